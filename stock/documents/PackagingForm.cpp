@@ -222,7 +222,6 @@ TBEmballageF::TBEmballageF(TDataEmballage *Frame, const QString &Caption, QWidge
       Data(Frame)
 {
     Data->setParent(this);
-    const int Nature = Data->Nature();
     auto *listPage = new QWidget;
     auto *lv = new QVBoxLayout(listPage);
     lv->setContentsMargins(0, 0, 0, 0);
@@ -230,6 +229,17 @@ TBEmballageF::TBEmballageF(TDataEmballage *Frame, const QString &Caption, QWidge
 
     auto *page = new QWidget;
     auto *v = new QVBoxLayout(page);
+    v->addLayout(buildHead(page));
+    v->addWidget(new QLabel(QStringLiteral("  Détails du Bon"), page));
+    v->addWidget(buildLineGrid(page), 1);
+    buildLineEntry();
+    v->addLayout(buildFoot(page));
+    Pages->addWidget(page);
+}
+
+QHBoxLayout *TBEmballageF::buildHead(QWidget *page)
+{
+    const int Nature = Data->Nature();
     auto *head = new QHBoxLayout;
     NumberEdit(page);
     DateEdit(page);
@@ -254,15 +264,22 @@ TBEmballageF::TBEmballageF(TDataEmballage *Frame, const QString &Caption, QWidge
                                                                   : QStringLiteral("Destination :"),
                                page));
     head->addWidget(eDepot);
-    v->addLayout(head);
-    v->addWidget(new QLabel(QStringLiteral("  Détails du Bon"), page));
+    return head;
+}
+
+TProGrid *TBEmballageF::buildLineGrid(QWidget *page)
+{
     DBLGrid = new TProGrid(page);
     DBLGrid->setObjectName(QStringLiteral("DBLGrid"));
     DBLGrid->setDataSource(Data->dsDetailsBE);
     DBLGrid->setReadOnly(true);
     AddGridColumns(
         DBLGrid, {{"EMBALLAGE", "Emballage", 260}, {"INFOS", "Observations", 260}, {"QTE", "Quantité", 90}});
-    v->addWidget(DBLGrid, 1);
+    return DBLGrid;
+}
+
+void TBEmballageF::buildLineEntry()
+{
     QWidget *vp = DBLGrid->viewport();
     rxD = new QComboBox(vp);
     rxD->setObjectName(QStringLiteral("rxD"));
@@ -296,12 +313,15 @@ TBEmballageF::TBEmballageF(TDataEmballage *Frame, const QString &Caption, QWidge
     QteEdit->installEventFilter(this);
     Minus = RowDeleteButton(vp, QStringLiteral("Minus"), QStringLiteral("Supprime cette ligne"));
     OfferLineOperations(&Data->OrderedLines, TLineOperations::Delete);
+}
+
+QHBoxLayout *TBEmballageF::buildFoot(QWidget *page)
+{
     auto *foot = new QHBoxLayout;
     foot->addWidget(HeaderEdit(page, Data->dsBE, "EtabliPar", "Document établi par :", 140));
     foot->addWidget(HeaderEdit(page, Data->dsBE, "CHAUFFEUR", "Enlevées par :"));
     foot->addWidget(HeaderEdit(page, Data->dsBE, "MATRICULE", "Matricule :", 70));
-    v->addLayout(foot);
-    Pages->addWidget(page);
+    return foot;
 }
 
 QString TBEmballageF::tiersField() const

@@ -93,6 +93,10 @@ private:
     TLineEntryOverlay *m_overlay = nullptr;
     TLineEntry *m_keys = nullptr;
     TBEmballageF(TDataEmballage *Frame, const QString &Caption, QWidget *parent);
+    QHBoxLayout *buildHead(QWidget *page);
+    TProGrid *buildLineGrid(QWidget *page);
+    void buildLineEntry();
+    QHBoxLayout *buildFoot(QWidget *page);
     void fillChoices();
     QString tiersField() const;
     QString depotField() const;
