@@ -56,7 +56,20 @@ TUserPassWordF::TUserPassWordF(QWidget *parent) : QDialog(parent)
     body->setContentsMargins(10, 0, 10, 0);
     body->setSpacing(6);
     layout->addLayout(body);
+    buildMessage(body);
+    body->addLayout(buildUserGrid());
+    body->addStretch(1);
+    body->addLayout(buildButtons());
 
+    eUser->installEventFilter(this);
+    ePassWord->installEventFilter(this);
+    setTabOrder(eUser, ePassWord);
+    setTabOrder(ePassWord, Ok);
+    setTabOrder(Ok, Annuler);
+}
+
+void TUserPassWordF::buildMessage(QVBoxLayout *body)
+{
     eTitle = new QLabel(QStringLiteral("Mot de passe utilisateur, trice"), this);
     eTitle->setObjectName(QStringLiteral("eTitle"));
     QFont bold = eTitle->font();
@@ -74,7 +87,10 @@ TUserPassWordF::TUserPassWordF(QWidget *parent) : QDialog(parent)
     eMessage->setMargin(4);
     eMessage->setMinimumHeight(40);
     body->addWidget(eMessage);
+}
 
+QGridLayout *TUserPassWordF::buildUserGrid()
+{
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(8);
     BarButton1 = new TTitleButton(this);
@@ -94,9 +110,11 @@ TUserPassWordF::TUserPassWordF(QWidget *parent) : QDialog(parent)
     grid->addWidget(eUser, 0, 1);
     grid->addWidget(TitleButton1, 1, 0);
     grid->addWidget(ePassWord, 1, 1);
-    body->addLayout(grid);
-    body->addStretch(1);
+    return grid;
+}
 
+QHBoxLayout *TUserPassWordF::buildButtons()
+{
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     Ok = new TqoButton(QStringLiteral("&OK"), this);
@@ -109,15 +127,10 @@ TUserPassWordF::TUserPassWordF(QWidget *parent) : QDialog(parent)
     Annuler->setFixedSize(90, 26);
     buttons->addWidget(Ok);
     buttons->addWidget(Annuler);
-    body->addLayout(buttons);
 
     connect(Ok, &TqoButton::clicked, this, GuardSlot([this] { OkClick(); }));
     connect(Annuler, &TqoButton::clicked, this, GuardSlot([this] { AnnulerPassage(); }));
-    eUser->installEventFilter(this);
-    ePassWord->installEventFilter(this);
-    setTabOrder(eUser, ePassWord);
-    setTabOrder(ePassWord, Ok);
-    setTabOrder(Ok, Annuler);
+    return buttons;
 }
 
 bool TUserPassWordF::LoadUsers()
