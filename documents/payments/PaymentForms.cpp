@@ -859,6 +859,26 @@ TPaymentList::TPaymentList(const TPaymentTexts &Texts, bool Customer, QWidget *p
     : QWidget(parent), m_texts(Texts), m_customer(Customer)
 {
     setWindowTitle(Texts.ListCaption);
+    createLists();
+
+    auto *root = new QVBoxLayout(this);
+    auto *band = new QGridLayout;
+    root->addLayout(band);
+    buildPartyCriteria(band);
+    buildFilterCriteria(band);
+    root->addWidget(buildListGrid(), 1);
+
+    Navigator = listNavigator(this, dsRG, Texts.ListCaption, true);
+    Navigator->OnExecute = [this](QObject *S, int I, bool &C) { NavigatorExecute(S, I, C); };
+    RunOnFirstShow(this, [this] {
+        TDM::ApplyFormLook(this);
+        PrepareData();
+    });
+    FollowFiscalYear(this, [this] { PrepareData(); });
+}
+
+void TPaymentList::createLists()
+{
     RG = new TSQLQuery(this);
     RG->setObjectName(QStringLiteral("RG"));
     RG->setConnectionName(TDM::SQLConName);
@@ -870,24 +890,28 @@ TPaymentList::TPaymentList(const TPaymentTexts &Texts, bool Customer, QWidget *p
     Criteria->setObjectName(QStringLiteral("Criteria"));
     dsCriteria = new TDataSource(this);
     dsCriteria->setDataSet(Criteria);
+}
 
-    auto *root = new QVBoxLayout(this);
-    auto *band = new QGridLayout;
-    root->addLayout(band);
+void TPaymentList::buildPartyCriteria(QGridLayout *band)
+{
     TDataSource *parties =
-        sourceOf(DM ? (Customer ? static_cast<TDataSet *>(DM->CX) : DM->FM) : nullptr, this);
-    auto *code = lookup(this, QStringLiteral("ePrincipal"), dsCriteria, Texts.CriteriaThirdParty,
-                        Texts.ThirdParty, parties, QStringLiteral("CODE"), QStringLiteral("PRINCIPAL"));
+        sourceOf(DM ? (m_customer ? static_cast<TDataSet *>(DM->CX) : DM->FM) : nullptr, this);
+    auto *code = lookup(this, QStringLiteral("ePrincipal"), dsCriteria, m_texts.CriteriaThirdParty,
+                        m_texts.ThirdParty, parties, QStringLiteral("CODE"), QStringLiteral("PRINCIPAL"));
     code->setDisplayEmpty(QStringLiteral("Tous"));
-    auto *name = lookup(this, QStringLiteral("eDenomination"), dsCriteria, Texts.CriteriaThirdParty,
+    auto *name = lookup(this, QStringLiteral("eDenomination"), dsCriteria, m_texts.CriteriaThirdParty,
                         QString(), parties, QStringLiteral("CODE"), QStringLiteral("RSOUNOM"));
-    name->setDisplayEmpty(Texts.AllThirdParties);
-    if (Customer) {
+    name->setDisplayEmpty(m_texts.AllThirdParties);
+    if (m_customer) {
         code->installEventFilter(this);
         name->installEventFilter(this);
     }
     band->addWidget(code, 0, 0);
     band->addWidget(name, 0, 1);
+}
+
+void TPaymentList::buildFilterCriteria(QGridLayout *band)
+{
     band->addWidget(
         edit(this, QStringLiteral("eDebut"), dsCriteria, QStringLiteral("DEBUT"), QStringLiteral("Date :")),
         1, 0);
@@ -918,25 +942,20 @@ TPaymentList::TPaymentList(const TPaymentTexts &Texts, bool Customer, QWidget *p
             [this](const QString &t) { Guarded([this, t] { ePieceChange(t); }); });
     ePiece = piece;
     band->addWidget(piece, 3, 1);
+}
 
+TProGrid *TPaymentList::buildListGrid()
+{
     ToutG = new TProGrid(this);
     ToutG->setObjectName(QStringLiteral("ToutG"));
     ToutG->setDataSource(dsRG);
-    listColumns(ToutG, true, Texts.ThirdPartyColumn);
+    listColumns(ToutG, true, m_texts.ThirdPartyColumn);
     amountDrawing(ToutG, false);
     ToutG->OnDblClick = [this](QObject *) {
         bool go = true;
         NavigatorExecute(nullptr, dxEdit, go);
     };
-    root->addWidget(ToutG, 1);
-
-    Navigator = listNavigator(this, dsRG, Texts.ListCaption, true);
-    Navigator->OnExecute = [this](QObject *S, int I, bool &C) { NavigatorExecute(S, I, C); };
-    RunOnFirstShow(this, [this] {
-        TDM::ApplyFormLook(this);
-        PrepareData();
-    });
-    FollowFiscalYear(this, [this] { PrepareData(); });
+    return ToutG;
 }
 
 TPaymentList::~TPaymentList() = default;

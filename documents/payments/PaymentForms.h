@@ -178,6 +178,12 @@ protected:
     virtual void FillUserCriteria() = 0;
     TPaymentTexts m_texts;
     bool m_customer;
+
+private:
+    void createLists();
+    void buildPartyCriteria(QGridLayout *band);
+    void buildFilterCriteria(QGridLayout *band);
+    TProGrid *buildListGrid();
 };
 
 // The payments allocated to one document, embedded in the document's "Règlements" page
