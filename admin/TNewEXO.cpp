@@ -5,6 +5,7 @@
 #include "admin/TFRestoreFile.h"
 #include "components/qoButton.h"
 #include "components/qoHeaders.h"
+#include "core/dialogs/DialogHeader.h"
 #include "core/mainwindow/Application.h"
 #include "core/contracts/FormRegistry.h"
 #include "core/datamodule/Globals.h"
@@ -128,11 +129,7 @@ TNewEXO::TNewEXO(QWidget *parent) : QDialog(parent)
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 8);
-    Header = new TqoHeader(this);
-    Header->setObjectName(QStringLiteral("Header"));
-    Header->setCaption(QStringLiteral("Création d'un dossier entreprise"));
-    Header->setFixedHeight(36);
-    outer->addWidget(Header);
+    Header = AddDialogHeader(this, outer, QStringLiteral("Création d'un dossier entreprise"));
 
     auto *middle = new QHBoxLayout;
     middle->setContentsMargins(10, 6, 10, 6);

@@ -3,6 +3,7 @@
 #include "components/TitleButton.h"
 #include "components/qoButton.h"
 #include "components/qoHeaders.h"
+#include "core/dialogs/DialogHeader.h"
 #include "core/mainwindow/Application.h"
 #include "core/datamodule/Globals.h"
 #include "core/session/Passwords.h"
@@ -47,10 +48,7 @@ TUserPassWordF::TUserPassWordF(QWidget *parent) : QDialog(parent)
     layout->setContentsMargins(0, 0, 0, 8);
     layout->setSpacing(6);
 
-    Header = new TqoHeader(this);
-    Header->setObjectName(QStringLiteral("Header"));
-    Header->setFixedHeight(36);
-    layout->addWidget(Header);
+    Header = AddDialogHeader(this, layout);
 
     auto *body = new QVBoxLayout;
     body->setContentsMargins(10, 0, 10, 0);
