@@ -2,6 +2,7 @@
 
 #include "components/qoButton.h"
 #include "components/qoHeaders.h"
+#include "core/dialogs/DialogHeader.h"
 #include "core/mainwindow/Application.h"
 #include "core/datamodule/Globals.h"
 #include "core/session/Passwords.h"
@@ -63,11 +64,7 @@ TChangePassWordF::TChangePassWordF(QWidget *parent) : QDialog(parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 8);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    Header = new TqoHeader(this);
-    Header->setObjectName(QStringLiteral("Header"));
-    Header->setCaption(AppTitle);
-    Header->setFixedHeight(36);
-    layout->addWidget(Header);
+    Header = AddDialogHeader(this, layout, AppTitle);
 
     auto *body = new QVBoxLayout;
     body->setContentsMargins(10, 4, 10, 4);

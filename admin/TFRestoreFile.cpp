@@ -4,6 +4,7 @@
 #include "admin/FolderChoice.h"
 #include "components/qoButton.h"
 #include "components/qoHeaders.h"
+#include "core/dialogs/DialogHeader.h"
 #include "core/mainwindow/Application.h"
 #include "core/datamodule/Globals.h"
 #include "core/datamodule/TDM.h"
@@ -58,11 +59,7 @@ TFRestoreFile::TFRestoreFile(QWidget *parent) : QDialog(parent)
     resize(520, 440);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 8);
-    Header = new TqoHeader(this);
-    Header->setObjectName(QStringLiteral("Header"));
-    Header->setCaption(QStringLiteral("Restaurer un dossier entreprise"));
-    Header->setFixedHeight(36);
-    layout->addWidget(Header);
+    Header = AddDialogHeader(this, layout, QStringLiteral("Restaurer un dossier entreprise"));
 
     auto *body = new QVBoxLayout;
     body->setContentsMargins(10, 4, 10, 4);

@@ -5,6 +5,7 @@
 #include "admin/TFRestoreFile.h"
 #include "components/qoButton.h"
 #include "components/qoHeaders.h"
+#include "core/dialogs/DialogHeader.h"
 #include "core/mainwindow/Application.h"
 #include "core/contracts/FormRegistry.h"
 #include "core/datamodule/Globals.h"
@@ -123,6 +124,31 @@ TNewEXO::TNewEXO(QWidget *parent) : QDialog(parent)
     resize(760, 520);
 
     // The company's particulars with their defaults.
+    createParticulars();
+    fillParticularDefaults();
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 8);
+    Header = AddDialogHeader(this, outer, QStringLiteral("Création d'un dossier entreprise"));
+
+    auto *middle = new QHBoxLayout;
+    middle->setContentsMargins(10, 6, 10, 6);
+    outer->addLayout(middle, 1);
+    middle->addWidget(buildSidePanel());
+    MainPanel = new QStackedWidget(this);
+    MainPanel->setObjectName(QStringLiteral("MainPanel"));
+    middle->addWidget(MainPanel, 1);
+    buildPages();
+    outer->addLayout(buildButtons());
+
+    connect(Suivant, &TqoButton::clicked, this, GuardSlot([this] { NextScreen(); }));
+    connect(qoPrior, &TqoButton::clicked, this, GuardSlot([this] { PriorScreen(); }));
+    DrawNotes();
+    TDM::ApplyFormLook(this);
+}
+
+void TNewEXO::createParticulars()
+{
     Entreprise = new TClientDataSet(this);
     Entreprise->setObjectName(QStringLiteral("Entreprise"));
     Entreprise->FieldDefs() = {fd("CODE", ftSmallint, 0, true),
@@ -183,6 +209,10 @@ TNewEXO::TNewEXO(QWidget *parent) : QDialog(parent)
                                fd("PF", ftString, 60),
                                fd("PFP", ftString, 60)};
     Entreprise->CreateDataSet();
+}
+
+void TNewEXO::fillParticularDefaults()
+{
     Entreprise->Append();
     const QList<QPair<const char *, QVariant>> defaults = {{"CODE", 0},
                                                            {"TVA", 17.0},
@@ -215,18 +245,10 @@ TNewEXO::TNewEXO(QWidget *parent) : QDialog(parent)
     for (const auto &d : defaults)
         Entreprise->FieldByName(QString::fromLatin1(d.first))->setValue(d.second);
     Entreprise->Post();
+}
 
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 8);
-    Header = new TqoHeader(this);
-    Header->setObjectName(QStringLiteral("Header"));
-    Header->setCaption(QStringLiteral("Création d'un dossier entreprise"));
-    Header->setFixedHeight(36);
-    outer->addWidget(Header);
-
-    auto *middle = new QHBoxLayout;
-    middle->setContentsMargins(10, 6, 10, 6);
-    outer->addLayout(middle, 1);
+QWidget *TNewEXO::buildSidePanel()
+{
     auto *side = new QGridLayout;
     side->setColumnMinimumWidth(0, 16);
     for (int i = 0; i < 7; ++i) {
@@ -252,13 +274,11 @@ TNewEXO::TNewEXO(QWidget *parent) : QDialog(parent)
     QPalette pal = sideFrame->palette();
     pal.setColor(QPalette::Window, QColor(0xE8, 0xEE, 0xF6));
     sideFrame->setPalette(pal);
-    middle->addWidget(sideFrame);
+    return sideFrame;
+}
 
-    MainPanel = new QStackedWidget(this);
-    MainPanel->setObjectName(QStringLiteral("MainPanel"));
-    middle->addWidget(MainPanel, 1);
-    buildPages();
-
+QHBoxLayout *TNewEXO::buildButtons()
+{
     auto *buttons = new QHBoxLayout;
     buttons->setContentsMargins(10, 0, 10, 0);
     buttons->addStretch(1);
@@ -278,12 +298,7 @@ TNewEXO::TNewEXO(QWidget *parent) : QDialog(parent)
     buttons->addWidget(qoPrior);
     buttons->addWidget(Suivant);
     buttons->addWidget(Annuler);
-    outer->addLayout(buttons);
-
-    connect(Suivant, &TqoButton::clicked, this, GuardSlot([this] { NextScreen(); }));
-    connect(qoPrior, &TqoButton::clicked, this, GuardSlot([this] { PriorScreen(); }));
-    DrawNotes();
-    TDM::ApplyFormLook(this);
+    return buttons;
 }
 
 TNewEXO::~TNewEXO() = default;

@@ -6,6 +6,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -76,8 +77,12 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void setPage(int index);
+    void createParticulars();
+    void fillParticularDefaults();
+    QWidget *buildSidePanel();
     void buildPages();
+    QHBoxLayout *buildButtons();
+    void setPage(int index);
 };
 
 // The template archive ExeFolder + "QVK.IP", made from the template "QVK.QVB" when it is

@@ -2,6 +2,7 @@
 
 #include "components/qoButton.h"
 #include "components/qoHeaders.h"
+#include "core/dialogs/DialogHeader.h"
 #include "core/mainwindow/Application.h"
 #include "core/contracts/FormRegistry.h"
 #include "core/datamodule/Globals.h"
@@ -65,11 +66,7 @@ TOpenExe::TOpenExe(QWidget *parent) : QDialog(parent)
     resize(460, 300);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 8);
-    Header = new TqoHeader(this);
-    Header->setObjectName(QStringLiteral("Header"));
-    Header->setCaption(QStringLiteral("Ouvrir un exercice"));
-    Header->setFixedHeight(36);
-    layout->addWidget(Header);
+    Header = AddDialogHeader(this, layout, QStringLiteral("Ouvrir un exercice"));
     Exercices = new QListWidget(this);
     Exercices->setObjectName(QStringLiteral("Exercices"));
     Exercices->setViewMode(QListView::IconMode);

@@ -46,6 +46,24 @@ TOpenWithSearch::TOpenWithSearch(QWidget *parent) : QDialog(parent)
     resize(720, 460);
 
     auto *layout = new QVBoxLayout(this);
+    layout->addLayout(buildSearchRow());
+    FilesPanel = new QTabWidget(this);
+    FilesPanel->setObjectName(QStringLiteral("FilesPanel"));
+    buildPopupMenu();
+    FoundDataBases = newFileList("FoundDataBases");
+    FoundArchives = newFileList("FoundArchives");
+    FoundLinks = newFileList("FoundLinks");
+    FilesPanel->addTab(FoundDataBases, QString::fromUtf8(FileKindTabCaptions[0]));
+    FilesPanel->addTab(FoundArchives, QString::fromUtf8(FileKindTabCaptions[1]));
+    FilesPanel->addTab(FoundLinks, QString::fromUtf8(FileKindTabCaptions[2]));
+    layout->addWidget(FilesPanel, 1);
+    layout->addLayout(buildBottomRow());
+    wireSearch();
+    TDM::ApplyFormLook(this);
+}
+
+QHBoxLayout *TOpenWithSearch::buildSearchRow()
+{
     auto *form = new QFormLayout;
     Location = new QLineEdit(this);
     Location->setObjectName(QStringLiteral("Location"));
@@ -67,10 +85,11 @@ TOpenWithSearch::TOpenWithSearch(QWidget *parent) : QDialog(parent)
     searchButtons->addWidget(FindButton);
     searchButtons->addWidget(StopButton);
     top->addLayout(searchButtons);
-    layout->addLayout(top);
+    return top;
+}
 
-    FilesPanel = new QTabWidget(this);
-    FilesPanel->setObjectName(QStringLiteral("FilesPanel"));
+void TOpenWithSearch::buildPopupMenu()
+{
     PopupMenu = new QMenu(this);
     QAction *reveal = PopupMenu->addAction(QStringLiteral("Afficher dans l'explorateur"));
     reveal->setObjectName(QStringLiteral("O1"));
@@ -80,37 +99,34 @@ TOpenWithSearch::TOpenWithSearch(QWidget *parent) : QDialog(parent)
     connect(reveal, &QAction::triggered, this, GuardSlot([this] { O1Click(); }));
     connect(open, &QAction::triggered, this, GuardSlot([this] { OKClick(); }));
     connect(again, &QAction::triggered, this, GuardSlot([this] { FindButtonClick(); }));
+}
 
-    const auto makeList = [this](const char *name) {
-        auto *l = new QTreeWidget(this);
-        l->setObjectName(QString::fromLatin1(name));
-        l->setColumnCount(4);
-        l->setHeaderLabels({QStringLiteral("Dossier"), QStringLiteral("Emplacement"),
-                            QStringLiteral("Taille"), QStringLiteral("Modifié")});
-        l->setRootIsDecorated(false);
-        l->setSelectionBehavior(QAbstractItemView::SelectRows);
-        l->setSelectionMode(QAbstractItemView::SingleSelection);
-        l->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        l->setContextMenuPolicy(Qt::CustomContextMenu);
-        l->header()->setSectionsClickable(true);
-        l->setColumnWidth(0, 180);
-        l->setColumnWidth(1, 260);
-        connect(l, &QTreeWidget::customContextMenuRequested, this,
-                [this, l](const QPoint &p) { PopupMenu->popup(l->viewport()->mapToGlobal(p)); });
-        connect(l, &QTreeWidget::itemSelectionChanged, this, GuardSlot([this] { SelectItem(); }));
-        connect(l, &QTreeWidget::itemDoubleClicked, this, GuardSlot([this] { OKClick(); }));
-        connect(l->header(), &QHeaderView::sectionClicked, this,
-                GuardSlot([this](int c) { FoundDataBasesColumnClick(c); }));
-        return l;
-    };
-    FoundDataBases = makeList("FoundDataBases");
-    FoundArchives = makeList("FoundArchives");
-    FoundLinks = makeList("FoundLinks");
-    FilesPanel->addTab(FoundDataBases, QString::fromUtf8(FileKindTabCaptions[0]));
-    FilesPanel->addTab(FoundArchives, QString::fromUtf8(FileKindTabCaptions[1]));
-    FilesPanel->addTab(FoundLinks, QString::fromUtf8(FileKindTabCaptions[2]));
-    layout->addWidget(FilesPanel, 1);
+QTreeWidget *TOpenWithSearch::newFileList(const char *name)
+{
+    auto *l = new QTreeWidget(this);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setColumnCount(4);
+    l->setHeaderLabels({QStringLiteral("Dossier"), QStringLiteral("Emplacement"), QStringLiteral("Taille"),
+                        QStringLiteral("Modifié")});
+    l->setRootIsDecorated(false);
+    l->setSelectionBehavior(QAbstractItemView::SelectRows);
+    l->setSelectionMode(QAbstractItemView::SingleSelection);
+    l->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    l->setContextMenuPolicy(Qt::CustomContextMenu);
+    l->header()->setSectionsClickable(true);
+    l->setColumnWidth(0, 180);
+    l->setColumnWidth(1, 260);
+    connect(l, &QTreeWidget::customContextMenuRequested, this,
+            [this, l](const QPoint &p) { PopupMenu->popup(l->viewport()->mapToGlobal(p)); });
+    connect(l, &QTreeWidget::itemSelectionChanged, this, GuardSlot([this] { SelectItem(); }));
+    connect(l, &QTreeWidget::itemDoubleClicked, this, GuardSlot([this] { OKClick(); }));
+    connect(l->header(), &QHeaderView::sectionClicked, this,
+            GuardSlot([this](int c) { FoundDataBasesColumnClick(c); }));
+    return l;
+}
 
+QHBoxLayout *TOpenWithSearch::buildBottomRow()
+{
     StatusBar = new QLabel(this);
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
     StatusBar->setFrameShape(QFrame::StyledPanel);
@@ -126,8 +142,11 @@ TOpenWithSearch::TOpenWithSearch(QWidget *parent) : QDialog(parent)
     Annuler->setFixedSize(90, 26);
     bottom->addWidget(OK);
     bottom->addWidget(Annuler);
-    layout->addLayout(bottom);
+    return bottom;
+}
 
+void TOpenWithSearch::wireSearch()
+{
     FindFile = new TFindFile(this);
     connect(FindFile, &TFindFile::SearchBegin, this, [this] { FindFileSearchBegin(); });
     connect(FindFile, &TFindFile::FolderChange, this,
@@ -139,7 +158,6 @@ TOpenWithSearch::TOpenWithSearch(QWidget *parent) : QDialog(parent)
     connect(OK, &TqoButton::clicked, this, GuardSlot([this] { OKClick(); }));
     connect(Annuler, &TqoButton::clicked, this, [this] { reject(); });
     connect(FilesPanel, &QTabWidget::currentChanged, this, GuardSlot([this] { FilesPanelChange(); }));
-    TDM::ApplyFormLook(this);
 }
 
 TOpenWithSearch::~TOpenWithSearch()

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -63,6 +64,11 @@ protected:
     void reject() override;
 
 private:
+    QHBoxLayout *buildSearchRow();
+    void buildPopupMenu();
+    QTreeWidget *newFileList(const char *name);
+    QHBoxLayout *buildBottomRow();
+    void wireSearch();
     void updateCaptions();
 };
 

@@ -2,6 +2,7 @@
 
 #include "components/qoButton.h"
 #include "components/qoHeaders.h"
+#include "core/dialogs/DialogHeader.h"
 #include "core/mainwindow/Application.h"
 #include "core/mainwindow/FocusRoutines.h"
 #include "core/datamodule/Globals.h"
@@ -31,11 +32,7 @@ TSaveDataF::TSaveDataF(QWidget *parent) : QDialog(parent)
     setMinimumWidth(480);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 8);
-    Header = new TqoHeader(this);
-    Header->setObjectName(QStringLiteral("Header"));
-    Header->setCaption(QStringLiteral(" Assistant de sauvegrade"));
-    Header->setFixedHeight(36);
-    layout->addWidget(Header);
+    Header = AddDialogHeader(this, layout, QStringLiteral(" Assistant de sauvegrade"));
     auto *form = new QFormLayout;
     form->setContentsMargins(10, 6, 10, 6);
     eDirectory = new QLineEdit(this);

@@ -44,8 +44,37 @@ TiForm::TiForm(QWidget *parent) : QDialog(parent)
 
     Pages = new QStackedWidget(this);
     Pages->setObjectName(QStringLiteral("Pages"));
+    QWidget *page0 = buildChoicePage();
+    QWidget *page1 = buildProgressPage();
+    Pages->addWidget(page0);
+    Pages->addWidget(page1);
+    root->addWidget(Pages, 1);
+    root->addLayout(buildButtons());
+
+    Run->OnProgress = [this](const QString &label, int position, int maximum) {
+        _Progress->setText(label);
+        Progress->setMaximum(qMax(1, maximum));
+        Progress->setValue(position);
+    };
+    limitPeriod();
+}
+
+QWidget *TiForm::buildChoicePage()
+{
     auto *page0 = new QWidget;
     auto *p0 = new QVBoxLayout(page0);
+    p0->addLayout(buildSourceRow(page0));
+    p0->addWidget(buildPeriodBox(page0));
+    p0->addWidget(new QLabel(QStringLiteral("Sélectionnez les entités que vous voulez importer."), page0));
+    p0->addLayout(buildEntityBoxes(page0));
+    p0->addStretch();
+    connect(cbProduits, &QCheckBox::toggled, this, [this] { cbProduitsClick(); });
+    cbProduitsClick();
+    return page0;
+}
+
+QHBoxLayout *TiForm::buildSourceRow(QWidget *page0)
+{
     auto *source = new QHBoxLayout;
     eFN = new QLineEdit(page0);
     eFN->setObjectName(QStringLiteral("eFN"));
@@ -62,7 +91,11 @@ TiForm::TiForm(QWidget *parent) : QDialog(parent)
     source->addWidget(new QLabel(QStringLiteral("Source de données"), page0));
     source->addWidget(eFN, 1);
     source->addWidget(browse);
-    p0->addLayout(source);
+    return source;
+}
+
+QGroupBox *TiForm::buildPeriodBox(QWidget *page0)
+{
     auto *period = new QGroupBox(QStringLiteral("Période"), page0);
     auto *pl = new QHBoxLayout(period);
     eDebut = new QDateEdit(period);
@@ -77,8 +110,11 @@ TiForm::TiForm(QWidget *parent) : QDialog(parent)
     pl->addWidget(eDebut);
     pl->addWidget(new QLabel(QStringLiteral("Fin :"), period));
     pl->addWidget(eFin);
-    p0->addWidget(period);
-    p0->addWidget(new QLabel(QStringLiteral("Sélectionnez les entités que vous voulez importer."), page0));
+    return period;
+}
+
+QGridLayout *TiForm::buildEntityBoxes(QWidget *page0)
+{
     auto *grid = new QGridLayout;
     int row = 0;
     const auto box = [&](const char *name, const QString &caption, int column) {
@@ -103,11 +139,11 @@ TiForm::TiForm(QWidget *parent) : QDialog(parent)
     cbFactures = box("cbFactures", QStringLiteral("Factures client"), 1);
     cbCODEBARRE = box("cbCODEBARRE", QStringLiteral("Codes à barres"), 0);
     cbRGClient = box("cbRGClient", QStringLiteral("Règlements client"), 1);
-    p0->addLayout(grid);
-    p0->addStretch();
-    connect(cbProduits, &QCheckBox::toggled, this, [this] { cbProduitsClick(); });
-    cbProduitsClick();
+    return grid;
+}
 
+QWidget *TiForm::buildProgressPage()
+{
     auto *page1 = new QWidget;
     auto *p1 = new QVBoxLayout(page1);
     _Progress = new QLabel(page1);
@@ -120,10 +156,11 @@ TiForm::TiForm(QWidget *parent) : QDialog(parent)
     p1->addWidget(_Progress);
     p1->addWidget(Progress);
     p1->addWidget(Memo1, 1);
-    Pages->addWidget(page0);
-    Pages->addWidget(page1);
-    root->addWidget(Pages, 1);
+    return page1;
+}
 
+QHBoxLayout *TiForm::buildButtons()
+{
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     ImportBtn = new QPushButton(QStringLiteral("Importer"), this);
@@ -132,16 +169,13 @@ TiForm::TiForm(QWidget *parent) : QDialog(parent)
     Annuler->setObjectName(QStringLiteral("Annuler"));
     buttons->addWidget(ImportBtn);
     buttons->addWidget(Annuler);
-    root->addLayout(buttons);
     connect(ImportBtn, &QPushButton::clicked, this, GuardSlot([this] { ImportBtnClick(); }));
     connect(Annuler, &QPushButton::clicked, this, [this] { reject(); });
+    return buttons;
+}
 
-    Run->OnProgress = [this](const QString &label, int position, int maximum) {
-        _Progress->setText(label);
-        Progress->setMaximum(qMax(1, maximum));
-        Progress->setValue(position);
-    };
-
+void TiForm::limitPeriod()
+{
     // Both dates lie within the company's years.
     QDate first(2000, 1, 1), last(QDate::currentDate().year(), 12, 31);
     if (DM && DM->Entreprise && DM->Entreprise->Active()) {

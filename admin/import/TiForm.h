@@ -4,6 +4,9 @@
 
 class QCheckBox;
 class QDateEdit;
+class QGridLayout;
+class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -41,4 +44,13 @@ public:
 
 protected:
     void done(int r) override;
+
+private:
+    QWidget *buildChoicePage();
+    QHBoxLayout *buildSourceRow(QWidget *page0);
+    QGroupBox *buildPeriodBox(QWidget *page0);
+    QGridLayout *buildEntityBoxes(QWidget *page0);
+    QWidget *buildProgressPage();
+    QHBoxLayout *buildButtons();
+    void limitPeriod();
 };

@@ -160,8 +160,36 @@ TPrintForm::TPrintForm(QWidget *parent) : QWidget(parent)
     setWindowTitle(QStringLiteral("Impressions - Etats personalisés"));
     Data = new TPrintData(this);
 
+    QWidget *criteria = buildCriteria();
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidget(criteria);
+    scroll->setWidgetResizable(true);
+    QVBoxLayout *right = buildLists();
+
+    auto *lay = new QHBoxLayout(this);
+    lay->addWidget(scroll, 3);
+    lay->addLayout(right, 2);
+    buildNavigator();
+    applyRights();
+    restoreCriteria();
+}
+
+QWidget *TPrintForm::buildCriteria()
+{
     auto *criteria = new QWidget;
     auto *cl = new QVBoxLayout(criteria);
+    cl->addWidget(buildPeriodBand(criteria));
+    buildPeriodMenu();
+    buildPanels(cl);
+    cbRefOrigine = new QCheckBox(RefOption, criteria);
+    cbRefOrigine->setObjectName(QStringLiteral("cbRefOrigine"));
+    cl->addWidget(cbRefOrigine);
+    cl->addStretch();
+    return criteria;
+}
+
+QWidget *TPrintForm::buildPeriodBand(QWidget *criteria)
+{
     PeriodBand = new QWidget(criteria);
     PeriodBand->setObjectName(QStringLiteral("PeriodBand"));
     auto *pl = new QHBoxLayout(PeriodBand);
@@ -184,8 +212,11 @@ TPrintForm::TPrintForm(QWidget *parent) : QWidget(parent)
     pl->addWidget(eFIN);
     pl->addWidget(bPeriode);
     pl->addStretch();
-    cl->addWidget(PeriodBand);
+    return PeriodBand;
+}
 
+void TPrintForm::buildPeriodMenu()
+{
     Periode = new QMenu(QStringLiteral("Période"), this);
     Periode->setObjectName(QStringLiteral("Periode"));
     Periode->addAction(QStringLiteral("Aujourd'hui"), this,
@@ -218,16 +249,10 @@ TPrintForm::TPrintForm(QWidget *parent) : QWidget(parent)
                 if (!m_updating)
                     setEvent(QStringLiteral("FIN"), QDateTime(d, QTime()));
             }));
+}
 
-    buildPanels(cl);
-    cbRefOrigine = new QCheckBox(RefOption, criteria);
-    cbRefOrigine->setObjectName(QStringLiteral("cbRefOrigine"));
-    cl->addWidget(cbRefOrigine);
-    cl->addStretch();
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidget(criteria);
-    scroll->setWidgetResizable(true);
-
+QVBoxLayout *TPrintForm::buildLists()
+{
     Lists = new QTabWidget(this);
     Lists->setObjectName(QStringLiteral("Lists"));
     const auto list = [this](const char *name, const QString &caption, bool ticks) {
@@ -262,11 +287,11 @@ TPrintForm::TPrintForm(QWidget *parent) : QWidget(parent)
     auto *right = new QVBoxLayout;
     right->addWidget(Lists);
     right->addLayout(buttons);
+    return right;
+}
 
-    auto *lay = new QHBoxLayout(this);
-    lay->addWidget(scroll, 3);
-    lay->addLayout(right, 2);
-
+void TPrintForm::buildNavigator()
+{
     Navigator = new TqoDataLink(this);
     Navigator->setObjectName(QStringLiteral("Navigator"));
     Navigator->setCaption(windowTitle());
@@ -282,7 +307,10 @@ TPrintForm::TPrintForm(QWidget *parent) : QWidget(parent)
         Continue = false;
         NavigatorExecute(Index);
     };
+}
 
+void TPrintForm::applyRights()
+{
     // Users without right 114 neither copy templates nor see the files behind the report.
     if (!HasRight(114)) {
         Navigator->setVisibleBtns({dxPrint});
@@ -292,6 +320,10 @@ TPrintForm::TPrintForm(QWidget *parent) : QWidget(parent)
             if (auto *b = findChild<QPushButton *>(QString::fromLatin1(n)))
                 b->hide();
     }
+}
+
+void TPrintForm::restoreCriteria()
+{
     cbRefOrigine->setChecked(Registry::readValue(OptionsKey, RefOption) == QLatin1String("1"));
     if (TClientDataSet *ev = events()) {
         try {

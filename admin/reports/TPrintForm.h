@@ -60,6 +60,13 @@ protected:
     void closeEvent(QCloseEvent *e) override;
 
 private:
+    QWidget *buildCriteria();
+    QWidget *buildPeriodBand(QWidget *criteria);
+    void buildPeriodMenu();
+    QVBoxLayout *buildLists();
+    void buildNavigator();
+    void applyRights();
+    void restoreCriteria();
     void buildPanels(QVBoxLayout *Layout);
     void refillLots();
     void newFileClick(const QString &Prompt, bool View);

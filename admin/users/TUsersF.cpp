@@ -180,6 +180,17 @@ TUsersF::TUsersF(QWidget *parent) : QWidget(parent)
     setWindowTitle(QStringLiteral("Utilisateurs (Opérateurs de saisie)"));
     Data = new TUsersData(this);
 
+    buildUserList();
+    buildPages();
+    auto *lay = new QHBoxLayout(this);
+    lay->setContentsMargins(4, 4, 4, 4);
+    lay->addWidget(GCommerciaux, 2);
+    lay->addWidget(Pages, 3);
+    buildNavigator();
+}
+
+void TUsersF::buildUserList()
+{
     GCommerciaux = new TProGrid(this);
     GCommerciaux->setObjectName(QStringLiteral("GCommerciaux"));
     GCommerciaux->setDataSource(Data->dsUsers);
@@ -202,7 +213,10 @@ TUsersF::TUsersF(QWidget *parent) : QWidget(parent)
                 buildMenu();
                 Q_UNUSED(p);
             }));
+}
 
+void TUsersF::buildPages()
+{
     Pages = new QTabWidget(this);
     Pages->setObjectName(QStringLiteral("Pages"));
     Pages->addTab(new QWidget, QStringLiteral("Mot de passe"));
@@ -212,6 +226,36 @@ TUsersF::TUsersF(QWidget *parent) : QWidget(parent)
     Privileges->setHeaderHidden(true);
     Pages->addTab(Privileges, QStringLiteral("Accès principaux"));
 
+    buildDefaultsPage();
+    buildPrefixesPage();
+    buildLocksPage();
+    buildRestrictionsPage();
+    Pages->addTab(new QWidget, QStringLiteral("Alertes"));
+
+    ReportRights = new QTreeWidget;
+    ReportRights->setObjectName(QStringLiteral("ReportRights"));
+    ReportRights->setHeaderHidden(true);
+    Pages->addTab(ReportRights, QStringLiteral("Impressions"));
+    Pages->setCurrentIndex(1);
+
+    connect(Privileges, &QTreeWidget::itemChanged, this,
+            GuardSlot([this](QTreeWidgetItem *i, int) { treeChanged(Privileges, i); }));
+    connect(ReportRights, &QTreeWidget::itemChanged, this,
+            GuardSlot([this](QTreeWidgetItem *i, int) { treeChanged(ReportRights, i); }));
+    connect(Pages, &QTabWidget::currentChanged, this, GuardSlot([this](int i) {
+                if (i != 0) {
+                    m_lastPage = i;
+                    return;
+                }
+                // The password tab never opens: it hands over to the password dialog.
+                const QSignalBlocker block(Pages);
+                Pages->setCurrentIndex(m_lastPage);
+                PrivilegesChanging();
+            }));
+}
+
+void TUsersF::buildDefaultsPage()
+{
     auto *defaults = new QWidget;
     auto *dl = new QVBoxLayout(defaults);
     auto *tfacture = new QComboBox(defaults);
@@ -256,7 +300,10 @@ TUsersF::TUsersF(QWidget *parent) : QWidget(parent)
     }
     dl->addStretch();
     Pages->addTab(defaults, QStringLiteral("Valeurs par défaut"));
+}
 
+void TUsersF::buildPrefixesPage()
+{
     auto *prefixes = new QWidget;
     auto *pl = new QHBoxLayout(prefixes);
     Q_UNUSED(pl);
@@ -264,7 +311,10 @@ TUsersF::TUsersF(QWidget *parent) : QWidget(parent)
     addRestrictionTree(prefixes, QStringLiteral("PFX2"), QStringLiteral("Bon de commande client"));
     addRestrictionTree(prefixes, QStringLiteral("PFX3"), QStringLiteral("Bon de livraison"));
     Pages->addTab(prefixes, QStringLiteral("Préfixes"));
+}
 
+void TUsersF::buildLocksPage()
+{
     auto *locks = new QWidget;
     auto *ll = new QVBoxLayout(locks);
     cbVerrou = new QComboBox(locks);
@@ -297,7 +347,10 @@ TUsersF::TUsersF(QWidget *parent) : QWidget(parent)
     connect(Verrous_BL, &QComboBox::activated, this, GuardSlot([this](int) { lockChanged(true); }));
     connect(eJours, &QSpinBox::valueChanged, this, GuardSlot([this](int) { lockChanged(false); }));
     connect(eJoursBL, &QSpinBox::valueChanged, this, GuardSlot([this](int) { lockChanged(true); }));
+}
 
+void TUsersF::buildRestrictionsPage()
+{
     auto *restrictions = new QTabWidget;
     restrictions->setObjectName(QStringLiteral("RestrictionsPages"));
     auto *caisses = new QWidget;
@@ -327,34 +380,10 @@ TUsersF::TUsersF(QWidget *parent) : QWidget(parent)
     addRestrictionTree(affectations, QStringLiteral("Affectations"), QString());
     restrictions->addTab(affectations, QStringLiteral("Affectations"));
     Pages->addTab(restrictions, QStringLiteral("Restrictions"));
-    Pages->addTab(new QWidget, QStringLiteral("Alertes"));
+}
 
-    ReportRights = new QTreeWidget;
-    ReportRights->setObjectName(QStringLiteral("ReportRights"));
-    ReportRights->setHeaderHidden(true);
-    Pages->addTab(ReportRights, QStringLiteral("Impressions"));
-    Pages->setCurrentIndex(1);
-
-    connect(Privileges, &QTreeWidget::itemChanged, this,
-            GuardSlot([this](QTreeWidgetItem *i, int) { treeChanged(Privileges, i); }));
-    connect(ReportRights, &QTreeWidget::itemChanged, this,
-            GuardSlot([this](QTreeWidgetItem *i, int) { treeChanged(ReportRights, i); }));
-    connect(Pages, &QTabWidget::currentChanged, this, GuardSlot([this](int i) {
-                if (i != 0) {
-                    m_lastPage = i;
-                    return;
-                }
-                // The password tab never opens: it hands over to the password dialog.
-                const QSignalBlocker block(Pages);
-                Pages->setCurrentIndex(m_lastPage);
-                PrivilegesChanging();
-            }));
-
-    auto *lay = new QHBoxLayout(this);
-    lay->setContentsMargins(4, 4, 4, 4);
-    lay->addWidget(GCommerciaux, 2);
-    lay->addWidget(Pages, 3);
-
+void TUsersF::buildNavigator()
+{
     Navigator = new TqoDataLink(this);
     Navigator->setObjectName(QStringLiteral("Navigator"));
     Navigator->setCaption(windowTitle());

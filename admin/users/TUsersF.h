@@ -68,6 +68,13 @@ protected:
     void closeEvent(QCloseEvent *e) override;
 
 private:
+    void buildUserList();
+    void buildPages();
+    void buildDefaultsPage();
+    void buildPrefixesPage();
+    void buildLocksPage();
+    void buildRestrictionsPage();
+    void buildNavigator();
     QTreeWidget *addRestrictionTree(QWidget *Page, const QString &Name, const QString &Caption);
     void treeChanged(QTreeWidget *Tree, QTreeWidgetItem *Item);
     void lockChanged(bool ForBL);

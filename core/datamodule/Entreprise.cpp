@@ -60,7 +60,27 @@ TEntrepriseF::TEntrepriseF(QWidget *parent) : QWidget(parent)
     dsEntreprise->setObjectName(QStringLiteral("dsEntreprise"));
     if (DM)
         dsEntreprise->setDataSet(DM->Entreprise);
+    buildFrame();
 
+    auto *lay = new QVBoxLayout(Content);
+    lay->setContentsMargins(0, 8, 0, 8);
+    lay->addWidget(buildNameBox());
+    lay->addLayout(buildMiddleRow());
+    lay->addLayout(buildLowerRow());
+    lay->addStretch(1);
+
+    Navigator = new TqoDataLink(this);
+    Navigator->setObjectName(QStringLiteral("Navigator"));
+    Navigator->setCaption(QStringLiteral("Paramètres entreprise"));
+    Navigator->setDataSource(dsEntreprise);
+    Navigator->setVisibleBtns({dxEdit, dxPost, dxCancel});
+
+    connect(LogoBtn, &TqoButton::clicked, this, [this] { Guarded([this] { LogoClick(); }); });
+    connect(LogoDelBtn, &TqoButton::clicked, this, [this] { Guarded([this] { LogoDelClick(); }); });
+}
+
+void TEntrepriseF::buildFrame()
+{
     PanelLeft = new QWidget(this);
     PanelLeft->setObjectName(QStringLiteral("PanelLeft"));
     PanelRight = new QWidget(this);
@@ -75,10 +95,10 @@ TEntrepriseF::TEntrepriseF(QWidget *parent) : QWidget(parent)
     outer->addWidget(PanelLeft);
     outer->addWidget(Content);
     outer->addWidget(PanelRight);
+}
 
-    auto *lay = new QVBoxLayout(Content);
-    lay->setContentsMargins(0, 8, 0, 8);
-
+QGroupBox *TEntrepriseF::buildNameBox()
+{
     auto *name = new QGroupBox(QStringLiteral("Raison sociale"), Content);
     auto *nl = new QVBoxLayout(name);
     RSENTREPRISE = new TqoRich(name);
@@ -88,8 +108,11 @@ TEntrepriseF::TEntrepriseF(QWidget *parent) : QWidget(parent)
     RSENTREPRISE->setFixedHeight(70);
     nl->addWidget(RSENTREPRISE);
     nl->addWidget(memo(name, dsEntreprise, "Abrv_Raison_sociale", QStringLiteral("Activité :"), 40));
-    lay->addWidget(name);
+    return name;
+}
 
+QHBoxLayout *TEntrepriseF::buildMiddleRow()
+{
     auto *middle = new QHBoxLayout;
     auto *left = new QVBoxLayout;
     left->addWidget(edit(Content, dsEntreprise, "CAPITAL", QStringLiteral("Capital :")));
@@ -99,7 +122,12 @@ TEntrepriseF::TEntrepriseF(QWidget *parent) : QWidget(parent)
     left->addWidget(memo(Content, dsEntreprise, "Banque", QStringLiteral("Banque :"), 40));
     left->addWidget(memo(Content, dsEntreprise, "Adresse", QStringLiteral("Adresse :"), 60));
     middle->addLayout(left, 3);
+    middle->addWidget(buildLogoBox(), 2);
+    return middle;
+}
 
+QGroupBox *TEntrepriseF::buildLogoBox()
+{
     auto *logoBox = new QGroupBox(QStringLiteral("Logo de l'entreprise"), Content);
     auto *ll = new QVBoxLayout(logoBox);
     Logo = new TEDBImage(logoBox);
@@ -117,9 +145,11 @@ TEntrepriseF::TEntrepriseF(QWidget *parent) : QWidget(parent)
     lb->addWidget(LogoBtn);
     lb->addWidget(LogoDelBtn);
     ll->addLayout(lb);
-    middle->addWidget(logoBox, 2);
-    lay->addLayout(middle);
+    return logoBox;
+}
 
+QHBoxLayout *TEntrepriseF::buildLowerRow()
+{
     auto *lower = new QHBoxLayout;
     auto *fiscal = new QGroupBox(QStringLiteral(" Informations fiscales"), Content);
     auto *fl = new QVBoxLayout(fiscal);
@@ -135,17 +165,7 @@ TEntrepriseF::TEntrepriseF(QWidget *parent) : QWidget(parent)
     cl->addWidget(edit(contacts, dsEntreprise, "EMAIL", QStringLiteral("E-mail :")));
     cl->addWidget(edit(contacts, dsEntreprise, "WEB", QStringLiteral("Site web :")));
     lower->addWidget(contacts);
-    lay->addLayout(lower);
-    lay->addStretch(1);
-
-    Navigator = new TqoDataLink(this);
-    Navigator->setObjectName(QStringLiteral("Navigator"));
-    Navigator->setCaption(QStringLiteral("Paramètres entreprise"));
-    Navigator->setDataSource(dsEntreprise);
-    Navigator->setVisibleBtns({dxEdit, dxPost, dxCancel});
-
-    connect(LogoBtn, &TqoButton::clicked, this, [this] { Guarded([this] { LogoClick(); }); });
-    connect(LogoDelBtn, &TqoButton::clicked, this, [this] { Guarded([this] { LogoDelClick(); }); });
+    return lower;
 }
 
 TEntrepriseF::~TEntrepriseF() = default;

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class QGroupBox;
+class QHBoxLayout;
 class TDataSource;
 class TEDBImage;
 class TqoButton;
@@ -51,6 +52,11 @@ protected:
     void closeEvent(QCloseEvent *e) override;
 
 private:
+    void buildFrame();
+    QGroupBox *buildNameBox();
+    QHBoxLayout *buildMiddleRow();
+    QGroupBox *buildLogoBox();
+    QHBoxLayout *buildLowerRow();
     bool m_shown = false;
     bool m_closed = false;
 };

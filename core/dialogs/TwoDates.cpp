@@ -28,6 +28,22 @@ TDeuxDates::TDeuxDates(QWidget *parent) : QDialog(parent)
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(1, 1, 1, 1);
     lay->setSpacing(0);
+    buildHeader(lay);
+    lay->addWidget(buildDates());
+    lay->addLayout(buildButtons());
+    buildMonthsMenu();
+
+    connect(OK, &TqoButton::clicked, this, [this] { Guarded([this] { OKClick(); }); });
+    connect(GMSButton1, &TqoButton::clicked, this, &TDeuxDates::GMSButton1Click);
+    eDebut->installEventFilter(this);
+    setTabOrder(eDebut, eFin);
+    setTabOrder(eFin, OK);
+    setTabOrder(OK, Annuler);
+    setTabOrder(Annuler, GMSButton1);
+}
+
+void TDeuxDates::buildHeader(QVBoxLayout *lay)
+{
     Header = new TqoHeader(this);
     Header->setColorScheme(csSky);
     QFont hf = font();
@@ -36,7 +52,10 @@ TDeuxDates::TDeuxDates(QWidget *parent) : QDialog(parent)
     Header->setCaption(QStringLiteral("Sélectionnez deux dates"));
     Header->setFixedHeight(26);
     lay->addWidget(Header);
+}
 
+QWidget *TDeuxDates::buildDates()
+{
     auto *body = new QWidget(this);
     auto *grid = new QGridLayout(body);
     grid->setContentsMargins(10, 8, 10, 4);
@@ -54,8 +73,11 @@ TDeuxDates::TDeuxDates(QWidget *parent) : QDialog(parent)
     grid->addWidget(eDebut, 0, 1);
     grid->addWidget(Label2, 1, 0);
     grid->addWidget(eFin, 1, 1);
-    lay->addWidget(body);
+    return body;
+}
 
+QHBoxLayout *TDeuxDates::buildButtons()
+{
     auto *bar = new QHBoxLayout;
     bar->setContentsMargins(10, 4, 10, 8);
     bar->setSpacing(4);
@@ -77,8 +99,11 @@ TDeuxDates::TDeuxDates(QWidget *parent) : QDialog(parent)
     bar->addStretch(1);
     bar->addWidget(OK);
     bar->addWidget(Annuler);
-    lay->addLayout(bar);
+    return bar;
+}
 
+void TDeuxDates::buildMonthsMenu()
+{
     MonthsMenu = new QMenu(this);
     static const char *months[] = {"Janvier", "Février", "Mars",      "Avril",   "Mai",      "Juin",
                                    "Juillet", "Août",    "Septembre", "Octobre", "Novembre", "Décembre"};
@@ -90,14 +115,6 @@ TDeuxDates::TDeuxDates(QWidget *parent) : QDialog(parent)
     MonthsMenu->addSeparator();
     QAction *today = MonthsMenu->addAction(QStringLiteral("Aujourd'hui"));
     connect(today, &QAction::triggered, this, &TDeuxDates::Aujourdhui1Click);
-
-    connect(OK, &TqoButton::clicked, this, [this] { Guarded([this] { OKClick(); }); });
-    connect(GMSButton1, &TqoButton::clicked, this, &TDeuxDates::GMSButton1Click);
-    eDebut->installEventFilter(this);
-    setTabOrder(eDebut, eFin);
-    setTabOrder(eFin, OK);
-    setTabOrder(OK, Annuler);
-    setTabOrder(Annuler, GMSButton1);
 }
 
 void TDeuxDates::SetCompanyRange(const QDate &debut, int fin)

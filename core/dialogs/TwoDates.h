@@ -3,8 +3,10 @@
 #include <QDate>
 #include <QDialog>
 
+class QHBoxLayout;
 class QLabel;
 class QMenu;
+class QVBoxLayout;
 class TDateEdit;
 class TqoButton;
 class TqoHeader;
@@ -56,6 +58,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void buildHeader(QVBoxLayout *lay);
+    QWidget *buildDates();
+    QHBoxLayout *buildButtons();
+    void buildMonthsMenu();
     QDate m_debut;
     int m_fin = 0;
     int m_year = 0;

@@ -88,7 +88,32 @@ TMF::TMF(QWidget *parent) : QWidget(parent)
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
+    v->addWidget(BuildTopRow());
+    v->addWidget(BuildRibbonBand());
+    ShortCuts = new NavigatorBar(this);
+    InfoPanel = ShortCuts->InfoPanel;
+    v->addWidget(ShortCuts);
+    v->addWidget(BuildWindowsPanel(), 1);
 
+    RTF = new QTextEdit(this);
+    RTF->setObjectName(QStringLiteral("RTF"));
+    RTF->setEnabled(false);
+    RTF->hide();
+
+    BuildMenus();
+    BuildRibbon();
+    BuildQuickBar();
+    WirePanels();
+    AddKeyTips();
+
+    // Nobody is signed in yet.
+    DisableRightBearingCommands();
+    ShortCuts->DisableButtons();
+    InstallApplicationHooks();
+}
+
+QWidget *TMF::BuildTopRow()
+{
     // Top row: the quick-access bar and the ribbon's caption.
     auto *top = new QWidget(this);
     top->setObjectName(QStringLiteral("TopRow"));
@@ -116,8 +141,11 @@ TMF::TMF(QWidget *parent) : QWidget(parent)
     connect(closeBtn, &QToolButton::clicked, this, GuardSlot([this] { window()->close(); }));
     th->addWidget(minBtn);
     th->addWidget(closeBtn);
-    v->addWidget(top);
+    return top;
+}
 
+Ribbon *TMF::BuildRibbonBand()
+{
     MainTab = new Ribbon(this);
     FolderBtn = new QToolButton(MainTab);
     FolderBtn->setObjectName(QStringLiteral("FolderBtn"));
@@ -128,12 +156,11 @@ TMF::TMF(QWidget *parent) : QWidget(parent)
                                             "bold; padding: 2px 10px; border-radius: 3px; }"));
     connect(FolderBtn, &QToolButton::clicked, this, GuardSlot([this] { MenuPrincipal(); }));
     MainTab->setCornerWidget(FolderBtn, Qt::TopLeftCorner);
-    v->addWidget(MainTab);
+    return MainTab;
+}
 
-    ShortCuts = new NavigatorBar(this);
-    InfoPanel = ShortCuts->InfoPanel;
-    v->addWidget(ShortCuts);
-
+QTabWidget *TMF::BuildWindowsPanel()
+{
     WindowsPanel = new QTabWidget(this);
     WindowsPanel->setObjectName(QStringLiteral("WindowsPanel"));
     KeepTabLayoutStill(WindowsPanel);
@@ -145,17 +172,11 @@ TMF::TMF(QWidget *parent) : QWidget(parent)
         "QTabBar::tab { background: #C8DBEE; border: 1px solid #8aa2c0; border-bottom: none;"
         " border-top-left-radius: 5px; border-top-right-radius: 5px; min-height: 23px; padding: 0 12px; }"
         "QTabBar::tab:selected { background: #FFFF00; }"));
-    v->addWidget(WindowsPanel, 1);
+    return WindowsPanel;
+}
 
-    RTF = new QTextEdit(this);
-    RTF->setObjectName(QStringLiteral("RTF"));
-    RTF->setEnabled(false);
-    RTF->hide();
-
-    BuildMenus();
-    BuildRibbon();
-    BuildQuickBar();
-
+void TMF::WirePanels()
+{
     connect(WindowsPanel, &QTabWidget::currentChanged, this, GuardSlot([this](int) {
                 if (m_panelChangeOn)
                     WindowsPanelChange();
@@ -175,7 +196,10 @@ TMF::TMF(QWidget *parent) : QWidget(parent)
                     return;
                 CloseAllWindows();
             }));
+}
 
+void TMF::AddKeyTips()
+{
     // Key tips of the ribbon: Alt and the page's letter; Alt, D goes back to the home screen.
     const struct {
         char key;
@@ -197,11 +221,10 @@ TMF::TMF(QWidget *parent) : QWidget(parent)
                 if (!FolderBtn->isHidden() && FolderBtn->isEnabled())
                     MenuPrincipal();
             }));
+}
 
-    // Nobody is signed in yet.
-    DisableRightBearingCommands();
-    ShortCuts->DisableButtons();
-
+void TMF::InstallApplicationHooks()
+{
     Application::SetExceptionHandler([](std::exception_ptr e) {
         if (MF)
             MF->AppException(e);

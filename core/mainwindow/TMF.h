@@ -182,6 +182,12 @@ private:
         TMF *m_mf;
         QPointer<TqoTabsheet> m_sheet;
     };
+    QWidget *BuildTopRow();
+    Ribbon *BuildRibbonBand();
+    QTabWidget *BuildWindowsPanel();
+    void WirePanels();
+    void AddKeyTips();
+    void InstallApplicationHooks();
     void BuildRibbon();
     void BuildMenus();
     void BuildQuickBar();

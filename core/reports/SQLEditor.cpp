@@ -134,6 +134,31 @@ TFEditors::TFEditors(QWidget *parent) : QDialog(parent)
     setFont(QFont(QStringLiteral("Tahoma"), 8));
     resize(900, 600);
 
+    buildMenu();
+    buildEditor();
+    buildFooter();
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+    lay->setMenuBar(MMenu);
+    lay->addWidget(Editor, 1);
+    lay->addWidget(Footer);
+    buildFindDialog();
+
+    connect(Editor, &QsciScintilla::textChanged, this, [this] { EditorChange(); });
+    connect(SaveMenu, &QAction::triggered, this, [this] { Guarded([this] { SaveMenuClick(); }); });
+    connect(SaveBtn, &TqoButton::clicked, this, [this] { Guarded([this] { SaveBtnClick(); }); });
+    connect(Quitter1, &QAction::triggered, this, [this] { Quitter1Click(); });
+    connect(R1, &QAction::triggered, this, [this] { R1Click(); });
+
+    // FormCreate.
+    TDM::ApplyFormLook(Footer);
+    refreshTableNames();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TFEditors::buildMenu()
+{
     MMenu = new QMenuBar(this);
     MMenu->setObjectName(QStringLiteral("MMenu"));
     QMenu *files = MMenu->addMenu(QStringLiteral("Fichiers"));
@@ -153,7 +178,10 @@ TFEditors::TFEditors(QWidget *parent) : QDialog(parent)
     // Both actions also work while the editor has the focus.
     for (QAction *a : {SaveMenu, R1, R2})
         addAction(a);
+}
 
+void TFEditors::buildEditor()
+{
     Editor = new QsciScintilla(this);
     Editor->setObjectName(QStringLiteral("Editor"));
     Editor->setUtf8(true);
@@ -170,7 +198,10 @@ TFEditors::TFEditors(QWidget *parent) : QDialog(parent)
     Editor->setIndentationsUseTabs(true);
     Editor->setEolMode(QsciScintilla::EolUnix);
     Editor->installEventFilter(this);
+}
 
+void TFEditors::buildFooter()
+{
     Footer = new TqoPanel(this);
     Footer->setObjectName(QStringLiteral("Footer"));
     Footer->setColorScheme(csDesert);
@@ -197,14 +228,10 @@ TFEditors::TFEditors(QWidget *parent) : QDialog(parent)
     fl->addStretch(1);
     fl->addWidget(SaveBtn);
     fl->addWidget(CancelBtn);
+}
 
-    auto *lay = new QVBoxLayout(this);
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->setSpacing(0);
-    lay->setMenuBar(MMenu);
-    lay->addWidget(Editor, 1);
-    lay->addWidget(Footer);
-
+void TFEditors::buildFindDialog()
+{
     FD = new QDialog(this);
     FD->setObjectName(QStringLiteral("FD"));
     FD->setWindowTitle(QStringLiteral("Rechercher"));
@@ -224,17 +251,6 @@ TFEditors::TFEditors(QWidget *parent) : QDialog(parent)
     connect(close, &QPushButton::clicked, FD, &QDialog::reject);
     // A new text starts a new search.
     connect(FDText, &QLineEdit::textEdited, this, [this] { FSelPos = 0; });
-
-    connect(Editor, &QsciScintilla::textChanged, this, [this] { EditorChange(); });
-    connect(SaveMenu, &QAction::triggered, this, [this] { Guarded([this] { SaveMenuClick(); }); });
-    connect(SaveBtn, &TqoButton::clicked, this, [this] { Guarded([this] { SaveBtnClick(); }); });
-    connect(Quitter1, &QAction::triggered, this, [this] { Quitter1Click(); });
-    connect(R1, &QAction::triggered, this, [this] { R1Click(); });
-
-    // FormCreate.
-    TDM::ApplyFormLook(Footer);
-    refreshTableNames();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 TFEditors::~TFEditors() = default;

@@ -96,6 +96,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void buildMenu();
+    void buildEditor();
+    void buildFooter();
+    void buildFindDialog();
     void refreshTableNames();
     void updateSaveControls();
     void selectMatch(int Position, int Length);

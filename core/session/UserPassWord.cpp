@@ -3,6 +3,7 @@
 #include "components/TitleButton.h"
 #include "components/qoButton.h"
 #include "components/qoHeaders.h"
+#include "core/dialogs/DialogHeader.h"
 #include "core/mainwindow/Application.h"
 #include "core/datamodule/Globals.h"
 #include "core/session/Passwords.h"
@@ -47,16 +48,26 @@ TUserPassWordF::TUserPassWordF(QWidget *parent) : QDialog(parent)
     layout->setContentsMargins(0, 0, 0, 8);
     layout->setSpacing(6);
 
-    Header = new TqoHeader(this);
-    Header->setObjectName(QStringLiteral("Header"));
-    Header->setFixedHeight(36);
-    layout->addWidget(Header);
+    Header = AddDialogHeader(this, layout);
 
     auto *body = new QVBoxLayout;
     body->setContentsMargins(10, 0, 10, 0);
     body->setSpacing(6);
     layout->addLayout(body);
+    buildMessage(body);
+    body->addLayout(buildUserGrid());
+    body->addStretch(1);
+    body->addLayout(buildButtons());
 
+    eUser->installEventFilter(this);
+    ePassWord->installEventFilter(this);
+    setTabOrder(eUser, ePassWord);
+    setTabOrder(ePassWord, Ok);
+    setTabOrder(Ok, Annuler);
+}
+
+void TUserPassWordF::buildMessage(QVBoxLayout *body)
+{
     eTitle = new QLabel(QStringLiteral("Mot de passe utilisateur, trice"), this);
     eTitle->setObjectName(QStringLiteral("eTitle"));
     QFont bold = eTitle->font();
@@ -74,7 +85,10 @@ TUserPassWordF::TUserPassWordF(QWidget *parent) : QDialog(parent)
     eMessage->setMargin(4);
     eMessage->setMinimumHeight(40);
     body->addWidget(eMessage);
+}
 
+QGridLayout *TUserPassWordF::buildUserGrid()
+{
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(8);
     BarButton1 = new TTitleButton(this);
@@ -94,9 +108,11 @@ TUserPassWordF::TUserPassWordF(QWidget *parent) : QDialog(parent)
     grid->addWidget(eUser, 0, 1);
     grid->addWidget(TitleButton1, 1, 0);
     grid->addWidget(ePassWord, 1, 1);
-    body->addLayout(grid);
-    body->addStretch(1);
+    return grid;
+}
 
+QHBoxLayout *TUserPassWordF::buildButtons()
+{
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     Ok = new TqoButton(QStringLiteral("&OK"), this);
@@ -109,15 +125,10 @@ TUserPassWordF::TUserPassWordF(QWidget *parent) : QDialog(parent)
     Annuler->setFixedSize(90, 26);
     buttons->addWidget(Ok);
     buttons->addWidget(Annuler);
-    body->addLayout(buttons);
 
     connect(Ok, &TqoButton::clicked, this, GuardSlot([this] { OkClick(); }));
     connect(Annuler, &TqoButton::clicked, this, GuardSlot([this] { AnnulerPassage(); }));
-    eUser->installEventFilter(this);
-    ePassWord->installEventFilter(this);
-    setTabOrder(eUser, ePassWord);
-    setTabOrder(ePassWord, Ok);
-    setTabOrder(Ok, Annuler);
+    return buttons;
 }
 
 bool TUserPassWordF::LoadUsers()

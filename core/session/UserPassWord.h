@@ -5,8 +5,11 @@
 #include <QPair>
 
 class QComboBox;
+class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
+class QVBoxLayout;
 class TqoButton;
 class TqoHeader;
 class TTitleButton;
@@ -51,6 +54,11 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildMessage(QVBoxLayout *body);
+    QGridLayout *buildUserGrid();
+    QHBoxLayout *buildButtons();
 };
 
 // Creates, shows modally and frees the password dialog. With no password user at all the

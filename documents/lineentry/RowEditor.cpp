@@ -39,54 +39,73 @@ protected:
 private:
     std::function<void()> m_write;
 };
+
+// five edits a row, so that a wide row stays within the window
+constexpr int PerRow = 5;
 } // namespace
 
 TRowEditor::TRowEditor(TDataSet *DataSet, const QList<Column> &Columns, bool CanAppend, QWidget *parent)
     : QWidget(parent), m_data(DataSet), m_columns(Columns)
 {
-    // five edits a row, so that a wide row stays within the window
-    constexpr int PerRow = 5;
     auto *l = new QGridLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     for (int i = 0; i < m_columns.size(); ++i) {
         const Column &c = m_columns[i];
         l->addWidget(new QLabel(c.Label + QStringLiteral(" :"), this), i / PerRow, 2 * (i % PerRow));
-        QWidget *w = nullptr;
-        switch (c.K) {
-        case Choice: {
-            auto *box = new QComboBox(this);
-            for (const auto &choice : c.Choices)
-                box->addItem(choice.second, choice.first);
-            connect(box, &QComboBox::activated, this, GuardSlot([this, i] { write(i); }));
-            w = box;
-            break;
-        }
-        case Date: {
-            auto *d = OptionalDateEdit(this, QString());
-            connect(d, &QDateEdit::editingFinished, this, GuardSlot([this, i] { write(i); }));
-            connect(d, &QDateEdit::dateChanged, this, [this, i] {
-                if (!m_following && !m_typedDates.contains(i))
-                    m_typedDates << i;
-            });
-            w = d;
-            break;
-        }
-        default: {
-            auto *e = new QLineEdit(this);
-            if (c.K == Number) {
-                e->setAlignment(Qt::AlignRight);
-                e->setFixedWidth(90);
-            }
-            connect(e, &QLineEdit::editingFinished, this, GuardSlot([this, i] { write(i); }));
-            w = e;
-            break;
-        }
-        }
+        QWidget *w = newEdit(i);
         w->setObjectName(QStringLiteral("e") + c.Field);
         w->installEventFilter(this);
         l->addWidget(w, i / PerRow, 2 * (i % PerRow) + 1);
         m_edits << w;
     }
+    addRowButtons(l, CanAppend);
+    m_data->AfterScroll = [this](TDataSet *) { Follow(); };
+    m_source = new TDataSource(this);
+    m_source->setDataSet(m_data);
+    m_link = std::make_unique<TypedRowLink>([this] { writeTyped(); });
+    m_link->setDataSource(m_source);
+}
+
+// The edit of column i, writing its field when left.
+QWidget *TRowEditor::newEdit(int i)
+{
+    const Column &c = m_columns[i];
+    QWidget *w = nullptr;
+    switch (c.K) {
+    case Choice: {
+        auto *box = new QComboBox(this);
+        for (const auto &choice : c.Choices)
+            box->addItem(choice.second, choice.first);
+        connect(box, &QComboBox::activated, this, GuardSlot([this, i] { write(i); }));
+        w = box;
+        break;
+    }
+    case Date: {
+        auto *d = OptionalDateEdit(this, QString());
+        connect(d, &QDateEdit::editingFinished, this, GuardSlot([this, i] { write(i); }));
+        connect(d, &QDateEdit::dateChanged, this, [this, i] {
+            if (!m_following && !m_typedDates.contains(i))
+                m_typedDates << i;
+        });
+        w = d;
+        break;
+    }
+    default: {
+        auto *e = new QLineEdit(this);
+        if (c.K == Number) {
+            e->setAlignment(Qt::AlignRight);
+            e->setFixedWidth(90);
+        }
+        connect(e, &QLineEdit::editingFinished, this, GuardSlot([this, i] { write(i); }));
+        w = e;
+        break;
+    }
+    }
+    return w;
+}
+
+void TRowEditor::addRowButtons(QGridLayout *l, bool CanAppend)
+{
     Add = new QToolButton(this);
     Add->setObjectName(QStringLiteral("Add"));
     Add->setText(QStringLiteral("+"));
@@ -122,11 +141,6 @@ TRowEditor::TRowEditor(TDataSet *DataSet, const QList<Column> &Columns, bool Can
                 }
                 Follow();
             }));
-    m_data->AfterScroll = [this](TDataSet *) { Follow(); };
-    m_source = new TDataSource(this);
-    m_source->setDataSet(m_data);
-    m_link = std::make_unique<TypedRowLink>([this] { writeTyped(); });
-    m_link->setDataSource(m_source);
 }
 
 TRowEditor::~TRowEditor()

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class QGridLayout;
 class QToolButton;
 class TDataLink;
 class TDataSet;
@@ -51,6 +52,8 @@ protected:
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
+    QWidget *newEdit(int i);
+    void addRowButtons(QGridLayout *l, bool CanAppend);
     void write(int Index);
     // Writes the edits the operator typed into and has not left.
     void writeTyped();

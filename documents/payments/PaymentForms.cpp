@@ -235,11 +235,26 @@ TPaymentWindow::TPaymentWindow(TPaymentData *D, const TPaymentTexts &Texts, QWid
 {
     setWindowTitle(Texts.Caption);
     Data->setParent(this);
-    const bool customer = Data->Side().Customer;
 
     auto *root = new QVBoxLayout(this);
     auto *head = new QGridLayout;
     root->addLayout(head);
+    buildAmountRows(head);
+    buildPartyRows(head);
+    buildOptionRows(head);
+
+    Documents = new QTabWidget(this);
+    Documents->setObjectName(QStringLiteral("Documents"));
+    Documents->addTab(buildAssignedPage(), QStringLiteral("Pièces assignées"));
+    Documents->addTab(buildUnpaidPage(), QStringLiteral("Pièces non réglées"));
+    root->addWidget(Documents, 1);
+    wireDocuments();
+    buildNavigator();
+    restoreOptions();
+}
+
+void TPaymentWindow::buildAmountRows(QGridLayout *head)
+{
     eNumero = new TIntEditor(this);
     eNumero->setObjectName(QStringLiteral("eNumero"));
     eNumero->setMinValue(0);
@@ -252,7 +267,7 @@ TPaymentWindow::TPaymentWindow(TPaymentData *D, const TPaymentTexts &Texts, QWid
                     QStringLiteral("Date :"));
     head->addWidget(DateVers, 0, 1);
     eMontant =
-        edit(this, QStringLiteral("eMontant"), Data->dsRG, Texts.AmountColumn, QStringLiteral("Montant :"));
+        edit(this, QStringLiteral("eMontant"), Data->dsRG, m_texts.AmountColumn, QStringLiteral("Montant :"));
     const QString hint =
         QStringLiteral("Saisissez dans cette case une valeur positive s'il s'agit d'un règlement "
                        "et une valeur négative s'il s'agit d'un remboursement");
@@ -265,10 +280,13 @@ TPaymentWindow::TPaymentWindow(TPaymentData *D, const TPaymentTexts &Texts, QWid
     auto *note = new QLabel(hint, this);
     note->setWordWrap(true);
     head->addWidget(note, 2, 0, 1, 2);
+}
 
+void TPaymentWindow::buildPartyRows(QGridLayout *head)
+{
     TDataSource *parties = sourceOf(Data->ThirdParties(), this);
     ePrincipal = lookup(this, QStringLiteral("ePrincipal"), Data->dsRG, QStringLiteral("TIERS"),
-                        Texts.ThirdParty, parties, QStringLiteral("CODE"), QStringLiteral("PRINCIPAL"));
+                        m_texts.ThirdParty, parties, QStringLiteral("CODE"), QStringLiteral("PRINCIPAL"));
     eDenomination = lookup(this, QStringLiteral("eDenomination"), Data->dsRG, QStringLiteral("TIERS"),
                            QString(), parties, QStringLiteral("CODE"), QStringLiteral("RSOUNOM"));
     for (TqoDBLookupEdit *e : {ePrincipal, eDenomination}) {
@@ -296,8 +314,12 @@ TPaymentWindow::TPaymentWindow(TPaymentData *D, const TPaymentTexts &Texts, QWid
                       QStringLiteral("Caisse/Banque :"), sourceOf(DM ? DM->CaissesBanques : nullptr, this),
                       QStringLiteral("CODE"), QStringLiteral("LIBELLE"));
     head->addWidget(LaCaisse, 5, 1);
+}
+
+void TPaymentWindow::buildOptionRows(QGridLayout *head)
+{
     auto *balance = new QHBoxLayout;
-    balance->addWidget(new QLabel(Texts.BalanceCaption, this));
+    balance->addWidget(new QLabel(m_texts.BalanceCaption, this));
     SC = new QLabel(this);
     SC->setObjectName(QStringLiteral("SC"));
     balance->addWidget(SC, 1);
@@ -311,9 +333,11 @@ TPaymentWindow::TPaymentWindow(TPaymentData *D, const TPaymentTexts &Texts, QWid
     cbParentWindow->setChecked(true);
     head->addWidget(CheckDoublePaiement, 7, 0, 1, 2);
     head->addWidget(cbParentWindow, 8, 0, 1, 2);
+}
 
-    Documents = new QTabWidget(this);
-    Documents->setObjectName(QStringLiteral("Documents"));
+QWidget *TPaymentWindow::buildAssignedPage()
+{
+    const bool customer = Data->Side().Customer;
     auto *assigned = new QWidget(Documents);
     assigned->setObjectName(QStringLiteral("PiecesAssignees"));
     auto *al = new QVBoxLayout(assigned);
@@ -335,8 +359,12 @@ TPaymentWindow::TPaymentWindow(TPaymentData *D, const TPaymentTexts &Texts, QWid
     eMontantDetail = edit(PiecesAffectees->viewport(), QStringLiteral("eMontantDetail"), Data->dsDetails,
                           QStringLiteral("MONTANT"), QString());
     eMontantDetail->hide();
-    Documents->addTab(assigned, QStringLiteral("Pièces assignées"));
+    return assigned;
+}
 
+QWidget *TPaymentWindow::buildUnpaidPage()
+{
+    const bool customer = Data->Side().Customer;
     auto *unpaid = new QWidget(Documents);
     unpaid->setObjectName(QStringLiteral("PiecesNonReglees"));
     auto *ul = new QVBoxLayout(unpaid);
@@ -375,9 +403,11 @@ TPaymentWindow::TPaymentWindow(TPaymentData *D, const TPaymentTexts &Texts, QWid
         }
     };
     ul->addWidget(PiecesNonAffectees);
-    Documents->addTab(unpaid, QStringLiteral("Pièces non réglées"));
-    root->addWidget(Documents, 1);
+    return unpaid;
+}
 
+void TPaymentWindow::wireDocuments()
+{
     Filtres[0]->setChecked(true);
     connect(Documents, &QTabWidget::currentChanged, this, [this](int page) {
         if (m_pageChanging || page == m_page)
@@ -394,10 +424,13 @@ TPaymentWindow::TPaymentWindow(TPaymentData *D, const TPaymentTexts &Texts, QWid
     connect(Minus, &QToolButton::clicked, this, [this] { Guarded([this] { MinusClick(); }); });
     PiecesAffectees->installEventFilter(this);
     eMontantDetail->installEventFilter(this);
+}
 
+void TPaymentWindow::buildNavigator()
+{
     Navigator = new TqoDataLink(this);
     Navigator->setObjectName(QStringLiteral("Navigator"));
-    Navigator->setCaption(Texts.Caption);
+    Navigator->setCaption(m_texts.Caption);
     Navigator->setDataSource(Data->dsRG);
     Navigator->setVisibleBtns({dxInsert, dxDelete, dxPost, dxCancel, dxPrint});
     Navigator->OnExecute = [this](QObject *S, int I, bool &C) { NavigatorExecute(S, I, C); };
@@ -416,8 +449,11 @@ TPaymentWindow::TPaymentWindow(TPaymentData *D, const TPaymentTexts &Texts, QWid
         if (F && F->FieldName() == QLatin1String("TIERS"))
             ShowData();
     };
+}
 
-    const QString key = configKey(Texts.Section);
+void TPaymentWindow::restoreOptions()
+{
+    const QString key = configKey(m_texts.Section);
     const QString dbl = Registry::readValue(key, QStringLiteral("CheckDoublePaiement.Checked"));
     const QString back = Registry::readValue(key, QStringLiteral("cbParentWindow.Checked"));
     CheckDoublePaiement->setChecked(dbl == QLatin1String("1") ||
@@ -823,6 +859,26 @@ TPaymentList::TPaymentList(const TPaymentTexts &Texts, bool Customer, QWidget *p
     : QWidget(parent), m_texts(Texts), m_customer(Customer)
 {
     setWindowTitle(Texts.ListCaption);
+    createLists();
+
+    auto *root = new QVBoxLayout(this);
+    auto *band = new QGridLayout;
+    root->addLayout(band);
+    buildPartyCriteria(band);
+    buildFilterCriteria(band);
+    root->addWidget(buildListGrid(), 1);
+
+    Navigator = listNavigator(this, dsRG, Texts.ListCaption, true);
+    Navigator->OnExecute = [this](QObject *S, int I, bool &C) { NavigatorExecute(S, I, C); };
+    RunOnFirstShow(this, [this] {
+        TDM::ApplyFormLook(this);
+        PrepareData();
+    });
+    FollowFiscalYear(this, [this] { PrepareData(); });
+}
+
+void TPaymentList::createLists()
+{
     RG = new TSQLQuery(this);
     RG->setObjectName(QStringLiteral("RG"));
     RG->setConnectionName(TDM::SQLConName);
@@ -834,24 +890,28 @@ TPaymentList::TPaymentList(const TPaymentTexts &Texts, bool Customer, QWidget *p
     Criteria->setObjectName(QStringLiteral("Criteria"));
     dsCriteria = new TDataSource(this);
     dsCriteria->setDataSet(Criteria);
+}
 
-    auto *root = new QVBoxLayout(this);
-    auto *band = new QGridLayout;
-    root->addLayout(band);
+void TPaymentList::buildPartyCriteria(QGridLayout *band)
+{
     TDataSource *parties =
-        sourceOf(DM ? (Customer ? static_cast<TDataSet *>(DM->CX) : DM->FM) : nullptr, this);
-    auto *code = lookup(this, QStringLiteral("ePrincipal"), dsCriteria, Texts.CriteriaThirdParty,
-                        Texts.ThirdParty, parties, QStringLiteral("CODE"), QStringLiteral("PRINCIPAL"));
+        sourceOf(DM ? (m_customer ? static_cast<TDataSet *>(DM->CX) : DM->FM) : nullptr, this);
+    auto *code = lookup(this, QStringLiteral("ePrincipal"), dsCriteria, m_texts.CriteriaThirdParty,
+                        m_texts.ThirdParty, parties, QStringLiteral("CODE"), QStringLiteral("PRINCIPAL"));
     code->setDisplayEmpty(QStringLiteral("Tous"));
-    auto *name = lookup(this, QStringLiteral("eDenomination"), dsCriteria, Texts.CriteriaThirdParty,
+    auto *name = lookup(this, QStringLiteral("eDenomination"), dsCriteria, m_texts.CriteriaThirdParty,
                         QString(), parties, QStringLiteral("CODE"), QStringLiteral("RSOUNOM"));
-    name->setDisplayEmpty(Texts.AllThirdParties);
-    if (Customer) {
+    name->setDisplayEmpty(m_texts.AllThirdParties);
+    if (m_customer) {
         code->installEventFilter(this);
         name->installEventFilter(this);
     }
     band->addWidget(code, 0, 0);
     band->addWidget(name, 0, 1);
+}
+
+void TPaymentList::buildFilterCriteria(QGridLayout *band)
+{
     band->addWidget(
         edit(this, QStringLiteral("eDebut"), dsCriteria, QStringLiteral("DEBUT"), QStringLiteral("Date :")),
         1, 0);
@@ -882,25 +942,20 @@ TPaymentList::TPaymentList(const TPaymentTexts &Texts, bool Customer, QWidget *p
             [this](const QString &t) { Guarded([this, t] { ePieceChange(t); }); });
     ePiece = piece;
     band->addWidget(piece, 3, 1);
+}
 
+TProGrid *TPaymentList::buildListGrid()
+{
     ToutG = new TProGrid(this);
     ToutG->setObjectName(QStringLiteral("ToutG"));
     ToutG->setDataSource(dsRG);
-    listColumns(ToutG, true, Texts.ThirdPartyColumn);
+    listColumns(ToutG, true, m_texts.ThirdPartyColumn);
     amountDrawing(ToutG, false);
     ToutG->OnDblClick = [this](QObject *) {
         bool go = true;
         NavigatorExecute(nullptr, dxEdit, go);
     };
-    root->addWidget(ToutG, 1);
-
-    Navigator = listNavigator(this, dsRG, Texts.ListCaption, true);
-    Navigator->OnExecute = [this](QObject *S, int I, bool &C) { NavigatorExecute(S, I, C); };
-    RunOnFirstShow(this, [this] {
-        TDM::ApplyFormLook(this);
-        PrepareData();
-    });
-    FollowFiscalYear(this, [this] { PrepareData(); });
+    return ToutG;
 }
 
 TPaymentList::~TPaymentList() = default;

@@ -9,6 +9,7 @@
 #include <functional>
 
 class QCheckBox;
+class QGridLayout;
 class QLabel;
 class QPushButton;
 class QRadioButton;
@@ -122,6 +123,14 @@ protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
+    void buildAmountRows(QGridLayout *head);
+    void buildPartyRows(QGridLayout *head);
+    void buildOptionRows(QGridLayout *head);
+    QWidget *buildAssignedPage();
+    QWidget *buildUnpaidPage();
+    void wireDocuments();
+    void buildNavigator();
+    void restoreOptions();
     QWidget *openerForm() const;
     void placeDetailEditors();
     void showNotAffected();
@@ -169,6 +178,12 @@ protected:
     virtual void FillUserCriteria() = 0;
     TPaymentTexts m_texts;
     bool m_customer;
+
+private:
+    void createLists();
+    void buildPartyCriteria(QGridLayout *band);
+    void buildFilterCriteria(QGridLayout *band);
+    TProGrid *buildListGrid();
 };
 
 // The payments allocated to one document, embedded in the document's "Règlements" page

@@ -235,6 +235,25 @@ TFCumulLots::TFCumulLots(QWidget *parent) : QWidget(parent)
     cbAvailable = new QCheckBox(QStringLiteral("Afficher uniquement les lots disponibles"), this);
     cbAvailable->setObjectName(QStringLiteral("cbAvailable"));
     l->addWidget(cbAvailable);
+    l->addWidget(buildLotGrid(), 1);
+    GLots->setReadOnly(true);
+    Lines = new TGridRowEditor(GLots, Data->dsCumul);
+    buildNumberEditors();
+    buildNewLotEditors();
+    Lines->OnRowChanged = [this] { showRow(); };
+    buildQuantityEditor();
+    TypeInRows(Lines);
+    GLots->OnDblClick = [this](QObject *) { AcceptLots(); };
+    connect(cbAvailable, &QCheckBox::toggled, this, GuardSlot([this](bool on) {
+                Data->Cumul->setFilter(QStringLiteral("STOCK>0"));
+                Data->Cumul->setFiltered(on);
+            }));
+    buildNavigator();
+    RestoreWindowPlacement(this, LotsPlacementKey, true);
+}
+
+TProGrid *TFCumulLots::buildLotGrid()
+{
     GLots = BoundGrid(this, QStringLiteral("GLots"), Data->dsCumul,
                       {{QStringLiteral("NUMERO"), LotNumberCaption()},
                        {QStringLiteral("EXTENSION"), LotExtensionCaption()},
@@ -246,31 +265,40 @@ TFCumulLots::TFCumulLots(QWidget *parent) : QWidget(parent)
                        {QStringLiteral("QX"), QStringLiteral("Quantité")},
                        {QStringLiteral("STOCK"), QStringLiteral("Stock")}},
                       140);
-    l->addWidget(GLots, 1);
-    GLots->setReadOnly(true);
-    Lines = new TGridRowEditor(GLots, Data->dsCumul);
-    // a lot already written keeps its number here; only its quantity is typed
-    const auto newLot = [this] {
-        TDataSet *C = Data->Cumul;
-        return C->State() == dsInsert || (!C->IsEmpty() && C->FieldByName(QStringLiteral("LOT"))->IsNull());
-    };
-    const auto edit = [this](const QString &Field) {
-        auto *e = new TExDBEdit(GLots->viewport());
-        e->setObjectName(QStringLiteral("e") + Field);
-        e->setDataSource(Data->dsCumul);
-        e->setDataField(Field);
-        return e;
-    };
-    eNUMERO = edit(QStringLiteral("NUMERO"));
-    Lines->AddEditor(eNUMERO, QStringLiteral("NUMERO"), TLineEntry::Value, newLot);
-    eEXTENSION = edit(QStringLiteral("EXTENSION"));
-    Lines->AddEditor(eEXTENSION, QStringLiteral("EXTENSION"), TLineEntry::Value, [this, newLot] {
-        return newLot() && GLots->ColumnIndex(QStringLiteral("EXTENSION")) >= 0;
-    });
+    return GLots;
+}
+
+// A lot already written keeps its number here; only its quantity is typed.
+bool TFCumulLots::newLotRow() const
+{
+    TDataSet *C = Data->Cumul;
+    return C->State() == dsInsert || (!C->IsEmpty() && C->FieldByName(QStringLiteral("LOT"))->IsNull());
+}
+
+TExDBEdit *TFCumulLots::rowEdit(const QString &Field)
+{
+    auto *e = new TExDBEdit(GLots->viewport());
+    e->setObjectName(QStringLiteral("e") + Field);
+    e->setDataSource(Data->dsCumul);
+    e->setDataField(Field);
+    return e;
+}
+
+void TFCumulLots::buildNumberEditors()
+{
+    eNUMERO = rowEdit(QStringLiteral("NUMERO"));
+    Lines->AddEditor(eNUMERO, QStringLiteral("NUMERO"), TLineEntry::Value, [this] { return newLotRow(); });
+    eEXTENSION = rowEdit(QStringLiteral("EXTENSION"));
+    Lines->AddEditor(eEXTENSION, QStringLiteral("EXTENSION"), TLineEntry::Value,
+                     [this] { return newLotRow() && GLots->ColumnIndex(QStringLiteral("EXTENSION")) >= 0; });
+}
+
+void TFCumulLots::buildNewLotEditors()
+{
     // What a new lot is besides its number: lists and dates over their columns, each writing
     // its field of the row as it is chosen.
-    const auto offered = [this, newLot](const QString &Column) {
-        return [this, newLot, Column] { return newLot() && GLots->ColumnIndex(Column) >= 0; };
+    const auto offered = [this](const QString &Column) {
+        return [this, Column] { return newLotRow() && GLots->ColumnIndex(Column) >= 0; };
     };
     const auto write = [this](const QString &Field, const QVariant &Value) {
         TDataSet *C = Data->Cumul;
@@ -303,17 +331,18 @@ TFCumulLots::TFCumulLots(QWidget *parent) : QWidget(parent)
     };
     ManufactureDate = date("ManufactureDate", QStringLiteral("MANUFACTUREDATE"));
     eDate = date("eDate", QStringLiteral("EXPDATE"));
-    Lines->OnRowChanged = [this] { showRow(); };
-    eQX = edit(QStringLiteral("QX"));
+}
+
+void TFCumulLots::buildQuantityEditor()
+{
+    eQX = rowEdit(QStringLiteral("QX"));
     eQX->setAlignment(Qt::AlignRight);
     Lines->AddEditor(eQX, QStringLiteral("QX"), TLineEntry::Confirming,
                      [this] { return !Data->Cumul->IsEmpty() || Data->Cumul->State() == dsInsert; });
-    TypeInRows(Lines);
-    GLots->OnDblClick = [this](QObject *) { AcceptLots(); };
-    connect(cbAvailable, &QCheckBox::toggled, this, GuardSlot([this](bool on) {
-                Data->Cumul->setFilter(QStringLiteral("STOCK>0"));
-                Data->Cumul->setFiltered(on);
-            }));
+}
+
+void TFCumulLots::buildNavigator()
+{
     Navigator = new TqoDataLink(this);
     Navigator->setObjectName(QStringLiteral("Navigator"));
     Navigator->setCaption(QStringLiteral("Lots"));
@@ -322,7 +351,6 @@ TFCumulLots::TFCumulLots(QWidget *parent) : QWidget(parent)
                                dxRefresh, dxSearch, dxPrint, dxAccept});
     Navigator->OnExecute = [this](QObject *, int Index, bool &Continue) { execute(Index, Continue); };
     Navigator->Loaded();
-    RestoreWindowPlacement(this, LotsPlacementKey, true);
 }
 
 TFCumulLots::~TFCumulLots()

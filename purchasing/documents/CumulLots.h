@@ -82,6 +82,13 @@ public:
     void NavigatorExecute(int Index) override;
 
 private:
+    TProGrid *buildLotGrid();
+    bool newLotRow() const;
+    TExDBEdit *rowEdit(const QString &Field);
+    void buildNumberEditors();
+    void buildNewLotEditors();
+    void buildQuantityEditor();
+    void buildNavigator();
     void execute(int Index, bool &Continue);
     // The lists and dates show the current row's values.
     void showRow();

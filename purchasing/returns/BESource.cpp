@@ -39,6 +39,23 @@ QDate companyStart()
 TBESource::TBESource(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("TBESource"));
+    createLists();
+
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->addLayout(buildCriteria());
+    auto *body = new QHBoxLayout;
+    body->addWidget(buildDocumentGrid());
+    auto *right = new QVBoxLayout;
+    right->addWidget(buildLineGrid(), 1);
+    buildLineEditors();
+    body->addLayout(right, 1);
+    root->addLayout(body, 1);
+    wireCriteria();
+}
+
+void TBESource::createLists()
+{
     QBE = new TSimpleDataSet(this);
     QBE->setObjectName(QStringLiteral("QBE"));
     QBE->setConnectionName(TDM::SQLConName);
@@ -52,9 +69,10 @@ TBESource::TBESource(QWidget *parent) : QWidget(parent)
     DetailsBE->OnCalcFields = [this](TDataSet *D) { linesCalcFields(D); };
     dsDetailsBE = new TDataSource(this);
     dsDetailsBE->setDataSet(DetailsBE);
+}
 
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
+QHBoxLayout *TBESource::buildCriteria()
+{
     auto *top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("Critères de recherche"), this));
     top->addWidget(new QLabel(QStringLiteral("N° :"), this));
@@ -76,9 +94,11 @@ TBESource::TBESource(QWidget *parent) : QWidget(parent)
     UseMult->setChecked(true);
     top->addWidget(UseMult);
     top->addStretch(1);
-    root->addLayout(top);
+    return top;
+}
 
-    auto *body = new QHBoxLayout;
+TProGrid *TBESource::buildDocumentGrid()
+{
     GBE = BoundGrid(this, QStringLiteral("GBE"), dsQBE,
                     {{QStringLiteral("NUMERO"), QStringLiteral("N°")},
                      {QStringLiteral("OPDATE"), QStringLiteral("Date")},
@@ -86,8 +106,11 @@ TBESource::TBESource(QWidget *parent) : QWidget(parent)
                      {QStringLiteral("BL_FACTURE"), QStringLiteral("BL / Facture")}},
                     80);
     GBE->setFixedWidth(340);
-    body->addWidget(GBE);
-    auto *right = new QVBoxLayout;
+    return GBE;
+}
+
+TProGrid *TBESource::buildLineGrid()
+{
     GDetails = BoundGrid(this, QStringLiteral("GDetails"), dsDetailsBE,
                          {{QStringLiteral("QX"), QStringLiteral("Reliquats")},
                           {QStringLiteral("LIV"), QStringLiteral("Quantité")},
@@ -97,8 +120,12 @@ TBESource::TBESource(QWidget *parent) : QWidget(parent)
                           {QStringLiteral("LotNumber"), LotNumberCaption()},
                           {QStringLiteral("PUHT"), QStringLiteral("P.U.H.T")}},
                          90);
-    right->addWidget(GDetails, 1);
     GDetails->setReadOnly(true);
+    return GDetails;
+}
+
+void TBESource::buildLineEditors()
+{
     // the quantity to take is typed in its own cell of the current line, as in the other
     // pickers: Enter keeps it and goes on to the next line, Esc drops it
     Lines = new TGridRowEditor(GDetails, dsDetailsBE);
@@ -121,9 +148,10 @@ TBESource::TBESource(QWidget *parent) : QWidget(parent)
     Lines->AddEditor(rxD, QStringLiteral("D"), TLineEntry::Search, anyLine);
     // a click on a line, or Tab into the lines, leaves the operator typing its quantity
     TypeInRows(Lines);
-    body->addLayout(right, 1);
-    root->addLayout(body, 1);
+}
 
+void TBESource::wireCriteria()
+{
     connect(Date1, &QDateEdit::dateChanged, this, GuardSlot([this] { Rechercher(rechBR->text()); }));
     connect(Date2, &QDateEdit::dateChanged, this, GuardSlot([this] { Rechercher(rechBR->text()); }));
     connect(rechBR, &QLineEdit::textChanged, this,

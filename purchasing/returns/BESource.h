@@ -7,6 +7,7 @@
 
 class QCheckBox;
 class QDateEdit;
+class QHBoxLayout;
 class QLineEdit;
 class TDataSet;
 class TDataSource;
@@ -73,6 +74,12 @@ public:
     static QDate DateOf(const QDateEdit *Edit);
 
 private:
+    void createLists();
+    QHBoxLayout *buildCriteria();
+    TProGrid *buildDocumentGrid();
+    TProGrid *buildLineGrid();
+    void buildLineEditors();
+    void wireCriteria();
     void loadLines();
     void multipliersChanged();
     void linesCalcFields(TDataSet *D);

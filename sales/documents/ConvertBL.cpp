@@ -38,6 +38,18 @@ TField *F(const TDataSet *D, const char *Name)
 TConvertBL::TConvertBL(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("ConvertBL"));
+    createLists();
+
+    auto *v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    QHBoxLayout *filters = buildCriteria(v);
+    v->addWidget(buildLists(), 1);
+    buildLineEntry(filters);
+    wireLists();
+}
+
+void TConvertBL::createLists()
+{
     Codes = new TqoDataSet(this);
     Codes->setObjectName(QStringLiteral("Codes"));
     for (const char *n : {"CLIENT", "DETAIL", "PRODUIT"})
@@ -70,9 +82,10 @@ TConvertBL::TConvertBL(QWidget *parent) : QWidget(parent)
         F(D, "Qt")->setAsFloat(open);
         F(D, "eQX")->setAsFloat(open * F(D, "MQX")->AsFloat());
     };
+}
 
-    auto *v = new QVBoxLayout(this);
-    v->setContentsMargins(0, 0, 0, 0);
+QHBoxLayout *TConvertBL::buildCriteria(QVBoxLayout *v)
+{
     const SalesLists::TPickerTop top = SalesLists::PickerTop(this, v, "N° du bon :", "eDebut", "eFin");
     eNUMERO = top.Number;
     eDebut = top.Debut;
@@ -87,7 +100,11 @@ TConvertBL::TConvertBL(QWidget *parent) : QWidget(parent)
         Rechercher();
     });
     v->addLayout(filters);
+    return filters;
+}
 
+QSplitter *TConvertBL::buildLists()
+{
     auto *split = new QSplitter(Qt::Horizontal, this);
     UDetails = SalesLists::Grid(split, "UDetails", VAC,
                                 {{"NUMERO", "N°", 70},
@@ -105,8 +122,11 @@ TConvertBL::TConvertBL(QWidget *parent) : QWidget(parent)
                                  {"PUHT", "P.U.H.T", 90}});
     split->setStretchFactor(1, 2);
     split->setSizes({420, 880});
-    v->addWidget(split, 1);
+    return split;
+}
 
+void TConvertBL::buildLineEntry(QHBoxLayout *filters)
+{
     m_quantity = new SalesLists::TTypedQuantity(GDetails, BL, QStringLiteral("QX"), "eQX");
     eQX = m_quantity->Edit;
     const QList<TRecherche *> searches =
@@ -114,7 +134,10 @@ TConvertBL::TConvertBL(QWidget *parent) : QWidget(parent)
     rxREF = searches[0];
     rxD = searches[1];
     eREF_O = searches[2];
+}
 
+void TConvertBL::wireLists()
+{
     VAC->AfterScroll = [this](TDataSet *) {
         if (!m_loading)
             Guarded([this] { noteScrolled(); });

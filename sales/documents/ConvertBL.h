@@ -5,6 +5,9 @@
 
 #include <QWidget>
 
+class QHBoxLayout;
+class QSplitter;
+class QVBoxLayout;
 class TqoDataSet;
 
 // The customer's delivery notes that still have lines to invoice, the open lines of the
@@ -44,6 +47,11 @@ public:
     void Invoiced();
 
 private:
+    void createLists();
+    QHBoxLayout *buildCriteria(QVBoxLayout *v);
+    QSplitter *buildLists();
+    void buildLineEntry(QHBoxLayout *filters);
+    void wireLists();
     void noteScrolled();
     void periodChanged();
 

@@ -44,6 +44,25 @@ TFKIT::TFKIT(QWidget *parent) : QWidget(parent)
     Titre = new QLabel(this);
     Titre->setObjectName(QStringLiteral("Titre"));
     v->addWidget(Titre);
+    createKit();
+    kitGrid = new TProGrid(this);
+    kitGrid->setObjectName(QStringLiteral("kitGrid"));
+    kitGrid->setDataSource(dsKit);
+    AddGridColumns(kitGrid, {{"REF", "Réf.", 120}, {"D", "Désignation", 300}, {"QTE", "Quantité", 90}});
+    v->addWidget(kitGrid, 1);
+    buildLineEditors(v);
+    buildProductDropDown();
+    for (QWidget *w : std::initializer_list<QWidget *>{rxRef_, rxD_, QteKit})
+        w->installEventFilter(this);
+    connect(Minus, &QPushButton::clicked, this, GuardSlot([this] { RemoveComponent(); }));
+    kitBL->AfterScroll = [this](TDataSet *) {
+        if (!m_loading)
+            Guarded([this] { scrolled(); });
+    };
+}
+
+void TFKIT::createKit()
+{
     kitBL = new TqoDataSet(this);
     kitBL->setObjectName(QStringLiteral("kitBL"));
     kitBL->FieldDefs().append(TFieldDef(QStringLiteral("NL"), ftInteger));
@@ -53,11 +72,10 @@ TFKIT::TFKIT(QWidget *parent) : QWidget(parent)
     kitBL->FieldDefs().append(TFieldDef(QStringLiteral("QTE"), ftFloat));
     dsKit = new TDataSource(this);
     dsKit->setDataSet(kitBL);
-    kitGrid = new TProGrid(this);
-    kitGrid->setObjectName(QStringLiteral("kitGrid"));
-    kitGrid->setDataSource(dsKit);
-    AddGridColumns(kitGrid, {{"REF", "Réf.", 120}, {"D", "Désignation", 300}, {"QTE", "Quantité", 90}});
-    v->addWidget(kitGrid, 1);
+}
+
+void TFKIT::buildLineEditors(QVBoxLayout *v)
+{
     rxRef_ = new TRecherche(this);
     rxRef_->setObjectName(QStringLiteral("rxRef_"));
     rxD_ = new TRecherche(this);
@@ -83,7 +101,10 @@ TFKIT::TFKIT(QWidget *parent) : QWidget(parent)
     m_overlay->AddEditor(QteKit, QStringLiteral("QTE"));
     // The quantity is the last column: its editor keeps the column's width, not the grid's rest.
     QteKit->setMaximumWidth(90);
+}
 
+void TFKIT::buildProductDropDown()
+{
     auto *products = new TDataSource(this);
     products->setDataSet(DM ? DM->Produits : nullptr);
     dbProd = new TRowDropDown(this, QStringLiteral("dbProd"), products, {rxRef_, rxD_});
@@ -108,13 +129,6 @@ TFKIT::TFKIT(QWidget *parent) : QWidget(parent)
         p->Locate(QStringLiteral("CODE"), chosen);
         QteKit->setFocus();
         QteKit->selectAll();
-    };
-    for (QWidget *w : std::initializer_list<QWidget *>{rxRef_, rxD_, QteKit})
-        w->installEventFilter(this);
-    connect(Minus, &QPushButton::clicked, this, GuardSlot([this] { RemoveComponent(); }));
-    kitBL->AfterScroll = [this](TDataSet *) {
-        if (!m_loading)
-            Guarded([this] { scrolled(); });
     };
 }
 

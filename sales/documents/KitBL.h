@@ -5,6 +5,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 class TDataSource;
 class TProGrid;
 class TLineEntryOverlay;
@@ -50,6 +51,9 @@ protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
+    void createKit();
+    void buildLineEditors(QVBoxLayout *v);
+    void buildProductDropDown();
     void load(int Keep);
     void scrolled();
     bool onNewRow() const;

@@ -58,6 +58,21 @@ TTPMF::TTPMF(QWidget *parent)
     Navigator->setDataSource(ds);
 
     auto *v = new QVBoxLayout(SheetPage);
+    v->addLayout(buildHeader(ds));
+    CorpsBL = new QTabWidget(this);
+    CorpsBL->setObjectName(QStringLiteral("CorpsBL"));
+    CorpsBL->addTab(buildDetailsPage(), QStringLiteral("Détails de la facture"));
+    CorpsBL->addTab(buildMissionsPage(), QStringLiteral("Missions"));
+    v->addWidget(CorpsBL, 1);
+    v->addLayout(buildTotals(ds));
+    for (QWidget *w : SheetPage->findChildren<QWidget *>())
+        if (w != eNUMERO && w->parentWidget() == SheetPage && !qobject_cast<QLabel *>(w))
+            m_edits << w;
+    wireSheet();
+}
+
+QGridLayout *TTPMF::buildHeader(TDataSource *ds)
+{
     auto *header = new QGridLayout;
     header->addLayout(numberRow(ds, QStringLiteral("NOTVA"), QStringLiteral("Exon. TVA")), 0, 0, 1, 2);
     rxClient = dbPicker(ds, QStringLiteral("CLIENT"), QStringLiteral("Client :"), DM ? DM->CX : nullptr,
@@ -77,10 +92,11 @@ TTPMF::TTPMF(QWidget *parent)
     header->addWidget(eMP, 2, 0);
     header->addWidget(
         dbEdit(ds, QStringLiteral("INFOS"), QStringLiteral("Informations complémentaires :"), 190), 2, 1);
-    v->addLayout(header);
+    return header;
+}
 
-    CorpsBL = new QTabWidget(this);
-    CorpsBL->setObjectName(QStringLiteral("CorpsBL"));
+QWidget *TTPMF::buildDetailsPage()
+{
     auto *details = new QWidget;
     auto *dl = new QVBoxLayout(details);
     DF_G = new TProGrid(details);
@@ -102,7 +118,11 @@ TTPMF::TTPMF(QWidget *parent)
         if (!Field)
             navDFScroll();
     };
-    CorpsBL->addTab(details, QStringLiteral("Détails de la facture"));
+    return details;
+}
+
+QWidget *TTPMF::buildMissionsPage()
+{
     auto *missions = new QWidget;
     auto *ml = new QVBoxLayout(missions);
     MissionsG = new TProGrid(missions);
@@ -119,9 +139,11 @@ TTPMF::TTPMF(QWidget *parent)
     buttons->addWidget(InvoiceMission);
     buttons->addStretch();
     ml->addLayout(buttons);
-    CorpsBL->addTab(missions, QStringLiteral("Missions"));
-    v->addWidget(CorpsBL, 1);
+    return missions;
+}
 
+QHBoxLayout *TTPMF::buildTotals(TDataSource *ds)
+{
     auto *totals = new QHBoxLayout;
     for (auto [field, caption] : {std::pair{"HT", "Total HT"},
                                   {"REMISE", "Remise"},
@@ -132,11 +154,11 @@ TTPMF::TTPMF(QWidget *parent)
         e->setReadOnly(QLatin1String(field) != QLatin1String("REMISE"));
         totals->addWidget(e);
     }
-    v->addLayout(totals);
-    for (QWidget *w : SheetPage->findChildren<QWidget *>())
-        if (w != eNUMERO && w->parentWidget() == SheetPage && !qobject_cast<QLabel *>(w))
-            m_edits << w;
+    return totals;
+}
 
+void TTPMF::wireSheet()
+{
     Navigator->OnScroll = [this](QObject *) { ScrollBL(); };
     rxClient->OnChange = [this](QObject *) { ChangeCustomer(); };
     OrderListOnFocus(rxClient);

@@ -2,9 +2,12 @@
 
 #include "sales/fleet/FleetWindow.h"
 
+class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class TDataSource;
 class TFTPMData;
 class TGMCheckBox;
 class TProGrid;
@@ -54,6 +57,11 @@ protected:
     void closeEvent(QCloseEvent *e) override;
 
 private:
+    QGridLayout *buildHeader(TDataSource *ds);
+    QWidget *buildDetailsPage();
+    QWidget *buildMissionsPage();
+    QHBoxLayout *buildTotals(TDataSource *ds);
+    void wireSheet();
     // Saves the header (a new invoice takes the typed number) before missions join it.
     void postHeader();
     bool hasCustomer() const;

@@ -143,6 +143,32 @@ TFleetFinder::TFleetFinder(const TFleetFinderElements &Elements, QWidget *parent
     : QWidget(parent), E(Elements)
 {
     setObjectName(QString::fromLatin1(E.ObjectName));
+    createCriteria();
+    createList();
+
+    auto *panel = new QGridLayout;
+    m_criteria = panel;
+    buildCriteriaEdits();
+    QHBoxLayout *first = buildFirstRow();
+    auto *client = new QHBoxLayout;
+    client->addWidget(new QLabel(QStringLiteral("Client :"), this));
+    client->addWidget(eCodeClient);
+    auto *v = new QVBoxLayout(this);
+    v->addLayout(first);
+    v->addLayout(client);
+    v->addLayout(panel);
+    addCriteriaPickers(client);
+    Grid = new TProGrid(this);
+    Grid->setObjectName(QStringLiteral("Grille"));
+    Grid->setDataSource(dsList);
+    v->addWidget(Grid, 1);
+
+    Grid->OnDblClick = [this](QObject *) { select(); };
+    wireCriteria();
+}
+
+void TFleetFinder::createCriteria()
+{
     Criteria = new TClientDataSet(this);
     Criteria->setObjectName(QStringLiteral("Criteria"));
     Criteria->AddField(QStringLiteral("DEBUT"), ftDate);
@@ -154,7 +180,10 @@ TFleetFinder::TFleetFinder(const TFleetFinderElements &Elements, QWidget *parent
     Criteria->AddField(QStringLiteral("NATURE"), ftInteger)->setDefaultExpression(QStringLiteral("0"));
     dsCriteria = new TDataSource(this);
     dsCriteria->setDataSet(Criteria);
+}
 
+void TFleetFinder::createList()
+{
     // A read-only list of a whole year: read a screenful at a time, its end read from the end.
     List = new TSQLQuery(this);
     List->setObjectName(QString::fromLatin1(E.ListName));
@@ -167,9 +196,10 @@ TFleetFinder::TFleetFinder(const TFleetFinderElements &Elements, QWidget *parent
     };
     dsList = new TDataSource(this);
     dsList->setDataSet(List);
+}
 
-    auto *panel = new QGridLayout;
-    m_criteria = panel;
+void TFleetFinder::buildCriteriaEdits()
+{
     eNUMERO = new QLineEdit(this);
     eNUMERO->setObjectName(QStringLiteral("eNUMERO"));
     eNUMERO->setMaximumWidth(90);
@@ -191,7 +221,10 @@ TFleetFinder::TFleetFinder(const TFleetFinderElements &Elements, QWidget *parent
     TrierPar->addItems({QStringLiteral("Date"), QStringLiteral("Numéro")});
     Selectionner = new QPushButton(QStringLiteral("Sél&ectionner"), this);
     Selectionner->setObjectName(QStringLiteral("Selectionner"));
+}
 
+QHBoxLayout *TFleetFinder::buildFirstRow()
+{
     auto *first = new QHBoxLayout;
     first->addWidget(new QLabel(QStringLiteral("N° :"), this));
     first->addWidget(eNUMERO);
@@ -203,17 +236,15 @@ TFleetFinder::TFleetFinder(const TFleetFinderElements &Elements, QWidget *parent
     first->addWidget(TrierPar);
     first->addStretch();
     first->addWidget(Selectionner);
-    auto *client = new QHBoxLayout;
-    client->addWidget(new QLabel(QStringLiteral("Client :"), this));
-    client->addWidget(eCodeClient);
-    auto *v = new QVBoxLayout(this);
-    v->addLayout(first);
-    v->addLayout(client);
-    v->addLayout(panel);
+    return first;
+}
+
+void TFleetFinder::addCriteriaPickers(QHBoxLayout *client)
+{
     eClient =
         addPicker(QStringLiteral("CLIENT"), QString(), DM ? DM->CX : nullptr, QStringLiteral("RSOUNOM"));
     // The customer's name picker sits beside its code.
-    panel->removeWidget(eClient);
+    m_criteria->removeWidget(eClient);
     OrderListOnFocus(eClient);
     m_pickers = 0;
     client->addWidget(eClient, 1);
@@ -229,12 +260,10 @@ TFleetFinder::TFleetFinder(const TFleetFinderElements &Elements, QWidget *parent
         addPicker(QStringLiteral("TC"), QStringLiteral("Type de chargement :"), DM ? DM->TC : nullptr,
                   QStringLiteral("LIBELLE"));
     }
-    Grid = new TProGrid(this);
-    Grid->setObjectName(QStringLiteral("Grille"));
-    Grid->setDataSource(dsList);
-    v->addWidget(Grid, 1);
+}
 
-    Grid->OnDblClick = [this](QObject *) { select(); };
+void TFleetFinder::wireCriteria()
+{
     connect(Selectionner, &QPushButton::clicked, this, GuardSlot([this] { select(); }));
     connect(eNUMERO, &QLineEdit::textEdited, this, GuardSlot([this] { eNUMEROChange(); }));
     connect(TrierPar, &QComboBox::activated, this, GuardSlot([this](int i) { Trier(i); }));

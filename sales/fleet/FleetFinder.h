@@ -9,6 +9,7 @@
 
 class QComboBox;
 class QDateEdit;
+class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
 class TClientDataSet;
@@ -89,6 +90,12 @@ protected:
                                const QString &Display);
 
 private:
+    void createCriteria();
+    void createList();
+    void buildCriteriaEdits();
+    QHBoxLayout *buildFirstRow();
+    void addCriteriaPickers(QHBoxLayout *client);
+    void wireCriteria();
     void criterionChanged();
     void select();
 

@@ -46,6 +46,16 @@ TMissions::TMissions(QWidget *parent)
     Navigator->setDataSource(ds);
 
     auto *grid = new QGridLayout(SheetPage);
+    const int row = buildPartyRows(grid, ds);
+    buildMissionEdits(grid, ds, row);
+    for (QWidget *w : SheetPage->findChildren<QWidget *>())
+        if (w != eNUMERO && w->parentWidget() == SheetPage)
+            m_edits << w;
+    wireSheet();
+}
+
+int TMissions::buildPartyRows(QGridLayout *grid, TDataSource *ds)
+{
     int row = 0;
     grid->addLayout(numberRow(ds, QStringLiteral("NATURE"), QStringLiteral("Non facturable")), row++, 0, 1,
                     2);
@@ -75,6 +85,11 @@ TMissions::TMissions(QWidget *parent)
     grid->addWidget(eFournisseur, row, 0);
     Dette = balanceLabel(QStringLiteral("Dette"));
     grid->addWidget(Dette, row++, 1);
+    return row;
+}
+
+void TMissions::buildMissionEdits(QGridLayout *grid, TDataSource *ds, int row)
+{
     // The rest of the sheet: two columns of data-bound edits.
     struct Entry {
         const char *Field;
@@ -104,10 +119,10 @@ TMissions::TMissions(QWidget *parent)
         column = 1 - column;
     }
     grid->setRowStretch(row + 1, 1);
-    for (QWidget *w : SheetPage->findChildren<QWidget *>())
-        if (w != eNUMERO && w->parentWidget() == SheetPage)
-            m_edits << w;
+}
 
+void TMissions::wireSheet()
+{
     // The customer and supplier lists are ordered by the column their picker shows.
     OrderListOnFocus(eClient);
     OrderListOnFocus(eFournisseur);

@@ -2,9 +2,11 @@
 
 #include "sales/fleet/FleetWindow.h"
 
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class TGMCheckBox;
+class TDataSource;
 class TMissionsData;
 
 // "Missions": one transport mission at a time within the open fiscal year, the finder on
@@ -44,6 +46,9 @@ protected:
     void closeEvent(QCloseEvent *e) override;
 
 private:
+    int buildPartyRows(QGridLayout *grid, TDataSource *ds);
+    void buildMissionEdits(QGridLayout *grid, TDataSource *ds, int row);
+    void wireSheet();
     QList<QWidget *> m_edits;
     bool m_opening = false;
 };

@@ -39,6 +39,18 @@ using SalesLists::Simple;
 TReliquatsBCC::TReliquatsBCC(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("ReliquatsBCC"));
+    createDataSets();
+
+    auto *v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->addLayout(buildCriteria());
+    v->addWidget(buildLists(), 1);
+    buildLineEditors();
+    wireLists();
+}
+
+void TReliquatsBCC::createDataSets()
+{
     Codes = new TqoDataSet(this);
     Codes->setObjectName(QStringLiteral("Codes"));
     for (const char *n : {"CLIENT", "PRODUIT"})
@@ -76,9 +88,10 @@ TReliquatsBCC::TReliquatsBCC(QWidget *parent) : QWidget(parent)
         F(D, "Dépôt")->setAsString(ThirdPartyName(F(D, "TIERS")->AsInteger()));
     };
     Lots = Simple(this, "Lots");
+}
 
-    auto *v = new QVBoxLayout(this);
-    v->setContentsMargins(0, 0, 0, 0);
+QHBoxLayout *TReliquatsBCC::buildCriteria()
+{
     auto *criteria = new QHBoxLayout;
     auto labelled = [&](const char *Caption, auto *Editor, const char *Name) {
         criteria->addWidget(new QLabel(QString::fromUtf8(Caption), this));
@@ -98,8 +111,11 @@ TReliquatsBCC::TReliquatsBCC(QWidget *parent) : QWidget(parent)
     criteria->addWidget(qoAvailableLots);
     UseMult = AddMultipliersBox(this, criteria, QStringLiteral("UseMult"));
     criteria->addStretch();
-    v->addLayout(criteria);
+    return criteria;
+}
 
+QSplitter *TReliquatsBCC::buildLists()
+{
     auto *split = new QSplitter(Qt::Horizontal, this);
     G_BCC = Grid(split, "G_BCC", BCC,
                  {{"NUMERO", "N°", 70},
@@ -128,8 +144,11 @@ TReliquatsBCC::TReliquatsBCC(QWidget *parent) : QWidget(parent)
     rv->addWidget(G_Lieux, 1);
     split->setStretchFactor(1, 2);
     split->setSizes({420, 880});
-    v->addWidget(split, 1);
+    return split;
+}
 
+void TReliquatsBCC::buildLineEditors()
+{
     m_overlay = new TLineEntryOverlay(G_Details);
     eLIV = new QLineEdit;
     eLIV->setObjectName(QStringLiteral("eLIV"));
@@ -147,7 +166,10 @@ TReliquatsBCC::TReliquatsBCC(QWidget *parent) : QWidget(parent)
         w->installEventFilter(this);
     }
     G_Details->installEventFilter(this);
+}
 
+void TReliquatsBCC::wireLists()
+{
     BCC->AfterScroll = [this](TDataSet *) {
         if (!m_loading)
             Guarded([this] { orderScrolled(); });

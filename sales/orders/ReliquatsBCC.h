@@ -6,7 +6,9 @@
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QHBoxLayout;
 class QLineEdit;
+class QSplitter;
 class TDataSet;
 class TLineEntryOverlay;
 class TProGrid;
@@ -71,6 +73,11 @@ protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
+    void createDataSets();
+    QHBoxLayout *buildCriteria();
+    QSplitter *buildLists();
+    void buildLineEditors();
+    void wireLists();
     void orderScrolled();
     void lineScrolled();
     void storeEditors();

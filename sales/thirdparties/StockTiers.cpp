@@ -52,6 +52,24 @@ TStockTiers::TStockTiers(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("StockTiers"));
     setWindowTitle(QStringLiteral("StockTiers"));
+    createDotations();
+    Grid = TCardWindow::addGrid(this, dsDotations,
+                                {{"REF", "Réf."},
+                                 {"D", "Désignation"},
+                                 {"RAYON", "Rayon"},
+                                 {"QTEINIT", "Stock initial"},
+                                 {"EnCours", "Stock"},
+                                 {"CONSTAT", "Constat"}});
+    Grid->setReadOnly(true);
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->addWidget(Grid);
+    buildEntryLine();
+    wireEntryLine();
+}
+
+void TStockTiers::createDotations()
+{
     Data = new TDataFrame(this);
     const TDataFrame::Triplet t = Data->AddDataSet(
         QStringLiteral("Dotations"),
@@ -78,18 +96,10 @@ TStockTiers::TStockTiers(QWidget *parent) : QWidget(parent)
             ->setAsFloat(D->FieldByName(QStringLiteral("QTEINIT"))->AsFloat() +
                          D->FieldByName(QStringLiteral("MOVEMENT"))->AsFloat());
     };
-    Grid = TCardWindow::addGrid(this, dsDotations,
-                                {{"REF", "Réf."},
-                                 {"D", "Désignation"},
-                                 {"RAYON", "Rayon"},
-                                 {"QTEINIT", "Stock initial"},
-                                 {"EnCours", "Stock"},
-                                 {"CONSTAT", "Constat"}});
-    Grid->setReadOnly(true);
-    auto *lay = new QVBoxLayout(this);
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->addWidget(Grid);
+}
 
+void TStockTiers::buildEntryLine()
+{
     // The entry line: the product picked on the last row, shelf and quantities on every row.
     Codes = TCardWindow::pickedList(this, QStringLiteral("PX"));
     Lines = new TGridRowEditor(Grid, dsDotations);
@@ -117,6 +127,10 @@ TStockTiers::TStockTiers(QWidget *parent) : QWidget(parent)
     Lines->AddDeleteButton(
         QStringLiteral("DeleteBtn"), QStringLiteral("Supprime l'article de la liste"),
         [this] { DeleteLine(); }, [this] { return !OnEntryLine(); });
+}
+
+void TStockTiers::wireEntryLine()
+{
     const auto number = [](QLineEdit *E) {
         return E->text().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
     };

@@ -46,4 +46,9 @@ public:
     // The product pickers of the entry line, by reference and by designation.
     QWidget *RefPicker = nullptr, *DesignationPicker = nullptr;
     bool OnEntryLine() const;
+
+private:
+    void createDotations();
+    void buildEntryLine();
+    void wireEntryLine();
 };

@@ -35,6 +35,30 @@ TField *F(TDataSet *D, const char *Name)
 TFindVAC::TFindVAC(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("FindVAC"));
+    createNoteList();
+    createLineList();
+
+    QFormLayout *criteria = buildCriteria();
+    auto *select = new QPushButton(QStringLiteral("Sélectionner ce BL"), this);
+    select->setObjectName(QStringLiteral("SelectBL"));
+    buildGrids();
+    connect(select, &QPushButton::clicked, this, [this] {
+        if (OnSelect)
+            OnSelect();
+    });
+
+    auto *v = new QVBoxLayout(this);
+    auto *top = new QHBoxLayout;
+    top->addLayout(criteria, 1);
+    top->addWidget(select, 0, Qt::AlignBottom);
+    v->addLayout(top);
+    v->addWidget(UDetails, 3);
+    v->addWidget(GDetails, 2);
+    wireCriteria();
+}
+
+void TFindVAC::createNoteList()
+{
     Codes = new TClientDataSet(this);
     Codes->setObjectName(QStringLiteral("Codes"));
     Codes->AddField(QStringLiteral("CLIENT"), ftInteger);
@@ -71,7 +95,10 @@ TFindVAC::TFindVAC(QWidget *parent) : QWidget(parent)
     VAC->AddIndex(QStringLiteral("NUMERO"), QStringLiteral("NUMERO;OPDATE"));
     dsVAC = new TDataSource(this);
     dsVAC->setDataSet(VAC);
+}
 
+void TFindVAC::createLineList()
+{
     BL = new TSimpleDataSet(this);
     BL->setObjectName(QStringLiteral("BL"));
     BL->setConnectionName(TDM::SQLConName);
@@ -95,7 +122,10 @@ TFindVAC::TFindVAC(QWidget *parent) : QWidget(parent)
         if (!Field)
             showLines();
     };
+}
 
+QFormLayout *TFindVAC::buildCriteria()
+{
     auto *criteria = new QFormLayout;
     eNUMERO = new QLineEdit(this);
     eNUMERO->setObjectName(QStringLiteral("eNUMERO"));
@@ -130,9 +160,11 @@ TFindVAC::TFindVAC(QWidget *parent) : QWidget(parent)
     criteria->addRow(QStringLiteral("Client "), eClient);
     criteria->addRow(QStringLiteral("Produit"), eProduit);
     criteria->addRow(QStringLiteral("Trier par :"), sort);
-    auto *select = new QPushButton(QStringLiteral("Sélectionner ce BL"), this);
-    select->setObjectName(QStringLiteral("SelectBL"));
+    return criteria;
+}
 
+void TFindVAC::buildGrids()
+{
     UDetails = MakeTillGrid(this, "UDetails", dsVAC,
                             {{"NUMERO", "N°", 70},
                              {"OPDATE", "Date", 90},
@@ -152,19 +184,10 @@ TFindVAC::TFindVAC(QWidget *parent) : QWidget(parent)
             OnSelect();
     };
     GDetails->OnDblClick = UDetails->OnDblClick;
-    connect(select, &QPushButton::clicked, this, [this] {
-        if (OnSelect)
-            OnSelect();
-    });
+}
 
-    auto *v = new QVBoxLayout(this);
-    auto *top = new QHBoxLayout;
-    top->addLayout(criteria, 1);
-    top->addWidget(select, 0, Qt::AlignBottom);
-    v->addLayout(top);
-    v->addWidget(UDetails, 3);
-    v->addWidget(GDetails, 2);
-
+void TFindVAC::wireCriteria()
+{
     connect(eDebut, &QDateEdit::dateChanged, this, [this] { criteriaChanged(); });
     connect(eFin, &QDateEdit::dateChanged, this, [this] { criteriaChanged(); });
     connect(eClient, &QLineEdit::editingFinished, this, [this] { criteriaChanged(); });

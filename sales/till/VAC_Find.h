@@ -7,6 +7,7 @@
 #include <functional>
 
 class QDateEdit;
+class QFormLayout;
 class QLineEdit;
 class QRadioButton;
 class TClientDataSet;
@@ -39,6 +40,11 @@ public:
     void Rechercher();
 
 private:
+    void createNoteList();
+    void createLineList();
+    QFormLayout *buildCriteria();
+    void buildGrids();
+    void wireCriteria();
     void criteriaChanged();
     void showLines();
     bool m_beginning = false;

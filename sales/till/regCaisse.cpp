@@ -33,6 +33,33 @@ const char *const ColumnFields[] = {"eCaisse", "OBSERVATION", "RECU", "RENDU"};
 TregCaisseF::TregCaisseF(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("Reglement"));
+    createPaymentList();
+    createPostingSets();
+
+    auto *title = new QLabel(QStringLiteral("Règlements"), this);
+    title->setObjectName(QStringLiteral("Titre"));
+    QFont bold = title->font();
+    bold.setBold(true);
+    bold.setPointSize(bold.pointSize() + 2);
+    title->setFont(bold);
+    buildGrid();
+    buildCellEditors();
+    QHBoxLayout *bottom = buildRemainder(bold);
+    auto *help = new QLabel(QStringLiteral("F10: Enregistrer et revenir au bon.\r\nF11: Enregistrer et "
+                                           "imprimer.\r\nF12: Enregistrer, Imprimer et nouveau")
+                                .replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
+                            this);
+    auto *lay = new QVBoxLayout(this);
+    lay->addWidget(title);
+    lay->addWidget(GRG, 1);
+    lay->addLayout(bottom);
+    lay->addWidget(help);
+
+    dsRG->OnDataChange = [this](TDataSource *, TField *) { placeEditors(); };
+}
+
+void TregCaisseF::createPaymentList()
+{
     RG = new TSimpleDataSet(this);
     RG->setObjectName(QStringLiteral("RG"));
     RG->setConnectionName(TDM::SQLConName);
@@ -64,7 +91,10 @@ TregCaisseF::TregCaisseF(QWidget *parent) : QWidget(parent)
     dsRG = new TDataSource(this);
     dsRG->setObjectName(QStringLiteral("dsRG"));
     dsRG->setDataSet(RG);
+}
 
+void TregCaisseF::createPostingSets()
+{
     QRG_C = new TSQLQuery(this);
     QRG_C->setObjectName(QStringLiteral("QRG_C"));
     QRG_C->setSQL(QStringLiteral("SELECT *\rFROM REGLEMENT_C\rWHERE (CODE=:CODE)"));
@@ -86,13 +116,10 @@ TregCaisseF::TregCaisseF(QWidget *parent) : QWidget(parent)
         DM->AttachPostingHandlers(RG_C, TDM::ppRandomKeys, true);
         DM->AttachPostingHandlers(Details_C, TDM::ppPlainTables, true);
     }
+}
 
-    auto *title = new QLabel(QStringLiteral("Règlements"), this);
-    title->setObjectName(QStringLiteral("Titre"));
-    QFont bold = title->font();
-    bold.setBold(true);
-    bold.setPointSize(bold.pointSize() + 2);
-    title->setFont(bold);
+void TregCaisseF::buildGrid()
+{
     GRG = new TProGrid(this);
     GRG->setObjectName(QStringLiteral("GRG"));
     GRG->setDataSource(dsRG);
@@ -122,6 +149,10 @@ TregCaisseF::TregCaisseF(QWidget *parent) : QWidget(parent)
             GRGKeyPress();
         }
     };
+}
+
+void TregCaisseF::buildCellEditors()
+{
     cbCaisse = new QComboBox(GRG->viewport());
     cbCaisse->setObjectName(QStringLiteral("cbCaisse"));
     cbCaisse->installEventFilter(this);
@@ -140,7 +171,10 @@ TregCaisseF::TregCaisseF(QWidget *parent) : QWidget(parent)
     Minus->setObjectName(QStringLiteral("Minus"));
     Minus->resize(20, 20);
     connect(Minus, &TqoButton::clicked, this, [this] { MinusClick(); });
+}
 
+QHBoxLayout *TregCaisseF::buildRemainder(const QFont &bold)
+{
     auto *bottom = new QHBoxLayout;
     auto *resteTitle = new QLabel(QStringLiteral("Reste à verser :"), this);
     resteTitle->setFont(bold);
@@ -150,17 +184,7 @@ TregCaisseF::TregCaisseF(QWidget *parent) : QWidget(parent)
     bottom->addWidget(resteTitle);
     bottom->addWidget(reste);
     bottom->addStretch();
-    auto *help = new QLabel(QStringLiteral("F10: Enregistrer et revenir au bon.\r\nF11: Enregistrer et "
-                                           "imprimer.\r\nF12: Enregistrer, Imprimer et nouveau")
-                                .replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
-                            this);
-    auto *lay = new QVBoxLayout(this);
-    lay->addWidget(title);
-    lay->addWidget(GRG, 1);
-    lay->addLayout(bottom);
-    lay->addWidget(help);
-
-    dsRG->OnDataChange = [this](TDataSource *, TField *) { placeEditors(); };
+    return bottom;
 }
 
 TregCaisseF::~TregCaisseF() = default;

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class TDataSet;
@@ -67,6 +68,11 @@ protected:
     void resizeEvent(QResizeEvent *Event) override;
 
 private:
+    void createPaymentList();
+    void createPostingSets();
+    void buildGrid();
+    void buildCellEditors();
+    QHBoxLayout *buildRemainder(const QFont &bold);
     void reopenRG();
     void placeEditors();
     void appendRow(int Caisse, double Recu, double Rendu);

@@ -45,6 +45,23 @@ TEcartsStocks::TEcartsStocks(QWidget *parent) : QWidget(parent), Data(new TInven
     setObjectName(QStringLiteral("TEcartsStocks"));
     setWindowTitle(QStringLiteral("Saisie des inventaires"));
     auto *v = new QVBoxLayout(this);
+    v->addLayout(buildHead());
+
+    Pages = new QTabWidget(this);
+    Pages->setObjectName(QStringLiteral("Pages"));
+    Pages->addTab(buildManualPage(), QStringLiteral("Saisie manuelle"));
+    Pages->addTab(buildAutomaticPage(), QStringLiteral("Saisie automatique"));
+    Inventaires = new QListWidget;
+    Inventaires->setObjectName(QStringLiteral("Inventaires"));
+    Pages->addTab(Inventaires, QStringLiteral("Liste des inventaires"));
+    v->addWidget(Pages, 1);
+    buildNavigator();
+    wireCriteria();
+    PrepareData();
+}
+
+QHBoxLayout *TEcartsStocks::buildHead()
+{
     auto *head = new QHBoxLayout;
     eDate = new QDateEdit(this);
     eDate->setObjectName(QStringLiteral("eDate"));
@@ -70,10 +87,13 @@ TEcartsStocks::TEcartsStocks(QWidget *parent) : QWidget(parent), Data(new TInven
     head->addWidget(valider);
     head->addWidget(devalider);
     head->addStretch();
-    v->addLayout(head);
+    connect(valider, &QPushButton::clicked, this, GuardSlot([this] { Valider(); }));
+    connect(devalider, &QPushButton::clicked, this, GuardSlot([this] { Devalider(); }));
+    return head;
+}
 
-    Pages = new QTabWidget(this);
-    Pages->setObjectName(QStringLiteral("Pages"));
+QWidget *TEcartsStocks::buildManualPage()
+{
     auto *manual = new QWidget;
     auto *mv = new QVBoxLayout(manual);
     GProduits = new TProGrid(manual);
@@ -99,8 +119,11 @@ TEcartsStocks::TEcartsStocks(QWidget *parent) : QWidget(parent), Data(new TInven
     GProduits->Columns().GetItem(NumeroColumn)->Title()->setCaption(LotNumberCaption());
     mv->addWidget(GProduits, 1);
     buildRowEditors();
-    Pages->addTab(manual, QStringLiteral("Saisie manuelle"));
+    return manual;
+}
 
+QWidget *TEcartsStocks::buildAutomaticPage()
+{
     auto *automatic = new QWidget;
     auto *av = new QVBoxLayout(automatic);
     auto *ah = new QHBoxLayout;
@@ -121,13 +144,12 @@ TEcartsStocks::TEcartsStocks(QWidget *parent) : QWidget(parent), Data(new TInven
     IOFile->setHorizontalHeaderLabels({QStringLiteral("Code à barres"), QStringLiteral("Quantité")});
     IOFile->setEditTriggers(QAbstractItemView::NoEditTriggers);
     av->addWidget(IOFile, 1);
-    Pages->addTab(automatic, QStringLiteral("Saisie automatique"));
+    connect(recuperer, &QPushButton::clicked, this, GuardSlot([this] { RecupererInventaire(); }));
+    return automatic;
+}
 
-    Inventaires = new QListWidget;
-    Inventaires->setObjectName(QStringLiteral("Inventaires"));
-    Pages->addTab(Inventaires, QStringLiteral("Liste des inventaires"));
-    v->addWidget(Pages, 1);
-
+void TEcartsStocks::buildNavigator()
+{
     Navigator = new TqoDataLink(this);
     Navigator->setObjectName(QStringLiteral("Navigator"));
     Navigator->setCaption(QStringLiteral("Saisie des inventaires"));
@@ -139,7 +161,10 @@ TEcartsStocks::TEcartsStocks(QWidget *parent) : QWidget(parent), Data(new TInven
             NavigatorExecute(Index);
         }
     };
+}
 
+void TEcartsStocks::wireCriteria()
+{
     connect(eDate, &QDateEdit::dateChanged, this, GuardSlot([this](const QDate &d) {
                 Data->SetDate(d);
                 listChanged();
@@ -152,14 +177,10 @@ TEcartsStocks::TEcartsStocks(QWidget *parent) : QWidget(parent), Data(new TInven
         connect(c, &QComboBox::activated, this, GuardSlot([this](int) {
                     Data->SetFilter(eFamille->currentData().toInt(), eDepot->currentData().toInt());
                 }));
-    connect(valider, &QPushButton::clicked, this, GuardSlot([this] { Valider(); }));
-    connect(devalider, &QPushButton::clicked, this, GuardSlot([this] { Devalider(); }));
-    connect(recuperer, &QPushButton::clicked, this, GuardSlot([this] { RecupererInventaire(); }));
     connect(Inventaires, &QListWidget::itemDoubleClicked, this, GuardSlot([this](QListWidgetItem *i) {
                 eDate->setDate(i->data(Qt::UserRole).toDate());
                 Pages->setCurrentIndex(0);
             }));
-    PrepareData();
 }
 
 TEcartsStocks::~TEcartsStocks() = default;

@@ -10,6 +10,7 @@
 
 class QComboBox;
 class QDateEdit;
+class QHBoxLayout;
 class QLineEdit;
 class QListWidget;
 class QRadioButton;
@@ -62,6 +63,11 @@ public:
     static inline std::function<QString()> CountFileHook;
 
 private:
+    QHBoxLayout *buildHead();
+    QWidget *buildManualPage();
+    QWidget *buildAutomaticPage();
+    void buildNavigator();
+    void wireCriteria();
     // The count list's columns the window addresses.
     enum { NumeroColumn = 4, TextColumn = 7, FirstCountColumn = 8, StockColumn = 11 };
     void buildRowEditors();

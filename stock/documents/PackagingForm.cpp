@@ -42,6 +42,15 @@ TFindBEmballage::TFindBEmballage(TDataEmballage *Data, QWidget *parent) : QWidge
 {
     setObjectName(QStringLiteral("TFindBEmballage"));
     auto *v = new QVBoxLayout(this);
+    v->addLayout(buildSideRow());
+    v->addLayout(buildNumberRow());
+    createList();
+    v->addWidget(buildList(), 1);
+    wireCriteria();
+}
+
+QHBoxLayout *TFindBEmballage::buildSideRow()
+{
     auto *h = new QHBoxLayout;
     eDebut = new QDateEdit(this);
     eDebut->setObjectName(QStringLiteral("eDebut"));
@@ -51,26 +60,32 @@ TFindBEmballage::TFindBEmballage(TDataEmballage *Data, QWidget *parent) : QWidge
     h->addWidget(eDebut);
     h->addWidget(new QLabel(QStringLiteral("et le :"), this));
     h->addWidget(eFin);
-    auto combo = [this](const char *Name) {
-        auto *c = new QComboBox(this);
-        c->setObjectName(QString::fromLatin1(Name));
-        c->setMinimumWidth(170);
-        return c;
-    };
-    eOrigine = combo("eOrigine");
-    eDestination = combo("eDestination");
+    eOrigine = newCombo("eOrigine");
+    eDestination = newCombo("eDestination");
     h->addWidget(new QLabel(QStringLiteral("Origine :"), this));
     h->addWidget(eOrigine);
     h->addWidget(new QLabel(QStringLiteral("Destination :"), this));
     h->addWidget(eDestination);
-    v->addLayout(h);
+    return h;
+}
+
+QComboBox *TFindBEmballage::newCombo(const char *Name)
+{
+    auto *c = new QComboBox(this);
+    c->setObjectName(QString::fromLatin1(Name));
+    c->setMinimumWidth(170);
+    return c;
+}
+
+QHBoxLayout *TFindBEmballage::buildNumberRow()
+{
     auto *h2 = new QHBoxLayout;
     eNumero = new QLineEdit(this);
     eNumero->setObjectName(QStringLiteral("eNumero"));
     eNumero->setMaximumWidth(80);
     h2->addWidget(new QLabel(QStringLiteral("N° :"), this));
     h2->addWidget(eNumero);
-    eTri = combo("eTri");
+    eTri = newCombo("eTri");
     eTri->setMinimumWidth(100);
     eTri->addItem(QStringLiteral("Date"), QStringLiteral("OPDATE"));
     eTri->addItem(QStringLiteral("Numéro"), QStringLiteral("NUMERO"));
@@ -80,7 +95,12 @@ TFindBEmballage::TFindBEmballage(TDataEmballage *Data, QWidget *parent) : QWidge
     choose->setObjectName(QStringLiteral("Selectionner"));
     h2->addWidget(choose);
     h2->addStretch();
-    v->addLayout(h2);
+    connect(choose, &QPushButton::clicked, this, &TFindBEmballage::selected);
+    return h2;
+}
+
+void TFindBEmballage::createList()
+{
     List = new TSimpleDataSet(this);
     List->setConnectionName(TDM::SQLConName);
     List->AddField(QStringLiteral("rsOrigine"), ftString, 100, fkCalculated);
@@ -88,7 +108,7 @@ TFindBEmballage::TFindBEmballage(TDataEmballage *Data, QWidget *parent) : QWidge
     List->AddIndex(QStringLiteral("OPDATE"), QStringLiteral("OPDATE;NUMERO"));
     List->AddIndex(QStringLiteral("NUMERO"), QStringLiteral("NUMERO"));
     List->setIndexName(QStringLiteral("OPDATE"));
-    const int nature = Data->Nature();
+    const int nature = m_data->Nature();
     List->OnCalcFields = [nature](TDataSet *D) {
         const int o = D->FieldByName(QStringLiteral("ORIGINE"))->AsInteger();
         const int t = D->FieldByName(QStringLiteral("DESTINATION"))->AsInteger();
@@ -98,6 +118,10 @@ TFindBEmballage::TFindBEmballage(TDataEmballage *Data, QWidget *parent) : QWidge
         D->FieldByName(QStringLiteral("rsDestination"))
             ->setAsString(nature == TDataEmballage::Sortie ? ThirdPartyName(t) : DepotName(t));
     };
+}
+
+TProGrid *TFindBEmballage::buildList()
+{
     auto *ds = new TDataSource(this);
     ds->setDataSet(List);
     Liste = new TProGrid(this);
@@ -109,8 +133,11 @@ TFindBEmballage::TFindBEmballage(TDataEmballage *Data, QWidget *parent) : QWidge
                            {"rsOrigine", "Origine", 200},
                            {"rsDestination", "Destination", 200}});
     Liste->OnDblClick = [this](QObject *) { emit selected(); };
-    v->addWidget(Liste, 1);
-    connect(choose, &QPushButton::clicked, this, &TFindBEmballage::selected);
+    return Liste;
+}
+
+void TFindBEmballage::wireCriteria()
+{
     for (QDateEdit *d : {eDebut, eFin})
         connect(d, &QDateEdit::dateChanged, this, GuardSlot([this](const QDate &) { findData(); }));
     for (QComboBox *c : {eOrigine, eDestination})
@@ -195,7 +222,6 @@ TBEmballageF::TBEmballageF(TDataEmballage *Frame, const QString &Caption, QWidge
       Data(Frame)
 {
     Data->setParent(this);
-    const int Nature = Data->Nature();
     auto *listPage = new QWidget;
     auto *lv = new QVBoxLayout(listPage);
     lv->setContentsMargins(0, 0, 0, 0);
@@ -203,6 +229,17 @@ TBEmballageF::TBEmballageF(TDataEmballage *Frame, const QString &Caption, QWidge
 
     auto *page = new QWidget;
     auto *v = new QVBoxLayout(page);
+    v->addLayout(buildHead(page));
+    v->addWidget(new QLabel(QStringLiteral("  Détails du Bon"), page));
+    v->addWidget(buildLineGrid(page), 1);
+    buildLineEntry();
+    v->addLayout(buildFoot(page));
+    Pages->addWidget(page);
+}
+
+QHBoxLayout *TBEmballageF::buildHead(QWidget *page)
+{
+    const int Nature = Data->Nature();
     auto *head = new QHBoxLayout;
     NumberEdit(page);
     DateEdit(page);
@@ -227,15 +264,22 @@ TBEmballageF::TBEmballageF(TDataEmballage *Frame, const QString &Caption, QWidge
                                                                   : QStringLiteral("Destination :"),
                                page));
     head->addWidget(eDepot);
-    v->addLayout(head);
-    v->addWidget(new QLabel(QStringLiteral("  Détails du Bon"), page));
+    return head;
+}
+
+TProGrid *TBEmballageF::buildLineGrid(QWidget *page)
+{
     DBLGrid = new TProGrid(page);
     DBLGrid->setObjectName(QStringLiteral("DBLGrid"));
     DBLGrid->setDataSource(Data->dsDetailsBE);
     DBLGrid->setReadOnly(true);
     AddGridColumns(
         DBLGrid, {{"EMBALLAGE", "Emballage", 260}, {"INFOS", "Observations", 260}, {"QTE", "Quantité", 90}});
-    v->addWidget(DBLGrid, 1);
+    return DBLGrid;
+}
+
+void TBEmballageF::buildLineEntry()
+{
     QWidget *vp = DBLGrid->viewport();
     rxD = new QComboBox(vp);
     rxD->setObjectName(QStringLiteral("rxD"));
@@ -269,12 +313,15 @@ TBEmballageF::TBEmballageF(TDataEmballage *Frame, const QString &Caption, QWidge
     QteEdit->installEventFilter(this);
     Minus = RowDeleteButton(vp, QStringLiteral("Minus"), QStringLiteral("Supprime cette ligne"));
     OfferLineOperations(&Data->OrderedLines, TLineOperations::Delete);
+}
+
+QHBoxLayout *TBEmballageF::buildFoot(QWidget *page)
+{
     auto *foot = new QHBoxLayout;
     foot->addWidget(HeaderEdit(page, Data->dsBE, "EtabliPar", "Document établi par :", 140));
     foot->addWidget(HeaderEdit(page, Data->dsBE, "CHAUFFEUR", "Enlevées par :"));
     foot->addWidget(HeaderEdit(page, Data->dsBE, "MATRICULE", "Matricule :", 70));
-    v->addLayout(foot);
-    Pages->addWidget(page);
+    return foot;
 }
 
 QString TBEmballageF::tiersField() const

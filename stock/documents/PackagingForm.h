@@ -6,6 +6,7 @@ class QComboBox;
 class TLineEntry;
 class TLineEntryOverlay;
 class QDateEdit;
+class QHBoxLayout;
 class QLineEdit;
 class QStackedWidget;
 class QToolButton;
@@ -42,6 +43,12 @@ signals:
 
 private:
     void findData();
+    QHBoxLayout *buildSideRow();
+    QHBoxLayout *buildNumberRow();
+    QComboBox *newCombo(const char *Name);
+    void createList();
+    TProGrid *buildList();
+    void wireCriteria();
     void fillSides();
     TDataEmballage *m_data;
 };
@@ -86,6 +93,10 @@ private:
     TLineEntryOverlay *m_overlay = nullptr;
     TLineEntry *m_keys = nullptr;
     TBEmballageF(TDataEmballage *Frame, const QString &Caption, QWidget *parent);
+    QHBoxLayout *buildHead(QWidget *page);
+    TProGrid *buildLineGrid(QWidget *page);
+    void buildLineEntry();
+    QHBoxLayout *buildFoot(QWidget *page);
     void fillChoices();
     QString tiersField() const;
     QString depotField() const;

@@ -51,7 +51,20 @@ TFEtiquettes::TFEtiquettes(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("FEtiquettes"));
     setWindowTitle(QStringLiteral("Edition des étiquettes"));
+    createPriceList();
+    createPrintSets();
 
+    auto *v = new QVBoxLayout(this);
+    v->setContentsMargins(4, 4, 4, 4);
+    v->addLayout(buildSearchRow());
+    v->addWidget(buildGrid(), 1);
+    v->addLayout(buildOptions());
+    connect(cbLots, &QCheckBox::clicked, this, [this] { Guarded([this] { OpenLots(); }); });
+    buildNavigator();
+}
+
+void TFEtiquettes::createPriceList()
+{
     Prix = new TSimpleDataSet(this);
     Prix->setObjectName(QStringLiteral("Prix"));
     Prix->setConnectionName(TDM::SQLConName);
@@ -84,7 +97,10 @@ TFEtiquettes::TFEtiquettes(QWidget *parent) : QWidget(parent)
     dsPrix = new TDataSource(this);
     dsPrix->setObjectName(QStringLiteral("dsPrix"));
     dsPrix->setDataSet(Prix);
+}
 
+void TFEtiquettes::createPrintSets()
+{
     Price = new TClientDataSet(this);
     Price->setObjectName(QStringLiteral("Price"));
     Price->FieldDefs() << TFieldDef(QStringLiteral("CODE"), ftInteger);
@@ -111,9 +127,10 @@ TFEtiquettes::TFEtiquettes(QWidget *parent) : QWidget(parent)
     PX->FieldDefs() << TFieldDef(QStringLiteral("PRODUIT"), ftInteger)
                     << TFieldDef(QStringLiteral("QTE"), ftInteger)
                     << TFieldDef(QStringLiteral("LOT"), ftInteger);
+}
 
-    auto *v = new QVBoxLayout(this);
-    v->setContentsMargins(4, 4, 4, 4);
+QHBoxLayout *TFEtiquettes::buildSearchRow()
+{
     auto *search = new QHBoxLayout;
     const auto add = [&](TRecherche *&e, const QString &name, const QString &field, const QString &hint) {
         e = new TRecherche(this);
@@ -128,8 +145,11 @@ TFEtiquettes::TFEtiquettes(QWidget *parent) : QWidget(parent)
     add(rxRef_O, QStringLiteral("rxRef_O"), QStringLiteral("REF_O"), QStringLiteral("Réf. d'origine"));
     add(qoCB, QStringLiteral("qoCB"), QString(), QStringLiteral("Code à barres"));
     add(rxD, QStringLiteral("rxD"), QStringLiteral("D"), QStringLiteral("Désignation"));
-    v->addLayout(search);
+    return search;
+}
 
+TProGrid *TFEtiquettes::buildGrid()
+{
     GP = new TProGrid(this);
     GP->setObjectName(QStringLiteral("GP"));
     GP->setDataSource(dsPrix);
@@ -149,8 +169,11 @@ TFEtiquettes::TFEtiquettes(QWidget *parent) : QWidget(parent)
         col->setWidth(c.first == QLatin1String("D") ? 260 : 100);
     }
     GP->installEventFilter(this);
-    v->addWidget(GP, 1);
+    return GP;
+}
 
+QGridLayout *TFEtiquettes::buildOptions()
+{
     auto *opts = new QGridLayout;
     eTarif = new TqoDBLookupEdit(this);
     eTarif->setObjectName(QStringLiteral("eTarif"));
@@ -193,9 +216,11 @@ TFEtiquettes::TFEtiquettes(QWidget *parent) : QWidget(parent)
     opts->addWidget(cbRAZ, 2, 0);
     opts->addWidget(cbInverser, 2, 1);
     opts->addWidget(cbLots, 3, 0);
-    v->addLayout(opts);
-    connect(cbLots, &QCheckBox::clicked, this, [this] { Guarded([this] { OpenLots(); }); });
+    return opts;
+}
 
+void TFEtiquettes::buildNavigator()
+{
     Navigator = new TqoDataLink(this);
     Navigator->setObjectName(QStringLiteral("Navigator"));
     Navigator->setCaption(QStringLiteral("Liste des prix"));

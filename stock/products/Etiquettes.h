@@ -8,6 +8,8 @@
 
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
+class QHBoxLayout;
 class QSpinBox;
 class TClientDataSet;
 class TDataSet;
@@ -67,6 +69,12 @@ protected:
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
+    void createPriceList();
+    void createPrintSets();
+    QHBoxLayout *buildSearchRow();
+    TProGrid *buildGrid();
+    QGridLayout *buildOptions();
+    void buildNavigator();
     void setupListFields();
     void searchKey(TRecherche *Edit, int Key, bool &Handled);
     bool m_shown = false;

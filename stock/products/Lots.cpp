@@ -84,7 +84,33 @@ TFLots::TFLots(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FLots"));
     setWindowTitle(QStringLiteral("Sélection d'un lot"));
+    createLots();
 
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(1, 1, 1, 1);
+    lay->setSpacing(0);
+    Header = new TqoHeader(this);
+    Header->setObjectName(QStringLiteral("Header"));
+    Header->setCaption(QStringLiteral("Assistant \"Sélection d'un lot\""));
+    Header->setFixedHeight(26);
+    lay->addWidget(Header);
+
+    Pages = new QStackedWidget(this);
+    Pages->setObjectName(QStringLiteral("Pages"));
+    lay->addWidget(Pages, 1);
+    buildLotPage();
+    buildListPage();
+    lay->addLayout(buildButtonBar());
+    buildMenu();
+
+    resize(720, 380);
+    restorePlacement();
+    Pages->setCurrentIndex(1);
+    cbDisponibles->setEnabled(true);
+}
+
+void TFLots::createLots()
+{
     QLots = new TSQLQuery(this);
     QLots->setObjectName(QStringLiteral("QLots"));
     QLots->setConnectionName(TDM::SQLConName);
@@ -124,22 +150,10 @@ TFLots::TFLots(QWidget *parent) : QDialog(parent)
     dsLots->setDataSet(Lots);
     if (DM)
         DM->AttachPostingHandlers(Lots, TDM::ppMasterData);
+}
 
-    auto *lay = new QVBoxLayout(this);
-    lay->setContentsMargins(1, 1, 1, 1);
-    lay->setSpacing(0);
-    Header = new TqoHeader(this);
-    Header->setObjectName(QStringLiteral("Header"));
-    Header->setCaption(QStringLiteral("Assistant \"Sélection d'un lot\""));
-    Header->setFixedHeight(26);
-    lay->addWidget(Header);
-
-    Pages = new QStackedWidget(this);
-    Pages->setObjectName(QStringLiteral("Pages"));
-    lay->addWidget(Pages, 1);
-    buildLotPage();
-    buildListPage();
-
+QHBoxLayout *TFLots::buildButtonBar()
+{
     auto *bar = new QHBoxLayout;
     bar->setContentsMargins(8, 6, 8, 8);
     cbDisponibles = new QCheckBox(QStringLiteral("Afficher uniquement les lots disponibles"), this);
@@ -158,14 +172,17 @@ TFLots::TFLots(QWidget *parent) : QDialog(parent)
         b->setFixedSize(b == OK ? 130 : 110, 25);
         bar->addWidget(b);
     }
-    lay->addLayout(bar);
 
     connect(OK, &TqoButton::clicked, this, [this] { Guarded([this] { OKClick(); }); });
     connect(Annuler, &TqoButton::clicked, this, [this] { Guarded([this] { AnnulerClick(); }); });
     connect(Modifier, &TqoButton::clicked, this, [this] { Guarded([this] { ModifierLot(); }); });
     connect(Nouveau, &TqoButton::clicked, this, [this] { Guarded([this] { NouveauLot(); }); });
     connect(cbDisponibles, &QCheckBox::toggled, this, [this] { Guarded([this] { OpenLots(PX, LK); }); });
+    return bar;
+}
 
+void TFLots::buildMenu()
+{
     Menu = new QMenu(this);
     Menu->setObjectName(QStringLiteral("Menu"));
     QAction *mNew = Menu->addAction(QStringLiteral("Nouveau"));
@@ -179,11 +196,6 @@ TFLots::TFLots(QWidget *parent) : QDialog(parent)
         mEdit->setEnabled(has);
         mDelete->setEnabled(has);
     });
-
-    resize(720, 380);
-    restorePlacement();
-    Pages->setCurrentIndex(1);
-    cbDisponibles->setEnabled(true);
 }
 
 TFLots::~TFLots() = default;

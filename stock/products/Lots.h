@@ -7,6 +7,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -93,6 +94,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void createLots();
+    QHBoxLayout *buildButtonBar();
+    void buildMenu();
     void buildLotPage();
     void buildListPage();
     void FormShow();

@@ -123,7 +123,23 @@ TProductsF::TProductsF(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("ProductsF"));
     setWindowTitle(QStringLiteral("Produits"));
     Data = new TDataProduitsF(this);
+    createListSources();
 
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(4, 4, 4, 4);
+    Splitter = new QSplitter(Qt::Vertical, this);
+    Splitter->setObjectName(QStringLiteral("Splitter"));
+    lay->addWidget(Splitter);
+    buildCard(Splitter);
+    buildList(Splitter);
+    Splitter->setStretchFactor(0, 3);
+    Splitter->setStretchFactor(1, 2);
+    buildNavigator();
+    buildMarkingMenu();
+}
+
+void TProductsF::createListSources()
+{
     dsFM = sourceOf(this, DM ? DM->FM : nullptr, QStringLiteral("dsFM"));
     dsEmballages = sourceOf(this, DM ? DM->Emballages : nullptr, QStringLiteral("dsEmballages"));
     dsDepots = sourceOf(this, DM ? DM->Depots : nullptr, QStringLiteral("dsDepots"));
@@ -133,17 +149,19 @@ TProductsF::TProductsF(QWidget *parent) : QWidget(parent)
     dsCuisine = sourceOf(this, Data->Cuisine, QStringLiteral("dsCuisine"));
     dsTIC = sourceOf(this, DM ? DM->TIC : nullptr, QStringLiteral("dsTIC"));
     dsTMarge = sourceOf(this, DM ? DM->TMarge : nullptr, QStringLiteral("dsTMarge"));
+}
 
-    auto *lay = new QVBoxLayout(this);
-    lay->setContentsMargins(4, 4, 4, 4);
-    Splitter = new QSplitter(Qt::Vertical, this);
-    Splitter->setObjectName(QStringLiteral("Splitter"));
-    lay->addWidget(Splitter);
-
-    auto *card = new QWidget(Splitter);
+void TProductsF::buildCard(QWidget *host)
+{
+    auto *card = new QWidget(host);
     auto *cardLay = new QVBoxLayout(card);
     cardLay->setContentsMargins(0, 0, 0, 0);
     buildHead(card);
+    cardLay->addWidget(buildPages(card), 1);
+}
+
+QTabWidget *TProductsF::buildPages(QWidget *card)
+{
     PageProduit = new QTabWidget(card);
     PageProduit->setObjectName(QStringLiteral("PageProduit"));
     PageProduit->addTab(buildGeneral(), QStringLiteral("Informations générales"));
@@ -163,7 +181,6 @@ TProductsF::TProductsF(QWidget *parent) : QWidget(parent)
     new QVBoxLayout(lots);
     PageProduit->addTab(lots, QStringLiteral("Lots"));
     PageProduit->addTab(buildPhoto(), QStringLiteral("Photo"));
-    cardLay->addWidget(PageProduit, 1);
     connect(PageProduit, &QTabWidget::currentChanged, this, [this](int index) {
         Guarded([this, index] {
             if (index == m_lastPage)
@@ -177,11 +194,11 @@ TProductsF::TProductsF(QWidget *parent) : QWidget(parent)
             PageProduitChange();
         });
     });
+    return PageProduit;
+}
 
-    buildList(Splitter);
-    Splitter->setStretchFactor(0, 3);
-    Splitter->setStretchFactor(1, 2);
-
+void TProductsF::buildNavigator()
+{
     Navigator = new TqoDataLink(this);
     Navigator->setObjectName(QStringLiteral("Navigator"));
     Navigator->setCaption(QStringLiteral("Produits ..."));
@@ -192,7 +209,10 @@ TProductsF::TProductsF(QWidget *parent) : QWidget(parent)
         MvtProducts(Sender, Index, Continue);
     };
     Navigator->OnScroll = [this](QObject *) { ScrollProducts(); };
+}
 
+void TProductsF::buildMarkingMenu()
+{
     MarqueeMenu = new QMenu(this);
     MarqueeMenu->setObjectName(QStringLiteral("MarqueeMenu"));
     actMarquer = MarqueeMenu->addAction(QStringLiteral("Marquer"));

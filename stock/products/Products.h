@@ -165,6 +165,11 @@ protected:
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
+    void createListSources();
+    void buildCard(QWidget *host);
+    QTabWidget *buildPages(QWidget *card);
+    void buildNavigator();
+    void buildMarkingMenu();
     void buildHead(QWidget *host);
     QWidget *buildGeneral();
     QWidget *buildOptions();

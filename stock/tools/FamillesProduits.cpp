@@ -334,6 +334,12 @@ TFamillesProduitsF::TFamillesProduitsF(QWidget *parent)
         D->FieldByName(QStringLiteral("AUTOPRICE"))->setAsInteger(0);
     };
     auto *form = static_cast<QFormLayout *>(Band->layout());
+    buildAccountRows(form);
+    form->addRow(buildRatesPanel());
+}
+
+void TFamillesProduitsF::buildAccountRows(QFormLayout *form)
+{
     ePCN = new QLineEdit(Band);
     ePCN->setObjectName(QStringLiteral("ePCN"));
     form->addRow(QStringLiteral("N° Compte comptable :"), ePCN);
@@ -353,13 +359,25 @@ TFamillesProduitsF::TFamillesProduitsF(QWidget *parent)
                     X->Edit();
                 X->FieldByName(QStringLiteral("AUTOPRICE"))->setAsInteger(on ? 1 : 0);
             }));
+}
 
+QWidget *TFamillesProduitsF::buildRatesPanel()
+{
     RatesPanel = new QWidget(Band);
     RatesPanel->setObjectName(QStringLiteral("RatesPanel"));
     auto *rv = new QVBoxLayout(RatesPanel);
     rv->setContentsMargins(0, 0, 0, 0);
     rv->addWidget(new QLabel(
         QStringLiteral("Liste des taux et natures de marges applicables à cette famille"), RatesPanel));
+    createRates();
+    rv->addWidget(buildRatesGrid(), 1);
+    buildRateEditors();
+    rv->addLayout(buildRateTools());
+    return RatesPanel;
+}
+
+void TFamillesProduitsF::createRates()
+{
     StockFrames::addSet(Data, QStringLiteral("Taux"),
                         QStringLiteral("SELECT * FROM TAUXFAMILLE WHERE FAMILLE=:FAMILLE"),
                         TDM::ppPlainTables, QTaux, Taux, dsTaux);
@@ -374,6 +392,10 @@ TFamillesProduitsF::TFamillesProduitsF(QWidget *parent)
         D->FieldByName(QStringLiteral("eNATURE"))
             ->setAsString(n >= 2 && n <= 5 ? QString::fromUtf8(MarginBases[n - 2]) : QString());
     };
+}
+
+TProGrid *TFamillesProduitsF::buildRatesGrid()
+{
     RatesGrid = new TProGrid(RatesPanel);
     RatesGrid->setObjectName(QStringLiteral("RatesGrid"));
     RatesGrid->setDataSource(dsTaux);
@@ -386,7 +408,11 @@ TFamillesProduitsF::TFamillesProduitsF(QWidget *parent)
         c->Title()->setCaption(QString::fromUtf8(title));
         c->setWidth(w);
     }
-    rv->addWidget(RatesGrid, 1);
+    return RatesGrid;
+}
+
+void TFamillesProduitsF::buildRateEditors()
+{
     // A rate is typed in place over the current row: the tariff and the base over their cells,
     // the rate over its own; Enter in the rate (or Up/Down) writes it for the tariff shown.
     QWidget *vp = RatesGrid->viewport();
@@ -427,6 +453,10 @@ TFamillesProduitsF::TFamillesProduitsF(QWidget *parent)
         if (!F)
             showRate();
     };
+}
+
+QHBoxLayout *TFamillesProduitsF::buildRateTools()
+{
     auto *tools = new QHBoxLayout;
     auto *apply = new QPushButton(QStringLiteral("Appliquer ces taux"), RatesPanel);
     apply->setObjectName(QStringLiteral("ApplyRates"));
@@ -435,8 +465,6 @@ TFamillesProduitsF::TFamillesProduitsF(QWidget *parent)
     tools->addWidget(apply);
     tools->addWidget(discount);
     tools->addStretch(1);
-    rv->addLayout(tools);
-    form->addRow(RatesPanel);
     connect(apply, &QPushButton::clicked, this, GuardSlot([this] { ApplyRates(); }));
     connect(discount, &QPushButton::clicked, this, GuardSlot([this] {
                 QString value = QStringLiteral("0");
@@ -449,6 +477,7 @@ TFamillesProduitsF::TFamillesProduitsF(QWidget *parent)
                 if (ApplyDiscount(r))
                     ShowMsg(QStringLiteral("Opération réussie"));
             }));
+    return tools;
 }
 
 void TFamillesProduitsF::FormShow()

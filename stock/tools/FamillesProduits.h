@@ -7,6 +7,8 @@
 
 class QCheckBox;
 class QComboBox;
+class QFormLayout;
+class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
@@ -108,6 +110,12 @@ protected:
 
 private:
     void showRate();
+    void buildAccountRows(QFormLayout *form);
+    QWidget *buildRatesPanel();
+    void createRates();
+    TProGrid *buildRatesGrid();
+    void buildRateEditors();
+    QHBoxLayout *buildRateTools();
     TLineEntry *m_rateKeys = nullptr;
     int m_defaultKey = 0;
 };

@@ -248,6 +248,27 @@ TSaisiePrixF::TSaisiePrixF(QWidget *parent) : QWidget(parent)
     setWindowTitle(QStringLiteral("Saisie rapide des prix de vente"));
     Data = new TSaisiePrixData(this);
     auto *v = new QVBoxLayout(this);
+    v->addLayout(buildTariffBand());
+    v->addWidget(buildPriceGrid(), 1);
+    buildRowEditors();
+
+    v->addWidget(new QLabel(QStringLiteral("Codes à barres"), this));
+    GCB = grid(this, "GCB", Data->dsCB, {{"CODEBARRE", "Code à barres", 200}});
+    GCB->setMaximumHeight(90);
+    v->addWidget(GCB);
+    buildNavigator();
+    wireSearches();
+    TDM::ApplyFormLook(this);
+    RestoreWindowPlacement(this, PlacementKey, true);
+    RestoreGridColumns(Grille, PlacementKey);
+    Guarded([this] {
+        Data->OpenPrix(0);
+        showRow();
+    });
+}
+
+QHBoxLayout *TSaisiePrixF::buildTariffBand()
+{
     auto *band = new QHBoxLayout;
     band->addWidget(new QLabel(QStringLiteral("Catégorie :"), this));
     cbTarif = new QComboBox(this);
@@ -259,7 +280,11 @@ TSaisiePrixF::TSaisiePrixF(QWidget *parent) : QWidget(parent)
             cbTarif->addItem(q.value(1).toString(), q.value(0).toInt());
     band->addWidget(cbTarif);
     band->addStretch(1);
-    v->addLayout(band);
+    return band;
+}
+
+TProGrid *TSaisiePrixF::buildPriceGrid()
+{
     Grille = grid(this, "Grille", Data->dsPrix,
                   {{"REF", "Réf.", 90},
                    {"REF_O", "Réf. d'origine", 90},
@@ -274,8 +299,11 @@ TSaisiePrixF::TSaisiePrixF(QWidget *parent) : QWidget(parent)
                    {"TTC", "PU TTC", 80},
                    {"STOCK", "Stock", 70},
                    {"DPA", "Dernier prix d'achat", 100}});
-    v->addWidget(Grille, 1);
+    return Grille;
+}
 
+void TSaisiePrixF::buildRowEditors()
+{
     // The row being priced is typed in place: search edits over the references, the barcode and
     // the designation, the nature, value and discount over their cells.
     QWidget *vp = Grille->viewport();
@@ -328,12 +356,10 @@ TSaisiePrixF::TSaisiePrixF(QWidget *parent) : QWidget(parent)
         showRow();
         FocusAndSelect(Edit);
     };
+}
 
-    v->addWidget(new QLabel(QStringLiteral("Codes à barres"), this));
-    GCB = grid(this, "GCB", Data->dsCB, {{"CODEBARRE", "Code à barres", 200}});
-    GCB->setMaximumHeight(90);
-    v->addWidget(GCB);
-
+void TSaisiePrixF::buildNavigator()
+{
     Navigator = new TqoDataLink(this);
     Navigator->setObjectName(QStringLiteral("Navigator"));
     Navigator->setCaption(QStringLiteral("Liste des prix"));
@@ -345,6 +371,10 @@ TSaisiePrixF::TSaisiePrixF(QWidget *parent) : QWidget(parent)
             showRow(m_typing);
         });
     };
+}
+
+void TSaisiePrixF::wireSearches()
+{
     connect(cbTarif, &QComboBox::activated, this, GuardSlot([this](int) {
                 Data->OpenPrix(cbTarif->currentData().toInt());
                 showRow();
@@ -361,13 +391,6 @@ TSaisiePrixF::TSaisiePrixF(QWidget *parent) : QWidget(parent)
                     showRow(e);
                 }));
     }
-    TDM::ApplyFormLook(this);
-    RestoreWindowPlacement(this, PlacementKey, true);
-    RestoreGridColumns(Grille, PlacementKey);
-    Guarded([this] {
-        Data->OpenPrix(0);
-        showRow();
-    });
 }
 
 bool TSaisiePrixF::CanCloseTab()

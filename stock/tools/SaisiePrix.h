@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class QComboBox;
+class QHBoxLayout;
 class QLineEdit;
 class TDataSet;
 class TDataSource;
@@ -87,6 +88,11 @@ public:
     void ConfirmPrice(bool Forward = true);
 
 private:
+    QHBoxLayout *buildTariffBand();
+    TProGrid *buildPriceGrid();
+    void buildRowEditors();
+    void buildNavigator();
+    void wireSearches();
     // The row's values in the editors; Typing keeps the search edit being typed in.
     void showRow(QLineEdit *Typing = nullptr);
     TLineEntryOverlay *m_overlay = nullptr;
