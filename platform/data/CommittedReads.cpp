@@ -302,16 +302,6 @@ Handle attachmentOf(const QSqlDatabase &db)
     return *static_cast<const Handle *>(handle.constData());
 }
 
-// Whether a transaction is open on the connection through Qt Sql: the driver refuses to begin
-// another one then (and, when none is open, the one begun is let go at once).
-bool inTransaction(QSqlDatabase &db)
-{
-    if (!db.transaction())
-        return true;
-    db.rollback();
-    return false;
-}
-
 class Run
 {
 public:
@@ -702,7 +692,9 @@ bool Select(const QString &ConnectionName, const QString &Sql, const QVariantLis
 {
     QSqlDatabase db = ConnectionByName(ConnectionName);
     Connection *conn = keptFor(ConnectionName, db);
-    if (!conn || !looksLikeQuery(Sql) || conn->writing.contains(Sql) || inTransaction(db))
+    // Asking the driver whether it holds a transaction would begin one, which the server forces
+    // to the disk: the operator action's scope is what tells.
+    if (!conn || !looksLikeQuery(Sql) || conn->writing.contains(Sql) || TActionTransaction::Active(ConnectionName))
         return selectThroughQt(db, Sql, Values, Columns, Each, Error);
     StallWatch bounded(ConnectionName);
     for (int attempt = 0;; ++attempt) {

@@ -15,9 +15,11 @@
 // transaction of its own, which sees everything committed when it runs (another till's lines
 // included) and leaves nothing open between two runs.
 //
-// A read while a transaction is open on the connection (an operator action's, or any begun with
-// QSqlDatabase::transaction()) must see what that transaction wrote: it goes through Qt Sql as
-// before, and so do reads on another thread or another driver.
+// A read inside an operator action's transaction (TActionTransaction) must see what the action
+// wrote: it goes through Qt Sql as before, and so do reads on another thread or another driver.
+// A transaction begun directly with QSqlDatabase::transaction() is not seen here (the driver
+// cannot be asked without beginning one): whoever reads inside such a transaction what it
+// wrote reads through Qt Sql.
 namespace CommittedReads
 {
 // Receives each row, Columns values as QSqlQuery::value gives them; false stops the reading.

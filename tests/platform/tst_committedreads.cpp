@@ -1,5 +1,6 @@
 // Reads kept prepared through the client library, against a real embedded copy of the template.
 #include "platform/data/CommittedReads.h"
+#include "platform/Exceptions.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/SqlDataSet.h"
 #include "tests/support/TestFolder.h"
@@ -85,7 +86,7 @@ private slots:
     void sameValuesAsQtSql_data();
     void sameValuesAsQtSql();
     void keptRunsSeeWhatOthersCommit();
-    void insideATransactionItsOwnWritesAreSeen();
+    void insideAnActionItsOwnWritesAreSeen();
     void refusalsAndProcedures();
     void connectionOpenedAgain();
 
@@ -162,17 +163,18 @@ void TestCommittedReads::keptRunsSeeWhatOthersCommit()
     }
 }
 
-void TestCommittedReads::insideATransactionItsOwnWritesAreSeen()
+void TestCommittedReads::insideAnActionItsOwnWritesAreSeen()
 {
-    QSqlDatabase db = QSqlDatabase::database(Conn);
-    QVERIFY(db.transaction());
-    {
-        QSqlQuery q(db);
-        QVERIFY(q.exec(QStringLiteral("INSERT INTO T_LIST (ID, LIB) VALUES (100, 'mine')")));
+    QVector<QVariant> mine;
+    try {
+        TActionTransaction action(Conn);
+        ExecSql(Conn, QStringLiteral("INSERT INTO T_LIST (ID, LIB) VALUES (100, 'mine')"));
+        mine = CommittedReads::FirstRow(Conn, QStringLiteral("SELECT LIB FROM T_LIST WHERE ID=?"), {100}, 1);
+        // Not committed yet: another workstation does not see it.
+        QVERIFY(SelectValue(Other, QStringLiteral("SELECT LIB FROM T_LIST WHERE ID=100")).isNull());
+        throw Exception(QStringLiteral("abandoned"));
+    } catch (const Exception &) {
     }
-    const QVector<QVariant> mine =
-        CommittedReads::FirstRow(Conn, QStringLiteral("SELECT LIB FROM T_LIST WHERE ID=?"), {100}, 1);
-    QVERIFY(db.rollback());
     QCOMPARE(mine.value(0).toString(), QStringLiteral("mine"));
     QVERIFY(CommittedReads::FirstRow(Conn, QStringLiteral("SELECT LIB FROM T_LIST WHERE ID=?"), {100}, 1).isEmpty());
 }
