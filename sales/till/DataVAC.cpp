@@ -221,6 +221,26 @@ void TVACData::Initialiser()
 {
     QVC->setConnectionName(TDM::SQLConName);
     WirePostingHandlers();
+    wireLineNumberRepair();
+}
+
+void TVACData::wireLineNumberRepair()
+{
+    const TReconcileErrorEvent repair = Lines->OnReconcileError;
+    if (m_lineNumberRepairWired || !repair)
+        return;
+    m_lineNumberRepairWired = true;
+    // Another till rang a line of the ticket meanwhile under the same number: the line takes the
+    // number after every line stored now, not merely the next one, which a till ringing at speed
+    // would keep taking first.
+    Lines->OnReconcileError = [this, repair](TClientDataSet *D, EReconcileError &E, TUpdateKind Kind,
+                                             TReconcileAction &Action) {
+        TField *nauto = D->FieldByName(QStringLiteral("NAUTO"));
+        const int tried = nauto->AsInteger();
+        repair(D, E, Kind, Action);
+        if (Kind == ukInsert && Action == raCorrect && E.Message.contains(QLatin1String("PK_DETAILBL")))
+            nauto->setNewValue(qMax(tried + 1, MaxLine().first));
+    };
 }
 
 QString TVACData::PrixSql(const QString &Column, bool Searching)
@@ -298,6 +318,7 @@ void TVACData::OpenDetails()
     Lines->Close();
     QLines->ParamByName(QStringLiteral("BL"))->setAsInteger(TicketCode());
     WirePostingHandlers();
+    wireLineNumberRepair();
     Lines->Open();
 }
 

@@ -167,6 +167,8 @@ public:
 
 private:
     void declareFields();
+    void wireLineNumberRepair();
+    bool m_lineNumberRepairWired = false;
     QHash<int, ProductInfo> m_products;
     bool m_initialised = false;
     bool m_lockChecked = false; // the ring being posted has passed the edit lock
