@@ -35,6 +35,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace
@@ -61,6 +62,15 @@ double pagesWritten()
         if (line.startsWith("write_bytes:"))
             return double(line.mid(12).trimmed().toLongLong()) / 16384;
     return 0;
+}
+
+// The processor time of this thread so far, in ms: the share of a line the program computes
+// itself (the embedded engine's work included), which waiting on the disk does not stretch.
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 double p90(std::vector<double> v)
@@ -218,13 +228,15 @@ int main(int argc, char **argv)
             q.finish();
         };
 
-        std::vector<double> ours, first, bareTimes, oursWrites, firstWrites, bareWrites;
+        std::vector<double> ours, first, bareTimes, oursWrites, firstWrites, bareWrites, oursCpu, bareCpu;
         for (int i = 0; i < rounds; ++i) {
             if (i > 0 && i % 20 == 0 && !newCounterTicket())
                 return 1;
             const int product = 1 + int(rng->bounded(products));
-            const double writesBefore = pagesWritten();
+            const double writesBefore = pagesWritten(), cpuBefore = cpuMs();
             const double rung = ringThroughWindow(product);
+            if (i % 20 != 0)
+                oursCpu.push_back(cpuMs() - cpuBefore);
             (i % 20 == 0 ? firstWrites : oursWrites).push_back(pagesWritten() - writesBefore);
             if (rung < 0) {
                 std::fprintf(stderr, "the line was never painted; messages: %s\n",
@@ -235,7 +247,7 @@ int main(int argc, char **argv)
 
             QElapsedTimer t;
             const int other = 1 + int(rng->bounded(products));
-            const double bareBefore = pagesWritten();
+            const double bareBefore = pagesWritten(), bareCpuBefore = cpuMs();
             t.start();
             qCb.addBindValue(barcodeOf(other));
             if (!exec(qCb) || !qCb.next())
@@ -274,6 +286,7 @@ int main(int argc, char **argv)
             readAll(qHeader);
             bareTimes.push_back(ms(t));
             bareWrites.push_back(pagesWritten() - bareBefore);
+            bareCpu.push_back(cpuMs() - bareCpuBefore);
             if (data->Lines->RecordCount() == 0 || data->TotalTTC() == 0) {
                 std::fprintf(stderr, "the line did not reach the ticket\n");
                 return 1;
@@ -286,6 +299,8 @@ int main(int argc, char **argv)
                     p90(bareTimes));
         std::printf("  pages written to the disk (median): till line %.1f, first line %.1f, bare %.1f\n",
                     stats(oursWrites).median, stats(firstWrites).median, stats(bareWrites).median);
+        std::printf("  processor time of the main thread (median): till line %.2f ms, bare %.2f ms\n",
+                    stats(oursCpu).median, stats(bareCpu).median);
         if (!Operator::Messages().isEmpty())
             std::printf("messages shown: %s\n", qPrintable(Operator::Messages().join(u'|')));
 
