@@ -665,7 +665,8 @@ bool selectThroughQt(QSqlDatabase &db, const QString &Sql, const QVariantList &V
 // The kept statements of the connection, or null when its reads go through Qt Sql.
 Connection *keptFor(const QString &Name, QSqlDatabase &db)
 {
-    if (!Client::get().ok || QThread::currentThread() != QCoreApplication::instance()->thread() ||
+    const QCoreApplication *app = QCoreApplication::instance();
+    if (!Client::get().ok || !app || QThread::currentThread() != app->thread() ||
         db.driverName() != QLatin1String("QIBASE"))
         return nullptr;
     const Handle attachment = attachmentOf(db);
