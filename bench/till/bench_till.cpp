@@ -11,7 +11,8 @@
 //  - the first screen of the product list and of the ticket search (budget 100 ms).
 // The program works on a copy of the cached folder.
 //
-// Usage: bench_till [lines, default 200]; BENCH_DETAIL=1 lists the statements one Enter sent.
+// Usage: bench_till [lines, default 200]; BENCH_DETAIL=1 lists the statements the first two
+// Enters sent (the first line of a ticket, and the next).
 #include "bench/data/BenchProgram.h"
 #include "components/ProGrid.h"
 #include "components/qoDataSet.h"
@@ -24,6 +25,7 @@
 
 #include <QDateEdit>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRandomGenerator>
@@ -33,6 +35,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace
@@ -46,6 +49,36 @@ using BenchStats::Stats;
 Stats stats(const std::vector<double> &v)
 {
     return BenchStats::of(v);
+}
+
+// The database pages (16 KiB) the process wrote to the disk so far, each write forced: beside the
+// times, which the machine's load stretches, what a line costs the disk.
+double pagesWritten()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : io.readAll().split('\n'))
+        if (line.startsWith("write_bytes:"))
+            return double(line.mid(12).trimmed().toLongLong()) / 16384;
+    return 0;
+}
+
+// The processor time of this thread so far, in ms: the share of a line the program computes
+// itself (the embedded engine's work included), which waiting on the disk does not stretch.
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+double p90(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(double(v.size()) * 0.9))];
 }
 
 bool exec(QSqlQuery &q)
@@ -118,7 +151,8 @@ int main(int argc, char **argv)
         auto *rng = QRandomGenerator::global();
         // The barcode typed, then Enter: from the Enter to the ticket grid and the total painted.
         BenchProgram::SentStatements sent;
-        bool showSent = qEnvironmentVariableIsSet("BENCH_DETAIL");
+        // The first line of a ticket and the next one.
+        int showSent = qEnvironmentVariableIsSet("BENCH_DETAIL") ? 2 : 0;
         const auto ringThroughWindow = [&](int product) {
             Operator::Type(barcodeOf(product));
             const int lines = data->Lines->RecordCount();
@@ -134,8 +168,8 @@ int main(int argc, char **argv)
                 },
                 10000);
             const QList<BenchStatement> one = sent.Stop();
-            if (showSent) {
-                showSent = false;
+            if (showSent > 0) {
+                --showSent;
                 std::printf("one Enter sent %lld statements:\n", qlonglong(one.size()));
                 for (const BenchStatement &s : one)
                     std::printf("  %s\n", qPrintable(s.sql.simplified().left(110)));
@@ -194,12 +228,16 @@ int main(int argc, char **argv)
             q.finish();
         };
 
-        std::vector<double> ours, first, bareTimes;
+        std::vector<double> ours, first, bareTimes, oursWrites, firstWrites, bareWrites, oursCpu, bareCpu;
         for (int i = 0; i < rounds; ++i) {
             if (i > 0 && i % 20 == 0 && !newCounterTicket())
                 return 1;
             const int product = 1 + int(rng->bounded(products));
+            const double writesBefore = pagesWritten(), cpuBefore = cpuMs();
             const double rung = ringThroughWindow(product);
+            if (i % 20 != 0)
+                oursCpu.push_back(cpuMs() - cpuBefore);
+            (i % 20 == 0 ? firstWrites : oursWrites).push_back(pagesWritten() - writesBefore);
             if (rung < 0) {
                 std::fprintf(stderr, "the line was never painted; messages: %s\n",
                              qPrintable(Operator::Messages().join(u'|')));
@@ -209,6 +247,7 @@ int main(int argc, char **argv)
 
             QElapsedTimer t;
             const int other = 1 + int(rng->bounded(products));
+            const double bareBefore = pagesWritten(), bareCpuBefore = cpuMs();
             t.start();
             qCb.addBindValue(barcodeOf(other));
             if (!exec(qCb) || !qCb.next())
@@ -246,6 +285,8 @@ int main(int argc, char **argv)
                 return 1;
             readAll(qHeader);
             bareTimes.push_back(ms(t));
+            bareWrites.push_back(pagesWritten() - bareBefore);
+            bareCpu.push_back(cpuMs() - bareCpuBefore);
             if (data->Lines->RecordCount() == 0 || data->TotalTTC() == 0) {
                 std::fprintf(stderr, "the line did not reach the ticket\n");
                 return 1;
@@ -254,6 +295,12 @@ int main(int argc, char **argv)
         const Stats o = stats(ours), f = stats(first), b = stats(bareTimes);
         report("till line (Enter to line and total painted)", "program", o, "bare statements", &b, 16);
         report("first line of a counter ticket", "program", f, "bare statements", &b, 16);
+        std::printf("  p90: till line %.2f ms, first line %.2f ms, bare %.2f ms\n", p90(ours), p90(first),
+                    p90(bareTimes));
+        std::printf("  pages written to the disk (median): till line %.1f, first line %.1f, bare %.1f\n",
+                    stats(oursWrites).median, stats(firstWrites).median, stats(bareWrites).median);
+        std::printf("  processor time of the main thread (median): till line %.2f ms, bare %.2f ms\n",
+                    stats(oursCpu).median, stats(bareCpu).median);
         if (!Operator::Messages().isEmpty())
             std::printf("messages shown: %s\n", qPrintable(Operator::Messages().join(u'|')));
 

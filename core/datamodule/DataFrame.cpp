@@ -3,6 +3,7 @@
 #include "components/qoDataSet.h"
 #include "core/dialogs/qoMessages.h"
 #include "platform/Exceptions.h"
+#include "platform/data/CommittedReads.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
 
@@ -59,15 +60,20 @@ int TDataFrame::NextNumber(const QString &Table, const QString &Where, const QVa
         QStringLiteral("SELECT MAX(%1)\rFROM %2").arg(QuoteIdentifier(NumberField), QuoteIdentifier(Table));
     if (!Where.trimmed().isEmpty())
         sql += QStringLiteral("\rWHERE ") + Where;
-    const QVariant max = SelectValue(TDM::SQLConName, sql, Values);
+    // Read as committed now (another workstation's documents included), by a statement kept
+    // prepared: it costs the disk nothing, where a fresh one commits a transaction.
+    const QVariant max = CommittedReads::FirstRow(TDM::SQLConName, sql, Values, 1).value(0);
     return max.isNull() ? 1 : max.toInt() + 1;
 }
 
 int TDataFrame::NextKey(const QString &Table, const QString &KeyField)
 {
-    const QVariant max = SelectValue(
-        TDM::SQLConName,
-        QStringLiteral("SELECT MAX(%1)\rFROM %2").arg(QuoteIdentifier(KeyField), QuoteIdentifier(Table)));
+    const QVariant max =
+        CommittedReads::FirstRow(TDM::SQLConName,
+                                 QStringLiteral("SELECT MAX(%1)\rFROM %2").arg(QuoteIdentifier(KeyField),
+                                                                               QuoteIdentifier(Table)),
+                                 {}, 1)
+            .value(0);
     return max.isNull() ? -2147483647 : max.toInt() + 1;
 }
 

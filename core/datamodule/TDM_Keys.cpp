@@ -9,6 +9,7 @@
 #include "core/dialogs/qoMessages.h"
 #include "core/datamodule/SimpleDataSet.h"
 #include "platform/Exceptions.h"
+#include "platform/data/CommittedReads.h"
 #include "platform/data/SqlDataSet.h"
 
 #include <QApplication>
@@ -128,14 +129,11 @@ int TDM::ForcedSequence(int Nature)
 
 void GetPrice(int Customer, int Product, int Tariff, PriceResult &R)
 {
-    TStoredProc p;
-    p.setConnectionName(TDM::SQLConName);
-    p.setStoredProcName(QStringLiteral("GET_PRICE"));
+    // Asked at every line typed: the procedure only reads, and is kept prepared.
+    QVector<QVariant> out;
     try {
-        p.Params().CreateParam(QStringLiteral("CLIENT"))->setAsInteger(Customer);
-        p.Params().CreateParam(QStringLiteral("PRODUIT"))->setAsInteger(Product);
-        p.Params().CreateParam(QStringLiteral("TARIF"))->setAsInteger(Tariff);
-        p.ExecProc();
+        out = CommittedReads::FirstRow(TDM::SQLConName, QStringLiteral("EXECUTE PROCEDURE GET_PRICE(?, ?, ?)"),
+                                       {Customer, Product, Tariff}, 4);
     } catch (const Exception &) {
         R.Prix = 0;
         R.Remise = 0;
@@ -143,13 +141,18 @@ void GetPrice(int Customer, int Product, int Tariff, PriceResult &R)
         R.QX = 0;
         throw Exception(PriceProcedureFailed);
     }
+    const auto output = [&out](int Column) {
+        bool ok = false;
+        const double v = out.value(Column).toDouble(&ok);
+        return ok && std::isfinite(v) ? v : 0;
+    };
     const int prices = PriceFactor();
     // The procedure rounds the price itself, except a price typed including tax, which it
     // carries whole so that n units cost exactly n times that price.
-    R.Prix = outputValue(p, QStringLiteral("PRIX"));
-    R.Remise = RoundHalfUp(prices, outputValue(p, QStringLiteral("REMISE")));
-    R.PrixMin = RoundHalfUp(prices, outputValue(p, QStringLiteral("PRIXMIN")));
-    R.QX = RoundHalfUp(QuantityFactor(), outputValue(p, QStringLiteral("QX")));
+    R.Prix = output(0);
+    R.Remise = RoundHalfUp(prices, output(1));
+    R.PrixMin = RoundHalfUp(prices, output(2));
+    R.QX = RoundHalfUp(QuantityFactor(), output(3));
 }
 
 double LastSalePrice(int Customer, int Product)

@@ -1,5 +1,6 @@
 #include "platform/data/Resolver.h"
 
+#include "platform/data/CommittedReads.h"
 #include "platform/data/FilterExpression.h"
 #include "platform/data/SqlDataSet.h"
 #include "platform/data/Statements.h"
@@ -428,13 +429,14 @@ bool writeRow(TUpdateKind kind, TUpdateMode mode, const QString &conn, const QSt
 
 // The current row of q as a record indexed by slot (columns in slotOfCol order), each value in its
 // field's type; nulls for fields that are not columns.
-static void fetchedRecord(const QSqlQuery &q, const QList<TField *> &fields, const QVector<int> &slotOfCol,
+template <typename Value>
+static void fetchedRecord(const Value &value, const QList<TField *> &fields, const QVector<int> &slotOfCol,
                           QVector<QVariant> *out)
 {
     out->fill(QVariant(), fields.size());
     for (int c = 0; c < slotOfCol.size(); ++c) {
         TField *f = fields[slotOfCol[c]];
-        QVariant v = q.value(c);
+        QVariant v = value(c);
         if (v.isNull())
             continue;
         if (f->DataType() == ftMemo && v.typeId() == QMetaType::QByteArray)
@@ -477,21 +479,23 @@ bool readRow(const QString &conn, const QString &table, const QList<TField *> &f
     const QString sql =
         QStringLiteral("SELECT %1 FROM %2 WHERE %3")
             .arg(cols.join(QLatin1String(", ")), QuoteIdentifier(table), conds.join(QLatin1String(" AND ")));
-    QSqlQuery q(ConnectionByName(conn));
-    q.setForwardOnly(true);
-    if (!runPrepared(q, sql, binds, failure))
-        return false;
-    if (!Statements::Next(q)) {
-        if (q.lastError().isValid()) {
-            failure->message = SqlErrorText(q.lastError());
-            failure->code = q.lastError().nativeErrorCode().toInt();
-            failure->sql = sql;
+    // Read back after every post: kept prepared, each run seeing what is committed now.
+    QSqlError error;
+    const bool read = CommittedReads::Select(
+        conn, sql, binds, int(cols.size()),
+        [&](const QVector<QVariant> &Row) {
+            *found = true;
+            fetchedRecord([&Row](int c) { return Row[c]; }, fields, slotOfCol, out);
             return false;
-        }
-        return true;
+        },
+        &error);
+    if (!read) {
+        failure->message = SqlErrorText(error);
+        failure->code = error.nativeErrorCode().toInt();
+        failure->sql = sql;
+        failure->recordChanged = false;
+        return false;
     }
-    *found = true;
-    fetchedRecord(q, fields, slotOfCol, out);
     return true;
 }
 
@@ -531,7 +535,7 @@ bool readRows(const QString &conn, const QString &table, const QList<TField *> &
         if (!runPrepared(q, sql, part, failure))
             return false;
         const bool read = Statements::Fetch(q, [&] {
-            fetchedRecord(q, fields, slotOfCol, &record);
+            fetchedRecord([&q](int c) { return q.value(c); }, fields, slotOfCol, &record);
             Row(record);
             return true;
         });

@@ -61,6 +61,14 @@ bool Prepare(QSqlQuery &Query, const QString &Sql)
     return Query.prepare(Sql);
 }
 
+void Announce(const QString &Sql, const QVariantList &Values)
+{
+    if (watcher())
+        watcher()(Sql);
+    if (const ValuesWatcher w = valuesWatcher())
+        w(Sql, Values);
+}
+
 bool Exec(QSqlQuery &Query)
 {
     if (watcher())

@@ -29,6 +29,9 @@ bool Next(QSqlQuery &Query);
 // the whole read bounded as a run. False when the read failed (Query.lastError() says why).
 bool Fetch(QSqlQuery &Query, const std::function<bool()> &Row);
 
+// Tells the watchers below of a query run without Qt Sql (CommittedReads), as Exec does.
+void Announce(const QString &Sql, const QVariantList &Values);
+
 // How many statements that may write (anything but a query of rows) ran with success on the
 // connection of Driver: a transaction that saw the number unchanged wrote nothing.
 quint64 Writes(const QSqlDriver *Driver);

@@ -12,6 +12,7 @@
 #include "core/dialogs/qoMessages.h"
 #include "platform/Exceptions.h"
 #include "platform/Registry.h"
+#include "platform/data/CommittedReads.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
 #include "sales/till/TillRules.h"
@@ -220,6 +221,26 @@ void TVACData::Initialiser()
 {
     QVC->setConnectionName(TDM::SQLConName);
     WirePostingHandlers();
+    wireLineNumberRepair();
+}
+
+void TVACData::wireLineNumberRepair()
+{
+    const TReconcileErrorEvent repair = Lines->OnReconcileError;
+    if (m_lineNumberRepairWired || !repair)
+        return;
+    m_lineNumberRepairWired = true;
+    // Another till rang a line of the ticket meanwhile under the same number: the line takes the
+    // number after every line stored now, not merely the next one, which a till ringing at speed
+    // would keep taking first.
+    Lines->OnReconcileError = [this, repair](TClientDataSet *D, EReconcileError &E, TUpdateKind Kind,
+                                             TReconcileAction &Action) {
+        TField *nauto = D->FieldByName(QStringLiteral("NAUTO"));
+        const int tried = nauto->AsInteger();
+        repair(D, E, Kind, Action);
+        if (Kind == ukInsert && Action == raCorrect && E.Message.contains(QLatin1String("PK_DETAILBL")))
+            nauto->setNewValue(qMax(tried + 1, MaxLine().first));
+    };
 }
 
 QString TVACData::PrixSql(const QString &Column, bool Searching)
@@ -297,6 +318,7 @@ void TVACData::OpenDetails()
     Lines->Close();
     QLines->ParamByName(QStringLiteral("BL"))->setAsInteger(TicketCode());
     WirePostingHandlers();
+    wireLineNumberRepair();
     Lines->Open();
 }
 
@@ -315,18 +337,12 @@ int TVACData::TableTicket(int Table) const
 
 QPair<int, int> TVACData::MaxLine()
 {
-    // Asked of the database at every line: another till may have added lines to the ticket.
-    QSqlQuery &q =
-        prepared(m_maxLineQuery, QStringLiteral("SELECT MAX(NAUTO), MAX(ITEM)\rFROM DETAILBL\rWHERE (BL=?)"));
-    q.addBindValue(TicketCode());
-    if (!Statements::Exec(q))
-        RaiseSqlError(q.lastError());
-    QVariant n, i;
-    if (q.next()) {
-        n = q.value(0);
-        i = q.value(1);
-    }
-    m_maxLineQuery.reset();
+    // Asked of the database at every line, as committed now: another till may have added lines
+    // to the ticket.
+    const QVector<QVariant> row = CommittedReads::FirstRow(
+        TDM::SQLConName, QStringLiteral("SELECT MAX(NAUTO), MAX(ITEM)\rFROM DETAILBL\rWHERE (BL=?)"),
+        {TicketCode()}, 2);
+    const QVariant n = row.value(0), i = row.value(1);
     return {n.isNull() ? 1 : n.toInt() + 1, i.isNull() ? 1 : i.toInt() + 1};
 }
 
@@ -530,20 +546,22 @@ void TVACData::PostPrinter(int KitchenCode, const QString &Printer)
 namespace
 {
 // The product's columns the till needs, from Column on: REF, D, NATURE, LOT, JUMELABLE, PRINTON.
-TVACData::ProductInfo productInfoAt(const QSqlQuery &q, int Column)
+TVACData::ProductInfo productInfoAt(const QVector<QVariant> &Row, int Column)
 {
     TVACData::ProductInfo info;
     info.Found = true;
-    info.Ref = q.value(Column).toString();
-    info.D = q.value(Column + 1).toString();
-    info.Nature = q.value(Column + 2).toInt();
-    info.Lot = q.value(Column + 3).toInt();
-    info.Jumelable = q.value(Column + 4).toInt();
-    info.PrintOn = q.value(Column + 5).toInt();
+    info.Ref = Row.value(Column).toString();
+    info.D = Row.value(Column + 1).toString();
+    info.Nature = Row.value(Column + 2).toInt();
+    info.Lot = Row.value(Column + 3).toInt();
+    info.Jumelable = Row.value(Column + 4).toInt();
+    info.PrintOn = Row.value(Column + 5).toInt();
     return info;
 }
 } // namespace
 
+// The till's lookups by key are read as committed when they run (CommittedReads): a product or
+// a barcode created meanwhile is found, and a new line never takes a number already given.
 const TVACData::ProductInfo &TVACData::Product(int Code)
 {
     auto it = m_products.find(Code);
@@ -551,15 +569,11 @@ const TVACData::ProductInfo &TVACData::Product(int Code)
         return *it;
     ProductInfo info;
     if (IsRealProduct(Code)) {
-        QSqlQuery &q = prepared(
-            m_productQuery,
-            QStringLiteral("SELECT REF, D, NATURE, LOT, JUMELABLE, PRINTON FROM PRODUITS WHERE CODE=?"));
-        q.addBindValue(Code);
-        if (!Statements::Exec(q))
-            RaiseSqlError(q.lastError());
-        if (q.next())
-            info = productInfoAt(q, 0);
-        m_productQuery.reset();
+        const QVector<QVariant> row = CommittedReads::FirstRow(
+            TDM::SQLConName,
+            QStringLiteral("SELECT REF, D, NATURE, LOT, JUMELABLE, PRINTON FROM PRODUITS WHERE CODE=?"), {Code}, 6);
+        if (!row.isEmpty())
+            info = productInfoAt(row, 0);
     }
     return *m_products.insert(Code, info);
 }
@@ -576,36 +590,19 @@ int TVACData::ProductOfCode(const QString &Barcode)
 {
     if (Barcode.trimmed().isEmpty())
         return NoneKey;
-    // The product is read with its barcode, fresh: the line rung next asks for it by code.
-    QSqlQuery &q = prepared(m_barcodeQuery,
-                            QStringLiteral("SELECT C.PRODUIT, P.CODE, P.REF, P.D, P.NATURE, P.LOT, P.JUMELABLE, "
-                                           "P.PRINTON FROM CODEBARRE C LEFT JOIN PRODUITS P ON P.CODE = C.PRODUIT "
-                                           "WHERE C.CODEBARRE=?"));
-    q.addBindValue(Barcode.trimmed().toUpper());
-    if (!Statements::Exec(q))
-        RaiseSqlError(q.lastError());
-    int product = 0;
-    if (q.next()) {
-        product = q.value(0).toInt();
-        if (IsRealProduct(product))
-            m_products.insert(product, q.value(1).isNull() ? ProductInfo() : productInfoAt(q, 2));
-    }
-    m_barcodeQuery.reset();
+    // The product is read with its barcode: the line rung next asks for it by code.
+    const QVector<QVariant> row = CommittedReads::FirstRow(
+        TDM::SQLConName,
+        QStringLiteral("SELECT C.PRODUIT, P.CODE, P.REF, P.D, P.NATURE, P.LOT, P.JUMELABLE, "
+                       "P.PRINTON FROM CODEBARRE C LEFT JOIN PRODUITS P ON P.CODE = C.PRODUIT "
+                       "WHERE C.CODEBARRE=?"),
+        {Barcode.trimmed().toUpper()}, 8);
+    if (row.isEmpty())
+        return 0;
+    const int product = row.value(0).toInt();
+    if (IsRealProduct(product))
+        m_products.insert(product, row.value(1).isNull() ? ProductInfo() : productInfoAt(row, 2));
     return product;
-}
-
-// The till's lookups by key. Each read is a statement of its own: a statement kept prepared
-// would keep the transaction of its first read, and go on seeing the ticket's lines, the
-// barcodes and the products as they were then (a new line numbered as an old one, a product
-// created meanwhile not found).
-QSqlQuery &TVACData::prepared(std::unique_ptr<QSqlQuery> &Query, const QString &Sql)
-{
-    const QSqlDatabase db = ConnectionByName(TDM::SQLConName);
-    Query = std::make_unique<QSqlQuery>(db);
-    Query->setForwardOnly(true);
-    if (!Statements::Prepare(*Query, Sql))
-        RaiseSqlError(Query->lastError());
-    return *Query;
 }
 
 bool TVACData::HasTicket() const

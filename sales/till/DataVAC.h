@@ -13,8 +13,6 @@
 
 #include "core/datamodule/TDM_Keys.h"
 
-class QSqlQuery;
-
 // A product rung up on the ticket (by barcode, tile or the product list), with the answers
 // the cashier gave so far. The frame fills in what it read (the price), so that asking the
 // cashier and ringing again reads nothing twice.
@@ -169,8 +167,8 @@ public:
 
 private:
     void declareFields();
-    QSqlQuery &prepared(std::unique_ptr<QSqlQuery> &Query, const QString &Sql);
-    std::unique_ptr<QSqlQuery> m_barcodeQuery, m_productQuery, m_maxLineQuery;
+    void wireLineNumberRepair();
+    bool m_lineNumberRepairWired = false;
     QHash<int, ProductInfo> m_products;
     bool m_initialised = false;
     bool m_lockChecked = false; // the ring being posted has passed the edit lock

@@ -74,6 +74,12 @@ private slots:
 
 void TestTill::initTestCase()
 {
+    // The folder's refusal of a line, switched on by a sequence at 1 (refusedLineLeavesTheTicket):
+    // made before the program starts, as a folder's own triggers are; a statement the till keeps
+    // prepared goes on firing the triggers of the table as they were when it was prepared.
+    QVERIFY(Operator::Exec(QStringLiteral("CREATE SEQUENCE G_TEST_REFUSE_LINE")));
+    QVERIFY(Operator::Exec(QStringLiteral("CREATE TRIGGER DETAILBL_TEST_BI FOR DETAILBL BEFORE INSERT AS BEGIN "
+                                          "IF (GEN_ID(G_TEST_REFUSE_LINE, 0) = 1) THEN EXCEPTION E_C5; END")));
     QVERIFY(Operator::SignIn());
     // Under the offscreen platform nothing gives the main window back its activation once the
     // sign-in dialog has closed; a person's window manager does.
@@ -401,8 +407,7 @@ void TestTill::refusedLineLeavesTheTicket()
     TillSteps::FocusEntry();
     Operator::Enter(QStringLiteral("3760123450041"));
     const int t = TillSteps::Ticket();
-    QVERIFY(Operator::Exec(QStringLiteral(
-        "CREATE TRIGGER DETAILBL_TEST_BI FOR DETAILBL BEFORE INSERT AS BEGIN EXCEPTION E_C5; END")));
+    QVERIFY(Operator::Exec(QStringLiteral("ALTER SEQUENCE G_TEST_REFUSE_LINE RESTART WITH 1")));
     Operator::ClearMessages();
     TillSteps::FocusEntry();
     Operator::Enter(QStringLiteral("3760123450058"));
@@ -416,7 +421,7 @@ void TestTill::refusedLineLeavesTheTicket()
     QCOMPARE(TillSteps::Charged(t, 5), 0.0);
     QCOMPARE(till()->lTotal->text(), QStringLiteral("3,80"));
 
-    QVERIFY(Operator::Exec(QStringLiteral("DROP TRIGGER DETAILBL_TEST_BI")));
+    QVERIFY(Operator::Exec(QStringLiteral("ALTER SEQUENCE G_TEST_REFUSE_LINE RESTART WITH 0")));
     Operator::ClearMessages();
     TillSteps::FocusEntry();
     Operator::Enter(QStringLiteral("3760123450058"));

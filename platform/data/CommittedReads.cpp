@@ -1,0 +1,753 @@
+#include "platform/data/CommittedReads.h"
+
+#include "platform/data/SqlDataSet.h"
+#include "platform/data/StallWatch.h"
+#include "platform/data/Statements.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QHash>
+#include <QSet>
+#include <QLibrary>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlQuery>
+#include <QThread>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <list>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace
+{
+
+// The client library's own types and constants (its legacy API, stable since InterBase 6), declared
+// here as the library is loaded at run time.
+using Status = intptr_t;
+using Handle = unsigned int; // 64-bit builds; the driver's handle() holds the same
+constexpr Handle NoHandle = 0;
+
+struct SqlVar {
+    short sqltype, sqlscale, sqlsubtype, sqllen;
+    char *sqldata;
+    short *sqlind;
+    short sqlname_length;
+    char sqlname[32];
+    short relname_length;
+    char relname[32];
+    short ownname_length;
+    char ownname[32];
+    short aliasname_length;
+    char aliasname[32];
+};
+struct SqlDa {
+    short version;
+    char sqldaid[8];
+    int sqldabc;
+    short sqln, sqld;
+    SqlVar sqlvar[1];
+};
+struct Quad {
+    int high;
+    unsigned int low;
+};
+struct TransactionBlock {
+    Handle *attachment;
+    long tpbLength;
+    const char *tpb;
+};
+
+constexpr unsigned short DaVersion = 1;
+constexpr unsigned short Dialect = 3;
+constexpr unsigned short CloseCursor = 1, DropStatement = 2;
+constexpr char StatementTypeItem = 21; // isc_info_sql_stmt_type
+constexpr int SelectStatement = 1, ProcedureStatement = 8;
+constexpr Status BadStatementHandle = 335544485;
+constexpr Status ReadOnlyTransaction = 335544361;
+constexpr Status Segment = 335544366, SegmentEnd = 335544367;
+
+enum SqlType {
+    Varying = 448,
+    Text = 452,
+    DoubleType = 480,
+    FloatType = 482,
+    Long = 496,
+    Short = 500,
+    Timestamp = 510,
+    Blob = 520,
+    TimeType = 560,
+    DateType = 570,
+    Int64 = 580,
+    Boolean = 32764,
+    NullType = 32766,
+};
+
+// Read-only, read committed, the last committed version of a row (no waiting on a writer): the
+// server counts such a transaction as committed from its start.
+const char ReadCommittedOnly[] = {3 /*version3*/, 8 /*read*/, 15 /*read_committed*/, 17 /*rec_version*/};
+
+struct Client {
+    using StartMultiple = Status (*)(Status *, Handle *, short, void *);
+    using EndTransaction = Status (*)(Status *, Handle *);
+    using Allocate = Status (*)(Status *, Handle *, Handle *);
+    using Prepare = Status (*)(Status *, Handle *, Handle *, unsigned short, const char *, unsigned short, SqlDa *);
+    using Describe = Status (*)(Status *, Handle *, unsigned short, SqlDa *);
+    using Execute = Status (*)(Status *, Handle *, Handle *, unsigned short, const SqlDa *);
+    using Execute2 = Status (*)(Status *, Handle *, Handle *, unsigned short, const SqlDa *, const SqlDa *);
+    using Fetch = Status (*)(Status *, Handle *, unsigned short, const SqlDa *);
+    using Free = Status (*)(Status *, Handle *, unsigned short);
+    using Info = Status (*)(Status *, Handle *, short, const char *, short, char *);
+    using OpenBlob = Status (*)(Status *, Handle *, Handle *, Handle *, Quad *, unsigned short, const unsigned char *);
+    using GetSegment = Status (*)(Status *, Handle *, unsigned short *, unsigned short, char *);
+    using CloseBlob = Status (*)(Status *, Handle *);
+    using SqlCode = int (*)(const Status *);
+    using Interpret = int (*)(char *, unsigned int, const Status **);
+    using VaxInteger = int (*)(const char *, short);
+
+    StartMultiple startMultiple = nullptr;
+    EndTransaction commit = nullptr, rollback = nullptr;
+    Allocate allocate = nullptr;
+    Prepare prepare = nullptr;
+    Describe describe = nullptr, describeBind = nullptr;
+    Execute execute = nullptr;
+    Execute2 execute2 = nullptr;
+    Fetch fetch = nullptr;
+    Free free = nullptr;
+    Info info = nullptr;
+    OpenBlob openBlob = nullptr;
+    GetSegment getSegment = nullptr;
+    CloseBlob closeBlob = nullptr;
+    SqlCode sqlCode = nullptr;
+    Interpret interpret = nullptr;
+    VaxInteger vaxInteger = nullptr;
+    bool ok = false;
+
+    static const Client &get()
+    {
+        static const Client loaded = [] {
+            Client c;
+            QLibrary lib(QStringLiteral("fbclient"), 2);
+            if (!lib.load())
+                return c;
+            const auto bind = [&lib](auto &f, const char *name) {
+                f = reinterpret_cast<std::remove_reference_t<decltype(f)>>(lib.resolve(name));
+                return f != nullptr;
+            };
+            c.ok = bind(c.startMultiple, "isc_start_multiple") && bind(c.commit, "isc_commit_transaction") &&
+                   bind(c.rollback, "isc_rollback_transaction") &&
+                   bind(c.allocate, "isc_dsql_allocate_statement") && bind(c.prepare, "isc_dsql_prepare") &&
+                   bind(c.describe, "isc_dsql_describe") && bind(c.describeBind, "isc_dsql_describe_bind") &&
+                   bind(c.execute, "isc_dsql_execute") && bind(c.execute2, "isc_dsql_execute2") &&
+                   bind(c.fetch, "isc_dsql_fetch") && bind(c.free, "isc_dsql_free_statement") &&
+                   bind(c.info, "isc_dsql_sql_info") && bind(c.openBlob, "isc_open_blob2") &&
+                   bind(c.getSegment, "isc_get_segment") && bind(c.closeBlob, "isc_close_blob") &&
+                   bind(c.sqlCode, "isc_sqlcode") && bind(c.interpret, "fb_interpret") &&
+                   bind(c.vaxInteger, "isc_vax_integer");
+            return c;
+        }();
+        return loaded;
+    }
+};
+
+// Whether the server's refusal names Code anywhere in its chain (a procedure adds its own).
+bool mentions(const Status *status, Status Code)
+{
+    for (int i = 0; i < 18 && status[i] != 0;) {
+        if (status[i] == 1 && status[i + 1] == Code)
+            return true;
+        i += status[i] == 3 ? 3 : 2; // a counted string takes its length too
+    }
+    return false;
+}
+
+// The statements read here: queries by their first word. A statement that writes (an insert
+// returning its values, a procedure that writes) is refused by the read-only transaction and
+// goes through Qt Sql from then on.
+bool looksLikeQuery(const QString &Sql)
+{
+    const QString start = Sql.left(24).trimmed().toUpper();
+    return start.startsWith(QLatin1String("SELECT")) || start.startsWith(QLatin1String("EXECUTE PROCEDURE"));
+}
+
+// The server's words as Qt's driver gives them: the messages joined by " - ", the SQL code.
+QSqlError errorOf(const Status *status, const QString &what)
+{
+    const Client &c = Client::get();
+    QString text;
+    char buffer[512];
+    const Status *p = status;
+    while (c.interpret(buffer, sizeof buffer, &p)) {
+        if (!text.isEmpty())
+            text += QStringLiteral(" - ");
+        text += QString::fromUtf8(buffer);
+    }
+    return QSqlError(what, text, QSqlError::StatementError, QString::number(c.sqlCode(status)));
+}
+
+// A descriptor area with room for Count variables and the buffers of each.
+class Area
+{
+public:
+    explicit Area(int Count) { resize(Count); }
+    SqlDa *da() { return reinterpret_cast<SqlDa *>(m_bytes.data()); }
+    void resize(int Count)
+    {
+        const int n = std::max(Count, 1);
+        m_bytes.assign(sizeof(SqlDa) + size_t(n - 1) * sizeof(SqlVar), 0);
+        da()->version = DaVersion;
+        da()->sqln = short(n);
+    }
+    // Buffers for what the server described.
+    void allocate()
+    {
+        SqlDa *d = da();
+        m_data.assign(size_t(d->sqld), {});
+        m_nulls.assign(size_t(d->sqld), 0);
+        for (int i = 0; i < d->sqld; ++i) {
+            SqlVar &v = d->sqlvar[i];
+            int size = v.sqllen;
+            if ((v.sqltype & ~1) == Varying)
+                size += int(sizeof(short));
+            m_data[size_t(i)].assign(size_t(std::max(size, 8)), 0);
+            v.sqldata = m_data[size_t(i)].data();
+            v.sqlind = &m_nulls[size_t(i)];
+        }
+    }
+
+private:
+    std::vector<char> m_bytes;
+    std::vector<std::vector<char>> m_data;
+    std::vector<short> m_nulls;
+};
+
+const QDate BaseDate(1858, 11, 17);
+
+QDate dateOf(const char *p)
+{
+    int days;
+    std::memcpy(&days, p, sizeof days);
+    return BaseDate.addDays(days);
+}
+QTime timeOf(const char *p)
+{
+    unsigned int t; // tenths of milliseconds
+    std::memcpy(&t, p, sizeof t);
+    return QTime(0, 0).addMSecs(int(t / 10));
+}
+
+// The null value of a column, typed as Qt's driver types it.
+QVariant nullOf(const SqlVar &v)
+{
+    const bool scaled = v.sqlscale < 0;
+    switch (v.sqltype & ~1) {
+    case Varying:
+    case Text:
+        return QVariant(QMetaType(QMetaType::QString));
+    case Int64:
+        return QVariant(QMetaType(scaled ? QMetaType::Double : QMetaType::LongLong));
+    case Long:
+    case Short:
+        return QVariant(QMetaType(scaled ? QMetaType::Double : QMetaType::Int));
+    case FloatType:
+    case DoubleType:
+        return QVariant(QMetaType(QMetaType::Double));
+    case Timestamp:
+        return QVariant(QMetaType(QMetaType::QDateTime));
+    case TimeType:
+        return QVariant(QMetaType(QMetaType::QTime));
+    case DateType:
+        return QVariant(QMetaType(QMetaType::QDate));
+    case Blob:
+        return QVariant(QMetaType(QMetaType::QByteArray));
+    case Boolean:
+        return QVariant(QMetaType(QMetaType::Bool));
+    default:
+        return QVariant();
+    }
+}
+
+// A statement kept prepared on one attachment.
+struct Kept {
+    QString sql;
+    Handle statement = NoHandle;
+    int type = 0;
+    std::unique_ptr<Area> in, out;
+};
+
+// What is kept for one connection: its attachment and its statements, the last used first.
+struct Connection {
+    const QSqlDriver *driver = nullptr;
+    Handle attachment = NoHandle;
+    std::list<Kept> statements;
+    QSet<QString> writing; // refused by a read-only transaction
+};
+
+constexpr int MaxKept = 64;
+
+std::map<QString, Connection> &connections()
+{
+    static std::map<QString, Connection> all;
+    return all;
+}
+
+Handle attachmentOf(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || handle.metaType().sizeOf() != int(sizeof(Handle)))
+        return NoHandle;
+    return *static_cast<const Handle *>(handle.constData());
+}
+
+class Run
+{
+public:
+    Run(Connection &Conn, const QString &Sql) : m_conn(Conn), m_sql(Sql) {}
+    ~Run() { end(); }
+
+    bool start()
+    {
+        TransactionBlock block{&m_conn.attachment, long(sizeof ReadCommittedOnly), ReadCommittedOnly};
+        if (c().startMultiple(m_status, &m_transaction, 1, &block))
+            return fail("Could not start transaction");
+        return true;
+    }
+
+    // The statement of Sql, prepared now when it is not kept yet; null when the server refuses
+    // it (error() says why) or it is not a query this path reads.
+    Kept *statement()
+    {
+        auto &list = m_conn.statements;
+        for (auto it = list.begin(); it != list.end(); ++it)
+            if (it->sql == m_sql) {
+                list.splice(list.begin(), list, it);
+                return &list.front();
+            }
+        Kept k;
+        k.sql = m_sql;
+        if (c().allocate(m_status, &m_conn.attachment, &k.statement)) {
+            fail("Could not allocate statement");
+            return nullptr;
+        }
+        const QByteArray text = m_sql.toUtf8();
+        k.out = std::make_unique<Area>(1);
+        k.in = std::make_unique<Area>(1);
+        bool ok = !c().prepare(m_status, &m_transaction, &k.statement, 0, text.constData(), Dialect, k.out->da());
+        if (ok && k.out->da()->sqld > k.out->da()->sqln) {
+            k.out->resize(k.out->da()->sqld);
+            ok = !c().describe(m_status, &k.statement, DaVersion, k.out->da());
+        }
+        if (ok)
+            ok = !c().describeBind(m_status, &k.statement, DaVersion, k.in->da());
+        if (ok && k.in->da()->sqld > k.in->da()->sqln) {
+            k.in->resize(k.in->da()->sqld);
+            ok = !c().describeBind(m_status, &k.statement, DaVersion, k.in->da());
+        }
+        if (ok) {
+            char item = StatementTypeItem;
+            char buffer[16] = {};
+            ok = !c().info(m_status, &k.statement, 1, &item, sizeof buffer, buffer);
+            if (ok && buffer[0] == StatementTypeItem) {
+                const short length = short(c().vaxInteger(buffer + 1, 2));
+                k.type = c().vaxInteger(buffer + 3, length);
+            }
+        }
+        if (!ok)
+            fail("Unable to prepare statement");
+        if (ok && (k.type == SelectStatement || k.type == ProcedureStatement)) {
+            k.out->allocate();
+            k.in->allocate();
+            list.push_front(std::move(k));
+            while (int(list.size()) > MaxKept) {
+                Status s[20] = {};
+                c().free(s, &list.back().statement, DropStatement);
+                list.pop_back();
+            }
+            return &list.front();
+        }
+        Status s[20] = {};
+        c().free(s, &k.statement, DropStatement);
+        return nullptr;
+    }
+
+    // False when a value cannot be given this way (the caller then reads through Qt Sql).
+    bool bind(Kept &K, const QVariantList &Values)
+    {
+        SqlDa *in = K.in->da();
+        if (Values.size() != in->sqld)
+            return false;
+        for (int i = 0; i < in->sqld; ++i) {
+            SqlVar &v = in->sqlvar[i];
+            const QVariant &value = Values[i];
+            const int type = v.sqltype & ~1;
+            if (value.isNull()) {
+                v.sqltype = short(v.sqltype | 1);
+                *v.sqlind = -1;
+                continue;
+            }
+            *v.sqlind = 0;
+            const double scale = std::pow(10.0, -v.sqlscale);
+            switch (type) {
+            case Int64: {
+                const qint64 n = v.sqlscale < 0 ? qint64(std::floor(0.5 + value.toDouble() * scale))
+                                                : value.toLongLong();
+                std::memcpy(v.sqldata, &n, sizeof n);
+                break;
+            }
+            case Long: {
+                const qint32 n = v.sqlscale < 0 ? qint32(std::floor(0.5 + value.toDouble() * scale))
+                                                : qint32(value.toInt());
+                std::memcpy(v.sqldata, &n, sizeof n);
+                break;
+            }
+            case Short: {
+                const short n = v.sqlscale < 0 ? short(std::floor(0.5 + value.toDouble() * scale))
+                                               : short(value.toInt());
+                std::memcpy(v.sqldata, &n, sizeof n);
+                break;
+            }
+            case FloatType: {
+                const float f = float(value.toDouble());
+                std::memcpy(v.sqldata, &f, sizeof f);
+                break;
+            }
+            case DoubleType: {
+                const double d = value.toDouble();
+                std::memcpy(v.sqldata, &d, sizeof d);
+                break;
+            }
+            case Boolean:
+                *v.sqldata = value.toBool() ? 1 : 0;
+                break;
+            case DateType: {
+                const int days = int(BaseDate.daysTo(value.toDate()));
+                std::memcpy(v.sqldata, &days, sizeof days);
+                break;
+            }
+            case TimeType: {
+                const unsigned int t = unsigned(QTime(0, 0).msecsTo(value.toTime())) * 10;
+                std::memcpy(v.sqldata, &t, sizeof t);
+                break;
+            }
+            case Timestamp: {
+                const QDateTime dt = value.toDateTime();
+                const int days = int(BaseDate.daysTo(dt.date()));
+                const unsigned int t = unsigned(QTime(0, 0).msecsTo(dt.time())) * 10;
+                std::memcpy(v.sqldata, &days, sizeof days);
+                std::memcpy(v.sqldata + sizeof days, &t, sizeof t);
+                break;
+            }
+            case Varying:
+            case Text: {
+                const QByteArray bytes = value.toString().toUtf8();
+                // Too long for the marker: the server's own refusal is Qt Sql's to give.
+                if (bytes.size() > v.sqllen)
+                    return false;
+                if (type == Varying) {
+                    const short n = short(bytes.size());
+                    std::memcpy(v.sqldata, &n, sizeof n);
+                    std::memcpy(v.sqldata + sizeof n, bytes.constData(), size_t(bytes.size()));
+                } else {
+                    std::memset(v.sqldata, ' ', size_t(v.sqllen));
+                    std::memcpy(v.sqldata, bytes.constData(), size_t(bytes.size()));
+                }
+                break;
+            }
+            default:
+                return false; // blobs, arrays: Qt Sql writes them
+            }
+        }
+        return true;
+    }
+
+    bool execute(Kept &K, int Columns, const CommittedReads::Row &Each)
+    {
+        SqlDa *out = K.out->da();
+        if (out->sqld < Columns)
+            return fail("Not enough columns");
+        if (K.type == ProcedureStatement) {
+            if (c().execute2(m_status, &m_transaction, &K.statement, DaVersion, K.in->da(), out))
+                return fail("Unable to execute query");
+            if (out->sqld > 0) {
+                const QVector<QVariant> values = row(out, Columns);
+                ++m_rows;
+                if (!m_failed)
+                    Each(values);
+            }
+            return !m_failed;
+        }
+        Status s[20] = {};
+        c().free(s, &K.statement, CloseCursor); // a read stopped by a failure may have left it open
+        if (c().execute(m_status, &m_transaction, &K.statement, DaVersion, K.in->da()))
+            return fail("Unable to execute query");
+        bool more = true;
+        while (more) {
+            const Status r = c().fetch(m_status, &K.statement, DaVersion, out);
+            if (r == 100)
+                break;
+            if (r)
+                return fail("Could not fetch next item");
+            const QVector<QVariant> values = row(out, Columns);
+            if (m_failed)
+                return false;
+            ++m_rows;
+            more = Each(values);
+        }
+        c().free(s, &K.statement, CloseCursor);
+        return true;
+    }
+
+    // A read-only transaction wrote nothing: committed, or let go when the commit fails.
+    void end()
+    {
+        if (m_transaction == NoHandle)
+            return;
+        Status s[20] = {};
+        if (c().commit(s, &m_transaction))
+            c().rollback(s, &m_transaction);
+        m_transaction = NoHandle;
+    }
+
+    const QSqlError &error() const { return m_error; }
+    bool statementGone() const { return mentions(m_status, BadStatementHandle); }
+    bool wouldWrite() const { return mentions(m_status, ReadOnlyTransaction); }
+    bool rowsGiven() const { return m_rows > 0; }
+
+private:
+    static const Client &c() { return Client::get(); }
+
+    bool fail(const char *What)
+    {
+        if (!m_failed) {
+            m_failed = true;
+            m_error = errorOf(m_status, QString::fromLatin1(What));
+        }
+        return false;
+    }
+
+    QVector<QVariant> row(SqlDa *Out, int Columns)
+    {
+        QVector<QVariant> values(Columns);
+        for (int i = 0; i < Columns; ++i) {
+            const SqlVar &v = Out->sqlvar[i];
+            if ((v.sqltype & 1) && *v.sqlind) {
+                values[i] = nullOf(v);
+                continue;
+            }
+            const char *p = v.sqldata;
+            const double scale = std::pow(10.0, v.sqlscale);
+            switch (v.sqltype & ~1) {
+            case Varying: {
+                short n;
+                std::memcpy(&n, p, sizeof n);
+                values[i] = QString::fromUtf8(p + sizeof n, n);
+                break;
+            }
+            case Text:
+                values[i] = QString::fromUtf8(p, v.sqllen);
+                break;
+            case Int64: {
+                qint64 n;
+                std::memcpy(&n, p, sizeof n);
+                values[i] = v.sqlscale < 0 ? QVariant(double(n) * scale) : QVariant(n);
+                break;
+            }
+            case Long: {
+                qint32 n;
+                std::memcpy(&n, p, sizeof n);
+                values[i] = v.sqlscale < 0 ? QVariant(n * scale) : QVariant(n);
+                break;
+            }
+            case Short: {
+                short n;
+                std::memcpy(&n, p, sizeof n);
+                values[i] = v.sqlscale < 0 ? QVariant(double(n) * scale) : QVariant(int(n));
+                break;
+            }
+            case FloatType: {
+                float f;
+                std::memcpy(&f, p, sizeof f);
+                values[i] = double(f);
+                break;
+            }
+            case DoubleType: {
+                double d;
+                std::memcpy(&d, p, sizeof d);
+                values[i] = d;
+                break;
+            }
+            case Timestamp:
+                values[i] = QDateTime(dateOf(p), timeOf(p + sizeof(int)));
+                break;
+            case TimeType:
+                values[i] = timeOf(p);
+                break;
+            case DateType:
+                values[i] = dateOf(p);
+                break;
+            case Boolean:
+                values[i] = bool(*p);
+                break;
+            case Blob:
+                values[i] = blob(p);
+                break;
+            default:
+                values[i] = QVariant();
+                break;
+            }
+        }
+        return values;
+    }
+
+    QByteArray blob(const char *Id)
+    {
+        Quad id;
+        std::memcpy(&id, Id, sizeof id);
+        Handle handle = NoHandle;
+        if (c().openBlob(m_status, &m_conn.attachment, &m_transaction, &handle, &id, 0, nullptr)) {
+            fail("Unable to open BLOB");
+            return QByteArray();
+        }
+        QByteArray bytes;
+        char chunk[16384];
+        for (;;) {
+            unsigned short got = 0;
+            const Status r = c().getSegment(m_status, &handle, &got, sizeof chunk, chunk);
+            if (r != 0 && r != Segment) {
+                if (r != SegmentEnd)
+                    fail("Unable to read BLOB");
+                break;
+            }
+            bytes.append(chunk, got);
+        }
+        Status s[20] = {};
+        c().closeBlob(s, &handle);
+        return bytes;
+    }
+
+    Connection &m_conn;
+    QString m_sql;
+    Handle m_transaction = NoHandle;
+    Status m_status[20] = {};
+    bool m_failed = false;
+    int m_rows = 0;
+    QSqlError m_error;
+};
+
+// Through Qt Sql, a fresh statement in a transaction of its own (or the connection's).
+bool selectThroughQt(QSqlDatabase &db, const QString &Sql, const QVariantList &Values, int Columns,
+                     const CommittedReads::Row &Each, QSqlError *Error)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    bool ok = Statements::Prepare(q, Sql);
+    if (ok) {
+        for (const QVariant &v : Values)
+            q.addBindValue(v);
+        ok = Statements::Exec(q);
+    }
+    if (ok) {
+        QVector<QVariant> values(Columns);
+        ok = Statements::Fetch(q, [&] {
+            for (int i = 0; i < Columns; ++i)
+                values[i] = q.value(i);
+            return Each(values);
+        });
+    }
+    if (!ok && Error)
+        *Error = q.lastError();
+    return ok;
+}
+
+// The kept statements of the connection, or null when its reads go through Qt Sql.
+Connection *keptFor(const QString &Name, QSqlDatabase &db)
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    if (!Client::get().ok || !app || QThread::currentThread() != app->thread() ||
+        db.driverName() != QLatin1String("QIBASE"))
+        return nullptr;
+    const Handle attachment = attachmentOf(db);
+    if (attachment == NoHandle)
+        return nullptr;
+    Connection &conn = connections()[Name];
+    // Another attachment (the connection closed and opened again): its statements went with
+    // the old one.
+    if (conn.driver != db.driver() || conn.attachment != attachment) {
+        conn.statements.clear();
+        conn.driver = db.driver();
+        conn.attachment = attachment;
+    }
+    return &conn;
+}
+
+} // namespace
+
+namespace CommittedReads
+{
+
+bool Select(const QString &ConnectionName, const QString &Sql, const QVariantList &Values, int Columns,
+            const Row &Each, QSqlError *Error)
+{
+    QSqlDatabase db = ConnectionByName(ConnectionName);
+    Connection *conn = keptFor(ConnectionName, db);
+    // Asking the driver whether it holds a transaction would begin one, which the server forces
+    // to the disk: the operator action's scope is what tells.
+    if (!conn || !looksLikeQuery(Sql) || conn->writing.contains(Sql) || TActionTransaction::Active(ConnectionName))
+        return selectThroughQt(db, Sql, Values, Columns, Each, Error);
+    StallWatch bounded(ConnectionName);
+    for (int attempt = 0;; ++attempt) {
+        Run run(*conn, Sql);
+        Kept *k = run.start() ? run.statement() : nullptr;
+        if (!k && run.error().type() == QSqlError::NoError)
+            return selectThroughQt(db, Sql, Values, Columns, Each, Error); // not a query read here
+        if (k && !run.bind(*k, Values))
+            return selectThroughQt(db, Sql, Values, Columns, Each, Error);
+        if (k && attempt == 0)
+            Statements::Announce(Sql, Values);
+        if (k && run.execute(*k, Columns, Each))
+            return true;
+        // A statement that failed is prepared again next time: the server may have changed
+        // what it reads (a procedure altered), or the attachment gone.
+        if (k) {
+            Status s[20] = {};
+            Client::get().free(s, &k->statement, DropStatement);
+            conn->statements.remove_if([&Sql](const Kept &x) { return x.sql == Sql; });
+        }
+        if (run.statementGone() && attempt == 0)
+            continue;
+        if (run.wouldWrite() && !run.rowsGiven()) {
+            conn->writing.insert(Sql);
+            return selectThroughQt(db, Sql, Values, Columns, Each, Error);
+        }
+        if (Error)
+            *Error = run.error();
+        return false;
+    }
+}
+
+QVector<QVariant> FirstRow(const QString &ConnectionName, const QString &Sql, const QVariantList &Values,
+                           int Columns)
+{
+    QVector<QVariant> first;
+    QSqlError error;
+    if (!Select(ConnectionName, Sql, Values, Columns,
+                [&first](const QVector<QVariant> &Row) {
+                    first = Row;
+                    return false;
+                },
+                &error))
+        RaiseSqlError(error);
+    return first;
+}
+
+int KeptCount(const QString &ConnectionName)
+{
+    QSqlDatabase db = ConnectionByName(ConnectionName);
+    const Connection *conn = keptFor(ConnectionName, db);
+    return conn ? int(conn->statements.size()) : -1;
+}
+
+} // namespace CommittedReads

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QSqlError>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+
+#include <functional>
+
+// Reads the operator waits for at every line (a barcode, a price, a line's number, a row read
+// back after its post) cost the server more to prepare than to run, and Qt's Firebird driver
+// cannot keep a SELECT prepared without keeping the snapshot of its first run (a second run
+// would see the data of the first). These reads go to the client library directly: each
+// statement is prepared once per connection and kept; each run is a read-only read-committed
+// transaction of its own, which sees everything committed when it runs (another till's lines
+// included) and leaves nothing open between two runs.
+//
+// A read inside an operator action's transaction (TActionTransaction) must see what the action
+// wrote: it goes through Qt Sql as before, and so do reads on another thread or another driver.
+// A transaction begun directly with QSqlDatabase::transaction() is not seen here (the driver
+// cannot be asked without beginning one): whoever reads inside such a transaction what it
+// wrote reads through Qt Sql.
+namespace CommittedReads
+{
+// Receives each row, Columns values as QSqlQuery::value gives them; false stops the reading.
+using Row = std::function<bool(const QVector<QVariant> &Values)>;
+
+// Runs the query Sql ("?" markers bound to Values in order; a SELECT or an EXECUTE PROCEDURE
+// with outputs) on the connection and hands each row to Each. False when the server refuses;
+// Error then holds its words as Qt Sql gives them.
+bool Select(const QString &ConnectionName, const QString &Sql, const QVariantList &Values, int Columns,
+            const Row &Each, QSqlError *Error);
+
+// The first row alone (empty when there is none); throws EDatabaseError on refusal.
+QVector<QVariant> FirstRow(const QString &ConnectionName, const QString &Sql, const QVariantList &Values,
+                           int Columns);
+
+// Tests: the statements kept prepared for the connection now; -1 when its reads go through
+// Qt Sql (another driver, no client library).
+int KeptCount(const QString &ConnectionName);
+} // namespace CommittedReads

@@ -1,0 +1,219 @@
+// Reads kept prepared through the client library, against a real embedded copy of the template.
+#include "platform/data/CommittedReads.h"
+#include "platform/Exceptions.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/SqlDataSet.h"
+#include "tests/support/TestFolder.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QtTest>
+
+namespace
+{
+
+const QString Conn = QStringLiteral("FBConnection");
+const QString Other = QStringLiteral("OTHER");
+
+const char *const Fixture[] = {
+    "CREATE TABLE T_KINDS (CODE INTEGER NOT NULL PRIMARY KEY, S SMALLINT, G BIGINT, P NUMERIC(18,4), "
+    "M NUMERIC(9,2), Q DOUBLE PRECISION, F FLOAT, V VARCHAR(40), C CHAR(5), B BOOLEAN, D DATE, H TIME, "
+    "DT TIMESTAMP, NOTE BLOB SUB_TYPE TEXT, IMG BLOB SUB_TYPE BINARY)",
+    "INSERT INTO T_KINDS VALUES (1, -3, 9000000000, 12.3456, 0.29, 1.5, 2.25, 'Café crème', 'ab', TRUE, "
+    "'2024-02-29', '13:45:07.1230', '2024-02-29 23:59:58.5000', 'Une note\nsur deux lignes', x'00FF10')",
+    "INSERT INTO T_KINDS (CODE) VALUES (2)",
+    "CREATE TABLE T_LIST (ID INTEGER NOT NULL PRIMARY KEY, LIB VARCHAR(20))",
+    "CREATE PROCEDURE P_PRICE (X INTEGER, R DOUBLE PRECISION) RETURNS (Y DOUBLE PRECISION, N VARCHAR(10)) AS "
+    "BEGIN Y = X * R; N = 'n' || X; END",
+    "CREATE PROCEDURE P_ADD (X INTEGER) RETURNS (N INTEGER) AS "
+    "BEGIN INSERT INTO T_LIST (ID, LIB) VALUES (:X, 'p'); N = X; END",
+};
+
+QList<QVector<QVariant>> throughQt(const QString &Sql, const QVariantList &Values, int Columns)
+{
+    QSqlQuery q(QSqlDatabase::database(Conn));
+    q.setForwardOnly(true);
+    q.prepare(Sql);
+    for (const QVariant &v : Values)
+        q.addBindValue(v);
+    if (!q.exec())
+        qWarning("%s", qPrintable(q.lastError().text()));
+    QList<QVector<QVariant>> rows;
+    while (q.next()) {
+        QVector<QVariant> row(Columns);
+        for (int i = 0; i < Columns; ++i)
+            row[i] = q.value(i);
+        rows << row;
+    }
+    return rows;
+}
+
+QList<QVector<QVariant>> kept(const QString &Sql, const QVariantList &Values, int Columns, QSqlError *Error = nullptr)
+{
+    QList<QVector<QVariant>> rows;
+    QSqlError error;
+    if (!CommittedReads::Select(
+            Conn, Sql, Values, Columns,
+            [&rows](const QVector<QVariant> &Row) {
+                rows << Row;
+                return true;
+            },
+            &error) &&
+        !Error)
+        qWarning("%s", qPrintable(error.text()));
+    if (Error)
+        *Error = error;
+    return rows;
+}
+
+// The transactions open on the connection's attachment, seen from another one.
+int openTransactionsOf(int Attachment)
+{
+    return ConnectionByName(Other).isOpen()
+               ? SelectValue(Other, QStringLiteral("SELECT COUNT(*) FROM MON$TRANSACTIONS WHERE MON$ATTACHMENT_ID=?"),
+                             {Attachment})
+                     .toInt()
+               : -1;
+}
+
+} // namespace
+
+class TestCommittedReads : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void sameValuesAsQtSql_data();
+    void sameValuesAsQtSql();
+    void keptRunsSeeWhatOthersCommit();
+    void insideAnActionItsOwnWritesAreSeen();
+    void refusalsAndProcedures();
+    void connectionOpenedAgain();
+
+private:
+    TestFolder m_folder;
+};
+
+void TestCommittedReads::initTestCase()
+{
+    QVERIFY2(m_folder.isValid(), qPrintable(m_folder.errorString()));
+    for (const char *sql : Fixture)
+        QVERIFY(m_folder.exec(QString::fromUtf8(sql)));
+    QVERIFY(m_folder.open(Conn).isOpen());
+    QVERIFY(m_folder.open(Other).isOpen());
+    QVERIFY2(CommittedReads::KeptCount(Conn) >= 0, "the client library is not used");
+}
+
+void TestCommittedReads::sameValuesAsQtSql_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QVariantList>("values");
+    QTest::addColumn<int>("columns");
+    // Every kind of column, with values and null; the markers of each kind.
+    QTest::newRow("every column") << QStringLiteral("SELECT * FROM T_KINDS ORDER BY CODE") << QVariantList{} << 15;
+    QTest::newRow("integer and text markers")
+        << QStringLiteral("SELECT CODE, V FROM T_KINDS WHERE CODE=? AND V=?") << QVariantList{1, QStringLiteral("Café crème")}
+        << 2;
+    QTest::newRow("numeric, date and timestamp markers")
+        << QStringLiteral("SELECT CODE FROM T_KINDS WHERE P=? AND D=? AND DT<?")
+        << QVariantList{12.3456, QDate(2024, 2, 29), QDateTime(QDate(2024, 3, 1), QTime(0, 0))} << 1;
+    QTest::newRow("char and boolean markers") << QStringLiteral("SELECT CODE, C FROM T_KINDS WHERE C=? AND B=?")
+                                              << QVariantList{QStringLiteral("ab"), true} << 2;
+    QTest::newRow("null marker") << QStringLiteral("SELECT CODE FROM T_KINDS WHERE V IS NOT DISTINCT FROM ? ORDER BY CODE")
+                                 << QVariantList{QVariant()} << 1;
+    QTest::newRow("no row") << QStringLiteral("SELECT CODE FROM T_KINDS WHERE CODE=?") << QVariantList{99} << 1;
+}
+
+void TestCommittedReads::sameValuesAsQtSql()
+{
+    QFETCH(QString, sql);
+    QFETCH(QVariantList, values);
+    QFETCH(int, columns);
+    const QList<QVector<QVariant>> expected = throughQt(sql, values, columns);
+    const QList<QVector<QVariant>> got = kept(sql, values, columns);
+    QCOMPARE(got.size(), expected.size());
+    for (int r = 0; r < got.size(); ++r)
+        for (int c = 0; c < columns; ++c) {
+            const QVariant &a = got[r][c], &b = expected[r][c];
+            QVERIFY2(a.metaType() == b.metaType() && a.isNull() == b.isNull() && a == b,
+                     qPrintable(QStringLiteral("row %1 column %2: %3 (%4) instead of %5 (%6)")
+                                    .arg(r)
+                                    .arg(c)
+                                    .arg(a.toString(), QString::fromLatin1(a.typeName()), b.toString(),
+                                         QString::fromLatin1(b.typeName()))));
+        }
+}
+
+void TestCommittedReads::keptRunsSeeWhatOthersCommit()
+{
+    const QString sql = QStringLiteral("SELECT MAX(ID), COUNT(*) FROM T_LIST WHERE ID>?");
+    QCOMPARE(kept(sql, {0}, 2).value(0).value(1).toInt(), 0);
+    const int keptBefore = CommittedReads::KeptCount(Conn);
+    const int attachment =
+        SelectValue(Conn, QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE")).toInt();
+    for (int id = 1; id <= 3; ++id) {
+        // Another workstation's line, committed: the next run of the same statement sees it.
+        ExecSql(Other, QStringLiteral("INSERT INTO T_LIST (ID, LIB) VALUES (?, 'x')"), {id});
+        const QVector<QVariant> row = CommittedReads::FirstRow(Conn, sql, {0}, 2);
+        QCOMPARE(row.value(0).toInt(), id);
+        QCOMPARE(row.value(1).toInt(), id);
+        // Prepared once; nothing stays open between two runs.
+        QCOMPARE(CommittedReads::KeptCount(Conn), keptBefore);
+        QCOMPARE(openTransactionsOf(attachment), 0);
+    }
+}
+
+void TestCommittedReads::insideAnActionItsOwnWritesAreSeen()
+{
+    QVector<QVariant> mine;
+    try {
+        TActionTransaction action(Conn);
+        ExecSql(Conn, QStringLiteral("INSERT INTO T_LIST (ID, LIB) VALUES (100, 'mine')"));
+        mine = CommittedReads::FirstRow(Conn, QStringLiteral("SELECT LIB FROM T_LIST WHERE ID=?"), {100}, 1);
+        // Not committed yet: another workstation does not see it.
+        QVERIFY(SelectValue(Other, QStringLiteral("SELECT LIB FROM T_LIST WHERE ID=100")).isNull());
+        throw Exception(QStringLiteral("abandoned"));
+    } catch (const Exception &) {
+    }
+    QCOMPARE(mine.value(0).toString(), QStringLiteral("mine"));
+    QVERIFY(CommittedReads::FirstRow(Conn, QStringLiteral("SELECT LIB FROM T_LIST WHERE ID=?"), {100}, 1).isEmpty());
+}
+
+void TestCommittedReads::refusalsAndProcedures()
+{
+    QSqlError error;
+    QVERIFY(kept(QStringLiteral("SELECT X FROM NO_SUCH_TABLE WHERE X=?"), {1}, 1, &error).isEmpty());
+    QVERIFY2(error.databaseText().contains(QStringLiteral("NO_SUCH_TABLE")), qPrintable(error.databaseText()));
+    QCOMPARE(error.nativeErrorCode(), QStringLiteral("-204"));
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, CommittedReads::FirstRow(Conn, QStringLiteral("SELECT 1/0 FROM RDB$DATABASE WHERE 1=?"), {1}, 1));
+
+    const QString proc = QStringLiteral("EXECUTE PROCEDURE P_PRICE(?, ?)");
+    for (int x : {2, 5}) {
+        const QVector<QVariant> out = CommittedReads::FirstRow(Conn, proc, {x, 1.5}, 2);
+        QCOMPARE(out.value(0).toDouble(), x * 1.5);
+        QCOMPARE(out.value(1).toString(), QStringLiteral("n%1").arg(x));
+    }
+    // What writes is left to Qt Sql, which runs it in a transaction that may write: an insert,
+    // and a procedure found writing by the read-only transaction (then always).
+    for (int id : {200, 201, 202}) {
+        const QString sql = id == 200 ? QStringLiteral("INSERT INTO T_LIST (ID, LIB) VALUES (?, 'w') RETURNING ID")
+                                      : QStringLiteral("EXECUTE PROCEDURE P_ADD(?)");
+        QCOMPARE(CommittedReads::FirstRow(Conn, sql, {id}, 1).value(0).toInt(), id);
+        QCOMPARE(SelectValue(Other, QStringLiteral("SELECT COUNT(*) FROM T_LIST WHERE ID=?"), {id}).toInt(), 1);
+    }
+}
+
+void TestCommittedReads::connectionOpenedAgain()
+{
+    const QString sql = QStringLiteral("SELECT COUNT(*) FROM T_KINDS WHERE CODE>?");
+    QCOMPARE(CommittedReads::FirstRow(Conn, sql, {0}, 1).value(0).toInt(), 2);
+    QSqlDatabase db = QSqlDatabase::database(Conn);
+    db.close();
+    QVERIFY(db.open());
+    // The statements kept went with the old attachment: prepared again on the new one.
+    QCOMPARE(CommittedReads::FirstRow(Conn, sql, {1}, 1).value(0).toInt(), 1);
+    QCOMPARE(CommittedReads::KeptCount(Conn), 1);
+}
+
+QTEST_GUILESS_MAIN(TestCommittedReads)
+#include "tst_committedreads.moc"
