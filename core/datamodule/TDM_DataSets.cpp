@@ -18,6 +18,7 @@
 #include "platform/Exceptions.h"
 #include "platform/QuitSignals.h"
 #include "platform/data/ClientDataSet.h"
+#include "platform/data/CommittedReads.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
 
@@ -657,6 +658,7 @@ void TDM::CloseDataSets()
         SetNamedText(MF, QStringLiteral("Exercice_"), QString());
         SetNamedVisible(MF, QStringLiteral("FolderBtn"), false);
     }
+    CommittedReads::Release(SQLConName);
     emit folderCaptionChanged(QStringLiteral("Ouvrir un dossier  "));
     DataSetsOpen = false;
     ShowSignInProgress();

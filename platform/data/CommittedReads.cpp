@@ -743,6 +743,22 @@ QVector<QVariant> FirstRow(const QString &ConnectionName, const QString &Sql, co
     return first;
 }
 
+void Release(const QString &ConnectionName)
+{
+    auto &all = connections();
+    const auto it = all.find(ConnectionName);
+    if (it == all.end())
+        return;
+    QSqlDatabase db = ConnectionByName(ConnectionName);
+    // Statements of an attachment already closed went with it.
+    if (db.isOpen() && attachmentOf(db) == it->second.attachment)
+        for (Kept &k : it->second.statements) {
+            Status s[20] = {};
+            Client::get().free(s, &k.statement, DropStatement);
+        }
+    all.erase(it);
+}
+
 int KeptCount(const QString &ConnectionName)
 {
     QSqlDatabase db = ConnectionByName(ConnectionName);

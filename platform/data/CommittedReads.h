@@ -35,6 +35,10 @@ bool Select(const QString &ConnectionName, const QString &Sql, const QVariantLis
 QVector<QVariant> FirstRow(const QString &ConnectionName, const QString &Sql, const QVariantList &Values,
                            int Columns);
 
+// Lets go of the statements kept for the connection: a kept statement holds the tables and
+// procedures it reads, which the folder's update must be free to drop and create again.
+void Release(const QString &ConnectionName);
+
 // Tests: the statements kept prepared for the connection now; -1 when its reads go through
 // Qt Sql (another driver, no client library).
 int KeptCount(const QString &ConnectionName);

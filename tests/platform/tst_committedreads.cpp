@@ -66,6 +66,15 @@ QList<QVector<QVariant>> kept(const QString &Sql, const QVariantList &Values, in
     return rows;
 }
 
+bool ExecSqlOk(const QString &Connection, const QString &Sql)
+{
+    QSqlQuery q(QSqlDatabase::database(Connection));
+    if (q.exec(Sql))
+        return true;
+    qWarning("%s", qPrintable(q.lastError().text()));
+    return false;
+}
+
 // The transactions open on the connection's attachment, seen from another one.
 int openTransactionsOf(int Attachment)
 {
@@ -89,6 +98,7 @@ private slots:
     void insideAnActionItsOwnWritesAreSeen();
     void refusalsAndProcedures();
     void connectionOpenedAgain();
+    void releasedStatementsFreeWhatTheyRead();
 
 private:
     TestFolder m_folder;
@@ -213,6 +223,23 @@ void TestCommittedReads::connectionOpenedAgain()
     // The statements kept went with the old attachment: prepared again on the new one.
     QCOMPARE(CommittedReads::FirstRow(Conn, sql, {1}, 1).value(0).toInt(), 1);
     QCOMPARE(CommittedReads::KeptCount(Conn), 1);
+}
+
+// The folder's update drops and creates the procedures again from another attachment: once
+// the session lets go of its kept statements, nothing of them holds what they read.
+void TestCommittedReads::releasedStatementsFreeWhatTheyRead()
+{
+    QVERIFY(ExecSqlOk(Other, QStringLiteral("CREATE PROCEDURE P_GONE (X INTEGER) RETURNS (Y INTEGER) AS "
+                                            "BEGIN Y = X + 1; END")));
+    QCOMPARE(CommittedReads::FirstRow(Conn, QStringLiteral("EXECUTE PROCEDURE P_GONE(?)"), {1}, 1).value(0).toInt(), 2);
+    QVERIFY(CommittedReads::KeptCount(Conn) > 0);
+    CommittedReads::Release(Conn);
+    QCOMPARE(CommittedReads::KeptCount(Conn), 0);
+    QVERIFY(ExecSqlOk(Other, QStringLiteral("DROP PROCEDURE P_GONE")));
+    // Read again after the release, the statement is prepared afresh.
+    QVERIFY(ExecSqlOk(Other, QStringLiteral("CREATE PROCEDURE P_GONE (X INTEGER) RETURNS (Y INTEGER) AS "
+                                            "BEGIN Y = X + 2; END")));
+    QCOMPARE(CommittedReads::FirstRow(Conn, QStringLiteral("EXECUTE PROCEDURE P_GONE(?)"), {1}, 1).value(0).toInt(), 3);
 }
 
 QTEST_GUILESS_MAIN(TestCommittedReads)
