@@ -476,6 +476,7 @@ void TqoDBLookupEdit::Change()
     if (!L || !L->Active() || !R || !R->Active() || FLookupDisplay.isEmpty() || text().isEmpty())
         return;
     Raise guard(UpdatingText);
+    fire(OnBeforeList, this);
     TField *D = L->FieldByName(FLookupDisplay);
     alignIndex(false);
     TField *K = L->FieldByName(FLookupField);
@@ -526,6 +527,8 @@ void TqoDBLookupEdit::ShowPW(QObject *)
     if (!FLookupModeActive || !CanLookup())
         return;
     TDataSet *L = lookupDataSet();
+    if (!PopupVisible())
+        fire(OnBeforeList, this);
     if (PopupVisible()) {
         hideList();
         Raise guard(UpdatingText);

@@ -250,6 +250,9 @@ public:
     std::function<void(QObject *Sender)> OnScroll;             // the lookup row may have moved
     std::function<void(QObject *Sender)> OnNew;                // F2, new button
     std::function<void(QObject *Sender)> OnSearch;             // F3, search button
+    // The list is about to drop down or to be searched for typed text: the moment to order
+    // a long list by the display column, rather than when the edit merely takes the focus.
+    std::function<void(QObject *Sender)> OnBeforeList;
     EDraw OnDraw;                                              // handed to the list
     std::function<void(QObject *Sender, int &Key, Qt::KeyboardModifiers Shift)> OnKeyDown() const
     {

@@ -135,6 +135,13 @@ private:
             {table});
         if (plain.toInt() != 1)
             return k;
+        // Counted no further than the limit: a long table is not read to learn that it is long.
+        const QVariant few = SelectValue(
+            TDM::SQLConName, QStringLiteral("SELECT COUNT(*) FROM (SELECT FIRST %1 1 AS X FROM %2)")
+                                 .arg(SmallRows + 1)
+                                 .arg(table));
+        if (few.toInt() > SmallRows)
+            return k;
         const QStringList stamp = ask({table});
         if (stamp.size() == 1 && stamp.first().section(u':', 0, 0).toInt() <= SmallRows) {
             k = Small;

@@ -902,9 +902,11 @@ void TPaymentList::buildPartyCriteria(QGridLayout *band)
     auto *name = lookup(this, QStringLiteral("eDenomination"), dsCriteria, m_texts.CriteriaThirdParty,
                         QString(), parties, QStringLiteral("CODE"), QStringLiteral("RSOUNOM"));
     name->setDisplayEmpty(m_texts.AllThirdParties);
-    if (m_customer) {
-        code->installEventFilter(this);
-        name->installEventFilter(this);
+    for (TqoDBLookupEdit *picker : {code, name}) {
+        picker->OnBeforeList = [this, picker](QObject *) {
+            Guarded([this, picker] { ePrincipalEnter(picker); });
+        };
+        picker->installEventFilter(this);
     }
     band->addWidget(code, 0, 0);
     band->addWidget(name, 0, 1);
@@ -958,7 +960,13 @@ TProGrid *TPaymentList::buildListGrid()
     return ToutG;
 }
 
-TPaymentList::~TPaymentList() = default;
+TPaymentList::~TPaymentList()
+{
+    try {
+        restorePartiesOrder();
+    } catch (...) {
+    }
+}
 
 void TPaymentList::PrepareData()
 {
@@ -1001,17 +1009,42 @@ void TPaymentList::ePieceChange(const QString &Text)
         ApplyWordsFilter(RG, QStringLiteral("OBSERVATION"), Text);
 }
 
+TDataSet *TPaymentList::thirdParties() const
+{
+    return DM ? (m_customer ? static_cast<TDataSet *>(DM->CX) : DM->FM) : nullptr;
+}
+
 void TPaymentList::ePrincipalEnter(TqoDBLookupEdit *Picker)
 {
-    if (DM && DM->CX && DM->CX->Active() && DM->CX->IndexFieldNames() != Picker->LookupDisplay())
-        DM->CX->setIndexFieldNames(Picker->LookupDisplay());
+    TDataSet *list = thirdParties();
+    if (!list || !list->Active() || list->IndexFieldNames() == Picker->LookupDisplay())
+        return;
+    if (!m_partiesOrdered) {
+        m_partiesOrder = list->IndexFieldNames();
+        m_partiesOrdered = true;
+    }
+    list->setIndexFieldNames(Picker->LookupDisplay());
+}
+
+void TPaymentList::restorePartiesOrder()
+{
+    if (!m_partiesOrdered)
+        return;
+    m_partiesOrdered = false;
+    TDataSet *list = thirdParties();
+    if (list && list->Active() && list->State() == dsBrowse && list->IndexFieldNames() != m_partiesOrder)
+        list->setIndexFieldNames(m_partiesOrder);
 }
 
 bool TPaymentList::eventFilter(QObject *Watched, QEvent *Event)
 {
-    if (Event->type() == QEvent::FocusIn)
-        if (auto *picker = qobject_cast<TqoDBLookupEdit *>(Watched))
-            Guarded([this, picker] { ePrincipalEnter(picker); });
+    // The picker left (not for its own list or another application): the third parties'
+    // list goes back to its own order.
+    if (Event->type() == QEvent::FocusOut && qobject_cast<TqoDBLookupEdit *>(Watched)) {
+        const Qt::FocusReason why = static_cast<QFocusEvent *>(Event)->reason();
+        if (why != Qt::PopupFocusReason && why != Qt::ActiveWindowFocusReason)
+            Guarded([this] { restorePartiesOrder(); });
+    }
     return QWidget::eventFilter(Watched, Event);
 }
 

@@ -16,6 +16,7 @@ class QRadioButton;
 class QTabWidget;
 class QToolButton;
 class TClientDataSet;
+class TDataSet;
 class TDataSource;
 class TDateEdit;
 class TIntEditor;
@@ -167,8 +168,11 @@ public:
     // Opens the payment window on a new payment (Code -1) or a chosen one.
     void OpenPayment(int Code);
     void ePieceChange(const QString &Text);
-    // A customer picker taking the focus orders the shared customer list by its own column,
-    // so that its drop-down reads in the order the operator types.
+    // A customer (supplier) picker about to drop its list or search typed text orders the
+    // shared customer (supplier) list by its own column, so that its drop-down reads in the
+    // order the operator types. Ordering reads the whole list: it waits until the list is
+    // really used, and the list's own order comes back once the picker is left, so that the
+    // list is not read whole again each time a window refreshes it.
     void ePrincipalEnter(TqoDBLookupEdit *Picker);
 
 protected:
@@ -184,6 +188,10 @@ private:
     void buildPartyCriteria(QGridLayout *band);
     void buildFilterCriteria(QGridLayout *band);
     TProGrid *buildListGrid();
+    TDataSet *thirdParties() const;
+    void restorePartiesOrder();
+    bool m_partiesOrdered = false;
+    QString m_partiesOrder;
 };
 
 // The payments allocated to one document, embedded in the document's "Règlements" page

@@ -531,19 +531,56 @@ void TClientDataSet::InternalRefresh()
 {
     if (m_memory || !m_provider)
         return;
-    QVector<int> ks = keySlots();
-    QVector<QVariant> key;
+    ensureGapClosed();
+    const QVector<int> ks = keySlots();
     const int cur = rowIndexOfCurrent();
-    if (cur >= 0)
-        key = rows()[size_t(cur)].v;
-    // Back on the same record (by its key) when it is still there, else at the same position.
-    TDataSet::InternalRefresh();
-    if (!ks.isEmpty() && !key.isEmpty()) {
-        FetchAll();
-        const int r = findRowWithValues(ks, key, -1);
-        if (r >= 0)
-            gotoRowIndex(r);
+    if (ks.isEmpty() || cur < 0) {
+        TDataSet::InternalRefresh();
+        return;
     }
+    // Back on the same record (by its key) when it is still there, else at the same position.
+    // A list read in packets is read again from its start only: the record is looked for
+    // among the rows read, then asked of the server (a list ordered by its text is read up
+    // to it), so that a long list is not read whole to find its place again (the shared
+    // lists are refreshed at every change of window). A list ordered here needs every row.
+    const QVector<QVariant> key = std::as_const(*this).rows()[size_t(cur)].v;
+    const int recNo = m_cur;
+    m_cur = 0; // read again from the start only: the record's place is found below
+    TDataSet::InternalRefresh();
+    if (!IndexFieldNames().isEmpty() || !IndexName().isEmpty())
+        FetchAll();
+    int r = findRowWithValues(ks, key, -1);
+    if (r < 0 && !IsFetchComplete()) {
+        QStringList names;
+        QVariantList values;
+        for (int s : ks) {
+            names << Fields().at(s)->FieldName();
+            values << key.value(s);
+        }
+        int pos = -1;
+        const TSeekResult found =
+            LocateOnServer(names.join(u';'), values.size() == 1 ? values.first() : QVariant(values), 0, pos);
+        if (found == srFound)
+            r = view().value(pos, -1);
+        while (found == srUnsupported && r < 0 && !IsFetchComplete()) {
+            const int before = int(std::as_const(*this).rows().size());
+            FetchMore(qMax(100, m_packetRecords));
+            const std::vector<Row> &read = std::as_const(*this).rows();
+            for (int i = before; i < int(read.size()) && r < 0; ++i)
+                if (!read[size_t(i)].dead && keysEqual(read[size_t(i)].v, key, ks))
+                    r = i;
+        }
+    }
+    if (r >= 0) {
+        gotoRowIndex(r);
+    } else if (!m_view.isEmpty()) {
+        ensureFetchedTo(recNo);
+        m_cur = qBound(0, recNo, int(m_view.size()) - 1);
+    } else {
+        m_cur = -1;
+    }
+    m_bof = m_cur <= 0;
+    m_eof = m_view.isEmpty();
 }
 
 void TClientDataSet::Refresh()

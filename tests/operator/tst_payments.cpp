@@ -5,6 +5,7 @@
 #include "components/qoDBLookupEdit.h"
 #include "core/mainwindow/TMF.h"
 #include "core/datamodule/SimpleDataSet.h"
+#include "core/datamodule/TDM.h"
 #include "documents/payments/PaymentForms.h"
 
 #include <QLabel>
@@ -28,6 +29,8 @@ private slots:
     void paymentTypedByKeys();
     void allocationAmountTypedOnItsLine();
     void receiptPrinted();
+    void partiesOfferedOnReturn_data();
+    void partiesOfferedOnReturn();
 
 private:
     qint64 m_lastPayment = 0;
@@ -253,6 +256,100 @@ void TestPayments::receiptPrinted()
     QVERIFY(info.waitForFinished(20000));
     const QString pages = QString::fromUtf8(info.readAllStandardOutput());
     QVERIFY2(pages.contains(QStringLiteral("Page size:       595 x 420 pts")), qPrintable(pages));
+}
+
+// The payment lists re-read the shared lists they offer each time their tab comes back
+// (what another workstation changed shows), a screen of them at a time: the customers
+// (suppliers) are read whole and ordered only once the operator drops a picker or types in
+// it, and go back to their own order when the picker is left.
+void TestPayments::partiesOfferedOnReturn_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("windowClass");
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("criteria");
+    QTest::addColumn<int>("kind");      // FRCLT of the third parties added
+    QTest::addColumn<int>("first");     // their codes: first + 1 to first + 400
+    QTest::addColumn<QString>("names"); // and names: names + " 0001" ...
+    QTest::newRow("customers") << "Documents de vente"
+                               << "Règlements client"
+                               << "TRGC"
+                               << "CX"
+                               << "CLIENT" << 1 << 50000 << "Zebulon";
+    QTest::newRow("suppliers") << "Documents d'achat"
+                               << "Règlements fournisseur"
+                               << "TRGF"
+                               << "FM"
+                               << "FOURNISSEUR" << 0 << 60000 << "Zephyr";
+}
+
+void TestPayments::partiesOfferedOnReturn()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, button);
+    QFETCH(QString, windowClass);
+    QFETCH(QString, list);
+    QFETCH(QString, criteria);
+    QFETCH(int, kind);
+    QFETCH(int, first);
+    QFETCH(QString, names);
+    // More third parties than a screen of the list; a lot of the service.
+    QVERIFY(Operator::Exec(
+        QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 400) DO BEGIN "
+                       "INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM) VALUES (%1 + :I, %2, "
+                       "'%3' || LPAD(:I, 4, '0'), '%4 ' || LPAD(:I, 4, '0')); I = I + 1; END END")
+            .arg(first)
+            .arg(kind)
+            .arg(names.left(2).toUpper(), names)));
+    const bool lotMade =
+        Operator::Value(QStringLiteral("SELECT COUNT(*) FROM LOTS WHERE PRODUIT = 90 AND LOT = 7")).toInt();
+    if (!lotMade)
+        QVERIFY(
+            Operator::Exec(QStringLiteral("INSERT INTO LOTS (PRODUIT, LOT, NUMERO) VALUES (90, 7, 'L')")));
+    Operator::ClearMessages();
+    QVERIFY(Operator::Ribbon(page, button));
+    QVERIFY(Operator::WaitForWindow(windowClass));
+    auto *shared = qobject_cast<TClientDataSet *>(DM->FindDataSet(list));
+    QVERIFY(shared);
+
+    // Another workstation renames a third party of the first screen and a lot; the ribbon's
+    // button brings the open list back (and has it re-read).
+    const QString renamed = names + QStringLiteral(" renomme");
+    QVERIFY(Operator::Exec(
+        QStringLiteral("UPDATE CLIENTS SET RSOUNOM = '%1' WHERE CODE = %2").arg(renamed).arg(first + 1)));
+    QVERIFY(Operator::Exec(
+        QStringLiteral("UPDATE LOTS SET NUMERO = '%1' WHERE PRODUIT = 90 AND LOT = 7").arg(windowClass)));
+    QVERIFY(Operator::Ribbon(page, button));
+    QVERIFY(Operator::WaitForWindow(windowClass));
+    QTRY_VERIFY(Operator::MainWindow()->isEnabled());
+    QVERIFY2(!shared->IsFetchComplete() && shared->IndexFieldNames().isEmpty(),
+             "the third parties were read whole before the operator asked for them");
+    QVERIFY(shared->Locate(QStringLiteral("CODE"), first + 1));
+    QCOMPARE(shared->FieldByName(QStringLiteral("RSOUNOM"))->AsString(), renamed);
+    if (list == QLatin1String("CX")) {
+        QVERIFY(DM->Lots->Locate(QStringLiteral("PRODUIT;LOT"), QVariantList{90, 7}));
+        QCOMPARE(DM->Lots->FieldByName(QStringLiteral("NUMERO"))->AsString(), windowClass);
+    }
+
+    // The name picker dropped: every third party, by name; one far down found by typing.
+    auto *name = Operator::Child<TqoDBLookupEdit>(QStringLiteral("eDenomination"));
+    QVERIFY(name);
+    QVERIFY(Operator::FocusOn(name));
+    QTRY_VERIFY(name->PopupVisible());
+    QCOMPARE(shared->IndexFieldNames(), QStringLiteral("RSOUNOM"));
+    QVERIFY(shared->IsFetchComplete());
+    Operator::Type(names + QStringLiteral(" 04"));
+    QCOMPARE(name->text(), names + QStringLiteral(" 0400"));
+    Operator::Key(Qt::Key_Return);
+    Operator::Settle(50);
+    auto *l = Operator::Active<TPaymentList>();
+    QVERIFY(l);
+    QCOMPARE(l->Criteria->FieldByName(criteria)->AsInteger(), first + 400);
+    // Left: the list's own order is back.
+    Operator::Key(Qt::Key_Tab);
+    QTRY_VERIFY(shared->IndexFieldNames().isEmpty());
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
 }
 
 OPERATOR_TEST_MAIN(TestPayments)

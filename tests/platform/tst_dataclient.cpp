@@ -47,6 +47,8 @@ private slots:
     void endShownBeforeTheCount();
     void locateAsksTheServer_data();
     void locateAsksTheServer();
+    void refreshReadsAgainFromTheStart_data();
+    void refreshReadsAgainFromTheStart();
     void queryLiveEditing();
     void storedProcedures();
     void applyInsertModifyDelete();
@@ -1131,4 +1133,53 @@ void TestDataClient::locateAsksTheServer()
         ids.insert(ds.FieldByName(QStringLiteral("ID"))->AsInteger());
     QCOMPARE(ids.size(), 1000);
     QCOMPARE(ds.RecordCount(), 1000);
+}
+
+void TestDataClient::refreshReadsAgainFromTheStart_data()
+{
+    QTest::addColumn<bool>("ordered"); // the list orders its rows
+    QTest::addColumn<int>("current");  // ID of the current record before the refresh
+    QTest::addColumn<bool>("gone");    // deleted meanwhile by another connection
+    QTest::addColumn<int>("read");     // at most that many rows read by the refresh
+    QTest::newRow("a record of the first packet") << false << 4 << false << 200;
+    QTest::newRow("a record found beyond the rows read") << false << 800 << false << 200;
+    QTest::newRow("a record deleted meanwhile") << false << 800 << true << 200;
+    // Rows 999 down to 800: read up to it.
+    QTest::newRow("an ordered list") << true << 800 << false << 300;
+}
+
+// A long list read in packets is read again from its start: its current record is found
+// among the first rows or asked of the server, with what another connection wrote, without
+// reading the whole list (an ordered one up to it); every row is still read once, in order.
+void TestDataClient::refreshReadsAgainFromTheStart()
+{
+    QFETCH(bool, ordered);
+    QFETCH(int, current);
+    QFETCH(bool, gone);
+    QFETCH(int, read);
+    fillLines(1000);
+    const QString sql = QStringLiteral("SELECT ID, V FROM T_LINES");
+    OpenedList l = openList(ClientInPackets, ordered ? sql + QStringLiteral(" ORDER BY ID DESC") : sql);
+    TDataSet &ds = *l.ds;
+    QVERIFY(ds.Locate(QStringLiteral("ID"), current));
+    const int position = ds.RecNo();
+    ExecSql(Other, gone ? QStringLiteral("DELETE FROM T_LINES WHERE ID = %1").arg(current)
+                        : QStringLiteral("UPDATE T_LINES SET V = -1 WHERE ID = %1").arg(current));
+    ds.Refresh();
+    if (gone) {
+        QCOMPARE(ds.RecNo(), position);
+        QVERIFY(ds.FieldByName(QStringLiteral("ID"))->AsInteger() != current);
+    } else {
+        QCOMPARE(ds.FieldByName(QStringLiteral("ID"))->AsInteger(), current);
+        QCOMPARE(ds.FieldByName(QStringLiteral("V"))->AsInteger(), -1);
+    }
+    QVERIFY2(!ds.IsFetchComplete() && ds.RecordCount() <= read, "the list was read whole to find its record");
+    QCOMPARE(openTransactions(), 0);
+    QList<int> ids;
+    for (ds.First(); !ds.Eof(); ds.Next())
+        ids << ds.FieldByName(QStringLiteral("ID"))->AsInteger();
+    QCOMPARE(QSet<int>(ids.cbegin(), ids.cend()).size(), gone ? 999 : 1000);
+    QCOMPARE(ids.size(), gone ? 999 : 1000);
+    if (ordered)
+        QVERIFY(std::is_sorted(ids.cbegin(), ids.cend(), std::greater<int>()));
 }
