@@ -13,6 +13,7 @@
 #include "documents/lineentry/RowEditor.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QStackedWidget>
@@ -280,6 +281,11 @@ void TestImportWindows::pickersByCodeAndName()
     QVERIFY(w);
     QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
     Operator::Settle(50);
+    // the new file is left with "Annuler", whatever the row found
+    const auto cancel = qScopeGuard([] {
+        Operator::ClickButton(QStringLiteral("Annuler"));
+        Operator::Settle(50);
+    });
     Operator::ClearMessages();
     auto *e = w->findChild<QLineEdit *>(edit);
     QVERIFY(e);
@@ -301,8 +307,6 @@ void TestImportWindows::pickersByCodeAndName()
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
     QCOMPARE(picker->Value(), 0);
     QVERIFY(w->Data->BEI->FieldByName(QString::fromLatin1(column))->IsNull());
-    QVERIFY(Operator::ClickButton(QStringLiteral("Annuler")));
-    Operator::Settle(50);
 }
 
 // Signed in as the waiter, given the import files and their lines (rights 505 and 206) and no change
