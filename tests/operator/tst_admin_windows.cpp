@@ -46,8 +46,8 @@
 // saved, the question when it closes with changes, the changes undone, the search by F3; a report's
 // product criterion picked by keys; a report copied and a text added in its designer; the new
 // folder wizard's pages and keys; a password changed by its user from the home screen's "Mot de
-// passe", or by the administrator from "Utilisateurs", and the removable keys chosen there. The folder and the files are read back after
-// each step.
+// passe", or by the administrator from "Utilisateurs", and the removable keys chosen there. The folder and
+// the files are read back after each step.
 class TestAdminWindows : public QObject
 {
     Q_OBJECT
@@ -145,7 +145,6 @@ void TypeAtTheEnd(TFEditors *Editor, const QString &Text)
     Operator::Key(Qt::Key_End, Qt::ControlModifier);
     Operator::Type(Text);
 }
-
 
 // What the operator does in the password dialog, and what he finds there.
 struct PasswordSteps {
@@ -759,27 +758,39 @@ void TestAdminWindows::keyChanged_data()
     const QString a = QStringLiteral("/media/a=") + KeyA, b = QStringLiteral("/media/b=") + KeyB,
                   c = QStringLiteral("/media/c=") + KeyC;
 
-    QTest::newRow("key user, no key plugged in")
-        << false << "key" << QStringList{c} << 0 << "" << "pw" << "" << "" << keyAbsent << -1 << "" << 0;
+    QTest::newRow("key user, no key plugged in") << false << "key" << QStringList{c} << 0 << ""
+                                                 << "pw"
+                                                 << ""
+                                                 << "" << keyAbsent << -1 << "" << 0;
     QTest::newRow("key user, substitute plugged in, to a password")
-        << false << "key" << QStringList{b} << 0 << "" << "pw" << "" << "" << success << 0 << "hash:PW"
-        << KeyB.toInt();
-    QTest::newRow("administrator's key absent")
-        << true << "key" << QStringList{c} << 1 << "" << "" << "/media/c" << "" << adminKeyAbsent << -1 << ""
-        << 0;
-    QTest::newRow("key: only a substitute chosen")
-        << false << "none" << QStringList{a} << 1 << "" << "" << "" << "/media/a" << noKey << -1 << "" << 0;
-    QTest::newRow("key: no drive at all")
-        << false << "none" << QStringList() << 1 << "" << "" << "" << "" << noKey << -1 << "" << 0;
-    QTest::newRow("key: main only, also the substitute")
-        << false << "none" << QStringList{a} << 1 << "" << "" << "/media/a" << "" << success << 1 << KeyA
-        << KeyA.toInt();
-    QTest::newRow("key: main and substitute")
-        << false << "password" << QStringList{a, b} << 1 << "abc" << "" << "/media/b" << "/media/a" << success
-        << 1 << KeyB << KeyA.toInt();
-    QTest::newRow("key user changes his key")
-        << false << "key" << QStringList{a, c} << 1 << "" << "" << "/media/c" << "" << success << 1 << KeyC
-        << KeyC.toInt();
+        << false << "key" << QStringList{b} << 0 << ""
+        << "pw"
+        << ""
+        << "" << success << 0 << "hash:PW" << KeyB.toInt();
+    QTest::newRow("administrator's key absent") << true << "key" << QStringList{c} << 1 << ""
+                                                << ""
+                                                << "/media/c"
+                                                << "" << adminKeyAbsent << -1 << "" << 0;
+    QTest::newRow("key: only a substitute chosen") << false << "none" << QStringList{a} << 1 << ""
+                                                   << ""
+                                                   << ""
+                                                   << "/media/a" << noKey << -1 << "" << 0;
+    QTest::newRow("key: no drive at all") << false << "none" << QStringList() << 1 << ""
+                                          << ""
+                                          << ""
+                                          << "" << noKey << -1 << "" << 0;
+    QTest::newRow("key: main only, also the substitute") << false << "none" << QStringList{a} << 1 << ""
+                                                         << ""
+                                                         << "/media/a"
+                                                         << "" << success << 1 << KeyA << KeyA.toInt();
+    QTest::newRow("key: main and substitute") << false << "password" << QStringList{a, b} << 1 << "abc"
+                                              << ""
+                                              << "/media/b"
+                                              << "/media/a" << success << 1 << KeyB << KeyA.toInt();
+    QTest::newRow("key user changes his key") << false << "key" << QStringList{a, c} << 1 << ""
+                                              << ""
+                                              << "/media/c"
+                                              << "" << success << 1 << KeyC << KeyC.toInt();
 }
 
 void TestAdminWindows::keyChanged()
@@ -798,23 +809,26 @@ void TestAdminWindows::keyChanged()
     QFETCH(int, p2);
 
     // Signed in without a secret, then given the one of the case: a key user signs in with his key.
-    const QString none = QStringLiteral("UPDATE COMMERCIAUX SET NATURE=0, MOTDEPASSE='', P2=0 WHERE CODE IN (1, 2)");
+    const QString none =
+        QStringLiteral("UPDATE COMMERCIAUX SET NATURE=0, MOTDEPASSE='', P2=0 WHERE CODE IN (1, 2)");
     QVERIFY(Operator::Exec(none));
     const auto restore = qScopeGuard([&none] {
         SetDriveProvider(nullptr);
         Operator::Exec(none);
         Operator::ChangeUser(QStringLiteral("Administrateur"));
     });
-    QVERIFY(Operator::ChangeUser(administrator ? QStringLiteral("Administrateur") : QStringLiteral("Lucas (serveur)")));
+    QVERIFY(Operator::ChangeUser(administrator ? QStringLiteral("Administrateur")
+                                               : QStringLiteral("Lucas (serveur)")));
     const int authorising = administrator ? 1 : 2;
     const bool key = stored == QLatin1String("key");
-    QVERIFY(Operator::Exec(QStringLiteral("UPDATE COMMERCIAUX SET NATURE=%1, MOTDEPASSE='%2', P2=%3 WHERE CODE=%4")
-                               .arg(key ? 1 : 0)
-                               .arg(key                                ? KeyA
-                                    : stored == QLatin1String("password") ? HashPasswordUpperCase(QStringLiteral("ABC"))
-                                                                          : QString())
-                               .arg(key ? KeyB : QStringLiteral("0"))
-                               .arg(authorising)));
+    QVERIFY(Operator::Exec(
+        QStringLiteral("UPDATE COMMERCIAUX SET NATURE=%1, MOTDEPASSE='%2', P2=%3 WHERE CODE=%4")
+            .arg(key ? 1 : 0)
+            .arg(key                                   ? KeyA
+                 : stored == QLatin1String("password") ? HashPasswordUpperCase(QStringLiteral("ABC"))
+                                                       : QString())
+            .arg(key ? KeyB : QStringLiteral("0"))
+            .arg(authorising)));
     TestDrives plugged;
     for (const QString &d : drives)
         plugged.volumes.append({d.section(QLatin1Char('='), 0, 0), d.section(QLatin1Char('='), 1)});

@@ -21,7 +21,6 @@
 #include <QToolButton>
 #include <QtTest>
 
-
 // "Dossiers d'importation" as the back office types a file: the supplier by his code, the customs
 // office by its name, the exchange rate on the customs page; a line typed by keys (reference,
 // declaration line, quantity, price, other charges: Enter moves along, the last one writes); a
@@ -360,7 +359,8 @@ void TestImportWindows::costsNeedACustomsOffice()
     Operator::Click(w->CalculerImport);
     Operator::Settle(100);
     QCOMPARE(Operator::Messages().size(), 1);
-    QVERIFY2(Operator::Messages().first().contains(QStringLiteral("Impossible de continuer")), qPrintable(Shown()));
+    QVERIFY2(Operator::Messages().first().contains(QStringLiteral("Impossible de continuer")),
+             qPrintable(Shown()));
     QVERIFY(Header("DOUANE", m_file).isNull());
     QCOMPARE(Header("COALESCE(CLOTURE, 0)", m_file).toInt(), 0);
     Operator::ClearMessages();
@@ -377,12 +377,15 @@ void TestImportWindows::costsNeedACustomsOffice()
 // suppliers of his regions may be typed.
 void TestImportWindows::suppliersTheUserMaySee()
 {
-    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, TFX, REGION, PRINCIPAL, RSOUNOM) "
-                                          "VALUES (2055, 0, 2, 7, 'FR0055', 'Exportateur du Nord')")));
-    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, TFX, REGION, PRINCIPAL, RSOUNOM) "
-                                          "VALUES (2056, 0, 2, 8, 'FR0056', 'Exportateur du Sud')")));
-    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, TFX, REGION, PRINCIPAL, RSOUNOM) "
-                                          "VALUES (2057, 0, 0, 7, 'FR0057', 'Grossiste local')")));
+    QVERIFY(
+        Operator::Exec(QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, TFX, REGION, PRINCIPAL, RSOUNOM) "
+                                      "VALUES (2055, 0, 2, 7, 'FR0055', 'Exportateur du Nord')")));
+    QVERIFY(
+        Operator::Exec(QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, TFX, REGION, PRINCIPAL, RSOUNOM) "
+                                      "VALUES (2056, 0, 2, 8, 'FR0056', 'Exportateur du Sud')")));
+    QVERIFY(
+        Operator::Exec(QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, TFX, REGION, PRINCIPAL, RSOUNOM) "
+                                      "VALUES (2057, 0, 0, 7, 'FR0057', 'Grossiste local')")));
     QVERIFY(Operator::Exec(QStringLiteral("UPDATE CLIENTS SET REGION=7 WHERE CODE IN (2002, 2060)")));
     QVERIFY(Operator::Exec(QStringLiteral("UPDATE COMMERCIAUX SET FX=0 WHERE CODE=1")));
     QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO RX (REGION, UID, NATURE) VALUES (7, 1, 2)")));
