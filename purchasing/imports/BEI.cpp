@@ -90,6 +90,9 @@ TBEI::TBEI(TBEIData *Frame, QWidget *parent)
     wireHeader();
     wireActions();
     Data->BEI->AfterScroll = [this](TDataSet *) { ScrollBR(); };
+    // a header change cancelled stays on the same file: its pickers must show the stored parties
+    // again, or the next change of the header would store the cancelled one with it
+    Data->BEI->AfterCancel = [this](TDataSet *) { ScrollBR(); };
     Data->DetailsBE->AfterScroll = [this](TDataSet *) { MesAffichages(); };
     Data->Produits->AfterScroll = [this](TDataSet *) { ScrollProducts(); };
     ApplyRights();
@@ -569,6 +572,7 @@ void TBEI::AddOrders()
 
 TBEI::~TBEI()
 {
+    Data->BEI->AfterCancel = nullptr;
     if (Data->BEI->Active() && Editing(Data->BEI))
         Data->BEI->Cancel();
 }

@@ -79,8 +79,8 @@ int main(int argc, char **argv)
         TBEI w;
         place(&w);
         w.NavigatorExecute(4);
-        TypeAndEnter(w.eDenominationFournisseur, QStringLiteral("Grossiste"));
-        TypeAndEnter(w.eDenominationDouane, QStringLiteral("Douane"));
+        SetEdited(w.eDenominationFournisseur, QStringLiteral("Grossiste"));
+        SetEdited(w.eDenominationDouane, QStringLiteral("Douane"));
         w.eTXCHANGE->setText(QStringLiteral("100"));
         emit w.eTXCHANGE->editingFinished();
         w.eFRETDEVISE->setText(QStringLiteral("30"));
@@ -125,7 +125,7 @@ int main(int argc, char **argv)
         TBED w;
         place(&w);
         w.NavigatorExecute(4);
-        TypeAndEnter(w.Fournisseur->NameEdit, QStringLiteral("Grossiste"));
+        SetEdited(w.Fournisseur->NameEdit, QStringLiteral("Grossiste"));
         w.Client->Show(61);
         emit w.Client->Chosen();
         choose(w.eCharge, 70);
@@ -142,7 +142,7 @@ int main(int argc, char **argv)
         std::unique_ptr<TRFF> w(credit ? static_cast<TRFF *>(new TAvoirsFF) : new TretoursF);
         place(w.get());
         w->NavigatorExecute(4);
-        TypeAndEnter(w->eDENOMINATION, QStringLiteral("Grossiste"));
+        SetEdited(w->eDENOMINATION, QStringLiteral("Grossiste"));
         w->Pages->setCurrentIndex(1);
         w->Source->QBE->Locate(QStringLiteral("BE"), 100);
         w->Source->DetailsBE->First();

@@ -52,6 +52,21 @@ inline void TypeLine(QWidget *RefSearch, const QString &Ref, const QString &Quan
     Operator::Settle(100);
 }
 
+// What an operator does in a header's edit: clicks into it, selects what it shows, types
+// Text over it (nothing: deletes it) and presses Enter.
+inline bool Retype(QLineEdit *Edit, const QString &Text)
+{
+    if (!Operator::FocusOn(Edit))
+        return false;
+    Operator::Key(Qt::Key_End);
+    Operator::Key(Qt::Key_Home, Qt::ShiftModifier);
+    if (Text.isEmpty())
+        Operator::Key(Qt::Key_Delete);
+    Operator::Enter(Text);
+    Operator::Settle(50);
+    return true;
+}
+
 // "Bon d'entrée", "Nouveau", the number as proposed (Enter), the supplier by his name: the
 // receipt's window, or nullptr.
 inline TBE *NewReceipt()

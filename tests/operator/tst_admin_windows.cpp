@@ -17,10 +17,12 @@
 #include "core/mainwindow/TMF.h"
 #include "core/reports/SQLEditor.h"
 #include "core/session/Passwords.h"
+#include "platform/Drives.h"
 
 #include <Qsci/qsciscintilla.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -30,6 +32,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTabBar>
 #include <QTabWidget>
@@ -43,8 +46,8 @@
 // saved, the question when it closes with changes, the changes undone, the search by F3; a report's
 // product criterion picked by keys; a report copied and a text added in its designer; the new
 // folder wizard's pages and keys; a password changed by its user from the home screen's "Mot de
-// passe", or by the administrator from "Utilisateurs". The folder and the files are read back after
-// each step.
+// passe", or by the administrator from "Utilisateurs", and the removable keys chosen there. The folder and
+// the files are read back after each step.
 class TestAdminWindows : public QObject
 {
     Q_OBJECT
@@ -61,6 +64,8 @@ private slots:
     void newFolderWizardPagesAndKeys();
     void ownPasswordChanged_data();
     void ownPasswordChanged();
+    void keyChanged_data();
+    void keyChanged();
     void cleanupTestCase();
 
 private:
@@ -73,6 +78,9 @@ namespace
 
 const QString Report = QStringLiteral("Editions/Stocks/Etat du stock");
 const QString QueryName = QStringLiteral("ESSAI");
+const QString KeyA = QStringLiteral("-1412567295"); // ABCD-1201: the top bit set
+const QString KeyB = QStringLiteral("305419896");   // 1234-5678
+const QString KeyC = QStringLiteral("287454020");   // 1122-3344
 
 QByteArray ReadAll(const QString &Path)
 {
@@ -137,6 +145,115 @@ void TypeAtTheEnd(TFEditors *Editor, const QString &Text)
     Operator::Key(Qt::Key_End, Qt::ControlModifier);
     Operator::Type(Text);
 }
+
+// What the operator does in the password dialog, and what he finds there.
+struct PasswordSteps {
+    int page = -1; // the tab clicked first: 0 "Protection simple", 1 "Protection physique"
+    QString oldText, newText, confirm;
+    QString mainRoot, substituteRoot; // the drives picked with the arrows (empty: the blank line)
+    // found
+    QString label;
+    bool oldAsked = false;
+    int shownPage = -1;
+    int drivesOffered = 0;
+    bool picked = true;
+    QString typedNew;
+    bool stillOpen = false;
+};
+
+// Picks the drive mounted at Root in Combo with the arrows, as the operator walks a closed list;
+// an empty Root leaves the blank first line.
+bool PickDrive(QComboBox *Combo, const QString &Root)
+{
+    if (Root.isEmpty())
+        return Combo->currentIndex() == 0;
+    if (!Operator::FocusOn(Combo))
+        return false;
+    for (int i = 0; i < Combo->count() && Combo->currentData().toString() != Root; ++i)
+        Operator::Key(Qt::Key_Down);
+    return Combo->currentData().toString() == Root;
+}
+
+// The password dialog opened as the signed-in user opens it for himself (the home screen's "Mot de
+// passe"), or by the administrator for the waiter ("Utilisateurs", his row, the password tab), and
+// worked by S: the old password typed when asked, the new one twice on the simple page, the drives
+// picked on the physical one, "OK" clicked, "Annuler" when the dialog stays open.
+void ChangePassword(bool Administrator, PasswordSteps &S)
+{
+    Operator::OnDialog([&S](QWidget *d) {
+        auto *eOld = d->findChild<QLineEdit *>(QStringLiteral("eOld"));
+        auto *eNew = d->findChild<QLineEdit *>(QStringLiteral("eNew"));
+        auto *eConfirm = d->findChild<QLineEdit *>(QStringLiteral("eConfirm"));
+        auto *protect = d->findChild<QTabWidget *>(QStringLiteral("eProtect"));
+        auto *drive = d->findChild<QComboBox *>(QStringLiteral("DriveCombo"));
+        auto *substitute = d->findChild<QComboBox *>(QStringLiteral("SubstituteDriveCombo"));
+        auto *label = d->findChild<QLabel *>(QStringLiteral("_UserLabel"));
+        if (!eOld || !eNew || !eConfirm || !protect || !drive || !substitute || !label)
+            return false;
+        S.label = label->text();
+        S.oldAsked = eOld->isEnabled();
+        S.shownPage = protect->currentIndex();
+        S.drivesOffered = drive->count() - 1;
+        if (S.page >= 0)
+            Operator::ShowTab(protect, protect->tabText(S.page));
+        if (S.oldAsked && Operator::FocusOn(eOld))
+            Operator::Type(S.oldText);
+        if (protect->currentIndex() == 0) {
+            Operator::FocusOn(eNew);
+            Operator::Type(S.newText);
+            Operator::FocusOn(eConfirm);
+            Operator::Type(S.confirm);
+        } else {
+            S.picked = PickDrive(drive, S.mainRoot) && PickDrive(substitute, S.substituteRoot);
+        }
+        S.typedNew = eNew->text();
+        // Clicked once the handler returned: "OK" answers with a message of its own.
+        QTimer::singleShot(0, d, [&S, d] {
+            Operator::ClickButton(QStringLiteral("OK"), d);
+            Operator::Settle(50);
+            S.stillOpen = d->isVisible();
+            if (S.stillOpen)
+                Operator::ClickButton(QStringLiteral("Annuler"), d);
+        });
+        return true;
+    });
+    if (Administrator) {
+        // "Utilisateurs": the waiter's row, then the password tab
+        QVERIFY(Operator::Home(QStringLiteral("Utilisateurs")));
+        QVERIFY(Operator::WaitForWindow(QStringLiteral("TUsersF")));
+        auto *users = Operator::Active<TUsersF>();
+        QVERIFY(users);
+        QVERIFY(Operator::ClickRow(users->GCommerciaux, QStringLiteral("CODE"), 2, 1));
+        QTabBar *tabs = users->Pages->tabBar();
+        Operator::Click(tabs, tabs->tabRect(0).center());
+    } else {
+        QVERIFY(Operator::Home(QStringLiteral("Mot de passe")));
+    }
+    Operator::Settle(200);
+}
+
+// Removable volumes of the test, plugged in by mount point and serial.
+class TestDrives : public DriveProvider
+{
+public:
+    QList<QPair<QString, QString>> volumes;
+    QList<QString> RemovableRoots() override
+    {
+        QList<QString> roots;
+        for (const auto &v : std::as_const(volumes))
+            roots << v.first;
+        return roots;
+    }
+    void ReadVolumeSerial(const QString &Root, TDrives &D) override
+    {
+        D = TDrives{};
+        for (const auto &v : std::as_const(volumes))
+            if (v.first == Root) {
+                D.NumSerie = v.second;
+                D.Nom = QStringLiteral("CLE");
+            }
+    }
+};
 
 } // namespace
 
@@ -586,49 +703,15 @@ void TestAdminWindows::ownPasswordChanged()
     const QString storedSecret = QStringLiteral("SELECT MOTDEPASSE FROM COMMERCIAUX WHERE CODE=2");
     const QString before = Operator::Value(storedSecret).toString();
     Operator::ClearMessages();
-    bool oldAsked = false, stillOpen = false;
-    QString typedNew;
-    Operator::OnDialog([&](QWidget *d) {
-        auto *eOld = d->findChild<QLineEdit *>(QStringLiteral("eOld"));
-        auto *eNew = d->findChild<QLineEdit *>(QStringLiteral("eNew"));
-        auto *eConfirm = d->findChild<QLineEdit *>(QStringLiteral("eConfirm"));
-        if (!eOld || !eNew || !eConfirm)
-            return false;
-        oldAsked = eOld->isEnabled();
-        if (oldAsked && Operator::FocusOn(eOld))
-            Operator::Type(oldText);
-        Operator::FocusOn(eNew);
-        Operator::Type(newText);
-        Operator::FocusOn(eConfirm);
-        Operator::Type(confirm);
-        typedNew = eNew->text();
-        // Clicked once the handler returned: "OK" answers with a message of its own.
-        QTimer::singleShot(0, d, [&, d] {
-            Operator::ClickButton(QStringLiteral("OK"), d);
-            Operator::Settle(50);
-            stillOpen = d->isVisible();
-            if (stillOpen)
-                Operator::ClickButton(QStringLiteral("Annuler"), d);
-        });
-        return true;
-    });
-    if (administrator) {
-        // "Utilisateurs": the waiter's row, then the password tab
-        QVERIFY(Operator::Home(QStringLiteral("Utilisateurs")));
-        QVERIFY(Operator::WaitForWindow(QStringLiteral("TUsersF")));
-        auto *users = Operator::Active<TUsersF>();
-        QVERIFY(users);
-        QVERIFY(Operator::ClickRow(users->GCommerciaux, QStringLiteral("CODE"), 2, 1));
-        QTabBar *tabs = users->Pages->tabBar();
-        Operator::Click(tabs, tabs->tabRect(0).center());
-    } else {
-        QVERIFY(Operator::Home(QStringLiteral("Mot de passe")));
-    }
-    Operator::Settle(200);
-    QCOMPARE(oldAsked, stored != QLatin1String("none"));
-    QCOMPARE(typedNew, newText.toUpper());
+    PasswordSteps steps;
+    steps.oldText = oldText;
+    steps.newText = newText;
+    steps.confirm = confirm;
+    ChangePassword(administrator, steps);
+    QCOMPARE(steps.oldAsked, stored != QLatin1String("none"));
+    QCOMPARE(steps.typedNew, newText.toUpper());
     QCOMPARE(Operator::Messages(), QStringList{message});
-    QCOMPARE(stillOpen, secret == QLatin1String("-"));
+    QCOMPARE(steps.stillOpen, secret == QLatin1String("-"));
     const QString written = Operator::Value(storedSecret).toString();
     if (secret == QLatin1String("-")) {
         QCOMPARE(written, before);
@@ -645,6 +728,148 @@ void TestAdminWindows::ownPasswordChanged()
         QVERIFY(Operator::Exec(QStringLiteral("UPDATE COMMERCIAUX SET MOTDEPASSE='' WHERE CODE=1")));
     }
     QVERIFY(Operator::ChangeUser(QStringLiteral("Administrateur")));
+}
+
+// The physical keys, on removable drives the test plugs in: the waiter, signed in, changes his
+// secret from the home screen's "Mot de passe" (his old one: "none", "password" ABC hashed, or
+// "key", main KeyA and substitute KeyB), or the administrator, whose key is KeyA, sets the waiter's
+// from "Utilisateurs". The drives are picked with the arrows. What is stored, or nothing on a
+// refusal.
+void TestAdminWindows::keyChanged_data()
+{
+    QTest::addColumn<bool>("administrator");
+    QTest::addColumn<QString>("stored");     // the secret of whoever authorises the change
+    QTest::addColumn<QStringList>("drives"); // "root=serial" plugged in
+    QTest::addColumn<int>("page");           // clicked: 0 password, 1 key
+    QTest::addColumn<QString>("oldText");
+    QTest::addColumn<QString>("newText");
+    QTest::addColumn<QString>("mainRoot");
+    QTest::addColumn<QString>("substituteRoot");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("nature");     // stored afterwards (-1: nothing written)
+    QTest::addColumn<QString>("secret"); // "hash:TEXT" or a serial
+    QTest::addColumn<int>("p2");
+
+    const QString success = QStringLiteral("Opération de modification de mot de passe réussie");
+    const QString keyAbsent = QStringLiteral("L'ancienne clé est absente Introduisez-la avant de continuter");
+    const QString adminKeyAbsent =
+        QStringLiteral("L'une des clefs de l'administrateur doit être présente pour pouvoir continuer");
+    const QString noKey = QStringLiteral("Clé physique non disponible");
+    const QString a = QStringLiteral("/media/a=") + KeyA, b = QStringLiteral("/media/b=") + KeyB,
+                  c = QStringLiteral("/media/c=") + KeyC;
+
+    QTest::newRow("key user, no key plugged in") << false << "key" << QStringList{c} << 0 << ""
+                                                 << "pw"
+                                                 << ""
+                                                 << "" << keyAbsent << -1 << "" << 0;
+    QTest::newRow("key user, substitute plugged in, to a password")
+        << false << "key" << QStringList{b} << 0 << ""
+        << "pw"
+        << ""
+        << "" << success << 0 << "hash:PW" << KeyB.toInt();
+    QTest::newRow("administrator's key absent") << true << "key" << QStringList{c} << 1 << ""
+                                                << ""
+                                                << "/media/c"
+                                                << "" << adminKeyAbsent << -1 << "" << 0;
+    QTest::newRow("key: only a substitute chosen") << false << "none" << QStringList{a} << 1 << ""
+                                                   << ""
+                                                   << ""
+                                                   << "/media/a" << noKey << -1 << "" << 0;
+    QTest::newRow("key: no drive at all") << false << "none" << QStringList() << 1 << ""
+                                          << ""
+                                          << ""
+                                          << "" << noKey << -1 << "" << 0;
+    QTest::newRow("key: main only, also the substitute") << false << "none" << QStringList{a} << 1 << ""
+                                                         << ""
+                                                         << "/media/a"
+                                                         << "" << success << 1 << KeyA << KeyA.toInt();
+    QTest::newRow("key: main and substitute") << false << "password" << QStringList{a, b} << 1 << "abc"
+                                              << ""
+                                              << "/media/b"
+                                              << "/media/a" << success << 1 << KeyB << KeyA.toInt();
+    QTest::newRow("key user changes his key") << false << "key" << QStringList{a, c} << 1 << ""
+                                              << ""
+                                              << "/media/c"
+                                              << "" << success << 1 << KeyC << KeyC.toInt();
+}
+
+void TestAdminWindows::keyChanged()
+{
+    QFETCH(bool, administrator);
+    QFETCH(QString, stored);
+    QFETCH(QStringList, drives);
+    QFETCH(int, page);
+    QFETCH(QString, oldText);
+    QFETCH(QString, newText);
+    QFETCH(QString, mainRoot);
+    QFETCH(QString, substituteRoot);
+    QFETCH(QString, message);
+    QFETCH(int, nature);
+    QFETCH(QString, secret);
+    QFETCH(int, p2);
+
+    // Signed in without a secret, then given the one of the case: a key user signs in with his key.
+    const QString none =
+        QStringLiteral("UPDATE COMMERCIAUX SET NATURE=0, MOTDEPASSE='', P2=0 WHERE CODE IN (1, 2)");
+    QVERIFY(Operator::Exec(none));
+    const auto restore = qScopeGuard([&none] {
+        SetDriveProvider(nullptr);
+        Operator::Exec(none);
+        Operator::ChangeUser(QStringLiteral("Administrateur"));
+    });
+    QVERIFY(Operator::ChangeUser(administrator ? QStringLiteral("Administrateur")
+                                               : QStringLiteral("Lucas (serveur)")));
+    const int authorising = administrator ? 1 : 2;
+    const bool key = stored == QLatin1String("key");
+    QVERIFY(Operator::Exec(
+        QStringLiteral("UPDATE COMMERCIAUX SET NATURE=%1, MOTDEPASSE='%2', P2=%3 WHERE CODE=%4")
+            .arg(key ? 1 : 0)
+            .arg(key                                   ? KeyA
+                 : stored == QLatin1String("password") ? HashPasswordUpperCase(QStringLiteral("ABC"))
+                                                       : QString())
+            .arg(key ? KeyB : QStringLiteral("0"))
+            .arg(authorising)));
+    TestDrives plugged;
+    for (const QString &d : drives)
+        plugged.volumes.append({d.section(QLatin1Char('='), 0, 0), d.section(QLatin1Char('='), 1)});
+    SetDriveProvider(&plugged);
+    const QString row = QStringLiteral("SELECT NATURE, MOTDEPASSE, P2 FROM COMMERCIAUX WHERE CODE=2");
+    const QList<QVariantList> before = Operator::Rows(row);
+    Operator::ClearMessages();
+
+    PasswordSteps steps;
+    steps.page = page;
+    steps.oldText = oldText;
+    steps.newText = newText;
+    steps.confirm = newText;
+    steps.mainRoot = mainRoot;
+    steps.substituteRoot = substituteRoot;
+    ChangePassword(administrator, steps);
+    QCOMPARE(steps.label, administrator ? QStringLiteral("Mot de passe administrateur")
+                                        : QStringLiteral("Mot de passe utilisateur, trice"));
+    QCOMPARE(steps.oldAsked, stored == QLatin1String("password"));
+    QCOMPARE(steps.shownPage, key ? 1 : 0); // a key user's dialog opens on his key
+    QCOMPARE(steps.drivesOffered, int(drives.size()));
+    QVERIFY(steps.picked);
+    QCOMPARE(Operator::Messages(), QStringList{message});
+    QCOMPARE(steps.stillOpen, nature < 0);
+
+    const QList<QVariantList> after = Operator::Rows(row);
+    if (nature < 0) {
+        QCOMPARE(after, before); // nothing written
+    } else {
+        QCOMPARE(after.value(0).value(0).toInt(), nature);
+        const QString written = after.value(0).value(1).toString();
+        if (secret.startsWith(QLatin1String("hash:"))) {
+            QVERIFY(IsHashed(written));
+            QVERIFY(VerifyPassword(secret.mid(5).toLower(), written));
+        } else {
+            QCOMPARE(written, secret);
+        }
+        QCOMPARE(after.value(0).value(2).toInt(), p2); // a password leaves the old substitute, unused
+    }
+    if (administrator)
+        Operator::Key(Qt::Key_F6, Qt::ControlModifier);
 }
 
 void TestAdminWindows::cleanupTestCase()

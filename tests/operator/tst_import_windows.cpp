@@ -1,4 +1,5 @@
 #include "tests/operator/LinePageSteps.h"
+#include "tests/operator/PurchaseSteps.h"
 
 #include "components/ProGrid.h"
 #include "components/qoDataSet.h"
@@ -7,10 +8,12 @@
 #include "purchasing/documents/LinePages.h"
 #include "purchasing/imports/BEI.h"
 #include "purchasing/imports/BEI_Data.h"
+#include "purchasing/imports/ThirdPartyPicker.h"
 #include "components/Recherche.h"
 #include "documents/lineentry/RowEditor.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QStackedWidget>
@@ -18,13 +21,14 @@
 #include <QToolButton>
 #include <QtTest>
 
-
 // "Dossiers d'importation" as the back office types a file: the supplier by his code, the customs
 // office by its name, the exchange rate on the customs page; a line typed by keys (reference,
 // declaration line, quantity, price, other charges: Enter moves along, the last one writes); a
 // zero price asked about; then the pages under the lines: a deviation typed over its page and a
 // line's comment saved from the editor's toolbar; a rate refused on a new file with nothing to pay;
-// a deviation refused to a user whose documents are locked. The folder is read back after each step.
+// the supplier and the customs office typed by code or by name, and refused; a deviation refused to
+// a user whose documents are locked; "Calculer maintenant" refused once the customs office is
+// emptied; the suppliers of the user's regions. The folder is read back after each step.
 class TestImportWindows : public QObject
 {
     Q_OBJECT
@@ -34,7 +38,11 @@ private slots:
     void deviationsTyped();
     void commentSaved();
     void rateRefusedWithNothingToPay();
+    void pickersByCodeAndName_data();
+    void pickersByCodeAndName();
     void deviationRefusedWhenLocked();
+    void costsNeedACustomsOffice();
+    void suppliersTheUserMaySee();
 
 private:
     TBEI *m_window = nullptr;
@@ -50,6 +58,12 @@ constexpr int Beer = 6; // "BIERE25"
 QString Shown()
 {
     return Operator::Messages().join(QLatin1Char('|'));
+}
+
+QVariant Header(const char *Column, int File)
+{
+    return Operator::Value(
+        QStringLiteral("SELECT %1 FROM BEI WHERE CODE=%2").arg(QString::fromLatin1(Column)).arg(File));
 }
 
 QVariant Stored(const char *Column, int File, int Product)
@@ -215,6 +229,85 @@ void TestImportWindows::rateRefusedWithNothingToPay()
     QVERIFY(Operator::ShowTab(w->Details, QStringLiteral("Facture d'achat")));
 }
 
+void TestImportWindows::pickersByCodeAndName_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("chosen");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("refusal");
+    const QString supplier = QStringLiteral("Birrificio Lombardo"), office = QStringLiteral("Douane du port");
+    QTest::newRow("supplier code, any case") << "eCodeFournisseur"
+                                             << "fr0002" << 2002 << "FR0002" << supplier << "";
+    QTest::newRow("supplier name start") << "eDenominationFournisseur"
+                                         << "bIRRI" << 2002 << "FR0002" << supplier << "";
+    QTest::newRow("unknown supplier code") << "eCodeFournisseur"
+                                           << "FR0099" << 0 << ""
+                                           << ""
+                                           << "Fournisseur introuvable : aucun fournisseur";
+    QTest::newRow("unknown supplier name") << "eDenominationFournisseur"
+                                           << "Zebre" << 0 << ""
+                                           << ""
+                                           << "Fournisseur introuvable : aucun fournisseur";
+    QTest::newRow("a local supplier is no foreign one")
+        << "eDenominationFournisseur"
+        << "Brasserie" << 0 << ""
+        << ""
+        << "« Brasserie du Rhône » n'est pas un fournisseur étranger";
+    QTest::newRow("office code") << "eCodeDouane"
+                                 << "dou" << 2060 << "DOU" << office << "";
+    QTest::newRow("office name start") << "eDenominationDouane"
+                                       << "douane" << 2060 << "DOU" << office << "";
+    QTest::newRow("a supplier is no office") << "eDenominationDouane"
+                                             << "Birrificio" << 0 << ""
+                                             << ""
+                                             << "« Birrificio Lombardo » n'est pas une douane.";
+}
+
+// The supplier and the customs office of a new file, typed by code or by name with Enter: one
+// fills the other, what matches nothing is refused in French (why first, then what may be chosen)
+// and leaves the choice as it was, and the header takes the choice; emptied, the choice goes.
+void TestImportWindows::pickersByCodeAndName()
+{
+    QFETCH(QString, edit);
+    QFETCH(QString, typed);
+    QFETCH(int, chosen);
+    QFETCH(QString, code);
+    QFETCH(QString, name);
+    QFETCH(QString, refusal);
+    TBEI *w = m_window;
+    QVERIFY(w);
+    QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
+    Operator::Settle(50);
+    // the new file is left with "Annuler", whatever the row found
+    const auto cancel = qScopeGuard([] {
+        Operator::ClickButton(QStringLiteral("Annuler"));
+        Operator::Settle(50);
+    });
+    Operator::ClearMessages();
+    auto *e = w->findChild<QLineEdit *>(edit);
+    QVERIFY(e);
+    const bool office = edit.endsWith(QLatin1String("Douane"));
+    TThirdPartyPicker *picker = office ? w->Douane : w->Fournisseur;
+    const char *column = office ? "DOUANE" : "FOURNISSEUR";
+    QVERIFY(PurchaseSteps::Retype(e, typed));
+    const QStringList shown = Operator::Messages();
+    QCOMPARE(shown.size(), refusal.isEmpty() ? 0 : 1);
+    if (!refusal.isEmpty())
+        QVERIFY2(shown.first().startsWith(refusal), qPrintable(Shown()));
+    QCOMPARE(picker->Value(), chosen);
+    QCOMPARE((office ? w->eCodeDouane : w->eCodeFournisseur)->text(), code);
+    QCOMPARE((office ? w->eDenominationDouane : w->eDenominationFournisseur)->text(), name);
+    if (chosen != 0)
+        QCOMPARE(w->Data->BEI->FieldByName(QString::fromLatin1(column))->AsInteger(), chosen);
+    Operator::ClearMessages();
+    QVERIFY(PurchaseSteps::Retype(e, QString()));
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QCOMPARE(picker->Value(), 0);
+    QVERIFY(w->Data->BEI->FieldByName(QString::fromLatin1(column))->IsNull());
+}
+
 // Signed in as the waiter, given the import files and their lines (rights 505 and 206) and no change
 // to a stored document: the file opened from its list, a deviation typed on its first line is
 // refused in French, nothing stored, the typing kept on the same line.
@@ -241,6 +334,106 @@ void TestImportWindows::deviationRefusedWhenLocked()
         return Stored("ECART", file, Product).toDouble();
     });
     Operator::Key(Qt::Key_F6, Qt::ControlModifier);
+}
+
+// The administrator again, on the file typed first: its customs office emptied by keys, "Calculer
+// maintenant" is refused by the folder in French and lands nothing; the office typed back, the
+// costs are landed and the file closed.
+void TestImportWindows::costsNeedACustomsOffice()
+{
+    QVERIFY(m_file != 0);
+    QVERIFY(Operator::ChangeUser(QStringLiteral("Administrateur")));
+    TBEI *w = PurchaseSteps::Open<TBEI>(QStringLiteral("Dossiers d'importation"), QStringLiteral("TBEI"));
+    QVERIFY(w);
+    m_window = w;
+    if (w->Pages->currentIndex() != 0) {
+        Operator::Key(Qt::Key_F, Qt::ControlModifier);
+        Operator::Settle(50);
+    }
+    QVERIFY(Operator::ClickRow(w->GC, QStringLiteral("CODE"), m_file, 1, true));
+    QVERIFY(Operator::WaitFor([w] { return w->Pages->currentIndex() == 1; }, 3000));
+    QCOMPARE(Header("DOUANE", m_file).toInt(), 2060);
+    Operator::ClearMessages();
+    QVERIFY(PurchaseSteps::Retype(w->eCodeDouane, QString()));
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    Operator::Click(w->CalculerImport);
+    Operator::Settle(100);
+    QCOMPARE(Operator::Messages().size(), 1);
+    QVERIFY2(Operator::Messages().first().contains(QStringLiteral("Impossible de continuer")),
+             qPrintable(Shown()));
+    QVERIFY(Header("DOUANE", m_file).isNull());
+    QCOMPARE(Header("COALESCE(CLOTURE, 0)", m_file).toInt(), 0);
+    Operator::ClearMessages();
+    QVERIFY(PurchaseSteps::Retype(w->eDenominationDouane, QStringLiteral("Douane")));
+    Operator::Click(w->CalculerImport);
+    Operator::Settle(100);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QCOMPARE(Header("DOUANE", m_file).toInt(), 2060);
+    QCOMPARE(Header("CLOTURE", m_file).toInt(), 1);
+}
+
+// The administrator limited to his regions (not every supplier, one region given): a file of a
+// supplier outside them still shows him and keeps him when its header changes, but only the foreign
+// suppliers of his regions may be typed.
+void TestImportWindows::suppliersTheUserMaySee()
+{
+    QVERIFY(
+        Operator::Exec(QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, TFX, REGION, PRINCIPAL, RSOUNOM) "
+                                      "VALUES (2055, 0, 2, 7, 'FR0055', 'Exportateur du Nord')")));
+    QVERIFY(
+        Operator::Exec(QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, TFX, REGION, PRINCIPAL, RSOUNOM) "
+                                      "VALUES (2056, 0, 2, 8, 'FR0056', 'Exportateur du Sud')")));
+    QVERIFY(
+        Operator::Exec(QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, TFX, REGION, PRINCIPAL, RSOUNOM) "
+                                      "VALUES (2057, 0, 0, 7, 'FR0057', 'Grossiste local')")));
+    QVERIFY(Operator::Exec(QStringLiteral("UPDATE CLIENTS SET REGION=7 WHERE CODE IN (2002, 2060)")));
+    QVERIFY(Operator::Exec(QStringLiteral("UPDATE COMMERCIAUX SET FX=0 WHERE CODE=1")));
+    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO RX (REGION, UID, NATURE) VALUES (7, 1, 2)")));
+    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO BEI (CODE, NUMERO, FOURNISSEUR, DOUANE, OPDATE) "
+                                          "VALUES (900, 900, 2056, 2060, CURRENT_DATE)")));
+    Operator::Key(Qt::Key_F6, Qt::ControlModifier);
+    QVERIFY(Operator::ChangeUser(QStringLiteral("Administrateur")));
+    TBEI *w = PurchaseSteps::Open<TBEI>(QStringLiteral("Dossiers d'importation"), QStringLiteral("TBEI"));
+    QVERIFY(w);
+    if (w->Pages->currentIndex() != 0) {
+        Operator::Key(Qt::Key_F, Qt::ControlModifier);
+        Operator::Settle(50);
+    }
+    QVERIFY(Operator::ClickRow(w->GC, QStringLiteral("CODE"), 900, 1, true));
+    QVERIFY(Operator::WaitFor([w] { return w->Pages->currentIndex() == 1; }, 3000));
+    QCOMPARE(w->eCodeFournisseur->text(), QStringLiteral("FR0056"));
+    QCOMPARE(w->eDenominationFournisseur->text(), QStringLiteral("Exportateur du Sud"));
+
+    Operator::ClearMessages();
+    QVERIFY(PurchaseSteps::Retype(w->eCodeFournisseur, QStringLiteral("FR0057")));
+    QCOMPARE(Operator::Messages().size(), 1);
+    QVERIFY2(Operator::Messages().first().startsWith(
+                 QStringLiteral("« Grossiste local » n'est pas un fournisseur étranger")),
+             qPrintable(Shown()));
+    QCOMPARE(w->eCodeFournisseur->text(), QStringLiteral("FR0056"));
+    QCOMPARE(Header("FOURNISSEUR", 900).toInt(), 2056);
+    Operator::ClearMessages();
+    QVERIFY(PurchaseSteps::Retype(w->eCodeFournisseur, QStringLiteral("FR0055")));
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QCOMPARE(w->eDenominationFournisseur->text(), QStringLiteral("Exportateur du Nord"));
+    // the supplier of another region is refused by the start of his name too
+    QVERIFY(PurchaseSteps::Retype(w->eDenominationFournisseur, QStringLiteral("Exportateur du S")));
+    QCOMPARE(Operator::Messages().size(), 1);
+    QVERIFY2(Operator::Messages().first().startsWith(QStringLiteral("Le fournisseur « Exportateur du S")),
+             qPrintable(Shown()));
+    QCOMPARE(w->eDenominationFournisseur->text(), QStringLiteral("Exportateur du Nord"));
+    // the change cancelled, the file's own supplier is shown again; the invoice typed and the
+    // header confirmed: stored with him
+    Operator::ClearMessages();
+    QVERIFY(Operator::ClickButton(QStringLiteral("Annuler")));
+    Operator::Settle(50);
+    QCOMPARE(w->eCodeFournisseur->text(), QStringLiteral("FR0056"));
+    QVERIFY(PurchaseSteps::Retype(w->eLIVFACT, QStringLiteral("FA-1")));
+    QVERIFY(Operator::ClickButton(QStringLiteral("Valider")));
+    Operator::Settle(50);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QTRY_COMPARE(Header("LIVFACT", 900).toString(), QStringLiteral("FA-1"));
+    QCOMPARE(Header("FOURNISSEUR", 900).toInt(), 2056);
 }
 
 OPERATOR_TEST_MAIN(TestImportWindows)

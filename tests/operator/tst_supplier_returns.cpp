@@ -19,7 +19,7 @@
 // Supplier returns and credit notes as the back office types them: the documents the picker
 // offers by kind, lines taken with their quantity typed in the picker's "Quantité" (with or
 // without the quantity multipliers), a return beyond what was received refused, the picker's
-// number and line searches, a document deleted, and both kinds printed.
+// number and line searches, a document deleted, both kinds printed, and the two number series.
 class TestSupplierReturns : public QObject
 {
     Q_OBJECT
@@ -34,6 +34,7 @@ private slots:
     void returnBeyondTheReceiptRefused();
     void documentsPrinted_data();
     void documentsPrinted();
+    void twoNumberSeries();
 
 private:
     static constexpr int Supplier = 2001; // "Brasserie du Rhône"
@@ -438,6 +439,46 @@ void TestSupplierReturns::documentsPrinted()
     QVERIFY2(text.contains(QStringLiteral("Coca-Cola 33 cl")), qPrintable(text));
     QVERIFY2(text.contains(title + numero + QLatin1Char('/')), qPrintable(text));
     Q_UNUSED(chosen);
+    closeTab();
+}
+
+// The returns and the credit notes are numbered each on their own: a new document proposes the next
+// number of its series, stored by "Valider" (Ctrl+E) under the next key of both; a number below 1
+// typed over the proposal stores the next one of the series instead.
+void TestSupplierReturns::twoNumberSeries()
+{
+    const QString last = QStringLiteral("SELECT COALESCE(MAX(NUMERO), 0) FROM RF WHERE NATURE=%1");
+    const int returns = int(number(last.arg(0))), credits = int(number(last.arg(1)));
+    const QString stored = QStringLiteral("SELECT NATURE, NUMERO FROM RF WHERE CODE=%1");
+    const auto confirm = [] {
+        Operator::Key(Qt::Key_E, Qt::ControlModifier);
+        Operator::Settle(100);
+    };
+
+    TRFF *w = newReturn();
+    QVERIFY(w);
+    QCOMPARE(w->eRF->text(), QString::number(returns + 1));
+    confirm();
+    QCOMPARE(messages(), QString());
+    const int code = documentCode(w);
+    QCOMPARE(Operator::Rows(stored.arg(code)), (QList<QVariantList>{{0, returns + 1}}));
+    closeTab();
+
+    w = newDocument(QStringLiteral("Avoirs fournisseurs"), QStringLiteral("TAvoirsFF"));
+    QVERIFY(w);
+    QCOMPARE(w->eRF->text(), QString::number(credits + 1));
+    confirm();
+    QCOMPARE(messages(), QString());
+    QCOMPARE(documentCode(w), code + 1);
+    QCOMPARE(Operator::Rows(stored.arg(code + 1)), (QList<QVariantList>{{1, credits + 1}}));
+    closeTab();
+
+    w = newReturn();
+    QVERIFY(w);
+    QVERIFY(PurchaseSteps::Retype(w->eRF, QStringLiteral("0")));
+    confirm();
+    QCOMPARE(messages(), QString());
+    QCOMPARE(Operator::Rows(stored.arg(documentCode(w))), (QList<QVariantList>{{0, returns + 2}}));
     closeTab();
 }
 

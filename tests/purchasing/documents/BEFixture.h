@@ -57,14 +57,11 @@ struct BEFixture : ProductsFixture {
 };
 
 #include <QLineEdit>
-#include <QTest>
 
-// What an operator does in a picker's edit: replaces its text by Text and presses Enter.
-inline void TypeAndEnter(QLineEdit *Edit, const QString &Text)
+// An edit given Text as it stands once the operator has typed it and left it (the keys
+// themselves are typed through the running program: tests/operator).
+inline void SetEdited(QLineEdit *Edit, const QString &Text)
 {
-    Edit->setFocus();
-    Edit->selectAll();
-    QTest::keyClick(Edit, Qt::Key_Delete);
-    QTest::keyClicks(Edit, Text);
-    QTest::keyClick(Edit, Qt::Key_Return);
+    Edit->setText(Text);
+    emit Edit->editingFinished();
 }

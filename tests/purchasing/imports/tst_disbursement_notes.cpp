@@ -49,8 +49,8 @@ void choose(QComboBox *C, int Code)
 void fill(TBED &w, const QString &Price)
 {
     w.NavigatorExecute(4);
-    TypeAndEnter(w.Fournisseur->NameEdit, QStringLiteral("Grossiste"));
-    TypeAndEnter(w.Client->CodeEdit, QStringLiteral("CLI"));
+    SetEdited(w.Fournisseur->NameEdit, QStringLiteral("Grossiste"));
+    SetEdited(w.Client->CodeEdit, QStringLiteral("CLI"));
     choose(w.eCharge, 70);
     choose(w.eMP, 1);
     w.ePU->setText(Price);

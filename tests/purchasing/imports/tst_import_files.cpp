@@ -2,7 +2,8 @@
 // the database makes, the series of charges and expenses, the calculated VAT, the edit lock, the line
 // entry and its refusals, order lines converted into units, the pages each right opens, the landed costs
 // on "Calculer maintenant" and deleting a file. (A file and its line typed by keys through the main
-// window: operator.tst_import_windows.)
+// window, the supplier and the customs office typed and refused, the suppliers of the user's regions,
+// the costs refused without a customs office: operator.tst_import_windows.)
 
 #include "tests/purchasing/documents/BEFixture.h"
 #include "tests/support/ReportCapture.h"
@@ -19,7 +20,6 @@
 #include "purchasing/imports/BEI.h"
 #include "purchasing/imports/FormTools.h"
 #include "documents/lineentry/RowEditor.h"
-#include "purchasing/imports/ThirdPartyPicker.h"
 
 #include <QStackedWidget>
 #include <QCheckBox>
@@ -52,9 +52,6 @@ private slots:
     void ordersPageAddsTheSelectedOrder();
     void headerFieldsStored();
     void filePrinted();
-    void suppliersTheUserMaySee();
-    void pickersByCodeAndName_data();
-    void pickersByCodeAndName();
     void pagesByRights_data();
     void pagesByRights();
     void landedCostsFromTheWindow();
@@ -89,10 +86,9 @@ struct FakeLots : ILotDialog {
 void newFile(TBEI &w)
 {
     w.NavigatorExecute(4);
-    TypeAndEnter(w.eCodeFournisseur, QStringLiteral("F50"));
-    TypeAndEnter(w.eDenominationDouane, QStringLiteral("Douane"));
-    w.eTXCHANGE->setText(QStringLiteral("100"));
-    emit w.eTXCHANGE->editingFinished();
+    SetEdited(w.eCodeFournisseur, QStringLiteral("F50"));
+    SetEdited(w.eDenominationDouane, QStringLiteral("Douane"));
+    SetEdited(w.eTXCHANGE, QStringLiteral("100"));
 }
 
 // Writes a new line: the entry stands on the placeholder row at the end.
@@ -469,125 +465,6 @@ void TestImportFiles::filePrinted()
     QVERIFY2(text.contains(QStringLiteral("Café en grains")), qPrintable(text));
 }
 
-// The supplier list holds the foreign suppliers of the regions the user is given; a file of
-// another supplier still shows it, and a change of its header keeps it.
-void TestImportFiles::suppliersTheUserMaySee()
-{
-    fx->folder.exec(QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, TFX, REGION, PRINCIPAL, RSOUNOM) "
-                                   "VALUES (55, 0, 2, 7, 'F55', 'Exportateur du Nord')"));
-    fx->folder.exec(QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, TFX, REGION, PRINCIPAL, RSOUNOM) "
-                                   "VALUES (56, 0, 2, 8, 'F56', 'Exportateur du Sud')"));
-    fx->folder.exec(QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, TFX, REGION, PRINCIPAL, RSOUNOM) "
-                                   "VALUES (57, 0, 0, 7, 'F57', 'Grossiste local')"));
-    fx->folder.exec(QStringLiteral("UPDATE CLIENTS SET REGION=7 WHERE CODE IN (50, 60)"));
-    fx->folder.exec(QStringLiteral("UPDATE COMMERCIAUX SET FX=0 WHERE CODE=1"));
-    fx->folder.exec(QStringLiteral("INSERT INTO RX (REGION, UID, NATURE) VALUES (7, 1, 2)"));
-    fx->signInDirectly(1);
-    fx->folder.exec(QStringLiteral("INSERT INTO BEI (CODE, NUMERO, FOURNISSEUR, DOUANE, OPDATE) "
-                                   "VALUES (900, 1, 56, 60, '%1')")
-                        .arg(WorkingDate().toString(Qt::ISODate)));
-    TBEI w;
-    QVERIFY(w.Data->BEI->Locate(QStringLiteral("CODE"), 900));
-    // the file's supplier, outside the user's regions, is still shown
-    QCOMPARE(w.Fournisseur->Value(), 56);
-    QCOMPARE(w.eCodeFournisseur->text(), QStringLiteral("F56"));
-    QCOMPARE(w.eDenominationFournisseur->text(), QStringLiteral("Exportateur du Sud"));
-    // but only the foreign suppliers of the user's regions may be typed
-    TypeAndEnter(w.eCodeFournisseur, QStringLiteral("F57"));
-    QCOMPARE(refusals.size(), 1);
-    QVERIFY2(refusals.first().startsWith(QStringLiteral("« Grossiste local » n'est pas un fournisseur étranger")),
-             qPrintable(refusals.first()));
-    QCOMPARE(w.Fournisseur->Value(), 56);
-    QCOMPARE(w.eCodeFournisseur->text(), QStringLiteral("F56"));
-    refusals.clear();
-    TypeAndEnter(w.eCodeFournisseur, QStringLiteral("F55"));
-    QCOMPARE(w.eDenominationFournisseur->text(), QStringLiteral("Exportateur du Nord"));
-    TypeAndEnter(w.eCodeFournisseur, QStringLiteral("F50"));
-    TypeAndEnter(w.eDenominationFournisseur, QStringLiteral("Exportateur du S"));
-    QCOMPARE(refusals.size(), 1);
-    QVERIFY2(refusals.first().startsWith(QStringLiteral("Le fournisseur « Exportateur du S")),
-             qPrintable(refusals.first()));
-    refusals.clear();
-    w.Data->BEI->Cancel();
-    w.ScrollBR();
-    QCOMPARE(w.Fournisseur->Value(), 56);
-    w.eLIVFACT->setText(QStringLiteral("FA-1"));
-    emit w.eLIVFACT->editingFinished();
-    w.PostHeader();
-    QVERIFY2(refusals.isEmpty(), qPrintable(refusals.join(u'|')));
-    QCOMPARE(fx->value(QStringLiteral("SELECT LIVFACT FROM BEI WHERE CODE = 900")).toString(),
-             QStringLiteral("FA-1"));
-    QCOMPARE(fx->value(QStringLiteral("SELECT FOURNISSEUR FROM BEI WHERE CODE = 900")).toInt(), 56);
-}
-
-void TestImportFiles::pickersByCodeAndName_data()
-{
-    QTest::addColumn<QString>("edit");
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<int>("chosen");
-    QTest::addColumn<QString>("code");
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("refusal");
-    const QString supplier = QStringLiteral("Grossiste Nord"), office = QStringLiteral("Douane du port");
-    QTest::newRow("supplier code, any case") << "eCodeFournisseur"
-                                             << "f50" << 50 << "F50" << supplier << "";
-    QTest::newRow("supplier name start") << "eDenominationFournisseur"
-                                         << "gROSS" << 50 << "F50" << supplier << "";
-    QTest::newRow("unknown supplier code") << "eCodeFournisseur"
-                                           << "F99" << 0 << ""
-                                           << ""
-                                           << "Fournisseur introuvable : aucun fournisseur";
-    QTest::newRow("unknown supplier name") << "eDenominationFournisseur"
-                                           << "Zebre" << 0 << ""
-                                           << ""
-                                           << "Fournisseur introuvable : aucun fournisseur";
-    QTest::newRow("a local supplier is no foreign one") << "eDenominationFournisseur"
-                                                        << "Moulins" << 0 << ""
-                                                        << ""
-                                                        << "« Moulins Sud » n'est pas un fournisseur étranger";
-    QTest::newRow("office code") << "eCodeDouane"
-                                 << "dou" << 60 << "DOU" << office << "";
-    QTest::newRow("office name start") << "eDenominationDouane"
-                                       << "douane" << 60 << "DOU" << office << "";
-    QTest::newRow("a supplier is no office") << "eDenominationDouane"
-                                             << "Grossiste" << 0 << ""
-                                             << ""
-                                             << "« Grossiste Nord » n'est pas une douane.";
-}
-
-// The supplier and the customs office of a new file, typed by code or by name: one fills the other, what
-// matches nothing is refused in French and leaves the choice as it was, and the header takes the choice.
-void TestImportFiles::pickersByCodeAndName()
-{
-    QFETCH(QString, edit);
-    QFETCH(QString, typed);
-    QFETCH(int, chosen);
-    QFETCH(QString, code);
-    QFETCH(QString, name);
-    QFETCH(QString, refusal);
-    fx->signInDirectly(1);
-    TBEI w;
-    w.NavigatorExecute(4);
-    auto *e = w.findChild<QLineEdit *>(edit);
-    QVERIFY(e);
-    const bool office = edit.endsWith(QLatin1String("Douane"));
-    TThirdPartyPicker *picker = office ? w.Douane : w.Fournisseur;
-    TypeAndEnter(e, typed);
-    // The refusal says why first, then what may be chosen.
-    QCOMPARE(refusals.size(), refusal.isEmpty() ? 0 : 1);
-    if (!refusal.isEmpty())
-        QVERIFY2(refusals.first().startsWith(refusal), qPrintable(refusals.first()));
-    QCOMPARE(picker->Value(), chosen);
-    QCOMPARE((office ? w.eCodeDouane : w.eCodeFournisseur)->text(), code);
-    QCOMPARE((office ? w.eDenominationDouane : w.eDenominationFournisseur)->text(), name);
-    if (chosen != 0)
-        QCOMPARE(F(w.Data->BEI, office ? "DOUANE" : "FOURNISSEUR")->AsInteger(), chosen);
-    // emptied, the choice goes
-    TypeAndEnter(e, QString());
-    QCOMPARE(picker->Value(), 0);
-    QVERIFY(F(w.Data->BEI, office ? "DOUANE" : "FOURNISSEUR")->IsNull());
-}
-
 void TestImportFiles::pagesByRights_data()
 {
     QTest::addColumn<QList<int>>("rights");
@@ -671,12 +548,6 @@ void TestImportFiles::landedCostsFromTheWindow()
     QVERIFY(products->Locate(QStringLiteral("CODE"), 10));
     const double landed = F(products, "CMUP")->AsFloat();
     QVERIFY(qAbs(landed - 445.0) < 1e-6);
-    // without a customs office the database refuses, in French
-    TypeAndEnter(w.eCodeDouane, QString());
-    w.CalculerImport->click();
-    QCOMPARE(refusals.size(), 1);
-    QVERIFY2(refusals.first().contains(QStringLiteral("Impossible de continuer")),
-             qPrintable(refusals.first()));
 }
 
 // The weight of a declaration line written under its grid. (A rate typed under its grid and

@@ -1,7 +1,7 @@
 // Supplier returns and credit notes, and the picker of the lines they take from receipts and invoices:
-// the numbering of the two series, a refused change carried over once, the picker's date range and
-// bound number search. (Lines taken through the picker by keys, with or without the multipliers, a
-// return beyond what was received, a deletion and the printed documents: operator.tst_supplier_returns.)
+// a refused change carried over once, the picker's date range and bound number search. (The numbering
+// of the two series, lines taken through the picker by keys, with or without the multipliers, a return
+// beyond what was received, a deletion and the printed documents: operator.tst_supplier_returns.)
 
 #include "tests/purchasing/documents/BEFixture.h"
 
@@ -22,7 +22,6 @@ class TestReturns : public QObject
 private slots:
     void init();
     void cleanup();
-    void twoNumberSeries();
     void refusedChangeCarriedOverOnce_data();
     void refusedChangeCarriedOverOnce();
     void pickerDateRange_data();
@@ -42,7 +41,7 @@ using PurchaseForms::F;
 void newDocument(TRFF &w)
 {
     w.NavigatorExecute(4);
-    TypeAndEnter(w.eDENOMINATION, QStringLiteral("Grossiste"));
+    SetEdited(w.eDENOMINATION, QStringLiteral("Grossiste"));
 }
 
 // The picker's line of document Be and line Nl.
@@ -85,30 +84,6 @@ void TestReturns::cleanup()
 {
     SetGuardHandler(nullptr);
     fx.reset();
-}
-
-void TestReturns::twoNumberSeries()
-{
-    TretoursF returns;
-    TAvoirsFF credits;
-    QCOMPARE(returns.Data->CodeMax(), -2147483647);
-    newDocument(returns);
-    QCOMPARE(returns.eRF->text(), QStringLiteral("1"));
-    returns.PostHeader();
-    QCOMPARE(fx->value(QStringLiteral("SELECT CODE FROM RF WHERE NATURE = 0 AND NUMERO = 1")).toInt(),
-             -2147483647);
-    // the credit notes count on their own; the next key follows the returns'
-    newDocument(credits);
-    QCOMPARE(credits.eRF->text(), QStringLiteral("1"));
-    credits.PostHeader();
-    QCOMPARE(fx->value(QStringLiteral("SELECT CODE FROM RF WHERE NATURE = 1 AND NUMERO = 1")).toInt(),
-             -2147483646);
-    QCOMPARE(returns.Data->NumeroMax(), 2);
-    // a number below 1 asks for 1, taken already: the next one of the series is stored
-    newDocument(returns);
-    returns.eRF->setText(QStringLiteral("0"));
-    QVERIFY(Guarded([&] { returns.PostHeader(); }));
-    QCOMPARE(fx->value(QStringLiteral("SELECT MAX(NUMERO) FROM RF WHERE NATURE = 0")).toInt(), 2);
 }
 
 void TestReturns::refusedChangeCarriedOverOnce_data()
