@@ -47,11 +47,12 @@ int roundEven(double v)
 
 } // namespace
 
-void PaintPanelGradient(QPainter &p, int w, int h, const QColor &fromColor, const QColor &toColor,
-                        TFillDirection direction)
+namespace
 {
-    const QColor from = fromColor.isValid() ? fromColor : clWhite;
-    const QColor to = toColor.isValid() ? toColor : clWhite;
+
+void drawGradientLines(QPainter &p, int w, int h, const QColor &from, const QColor &to,
+                       TFillDirection direction)
+{
     const int n = direction == fdHorizontal ? w : direction == fdVertical ? h : w + h;
     if (n == 0)
         return;
@@ -73,6 +74,68 @@ void PaintPanelGradient(QPainter &p, int w, int h, const QColor &fromColor, cons
             break;
         }
     }
+}
+
+// A panel's face is painted again whenever a button over it paints its background (its parent
+// renders under it): the same lines of the same size, a thousand for a bar across the window.
+// Opaque faces drawn on a plain image are kept, line for line, and copied.
+struct GradientKey {
+    int w, h;
+    QRgb from, to;
+    TFillDirection direction;
+    bool operator==(const GradientKey &o) const
+    {
+        return w == o.w && h == o.h && from == o.from && to == o.to && direction == o.direction;
+    }
+};
+
+const QImage &cachedGradient(const GradientKey &key)
+{
+    static QList<QPair<GradientKey, QImage>> kept;
+    for (qsizetype i = 0; i < kept.size(); ++i)
+        if (kept.at(i).first == key) {
+            if (i > 0)
+                kept.move(i, 0);
+            return kept.first().second;
+        }
+    QImage face(key.w, key.h, QImage::Format_RGB32);
+    face.fill(Qt::white);
+    {
+        QPainter q(&face);
+        drawGradientLines(q, key.w, key.h, QColor::fromRgb(key.from), QColor::fromRgb(key.to), key.direction);
+    }
+    constexpr qsizetype Most = 24;
+    if (kept.size() >= Most)
+        kept.removeLast();
+    kept.prepend({key, face});
+    return kept.first().second;
+}
+
+} // namespace
+
+void PaintPanelGradient(QPainter &p, int w, int h, const QColor &fromColor, const QColor &toColor,
+                        TFillDirection direction)
+{
+    const QColor from = fromColor.isValid() ? fromColor : clWhite;
+    const QColor to = toColor.isValid() ? toColor : clWhite;
+    const int n = direction == fdHorizontal ? w : direction == fdVertical ? h : w + h;
+    if (n == 0)
+        return;
+    // The copy is the same pixels only where the lines would land as they are drawn there.
+    const QImage *target = p.device() && p.device()->devType() == QInternal::Image
+                               ? static_cast<const QImage *>(p.device())
+                               : nullptr;
+    const bool copyable = target && target->format() == QImage::Format_RGB32 &&
+                          target->size() == QSize(w, h) && target->devicePixelRatio() == 1.0 &&
+                          p.transform().isIdentity() && !p.testRenderHint(QPainter::Antialiasing) &&
+                          p.compositionMode() == QPainter::CompositionMode_SourceOver && p.opacity() == 1.0 &&
+                          from.alpha() == 255 && to.alpha() == 255 && w > 0 && h > 0;
+    if (!copyable) {
+        drawGradientLines(p, w, h, from, to, direction);
+        return;
+    }
+    p.drawImage(0, 0, cachedGradient({w, h, from.rgb(), to.rgb(), direction}));
+    p.setPen(QColor(to.rgb())); // as the last line leaves it
 }
 
 TqoPanel::TqoPanel(QWidget *parent) : QWidget(parent)

@@ -33,6 +33,8 @@ private slots:
     void panelDefaults();
     void panelBevels();
     void panelDiagonal();
+    void panelFaceKeptAsDrawn_data();
+    void panelFaceKeptAsDrawn();
     void panelSchemes();
     void headerDialogOpensCentredAndMovesByItsBand();
     void progressBarFill();
@@ -293,6 +295,40 @@ void TestLookDraw::panelDiagonal()
     // The corner lies on the second-last of the W + H + 1 lines.
     QVERIFY(QColor(img.pixel(29, 19)).blue() > 240);
     QVERIFY(QColor(img.pixel(29, 19)).red() < 15);
+}
+
+void TestLookDraw::panelFaceKeptAsDrawn_data()
+{
+    QTest::addColumn<int>("direction");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("horizontal bar") << int(fdHorizontal) << QSize(640, 27);
+    QTest::newRow("vertical") << int(fdVertical) << QSize(50, 80);
+    QTest::newRow("diagonal") << int(fdDiagonal) << QSize(30, 20);
+    QTest::newRow("one pixel") << int(fdHorizontal) << QSize(1, 1);
+}
+
+// A panel's face comes from the faces kept once drawn: the same pixels as the lines drawn
+// where nothing is kept (another image format), the second paint as the first.
+void TestLookDraw::panelFaceKeptAsDrawn()
+{
+    QFETCH(int, direction);
+    QFETCH(QSize, size);
+    const QColor from(250, 10, 30), to(20, 120, 240);
+    TqoPanel panel;
+    panel.resize(size);
+    panel.setBevelOuter(bvNone);
+    panel.setColorFace(from);
+    panel.setColorGrad(to);
+    panel.setFillDirection(TFillDirection(direction));
+    const QImage first = panel.PaintImage();
+    QCOMPARE(panel.PaintImage(), first);
+
+    QImage lines(size, QImage::Format_ARGB32);
+    lines.fill(Qt::transparent);
+    QPainter p(&lines);
+    PaintPanelGradient(p, size.width(), size.height(), from, to, TFillDirection(direction));
+    p.end();
+    QCOMPARE(first, lines.convertToFormat(QImage::Format_RGB32));
 }
 
 void TestLookDraw::panelSchemes()
