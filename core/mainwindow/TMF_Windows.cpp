@@ -19,6 +19,7 @@
 
 #include <QCoreApplication>
 #include <QLayout>
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -150,7 +151,11 @@ bool TMF::InsertW(const QString &C, int Index)
         }
     } restore{this};
 
-    auto *sheet = new TqoTabsheet;
+    // The tab is made inside the panel's page stack, so that the window is built in the style
+    // it is shown in: moved there afterwards, every control would be polished a second time.
+    auto *sheet =
+        new TqoTabsheet(WindowsPanel->findChild<QStackedWidget *>(QString(), Qt::FindDirectChildrenOnly));
+    sheet->hide();
     sheet->Classe = C;
     ++WindowCounter;
 
