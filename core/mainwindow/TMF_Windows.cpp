@@ -19,6 +19,7 @@
 
 #include <QCoreApplication>
 #include <QLayout>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
@@ -172,6 +173,17 @@ bool TMF::InsertW(const QString &C, int Index)
     }
     form->setWindowFlags(Qt::Widget);
     TDM::ApplyFormLook(form);
+    // The window is painted once, built and read: not at each pause of its opening for the
+    // pending events (while its lists are read), half done, again and again.
+    sheet->setUpdatesEnabled(false);
+    struct PaintOnce {
+        QPointer<QWidget> sheet;
+        ~PaintOnce()
+        {
+            if (sheet)
+                sheet->setUpdatesEnabled(true);
+        }
+    } paintOnce{sheet};
 
     // A caption such as "Caisses & banques" shows its "&" instead of a keyboard shortcut.
     WindowsPanel->addTab(sheet, form->windowTitle().replace(u'&', QStringLiteral("&&")));
@@ -198,6 +210,7 @@ bool TMF::InsertW(const QString &C, int Index)
     WindowsPanel->tabBar()->moveTab(WindowsPanel->indexOf(sheet), WindowsPanel->count() - 1);
     form->show();
     FocusForm(form);
+    sheet->setUpdatesEnabled(true);
     ProcessMessages();
     return true;
 }
