@@ -307,11 +307,50 @@ QImage TqoPanel::PaintImage()
     return img;
 }
 
+bool TqoPanel::FaceState::operator==(const FaceState &o) const
+{
+    return size == o.size && caption == o.caption && picture == o.picture && layout == o.layout &&
+           fillDirection == o.fillDirection && inner == o.inner && outer == o.outer && alignment == o.alignment &&
+           bevelInner == o.bevelInner && bevelOuter == o.bevelOuter && bevelWidth == o.bevelWidth &&
+           face == o.face && grad == o.grad && light == o.light && dark == o.dark && text == o.text &&
+           font == o.font && enabled == o.enabled;
+}
+
+TqoPanel::FaceState TqoPanel::faceState() const
+{
+    FaceState s;
+    s.size = size();
+    s.caption = m_caption;
+    s.picture = m_picture.isNull() ? 0 : m_picture.cacheKey();
+    s.layout = int(m_layout);
+    s.fillDirection = int(m_fillDirection);
+    s.inner = int(m_innerBorders);
+    s.outer = int(m_outerBorders);
+    s.alignment = int(m_alignment);
+    s.bevelInner = int(m_bevelInner);
+    s.bevelOuter = int(m_bevelOuter);
+    s.bevelWidth = m_bevelWidth;
+    s.face = m_colorFace;
+    s.grad = m_colorGrad;
+    s.light = m_colorLight;
+    s.dark = m_colorDark;
+    s.text = palette().color(QPalette::WindowText);
+    s.font = font().key();
+    s.enabled = isEnabled();
+    return s;
+}
+
 void TqoPanel::paintEvent(QPaintEvent *)
 {
-    const QImage img = PaintImage();
+    // The buttons over a panel paint their background by rendering the panel under them, the
+    // bar's twenty buttons as many times: the face is painted again only when it changed.
+    const FaceState now = faceState();
+    if (m_face.isNull() || !(now == m_faceState)) {
+        m_face = PaintImage();
+        m_faceState = now;
+    }
     QPainter p(this);
-    p.drawImage(0, 0, img);
+    p.drawImage(0, 0, m_face);
 }
 
 QWidget *TqoPanel::dragTarget() const

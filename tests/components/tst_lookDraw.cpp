@@ -35,6 +35,8 @@ private slots:
     void panelDiagonal();
     void panelFaceKeptAsDrawn_data();
     void panelFaceKeptAsDrawn();
+    void panelPaintFollowsChanges_data();
+    void panelPaintFollowsChanges();
     void panelSchemes();
     void headerDialogOpensCentredAndMovesByItsBand();
     void progressBarFill();
@@ -329,6 +331,48 @@ void TestLookDraw::panelFaceKeptAsDrawn()
     PaintPanelGradient(p, size.width(), size.height(), from, to, TFillDirection(direction));
     p.end();
     QCOMPARE(first, lines.convertToFormat(QImage::Format_RGB32));
+}
+
+void TestLookDraw::panelPaintFollowsChanges_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("caption") << "caption";
+    QTest::newRow("face colour") << "face";
+    QTest::newRow("size") << "size";
+    QTest::newRow("disabled") << "disabled";
+    QTest::newRow("bevel") << "bevel";
+    QTest::newRow("font") << "font";
+}
+
+// The panel shows again the face it painted last while nothing it is painted from changed:
+// after any change its paint is the panel as it now stands.
+void TestLookDraw::panelPaintFollowsChanges()
+{
+    QFETCH(QString, change);
+    TqoPanel panel;
+    panel.resize(120, 30);
+    panel.setCaption(QStringLiteral("Avant"));
+    QImage picture(QSize(8, 8), QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    panel.setPicture(picture);
+    const auto shown = [&panel] { return panel.grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    const QImage before = shown();
+    QCOMPARE(before, panel.PaintImage());
+    if (change == QLatin1String("caption"))
+        panel.setCaption(QStringLiteral("Après"));
+    else if (change == QLatin1String("face"))
+        panel.setColorFace(Qt::green);
+    else if (change == QLatin1String("size"))
+        panel.resize(150, 30);
+    else if (change == QLatin1String("disabled"))
+        panel.setEnabled(false);
+    else if (change == QLatin1String("bevel"))
+        panel.setBevelOuter(bvRaised);
+    else if (change == QLatin1String("font"))
+        panel.setFont(QFont(panel.font().family(), 20));
+    const QImage after = shown();
+    QVERIFY(after != before);
+    QCOMPARE(after, panel.PaintImage());
 }
 
 void TestLookDraw::panelSchemes()
