@@ -304,6 +304,13 @@ QWidget *TProductsF::buildGeneral()
 
 void TProductsF::buildDefinitions(QWidget *defs)
 {
+    // the families and kitchens offered, read with the page that offers them
+    for (TDataSet *d : {static_cast<TDataSet *>(Data->Familles), static_cast<TDataSet *>(Data->Cuisine)})
+        if (!d->Active())
+            try {
+                d->Open();
+            } catch (const std::exception &) {
+            }
     auto *g = new QGridLayout(defs);
     g->setSpacing(4);
     TDataSource *P = Data->dsProduits;
@@ -843,12 +850,6 @@ void TProductsF::FormShow()
 
     Produit = -1;
 
-    for (TDataSet *d : {static_cast<TDataSet *>(Data->Familles), static_cast<TDataSet *>(Data->Cuisine)})
-        if (!d->Active())
-            try {
-                d->Open();
-            } catch (const std::exception &) {
-            }
     ApplyRights();
     TDM::ApplyFormLook(this);
 
@@ -1661,10 +1662,11 @@ TDataSet *TProductsF::WindowDataSet(WindowData Role)
     switch (Role) {
     case WindowData::Produits:
         return Data->Produits;
+    // the lists of the definitions page, once it is built (it reads them then)
     case WindowData::Cuisine:
-        return Data->Cuisine;
+        return eD ? Data->Cuisine : nullptr;
     case WindowData::Familles:
-        return Data->Familles;
+        return eD ? Data->Familles : nullptr;
     case WindowData::PCX:
         return Data->PCX;
     default:
