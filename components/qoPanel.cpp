@@ -47,11 +47,12 @@ int roundEven(double v)
 
 } // namespace
 
-void PaintPanelGradient(QPainter &p, int w, int h, const QColor &fromColor, const QColor &toColor,
-                        TFillDirection direction)
+namespace
 {
-    const QColor from = fromColor.isValid() ? fromColor : clWhite;
-    const QColor to = toColor.isValid() ? toColor : clWhite;
+
+void drawGradientLines(QPainter &p, int w, int h, const QColor &from, const QColor &to,
+                       TFillDirection direction)
+{
     const int n = direction == fdHorizontal ? w : direction == fdVertical ? h : w + h;
     if (n == 0)
         return;
@@ -73,6 +74,68 @@ void PaintPanelGradient(QPainter &p, int w, int h, const QColor &fromColor, cons
             break;
         }
     }
+}
+
+// A panel's face is painted again whenever a button over it paints its background (its parent
+// renders under it): the same lines of the same size, a thousand for a bar across the window.
+// Opaque faces drawn on a plain image are kept, line for line, and copied.
+struct GradientKey {
+    int w, h;
+    QRgb from, to;
+    TFillDirection direction;
+    bool operator==(const GradientKey &o) const
+    {
+        return w == o.w && h == o.h && from == o.from && to == o.to && direction == o.direction;
+    }
+};
+
+const QImage &cachedGradient(const GradientKey &key)
+{
+    static QList<QPair<GradientKey, QImage>> kept;
+    for (qsizetype i = 0; i < kept.size(); ++i)
+        if (kept.at(i).first == key) {
+            if (i > 0)
+                kept.move(i, 0);
+            return kept.first().second;
+        }
+    QImage face(key.w, key.h, QImage::Format_RGB32);
+    face.fill(Qt::white);
+    {
+        QPainter q(&face);
+        drawGradientLines(q, key.w, key.h, QColor::fromRgb(key.from), QColor::fromRgb(key.to), key.direction);
+    }
+    constexpr qsizetype Most = 24;
+    if (kept.size() >= Most)
+        kept.removeLast();
+    kept.prepend({key, face});
+    return kept.first().second;
+}
+
+} // namespace
+
+void PaintPanelGradient(QPainter &p, int w, int h, const QColor &fromColor, const QColor &toColor,
+                        TFillDirection direction)
+{
+    const QColor from = fromColor.isValid() ? fromColor : clWhite;
+    const QColor to = toColor.isValid() ? toColor : clWhite;
+    const int n = direction == fdHorizontal ? w : direction == fdVertical ? h : w + h;
+    if (n == 0)
+        return;
+    // The copy is the same pixels only where the lines would land as they are drawn there.
+    const QImage *target = p.device() && p.device()->devType() == QInternal::Image
+                               ? static_cast<const QImage *>(p.device())
+                               : nullptr;
+    const bool copyable = target && target->format() == QImage::Format_RGB32 &&
+                          target->size() == QSize(w, h) && target->devicePixelRatio() == 1.0 &&
+                          p.transform().isIdentity() && !p.testRenderHint(QPainter::Antialiasing) &&
+                          p.compositionMode() == QPainter::CompositionMode_SourceOver && p.opacity() == 1.0 &&
+                          from.alpha() == 255 && to.alpha() == 255 && w > 0 && h > 0;
+    if (!copyable) {
+        drawGradientLines(p, w, h, from, to, direction);
+        return;
+    }
+    p.drawImage(0, 0, cachedGradient({w, h, from.rgb(), to.rgb(), direction}));
+    p.setPen(QColor(to.rgb())); // as the last line leaves it
 }
 
 TqoPanel::TqoPanel(QWidget *parent) : QWidget(parent)
@@ -244,11 +307,50 @@ QImage TqoPanel::PaintImage()
     return img;
 }
 
+bool TqoPanel::FaceState::operator==(const FaceState &o) const
+{
+    return size == o.size && caption == o.caption && picture == o.picture && layout == o.layout &&
+           fillDirection == o.fillDirection && inner == o.inner && outer == o.outer && alignment == o.alignment &&
+           bevelInner == o.bevelInner && bevelOuter == o.bevelOuter && bevelWidth == o.bevelWidth &&
+           face == o.face && grad == o.grad && light == o.light && dark == o.dark && text == o.text &&
+           font == o.font && enabled == o.enabled;
+}
+
+TqoPanel::FaceState TqoPanel::faceState() const
+{
+    FaceState s;
+    s.size = size();
+    s.caption = m_caption;
+    s.picture = m_picture.isNull() ? 0 : m_picture.cacheKey();
+    s.layout = int(m_layout);
+    s.fillDirection = int(m_fillDirection);
+    s.inner = int(m_innerBorders);
+    s.outer = int(m_outerBorders);
+    s.alignment = int(m_alignment);
+    s.bevelInner = int(m_bevelInner);
+    s.bevelOuter = int(m_bevelOuter);
+    s.bevelWidth = m_bevelWidth;
+    s.face = m_colorFace;
+    s.grad = m_colorGrad;
+    s.light = m_colorLight;
+    s.dark = m_colorDark;
+    s.text = palette().color(QPalette::WindowText);
+    s.font = font().key();
+    s.enabled = isEnabled();
+    return s;
+}
+
 void TqoPanel::paintEvent(QPaintEvent *)
 {
-    const QImage img = PaintImage();
+    // The buttons over a panel paint their background by rendering the panel under them, the
+    // bar's twenty buttons as many times: the face is painted again only when it changed.
+    const FaceState now = faceState();
+    if (m_face.isNull() || !(now == m_faceState)) {
+        m_face = PaintImage();
+        m_faceState = now;
+    }
     QPainter p(this);
-    p.drawImage(0, 0, img);
+    p.drawImage(0, 0, m_face);
 }
 
 QWidget *TqoPanel::dragTarget() const

@@ -81,8 +81,24 @@ protected:
     int m_bevelWidth = 1;
 
 private:
+    // What the face is painted from: while it stands, the face painted last is shown again.
+    struct FaceState {
+        QSize size;
+        QString caption;
+        qint64 picture = 0;
+        int layout = 0, fillDirection = 0, inner = 0, outer = 0, alignment = 0;
+        int bevelInner = 0, bevelOuter = 0, bevelWidth = 0;
+        QColor face, grad, light, dark, text;
+        QString font;
+        bool enabled = false;
+        bool operator==(const FaceState &o) const;
+    };
+    FaceState faceState() const;
+
     QWidget *m_dragging = nullptr;
     QPoint m_dragOffset;
+    QImage m_face;
+    FaceState m_faceState;
 };
 
 // A flat panel in its own colour.

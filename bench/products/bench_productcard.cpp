@@ -143,16 +143,10 @@ int main(int argc, char **argv)
                 .arg(codes.join(QLatin1Char(','))),
             {},
             int(codes.size())};
-        // the texts and opening stock of the product shown, the families and kitchens offered
+        // the texts and opening stock of the product shown (the families and kitchens are read
+        // with the page that offers them)
         s << Statement{QStringLiteral("SELECT * FROM PRODUITS\nWHERE CODE=?"), {code}, 1};
         s << Statement{QStringLiteral("select *\nfrom STOCKINITIAL\nwhere (PRODUIT=?)"), {code}, 1};
-        s << Statement{
-            QStringLiteral(
-                "SELECT CODE, LIBELLE, PCN, MASTER\nFROM FAMILLE\nWHERE (CODE=2147483647)OR(NATURE=0)"),
-            {},
-            d->Familles->RecordCount()};
-        s << Statement{
-            QStringLiteral("SELECT CODE, LIBELLE\nFROM GC\nWHERE NATURE=38"), {}, d->Cuisine->RecordCount()};
         cardBare << BareCost(s);
         if (r == 0)
             std::printf("card: %d products read, %d STOCKS rows read\n", d->Produits->RecordCount(),

@@ -19,6 +19,8 @@
 
 #include <QCoreApplication>
 #include <QLayout>
+#include <QPointer>
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -150,7 +152,11 @@ bool TMF::InsertW(const QString &C, int Index)
         }
     } restore{this};
 
-    auto *sheet = new TqoTabsheet;
+    // The tab is made inside the panel's page stack, so that the window is built in the style
+    // it is shown in: moved there afterwards, every control would be polished a second time.
+    auto *sheet =
+        new TqoTabsheet(WindowsPanel->findChild<QStackedWidget *>(QString(), Qt::FindDirectChildrenOnly));
+    sheet->hide();
     sheet->Classe = C;
     ++WindowCounter;
 
@@ -167,6 +173,17 @@ bool TMF::InsertW(const QString &C, int Index)
     }
     form->setWindowFlags(Qt::Widget);
     TDM::ApplyFormLook(form);
+    // The window is painted once, built and read: not at each pause of its opening for the
+    // pending events (while its lists are read), half done, again and again.
+    sheet->setUpdatesEnabled(false);
+    struct PaintOnce {
+        QPointer<QWidget> sheet;
+        ~PaintOnce()
+        {
+            if (sheet)
+                sheet->setUpdatesEnabled(true);
+        }
+    } paintOnce{sheet};
 
     // A caption such as "Caisses & banques" shows its "&" instead of a keyboard shortcut.
     WindowsPanel->addTab(sheet, form->windowTitle().replace(u'&', QStringLiteral("&&")));
@@ -193,6 +210,7 @@ bool TMF::InsertW(const QString &C, int Index)
     WindowsPanel->tabBar()->moveTab(WindowsPanel->indexOf(sheet), WindowsPanel->count() - 1);
     form->show();
     FocusForm(form);
+    sheet->setUpdatesEnabled(true);
     ProcessMessages();
     return true;
 }

@@ -82,10 +82,11 @@ TqoDBLookupEdit *lookup(QWidget *parent, const QString &name, TDataSource *ds, c
     e->setShowTitle(!caption.isEmpty());
     e->setTitleWidth(caption.isEmpty() ? 0 : 130);
     e->setDataSource(ds);
-    e->setDataField(field);
     e->setLookupSource(list);
     e->setLookupField(key);
     e->setLookupDisplay(display);
+    // bound last: a page built over an open product shows its value at once
+    e->setDataField(field);
     return e;
 }
 
@@ -165,22 +166,28 @@ QTabWidget *TProductsF::buildPages(QWidget *card)
     PageProduit = new QTabWidget(card);
     PageProduit->setObjectName(QStringLiteral("PageProduit"));
     PageProduit->addTab(buildGeneral(), QStringLiteral("Informations générales"));
-    PageProduit->addTab(buildOptions(), QStringLiteral("Options"));
-    PageProduit->addTab(buildBarcodes(), QStringLiteral("Codes à barres"));
-    PageProduit->addTab(buildPrices(), QStringLiteral("Prix de vente"));
-    PageProduit->addTab(buildCommissions(), QStringLiteral("Commissions"));
-    PageProduit->addTab(buildSuppliers(), QStringLiteral("Fournisseurs"));
-    auto *recipes = new QWidget;
-    recipes->setObjectName(QStringLiteral("tsNomenclatures"));
-    new QVBoxLayout(recipes);
-    PageProduit->addTab(recipes, QStringLiteral("Nomenclatures"));
-    PageProduit->addTab(buildPackaging(), QStringLiteral("Emballages"));
-    PageProduit->addTab(buildPlaces(), QStringLiteral("Emplacements/Rayons"));
-    auto *lots = new QWidget;
-    lots->setObjectName(QStringLiteral("tsLots"));
-    new QVBoxLayout(lots);
-    PageProduit->addTab(lots, QStringLiteral("Lots"));
-    PageProduit->addTab(buildPhoto(), QStringLiteral("Photo"));
+    // The other pages are built the first time they are shown (the recipe editor's and the
+    // lots' with the window they embed).
+    const QList<QPair<const char *, QString>> pages = {{"tsOptions", QStringLiteral("Options")},
+                                                       {"tsCB", QStringLiteral("Codes à barres")},
+                                                       {"tsPrix", QStringLiteral("Prix de vente")},
+                                                       {"tsCommissions", QStringLiteral("Commissions")},
+                                                       {"tsFournisseurs", QStringLiteral("Fournisseurs")},
+                                                       {"tsNomenclatures", QStringLiteral("Nomenclatures")},
+                                                       {"tsEmballages", QStringLiteral("Emballages")},
+                                                       {"tsDepots", QStringLiteral("Emplacements/Rayons")},
+                                                       {"tsLots", QStringLiteral("Lots")},
+                                                       {"tsPhoto", QStringLiteral("Photo")}};
+    for (const auto &page : pages) {
+        auto *w = new QWidget;
+        w->setObjectName(QString::fromLatin1(page.first));
+        PageProduit->addTab(w, page.second);
+    }
+    for (int page : {pgNomenclatures, pgLots}) {
+        auto *l = new QVBoxLayout(PageProduit->widget(page));
+        l->setContentsMargins(0, 0, 0, 0);
+        m_pageBuilt[page] = true;
+    }
     connect(PageProduit, &QTabWidget::currentChanged, this, [this](int index) {
         Guarded([this, index] {
             if (index == m_lastPage)
@@ -191,6 +198,7 @@ QTabWidget *TProductsF::buildPages(QWidget *card)
                 return;
             }
             m_lastPage = index;
+            ensurePage(index);
             PageProduitChange();
         });
     });
@@ -302,9 +310,27 @@ QWidget *TProductsF::buildGeneral()
     eRich->setDataSource(Data->dsiProduits);
     eRich->setDataField(QStringLiteral("DESIGNATION"));
     PageInfos->addTab(eRich, QStringLiteral("Désignation"));
-
+    // "Définitions" and "Autres informations", built when first shown
     auto *defs = new QWidget;
     defs->setObjectName(QStringLiteral("tsDefinitions"));
+    PageInfos->addTab(defs, QStringLiteral("Définitions"));
+    auto *infos = new QWidget;
+    infos->setObjectName(QStringLiteral("tsInfos"));
+    PageInfos->addTab(infos, QStringLiteral("Autres informations"));
+    connect(PageInfos, &QTabWidget::currentChanged, this,
+            [this](int index) { Guarded([this, index] { ensureInfoPage(index); }); });
+    return page;
+}
+
+void TProductsF::buildDefinitions(QWidget *defs)
+{
+    // the families and kitchens offered, read with the page that offers them
+    for (TDataSet *d : {static_cast<TDataSet *>(Data->Familles), static_cast<TDataSet *>(Data->Cuisine)})
+        if (!d->Active())
+            try {
+                d->Open();
+            } catch (const std::exception &) {
+            }
     auto *g = new QGridLayout(defs);
     g->setSpacing(4);
     TDataSource *P = Data->dsProduits;
@@ -367,21 +393,22 @@ QWidget *TProductsF::buildGeneral()
     accounts->addWidget(dbEdit(defs, P, QStringLiteral("CCSTOCK"), QStringLiteral("Compte stock :"), 95));
     g->addLayout(accounts, row++, 0, 1, 2);
     g->setRowStretch(row, 1);
-    PageInfos->addTab(defs, QStringLiteral("Définitions"));
+    eQteInit->installEventFilter(this);
+}
 
-    eInfos = new TqoRich(PageInfos);
+void TProductsF::buildInfos(QWidget *page)
+{
+    auto *v = new QVBoxLayout(page);
+    v->setContentsMargins(0, 0, 0, 0);
+    eInfos = new TqoRich(page);
     eInfos->setObjectName(QStringLiteral("eInfos"));
     eInfos->setDataSource(Data->dsiProduits);
     eInfos->setDataField(QStringLiteral("INFOS"));
-    PageInfos->addTab(eInfos, QStringLiteral("Autres informations"));
-    eQteInit->installEventFilter(this);
-    return page;
+    v->addWidget(eInfos);
 }
 
-QWidget *TProductsF::buildOptions()
+void TProductsF::buildOptions(QWidget *page)
 {
-    auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("tsOptions"));
     auto *g = new QGridLayout(page);
     TDataSource *P = Data->dsProduits;
     MMult = new QMenu(this);
@@ -438,7 +465,6 @@ QWidget *TProductsF::buildOptions()
         dbCheck(page, P, QStringLiteral("NOTIC"), QStringLiteral("Considérer la taxe comme une charge")), 7,
         1);
     g->setRowStretch(8, 1);
-    return page;
 }
 
 // A row's delete button: placeholder rows stay, a question (when given) must be answered Oui.
@@ -474,10 +500,8 @@ QToolButton *TProductsF::appendButton(QWidget *Parent, const QString &Name, TDat
     return b;
 }
 
-QWidget *TProductsF::buildBarcodes()
+void TProductsF::buildBarcodes(QWidget *page)
 {
-    auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("tsCB"));
     auto *v = new QVBoxLayout(page);
     auto *h = new QHBoxLayout;
     eNewCB = new QLineEdit(page);
@@ -495,13 +519,10 @@ QWidget *TProductsF::buildBarcodes()
     GCB = grid(page, QStringLiteral("GCB"), Data->dsCB,
                {{QStringLiteral("CODEBARRE"), QStringLiteral("Code à barres")}}, 300);
     v->addWidget(GCB, 1);
-    return page;
 }
 
-QWidget *TProductsF::buildPrices()
+void TProductsF::buildPrices(QWidget *page)
 {
-    auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("tsPrix"));
     auto *v = new QVBoxLayout(page);
     auto *top = new QHBoxLayout;
     top->addWidget(dbEdit(page, Data->dsProduits, QStringLiteral("MINMARGE"),
@@ -566,13 +587,10 @@ QWidget *TProductsF::buildPrices()
     dv->addLayout(dh);
     PricePanel->addTab(discounts, QStringLiteral("Remises"));
     v->addWidget(PricePanel, 1);
-    return page;
 }
 
-QWidget *TProductsF::buildCommissions()
+void TProductsF::buildCommissions(QWidget *page)
 {
-    auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("tsCommissions"));
     auto *v = new QVBoxLayout(page);
     v->addWidget(dbEdit(page, Data->dsProduits, QStringLiteral("POINTS"), QStringLiteral("Points :"), 70));
     GPaliers = grid(page, QStringLiteral("GPaliers"), Data->dsPaliers,
@@ -587,13 +605,10 @@ QWidget *TProductsF::buildCommissions()
     auto *add = appendButton(page, QStringLiteral("btnAddPalier"), Data->Paliers);
     h->addWidget(add);
     v->addLayout(h);
-    return page;
 }
 
-QWidget *TProductsF::buildSuppliers()
+void TProductsF::buildSuppliers(QWidget *page)
 {
-    auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("tsFournisseurs"));
     auto *v = new QVBoxLayout(page);
     GFournisseurs = grid(page, QStringLiteral("GFournisseurs"), Data->dsFournisseurs,
                          {{QStringLiteral("Principal"), QStringLiteral("N°")},
@@ -609,13 +624,10 @@ QWidget *TProductsF::buildSuppliers()
     auto *del = deleteButton(page, QStringLiteral("btnDelFournisseur"), Data->Fournisseurs, QString(), true);
     h->addWidget(del);
     v->addLayout(h);
-    return page;
 }
 
-QWidget *TProductsF::buildPackaging()
+void TProductsF::buildPackaging(QWidget *page)
 {
-    auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("tsEmballages"));
     auto *v = new QVBoxLayout(page);
     GEmballages = grid(page, QStringLiteral("GEmballages"), Data->dsEmbProduits,
                        {{QStringLiteral("DESIGNATION"), QStringLiteral("Emballage")},
@@ -641,13 +653,10 @@ QWidget *TProductsF::buildPackaging()
                              QStringLiteral("Êtes vous sûr de vouloir supprimer cette ligne ?"), true);
     h->addWidget(del);
     v->addLayout(h);
-    return page;
 }
 
-QWidget *TProductsF::buildPlaces()
+void TProductsF::buildPlaces(QWidget *page)
 {
-    auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("tsDepots"));
     auto *v = new QVBoxLayout(page);
     cbDisponible = new QCheckBox(QStringLiteral("Afficher uniquement les stocks disponibles"), page);
     cbDisponible->setObjectName(QStringLiteral("cbDisponible"));
@@ -689,13 +698,10 @@ QWidget *TProductsF::buildPlaces()
                      QStringLiteral("Êtes vous sûr de vouloir supprimer la ligne sélectionée ?"), true);
     h->addWidget(del);
     v->addLayout(h);
-    return page;
 }
 
-QWidget *TProductsF::buildPhoto()
+void TProductsF::buildPhoto(QWidget *page)
 {
-    auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("tsPhoto"));
     auto *v = new QVBoxLayout(page);
     Photo = new TEDBImage(page);
     Photo->setObjectName(QStringLiteral("Photo"));
@@ -736,7 +742,6 @@ QWidget *TProductsF::buildPhoto()
     h->addWidget(clear);
     h->addStretch(1);
     v->addLayout(h);
-    return page;
 }
 
 void TProductsF::buildList(QWidget *host)
@@ -865,12 +870,6 @@ void TProductsF::FormShow()
 
     Produit = -1;
 
-    for (TDataSet *d : {static_cast<TDataSet *>(Data->Familles), static_cast<TDataSet *>(Data->Cuisine)})
-        if (!d->Active())
-            try {
-                d->Open();
-            } catch (const std::exception &) {
-            }
     ApplyRights();
     TDM::ApplyFormLook(this);
 
@@ -884,11 +883,9 @@ void TProductsF::FormShow()
 
 void TProductsF::ApplyRights()
 {
-    cbDeletion->setVisible(IsAdmin());
     setPageVisible(pgPrix, (IsAdmin() || RightBit(103) || RightBit(104)) && !IsTG2());
     NaturePanel->setVisible(CompanyTG == 0 || CompanyTG == 2);
     setPageVisible(pgCommissions, IsTG0());
-    DeliveryPricePanel->setVisible(!IsTG2());
     if (CanSeeCosts()) {
         for (const char *f : {"CMUP", "PRIX_REF", "MHT"})
             if (GProduits->ColumnIndex(QString::fromLatin1(f)) < 0) {
@@ -899,15 +896,38 @@ void TProductsF::ApplyRights()
     } else {
         for (const char *f : {"CMUP", "PRIX_REF", "MHT"})
             GProduits->DeleteColumn(QString::fromLatin1(f));
-        ePrixInit->setDataField(QString());
     }
+    // the pages built so far; the others when they are
+    applyDefinitionRights();
+    applyOptionRights();
+    applyPriceRights();
+}
+
+void TProductsF::applyDefinitionRights()
+{
+    if (!cbDeletion)
+        return;
+    cbDeletion->setVisible(IsAdmin());
+    if (!CanSeeCosts() || (!IsAdmin() && !RightBit(104)))
+        ePrixInit->setDataField(QString());
+}
+
+void TProductsF::applyOptionRights()
+{
+    if (DeliveryPricePanel)
+        DeliveryPricePanel->setVisible(!IsTG2());
+}
+
+void TProductsF::applyPriceRights()
+{
+    if (!GPrix)
+        return;
     if (!IsAdmin() && !RightBit(104)) {
         eNaturePrix->setVisible(false);
         for (const char *f : {"eNature", "VALEUR", "REMISE", "Marge(PMP)", "Marge(DPA)"})
             GPrix->DeleteColumn(QString::fromLatin1(f));
         PriceEntry->setEnabled(false);
         GPrix->setReadOnly(true);
-        ePrixInit->setDataField(QString());
         PricePanel->tabBar()->setVisible(false);
     }
     if (RightBit(704)) {
@@ -917,6 +937,70 @@ void TProductsF::ApplyRights()
     }
     if (RightBit(705))
         GPrix->DeleteColumn(QStringLiteral("QX"));
+}
+
+// A page is built into its tab the first time it is needed, its rights and the program's look
+// applied as to the pages built with the window; what it holds is shown with it.
+void TProductsF::finishPage(QWidget *Page)
+{
+    TDM::ApplyFormLook(Page);
+    // Controls made over a page already on screen wait for a show of their own.
+    for (QWidget *w : Page->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (!w->isWindow() && !(w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide)))
+            w->show();
+}
+
+void TProductsF::ensurePage(int Page)
+{
+    if (Page < 0 || Page >= PageCount || m_pageBuilt[Page] || m_closed)
+        return;
+    m_pageBuilt[Page] = true;
+    QWidget *page = PageProduit->widget(Page);
+    switch (Page) {
+    case pgOptions:
+        buildOptions(page);
+        applyOptionRights();
+        break;
+    case pgCB:
+        buildBarcodes(page);
+        break;
+    case pgPrix:
+        buildPrices(page);
+        applyPriceRights();
+        break;
+    case pgCommissions:
+        buildCommissions(page);
+        break;
+    case pgFournisseurs:
+        buildSuppliers(page);
+        break;
+    case pgEmballages:
+        buildPackaging(page);
+        break;
+    case pgDepots:
+        buildPlaces(page);
+        break;
+    case pgPhoto:
+        buildPhoto(page);
+        break;
+    default:
+        return;
+    }
+    finishPage(page);
+}
+
+void TProductsF::ensureInfoPage(int Index)
+{
+    QWidget *page = PageInfos->widget(Index);
+    if (Index == 1 && !eD) {
+        buildDefinitions(page);
+        applyDefinitionRights();
+    } else if (Index == 2 && !eInfos) {
+        buildInfos(page);
+    } else {
+        return;
+    }
+    finishPage(page);
 }
 
 void TProductsF::CreateNatures()
@@ -1097,6 +1181,7 @@ void TProductsF::insertProduct()
     PageProduit->setCurrentIndex(pgGeneral);
     P->Append();
     PageInfos->setCurrentIndex(1);
+    ensureInfoPage(1);
     const bool automatic = CompanyInt(QStringLiteral("FORMAT_PRODUIT")) != 0 || OptTypeGest[1];
     QWidget *target = automatic ? static_cast<QWidget *>(eD) : static_cast<QWidget *>(eCodeArt);
     QTimer::singleShot(0, target, [target] { target->setFocus(); });
@@ -1280,6 +1365,7 @@ void TProductsF::DupliquerClick()
     PageProduit->setCurrentIndex(pgGeneral);
     Data->CopyProduct();
     PageInfos->setCurrentIndex(1);
+    ensureInfoPage(1);
     const bool automatic = CompanyInt(QStringLiteral("FORMAT_PRODUIT")) != 0 || OptTypeGest[1];
     (automatic ? static_cast<QWidget *>(eD) : static_cast<QWidget *>(eCodeArt))->setFocus();
 }
@@ -1357,6 +1443,7 @@ void TProductsF::ModifPMP()
 
 void TProductsF::MultiplierClick(int ButtonTag)
 {
+    ensurePage(pgOptions);
     static const char *columns[] = {"RECEP", "LIV", "MPRIXLIV", "MPRIXRECEP"};
     if (ButtonTag < 0 || ButtonTag > 3)
         return;
@@ -1384,6 +1471,7 @@ void TProductsF::MultiplierItemClick(int ItemTag)
 
 void TProductsF::AddBarcode(const QString &Text)
 {
+    ensurePage(pgCB);
     const QString code = Text.trimmed();
     if (code.isEmpty() || Data->CurrentCode() == 0)
         return;
@@ -1412,6 +1500,7 @@ void TProductsF::GenerateBarcode()
 
 void TProductsF::ConfirmEmballage()
 {
+    ensurePage(pgEmballages);
     TDataSet *E = Data->EmbProduits;
     if (!E->Active())
         return;
@@ -1526,6 +1615,7 @@ bool TProductsF::placeKey(QLineEdit *Edit, int Key)
 
 void TProductsF::ConfirmDotation()
 {
+    ensurePage(pgDepots);
     TDataSet *D = Data->Dotations;
     if (!D->Active())
         return;
@@ -1592,10 +1682,11 @@ TDataSet *TProductsF::WindowDataSet(WindowData Role)
     switch (Role) {
     case WindowData::Produits:
         return Data->Produits;
+    // the lists of the definitions page, once it is built (it reads them then)
     case WindowData::Cuisine:
-        return Data->Cuisine;
+        return eD ? Data->Cuisine : nullptr;
     case WindowData::Familles:
-        return Data->Familles;
+        return eD ? Data->Familles : nullptr;
     case WindowData::PCX:
         return Data->PCX;
     default:
@@ -1626,6 +1717,7 @@ QWidget *TProductsF::CodeArt()
 
 QWidget *TProductsF::eDesignation()
 {
+    ensureInfoPage(1);
     return eD;
 }
 

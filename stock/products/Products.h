@@ -49,7 +49,8 @@ public:
         pgEmballages,
         pgDepots,
         pgLots,
-        pgPhoto
+        pgPhoto,
+        PageCount
     };
 
     TDataProduitsF *Data = nullptr;
@@ -172,18 +173,27 @@ private:
     void buildMarkingMenu();
     void buildHead(QWidget *host);
     QWidget *buildGeneral();
-    QWidget *buildOptions();
+    void buildDefinitions(QWidget *Page);
+    void buildInfos(QWidget *Page);
+    void buildOptions(QWidget *Page);
     QToolButton *deleteButton(QWidget *Parent, const QString &Name, TDataSet *D, const QString &Question,
                               bool HasPlaceholder);
     QToolButton *appendButton(QWidget *Parent, const QString &Name, TDataSet *D);
-    QWidget *buildBarcodes();
-    QWidget *buildPrices();
-    QWidget *buildCommissions();
-    QWidget *buildSuppliers();
-    QWidget *buildPackaging();
-    QWidget *buildPlaces();
-    QWidget *buildPhoto();
+    void buildBarcodes(QWidget *Page);
+    void buildPrices(QWidget *Page);
+    void buildCommissions(QWidget *Page);
+    void buildSuppliers(QWidget *Page);
+    void buildPackaging(QWidget *Page);
+    void buildPlaces(QWidget *Page);
+    void buildPhoto(QWidget *Page);
     void buildList(QWidget *host);
+    // The pages not on the first screen are built the first time they are shown or needed.
+    void ensurePage(int Page);
+    void ensureInfoPage(int Index);
+    void finishPage(QWidget *Page);
+    void applyDefinitionRights();
+    void applyOptionRights();
+    void applyPriceRights();
     void openActivePage();
     void openLotsPage();
     // The embedded window of page pgLots or pgNomenclatures, built when first needed.
@@ -199,6 +209,7 @@ private:
     bool m_closed = false;
     bool m_inScroll = false;
     int m_lastPage = 0;
+    bool m_pageBuilt[PageCount] = {true};
     TDataSource *dsFM = nullptr, *dsEmballages = nullptr, *dsDepots = nullptr, *dsFamilles = nullptr,
                 *dsMarques = nullptr, *dsNaturesP = nullptr, *dsCuisine = nullptr, *dsTIC = nullptr,
                 *dsTMarge = nullptr;

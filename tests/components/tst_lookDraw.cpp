@@ -33,6 +33,10 @@ private slots:
     void panelDefaults();
     void panelBevels();
     void panelDiagonal();
+    void panelFaceKeptAsDrawn_data();
+    void panelFaceKeptAsDrawn();
+    void panelPaintFollowsChanges_data();
+    void panelPaintFollowsChanges();
     void panelSchemes();
     void headerDialogOpensCentredAndMovesByItsBand();
     void progressBarFill();
@@ -293,6 +297,82 @@ void TestLookDraw::panelDiagonal()
     // The corner lies on the second-last of the W + H + 1 lines.
     QVERIFY(QColor(img.pixel(29, 19)).blue() > 240);
     QVERIFY(QColor(img.pixel(29, 19)).red() < 15);
+}
+
+void TestLookDraw::panelFaceKeptAsDrawn_data()
+{
+    QTest::addColumn<int>("direction");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("horizontal bar") << int(fdHorizontal) << QSize(640, 27);
+    QTest::newRow("vertical") << int(fdVertical) << QSize(50, 80);
+    QTest::newRow("diagonal") << int(fdDiagonal) << QSize(30, 20);
+    QTest::newRow("one pixel") << int(fdHorizontal) << QSize(1, 1);
+}
+
+// A panel's face comes from the faces kept once drawn: the same pixels as the lines drawn
+// where nothing is kept (another image format), the second paint as the first.
+void TestLookDraw::panelFaceKeptAsDrawn()
+{
+    QFETCH(int, direction);
+    QFETCH(QSize, size);
+    const QColor from(250, 10, 30), to(20, 120, 240);
+    TqoPanel panel;
+    panel.resize(size);
+    panel.setBevelOuter(bvNone);
+    panel.setColorFace(from);
+    panel.setColorGrad(to);
+    panel.setFillDirection(TFillDirection(direction));
+    const QImage first = panel.PaintImage();
+    QCOMPARE(panel.PaintImage(), first);
+
+    QImage lines(size, QImage::Format_ARGB32);
+    lines.fill(Qt::transparent);
+    QPainter p(&lines);
+    PaintPanelGradient(p, size.width(), size.height(), from, to, TFillDirection(direction));
+    p.end();
+    QCOMPARE(first, lines.convertToFormat(QImage::Format_RGB32));
+}
+
+void TestLookDraw::panelPaintFollowsChanges_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("caption") << "caption";
+    QTest::newRow("face colour") << "face";
+    QTest::newRow("size") << "size";
+    QTest::newRow("disabled") << "disabled";
+    QTest::newRow("bevel") << "bevel";
+    QTest::newRow("font") << "font";
+}
+
+// The panel shows again the face it painted last while nothing it is painted from changed:
+// after any change its paint is the panel as it now stands.
+void TestLookDraw::panelPaintFollowsChanges()
+{
+    QFETCH(QString, change);
+    TqoPanel panel;
+    panel.resize(120, 30);
+    panel.setCaption(QStringLiteral("Avant"));
+    QImage picture(QSize(8, 8), QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    panel.setPicture(picture);
+    const auto shown = [&panel] { return panel.grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    const QImage before = shown();
+    QCOMPARE(before, panel.PaintImage());
+    if (change == QLatin1String("caption"))
+        panel.setCaption(QStringLiteral("Après"));
+    else if (change == QLatin1String("face"))
+        panel.setColorFace(Qt::green);
+    else if (change == QLatin1String("size"))
+        panel.resize(150, 30);
+    else if (change == QLatin1String("disabled"))
+        panel.setEnabled(false);
+    else if (change == QLatin1String("bevel"))
+        panel.setBevelOuter(bvRaised);
+    else if (change == QLatin1String("font"))
+        panel.setFont(QFont(panel.font().family(), 20));
+    const QImage after = shown();
+    QVERIFY(after != before);
+    QCOMPARE(after, panel.PaintImage());
 }
 
 void TestLookDraw::panelSchemes()

@@ -3,12 +3,14 @@
 #include "tests/operator/TillSteps.h"
 
 #include "components/ProGrid.h"
+#include "components/qoSpeedButton.h"
 #include "components/Recherche.h"
 #include "components/RxToolEdit.h"
 #include "components/qoDBEdit.h"
 #include "components/qoDBLookupEdit.h"
 #include "components/qoDataSet.h"
 #include "core/datamodule/SimpleDataSet.h"
+#include "core/mainwindow/NavigatorBar.h"
 #include "core/mainwindow/TMF.h"
 #include "platform/data/DataSource.h"
 #include "stock/products/DataProduits.h"
@@ -44,6 +46,7 @@ private slots:
     void openingStockOfLots();
     void labelsPrinted();
     void cardByKeys();
+    void definitionsOfTheProductShown();
     void barcodesTyped();
     void multiplierPicked();
     void placesOfADepot();
@@ -631,6 +634,62 @@ void TestProductWindows::cardByKeys()
     QCOMPARE(card->Data->Origine, 0);
 }
 
+// A card opened afresh on the last product: its "Définitions" shown for the first time hold
+// that product's designation, family and kitchen; moved to another product by the reference
+// search, they follow it.
+void TestProductWindows::definitionsOfTheProductShown()
+{
+    Operator::ClearMessages();
+    if (Operator::ActiveClass() == QLatin1String("TProductsF")) {
+        QWidget *old = Operator::ActiveWindow();
+        Operator::Click(Operator::MainWindow()->ShortCuts->CloseBtn);
+        QVERIFY(Operator::WaitFor([old] { return Operator::ActiveWindow() != old; }, 5000));
+    }
+    QVERIFY(Operator::Ribbon(QStringLiteral("Fichiers"), QStringLiteral("Produits")));
+    QVERIFY(Operator::WaitForWindow(QStringLiteral("TProductsF")));
+    auto *card = Operator::Active<TProductsF>();
+    QVERIFY(card);
+    const auto expected = [](int Produit) {
+        return Operator::Rows(
+                   QStringLiteral("SELECT P.D, F.LIBELLE, G.LIBELLE FROM PRODUITS P "
+                                  "LEFT JOIN FAMILLE F ON F.CODE=P.FAMILLE "
+                                  "LEFT JOIN GC G ON G.CODE=P.PRINTON AND G.NATURE=38 WHERE P.CODE=%1")
+                       .arg(Produit))
+            .value(0);
+    };
+    const auto shown = [card] {
+        const auto text = [card](const char *Name) {
+            auto *e = card->findChild<QLineEdit *>(QString::fromLatin1(Name));
+            return e ? e->text() : QStringLiteral("(absent)");
+        };
+        return QVariantList{text("eDesignation"), text("eFamille"), text("ePrintOn")};
+    };
+    const int last = card->Data->CurrentCode();
+    QVERIFY(last != 0);
+    QVERIFY(Operator::ShowTab(card->PageInfos, QStringLiteral("Définitions")));
+    const auto asText = [](const QVariantList &Row) {
+        QVariantList l;
+        for (const QVariant &v : Row)
+            l << v.toString();
+        return l;
+    };
+    QCOMPARE(shown(), asText(expected(last)));
+    // another product, with a family, found by its reference
+    const int other =
+        Operator::Value(QStringLiteral("SELECT FIRST 1 CODE FROM PRODUITS WHERE FAMILLE<>2147483647 "
+                                       "AND NATURE IN (0, 1, 2, 3, 4, 5) AND CODE<>%1 ORDER BY CODE")
+                            .arg(last))
+            .toInt();
+    QVERIFY(other != 0);
+    QVERIFY(Operator::FocusOn(card->RechRef));
+    Operator::Key(Qt::Key_A, Qt::ControlModifier);
+    Operator::Type(
+        Operator::Value(QStringLiteral("SELECT REF FROM PRODUITS WHERE CODE=%1").arg(other)).toString());
+    QTRY_COMPARE(card->Data->CurrentCode(), other);
+    QTRY_COMPARE(shown(), asText(expected(other)));
+    QVERIFY(!expected(other).value(1).toString().isEmpty());
+}
+
 // "Codes à barres": a barcode typed with blanks around it is stored trimmed for the card's
 // product by Enter and the edit empties; "Générer un code à barres" adds one of 13 digits
 // after the company's prefix.
@@ -645,7 +704,8 @@ void TestProductWindows::barcodesTyped()
     Operator::Enter(QStringLiteral(" 3330 "));
     Operator::Settle(50);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
-    QCOMPARE(Operator::Value(QStringLiteral("SELECT PRODUIT FROM CODEBARRE WHERE CODEBARRE='3330'")).toInt(), 3);
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT PRODUIT FROM CODEBARRE WHERE CODEBARRE='3330'")).toInt(),
+             3);
     QVERIFY(card->eNewCB->text().isEmpty());
     QVERIFY(Operator::ClickButton(QStringLiteral("Générer un code à barres"), card));
     Operator::Settle(50);
@@ -718,7 +778,8 @@ void TestProductWindows::placesOfADepot()
         Operator::Settle(50);
     }
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
-    QCOMPARE(Operator::Rows(QStringLiteral("SELECT LOT, RAYON, QTEINIT FROM STOCKDOT WHERE PRODUIT=3 AND TIERS=500")),
+    QCOMPARE(Operator::Rows(
+                 QStringLiteral("SELECT LOT, RAYON, QTEINIT FROM STOCKDOT WHERE PRODUIT=3 AND TIERS=500")),
              (QList<QVariantList>{{0, QStringLiteral("B2"), 4.0}}));
 }
 
@@ -829,8 +890,9 @@ void TypeLabels(TFEtiquettes *W, const QString &Ref, const QString &Labels)
 
 int LabelsOf(TFEtiquettes *W, int Produit)
 {
-    return W->Prix->Locate(QStringLiteral("CODE"), Produit) ? W->Prix->FieldByName(QStringLiteral("QTE"))->AsInteger()
-                                                            : -1;
+    return W->Prix->Locate(QStringLiteral("CODE"), Produit)
+               ? W->Prix->FieldByName(QStringLiteral("QTE"))->AsInteger()
+               : -1;
 }
 
 // "Imprimer": the first report of the chooser printed; the text of the file it printed.
@@ -905,8 +967,8 @@ void TestProductWindows::labelsKeptWithoutReset()
     QCOMPARE(LabelsOf(w, 902), 2);
     QCOMPARE(LabelsOf(w, 904), 3);
 
-    QVERIFY(Operator::Exec(
-        QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA) VALUES (903, 'JUS', 'Jus de pomme', 1, 10)")));
+    QVERIFY(Operator::Exec(QStringLiteral(
+        "INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA) VALUES (903, 'JUS', 'Jus de pomme', 1, 10)")));
     QVERIFY(Operator::Ribbon(QStringLiteral("Fichiers"), QStringLiteral("Produits")));
     QVERIFY(Operator::WaitForWindow(QStringLiteral("TProductsF")));
     Operator::Settle(100);

@@ -152,10 +152,21 @@ void TestProductsF::rights()
         fx->folder.exec(QStringLiteral("UPDATE COMMERCIAUX SET V1=%1, V7=%2 WHERE CODE=2").arg(v1).arg(v7));
     });
     QCOMPARE(form->PageProduit->isTabVisible(TProductsF::pgPrix), pricePage);
-    QCOMPARE(form->GPrix->ColumnIndex(QStringLiteral("VALEUR")) >= 0, valueColumn);
     QCOMPARE(form->GProduits->ColumnIndex(QStringLiteral("CMUP")) >= 0, costColumns);
     QCOMPARE(form->GProduits->ColumnIndex(QStringLiteral("MHT")) >= 0, costColumns);
-    QCOMPARE(!form->cbDeletion->isHidden(), user == 1);
+    // the pages are built when first shown: their rights with them
+    if (pricePage) {
+        form->PageProduit->setCurrentIndex(TProductsF::pgPrix);
+        QCOMPARE(form->PageProduit->currentIndex(), int(TProductsF::pgPrix));
+        QVERIFY(form->GPrix->isVisible());
+        QCOMPARE(form->GPrix->ColumnIndex(QStringLiteral("VALEUR")) >= 0, valueColumn);
+        form->PageProduit->setCurrentIndex(TProductsF::pgGeneral);
+    }
+    form->PageInfos->setCurrentIndex(1);
+    QVERIFY(form->eDesignation()->isVisible());
+    QCOMPARE(form->cbDeletion->isVisible(), user == 1);
+    const bool prices = user == 1 || (v1 & 8) != 0; // right 104
+    QCOMPARE(form->ePrixInit->DataField().isEmpty(), !prices || !costColumns);
 }
 
 QTEST_MAIN(TestProductsF)
