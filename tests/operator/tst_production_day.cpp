@@ -544,10 +544,10 @@ void TestProductionDay::consumptionRowEnds()
     Operator::ClearMessages();
     QTabWidget *details = showFirstLineConsumption();
     QVERIFY(details);
-    const QString stored = QStringLiteral("SELECT F.PRODUIT, F.QTE FROM KITFAB F JOIN DETAILSFABRICATION L ON "
-                                          "L.FABRICATION=F.FABRICATION AND L.NL=F.NL WHERE L.PRODUIT=%1 "
-                                          "ORDER BY 1, 2")
-                               .arg(m_limonade);
+    const QString stored =
+        QStringLiteral("SELECT F.PRODUIT, F.QTE FROM KITFAB F JOIN DETAILSFABRICATION L ON "
+                       "L.FABRICATION=F.FABRICATION AND L.NL=F.NL WHERE L.PRODUIT=%1 ORDER BY 1, 2")
+            .arg(m_limonade);
     const QList<QVariantList> before = Operator::Rows(stored);
     auto *kit = Operator::Shown<TProGrid>(QStringLiteral("KitGrid"));
     QVERIFY(kit);
@@ -584,8 +584,8 @@ void TestProductionDay::consumptionEntryRowStartsAtTheReference_data()
 
     for (const bool byDesignation : {false, true}) {
         const char *option = byDesignation ? " (designation first)" : "";
-        QTest::addRow("components%s", option) << "Composition" << "KitGrid" << "PRODUIT" << 4 << "xRef" << "xD"
-                                              << byDesignation;
+        QTest::addRow("components%s", option)
+            << "Composition" << "KitGrid" << "PRODUIT" << 4 << "xRef" << "xD" << byDesignation;
         QTest::addRow("resources%s", option) << "Ressources" << "GRessources" << "RESSOURCE" << 31
                                              << "REF_RESSOURCE" << "LIBELLE_RESSOURCE" << byDesignation;
     }

@@ -315,7 +315,8 @@ void TestRecipesKeys::rowEndsHandOver()
     QVERIFY(Operator::FocusOn(Operator::Shown(QStringLiteral("eREF"))));
     if (realLine) {
         RecipeSteps::TypeComponent(QStringLiteral("SUCRE"), QStringLiteral("2"), QStringLiteral("1"));
-        QVERIFY(Operator::ClickRow(grid, QStringLiteral("NL"), 1, qMax(0, grid->ColumnIndex(QStringLiteral("D")))));
+        QVERIFY(Operator::ClickRow(grid, QStringLiteral("NL"), 1,
+                                   qMax(0, grid->ColumnIndex(QStringLiteral("D")))));
     } else {
         Operator::Type(QStringLiteral("SUCRE"));
         Operator::Key(Qt::Key_Return);
@@ -337,7 +338,8 @@ void TestRecipesKeys::rowEndsHandOver()
     if (!column.isEmpty())
         QCOMPARE(grid->SelectedIndex(), grid->ColumnIndex(column));
     // The quantity and the divider hand over to each other with nothing selected.
-    if (auto *e = qobject_cast<QLineEdit *>(Operator::Focus()); e && focus != from && e->objectName() != QLatin1String("eD"))
+    auto *e = qobject_cast<QLineEdit *>(Operator::Focus());
+    if (e && focus != from && e->objectName() != QLatin1String("eD"))
         QVERIFY2(!e->hasSelectedText(), qPrintable(e->selectedText()));
     if (key == Qt::Key_Escape) {
         QCOMPARE(Operator::Shown<QLineEdit>(QStringLiteral("eREF"))->text(), QString());
