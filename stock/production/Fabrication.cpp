@@ -301,6 +301,7 @@ void TFabF::buildLineEntry()
     LineRow->PriceEditable = [this] { return Data->Fab->Active() && intOf(Data->Fab, "AUTOPRICE") == 0; };
     LineRow->Confirm = [this](const ProductEntry &E) { return ConfirmerFab(E); };
     LineRow->Keys();
+    KeepTyped(LineRow);
     // The deletion every document editor shares, on the button of the order's own row.
     Minus = LineRow->Minus;
     OfferLineOperations(&Data->OrderedLines, TLineOperations::Delete);
