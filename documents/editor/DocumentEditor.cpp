@@ -321,7 +321,13 @@ void TDocumentEditor::KeepTyped(TProductLineEntry *Product)
     keys->OnConfirm = [this, Product, confirm = keys->OnConfirm](bool Forward) {
         return confirmTyped({.Take = [Product] { return Product->Typed(); },
                              .PutBack = [Product](const TTypedRow &T) { Product->PutBack(T); },
-                             .OnNewRow = [Product] { return Product->IsNewRow && Product->IsNewRow(); }},
+                             // The new-line row as laid: its searches shown. A row laid over the
+                             // written line meanwhile is emptied when it comes back.
+                             .OnNewRow =
+                                 [Product] {
+                                     return Product->IsNewRow && Product->IsNewRow() &&
+                                            Product->D->isVisibleTo(Product->Grid());
+                                 }},
                             [&] { return confirm(Forward); });
     };
 }

@@ -103,9 +103,13 @@ bool TLineEntry::handleKey(QWidget *Edit, int Key)
             OnClear(Edit);
         return true;
     case Qt::Key_Left:
-        return CaretAtStart(Edit) && focus(PreviousEdit(Edit));
+        if (!CaretAtStart(Edit))
+            return false;
+        return (OnEnd && OnEnd(Edit, false)) || focus(PreviousEdit(Edit));
     case Qt::Key_Right:
-        return CaretAtEnd(Edit) && focus(NextEdit(Edit));
+        if (!CaretAtEnd(Edit))
+            return false;
+        return (OnEnd && OnEnd(Edit, true)) || focus(NextEdit(Edit));
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (role == Search) {

@@ -37,6 +37,9 @@ public:
     std::function<void(QWidget *Search)> OnSearchKey;
     // The edit handles every key itself for now (an open drop-down list).
     std::function<bool(QWidget *Edit)> KeepsKeys;
+    // Left with the caret at Edit's start (Forward false) or Right at its end, before the move
+    // to the previous or next edit: true when the owner took the operator elsewhere itself.
+    std::function<bool(QWidget *Edit, bool Forward)> OnEnd;
 
     QWidget *NextEdit(QWidget *From) const;
     QWidget *PreviousEdit(QWidget *From) const;

@@ -175,10 +175,46 @@ TLineEntry *TProductLineEntry::Keys()
         if (Search != Ref || m_index != CbIndex)
             DropDown->Popup(m_grid->viewport(), CurrentRowCell(m_grid, lines()));
     };
+    m_keys->OnEnd = [this](QWidget *Edit, bool Forward) { return handOver(Edit, Forward); };
     // Installed after the line entry's filter, so seen first: Up and Down step the list.
     for (QLineEdit *e : {Ref, D})
         e->installEventFilter(this);
     return m_keys;
+}
+
+void TProductLineEntry::SetEnds(QWidget *Edit, std::optional<HandOver> AtStart, std::optional<HandOver> AtEnd)
+{
+    m_atStart.remove(Edit);
+    m_atEnd.remove(Edit);
+    if (AtStart)
+        m_atStart.insert(Edit, *AtStart);
+    if (AtEnd)
+        m_atEnd.insert(Edit, *AtEnd);
+}
+
+bool TProductLineEntry::handOver(QWidget *Edit, bool Forward)
+{
+    const QHash<QWidget *, HandOver> &ends = Forward ? m_atEnd : m_atStart;
+    const auto to = ends.constFind(Edit);
+    if (to == ends.constEnd())
+        return false;
+    if (to->Edit) {
+        if (!to->Edit->isVisible() || !to->Edit->isEnabled())
+            return true;
+        if (to->Select) {
+            FocusAndSelect(to->Edit);
+        } else {
+            to->Edit->setFocus(Qt::OtherFocusReason);
+            if (auto *e = qobject_cast<QLineEdit *>(to->Edit))
+                e->deselect();
+        }
+    } else if (to->Column >= 0) {
+        m_grid->setSelectedIndex(to->Column);
+        m_grid->setFocus(Qt::OtherFocusReason);
+        if (OnGridColumn)
+            OnGridColumn(to->Column);
+    }
+    return true;
 }
 
 TTypedRow TProductLineEntry::Typed() const
@@ -288,6 +324,8 @@ void TProductLineEntry::Clear()
 
 QLineEdit *TProductLineEntry::StartSearch() const
 {
+    if (FirstSearch)
+        return FirstSearch;
     return OptTypeGest[5] ? D : Ref;
 }
 
@@ -330,6 +368,12 @@ void TProductLineEntry::Sync()
     const bool focus = !TakesFocus || TakesFocus();
     if (newRow && any && !wasSearching) {
         Clear();
+        if (OnArrive) {
+            try {
+                OnArrive();
+            } catch (...) {
+            }
+        }
         if (focus)
             StartSearch()->setFocus();
     } else if (!newRow && any && focus) {

@@ -3,6 +3,7 @@
 #include "documents/lineentry/RowCells.h"
 #include "documents/lineentry/TypedRow.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -102,6 +103,24 @@ public:
     // Whether Sync may take the focus to the row (always, when unset): a window whose lines
     // move while the operator types elsewhere (its header) keeps the focus there.
     std::function<bool()> TakesFocus;
+    // The search the new-line row starts from whatever the company's choice (none: that choice).
+    QLineEdit *FirstSearch = nullptr;
+    // Arriving on the new-line row from another row, once the searches were emptied: what the
+    // window reads again for the next line. Its errors are ignored (the row is laid all the same).
+    std::function<void()> OnArrive;
+    // Where Left with the caret at an edit's start, or Right at its end, takes the operator in
+    // place of the row's previous or next edit: another edit (its text selected unless Select
+    // is false), a column of the grid (selected, the grid focused, then OnGridColumn), or, with
+    // neither, nowhere (the key is the row's all the same). A hidden edit takes nothing.
+    struct HandOver {
+        QWidget *Edit = nullptr;
+        int Column = -1;
+        bool Select = true;
+    };
+    void SetEnds(QWidget *Edit, std::optional<HandOver> AtStart, std::optional<HandOver> AtEnd);
+    // The grid took the focus on Column from an end of the row (the window's control of that
+    // column may take it in turn).
+    std::function<void(int Column)> OnGridColumn;
     // After each Sync, for the window's own controls of the row.
     std::function<void()> OnSync;
     // A search edit takes the focus: a list read late is read again (what was created since).
@@ -141,6 +160,8 @@ private:
     void place();
     void setProduct(int Produit);
     void takeProduct(bool Chosen);
+    bool handOver(QWidget *Edit, bool Forward);
+    QHash<QWidget *, HandOver> m_atStart, m_atEnd;
     QStringList m_middleFields;
     QList<QWidget *> m_choices;
     struct Leading {

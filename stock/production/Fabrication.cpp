@@ -301,6 +301,7 @@ void TFabF::buildLineEntry()
     LineRow->PriceEditable = [this] { return Data->Fab->Active() && intOf(Data->Fab, "AUTOPRICE") == 0; };
     LineRow->Confirm = [this](const ProductEntry &E) { return ConfirmerFab(E); };
     LineRow->Keys();
+    KeepTyped(LineRow);
     // The deletion every document editor shares, on the button of the order's own row.
     Minus = LineRow->Minus;
     OfferLineOperations(&Data->OrderedLines, TLineOperations::Delete);
@@ -357,6 +358,11 @@ QWidget *TFabF::buildConsumption()
     KitRow->ProductRequired = true;
     KitRow->IsNewRow = [this] { return !realRow(Data->KitFab, "PRODUIT"); };
     KitRow->Confirm = [this](const ProductEntry &E) { return ConfirmKit(E); };
+    // A consumption row is searched by reference whatever the company's choice for documents;
+    // the quantity hands back to the designation before it and to the reference after it.
+    KitRow->FirstSearch = xRef;
+    using End = TProductLineEntry::HandOver;
+    KitRow->SetEnds(QteKIT, End{.Edit = xD}, End{.Edit = xRef});
     KitRow->Keys();
     followLines(KitRow);
     new TLineOperations(&Data->KitLines, TLineOperations::Delete, {.Minus = MinusKit}, this);
@@ -370,6 +376,12 @@ QWidget *TFabF::buildConsumption()
     VueRessources = ResourceRow->DropDown;
     ResourceRow->IsNewRow = [this] { return !realRow(Data->Ressources, "RESSOURCE"); };
     ResourceRow->Confirm = [this](const ProductEntry &E) { return ConfirmRessource(E); };
+    ResourceRow->FirstSearch = REF_RESSOURCE;
+    // A new resource row lists the resources created since, even while the operator is elsewhere.
+    ResourceRow->OnArrive = [] {
+        if (DataG)
+            TDM::RefreshDataSet(DataG->Ressources);
+    };
     ResourceRow->Keys();
     new TLineOperations(&Data->ResourceLines, TLineOperations::Delete, {.Minus = MinusRessource}, this);
     return page;

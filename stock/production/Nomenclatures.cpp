@@ -209,6 +209,14 @@ void TFNomenclatures::buildComponents()
     ComponentRow->Confirm = [this](const ProductEntry &E) { return ConfirmQX(E); };
     ComponentRow->OnClear = [this] { Divider->setText(QStringLiteral("1")); };
     ComponentRow->OnSync = [this] { showCumul(); };
+    // The quantity and the divider hand over to the grid at the row's ends: its designation
+    // (the search on the entry line) before the quantity, its "Cumul" after the divider.
+    using End = TProductLineEntry::HandOver;
+    ComponentRow->SetEnds(QteEdit, End{.Column = FormuleGrid->ColumnIndex(QStringLiteral("D"))},
+                          End{.Edit = Divider, .Select = false});
+    ComponentRow->SetEnds(Divider, End{.Edit = QteEdit, .Select = false},
+                          End{.Column = FormuleGrid->ColumnIndex(QStringLiteral("Groupage"))});
+    ComponentRow->OnGridColumn = [this](int Column) { focusColumnControl(Column); };
     ComponentRow->Keys();
     production::followLines(ComponentRow);
     // The clicked cell's control takes the focus once the row has been laid over the clicked line.

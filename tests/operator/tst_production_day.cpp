@@ -4,6 +4,7 @@
 
 #include "components/ProGrid.h"
 #include "core/mainwindow/TMF.h"
+#include "core/session/Rights.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"
 
@@ -11,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
@@ -36,6 +38,10 @@ private slots:
     void pendingCopyDroppedByTheBar();
     void consumptionTypedOver();
     void consumptionRowsTypedByKeys();
+    void consumptionRowEnds_data();
+    void consumptionRowEnds();
+    void consumptionEntryRowStartsAtTheReference_data();
+    void consumptionEntryRowStartsAtTheReference();
     void consumptionRowsDeleted();
     void orderDeletedAfterItsQuestions();
     void productionPlanByKeys();
@@ -502,6 +508,121 @@ void TestProductionDay::consumptionRowsTypedByKeys()
                                 .arg(order)),
              (QList<QVariantList>{{31, 2.0, 6.5}}));
     QCOMPARE(Operator::FocusName(), QStringLiteral("REF_RESSOURCE"));
+    QVERIFY(Operator::ShowTab(pages, QStringLiteral("Composition")));
+    QVERIFY(Operator::ShowTab(details, QStringLiteral("Détails du bon")));
+}
+
+// The arrows at the ends of the consumption's entry row: the quantity hands back to the
+// designation at its start and to the reference at its end; the searches hand over to each
+// other and to the quantity. On a real component the searches are not there and the quantity
+// keeps the keys. Nothing is written.
+void TestProductionDay::consumptionRowEnds_data()
+{
+    QTest::addColumn<bool>("realRow");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("atStart"); // the caret at the start, else at the end
+    QTest::addColumn<QString>("focus");
+
+    const int left = Qt::Key_Left, right = Qt::Key_Right;
+    QTest::newRow("quantity Left at start") << false << "QteKIT" << left << true << "xD";
+    QTest::newRow("quantity Right at end") << false << "QteKIT" << right << false << "xRef";
+    QTest::newRow("designation Left at start") << false << "xD" << left << true << "xRef";
+    QTest::newRow("designation Right at end") << false << "xD" << right << false << "QteKIT";
+    QTest::newRow("reference Right at end") << false << "xRef" << right << false << "xD";
+    QTest::newRow("real row: quantity Left at start") << true << "QteKIT" << left << true << "QteKIT";
+    QTest::newRow("real row: quantity Right at end") << true << "QteKIT" << right << false << "QteKIT";
+}
+
+void TestProductionDay::consumptionRowEnds()
+{
+    QFETCH(bool, realRow);
+    QFETCH(QString, from);
+    QFETCH(int, key);
+    QFETCH(bool, atStart);
+    QFETCH(QString, focus);
+    Operator::ClearMessages();
+    QTabWidget *details = showFirstLineConsumption();
+    QVERIFY(details);
+    const QString stored =
+        QStringLiteral("SELECT F.PRODUIT, F.QTE FROM KITFAB F JOIN DETAILSFABRICATION L ON "
+                       "L.FABRICATION=F.FABRICATION AND L.NL=F.NL WHERE L.PRODUIT=%1 ORDER BY 1, 2")
+            .arg(m_limonade);
+    const QList<QVariantList> before = Operator::Rows(stored);
+    auto *kit = Operator::Shown<TProGrid>(QStringLiteral("KitGrid"));
+    QVERIFY(kit);
+    QVERIFY(Operator::ClickRow(kit, QStringLiteral("PRODUIT"), realRow ? 4 : 2147483647,
+                               qMax(0, kit->ColumnIndex(QStringLiteral("D")))));
+    Operator::Settle(50);
+    if (!realRow) {
+        QVERIFY(Operator::FocusOn(Operator::Shown(QStringLiteral("xRef"))));
+        Operator::Enter(QStringLiteral("BIERE25"));
+    }
+    QVERIFY(Operator::FocusOn(Operator::Shown(from)));
+    Operator::Key(atStart ? Qt::Key_Home : Qt::Key_End);
+    Operator::Key(key);
+    QCOMPARE(Operator::FocusName(), focus);
+    Operator::Key(Qt::Key_Escape);
+    Operator::Settle(50);
+    QCOMPARE(Operator::Rows(stored), before);
+    QCOMPARE(Operator::Messages(), QStringList());
+    QVERIFY(Operator::ShowTab(details, QStringLiteral("Détails du bon")));
+}
+
+// Coming back to the entry row of the consumption's components or resources, its searches are
+// empty again and the reference takes the focus, whether or not the company starts documents'
+// lines at the designation.
+void TestProductionDay::consumptionEntryRowStartsAtTheReference_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("grid");
+    QTest::addColumn<QString>("key"); // the grid's column of the row's item
+    QTest::addColumn<int>("real");    // a real row's item
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QString>("other");
+    QTest::addColumn<bool>("designationFirst");
+
+    for (const bool byDesignation : {false, true}) {
+        const char *option = byDesignation ? " (designation first)" : "";
+        QTest::addRow("components%s", option)
+            << "Composition" << "KitGrid" << "PRODUIT" << 4 << "xRef" << "xD" << byDesignation;
+        QTest::addRow("resources%s", option) << "Ressources" << "GRessources" << "RESSOURCE" << 31
+                                             << "REF_RESSOURCE" << "LIBELLE_RESSOURCE" << byDesignation;
+    }
+}
+
+void TestProductionDay::consumptionEntryRowStartsAtTheReference()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, grid);
+    QFETCH(QString, key);
+    QFETCH(int, real);
+    QFETCH(QString, search);
+    QFETCH(QString, other);
+    QFETCH(bool, designationFirst);
+    Operator::ClearMessages();
+    const bool option = OptTypeGest[5];
+    OptTypeGest[5] = designationFirst;
+    const auto restore = qScopeGuard([option] { OptTypeGest[5] = option; });
+    QTabWidget *details = showFirstLineConsumption();
+    QVERIFY(details);
+    auto *pages = Operator::Shown<QTabWidget>(QStringLiteral("KitPages"));
+    QVERIFY(pages);
+    QVERIFY(Operator::ShowTab(pages, page));
+    Operator::Settle(50);
+    auto *g = Operator::Shown<TProGrid>(grid);
+    QVERIFY(g);
+    const int column = qMax(0, g->ColumnIndex(QStringLiteral("QTE")));
+    QVERIFY(Operator::ClickRow(g, key, 2147483647, column));
+    QVERIFY(Operator::FocusOn(Operator::Shown(search)));
+    Operator::Type(QStringLiteral("ZZ"));
+    QVERIFY(Operator::ClickRow(g, key, real, column));
+    QTRY_VERIFY(!Operator::Shown(search));
+    QVERIFY(Operator::ClickRow(g, key, 2147483647, column));
+    QTRY_COMPARE(Operator::FocusName(), search);
+    QCOMPARE(Operator::Shown<QLineEdit>(search)->text(), QString());
+    QCOMPARE(Operator::Shown<QLineEdit>(other)->text(), QString());
+    QCOMPARE(Operator::Messages(), QStringList());
     QVERIFY(Operator::ShowTab(pages, QStringLiteral("Composition")));
     QVERIFY(Operator::ShowTab(details, QStringLiteral("Détails du bon")));
 }

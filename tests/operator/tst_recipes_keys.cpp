@@ -34,6 +34,8 @@ private slots:
     void componentsTyped();
     void sameComponentAndLotReplaces();
     void realLineChangedInPlace();
+    void rowEndsHandOver_data();
+    void rowEndsHandOver();
     void resourcesTyped();
 
 private:
@@ -225,9 +227,9 @@ void TestRecipesKeys::sameComponentAndLotReplaces()
     QCOMPARE(lines->FieldByName(QStringLiteral("NUMERO"))->AsString(), QStringLiteral("F-1"));
 }
 
-// A real line is changed on its row: Left from the quantity goes back to its "Cumul", Enter
-// returns to the quantity, and Up from the divider writes the line and moves to the row above;
-// the other line is left as it was.
+// A real line is changed on its row: Right at the end of the divider goes on to its "Cumul",
+// Enter returns to the quantity, and Up writes the line and moves to the row above; the other
+// line is left as it was.
 void TestRecipesKeys::realLineChangedInPlace()
 {
     const int kit = newKit(QStringLiteral("KITD"));
@@ -242,12 +244,19 @@ void TestRecipesKeys::realLineChangedInPlace()
     QTRY_COMPARE(Operator::FocusName(), QStringLiteral("QteEdit"));
     // The searches belong to the entry line only.
     QVERIFY(!Operator::Shown(QStringLiteral("eREF")));
-    cumul(QStringLiteral("Oui"));
     RecipeSteps::SelectAll();
     Operator::Enter(QStringLiteral("6"));
     QCOMPARE(Operator::FocusName(), QStringLiteral("Divider"));
     RecipeSteps::SelectAll();
     Operator::Type(QStringLiteral("3"));
+    Operator::Key(Qt::Key_Right);
+    QCOMPARE(Operator::FocusName(), QStringLiteral("eGROUPE"));
+    auto *groupe = Operator::Shown<QComboBox>(QStringLiteral("eGROUPE"));
+    QVERIFY(groupe);
+    Operator::Key(Qt::Key_Down);
+    QCOMPARE(groupe->currentText(), QStringLiteral("Oui"));
+    Operator::Key(Qt::Key_Return);
+    QCOMPARE(Operator::FocusName(), QStringLiteral("QteEdit"));
     Operator::Key(Qt::Key_Up);
     Operator::Settle(50);
     QCOMPARE(Operator::Messages(), QStringList());
@@ -257,6 +266,90 @@ void TestRecipesKeys::realLineChangedInPlace()
     TDataSet *lines = grid->DataSource()->DataSet();
     QCOMPARE(lines->FieldByName(QStringLiteral("NL"))->AsInteger(), 1);
     QCOMPARE(Operator::FocusName(), QStringLiteral("QteEdit"));
+}
+
+// The keys at the ends of the quantity and the divider, on the entry line (a component found,
+// nothing written yet) and on a real line: Left at the quantity's start gives the grid its
+// designation column (the search takes it on the entry line), Right at its end the divider;
+// Left at the divider's start the quantity, Right at its end the "Cumul" column and its list.
+// The quantity and the divider reach each other with nothing selected, so that the next arrow
+// moves on; a caret inside the text moves in the text. Esc empties the entry, the divider back
+// to 1.
+void TestRecipesKeys::rowEndsHandOver_data()
+{
+    QTest::addColumn<bool>("realLine");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("caret"); // start, end or inside
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<QString>("column"); // the grid's selected column, when it matters
+
+    const int left = Qt::Key_Left, right = Qt::Key_Right, esc = Qt::Key_Escape;
+    const QString q = QStringLiteral("QteEdit"), d = QStringLiteral("Divider");
+    QTest::newRow("entry: quantity Left at start") << false << q << left << "start" << "eD" << "D";
+    QTest::newRow("line: quantity Left at start") << true << q << left << "start" << "FormuleGrid" << "D";
+    QTest::newRow("line: quantity Left inside") << true << q << left << "inside" << q << "";
+    QTest::newRow("entry: quantity Right at end") << false << q << right << "end" << d << "";
+    QTest::newRow("line: quantity Right at end") << true << q << right << "end" << d << "";
+    QTest::newRow("line: divider Left at start") << true << d << left << "start" << q << "";
+    QTest::newRow("entry: divider Right at end") << false << d << right << "end" << "eGROUPE" << "Groupage";
+    QTest::newRow("line: divider Right at end") << true << d << right << "end" << "eGROUPE" << "Groupage";
+    QTest::newRow("line: divider Right inside") << true << d << right << "inside" << d << "";
+    QTest::newRow("entry: quantity Esc") << false << q << esc << "end" << q << "";
+    QTest::newRow("entry: divider Esc") << false << d << esc << "end" << d << "";
+}
+
+void TestRecipesKeys::rowEndsHandOver()
+{
+    QFETCH(bool, realLine);
+    QFETCH(QString, from);
+    QFETCH(int, key);
+    QFETCH(QString, caret);
+    QFETCH(QString, focus);
+    QFETCH(QString, column);
+    static int made = 0;
+    const int kit = newKit(QStringLiteral("KITE%1").arg(++made));
+    QVERIFY(kit != 0);
+    auto *grid = Operator::Shown<TProGrid>(QStringLiteral("FormuleGrid"));
+    QVERIFY(grid);
+    QVERIFY(Operator::FocusOn(Operator::Shown(QStringLiteral("eREF"))));
+    if (realLine) {
+        RecipeSteps::TypeComponent(QStringLiteral("SUCRE"), QStringLiteral("2"), QStringLiteral("1"));
+        QVERIFY(Operator::ClickRow(grid, QStringLiteral("NL"), 1,
+                                   qMax(0, grid->ColumnIndex(QStringLiteral("D")))));
+    } else {
+        Operator::Type(QStringLiteral("SUCRE"));
+        Operator::Key(Qt::Key_Return);
+    }
+    QTRY_COMPARE(Operator::FocusName(), QStringLiteral("QteEdit"));
+    RecipeSteps::SelectAll();
+    Operator::Type(QStringLiteral("25"));
+    if (from == QLatin1String("Divider")) {
+        Operator::Key(Qt::Key_Return);
+        QCOMPARE(Operator::FocusName(), from);
+        RecipeSteps::SelectAll();
+        Operator::Type(QStringLiteral("40"));
+    }
+    Operator::Key(caret == QLatin1String("end") ? Qt::Key_End : Qt::Key_Home);
+    if (caret == QLatin1String("inside"))
+        Operator::Key(Qt::Key_Right); // between the two digits
+    Operator::Key(key);
+    QCOMPARE(Operator::FocusName(), focus);
+    if (!column.isEmpty())
+        QCOMPARE(grid->SelectedIndex(), grid->ColumnIndex(column));
+    // The quantity and the divider hand over to each other with nothing selected.
+    auto *e = qobject_cast<QLineEdit *>(Operator::Focus());
+    if (e && focus != from && e->objectName() != QLatin1String("eD"))
+        QVERIFY2(!e->hasSelectedText(), qPrintable(e->selectedText()));
+    if (key == Qt::Key_Escape) {
+        QCOMPARE(Operator::Shown<QLineEdit>(QStringLiteral("eREF"))->text(), QString());
+        QCOMPARE(Operator::Shown<QLineEdit>(QStringLiteral("eD"))->text(), QString());
+        QCOMPARE(Operator::Shown<QLineEdit>(QStringLiteral("QteEdit"))->text().toDouble(), 0.0);
+        QCOMPARE(Operator::Shown<QLineEdit>(QStringLiteral("Divider"))->text(), QStringLiteral("1"));
+    }
+    // Moving about writes nothing beyond the line typed for the test.
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FORMULE WHERE PC=%1").arg(kit)), realLine ? 1 : 0);
+    QCOMPARE(Operator::Messages(), QStringList());
 }
 
 // Resources typed by reference and quantity: the first makes the recipe; the same resource

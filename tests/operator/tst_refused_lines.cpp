@@ -117,6 +117,13 @@ QWidget *Begin(const QString &Class)
     } else if (Class == QLatin1String("TFReintegration")) {
         begun = BeginStockNote(QStringLiteral("Bons de réintégration"), Class, QStringLiteral("eStructure"),
                                QStringLiteral("Chantier R"));
+    } else if (Class == QLatin1String("TFabF")) {
+        // A production order: its number as proposed, then its lines.
+        if (!BeginStockNote(QStringLiteral("Production"), Class) ||
+            Operator::FocusName() != QLatin1String("NumFab"))
+            return nullptr;
+        Operator::Key(Qt::Key_Return);
+        begun = Operator::FocusOn(Operator::Shown(QStringLiteral("rxRef")));
     } else if (Class == QLatin1String("TDotation")) {
         begun = BeginStockNote(QStringLiteral("Bon de dotation"), Class, QStringLiteral("eDestination"),
                                QStringLiteral("ATE"), QStringLiteral("Documents d'achat"));
@@ -133,15 +140,20 @@ QWidget *Begin(const QString &Class)
 void TestRefusedLines::initTestCase()
 {
     for (const char *table : {"DETAILBL", "DETAILSBR", "DETAILSBCF", "DETAILSBS", "DETAILSPV", "DETAILSCF",
-                              "DETAILSCR", "REINTEGRATIONS", "DETAILSDOTATION"})
+                              "DETAILSCR", "REINTEGRATIONS", "DETAILSDOTATION", "DETAILSFABRICATION"})
         QVERIFY(Operator::Exec(
-            QStringLiteral("CREATE TRIGGER FIXTURE_REFUSE_%1 FOR %1 ACTIVE BEFORE INSERT OR UPDATE POSITION 99 AS "
+            QStringLiteral("CREATE TRIGGER FX_REFUSE_%1 FOR %1 ACTIVE BEFORE INSERT OR UPDATE POSITION 99 AS "
                            "BEGIN IF (NEW.QTE = 7) THEN EXCEPTION E_REFUS 'Sept unités : refusé par le dépôt.'; END")
                 .arg(QString::fromLatin1(table))));
-    // The depots and units modules on (the transfers between places and units), a unit and a
-    // structure to take goods, a kind of loss to write off.
+    // The depots, units and production modules on (the transfers between places and units), a
+    // unit and a structure to take goods, a kind of loss to write off, a product made by a recipe.
     QVERIFY(
-        Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET MODULES = BIN_OR(COALESCE(MODULES, 0), 320)")));
+        Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET MODULES = BIN_OR(COALESCE(MODULES, 0), 322)")));
+    for (const char *sql :
+         {"INSERT INTO PRODUITS (CODE, REF, D, NATURE, CMUP) VALUES (3105, 'SIROP', 'Sirop', 1, 1)",
+          "INSERT INTO LESFORMULES (PC, NUM, DESCRIPTION, HIDDEN) VALUES (3105, 1, 'Sirop', 0)",
+          "INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE) VALUES (3105, 1, 1, 4, 1)"})
+        QVERIFY2(Operator::Exec(QString::fromLatin1(sql)), sql);
     QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO CLIENTS (CODE, PRINCIPAL, RSOUNOM, FRCLT) "
                                           "VALUES (%1, 'U9', 'Unité Sud', 2)")
                                .arg(Unit)));
@@ -180,6 +192,8 @@ void TestRefusedLines::refusedLineKeptTyped_data()
                                        << QStringList{"QteEdit=7", "PUEdit=0,5"};
     QTest::newRow("reintegration") << "TFReintegration" << "REINTEGRATIONS" << "rxRef" << "ORANGINA" << 5
                                    << QStringList{"QteEdit=7", "PUEdit=0,5"};
+    QTest::newRow("production order") << "TFabF" << "DETAILSFABRICATION" << "rxRef" << "SIROP" << 3105
+                                      << QStringList{"QteEdit=7", "PUEdit=2"};
     QTest::newRow("internal transfer") << "TDotation" << "DETAILSDOTATION" << "rxRef" << "BIERE25" << 6
                                        << QStringList{"QteEdit=7", "eQX=5", "eQL=1", "PUEdit=2"};
 }
