@@ -573,14 +573,11 @@ void TClientDataSet::InternalRefresh()
     }
     if (r >= 0) {
         gotoRowIndex(r);
-    } else if (!m_view.isEmpty()) {
-        ensureFetchedTo(recNo);
-        m_cur = qBound(0, recNo, int(m_view.size()) - 1);
+        m_bof = m_cur <= 0;
+        m_eof = m_view.isEmpty();
     } else {
-        m_cur = -1;
+        placeNear(recNo);
     }
-    m_bof = m_cur <= 0;
-    m_eof = m_view.isEmpty();
 }
 
 void TClientDataSet::Refresh()

@@ -372,9 +372,14 @@ void TDataSet::InternalRefresh()
     m_fetchComplete = true;
     InternalOpen();
     rebuildView();
+    placeNear(recNo);
+}
+
+void TDataSet::placeNear(int RecNo)
+{
     if (!m_view.isEmpty()) {
-        ensureFetchedTo(recNo);
-        m_cur = qBound(0, recNo, int(m_view.size()) - 1);
+        ensureFetchedTo(RecNo);
+        m_cur = qBound(0, RecNo, int(m_view.size()) - 1);
     } else {
         m_cur = -1;
     }

@@ -484,6 +484,8 @@ private:
     int findRecord(bool forward, int from);
     QVector<int> slotsOf(const QString &fieldNames, QList<TField *> *fields = nullptr) const;
     void ensureFetchedTo(int row);
+    // After the rows were read again: the cursor on the row at RecNo, or the nearest one.
+    void placeNear(int RecNo);
     void activeIndex(QVector<int> &slotList, QVector<bool> &desc, QVector<bool> &caseIns) const;
     void invalidateIndex();
     void compileFilter();
