@@ -620,6 +620,45 @@ private slots:
         again.close();
         Registry::setFileName(QString());
     }
+
+    // The customer picker whose list drops orders the shared customer list by its column.
+    void pickerOrdersCustomers_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<QString>("order");
+        QTest::newRow("by name") << QStringLiteral("ePrincipal") << QStringLiteral("eDenomination")
+                                 << QStringLiteral("RSOUNOM");
+        QTest::newRow("by code") << QStringLiteral("eDenomination") << QStringLiteral("ePrincipal")
+                                 << QStringLiteral("PRINCIPAL");
+    }
+    void pickerOrdersCustomers()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, then);
+        QFETCH(QString, order);
+        signIn(2);
+        TRGC list;
+        list.show();
+        list.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&list));
+        for (const QString &name : {first, then}) {
+            auto *picker = list.findChild<TqoDBLookupEdit *>(name);
+            QVERIFY(picker);
+            picker->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(picker->hasFocus());
+            picker->ShowPW();
+            QTRY_VERIFY(picker->PopupVisible());
+            picker->ShowPW();
+        }
+        QCOMPARE(DM->CX->IndexFieldNames(), order);
+        DM->CX->First();
+        const QString top = DM->CX->FieldByName(order)->AsString();
+        while (!DM->CX->Eof()) {
+            QVERIFY(top.compare(DM->CX->FieldByName(order)->AsString(), Qt::CaseInsensitive) <= 0);
+            DM->CX->Next();
+        }
+    }
 };
 
 QTEST_MAIN(TestCustomerPayments)
