@@ -1069,10 +1069,13 @@ void TProductsF::ScrollProducts()
         setPageVisible(pgLots, nature == 1 && P->FieldByName(QStringLiteral("LOT"))->AsInteger() == 1);
         Produit = code;
         openActivePage();
-        if (!Data->StockInitial->Active() ||
-            Data->QStockInitial->ParamByName(QStringLiteral("PRODUIT"))->Value().toInt() != code)
-            Data->OpenStockInit();
     }
+    // The opening-stock edits show the product on screen: a product being typed has none yet,
+    // and what was typed there would land on the product shown before.
+    if (saved)
+        openStockInitOf(code);
+    else if (Data->StockInitial->Active())
+        Data->StockInitial->Close();
     PageInfos->setTabVisible(0, saved);
     PageInfos->setTabVisible(2, saved);
     if (!saved)
@@ -1302,7 +1305,7 @@ bool TProductsF::eventFilter(QObject *o, QEvent *e)
             X->Next();
             handled = true;
         } else if (o == eQteInit && (key == Qt::Key_Return || key == Qt::Key_Enter) &&
-                   !eQteInit->isReadOnly()) {
+                   !eQteInit->ReadOnly()) {
             ModifPMP();
             handled = true;
         } else if (o == eFournisseur && (key == Qt::Key_Return || key == Qt::Key_Enter) &&
@@ -1425,18 +1428,26 @@ void TProductsF::ReplaceProductClick()
     RefreshRecordSafe(P);
 }
 
+void TProductsF::openStockInitOf(int Code)
+{
+    if (!Data->StockInitial->Active() ||
+        Data->QStockInitial->ParamByName(QStringLiteral("PRODUIT"))->Value().toInt() != Code)
+        Data->OpenStockInit();
+}
+
 void TProductsF::ModifPMP()
 {
     TDataSet *P = Data->Produits;
     const int nature = P->FieldByName(QStringLiteral("NATURE"))->AsInteger();
     if (nature != 1 && nature != 2)
         return;
-    if (P->State() == dsEdit)
+    // The opening stock belongs to a stored product: one being typed is stored first (refused,
+    // it stays on screen with the reason and no stock is typed for it).
+    if (P->State() == dsEdit || P->State() == dsInsert)
         P->Post();
     if (!CanEditInitialStock())
         return;
-    if (!Data->StockInitial->Active())
-        Data->OpenStockInit();
+    openStockInitOf(Data->CurrentCode());
     Service<IInitialStock>::Get()->EditInitialStock(Data->StockInitial, P, this);
     RefreshRecordSafe(P);
 }

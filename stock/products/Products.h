@@ -143,6 +143,7 @@ public:
     void AnnulerMarquageClick();
     void ReplaceProductClick();
     void ModifPMP();
+    void openStockInitOf(int Code);
     void MultiplierClick(int ButtonTag);
     void MultiplierItemClick(int ItemTag);
     void AddBarcode(const QString &Text);

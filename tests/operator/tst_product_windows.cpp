@@ -43,6 +43,7 @@ private slots:
     void quickCreationAtTheTill();
     void vatRateTyped();
     void openingStockLeftByEsc();
+    void openingStockOfANewProduct();
     void openingStockOfLots();
     void labelsPrinted();
     void cardByKeys();
@@ -403,6 +404,45 @@ void TestProductWindows::openingStockLeftByEsc()
     QCOMPARE(Operator::Messages(), QStringList());
     QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM STOCKINITIAL WHERE PRODUIT=5")), rows);
     QCOMPARE(number(QStringLiteral("SELECT STOCK FROM PRODUITS WHERE CODE=5")), before);
+}
+
+// A product being typed goes on to its opening stock without "Valider": the product is stored
+// first and the stock typed in the dialog is its own, never the one of the product the card
+// showed before "Nouveau". While it is typed, the card's "Stock initial" shows no other
+// product's stock.
+void TestProductWindows::openingStockOfANewProduct()
+{
+    Operator::ClearMessages();
+    openCardOn(5);
+    auto *card = Operator::Active<TProductsF>();
+    QVERIFY(card);
+    const double shownBefore = number(QStringLiteral("SELECT COUNT(*) FROM STOCKINITIAL WHERE PRODUIT=5"));
+    QVERIFY(shownBefore > 0);
+    const QList<QVariantList> before =
+        Operator::Rows(QStringLiteral("SELECT PRODUIT, QTE, PRIX FROM STOCKINITIAL ORDER BY PRODUIT"));
+    QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
+    Operator::Settle(100);
+    QCOMPARE(card->Data->Produits->State(), dsInsert);
+    QCOMPARE(Operator::FocusName(), QStringLiteral("CodeArt"));
+    Operator::Type(QStringLiteral("CITRONADE"));
+    QVERIFY(Operator::FocusOn(Operator::Shown<QWidget>(QStringLiteral("eDesignation"))));
+    Operator::Type(QStringLiteral("Limonade"));
+    auto *qte = Operator::Shown<QLineEdit>(QStringLiteral("eQteInit"));
+    QVERIFY(qte);
+    QCOMPARE(qte->text(), QString());
+    openingStockFromCard([](TInitialStore *) {
+        Operator::Enter(QStringLiteral("24"));
+        Operator::Enter(QStringLiteral("1,5"));
+    });
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    const int code = Operator::Value(QStringLiteral("SELECT CODE FROM PRODUITS WHERE REF='CITRONADE'")).toInt();
+    QVERIFY(code != 0);
+    QCOMPARE(Operator::Rows(QStringLiteral("SELECT LOT, QTE, PRIX FROM STOCKINITIAL WHERE PRODUIT=%1").arg(code)),
+             (QList<QVariantList>{{0, 24.0, 1.5}}));
+    QCOMPARE(Operator::Rows(QStringLiteral("SELECT PRODUIT, QTE, PRIX FROM STOCKINITIAL WHERE PRODUIT<>%1 "
+                                           "ORDER BY PRODUIT").arg(code)),
+             before);
+    QCOMPARE(card->Data->Produits->FieldByName(QStringLiteral("CODE"))->AsInteger(), code);
 }
 
 // A lot-managed product: only the columns its options keep. Enter on a new row's price asks
