@@ -259,6 +259,8 @@ void TProductsF::buildHead(QWidget *host)
     h->setContentsMargins(2, 2, 2, 2);
     eCodeArt = dbEdit(head, Data->dsProduits, QStringLiteral("REF"), QStringLiteral("Code Article :"), 95);
     eCodeArt->setObjectName(QStringLiteral("CodeArt"));
+    // Captioned once, by the label beside it, for the search and the edit that take turns.
+    eCodeArt->setShowTitle(false);
     RechRef = new TRecherche(head);
     RechRef->setObjectName(QStringLiteral("RechRef"));
     RechRef->setDataSet(Data->Produits);
