@@ -846,7 +846,9 @@ void TProGrid::PaintTo(QImage &bmp)
                 TField *f = fields[size_t(j)];
                 if (f) {
                     const QRect cell(x, top, w + 1, y - top);
-                    PaintState = hasFocus() ? psFocused : psNone;
+                    // Only the current row is painted in the selection's colours: a handler
+                    // that colours its cells leaves that row to the grid.
+                    PaintState = !row.current ? psNone : hasFocus() ? psFocused : psSelected;
                     QColor cellText = textColor;
                     if (row.current) {
                         if (!FRowSelect && j == FSelectedIndex) {

@@ -18,6 +18,8 @@ class TProColumns;
 class TFieldColumn;
 class TDataSetTableModel;
 
+// How a cell's row is painted: psNone in its own colours; psSelected the current row in the
+// selection's colours, the grid without the focus; psFocused the same, the grid with it.
 enum TPaintState { psNone, psSelected, psFocused };
 enum TCaptionPosition { cpTop, cpBottom };
 

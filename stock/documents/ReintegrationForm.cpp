@@ -272,9 +272,14 @@ QWidget *TFReintegration::buildDocument()
             e.Cost = E.Price;
         const TDataReintegration::Entry r = Data->ConfirmRL(e, eCODE->text().toInt(), window());
         if (r == TDataReintegration::Entry::BadCost || r == TDataReintegration::Entry::BadQuantity) {
+            // The beep alone would leave the operator guessing; what he typed stays to be put right.
+            const bool cost = r == TDataReintegration::Entry::BadCost;
+            QLineEdit *edit = cost ? Entry->PUEdit : Entry->QteEdit;
             QApplication::beep();
-            (r == TDataReintegration::Entry::BadCost ? Entry->PUEdit : Entry->QteEdit)->setFocus();
-            return false;
+            edit->setFocus();
+            edit->selectAll();
+            throw Exception(cost ? QStringLiteral("Erreur ! Prix négatif")
+                                 : QStringLiteral("Quantité invalide"));
         }
         if (r == TDataReintegration::Entry::Stopped)
             return false;

@@ -31,6 +31,7 @@ private slots:
     void keysAndWheel();
     void escapeGivesUpTheRowThenReachesTheDialog_data();
     void escapeGivesUpTheRowThenReachesTheDialog();
+    void onDrawPaintsEachCell_data();
     void onDrawPaintsEachCell();
     void largeTableReadOnDemand();
     void thumbAtTheBottomShowsTheTrueLastRows_data();
@@ -374,18 +375,39 @@ void TestGrid::escapeGivesUpTheRowThenReachesTheDialog()
     QVERIFY(data->applied.isEmpty());
 }
 
+// A handler is told which row the grid paints in the selection's colours (the current one,
+// focused or not), so that its own colours never hide that row's text.
+void TestGrid::onDrawPaintsEachCell_data()
+{
+    QTest::addColumn<bool>("focused");
+    QTest::newRow("grid without the focus") << false;
+    QTest::newRow("grid with the focus") << true;
+}
+
 void TestGrid::onDrawPaintsEachCell()
 {
+    QFETCH(bool, focused);
     QStringList seen;
-    m_grid->OnDraw = [&](QObject *, const QRect &, int col, TFieldColumn *column, TPaintState, QPainter &) {
+    QList<TPaintState> states;
+    m_grid->OnDraw = [&](QObject *, const QRect &, int col, TFieldColumn *column, TPaintState state,
+                         QPainter &) {
         // Every cell is painted with its own record readable through the fields.
-        if (col == 0)
+        if (col == 0) {
             seen << m_data->X->FieldByName(QStringLiteral("REF"))->AsString();
+            states << state;
+        }
         column->LockDrawing = col == 1;
     };
+    if (focused)
+        m_grid->setFocus();
+    else
+        m_grid->clearFocus();
+    QTRY_COMPARE(m_grid->hasFocus(), focused);
     m_data->X->Next();
     paint();
     QCOMPARE(seen, (QStringList{"AA1", "AB2", "AB3", "BC1", "BC2"}));
+    const TPaintState current = focused ? psFocused : psSelected;
+    QCOMPARE(states, (QList<TPaintState>{psNone, current, psNone, psNone, psNone}));
     QCOMPARE(m_data->X->FieldByName(QStringLiteral("REF"))->AsString(), QStringLiteral("AB2"));
 }
 

@@ -9,6 +9,8 @@
 #include "core/mainwindow/Ribbon.h"
 #include "core/services/ReportRunner.h"
 #include "core/services/Service.h"
+#include "components/qoDataSet.h"
+#include "core/dialogs/TRefTableF.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -50,9 +52,12 @@ private slots:
     void limitedUserRoads_data();
     void limitedUserRoads();
     void limitedUserChangedNothing();
+    void givenRightsRoads_data();
+    void givenRightsRoads();
 
 private:
     QTemporaryDir m_pdf;
+    QTemporaryDir m_copies; // where the user given the copy writes it
     QStringList m_created; // files the program wrote beside itself, removed at the end
     bool m_signInFailed = false;
     QList<QVariantList> m_before; // what the limited user must leave as it is
@@ -538,6 +543,115 @@ void TestAdminDay::limitedUserChangedNothing()
     QCOMPARE(after, m_before);
     QDirIterator copies(QDir::homePath(), {QStringLiteral("*.QVK")}, QDir::Files, QDirIterator::Subdirectories);
     QVERIFY2(!copies.hasNext(), qPrintable(copies.hasNext() ? copies.next() : QString()));
+}
+
+// The same user given other rights (his rights words rewritten by the administrator, then
+// signed in again): a right given opens its window by its road and the window's own rules
+// still hold for him (the default tariff and a used one stay, an unused one goes); once the
+// copy of the folder is no longer taken from him, it is written where he says.
+void TestAdminDay::givenRightsRoads_data()
+{
+    QTest::addColumn<QList<int>>("rights");
+    QTest::addColumn<QString>("road");    // Home, Menu
+    QTest::addColumn<QString>("target");  // a home button, a menu path
+    QTest::addColumn<QString>("window");  // the window that opens; empty when none does
+    QTest::addColumn<int>("tariff");      // deleted in that window with "Supprimer"; 0: none
+    QTest::addColumn<QString>("message"); // part of the one thing the program says; empty: nothing
+
+    const QList<int> prices{322}, productsOnly{309};
+    const QString catalogue = QStringLiteral("Catégories de prix");
+    QTest::newRow("catégories de prix données: accueil")
+        << prices << "Home" << catalogue << "TTarifsF" << 0 << "";
+    QTest::newRow("catégories de prix données: tarif par défaut gardé")
+        << prices << "Home" << catalogue << "TTarifsF" << 1 << "Il est impossible de supprimer ce tarif.";
+    QTest::newRow("catégories de prix données: tarif utilisé gardé")
+        << prices << "Home" << catalogue << "TTarifsF" << 2
+        << "Des prix de produits, des clients ou des documents l'utilisent.";
+    QTest::newRow("catégories de prix données: tarif libre supprimé")
+        << prices << "Home" << catalogue << "TTarifsF" << 9 << "";
+    QTest::newRow("entreprise donnée: accueil")
+        << QList<int>{202} << "Home" << "Identifiez votre entreprise" << "TEntrepriseF" << 0 << "";
+    QTest::newRow("copie du dossier laissée: accueil")
+        << productsOnly << "Home" << "Enregistrer" << "" << 0 << "Sauvegarde réussie";
+    QTest::newRow("copie du dossier laissée: menu rapide")
+        << productsOnly << "Menu" << "Enregistrer le dossier" << "" << 0 << "Sauvegarde réussie";
+}
+
+void TestAdminDay::givenRightsRoads()
+{
+    const QString Question = QStringLiteral("Supprimer l'enregistrement ?");
+    QFETCH(QList<int>, rights);
+    QFETCH(QString, road);
+    QFETCH(QString, target);
+    QFETCH(QString, window);
+    QFETCH(int, tariff);
+    QFETCH(QString, message);
+    // An unused tariff, which nothing keeps.
+    if (Operator::Value(QStringLiteral("SELECT COUNT(*) FROM TPRIX WHERE CODE = 9")).toInt() == 0)
+        QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO TPRIX (CODE, LIBELLE) VALUES (9, 'Grossistes')")));
+    qint64 words[7] = {};
+    for (int right : rights)
+        words[right / 100 - 1] |= qint64(1) << (right % 100 - 1);
+    QString set = QStringLiteral("UPDATE COMMERCIAUX SET V1 = %1").arg(qint32(words[0]));
+    for (int k = 1; k < 7; ++k)
+        set += QStringLiteral(", V%1 = %2").arg(k + 1).arg(qint32(words[k]));
+    QVERIFY(Operator::Exec(set + QStringLiteral(" WHERE COMMERCIAL = '%1'").arg(User)));
+    for (int i = 0; i < 10 && businessWindow(); ++i) {
+        Operator::Key(Qt::Key_F6, Qt::ControlModifier);
+        Operator::Settle(30);
+    }
+    QVERIFY2(Operator::ChangeUser(User, Password), "the user signs in again with his new rights");
+    QVERIFY(UserCode != 1 && UserCode != 0);
+    const auto restore = ActiveForTyping();
+    Operator::ClearMessages();
+    const QString copy = m_copies.filePath(QStringLiteral("copie.QVK"));
+    QFile::remove(copy);
+    if (target.startsWith(QLatin1String("Enregistrer"))) {
+        // The copy's name typed into the save dialog.
+        Operator::OnDialog([copy](QWidget *d) {
+            auto *name = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            if (!name)
+                return false;
+            Operator::FocusOn(name);
+            Operator::Key(Qt::Key_A, Qt::ControlModifier);
+            Operator::Type(copy);
+            Operator::Key(Qt::Key_Return);
+            return true;
+        });
+    }
+    const bool offered = road == QLatin1String("Home") ? Operator::Home(target) : Operator::Menu(target);
+    QVERIFY2(offered, qPrintable(target));
+    Operator::Settle(200);
+    if (!window.isEmpty()) {
+        QVERIFY2(Operator::WaitForWindow(window), qPrintable(Operator::ActiveClass()));
+        QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Operator::Messages().join(QLatin1Char('\n'))));
+    }
+    if (tariff != 0) {
+        auto *w = Operator::Active<TRefTableF>();
+        QVERIFY(w);
+        QVERIFY(Operator::ClickRow(w->Grid, QStringLiteral("CODE"), tariff));
+        QCOMPARE(w->X->FieldByName(QStringLiteral("CODE"))->AsInteger(), tariff);
+        Operator::Answer(Question, 6);
+        QVERIFY(Operator::ClickButton(QStringLiteral("Supprimer")));
+        Operator::Settle(300);
+        QVERIFY(Operator::Messages().value(0).contains(Question));
+        const bool kept = !message.isEmpty();
+        QCOMPARE(
+            Operator::Value(QStringLiteral("SELECT COUNT(*) FROM TPRIX WHERE CODE = %1").arg(tariff)).toInt(),
+            kept ? 1 : 0);
+    }
+    if (target.startsWith(QLatin1String("Enregistrer"))) {
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(copy), 20000);
+        QVERIFY(QFileInfo(copy).size() > 0);
+    }
+    QStringList shown = Operator::Messages();
+    if (tariff != 0)
+        shown.removeFirst(); // the question answered
+    if (message.isEmpty())
+        QVERIFY2(shown.isEmpty(), qPrintable(shown.join(QLatin1Char('\n'))));
+    else
+        QVERIFY2(shown.size() == 1 && shown.first().contains(message),
+                 qPrintable(shown.join(QLatin1Char('\n'))));
 }
 
 OPERATOR_TEST_MAIN(TestAdminDay)

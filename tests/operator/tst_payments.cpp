@@ -7,7 +7,9 @@
 #include "core/datamodule/SimpleDataSet.h"
 #include "core/datamodule/TDM.h"
 #include "documents/payments/PaymentForms.h"
+#include "platform/data/SqlDataSet.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QProcess>
@@ -31,6 +33,8 @@ private slots:
     void receiptPrinted();
     void partiesOfferedOnReturn_data();
     void partiesOfferedOnReturn();
+    void selectedAmountReadable_data();
+    void selectedAmountReadable();
 
 private:
     qint64 m_lastPayment = 0;
@@ -349,6 +353,137 @@ void TestPayments::partiesOfferedOnReturn()
     // Left: the list's own order is back.
     Operator::Key(Qt::Key_Tab);
     QTRY_VERIFY(shared->IndexFieldNames().isEmpty());
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+}
+
+namespace
+{
+
+// The colour of the text painted in a cell of Grid (row Row as shown, column Column): of the
+// cell's pixels, the one farthest from its background.
+QColor Ink(TProGrid *Grid, int Row, int Column)
+{
+    const QImage img = Grid->viewport()->grab().toImage();
+    const TDataSet *d = Grid->DataSource()->DataSet();
+    const bool current = d->RecNo() - 1 - Grid->DataLink->FirstRecord() == Row;
+    const int height = current ? Grid->CurrentRowHeight() : Grid->RowHeight();
+    const int middle = Operator::CellPoint(Grid, Row, Column).y();
+    const QRect cell(QPoint(Grid->ColumnLeft(Column) + 2, middle - height / 2 + 2),
+                     QPoint(Grid->ColumnLeft(Column) + Grid->Columns().GetItem(Column)->Width() - 2,
+                            middle + height / 2 - 2));
+    const QColor back = img.pixelColor(cell.topLeft());
+    QColor ink = back;
+    int farthest = 0;
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+        for (int x = cell.left(); x <= cell.right(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            const int far = qAbs(c.red() - back.red()) + qAbs(c.green() - back.green()) +
+                            qAbs(c.blue() - back.blue());
+            if (far > farthest) {
+                farthest = far;
+                ink = c;
+            }
+        }
+    return ink;
+}
+
+bool Near(const QColor &A, const QColor &B)
+{
+    return qAbs(A.red() - B.red()) + qAbs(A.green() - B.green()) + qAbs(A.blue() - B.blue()) < 90;
+}
+
+bool Red(const QColor &C)
+{
+    return C.red() > 160 && C.green() < 90 && C.blue() < 90;
+}
+
+} // namespace
+
+// The highlighted payment of both lists shows its amount in the selection's text colour, as
+// its other columns are, whether the list has the focus or not; the other rows keep their
+// rule: a refund (an amount not above 0) in red, a payment in the list's text colour.
+void TestPayments::selectedAmountReadable_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("windowClass");
+    QTest::addColumn<QString>("party"); // its code, typed into the list's picker
+    QTest::addColumn<QString>("payments");
+    QTest::newRow("customers") << "Documents de vente"
+                               << "Règlements client"
+                               << "TRGC"
+                               << "CL0001"
+                               << "INSERT INTO REGLEMENT_C (CODE, NUMERO, TIERS, OPDATE, RECU, RENDU) "
+                                  "VALUES (%1, %2, 1001, CURRENT_DATE - %3, %4, 0)";
+    QTest::newRow("suppliers") << "Documents d'achat"
+                               << "Règlements fournisseur"
+                               << "TRGF"
+                               << "FR0001"
+                               << "INSERT INTO REGLEMENT_F (CODE, NUMERO, TIERS, OPDATE, MONTANT) "
+                                  "VALUES (%1, %2, 2001, CURRENT_DATE - %3, %4)";
+}
+
+void TestPayments::selectedAmountReadable()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, button);
+    QFETCH(QString, windowClass);
+    QFETCH(QString, party);
+    QFETCH(QString, payments);
+    // A payment yesterday, a refund today: the list shows them in that order.
+    QVERIFY(Operator::Exec(payments.arg(80001).arg(8001).arg(1).arg(40)));
+    QVERIFY(Operator::Exec(payments.arg(80002).arg(8002).arg(0).arg(-15)));
+    Operator::ClearMessages();
+    QVERIFY(Operator::Ribbon(page, button));
+    QVERIFY(Operator::WaitForWindow(windowClass));
+    QTRY_VERIFY(Operator::MainWindow()->isEnabled());
+    auto *list = Operator::Active<TPaymentList>();
+    QVERIFY(list);
+    auto *picker = Operator::Child<TqoDBLookupEdit>(QStringLiteral("ePrincipal"));
+    QVERIFY(picker);
+    QVERIFY(Operator::FocusOn(picker));
+    Operator::Key(Qt::Key_A, Qt::ControlModifier);
+    Operator::Type(party);
+    Operator::Key(Qt::Key_Return);
+    Operator::Settle(50);
+    QCOMPARE(picker->text(), party);
+    TProGrid *grid = list->ToutG;
+    QTRY_COMPARE(list->RG->RecordCount(), 2);
+    const int number = grid->ColumnIndex(QStringLiteral("NUMERO"));
+    const int amount = grid->ColumnIndex(QStringLiteral("MONTANT"));
+    const int last = grid->Columns().Count() - 1;
+    QVERIFY(number >= 0 && amount >= 0);
+
+    for (const int selected : {8002, 8001}) {
+        const int row = selected == 8002 ? 1 : 0, other = 1 - row;
+        const bool refundSelected = selected == 8002;
+        // Clicked in the last column, so that the number and the amount are both drawn on
+        // the row's selection colour.
+        QVERIFY(Operator::ClickRow(grid, QStringLiteral("NUMERO"), selected, last));
+        QCOMPARE(list->RG->FieldByName(QStringLiteral("NUMERO"))->AsInteger(), selected);
+        for (const bool focused : {true, false}) {
+            if (!focused)
+                QVERIFY(Operator::FocusOn(picker));
+            QTRY_COMPARE(grid->hasFocus(), focused);
+            const QString state =
+                QStringLiteral("%1 selected, list %2")
+                    .arg(refundSelected ? QStringLiteral("refund") : QStringLiteral("payment"),
+                         focused ? QStringLiteral("focused") : QStringLiteral("not focused"));
+            const QColor selectedNumber = Ink(grid, row, number), selectedAmount = Ink(grid, row, amount);
+            QVERIFY2(Near(selectedAmount, selectedNumber),
+                     qPrintable(state + QStringLiteral(": the amount is drawn ") + selectedAmount.name() +
+                                QStringLiteral(", its row's text ") + selectedNumber.name()));
+            const QColor otherNumber = Ink(grid, other, number), otherAmount = Ink(grid, other, amount);
+            if (refundSelected)
+                QVERIFY2(Near(otherAmount, otherNumber) && !Red(otherAmount),
+                         qPrintable(state + QStringLiteral(": the payment's amount is drawn ") +
+                                    otherAmount.name()));
+            else
+                QVERIFY2(Red(otherAmount),
+                         qPrintable(state + QStringLiteral(": the refund's amount is drawn ") +
+                                    otherAmount.name()));
+        }
+    }
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
 }
 

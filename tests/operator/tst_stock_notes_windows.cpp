@@ -38,6 +38,8 @@ private slots:
     void receivedNoteDeleted();
     void internalTransferToTheWorkshop();
     void reintegrationFromAnIssueNote();
+    void reintegrationBadEntryTold_data();
+    void reintegrationBadEntryTold();
     void packagingReturnKeepsItsParty();
 
 private:
@@ -364,6 +366,75 @@ void TestStockNotesWindows::reintegrationFromAnIssueNote()
     QVERIFY(Operator::ClickRow(w->GRL, QStringLiteral("PRODUIT"), 930, qMax(0, w->GRL->ColumnIndex(QStringLiteral("QTE")))));
     QVERIFY(Operator::WaitFor([w] { return w->Entry->QteEdit->isVisible(); }, 2000));
     QVERIFY(!w->Entry->PUEdit->isVisible());
+}
+
+// A line typed by hand on a reintegration note with a quantity that is no number or not above
+// 0, or a negative cost: the beep comes with the reason in French, the caret goes back to the
+// faulty edit, what was typed stays there and nothing is written.
+void TestStockNotesWindows::reintegrationBadEntryTold_data()
+{
+    QTest::addColumn<QString>("quantity");
+    QTest::addColumn<QString>("cost"); // typed then Enter; empty: Down from the quantity instead
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("faulty"); // the edit the caret goes back to
+    QTest::newRow("zero quantity") << "0" << "3" << "Quantité invalide" << "QteEdit";
+    QTest::newRow("negative quantity") << "-2" << "3" << "Quantité invalide" << "QteEdit";
+    QTest::newRow("letters for a quantity") << "abc" << "3" << "Quantité invalide" << "QteEdit";
+    QTest::newRow("zero quantity, Down") << "0" << "" << "Quantité invalide" << "QteEdit";
+    QTest::newRow("negative cost") << "2" << "-1" << "Erreur ! Prix négatif" << "PUEdit";
+}
+
+void TestStockNotesWindows::reintegrationBadEntryTold()
+{
+    QFETCH(QString, quantity);
+    QFETCH(QString, cost);
+    QFETCH(QString, message);
+    QFETCH(QString, faulty);
+    auto *w = Operator::Active<TFReintegration>();
+    if (!w) {
+        QVERIFY(Operator::Ribbon(QStringLiteral("Stock"), QStringLiteral("Bons de réintégration")));
+        QVERIFY(Operator::WaitForWindow(QStringLiteral("TFReintegration")));
+        Operator::Settle(100);
+        QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
+        Operator::Settle(100);
+        w = Operator::Active<TFReintegration>();
+        QVERIFY(w);
+        QVERIFY(Operator::FocusOn(w->eStructure));
+        Operator::Type(QStringLiteral("Chan"));
+        Operator::Settle(50);
+    }
+    QCOMPARE(w->eStructure->currentData().toInt(), 800);
+    Operator::MainWindowActive();
+    QVERIFY(Operator::ShowTab(w->Corps, QStringLiteral("Détails du retour")));
+    const auto salt = [] {
+        return number(QStringLiteral("SELECT COUNT(*) FROM REINTEGRATIONS WHERE PRODUIT=932"));
+    };
+    const double before = salt();
+    Operator::ClearMessages();
+    Operator::Key(Qt::Key_F4);
+    Operator::Settle(100);
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->Entry->Ref));
+    Operator::Enter(QStringLiteral("SEL"));
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->Entry->QteEdit));
+    if (cost.isEmpty()) {
+        Operator::Key(Qt::Key_A, Qt::ControlModifier);
+        Operator::Type(quantity);
+        Operator::Key(Qt::Key_Down);
+    } else {
+        Retype(quantity);
+        QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->Entry->PUEdit));
+        Retype(cost);
+    }
+    Operator::Settle(50);
+    QCOMPARE(Operator::Messages(), QStringList{message});
+    QCOMPARE(Operator::FocusName(), faulty);
+    QCOMPARE(w->Entry->QteEdit->text(), quantity);
+    if (!cost.isEmpty())
+        QCOMPARE(w->Entry->PUEdit->text(), cost);
+    QCOMPARE(w->Entry->Ref->text(), QStringLiteral("SEL"));
+    QCOMPARE(salt(), before);
+    Operator::Key(Qt::Key_Escape);
+    Operator::Settle(50);
 }
 
 // "Documents de vente" → "Bon d'entrée" of the packaging, "Nouveau": the return goes to the
