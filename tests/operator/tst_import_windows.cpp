@@ -5,7 +5,9 @@
 #include "components/qoDataSet.h"
 #include "components/qoRich.h"
 #include "components/qoSpeedButton.h"
+#include "core/datamodule/SimpleDataSet.h"
 #include "purchasing/documents/LinePages.h"
+#include "purchasing/documents/ReliquatsBCF.h"
 #include "purchasing/imports/BEI.h"
 #include "purchasing/imports/BEI_Data.h"
 #include "purchasing/imports/ThirdPartyPicker.h"
@@ -16,6 +18,7 @@
 #include <QScopeGuard>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QToolButton>
@@ -28,7 +31,8 @@
 // line's comment saved from the editor's toolbar; a rate refused on a new file with nothing to pay;
 // the supplier and the customs office typed by code or by name, and refused; a deviation refused to
 // a user whose documents are locked; "Calculer maintenant" refused once the customs office is
-// emptied; the suppliers of the user's regions. The folder is read back after each step.
+// emptied; the suppliers of the user's regions; an open order of the supplier taken from the
+// "Commandes" page. The folder is read back after each step.
 class TestImportWindows : public QObject
 {
     Q_OBJECT
@@ -43,6 +47,7 @@ private slots:
     void deviationRefusedWhenLocked();
     void costsNeedACustomsOffice();
     void suppliersTheUserMaySee();
+    void ordersPageAddsTheSelectedOrder();
 
 private:
     TBEI *m_window = nullptr;
@@ -434,6 +439,49 @@ void TestImportWindows::suppliersTheUserMaySee()
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
     QTRY_COMPARE(Header("LIVFACT", 900).toString(), QStringLiteral("FA-1"));
     QCOMPARE(Header("FOURNISSEUR", 900).toInt(), 2056);
+}
+
+// A new file of the supplier: "Commandes" lists his open order; the quantity to take typed over
+// the order's line, more than is left (what is left counts), and "Ajouter" bring the order's open
+// quantity and price into the file, the order delivered so much; nothing is left to take after.
+void TestImportWindows::ordersPageAddsTheSelectedOrder()
+{
+    // Order 940 of the foreign supplier: 3.5 beers at 2, nothing delivered yet.
+    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO BCF (CODE, NUMERO, FOURNISSEUR, OPDATE, CANCELED) "
+                                          "VALUES (940, 940, 2002, CURRENT_DATE, 0)")));
+    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO DETAILSBCF (BC, NAUTO, ITEM, PRODUIT, QTE, MQX, PUHT) "
+                                          "VALUES (940, 1, 1, %1, 3.5, 1, 2)")
+                               .arg(Beer)));
+    TBEI *w = Operator::Active<TBEI>();
+    QVERIFY(w);
+    Operator::ClearMessages();
+    QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
+    Operator::Settle(50);
+    QVERIFY(PurchaseSteps::Retype(w->eCodeFournisseur, QStringLiteral("FR0002")));
+    QVERIFY(PurchaseSteps::Retype(w->eDenominationDouane, QStringLiteral("Douane")));
+    QVERIFY(!w->AddBtn->isEnabled());
+
+    QVERIFY(Operator::ShowTab(w->Details, QStringLiteral("Commandes")));
+    TReliquatsBCF *orders = w->BCF;
+    QVERIFY(orders);
+    QTRY_VERIFY(w->AddBtn->isEnabled());
+    QCOMPARE(orders->Documents->FieldByName(QStringLiteral("CODE"))->AsInteger(), 940);
+    QVERIFY(Operator::ClickRow(orders->GDetails, QStringLiteral("NAUTO"), 1));
+    Operator::Settle(50);
+    QVERIFY2(orders->LivEdit->hasFocus(), qPrintable(Operator::FocusName()));
+    Operator::Enter(QStringLiteral("5"));
+    QVERIFY(Operator::ClickButton(QStringLiteral("Ajouter")));
+    Operator::Settle(200);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+
+    const int file = w->Data->BEI->FieldByName(QStringLiteral("CODE"))->AsInteger();
+    QVERIFY(file != 0);
+    QCOMPARE(Operator::Rows(QStringLiteral("SELECT QTE, PUHTEURO, NBC FROM DETAILSBEI WHERE BEI=%1 AND PRODUIT=%2")
+                                .arg(file)
+                                .arg(Beer)),
+             (QList<QVariantList>{{3.5, 2.0, 940}}));
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT MOVEMENT FROM DETAILSBCF WHERE BC=940")).toDouble(), 3.5);
+    QVERIFY(!w->AddBtn->isEnabled());
 }
 
 OPERATOR_TEST_MAIN(TestImportWindows)

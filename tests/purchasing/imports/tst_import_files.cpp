@@ -16,7 +16,6 @@
 #include "core/services/Service.h"
 #include "platform/Guard.h"
 #include "platform/data/ClientDataSet.h"
-#include "purchasing/documents/ReliquatsBCF.h"
 #include "purchasing/imports/BEI.h"
 #include "purchasing/imports/FormTools.h"
 #include "documents/lineentry/RowEditor.h"
@@ -49,7 +48,6 @@ private slots:
     void lineEntry();
     void lotCancelledWritesNothing();
     void orderLinesInUnits();
-    void ordersPageAddsTheSelectedOrder();
     void headerFieldsStored();
     void filePrinted();
     void pagesByRights_data();
@@ -375,37 +373,6 @@ void TestImportFiles::orderLinesInUnits()
     QCOMPARE(quantities, (QList<double>{1, 1, 1, 0.5}));
     QCOMPARE(lots->asked, 4);
     QCOMPARE(fx->value(QStringLiteral("SELECT MOVEMENT FROM DETAILSBCF WHERE BC = 400")).toDouble(), 3.5);
-}
-
-// The "Commandes" page lists the supplier's open orders; "Ajouter" takes the order's open
-// quantity into the file, and the page then shows nothing left to take.
-void TestImportFiles::ordersPageAddsTheSelectedOrder()
-{
-    fx->signInDirectly(1);
-    openOrder(fx->folder);
-    auto lots = std::make_shared<FakeLots>();
-    lots->lots = {1};
-    ScopedService<ILotDialog> scoped(lots);
-    TBEI w;
-    w.resize(1100, 700);
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
-    newFile(w);
-    w.PostHeader();
-    QVERIFY(!w.AddBtn->isEnabled());
-    w.Details->setCurrentWidget(w.tbCommandes);
-    QVERIFY(w.BCF);
-    QTRY_VERIFY(w.AddBtn->isEnabled());
-    // the quantity to take typed over the order line (more than is left: the open quantity counts)
-    w.BCF->Details->Edit();
-    w.BCF->Details->FieldByName(QStringLiteral("LIV"))->setAsFloat(5);
-    w.BCF->Details->Post();
-    QTest::mouseClick(w.AddBtn, Qt::LeftButton);
-    QCOMPARE(fx->value(QStringLiteral("SELECT QTE FROM DETAILSBEI WHERE PRODUIT = 11")).toDouble(), 3.5);
-    QCOMPARE(fx->value(QStringLiteral("SELECT PUHTEURO FROM DETAILSBEI WHERE PRODUIT = 11")).toDouble(), 2.0);
-    QCOMPARE(fx->value(QStringLiteral("SELECT NBC FROM DETAILSBEI WHERE PRODUIT = 11")).toInt(), 400);
-    QCOMPARE(fx->value(QStringLiteral("SELECT MOVEMENT FROM DETAILSBCF WHERE BC = 400")).toDouble(), 3.5);
-    QVERIFY(!w.AddBtn->isEnabled());
 }
 
 // The currency, the supplier invoice's date, the identifier and the letter of credit are typed
