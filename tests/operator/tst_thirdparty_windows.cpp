@@ -9,6 +9,7 @@
 #include "sales/thirdparties/Contacts.h"
 #include "sales/thirdparties/Delegates.h"
 #include "sales/thirdparties/Delegates_Data.h"
+#include "components/GMButtons.h"
 #include "components/IceTabSet.h"
 #include "sales/thirdparties/DataGroupes.h"
 #include "sales/thirdparties/DataPartners.h"
@@ -30,8 +31,8 @@
 // The third-party windows as the operator works them from the ribbon: a customer created by
 // keys with its place picked in the territorial tree, its opening balance, special prices and
 // contacts typed into the grids in place (Enter posts, Esc drops the line, leaving the grid
-// keeps what was typed), the list searched by name, a prospect converted, and a delegate's
-// commissions, minimum loads and stock held. The folder is read back after each step.
+// keeps what was typed), the list searched by name, a prospect converted, a delegate's
+// commissions, minimum loads and stock held, and the depots. The folder is read back after each step.
 class TestThirdPartyWindows : public QObject
 {
     Q_OBJECT
@@ -48,6 +49,7 @@ private slots:
     void listSearchedByName();
     void prospectConvertedIntoACustomer();
     void delegateLinesByKeys();
+    void depotsKeepTheirOwnAndSayOutside();
     void stockHeldLandsOnItsPicker_data();
     void stockHeldLandsOnItsPicker();
     void groupCreatedPlacedAndRenamed();
@@ -662,6 +664,47 @@ void TestThirdPartyWindows::delegateLinesByKeys()
                                 .arg(m_delegate)),
              (QList<QVariantList>{{4, QStringLiteral("B2"), 6.0, 5.0}}));
     QVERIFY(S->OnEntryLine());
+}
+
+// "Dépôts": the house's own depot (code 0) is not deleted, not even asked about; a new depot is
+// coded among the depots and says, when it is created only, that it is outside ("Externe", the
+// same field as holding no stock). Depots earn no commissions.
+void TestThirdPartyWindows::depotsKeepTheirOwnAndSayOutside()
+{
+    Operator::ClearMessages();
+    QVERIFY(Operator::Ribbon(QStringLiteral("Fichiers"), QStringLiteral("Dépôts")));
+    QVERIFY(Operator::WaitForWindow(QStringLiteral("TFDepots")));
+    auto *w = Operator::Active<TFDepots>();
+    QVERIFY(w && w->Externe && w->NoStock);
+    QVERIFY(!w->Tab(QStringLiteral("Commissions")));
+    QVERIFY(w->Tab(QStringLiteral("Etat des stocks")));
+
+    if (w->Pages && w->Pages->currentIndex() != 0) {
+        Operator::Key(Qt::Key_F, Qt::ControlModifier);
+        Operator::Settle(50);
+    }
+    QVERIFY(Operator::ClickRow(w->CltGrid, QStringLiteral("CODE"), 0, 1));
+    QVERIFY(Operator::ClickButton(QStringLiteral("Supprimer")));
+    Operator::Settle(100);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM CLIENTS WHERE CODE=0")).toInt(), 1);
+    QVERIFY(!w->Externe->isEnabled());
+
+    QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
+    Operator::Settle(100);
+    QVERIFY(w->Externe->isEnabled());
+    QVERIFY(Operator::FocusOn(w->rxClient));
+    Operator::Type(QStringLiteral("Magasin Est"));
+    Operator::Click(w->Externe);
+    QVERIFY(w->Externe->Checked());
+    QVERIFY(w->NoStock->Checked());
+    QVERIFY(Operator::ClickButton(QStringLiteral("Valider")));
+    Operator::Settle(100);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QCOMPARE(Operator::Rows(QStringLiteral("SELECT FRCLT, TFX, PRINCIPAL FROM CLIENTS WHERE RSOUNOM='Magasin Est'")),
+             (QList<QVariantList>{{3, 1, QStringLiteral("MA0001")}}));
+    QVERIFY(!w->Externe->isEnabled());
+    Operator::Key(Qt::Key_F6, Qt::ControlModifier);
 }
 
 void TestThirdPartyWindows::stockHeldLandsOnItsPicker_data()
