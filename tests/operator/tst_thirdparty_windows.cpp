@@ -36,7 +36,8 @@
 // keys with its place picked in the territorial tree, its opening balance, special prices and
 // contacts typed into the grids in place (Enter posts, Esc drops the line, leaving the grid
 // keeps what was typed), the list searched by name, a prospect converted, a delegate's
-// commissions, minimum loads and stock held, the depots, and the delegates' attendance. The folder is read back after each step.
+// commissions, minimum loads and stock held, the depots, and the delegates' attendance from the
+// home screen. The folder is read back after each step.
 class TestThirdPartyWindows : public QObject
 {
     Q_OBJECT
