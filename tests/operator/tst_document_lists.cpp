@@ -41,19 +41,21 @@ bool AddDocuments(int First, int Complement, int Detail)
     } rows[] = {{1001, 1, "E-1 Port"}, {1002, 3, "E-2 Port"}, {1002, 1, "E-3 Gare"}};
     int key = First;
     for (const auto &r : rows) {
-        if (!Operator::Exec(QStringLiteral("INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, EXERCICE, CLIENT, "
-                                           "COMMERCIAL, OPDATE, BE) VALUES (%1, %2, %3, %4, "
-                                           "EXTRACT(YEAR FROM CURRENT_DATE), %5, 1, CURRENT_DATE, '%6')")
-                                .arg(key)
-                                .arg(key - First + 1)
-                                .arg(Complement)
-                                .arg(Detail)
-                                .arg(r.Customer)
-                                .arg(QString::fromLatin1(r.Voucher))) ||
-            !Operator::Exec(QStringLiteral("INSERT INTO DETAILBL (BL, NAUTO, ITEM, PRODUIT, QTE, MQX, MPRIX, PUHT) "
-                                           "VALUES (%1, 1, 1, %2, 2, 1, 1, 10)")
-                                .arg(key)
-                                .arg(r.Product)))
+        if (!Operator::Exec(
+                QStringLiteral("INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, EXERCICE, CLIENT, "
+                               "COMMERCIAL, OPDATE, BE) VALUES (%1, %2, %3, %4, "
+                               "EXTRACT(YEAR FROM CURRENT_DATE), %5, 1, CURRENT_DATE, '%6')")
+                    .arg(key)
+                    .arg(key - First + 1)
+                    .arg(Complement)
+                    .arg(Detail)
+                    .arg(r.Customer)
+                    .arg(QString::fromLatin1(r.Voucher))) ||
+            !Operator::Exec(
+                QStringLiteral("INSERT INTO DETAILBL (BL, NAUTO, ITEM, PRODUIT, QTE, MQX, MPRIX, PUHT) "
+                               "VALUES (%1, 1, 1, %2, 2, 1, 1, 10)")
+                    .arg(key)
+                    .arg(r.Product)))
             return false;
         ++key;
     }
@@ -75,8 +77,10 @@ void TestDocumentLists::listNarrowed_data()
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("windowClass");
     QTest::addColumn<int>("first");
-    QTest::newRow("delivery notes") << "Bon de livraison" << "TBLF" << 9701;
-    QTest::newRow("invoices") << "Factures" << "TFactureF" << 9711;
+    QTest::newRow("delivery notes") << "Bon de livraison"
+                                    << "TBLF" << 9701;
+    QTest::newRow("invoices") << "Factures"
+                              << "TFactureF" << 9711;
 }
 
 void TestDocumentLists::listNarrowed()

@@ -476,10 +476,11 @@ void TestImportWindows::ordersPageAddsTheSelectedOrder()
 
     const int file = w->Data->BEI->FieldByName(QStringLiteral("CODE"))->AsInteger();
     QVERIFY(file != 0);
-    QCOMPARE(Operator::Rows(QStringLiteral("SELECT QTE, PUHTEURO, NBC FROM DETAILSBEI WHERE BEI=%1 AND PRODUIT=%2")
-                                .arg(file)
-                                .arg(Beer)),
-             (QList<QVariantList>{{3.5, 2.0, 940}}));
+    QCOMPARE(
+        Operator::Rows(QStringLiteral("SELECT QTE, PUHTEURO, NBC FROM DETAILSBEI WHERE BEI=%1 AND PRODUIT=%2")
+                           .arg(file)
+                           .arg(Beer)),
+        (QList<QVariantList>{{3.5, 2.0, 940}}));
     QCOMPARE(Operator::Value(QStringLiteral("SELECT MOVEMENT FROM DETAILSBCF WHERE BC=940")).toDouble(), 3.5);
     QVERIFY(!w->AddBtn->isEnabled());
 }

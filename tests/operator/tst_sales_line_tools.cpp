@@ -528,7 +528,8 @@ void TestSalesLineTools::lastComponentKept()
 
     // Empty compositions allowed: the last component goes as well.
     QVERIFY(Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET NULL_FORMULAS=1")));
-    const auto forbidAgain = qScopeGuard([] { Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET NULL_FORMULAS=0")); });
+    const auto forbidAgain =
+        qScopeGuard([] { Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET NULL_FORMULAS=0")); });
     const int last = parts.first().section(QLatin1Char(':'), 0, 0).toInt();
     Operator::ClearMessages();
     Operator::Answer(QStringLiteral("supprimer"), 6);

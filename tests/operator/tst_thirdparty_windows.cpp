@@ -707,7 +707,8 @@ void TestThirdPartyWindows::depotsKeepTheirOwnAndSayOutside()
     QVERIFY(Operator::ClickButton(QStringLiteral("Valider")));
     Operator::Settle(100);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
-    QCOMPARE(Operator::Rows(QStringLiteral("SELECT FRCLT, TFX, PRINCIPAL FROM CLIENTS WHERE RSOUNOM='Magasin Est'")),
+    QCOMPARE(Operator::Rows(
+                 QStringLiteral("SELECT FRCLT, TFX, PRINCIPAL FROM CLIENTS WHERE RSOUNOM='Magasin Est'")),
              (QList<QVariantList>{{3, 1, QStringLiteral("MA0001")}}));
     QVERIFY(!w->Externe->isEnabled());
     Operator::Key(Qt::Key_F6, Qt::ControlModifier);
@@ -739,7 +740,8 @@ void TestThirdPartyWindows::presencesMarkedForADay()
     Operator::Key(Qt::Key_Right, Qt::ShiftModifier);
     Operator::Type(day.toString(QStringLiteral("ddMMyyyy")));
     QCOMPARE(w->DateJour->date(), day);
-    const QString ofTheDay = QStringLiteral(" FROM PRESENCES WHERE CAST(OPDATE AS DATE)='%1'").arg(day.toString(Qt::ISODate));
+    const QString ofTheDay =
+        QStringLiteral(" FROM PRESENCES WHERE CAST(OPDATE AS DATE)='%1'").arg(day.toString(Qt::ISODate));
     const QList<QVariantList> delegates = Operator::Rows(
         QStringLiteral("SELECT CODE FROM CLIENTS WHERE FRCLT=6 AND COALESCE(ETAT, 0)=0 ORDER BY CODE"));
     QVERIFY(delegates.contains(QVariantList{m_delegate}) && delegates.contains(QVariantList{601}));
@@ -747,8 +749,9 @@ void TestThirdPartyWindows::presencesMarkedForADay()
         QVERIFY(Operator::ClickButton(QStringLiteral("Charger la liste des délégués")));
         Operator::Settle(100);
     }
-    QCOMPARE(Operator::Rows(QStringLiteral("SELECT DELEGUE") + ofTheDay + QStringLiteral(" ORDER BY DELEGUE")),
-             delegates);
+    QCOMPARE(
+        Operator::Rows(QStringLiteral("SELECT DELEGUE") + ofTheDay + QStringLiteral(" ORDER BY DELEGUE")),
+        delegates);
     QCOMPARE(w->Presences->RecordCount(), delegates.size());
 
     // The new delegate's day counts: picked by keys, stored at once.
@@ -774,7 +777,8 @@ void TestThirdPartyWindows::presencesMarkedForADay()
     QVERIFY(Operator::ClickButton(QStringLiteral("Supprimer")));
     Operator::Settle(100);
     QCOMPARE(Operator::Messages().size(), 1);
-    QCOMPARE(Operator::Rows(QStringLiteral("SELECT DELEGUE") + ofTheDay + QStringLiteral(" AND DELEGUE=%1").arg(m_delegate)),
+    QCOMPARE(Operator::Rows(QStringLiteral("SELECT DELEGUE") + ofTheDay +
+                            QStringLiteral(" AND DELEGUE=%1").arg(m_delegate)),
              QList<QVariantList>());
     QCOMPARE(w->Presences->RecordCount(), delegates.size() - 1);
     Operator::Key(Qt::Key_F6, Qt::ControlModifier);
