@@ -32,7 +32,8 @@
 // the supplier and the customs office typed by code or by name, and refused; a deviation refused to
 // a user whose documents are locked; "Calculer maintenant" refused once the customs office is
 // emptied; the suppliers of the user's regions; an open order of the supplier taken from the
-// "Commandes" page. The folder is read back after each step.
+// "Commandes" page; the currency, the invoice's date, the identifier and the letter of credit typed
+// on the header. The folder is read back after each step.
 class TestImportWindows : public QObject
 {
     Q_OBJECT
@@ -48,6 +49,7 @@ private slots:
     void costsNeedACustomsOffice();
     void suppliersTheUserMaySee();
     void ordersPageAddsTheSelectedOrder();
+    void headerFieldsTyped();
 
 private:
     TBEI *m_window = nullptr;
@@ -102,6 +104,7 @@ void TestImportWindows::initTestCase()
                                           "(2002, -1, 'FR0002', 'Birrificio Lombardo', 2)")));
     QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM) VALUES "
                                           "(2060, 12, 'DOU', 'Douane du port')")));
+    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO GC (CODE, LIBELLE, NATURE) VALUES (90, 'USD', 3)")));
     QVERIFY(Operator::SignIn());
     QVERIFY(Operator::MainWindowActive());
 }
@@ -483,6 +486,65 @@ void TestImportWindows::ordersPageAddsTheSelectedOrder()
         (QList<QVariantList>{{3.5, 2.0, 940}}));
     QCOMPARE(Operator::Value(QStringLiteral("SELECT MOVEMENT FROM DETAILSBCF WHERE BC=940")).toDouble(), 3.5);
     QVERIFY(!w->AddBtn->isEnabled());
+}
+
+// A new file's currency picked by its name, the supplier invoice's date, the identifier and the
+// letter of credit typed, "Valider": stored with the file; the letter of credit emptied is stored as
+// nothing; the file opened again from its list shows what was stored.
+void TestImportWindows::headerFieldsTyped()
+{
+    TBEI *w = Operator::Active<TBEI>();
+    QVERIFY(w);
+    Operator::ClearMessages();
+    QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
+    Operator::Settle(50);
+    QVERIFY(PurchaseSteps::Retype(w->eCodeFournisseur, QStringLiteral("FR0002")));
+    QVERIFY(PurchaseSteps::Retype(w->eDenominationDouane, QStringLiteral("Douane")));
+    const int usd = w->eDevise->itemData(w->eDevise->findText(QStringLiteral("USD"))).toInt();
+    QVERIFY(usd != 0);
+    QVERIFY(Operator::FocusOn(w->eDevise)); // the click drops the list down
+    Operator::Type(QStringLiteral("USD"));
+    Operator::Key(Qt::Key_Return);
+    QCOMPARE(w->eDevise->currentText(), QStringLiteral("USD"));
+    QVERIFY(Operator::FocusOn(w->eDATEFACT));
+    Operator::Type(QStringLiteral("28/02/2024"));
+    QCOMPARE(w->eDATEFACT->date(), QDate(2024, 2, 28));
+    QVERIFY(PurchaseSteps::Retype(w->eIDENTIFIANT, QStringLiteral("IMP-2024-7")));
+    QVERIFY(PurchaseSteps::Retype(w->eLC, QStringLiteral("LC 55")));
+    QVERIFY(Operator::ClickButton(QStringLiteral("Valider")));
+    Operator::Settle(100);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    const int file = w->Data->BEI->FieldByName(QStringLiteral("CODE"))->AsInteger();
+    QVERIFY(file != 0);
+    QCOMPARE(Operator::Rows(QStringLiteral("SELECT DEVISE, CAST(DATEFACT AS DATE), IDENTIFIANT, LC FROM BEI "
+                                           "WHERE CODE=%1")
+                                .arg(file)),
+             (QList<QVariantList>{
+                 {usd, QDate(2024, 2, 28), QStringLiteral("IMP-2024-7"), QStringLiteral("LC 55")}}));
+
+    // The letter of credit emptied: nothing stored.
+    QVERIFY(PurchaseSteps::Retype(w->eLC, QString()));
+    QVERIFY(Operator::ClickButton(QStringLiteral("Valider")));
+    Operator::Settle(100);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QVERIFY(Header("LC", file).isNull());
+    QCOMPARE(Header("IDENTIFIANT", file).toString(), QStringLiteral("IMP-2024-7"));
+
+    // Opened again from the list: what was stored is shown.
+    Operator::Key(Qt::Key_F6, Qt::ControlModifier);
+    Operator::Settle(100);
+    w = PurchaseSteps::Open<TBEI>(QStringLiteral("Dossiers d'importation"), QStringLiteral("TBEI"));
+    QVERIFY(w);
+    if (w->Pages->currentIndex() != 0) {
+        Operator::Key(Qt::Key_F, Qt::ControlModifier);
+        Operator::Settle(50);
+    }
+    QVERIFY(Operator::ClickRow(w->GC, QStringLiteral("CODE"), file, 1, true));
+    QVERIFY(Operator::WaitFor([w] { return w->Pages->currentIndex() == 1; }, 3000));
+    QCOMPARE(w->eDevise->currentData().toInt(), usd);
+    QCOMPARE(w->eDATEFACT->date(), QDate(2024, 2, 28));
+    QCOMPARE(w->eIDENTIFIANT->text(), QStringLiteral("IMP-2024-7"));
+    QVERIFY(w->eLC->text().isEmpty());
 }
 
 OPERATOR_TEST_MAIN(TestImportWindows)

@@ -48,7 +48,6 @@ private slots:
     void lineEntry();
     void lotCancelledWritesNothing();
     void orderLinesInUnits();
-    void headerFieldsStored();
     void filePrinted();
     void pagesByRights_data();
     void pagesByRights();
@@ -373,46 +372,6 @@ void TestImportFiles::orderLinesInUnits()
     QCOMPARE(quantities, (QList<double>{1, 1, 1, 0.5}));
     QCOMPARE(lots->asked, 4);
     QCOMPARE(fx->value(QStringLiteral("SELECT MOVEMENT FROM DETAILSBCF WHERE BC = 400")).toDouble(), 3.5);
-}
-
-// The currency, the supplier invoice's date, the identifier and the letter of credit are typed
-// on the header and stored with the file; an empty text is stored as nothing.
-void TestImportFiles::headerFieldsStored()
-{
-    fx->signInDirectly(1);
-    fx->folder.exec(QStringLiteral("INSERT INTO GC (CODE, LIBELLE, NATURE) VALUES (90, 'USD', 3)"));
-    TBEI w;
-    w.resize(1100, 700);
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
-    newFile(w);
-    const int usd = w.eDevise->findText(QStringLiteral("USD"));
-    QVERIFY(usd > 0);
-    const int currency = w.eDevise->itemData(usd).toInt();
-    w.eDevise->setCurrentIndex(usd);
-    emit w.eDevise->activated(usd);
-    w.eDATEFACT->setDate(QDate(2024, 2, 28));
-    w.eIDENTIFIANT->setText(QStringLiteral("IMP-2024-7"));
-    emit w.eIDENTIFIANT->editingFinished();
-    w.eLC->setText(QStringLiteral("LC 55"));
-    emit w.eLC->editingFinished();
-    w.PostHeader();
-    QCOMPARE(fx->value(QStringLiteral("SELECT DEVISE FROM BEI")).toInt(), currency);
-    QCOMPARE(fx->value(QStringLiteral("SELECT CAST(DATEFACT AS DATE) FROM BEI")).toDate(),
-             QDate(2024, 2, 28));
-    QCOMPARE(fx->value(QStringLiteral("SELECT IDENTIFIANT FROM BEI")).toString(),
-             QStringLiteral("IMP-2024-7"));
-    QCOMPARE(fx->value(QStringLiteral("SELECT LC FROM BEI")).toString(), QStringLiteral("LC 55"));
-    // Cleared again: nothing stored, and the fields shown back from the file.
-    w.eLC->clear();
-    emit w.eLC->editingFinished();
-    w.PostHeader();
-    QVERIFY(fx->value(QStringLiteral("SELECT LC FROM BEI")).isNull());
-    w.eIDENTIFIANT->clear();
-    w.CX = -1;
-    w.ScrollBR();
-    QCOMPARE(w.eIDENTIFIANT->text(), QStringLiteral("IMP-2024-7"));
-    QCOMPARE(w.eDevise->currentData().toInt(), currency);
 }
 
 // The print button hands the file to the runner with the templates of "Reports/Importations":
