@@ -9,14 +9,17 @@
 #include "purchasing/documents/LinePages.h"
 #include "purchasing/documents/ReliquatsBCF.h"
 #include "purchasing/imports/BEI.h"
+#include "purchasing/imports/BED.h"
 #include "purchasing/imports/BEI_Data.h"
 #include "purchasing/imports/ThirdPartyPicker.h"
 #include "components/Recherche.h"
 #include "documents/lineentry/RowEditor.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QScopeGuard>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -33,7 +36,7 @@
 // a user whose documents are locked; "Calculer maintenant" refused once the customs office is
 // emptied; the suppliers of the user's regions; an open order of the supplier taken from the
 // "Commandes" page; the currency, the invoice's date, the identifier and the letter of credit typed
-// on the header. The folder is read back after each step.
+// on the header; a disbursement note typed. The folder is read back after each step.
 class TestImportWindows : public QObject
 {
     Q_OBJECT
@@ -50,6 +53,8 @@ private slots:
     void suppliersTheUserMaySee();
     void ordersPageAddsTheSelectedOrder();
     void headerFieldsTyped();
+    void disbursementNoteTyped_data();
+    void disbursementNoteTyped();
 
 private:
     TBEI *m_window = nullptr;
@@ -98,13 +103,18 @@ void TypeAlong(TBEI *w, const QStringList &Texts)
 
 void TestImportWindows::initTestCase()
 {
-    // The company imports (module 4), from a foreign supplier through the customs office.
-    QVERIFY(Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET MODULES = BIN_OR(COALESCE(MODULES, 0), 16)")));
+    // The company imports (module 4), from a foreign supplier through the customs office, and
+    // keeps its treasury (module 2), where the disbursement notes are.
+    QVERIFY(
+        Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET MODULES = BIN_OR(COALESCE(MODULES, 0), 20)")));
     QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM, TFX) VALUES "
                                           "(2002, -1, 'FR0002', 'Birrificio Lombardo', 2)")));
     QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM) VALUES "
                                           "(2060, 12, 'DOU', 'Douane du port')")));
     QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO GC (CODE, LIBELLE, NATURE) VALUES (90, 'USD', 3)")));
+    // The transport the disbursement notes pay for the customers.
+    QVERIFY(Operator::Exec(QStringLiteral(
+        "INSERT INTO PRODUITS (CODE, REF, D, NATURE, LOT) VALUES (950, 'TRANS', 'Transport', 10, 1)")));
     QVERIFY(Operator::SignIn());
     QVERIFY(Operator::MainWindowActive());
 }
@@ -545,6 +555,61 @@ void TestImportWindows::headerFieldsTyped()
     QCOMPARE(w->eDATEFACT->date(), QDate(2024, 2, 28));
     QCOMPARE(w->eIDENTIFIANT->text(), QStringLiteral("IMP-2024-7"));
     QVERIFY(w->eLC->text().isEmpty());
+}
+
+void TestImportWindows::disbursementNoteTyped_data()
+{
+    QTest::addColumn<QString>("number"); // typed over the one proposed; empty: as proposed
+    QTest::newRow("the number proposed") << "";
+    QTest::newRow("0 takes the next") << "0";
+    QTest::newRow("below 0 too") << "-4";
+    QTest::newRow("a number typed") << "917";
+}
+
+// "Bons de débours", "Nouveau": the number as proposed or typed over, the supplier by the start of
+// his name, the customer by his code, the transport and the payment mode picked by their names, the
+// price typed, "Valider": the note stored under the number proposed, or the one typed when above 0,
+// its amount the price (a quantity of 1), owed to the supplier.
+void TestImportWindows::disbursementNoteTyped()
+{
+    QFETCH(QString, number);
+    constexpr int Supplier = 2001; // "Brasserie du Rhône"
+    if (Operator::ActiveClass() != QLatin1String("TBED")) {
+        QVERIFY(Operator::Ribbon(QStringLiteral("Trésorerie"), QStringLiteral("Bons de débours")));
+        QVERIFY(Operator::WaitForWindow(QStringLiteral("TBED")));
+    }
+    auto *w = Operator::Active<TBED>();
+    QVERIFY(w);
+    const QString owed =
+        QStringLiteral("SELECT COALESCE(MOUVEMENT, 0) FROM CLIENTS WHERE CODE=%1").arg(Supplier);
+    const double before = Operator::Value(owed).toDouble();
+    Operator::ClearMessages();
+    QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
+    Operator::Settle(50);
+    const int proposed = w->eCODE->text().toInt();
+    QVERIFY(proposed > 0);
+    if (!number.isEmpty())
+        QVERIFY(PurchaseSteps::Retype(w->eCODE, number));
+    QVERIFY(PurchaseSteps::Retype(w->Fournisseur->NameEdit, QStringLiteral("Brasserie")));
+    QVERIFY(PurchaseSteps::Retype(w->Client->CodeEdit, QStringLiteral("CL0001")));
+    for (const auto &[box, name] :
+         {std::pair{w->eCharge, QStringLiteral("Transport")}, std::pair{w->eMP, QStringLiteral("Espèces")}}) {
+        QVERIFY(Operator::FocusOn(box)); // the click drops the list down
+        Operator::Type(name);
+        Operator::Key(Qt::Key_Return);
+        QCOMPARE(box->currentText(), name);
+    }
+    QVERIFY(PurchaseSteps::Retype(w->ePU, QStringLiteral("12,5")));
+    QVERIFY(Operator::ClickButton(QStringLiteral("Valider")));
+    Operator::Settle(100);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    const int stored = number.toInt() > 0 ? number.toInt() : proposed;
+    QCOMPARE(Operator::Rows(QStringLiteral("SELECT FOURNISSEUR, CLIENT, CHARGE, MP, TTC, COMMERCIAL FROM BED "
+                                           "WHERE NUMERO=%1")
+                                .arg(stored)),
+             (QList<QVariantList>{{Supplier, 1001, 950, 1, 12.5, 1}}));
+    QCOMPARE(w->lMontant->text(), QStringLiteral("12,50"));
+    QCOMPARE(Operator::Value(owed).toDouble(), before - 12.5);
 }
 
 OPERATOR_TEST_MAIN(TestImportWindows)
