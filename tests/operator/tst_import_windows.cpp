@@ -99,6 +99,17 @@ void TypeAlong(TBEI *w, const QStringList &Texts)
     }
 }
 
+// The file File opened from the window's list (Ctrl+F shows the list), by a double click on its row.
+bool OpenFromTheList(TBEI *w, int File)
+{
+    if (w->Pages->currentIndex() != 0) {
+        Operator::Key(Qt::Key_F, Qt::ControlModifier);
+        Operator::Settle(50);
+    }
+    return Operator::ClickRow(w->GC, QStringLiteral("CODE"), File, 1, true) &&
+           Operator::WaitFor([w] { return w->Pages->currentIndex() == 1; }, 3000);
+}
+
 } // namespace
 
 void TestImportWindows::initTestCase()
@@ -340,12 +351,7 @@ void TestImportWindows::deviationRefusedWhenLocked()
     QVERIFY(Operator::WaitForWindow(QStringLiteral("TBEI")));
     TBEI *w = Operator::Active<TBEI>();
     QVERIFY(w);
-    if (w->Pages->currentIndex() != 0) {
-        Operator::Key(Qt::Key_F, Qt::ControlModifier);
-        Operator::Settle(50);
-    }
-    QVERIFY(Operator::ClickRow(w->GC, QStringLiteral("CODE"), m_file, 1, true));
-    QVERIFY(Operator::WaitFor([w] { return w->Pages->currentIndex() == 1; }, 3000));
+    QVERIFY(OpenFromTheList(w, m_file));
     QVERIFY(Operator::ClickRow(w->DBRGrid, QStringLiteral("PRODUIT"), Beer, 1));
     const int file = m_file;
     LinePageSteps::DeviationRefused(w->LinePages, w->DF, w->Data->DetailsBE, Beer, [file](int Product) {
@@ -364,12 +370,7 @@ void TestImportWindows::costsNeedACustomsOffice()
     TBEI *w = PurchaseSteps::Open<TBEI>(QStringLiteral("Dossiers d'importation"), QStringLiteral("TBEI"));
     QVERIFY(w);
     m_window = w;
-    if (w->Pages->currentIndex() != 0) {
-        Operator::Key(Qt::Key_F, Qt::ControlModifier);
-        Operator::Settle(50);
-    }
-    QVERIFY(Operator::ClickRow(w->GC, QStringLiteral("CODE"), m_file, 1, true));
-    QVERIFY(Operator::WaitFor([w] { return w->Pages->currentIndex() == 1; }, 3000));
+    QVERIFY(OpenFromTheList(w, m_file));
     QCOMPARE(Header("DOUANE", m_file).toInt(), 2060);
     Operator::ClearMessages();
     QVERIFY(PurchaseSteps::Retype(w->eCodeDouane, QString()));
@@ -413,12 +414,7 @@ void TestImportWindows::suppliersTheUserMaySee()
     QVERIFY(Operator::ChangeUser(QStringLiteral("Administrateur")));
     TBEI *w = PurchaseSteps::Open<TBEI>(QStringLiteral("Dossiers d'importation"), QStringLiteral("TBEI"));
     QVERIFY(w);
-    if (w->Pages->currentIndex() != 0) {
-        Operator::Key(Qt::Key_F, Qt::ControlModifier);
-        Operator::Settle(50);
-    }
-    QVERIFY(Operator::ClickRow(w->GC, QStringLiteral("CODE"), 900, 1, true));
-    QVERIFY(Operator::WaitFor([w] { return w->Pages->currentIndex() == 1; }, 3000));
+    QVERIFY(OpenFromTheList(w, 900));
     QCOMPARE(w->eCodeFournisseur->text(), QStringLiteral("FR0056"));
     QCOMPARE(w->eDenominationFournisseur->text(), QStringLiteral("Exportateur du Sud"));
 
@@ -545,12 +541,7 @@ void TestImportWindows::headerFieldsTyped()
     Operator::Settle(100);
     w = PurchaseSteps::Open<TBEI>(QStringLiteral("Dossiers d'importation"), QStringLiteral("TBEI"));
     QVERIFY(w);
-    if (w->Pages->currentIndex() != 0) {
-        Operator::Key(Qt::Key_F, Qt::ControlModifier);
-        Operator::Settle(50);
-    }
-    QVERIFY(Operator::ClickRow(w->GC, QStringLiteral("CODE"), file, 1, true));
-    QVERIFY(Operator::WaitFor([w] { return w->Pages->currentIndex() == 1; }, 3000));
+    QVERIFY(OpenFromTheList(w, file));
     QCOMPARE(w->eDevise->currentData().toInt(), usd);
     QCOMPARE(w->eDATEFACT->date(), QDate(2024, 2, 28));
     QCOMPARE(w->eIDENTIFIANT->text(), QStringLiteral("IMP-2024-7"));
