@@ -4,6 +4,12 @@
 
 #include "tests/support/Operator.h"
 
+#include "core/mainwindow/TMF.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 namespace ReportSteps
 {
 
@@ -17,6 +23,28 @@ inline bool TodaysTillTicket()
                                          "VALUES (900001, 1, 1, 1, 2, 1, 1.7273, 1, 10)")) &&
            Operator::Exec(QStringLiteral("INSERT INTO DETAILBL (BL, NAUTO, ITEM, PRODUIT, QTE, MQX, PUHT, MPRIX, TVA) "
                                          "VALUES (900001, 2, 2, 4, 1, 1, 3.4545, 1, 10)"));
+}
+
+// A report of the "Editions" catalogue beside the shipped ones: Name.xfr holding Xfr, and its
+// template folder. The run's program folder sees the shipped catalogue through a link, which
+// becomes a folder of links first, so that the report is written for this run alone. Before
+// sign-in, which builds the menu.
+inline bool CatalogueReport(const QString &Name, const QString &Xfr)
+{
+    const QString catalogue = TMF::ProgramFolder + QStringLiteral("Impressions");
+    const QFileInfo link(catalogue);
+    if (link.isSymLink()) {
+        const QString shipped = link.symLinkTarget();
+        if (!QFile::remove(catalogue) || !QDir().mkpath(catalogue))
+            return false;
+        for (const QFileInfo &f : QDir(shipped).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot))
+            if (!QFile::link(f.absoluteFilePath(), catalogue + QLatin1Char('/') + f.fileName()))
+                return false;
+    }
+    QFile file(catalogue + QLatin1Char('/') + Name + QStringLiteral(".xfr"));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(Xfr.toUtf8()) < 0)
+        return false;
+    return QDir().mkpath(catalogue + QLatin1Char('/') + Name);
 }
 
 } // namespace ReportSteps

@@ -5,17 +5,23 @@
 #include "components/qoDataSet.h"
 #include "components/qoRich.h"
 #include "components/qoSpeedButton.h"
+#include "core/datamodule/SimpleDataSet.h"
 #include "purchasing/documents/LinePages.h"
+#include "purchasing/documents/ReliquatsBCF.h"
 #include "purchasing/imports/BEI.h"
+#include "purchasing/imports/BED.h"
 #include "purchasing/imports/BEI_Data.h"
 #include "purchasing/imports/ThirdPartyPicker.h"
 #include "components/Recherche.h"
 #include "documents/lineentry/RowEditor.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QScopeGuard>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QToolButton>
@@ -28,7 +34,9 @@
 // line's comment saved from the editor's toolbar; a rate refused on a new file with nothing to pay;
 // the supplier and the customs office typed by code or by name, and refused; a deviation refused to
 // a user whose documents are locked; "Calculer maintenant" refused once the customs office is
-// emptied; the suppliers of the user's regions. The folder is read back after each step.
+// emptied; the suppliers of the user's regions; an open order of the supplier taken from the
+// "Commandes" page; the currency, the invoice's date, the identifier and the letter of credit typed
+// on the header; a disbursement note typed. The folder is read back after each step.
 class TestImportWindows : public QObject
 {
     Q_OBJECT
@@ -43,6 +51,10 @@ private slots:
     void deviationRefusedWhenLocked();
     void costsNeedACustomsOffice();
     void suppliersTheUserMaySee();
+    void ordersPageAddsTheSelectedOrder();
+    void headerFieldsTyped();
+    void disbursementNoteTyped_data();
+    void disbursementNoteTyped();
 
 private:
     TBEI *m_window = nullptr;
@@ -87,16 +99,33 @@ void TypeAlong(TBEI *w, const QStringList &Texts)
     }
 }
 
+// The file File opened from the window's list (Ctrl+F shows the list), by a double click on its row.
+bool OpenFromTheList(TBEI *w, int File)
+{
+    if (w->Pages->currentIndex() != 0) {
+        Operator::Key(Qt::Key_F, Qt::ControlModifier);
+        Operator::Settle(50);
+    }
+    return Operator::ClickRow(w->GC, QStringLiteral("CODE"), File, 1, true) &&
+           Operator::WaitFor([w] { return w->Pages->currentIndex() == 1; }, 3000);
+}
+
 } // namespace
 
 void TestImportWindows::initTestCase()
 {
-    // The company imports (module 4), from a foreign supplier through the customs office.
-    QVERIFY(Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET MODULES = BIN_OR(COALESCE(MODULES, 0), 16)")));
+    // The company imports (module 4), from a foreign supplier through the customs office, and
+    // keeps its treasury (module 2), where the disbursement notes are.
+    QVERIFY(
+        Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET MODULES = BIN_OR(COALESCE(MODULES, 0), 20)")));
     QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM, TFX) VALUES "
                                           "(2002, -1, 'FR0002', 'Birrificio Lombardo', 2)")));
     QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM) VALUES "
                                           "(2060, 12, 'DOU', 'Douane du port')")));
+    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO GC (CODE, LIBELLE, NATURE) VALUES (90, 'USD', 3)")));
+    // The transport the disbursement notes pay for the customers.
+    QVERIFY(Operator::Exec(QStringLiteral(
+        "INSERT INTO PRODUITS (CODE, REF, D, NATURE, LOT) VALUES (950, 'TRANS', 'Transport', 10, 1)")));
     QVERIFY(Operator::SignIn());
     QVERIFY(Operator::MainWindowActive());
 }
@@ -322,12 +351,7 @@ void TestImportWindows::deviationRefusedWhenLocked()
     QVERIFY(Operator::WaitForWindow(QStringLiteral("TBEI")));
     TBEI *w = Operator::Active<TBEI>();
     QVERIFY(w);
-    if (w->Pages->currentIndex() != 0) {
-        Operator::Key(Qt::Key_F, Qt::ControlModifier);
-        Operator::Settle(50);
-    }
-    QVERIFY(Operator::ClickRow(w->GC, QStringLiteral("CODE"), m_file, 1, true));
-    QVERIFY(Operator::WaitFor([w] { return w->Pages->currentIndex() == 1; }, 3000));
+    QVERIFY(OpenFromTheList(w, m_file));
     QVERIFY(Operator::ClickRow(w->DBRGrid, QStringLiteral("PRODUIT"), Beer, 1));
     const int file = m_file;
     LinePageSteps::DeviationRefused(w->LinePages, w->DF, w->Data->DetailsBE, Beer, [file](int Product) {
@@ -346,12 +370,7 @@ void TestImportWindows::costsNeedACustomsOffice()
     TBEI *w = PurchaseSteps::Open<TBEI>(QStringLiteral("Dossiers d'importation"), QStringLiteral("TBEI"));
     QVERIFY(w);
     m_window = w;
-    if (w->Pages->currentIndex() != 0) {
-        Operator::Key(Qt::Key_F, Qt::ControlModifier);
-        Operator::Settle(50);
-    }
-    QVERIFY(Operator::ClickRow(w->GC, QStringLiteral("CODE"), m_file, 1, true));
-    QVERIFY(Operator::WaitFor([w] { return w->Pages->currentIndex() == 1; }, 3000));
+    QVERIFY(OpenFromTheList(w, m_file));
     QCOMPARE(Header("DOUANE", m_file).toInt(), 2060);
     Operator::ClearMessages();
     QVERIFY(PurchaseSteps::Retype(w->eCodeDouane, QString()));
@@ -395,12 +414,7 @@ void TestImportWindows::suppliersTheUserMaySee()
     QVERIFY(Operator::ChangeUser(QStringLiteral("Administrateur")));
     TBEI *w = PurchaseSteps::Open<TBEI>(QStringLiteral("Dossiers d'importation"), QStringLiteral("TBEI"));
     QVERIFY(w);
-    if (w->Pages->currentIndex() != 0) {
-        Operator::Key(Qt::Key_F, Qt::ControlModifier);
-        Operator::Settle(50);
-    }
-    QVERIFY(Operator::ClickRow(w->GC, QStringLiteral("CODE"), 900, 1, true));
-    QVERIFY(Operator::WaitFor([w] { return w->Pages->currentIndex() == 1; }, 3000));
+    QVERIFY(OpenFromTheList(w, 900));
     QCOMPARE(w->eCodeFournisseur->text(), QStringLiteral("FR0056"));
     QCOMPARE(w->eDenominationFournisseur->text(), QStringLiteral("Exportateur du Sud"));
 
@@ -434,6 +448,159 @@ void TestImportWindows::suppliersTheUserMaySee()
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
     QTRY_COMPARE(Header("LIVFACT", 900).toString(), QStringLiteral("FA-1"));
     QCOMPARE(Header("FOURNISSEUR", 900).toInt(), 2056);
+}
+
+// A new file of the supplier: "Commandes" lists his open order; the quantity to take typed over
+// the order's line, more than is left (what is left counts), and "Ajouter" bring the order's open
+// quantity and price into the file, the order delivered so much; nothing is left to take after.
+void TestImportWindows::ordersPageAddsTheSelectedOrder()
+{
+    // Order 940 of the foreign supplier: 3.5 beers at 2, nothing delivered yet.
+    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO BCF (CODE, NUMERO, FOURNISSEUR, OPDATE, CANCELED) "
+                                          "VALUES (940, 940, 2002, CURRENT_DATE, 0)")));
+    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO DETAILSBCF (BC, NAUTO, ITEM, PRODUIT, QTE, MQX, PUHT) "
+                                          "VALUES (940, 1, 1, %1, 3.5, 1, 2)")
+                               .arg(Beer)));
+    TBEI *w = Operator::Active<TBEI>();
+    QVERIFY(w);
+    Operator::ClearMessages();
+    QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
+    Operator::Settle(50);
+    QVERIFY(PurchaseSteps::Retype(w->eCodeFournisseur, QStringLiteral("FR0002")));
+    QVERIFY(PurchaseSteps::Retype(w->eDenominationDouane, QStringLiteral("Douane")));
+    QVERIFY(!w->AddBtn->isEnabled());
+
+    QVERIFY(Operator::ShowTab(w->Details, QStringLiteral("Commandes")));
+    TReliquatsBCF *orders = w->BCF;
+    QVERIFY(orders);
+    QTRY_VERIFY(w->AddBtn->isEnabled());
+    QCOMPARE(orders->Documents->FieldByName(QStringLiteral("CODE"))->AsInteger(), 940);
+    QVERIFY(Operator::ClickRow(orders->GDetails, QStringLiteral("NAUTO"), 1));
+    Operator::Settle(50);
+    QVERIFY2(orders->LivEdit->hasFocus(), qPrintable(Operator::FocusName()));
+    Operator::Enter(QStringLiteral("5"));
+    QVERIFY(Operator::ClickButton(QStringLiteral("Ajouter")));
+    Operator::Settle(200);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+
+    const int file = w->Data->BEI->FieldByName(QStringLiteral("CODE"))->AsInteger();
+    QVERIFY(file != 0);
+    QCOMPARE(
+        Operator::Rows(QStringLiteral("SELECT QTE, PUHTEURO, NBC FROM DETAILSBEI WHERE BEI=%1 AND PRODUIT=%2")
+                           .arg(file)
+                           .arg(Beer)),
+        (QList<QVariantList>{{3.5, 2.0, 940}}));
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT MOVEMENT FROM DETAILSBCF WHERE BC=940")).toDouble(), 3.5);
+    QVERIFY(!w->AddBtn->isEnabled());
+}
+
+// A new file's currency picked by its name, the supplier invoice's date, the identifier and the
+// letter of credit typed, "Valider": stored with the file; the letter of credit emptied is stored as
+// nothing; the file opened again from its list shows what was stored.
+void TestImportWindows::headerFieldsTyped()
+{
+    TBEI *w = Operator::Active<TBEI>();
+    QVERIFY(w);
+    Operator::ClearMessages();
+    QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
+    Operator::Settle(50);
+    QVERIFY(PurchaseSteps::Retype(w->eCodeFournisseur, QStringLiteral("FR0002")));
+    QVERIFY(PurchaseSteps::Retype(w->eDenominationDouane, QStringLiteral("Douane")));
+    const int usd = w->eDevise->itemData(w->eDevise->findText(QStringLiteral("USD"))).toInt();
+    QVERIFY(usd != 0);
+    QVERIFY(Operator::FocusOn(w->eDevise)); // the click drops the list down
+    Operator::Type(QStringLiteral("USD"));
+    Operator::Key(Qt::Key_Return);
+    QCOMPARE(w->eDevise->currentText(), QStringLiteral("USD"));
+    QVERIFY(Operator::FocusOn(w->eDATEFACT));
+    Operator::Type(QStringLiteral("28/02/2024"));
+    QCOMPARE(w->eDATEFACT->date(), QDate(2024, 2, 28));
+    QVERIFY(PurchaseSteps::Retype(w->eIDENTIFIANT, QStringLiteral("IMP-2024-7")));
+    QVERIFY(PurchaseSteps::Retype(w->eLC, QStringLiteral("LC 55")));
+    QVERIFY(Operator::ClickButton(QStringLiteral("Valider")));
+    Operator::Settle(100);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    const int file = w->Data->BEI->FieldByName(QStringLiteral("CODE"))->AsInteger();
+    QVERIFY(file != 0);
+    QCOMPARE(Operator::Rows(QStringLiteral("SELECT DEVISE, CAST(DATEFACT AS DATE), IDENTIFIANT, LC FROM BEI "
+                                           "WHERE CODE=%1")
+                                .arg(file)),
+             (QList<QVariantList>{
+                 {usd, QDate(2024, 2, 28), QStringLiteral("IMP-2024-7"), QStringLiteral("LC 55")}}));
+
+    // The letter of credit emptied: nothing stored.
+    QVERIFY(PurchaseSteps::Retype(w->eLC, QString()));
+    QVERIFY(Operator::ClickButton(QStringLiteral("Valider")));
+    Operator::Settle(100);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QVERIFY(Header("LC", file).isNull());
+    QCOMPARE(Header("IDENTIFIANT", file).toString(), QStringLiteral("IMP-2024-7"));
+
+    // Opened again from the list: what was stored is shown.
+    Operator::Key(Qt::Key_F6, Qt::ControlModifier);
+    Operator::Settle(100);
+    w = PurchaseSteps::Open<TBEI>(QStringLiteral("Dossiers d'importation"), QStringLiteral("TBEI"));
+    QVERIFY(w);
+    QVERIFY(OpenFromTheList(w, file));
+    QCOMPARE(w->eDevise->currentData().toInt(), usd);
+    QCOMPARE(w->eDATEFACT->date(), QDate(2024, 2, 28));
+    QCOMPARE(w->eIDENTIFIANT->text(), QStringLiteral("IMP-2024-7"));
+    QVERIFY(w->eLC->text().isEmpty());
+}
+
+void TestImportWindows::disbursementNoteTyped_data()
+{
+    QTest::addColumn<QString>("number"); // typed over the one proposed; empty: as proposed
+    QTest::newRow("the number proposed") << "";
+    QTest::newRow("0 takes the next") << "0";
+    QTest::newRow("below 0 too") << "-4";
+    QTest::newRow("a number typed") << "917";
+}
+
+// "Bons de débours", "Nouveau": the number as proposed or typed over, the supplier by the start of
+// his name, the customer by his code, the transport and the payment mode picked by their names, the
+// price typed, "Valider": the note stored under the number proposed, or the one typed when above 0,
+// its amount the price (a quantity of 1), owed to the supplier.
+void TestImportWindows::disbursementNoteTyped()
+{
+    QFETCH(QString, number);
+    constexpr int Supplier = 2001; // "Brasserie du Rhône"
+    if (Operator::ActiveClass() != QLatin1String("TBED")) {
+        QVERIFY(Operator::Ribbon(QStringLiteral("Trésorerie"), QStringLiteral("Bons de débours")));
+        QVERIFY(Operator::WaitForWindow(QStringLiteral("TBED")));
+    }
+    auto *w = Operator::Active<TBED>();
+    QVERIFY(w);
+    const QString owed =
+        QStringLiteral("SELECT COALESCE(MOUVEMENT, 0) FROM CLIENTS WHERE CODE=%1").arg(Supplier);
+    const double before = Operator::Value(owed).toDouble();
+    Operator::ClearMessages();
+    QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
+    Operator::Settle(50);
+    const int proposed = w->eCODE->text().toInt();
+    QVERIFY(proposed > 0);
+    if (!number.isEmpty())
+        QVERIFY(PurchaseSteps::Retype(w->eCODE, number));
+    QVERIFY(PurchaseSteps::Retype(w->Fournisseur->NameEdit, QStringLiteral("Brasserie")));
+    QVERIFY(PurchaseSteps::Retype(w->Client->CodeEdit, QStringLiteral("CL0001")));
+    for (const auto &[box, name] :
+         {std::pair{w->eCharge, QStringLiteral("Transport")}, std::pair{w->eMP, QStringLiteral("Espèces")}}) {
+        QVERIFY(Operator::FocusOn(box)); // the click drops the list down
+        Operator::Type(name);
+        Operator::Key(Qt::Key_Return);
+        QCOMPARE(box->currentText(), name);
+    }
+    QVERIFY(PurchaseSteps::Retype(w->ePU, QStringLiteral("12,5")));
+    QVERIFY(Operator::ClickButton(QStringLiteral("Valider")));
+    Operator::Settle(100);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    const int stored = number.toInt() > 0 ? number.toInt() : proposed;
+    QCOMPARE(Operator::Rows(QStringLiteral("SELECT FOURNISSEUR, CLIENT, CHARGE, MP, TTC, COMMERCIAL FROM BED "
+                                           "WHERE NUMERO=%1")
+                                .arg(stored)),
+             (QList<QVariantList>{{Supplier, 1001, 950, 1, 12.5, 1}}));
+    QCOMPARE(w->lMontant->text(), QStringLiteral("12,50"));
+    QCOMPARE(Operator::Value(owed).toDouble(), before - 12.5);
 }
 
 OPERATOR_TEST_MAIN(TestImportWindows)

@@ -6,7 +6,10 @@
 #include "components/Recherche.h"
 #include "components/qoLookupWindow.h"
 #include "core/datamodule/Globals.h"
+#include "core/datamodule/TDM.h"
+#include "platform/data/ClientDataSet.h"
 
+#include <QComboBox>
 #include <QDateEdit>
 #include <QListWidget>
 #include <QTimer>
@@ -17,7 +20,9 @@
 // gives them: the product typed in its picker (the floating list follows, Enter takes the row,
 // leaving without taking shows the product in force again, Escape forgets it, a click in the
 // list takes the row under it) and printed for that product alone; the period chosen from the
-// period menu, and a period typed backwards refused before anything runs.
+// period menu, and a period typed backwards refused before anything runs. A report asking for a
+// product with its lot and for a charge: Enter in the product's list takes every lot again, a click
+// keeps the lot chosen, each list offers its own kind alone.
 class TestReportCriteria : public QObject
 {
     Q_OBJECT
@@ -27,6 +32,7 @@ private slots:
     void periodFromTheMenu_data();
     void periodFromTheMenu();
     void periodTypedBackwardsRefused();
+    void lotAndChargeBesideTheProduct();
 
 private:
     static TPrintForm *openSalesReport();
@@ -43,6 +49,13 @@ QString Shown()
 void TestReportCriteria::initTestCase()
 {
     QVERIFY(ReportSteps::TodaysTillTicket());
+    // No shipped report asks for a lot or a charge: one of the house's own does, with a lot of
+    // the tea and the rent as a charge to choose.
+    QVERIFY(ReportSteps::CatalogueReport(QStringLiteral("90-Lots et charges"),
+                                         QStringLiteral("0;\nPRODUIT\nLOT\nCHARGE\n")));
+    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO LOTS (PRODUIT, LOT, NUMERO) VALUES (3, 7, 'L-07')")));
+    QVERIFY(Operator::Exec(
+        QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE) VALUES (900, 'LOYER', 'Loyer', 10)")));
     QVERIFY(Operator::SignIn());
     QVERIFY(Operator::MainWindowActive());
     Operator::PrintToFiles();
@@ -169,6 +182,76 @@ void TestReportCriteria::periodTypedBackwardsRefused()
              QStringList{QStringLiteral("La date de début doit être inférieure ou égale à celle de la fin")});
     QCOMPARE(Operator::Printed().size(), printed);
     QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM EVENTS")).toInt(), criteria);
+    Operator::Key(Qt::Key_F6, Qt::ControlModifier);
+}
+
+void TestReportCriteria::lotAndChargeBesideTheProduct()
+{
+    Operator::ClearMessages();
+    QVERIFY(Operator::Menu(QStringLiteral("Editions/Lots et charges")));
+    QVERIFY(Operator::WaitForWindow(QStringLiteral("TPrintForm")));
+    Operator::Settle(100);
+    auto *w = Operator::Active<TPrintForm>();
+    QVERIFY(w);
+    TCriteriaPicker *p = w->ProductPicker, *c = w->ChargePicker;
+    QVERIFY(p && p->Ref->isVisible() && c && c->Ref->isVisible());
+    auto *lots = w->findChild<QComboBox *>(QStringLiteral("cLOT"));
+    QVERIFY(lots && lots->isVisible() && lots->isEnabled());
+    const auto criterion = [](const char *Field) {
+        return DM->Events->FieldByName(QString::fromLatin1(Field))->Value().toInt();
+    };
+
+    // The charge typed: its list holds no product; Enter takes the rent.
+    QVERIFY(Operator::FocusOn(c->Ref));
+    Operator::Type(QStringLiteral("LO"));
+    QVERIFY(c->List->isVisible());
+    QVERIFY(!Operator::ClickRow(c->List, QStringLiteral("CODE"), 1));
+    Operator::Key(Qt::Key_Return);
+    QVERIFY(!c->List->isVisible());
+    QCOMPARE(c->Designation->text(), QStringLiteral("Loyer"));
+    QCOMPARE(criterion("CHARGE"), 900);
+
+    // The product typed: its list holds no charge; Enter takes the tea, with every lot.
+    QVERIFY(Operator::FocusOn(p->Ref));
+    Operator::Type(QStringLiteral("TH"));
+    QVERIFY(p->List->isVisible());
+    QVERIFY(!Operator::ClickRow(p->List, QStringLiteral("CODE"), 900));
+    Operator::Key(Qt::Key_Return);
+    QVERIFY(!p->List->isVisible());
+    QCOMPARE(criterion("PRODUIT"), 3);
+    QCOMPARE(criterion("LOT"), -1);
+    QCOMPARE(lots->currentText(), QStringLiteral("Tous les lots"));
+
+    // The tea's lot picked from its list by its number.
+    QVERIFY(Operator::FocusOn(lots));
+    Operator::Type(QStringLiteral("L"));
+    Operator::Key(Qt::Key_Return);
+    Operator::Settle(50);
+    QCOMPARE(lots->currentText(), QStringLiteral("L-07"));
+    QCOMPARE(criterion("LOT"), 7);
+
+    // A click in the product's list takes the row under it and keeps the lot.
+    QVERIFY(Operator::FocusOn(p->Designation));
+    Operator::Key(Qt::Key_A, Qt::ControlModifier);
+    Operator::Type(QStringLiteral("Caf"));
+    QVERIFY(p->List->isVisible());
+    QVERIFY(Operator::ClickRow(p->List, QStringLiteral("CODE"), 1));
+    Operator::Settle(50);
+    QVERIFY(!p->List->isVisible());
+    QCOMPARE(p->Ref->text(), QStringLiteral("CAFE"));
+    QCOMPARE(criterion("PRODUIT"), 1);
+    QCOMPARE(criterion("LOT"), 7);
+
+    // Enter takes every lot again; the charge stays.
+    QVERIFY(Operator::FocusOn(p->Ref));
+    Operator::Key(Qt::Key_A, Qt::ControlModifier);
+    Operator::Type(QStringLiteral("TH"));
+    Operator::Key(Qt::Key_Return);
+    QCOMPARE(criterion("PRODUIT"), 3);
+    QCOMPARE(criterion("LOT"), -1);
+    QCOMPARE(lots->currentText(), QStringLiteral("Tous les lots"));
+    QCOMPARE(criterion("CHARGE"), 900);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
     Operator::Key(Qt::Key_F6, Qt::ControlModifier);
 }
 

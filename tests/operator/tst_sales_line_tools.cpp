@@ -19,6 +19,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <QScopeGuard>
 #include <QtTest>
 
 // The tools around the line entry of delivery notes and invoices as the operator uses them,
@@ -503,7 +504,7 @@ void TestSalesLineTools::componentListDropsUnderTheRow()
 }
 
 // "Supprime cette ligne" takes a component away after its question; the last component stays
-// (the company allows no empty composition).
+// while the company allows no empty composition, and goes once it does.
 void TestSalesLineTools::lastComponentKept()
 {
     TFKIT *kit = KitPage();
@@ -524,6 +525,19 @@ void TestSalesLineTools::lastComponentKept()
                          .startsWith(QStringLiteral("Impossible de supprimer cette ligne.")),
                      qPrintable(Shown()));
     }
+
+    // Empty compositions allowed: the last component goes as well.
+    QVERIFY(Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET NULL_FORMULAS=1")));
+    const auto forbidAgain =
+        qScopeGuard([] { Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET NULL_FORMULAS=0")); });
+    const int last = parts.first().section(QLatin1Char(':'), 0, 0).toInt();
+    Operator::ClearMessages();
+    Operator::Answer(QStringLiteral("supprimer"), 6);
+    QVERIFY(Operator::ClickRow(kit->kitGrid, QStringLiteral("PRODUIT"), last, 0));
+    Operator::Click(kit->Minus);
+    Operator::Settle(100);
+    QCOMPARE(Composition(KitInvoice, 1), QString());
+    QCOMPARE(Operator::Messages().size(), 1);
 }
 
 OPERATOR_TEST_MAIN(TestSalesLineTools)

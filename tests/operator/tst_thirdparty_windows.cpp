@@ -5,21 +5,26 @@
 #include "components/qoDBEdit.h"
 #include "components/qoDBLookupEdit.h"
 #include "components/qoDataSet.h"
+#include "core/datamodule/Globals.h"
 #include "documents/lineentry/GridRowEditor.h"
 #include "sales/thirdparties/Contacts.h"
 #include "sales/thirdparties/Delegates.h"
 #include "sales/thirdparties/Delegates_Data.h"
+#include "components/GMButtons.h"
 #include "components/IceTabSet.h"
 #include "sales/thirdparties/DataGroupes.h"
 #include "sales/thirdparties/DataPartners.h"
 #include "sales/thirdparties/Groupes.h"
 #include "sales/thirdparties/Partners.h"
 #include "sales/thirdparties/LocationTree.h"
+#include "sales/thirdparties/Presences.h"
 #include "sales/thirdparties/StockTiers.h"
 #include "sales/thirdparties/Tiers.h"
 #include "sales/thirdparties/Tiers_Data.h"
 #include "sales/thirdparties/Tiers_Emballage.h"
 
+#include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -30,8 +35,9 @@
 // The third-party windows as the operator works them from the ribbon: a customer created by
 // keys with its place picked in the territorial tree, its opening balance, special prices and
 // contacts typed into the grids in place (Enter posts, Esc drops the line, leaving the grid
-// keeps what was typed), the list searched by name, a prospect converted, and a delegate's
-// commissions, minimum loads and stock held. The folder is read back after each step.
+// keeps what was typed), the list searched by name, a prospect converted, a delegate's
+// commissions, minimum loads and stock held, the depots, and the delegates' attendance from the
+// home screen. The folder is read back after each step.
 class TestThirdPartyWindows : public QObject
 {
     Q_OBJECT
@@ -48,6 +54,8 @@ private slots:
     void listSearchedByName();
     void prospectConvertedIntoACustomer();
     void delegateLinesByKeys();
+    void depotsKeepTheirOwnAndSayOutside();
+    void presencesMarkedForADay();
     void stockHeldLandsOnItsPicker_data();
     void stockHeldLandsOnItsPicker();
     void groupCreatedPlacedAndRenamed();
@@ -662,6 +670,119 @@ void TestThirdPartyWindows::delegateLinesByKeys()
                                 .arg(m_delegate)),
              (QList<QVariantList>{{4, QStringLiteral("B2"), 6.0, 5.0}}));
     QVERIFY(S->OnEntryLine());
+}
+
+// "Dépôts": the house's own depot (code 0) is not deleted, not even asked about; a new depot is
+// coded among the depots and says, when it is created only, that it is outside ("Externe", the
+// same field as holding no stock). Depots earn no commissions.
+void TestThirdPartyWindows::depotsKeepTheirOwnAndSayOutside()
+{
+    Operator::ClearMessages();
+    QVERIFY(Operator::Ribbon(QStringLiteral("Fichiers"), QStringLiteral("Dépôts")));
+    QVERIFY(Operator::WaitForWindow(QStringLiteral("TFDepots")));
+    auto *w = Operator::Active<TFDepots>();
+    QVERIFY(w && w->Externe && w->NoStock);
+    QVERIFY(!w->Tab(QStringLiteral("Commissions")));
+    QVERIFY(w->Tab(QStringLiteral("Etat des stocks")));
+
+    if (w->Pages && w->Pages->currentIndex() != 0) {
+        Operator::Key(Qt::Key_F, Qt::ControlModifier);
+        Operator::Settle(50);
+    }
+    QVERIFY(Operator::ClickRow(w->CltGrid, QStringLiteral("CODE"), 0, 1));
+    QVERIFY(Operator::ClickButton(QStringLiteral("Supprimer")));
+    Operator::Settle(100);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM CLIENTS WHERE CODE=0")).toInt(), 1);
+    QVERIFY(!w->Externe->isEnabled());
+
+    QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
+    Operator::Settle(100);
+    QVERIFY(w->Externe->isEnabled());
+    QVERIFY(Operator::FocusOn(w->rxClient));
+    Operator::Type(QStringLiteral("Magasin Est"));
+    Operator::Click(w->Externe);
+    QVERIFY(w->Externe->Checked());
+    QVERIFY(w->NoStock->Checked());
+    QVERIFY(Operator::ClickButton(QStringLiteral("Valider")));
+    Operator::Settle(100);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QCOMPARE(Operator::Rows(
+                 QStringLiteral("SELECT FRCLT, TFX, PRINCIPAL FROM CLIENTS WHERE RSOUNOM='Magasin Est'")),
+             (QList<QVariantList>{{3, 1, QStringLiteral("MA0001")}}));
+    QVERIFY(!w->Externe->isEnabled());
+    Operator::Key(Qt::Key_F6, Qt::ControlModifier);
+}
+
+// "Saisie des présences" from the home screen: a day typed, "Charger la liste des délégués" twice
+// lists each delegate once; a line's state picked by keys is stored at once; the navigator's
+// "Nouveau" adds no line, its "Supprimer" deletes the line at once.
+void TestThirdPartyWindows::presencesMarkedForADay()
+{
+    QVERIFY(m_delegate);
+    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM) "
+                                          "VALUES (601, 6, 'D601', 'Délégué Nord')")));
+    Operator::ClearMessages();
+    QVERIFY(Operator::Home(QStringLiteral("Saisie des présences")));
+    QVERIFY(Operator::WaitForWindow(QStringLiteral("TFPresences")));
+    auto *w = Operator::Active<TFPresences>();
+    QVERIFY(w);
+    // Only the days of the working year may be picked.
+    QCOMPARE(w->DateJour->minimumDate(), QDate(CurrentYear, 1, 1));
+    QCOMPARE(w->DateJour->maximumDate(), QDate(CurrentYear, 12, 31));
+
+    // 4 March of the working year typed over the date.
+    const QDate day(CurrentYear, 3, 4);
+    QVERIFY(Operator::FocusOn(w->DateJour));
+    // the day selected, then the date typed over from there (each full section moves on)
+    Operator::Key(Qt::Key_Home);
+    Operator::Key(Qt::Key_Right, Qt::ShiftModifier);
+    Operator::Key(Qt::Key_Right, Qt::ShiftModifier);
+    Operator::Type(day.toString(QStringLiteral("ddMMyyyy")));
+    QCOMPARE(w->DateJour->date(), day);
+    const QString ofTheDay =
+        QStringLiteral(" FROM PRESENCES WHERE CAST(OPDATE AS DATE)='%1'").arg(day.toString(Qt::ISODate));
+    const QList<QVariantList> delegates = Operator::Rows(
+        QStringLiteral("SELECT CODE FROM CLIENTS WHERE FRCLT=6 AND COALESCE(ETAT, 0)=0 ORDER BY CODE"));
+    QVERIFY(delegates.contains(QVariantList{m_delegate}) && delegates.contains(QVariantList{601}));
+    for (int i = 0; i < 2; ++i) {
+        QVERIFY(Operator::ClickButton(QStringLiteral("Charger la liste des délégués")));
+        Operator::Settle(100);
+    }
+    QCOMPARE(
+        Operator::Rows(QStringLiteral("SELECT DELEGUE") + ofTheDay + QStringLiteral(" ORDER BY DELEGUE")),
+        delegates);
+    QCOMPARE(w->Presences->RecordCount(), delegates.size());
+
+    // The new delegate's day counts: picked by keys, stored at once.
+    QVERIFY(Operator::ClickRow(w->DBGrid1, QStringLiteral("DELEGUE"), 601, 1));
+    QVERIFY(Operator::FocusOn(w->eEtat));
+    Operator::Type(QStringLiteral("C"));
+    Operator::Key(Qt::Key_Return);
+    Operator::Settle(50);
+    QCOMPARE(w->eEtat->currentText(), QStringLiteral("Comptabiliser"));
+    QCOMPARE(Operator::Rows(QStringLiteral("SELECT DELEGUE") + ofTheDay + QStringLiteral(" AND ETAT=1")),
+             (QList<QVariantList>{{601}}));
+
+    // The navigator adds no line.
+    QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
+    Operator::Settle(100);
+    QCOMPARE(w->Presences->RecordCount(), delegates.size());
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*)") + ofTheDay).toInt(), delegates.size());
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+
+    // A line deleted, once confirmed, goes at once.
+    QVERIFY(Operator::ClickRow(w->DBGrid1, QStringLiteral("DELEGUE"), m_delegate, 1));
+    Operator::Answer(QStringLiteral("Supprimer l'enregistrement ?"), 6);
+    QVERIFY(Operator::ClickButton(QStringLiteral("Supprimer")));
+    Operator::Settle(100);
+    QCOMPARE(Operator::Messages().size(), 1);
+    QCOMPARE(Operator::Rows(QStringLiteral("SELECT DELEGUE") + ofTheDay +
+                            QStringLiteral(" AND DELEGUE=%1").arg(m_delegate)),
+             QList<QVariantList>());
+    QCOMPARE(w->Presences->RecordCount(), delegates.size() - 1);
+    Operator::Key(Qt::Key_F6, Qt::ControlModifier);
+    Operator::ClearMessages();
 }
 
 void TestThirdPartyWindows::stockHeldLandsOnItsPicker_data()

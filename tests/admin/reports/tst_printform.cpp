@@ -1,9 +1,6 @@
 #include "admin/ReportJob.h"
-#include "admin/reports/CriteriaPicker.h"
 #include "admin/reports/PrintData.h"
 #include "admin/reports/TPrintForm.h"
-#include "components/Recherche.h"
-#include "components/qoLookupWindow.h"
 #include "core/session/Rights.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/Exceptions.h"
@@ -78,7 +75,6 @@ private slots:
     void fileActionsNeedRight114();
     void filesGoWhereTheOperatorMayWrite_data();
     void filesGoWhereTheOperatorMayWrite();
-    void lotAndChargeBesideTheProduct();
 };
 
 void TestPrintForm::cleanup()
@@ -378,69 +374,6 @@ void TestPrintForm::filesGoWhereTheOperatorMayWrite()
                 d.UserFolder().endsWith(QStringLiteral("005-Etat")));
     QDir(d.UserFolder()).removeRecursively();
     QStandardPaths::setTestModeEnabled(false);
-}
-
-// The lot and the charge criteria beside the product's, which no shipped report declares: Enter
-// in the product's list takes every lot again, a click keeps the lot, and the charge picker
-// offers the charges alone. (The product typed, taken, left and forgotten, and the period
-// menu, in the program: operator.tst_report_criteria.)
-void TestPrintForm::lotAndChargeBesideTheProduct()
-{
-    ReportFixture fx;
-    QVERIFY(fx.ok);
-    fx.folder.exec(
-        QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE) VALUES (101, 'CAFE', 'Café', 0)"));
-    fx.folder.exec(
-        QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE) VALUES (102, 'THE', 'Thé', 0)"));
-    fx.folder.exec(
-        QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE) VALUES (103, 'LOYER', 'Loyer', 10)"));
-    CatalogueReport rep(fx, QStringLiteral("0;\nPRODUIT\nLOT\nCHARGE"));
-    rep.showInWindow();
-    TPrintForm w;
-    w.show();
-    w.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
-    w.ShowData();
-    TCriteriaPicker *p = w.ProductPicker;
-    QVERIFY(p && w.ChargePicker);
-    const auto event = [&](const char *f) {
-        return fx.dm->Events->FieldByName(QString::fromLatin1(f))->Value();
-    };
-    // The charge list holds charges only, the product list no charge.
-    QVERIFY(!w.ChargePicker->DataSet()->Locate(QStringLiteral("REF"), QStringLiteral("CAFE")));
-    QVERIFY(!p->DataSet()->Locate(QStringLiteral("REF"), QStringLiteral("LOYER")));
-
-    p->Ref->setFocus();
-    QTest::keyClicks(p->Ref, QStringLiteral("TH"));
-    QVERIFY(p->List->isVisible());
-    QCOMPARE(p->DataSet()->FieldByName(QStringLiteral("CODE"))->AsInteger(), 102);
-    QTest::keyClick(p->Ref, Qt::Key_Return);
-    QVERIFY(!p->List->isVisible());
-    QCOMPARE(event("PRODUIT").toInt(), 102);
-    QCOMPARE(event("LOT").toInt(), -1);
-    QCOMPARE(p->Designation->text(), QStringLiteral("Thé"));
-
-    // A click in the list takes the row under it and keeps the lot.
-    fx.dm->Events->Edit();
-    fx.dm->Events->FieldByName(QStringLiteral("LOT"))->setValue(7);
-    fx.dm->Events->Post();
-    p->Designation->setFocus();
-    p->Designation->selectAll();
-    QTest::keyClicks(p->Designation, QStringLiteral("Ca"));
-    QVERIFY(p->List->isVisible());
-    p->List->DoCloseUp(true);
-    QCOMPARE(event("PRODUIT").toInt(), 101);
-    QCOMPARE(event("LOT").toInt(), 7);
-    QCOMPARE(p->Ref->text(), QStringLiteral("CAFE"));
-    QVERIFY(!p->List->isVisible());
-
-    // The charge picker works the same way on the window's own charges.
-    TCriteriaPicker *c = w.ChargePicker;
-    c->Ref->setFocus();
-    QTest::keyClicks(c->Ref, QStringLiteral("LO"));
-    QTest::keyClick(c->Ref, Qt::Key_Enter);
-    QCOMPARE(event("CHARGE").toInt(), 103);
-    QCOMPARE(event("PRODUIT").toInt(), 101);
 }
 
 QTEST_MAIN(TestPrintForm)

@@ -1,5 +1,6 @@
-// Disbursement notes as an operator enters them: numbering, the amount, the sales document a note is
-// attached to, the edit lock of a user whose delay is 0, and the payments page.
+// Disbursement notes: the sales document a note is attached to, the edit lock of a user whose delay
+// is 0, the payments page and the print. (A note typed, numbered and owed to the supplier, through
+// the program: operator.tst_import_windows.)
 
 #include "tests/purchasing/documents/BEFixture.h"
 #include "tests/support/ReportCapture.h"
@@ -23,8 +24,6 @@ class TestDisbursementNotes : public QObject
 private slots:
     void init();
     void cleanup();
-    void newNote_data();
-    void newNote();
     void attachedToASalesDocument();
     void lockedOnceStoredWithADelayOf0();
     void paymentsNeedAnAmount();
@@ -74,40 +73,6 @@ void TestDisbursementNotes::cleanup()
 {
     SetGuardHandler(nullptr);
     fx.reset();
-}
-
-void TestDisbursementNotes::newNote_data()
-{
-    QTest::addColumn<QString>("typed"); // the number edit
-    QTest::addColumn<int>("stored");
-
-    QTest::newRow("the number proposed") << "" << 1;
-    QTest::newRow("0 takes the next") << "0" << 1;
-    QTest::newRow("below 0 too") << "-4" << 1;
-    QTest::newRow("a number typed") << "17" << 17;
-}
-
-void TestDisbursementNotes::newNote()
-{
-    QFETCH(QString, typed);
-    QFETCH(int, stored);
-    fx->signInDirectly(1);
-    TBED w;
-    fill(w, QStringLiteral("12,5"));
-    QCOMPARE(w.eCODE->text(), QStringLiteral("1"));
-    if (!typed.isEmpty())
-        w.eCODE->setText(typed);
-    // the amount of a new note, with its quantity of 1, is its price
-    QCOMPARE(F(w.Data->BED, "TTC")->AsFloat(), 12.5);
-    w.NavigatorExecute(7);
-    QVERIFY2(refusals.isEmpty(), qPrintable(refusals.join(u'|')));
-    QCOMPARE(fx->value(QStringLiteral("SELECT NUMERO FROM BED")).toInt(), stored);
-    QCOMPARE(fx->value(QStringLiteral("SELECT TTC FROM BED")).toDouble(), 12.5);
-    QCOMPARE(fx->value(QStringLiteral("SELECT COMMERCIAL FROM BED")).toInt(), 1);
-    // the supplier is owed the note
-    QCOMPARE(fx->value(QStringLiteral("SELECT MOUVEMENT FROM CLIENTS WHERE CODE = 50")).toDouble(), -12.5);
-    QCOMPARE(w.lMontant->text(), QStringLiteral("12,50"));
-    QVERIFY(w.lAssocie->text().isEmpty());
 }
 
 void TestDisbursementNotes::attachedToASalesDocument()

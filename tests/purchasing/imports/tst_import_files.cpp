@@ -16,7 +16,6 @@
 #include "core/services/Service.h"
 #include "platform/Guard.h"
 #include "platform/data/ClientDataSet.h"
-#include "purchasing/documents/ReliquatsBCF.h"
 #include "purchasing/imports/BEI.h"
 #include "purchasing/imports/FormTools.h"
 #include "documents/lineentry/RowEditor.h"
@@ -49,8 +48,6 @@ private slots:
     void lineEntry();
     void lotCancelledWritesNothing();
     void orderLinesInUnits();
-    void ordersPageAddsTheSelectedOrder();
-    void headerFieldsStored();
     void filePrinted();
     void pagesByRights_data();
     void pagesByRights();
@@ -375,77 +372,6 @@ void TestImportFiles::orderLinesInUnits()
     QCOMPARE(quantities, (QList<double>{1, 1, 1, 0.5}));
     QCOMPARE(lots->asked, 4);
     QCOMPARE(fx->value(QStringLiteral("SELECT MOVEMENT FROM DETAILSBCF WHERE BC = 400")).toDouble(), 3.5);
-}
-
-// The "Commandes" page lists the supplier's open orders; "Ajouter" takes the order's open
-// quantity into the file, and the page then shows nothing left to take.
-void TestImportFiles::ordersPageAddsTheSelectedOrder()
-{
-    fx->signInDirectly(1);
-    openOrder(fx->folder);
-    auto lots = std::make_shared<FakeLots>();
-    lots->lots = {1};
-    ScopedService<ILotDialog> scoped(lots);
-    TBEI w;
-    w.resize(1100, 700);
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
-    newFile(w);
-    w.PostHeader();
-    QVERIFY(!w.AddBtn->isEnabled());
-    w.Details->setCurrentWidget(w.tbCommandes);
-    QVERIFY(w.BCF);
-    QTRY_VERIFY(w.AddBtn->isEnabled());
-    // the quantity to take typed over the order line (more than is left: the open quantity counts)
-    w.BCF->Details->Edit();
-    w.BCF->Details->FieldByName(QStringLiteral("LIV"))->setAsFloat(5);
-    w.BCF->Details->Post();
-    QTest::mouseClick(w.AddBtn, Qt::LeftButton);
-    QCOMPARE(fx->value(QStringLiteral("SELECT QTE FROM DETAILSBEI WHERE PRODUIT = 11")).toDouble(), 3.5);
-    QCOMPARE(fx->value(QStringLiteral("SELECT PUHTEURO FROM DETAILSBEI WHERE PRODUIT = 11")).toDouble(), 2.0);
-    QCOMPARE(fx->value(QStringLiteral("SELECT NBC FROM DETAILSBEI WHERE PRODUIT = 11")).toInt(), 400);
-    QCOMPARE(fx->value(QStringLiteral("SELECT MOVEMENT FROM DETAILSBCF WHERE BC = 400")).toDouble(), 3.5);
-    QVERIFY(!w.AddBtn->isEnabled());
-}
-
-// The currency, the supplier invoice's date, the identifier and the letter of credit are typed
-// on the header and stored with the file; an empty text is stored as nothing.
-void TestImportFiles::headerFieldsStored()
-{
-    fx->signInDirectly(1);
-    fx->folder.exec(QStringLiteral("INSERT INTO GC (CODE, LIBELLE, NATURE) VALUES (90, 'USD', 3)"));
-    TBEI w;
-    w.resize(1100, 700);
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
-    newFile(w);
-    const int usd = w.eDevise->findText(QStringLiteral("USD"));
-    QVERIFY(usd > 0);
-    const int currency = w.eDevise->itemData(usd).toInt();
-    w.eDevise->setCurrentIndex(usd);
-    emit w.eDevise->activated(usd);
-    w.eDATEFACT->setDate(QDate(2024, 2, 28));
-    w.eIDENTIFIANT->setText(QStringLiteral("IMP-2024-7"));
-    emit w.eIDENTIFIANT->editingFinished();
-    w.eLC->setText(QStringLiteral("LC 55"));
-    emit w.eLC->editingFinished();
-    w.PostHeader();
-    QCOMPARE(fx->value(QStringLiteral("SELECT DEVISE FROM BEI")).toInt(), currency);
-    QCOMPARE(fx->value(QStringLiteral("SELECT CAST(DATEFACT AS DATE) FROM BEI")).toDate(),
-             QDate(2024, 2, 28));
-    QCOMPARE(fx->value(QStringLiteral("SELECT IDENTIFIANT FROM BEI")).toString(),
-             QStringLiteral("IMP-2024-7"));
-    QCOMPARE(fx->value(QStringLiteral("SELECT LC FROM BEI")).toString(), QStringLiteral("LC 55"));
-    // Cleared again: nothing stored, and the fields shown back from the file.
-    w.eLC->clear();
-    emit w.eLC->editingFinished();
-    w.PostHeader();
-    QVERIFY(fx->value(QStringLiteral("SELECT LC FROM BEI")).isNull());
-    w.eIDENTIFIANT->clear();
-    w.CX = -1;
-    w.ScrollBR();
-    QCOMPARE(w.eIDENTIFIANT->text(), QStringLiteral("IMP-2024-7"));
-    QCOMPARE(w.eDevise->currentData().toInt(), currency);
 }
 
 // The print button hands the file to the runner with the templates of "Reports/Importations":

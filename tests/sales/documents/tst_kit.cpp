@@ -1,25 +1,15 @@
-// The kit composition of a document line ("Nomenclature"): its last component kept, and the
-// recipe asked when an invoice's kit line is delivered. Typing a composition by keys is driven
+// The kit composition of a document line ("Nomenclature"): the recipe asked when an invoice's
+// kit line is delivered. Typing a composition by keys and taking its components away are driven
 // through the whole program in the operator tests.
 
 #include "DocumentFixture.h"
 
-#include "components/Recherche.h"
 #include "components/qoDataSet.h"
-#include "documents/lineentry/RowDropDown.h"
 #include "core/datamodule/TDM_Keys.h"
-#include "core/dialogs/qoMessages.h"
 #include "core/services/FormulaChoice.h"
 #include "core/services/Service.h"
-#include "platform/Guard.h"
 #include "sales/documents/BL_Data.h"
-#include "sales/documents/Facture.h"
-#include "sales/documents/KitBL.h"
 
-#include <QApplication>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTabWidget>
 #include <QtTest>
 
 namespace
@@ -81,47 +71,9 @@ class TestKit : public QObject
     Q_OBJECT
 
 private slots:
-    void lastComponentKept_data();
-    void lastComponentKept();
     void deliveringAKitAsksItsRecipe_data();
     void deliveringAKitAsksItsRecipe();
 };
-
-void TestKit::lastComponentKept_data()
-{
-    QTest::addColumn<int>("nullFormulas");
-    QTest::addColumn<QString>("after");
-    QTest::newRow("one component at least") << 0 << "22:1";
-    QTest::newRow("empty compositions allowed") << 1 << "";
-}
-
-void TestKit::lastComponentKept()
-{
-    QFETCH(int, nullFormulas);
-    QFETCH(QString, after);
-    DocumentFixture f;
-    QVERIFY(f.ok);
-    AddKitInvoice(f);
-    f.folder.exec(QStringLiteral("UPDATE ENTREPRISE SET NULL_FORMULAS=%1").arg(nullFormulas));
-    QStringList errors;
-    SetGuardHandler([&](std::exception_ptr e) { errors << ExceptionText(e); });
-    MsgDlgTestHook = [](const QString &, int, int) { return 6; };
-    TFKIT kit;
-    kit.show();
-    kit.OpenKit(800, 1);
-    QVERIFY(kit.kitBL->Locate(QStringLiteral("PRODUIT"), 21));
-    kit.Minus->click();
-    QVERIFY(errors.isEmpty());
-    QCOMPARE(Composition(f, 800, 1), QStringLiteral("22:1"));
-    QVERIFY(kit.kitBL->Locate(QStringLiteral("PRODUIT"), 22));
-    kit.Minus->click();
-    QCOMPARE(errors.size(), nullFormulas ? 0 : 1);
-    if (!nullFormulas)
-        QVERIFY(errors.first().startsWith(QStringLiteral("Impossible de supprimer cette ligne.")));
-    QCOMPARE(Composition(f, 800, 1), after);
-    MsgDlgTestHook = nullptr;
-    SetGuardHandler(nullptr);
-}
 
 void TestKit::deliveringAKitAsksItsRecipe_data()
 {

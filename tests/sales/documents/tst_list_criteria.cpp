@@ -1,5 +1,6 @@
-// The document lists of notes and invoices narrowed by customer, product and removal voucher,
-// and the documents associated with a line (where it came from, what was made of it).
+// The documents associated with a line (where it came from, what was made of it), and the
+// site's script run when an editor opens. (The lists narrowed by their criteria as the operator
+// types them: operator.tst_document_lists.)
 
 #include "EditorFixture.h"
 
@@ -11,19 +12,17 @@
 #include "sales/documents/AssociatedDocuments.h"
 #include "sales/documents/BLU.h"
 #include "sales/documents/Facture.h"
-#include "sales/documents/ListCriteria.h"
 
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
-#include <QLineEdit>
 #include <QtTest>
 
 namespace
 {
 
-// Documents of the open year: key, number, customer, product, removal voucher.
-void AddDocuments(DocumentFixture &f, bool Invoices)
+// Delivery notes of the open year: key, number, customer, product, removal voucher.
+void AddDocuments(DocumentFixture &f)
 {
     const QString day = WorkingDate().toString(Qt::ISODate);
     const struct {
@@ -33,11 +32,9 @@ void AddDocuments(DocumentFixture &f, bool Invoices)
     for (const auto &r : rows) {
         f.folder.exec(
             QStringLiteral("INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, CLIENT, COMMERCIAL, OPDATE, "
-                           "BE) VALUES (%1, %2, %3, %4, %5, 1, '%6', '%7')")
+                           "BE) VALUES (%1, %2, 3, 0, %3, 1, '%4', '%5')")
                 .arg(r.Key)
                 .arg(r.Numero)
-                .arg(Invoices ? 10 : 3)
-                .arg(Invoices ? 7 : 0)
                 .arg(r.Client)
                 .arg(day, QString::fromLatin1(r.Be)));
         f.folder.exec(
@@ -48,15 +45,6 @@ void AddDocuments(DocumentFixture &f, bool Invoices)
     }
 }
 
-QList<int> Listed(TDataSet *D)
-{
-    QList<int> out;
-    for (D->First(); !D->Eof(); D->Next())
-        out << D->FieldByName(QStringLiteral("CODE"))->AsInteger();
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
 } // namespace
 
 class TestListCriteria : public QObject
@@ -64,64 +52,15 @@ class TestListCriteria : public QObject
     Q_OBJECT
 
 private slots:
-    void listNarrowed_data();
-    void listNarrowed();
     void associatedDocuments();
     void siteScriptRunsWhenAnEditorOpens();
 };
-
-void TestListCriteria::listNarrowed_data()
-{
-    QTest::addColumn<bool>("invoice");
-    QTest::newRow("delivery notes") << false;
-    QTest::newRow("invoices") << true;
-}
-
-void TestListCriteria::listNarrowed()
-{
-    QFETCH(bool, invoice);
-    DocumentFixture f;
-    QVERIFY(f.ok);
-    AddDocuments(f, invoice);
-    QStringList errors;
-    SetGuardHandler([&](std::exception_ptr e) { errors << ExceptionText(e); });
-    auto w = ShownEditor(invoice);
-    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-    auto *c = w->findChild<TDocumentListCriteria *>();
-    QVERIFY(c);
-    TDataSet *h = w->HeaderDataSet();
-    QCOMPARE(Listed(h), (QList<int>{701, 702, 703}));
-    auto type = [](QLineEdit *e, const QString &t) {
-        e->setText(t);
-        emit e->returnPressed();
-    };
-    type(c->ePrincipal, QStringLiteral("c002"));
-    QCOMPARE(Listed(h), (QList<int>{702, 703}));
-    type(c->eProduit, QStringLiteral("CAF-01"));
-    QCOMPARE(Listed(h), QList<int>{703});
-    // A customer named by the start of its name.
-    type(c->ePrincipal, QStringLiteral("Épicerie"));
-    QCOMPARE(Listed(h), QList<int>{701});
-    type(c->ePrincipal, QString());
-    type(c->eProduit, QString());
-    QCOMPARE(Listed(h), (QList<int>{701, 702, 703}));
-    // The removal voucher's words filter what is listed.
-    c->ePiece->setText(QStringLiteral("port"));
-    QCOMPARE(Listed(h), (QList<int>{701, 702}));
-    c->ePiece->clear();
-    QCOMPARE(Listed(h), (QList<int>{701, 702, 703}));
-    QVERIFY(errors.isEmpty());
-    type(c->ePrincipal, QStringLiteral("ZZZ"));
-    QCOMPARE(errors, QStringList{QStringLiteral("Client introuvable : « ZZZ ».")});
-    QCOMPARE(Listed(h), (QList<int>{701, 702, 703}));
-    SetGuardHandler(nullptr);
-}
 
 void TestListCriteria::associatedDocuments()
 {
     DocumentFixture f;
     QVERIFY(f.ok);
-    AddDocuments(f, false);
+    AddDocuments(f);
     // Note 702's line invoiced in two invoices, 1 unit each.
     const QString day = WorkingDate().toString(Qt::ISODate);
     for (int key : {3001, 3002})

@@ -2,7 +2,6 @@
 
 #include "tests/core/tst_posting_fixture.h"
 
-#include "components/GMButtons.h"
 #include "components/qoDataLink.h"
 #include "components/qoDataSet.h"
 #include "core/mainwindow/TMF.h"
@@ -55,34 +54,6 @@ class TestDelegates : public SalesWindowTest
     Q_OBJECT
 
 private slots:
-    void depotsKeepTheSystemRow()
-    {
-        PostingFixture f(QStringLiteral("FORMAT_TIERS"), QStringLiteral("204"));
-        MsgDlgTestHook = [](const QString &, int, int) { return 6; };
-        MF->RunCommand(QStringLiteral("DepotsClick"), nullptr);
-        auto *w = qobject_cast<TFDepots *>(CurrentSheet->Fenetre.data());
-        QVERIFY(w);
-        QVERIFY(w->Data->DELEGUES->Locate(QStringLiteral("CODE"), 0));
-        w->Navigator->ChData(dxDelete);
-        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM CLIENTS WHERE CODE=0")), 1);
-        QVERIFY(!w->Tab(QStringLiteral("Commissions")));
-        QVERIFY(w->Tab(QStringLiteral("Etat des stocks")));
-        // A new depot is coded within depots; "Externe" is said when it is created only.
-        QVERIFY(w->Externe && !w->Externe->isEnabled());
-        w->Navigator->ChData(dxInsert);
-        QVERIFY(w->Externe->isEnabled());
-        w->Data->DELEGUES->FieldByName(QStringLiteral("RSOUNOM"))->setAsString(QStringLiteral("Magasin Est"));
-        QTest::mouseClick(w->Externe, Qt::LeftButton);
-        QVERIFY(w->NoStock->Checked()); // the same field: an outside depot holds no stock
-        w->Navigator->ChData(dxPost);
-        QVERIFY(!w->Externe->isEnabled());
-        QCOMPARE(f.value(QStringLiteral("SELECT TFX FROM CLIENTS WHERE RSOUNOM='Magasin Est'")).toInt(), 1);
-        QCOMPARE(f.value(QStringLiteral(
-                             "SELECT FRCLT || ' ' || PRINCIPAL FROM CLIENTS WHERE RSOUNOM='Magasin Est'"))
-                     .toString(),
-                 QStringLiteral("3 MA0001"));
-    }
-
     void delegatesPrintTheirList()
     {
         PostingFixture f;
