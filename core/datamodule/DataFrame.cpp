@@ -33,6 +33,14 @@ TDataFrame::Triplet TDataFrame::AddDataSet(const QString &Name, const QString &S
     return t;
 }
 
+void TDataFrame::ReadAsNeeded(TDataSet *List)
+{
+    // The packet of the shared lists: a grid's screen and more, in one round trip.
+    constexpr int ListPacketRecords = 200;
+    if (auto *list = qobject_cast<TClientDataSet *>(List))
+        list->setPacketRecords(ListPacketRecords);
+}
+
 void TDataFrame::WirePostingHandlers()
 {
     if (!DM)

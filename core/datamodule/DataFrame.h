@@ -39,6 +39,11 @@ public:
     // WirePostingHandlers, so that a window can set its own handlers first.
     Triplet AddDataSet(const QString &Name, const QString &Sql, TDM::TPostingProfile Profile,
                        bool WireNow = true, bool WithAfterDelete = true);
+    // A long list of a window (its products: tens of thousands of rows) read a packet at a
+    // time as its grid, a search or a lookup needs the rows, as the shared lists are: the
+    // window opens without waiting for the whole list, and a lookup of a row not read yet
+    // asks the server for that row.
+    static void ReadAsNeeded(TDataSet *List);
     // Attaches the posting handlers of every dataset not yet wired; nothing without a
     // data module (they are attached at the next call).
     void WirePostingHandlers();

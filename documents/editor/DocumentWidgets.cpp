@@ -8,6 +8,7 @@
 #include "components/qoTypes.h"
 #include "documents/lineentry/LineEntryOverlay.h"
 #include "platform/Guard.h"
+#include "core/datamodule/DataFrame.h"
 #include "core/datamodule/SimpleDataSet.h"
 #include "core/datamodule/TDM.h"
 #include "core/datamodule/TDataG.h"
@@ -158,6 +159,7 @@ TSimpleDataSet *ProductList(QObject *Owner, const QString &Sql, const QStringLis
     p->setCommandText(Sql);
     for (const QString &f : SearchFields)
         p->AddIndex(f, f, ixCaseInsensitive);
+    TDataFrame::ReadAsNeeded(p);
     return p;
 }
 

@@ -61,6 +61,7 @@ TDM_BCF::TDM_BCF(QObject *parent) : TPurchaseFrame(parent)
     Produits->AddField(QStringLiteral("QU"), ftFloat, 0, fkCalculated);
     Produits->OnCalcFields = [this](TDataSet *D) { ProduitsCalcFields(D); };
     KeyedByCode(Produits);
+    ReadAsNeeded(Produits);
 
     Criteria = new TClientDataSet(this);
     Criteria->setObjectName(QStringLiteral("Criteria"));

@@ -89,6 +89,7 @@ TDM_BE::TDM_BE(QObject *parent) : TPurchaseFrame(parent)
     Produits->AddField(QStringLiteral("QCU"), ftFloat, 0, fkCalculated);
     Produits->OnCalcFields = [this](TDataSet *D) { ProduitsCalcFields(D); };
     KeyedByCode(Produits);
+    ReadAsNeeded(Produits);
 
     const Triplet expenses =
         AddDataSet(QStringLiteral("Depenses"),

@@ -161,6 +161,7 @@ TBEIData::TBEIData(QObject *parent) : TDataFrame(parent)
     QProduits = products.Query;
     Produits = products.Data;
     dsProduits = products.Source;
+    ReadAsNeeded(Produits);
 
     FE = new TSimpleDataSet(this);
     Douanes = new TSimpleDataSet(this);

@@ -111,6 +111,7 @@ TRFData::TRFData(const TRFKind &Kind, QObject *parent) : TDataFrame(parent), Kin
     QProduits = products.Query;
     Produits = products.Data;
     dsProduits = products.Source;
+    ReadAsNeeded(Produits);
 
     Criteria = new TClientDataSet(this);
     Criteria->setObjectName(QStringLiteral("Criteria"));

@@ -94,6 +94,7 @@ TSalesDocumentData::TSalesDocumentData(const TSalesDocumentKind &K, QObject *par
         AddDataSet(QStringLiteral("Produits"), QString::fromLatin1(Kind.Products), TDM::ppPlainTables, false);
     Produits = p.Data;
     dsProduits = p.Source;
+    ReadAsNeeded(Produits);
     Remises = AddDataSet(QStringLiteral("Remises"),
                          QStringLiteral("SELECT QX, REMISE\r\nFROM REMISES\r\nWHERE (PX=:PX)\r\nORDER BY QX"),
                          TDM::ppPlainTables, false)

@@ -58,6 +58,7 @@ TFDataRL::TFDataRL(int tag, QObject *parent) : TDataFrame(parent), Tag(tag)
                    TDM::ppPlainTables, false);
     Produits = p.Data;
     dsProduits = p.Source;
+    ReadAsNeeded(Produits);
     KitRL = AddDataSet(QStringLiteral("KitRL"),
                        QStringLiteral("SELECT PRODUIT, QTE\nFROM KITBL\nWHERE (BL=:BL)AND(NAUTO=:NL)"),
                        TDM::ppPlainTables, false)

@@ -95,6 +95,9 @@ TStockDocumentData::TStockDocumentData(const StockDocumentKind &Kind, QObject *p
         QStringLiteral("SELECT CODE, LOT, REF, D, REF_O, STOCK, CMUP, MARQUE, FAMILLE, LIV, QTE_EXT, "
                        "COULEUR, TAILLE FROM PRODUITS WHERE (NATURE IN (1, 2))"),
         {QStringLiteral("REF"), QStringLiteral("D"), QStringLiteral("REF_O")});
+    // The lines take their products' names from this list, read into a table by code once
+    // (productNames): read whole at once, not in packets.
+    p->setPacketRecords(-1);
     Produits = p;
     dsProduits = new TDataSource(this);
     dsProduits->setObjectName(QStringLiteral("dsProduits"));

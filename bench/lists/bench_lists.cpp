@@ -1,0 +1,182 @@
+// The document lists in the whole program, signed in on a copy of the benchmark folder of the
+// scale VORNA_BENCH_SCALE names: each list's ribbon button clicked in the main window, timed
+// from the click to the end of the last paint of the window's grids while they show rows (the
+// window is watched until its grids have stayed unpainted for a while; that quiet time is not
+// counted). A list with no rows in the folder is timed to the last paint of its empty grids and
+// marked so. Beside it, the statements the program sent meanwhile on its own thread, run again
+// directly through Qt Sql. Budget: 100 ms whatever the year's size.
+//
+// The windows measured elsewhere in the whole program (the payment lists, the till, the
+// products window) are left to their own benchmarks.
+//
+// Usage: bench_lists [runs, default 5] [part of a button's caption: only those lists];
+// BENCH_DETAIL=1 lists the statements sent on the first run.
+
+#include "bench/data/BenchProgram.h"
+#include "components/ProGrid.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/DataSource.h"
+
+#include <QAbstractScrollArea>
+
+namespace
+{
+
+struct ListCommand {
+    const char *page, *button;
+};
+
+const ListCommand Lists[] = {
+    {"Documents de vente", "Bon de livraison"},
+    {"Documents de vente", "Factures"},
+    {"Documents de vente", "Factures prestation"},
+    {"Documents de vente", "Devis et Proformas"},
+    {"Documents de vente", "Bon de commande"},
+    {"Documents de vente", "Avoirs clients"},
+    {"Documents de vente", "Retours clients"},
+    {"Documents d'achat", "Bon d'entrée"},
+    {"Documents d'achat", "Bon de commande"},
+    {"Documents d'achat", "Facture d'achat"},
+    {"Documents d'achat", "Avoirs fournisseurs"},
+    {"Documents d'achat", "Retours fournisseurs"},
+    {"Documents d'achat", "Dossiers d'importation"},
+    {"Stock", "Bons de sortie"},
+    {"Stock", "Bons de réintégration"},
+    {"Stock", "PV de sortie"},
+    {"Stock", "Cessions reçues"},
+    {"Stock", "Cessions faites"},
+    {"Stock", "Production"},
+    {"TPM", "Missions"},
+    {"TPM", "Facture de vente"},
+};
+
+// The grids of the active window whose viewport Object is, and whether that grid shows rows.
+TProGrid *GridOf(QObject *Object)
+{
+    auto *grid = Object ? qobject_cast<TProGrid *>(Object->parent()) : nullptr;
+    if (!grid || static_cast<QAbstractScrollArea *>(grid)->viewport() != Object)
+        return nullptr;
+    QWidget *window = Operator::ActiveWindow();
+    return window && window->isAncestorOf(grid) ? grid : nullptr;
+}
+
+bool ShowsRows(TProGrid *Grid)
+{
+    TDataSource *source = Grid->DataSource();
+    TDataSet *data = source ? source->DataSet() : nullptr;
+    return data && data->Active() && !data->IsEmpty();
+}
+
+struct Opening {
+    double ms = -1;     // the end of the last grid paint with rows (or of an empty grid)
+    double firstMs = -1; // the end of the first grid paint with rows
+    bool empty = false; // no grid ever showed a row
+    QString windowClass;
+};
+
+// Clicks Button and runs the program's events until the active window's grids have not been
+// painted for QuietMs; the ends of their paints, measured from the click.
+Opening OpenList(QWidget *Button, QWidget *Before, int QuietMs = 400, int TimeoutMs = 30000)
+{
+    class Watch : public QObject
+    {
+    public:
+        bool rows = false, any = false;
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            if (e->type() == QEvent::Paint && o->isWidgetType())
+                if (TProGrid *grid = GridOf(o)) {
+                    any = true;
+                    rows = rows || ShowsRows(grid);
+                }
+            return false;
+        }
+    } watch;
+    qApp->installEventFilter(&watch);
+    Opening result;
+    double lastAny = -1, lastRows = -1;
+    QElapsedTimer t;
+    t.start();
+    Operator::Click(Button);
+    while (t.elapsed() < TimeoutMs) {
+        watch.rows = watch.any = false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        const double now = double(t.nsecsElapsed()) / 1e6;
+        if (Operator::ActiveWindow() == Before)
+            continue;
+        if (watch.any)
+            lastAny = now;
+        if (watch.rows) {
+            lastRows = now;
+            if (result.firstMs < 0)
+                result.firstMs = now;
+        }
+        const double last = lastRows >= 0 ? lastRows : lastAny;
+        if (last >= 0 && now - last > QuietMs)
+            break;
+    }
+    qApp->removeEventFilter(&watch);
+    result.empty = lastRows < 0;
+    result.ms = result.empty ? lastAny : lastRows;
+    result.windowClass = Operator::ActiveClass();
+    return result;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const int runs = argc > 1 ? qMax(1, atoi(argv[1])) : 5;
+    const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    return BenchProgram::Run(argc > 1 ? 1 : argc, argv, [runs, only] {
+        const bool detail = qEnvironmentVariableIsSet("BENCH_DETAIL");
+        int missed = 0;
+        for (const auto &[page, button] : Lists) {
+            const QString caption = QString::fromUtf8(button);
+            if (!only.isEmpty() && !caption.contains(only, Qt::CaseInsensitive))
+                continue;
+            std::vector<double> ours, firsts, sentRuns;
+            BenchProgram::SentStatements sent;
+            Opening last;
+            for (int r = 0; r < runs; ++r) {
+                QWidget *b = Operator::RibbonButton(QString::fromUtf8(page), caption);
+                if (!b)
+                    break;
+                QWidget *before = Operator::ActiveWindow();
+                sent.Start();
+                last = OpenList(b, before);
+                const QList<BenchStatement> opening = sent.Stop();
+                if (last.ms < 0) {
+                    std::fprintf(stderr, "%s / %s: no grid painted; messages: %s\n", page, button,
+                                 qPrintable(Operator::Messages().join(u'|')));
+                    break;
+                }
+                ours.push_back(last.ms);
+                firsts.push_back(last.firstMs);
+                sentRuns.push_back(BenchProgram::Bare(opening, detail && r == 0));
+                if (!BenchProgram::CloseActiveWindow()) {
+                    std::fprintf(stderr, "%s / %s: the window stays open\n", page, button);
+                    return 1;
+                }
+            }
+            if (ours.empty())
+                continue;
+            const auto o = BenchStats::of(ours), f = BenchStats::of(firsts), s = BenchStats::of(sentRuns);
+            const bool met = o.median <= 100;
+            missed += met ? 0 : 1;
+            std::printf("%s / %s (%s)%s\n  program (click to the grids painted) median %8.3f ms (min %8.3f, "
+                        "max %8.3f)\n  first grid painted with rows        median %8.3f ms\n  bare (the "
+                        "statements sent)          median %8.3f ms (min %8.3f, max %8.3f)\n  ratio %5.2f; within "
+                        "100 ms: %s\n",
+                        page, button, qPrintable(last.windowClass), last.empty ? " [no rows in the folder]" : "",
+                        o.median, o.min, o.max, f.median, s.median, s.min, s.max,
+                        s.median > 0 ? o.median / s.median : 0, met ? "OK" : "OVER");
+            if (!Operator::Messages().isEmpty()) {
+                std::printf("  messages shown: %s\n", qPrintable(Operator::Messages().join(u'|')));
+                Operator::ClearMessages();
+            }
+        }
+        std::printf("lists over 100 ms: %d\n", missed);
+        return 0;
+    });
+}
