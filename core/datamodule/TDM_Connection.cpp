@@ -6,6 +6,7 @@
 #include "core/dialogs/qoMessages.h"
 #include "platform/Exceptions.h"
 #include "platform/QuitSignals.h"
+#include "platform/data/StallWatch.h"
 
 #include <QSqlError>
 
@@ -75,6 +76,7 @@ bool TDM::ConnectToDB(bool WithServer)
         db.setUserName(login.user);
         db.setPassword(login.password);
         db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=") + ServerCharSet);
+        StallWatch::Note(db);
     }
     emit folderCaptionChanged(QStringLiteral("Ouvrir un dossier  "));
 

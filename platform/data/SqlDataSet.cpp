@@ -987,6 +987,7 @@ void TSQLQuery::AnticipateLast()
         int total = -1;
         {
             QSqlDatabase db = QSqlDatabase::cloneDatabase(source, name);
+            StallWatch::Note(db);
             if (db.open()) {
                 QSqlQuery q(db);
                 q.setForwardOnly(true);

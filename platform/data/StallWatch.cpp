@@ -119,18 +119,33 @@ private:
     std::thread m_thread;
 };
 
-// Whether the connection of Driver goes through a server.
+constexpr const char *ServerProperty = "throughServer";
+
+// Whether the connection of Driver goes through a server. The answer is kept on the driver:
+// looking through the connections again would meet those of other threads (a list's count),
+// which a thread may not even read.
 bool throughServer(const QSqlDriver *Driver)
 {
+    const QVariant known = Driver->property(ServerProperty);
+    if (known.isValid())
+        return known.toBool();
     for (const QString &name : QSqlDatabase::connectionNames()) {
         const QSqlDatabase db = QSqlDatabase::database(name, false);
-        if (db.driver() == Driver)
+        if (db.driver() == Driver) {
+            StallWatch::Note(db);
             return !db.hostName().trimmed().isEmpty();
+        }
     }
     return false;
 }
 
 } // namespace
+
+void StallWatch::Note(const QSqlDatabase &Db)
+{
+    if (QSqlDriver *d = Db.driver())
+        d->setProperty(ServerProperty, !Db.hostName().trimmed().isEmpty());
+}
 
 StallWatch::StallWatch(const QString &connectionName)
 {

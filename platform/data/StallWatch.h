@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+class QSqlDatabase;
 class QSqlDriver;
 class QSqlQuery;
 
@@ -37,6 +38,10 @@ public:
     // True once, after a watch of this thread that ended with a cut: the failure that
     // follows is the server's silence, not a refusal.
     static bool TakeCut();
+
+    // Tells the watch whether Db goes through a server, for a connection of a thread of its own
+    // (the watch cannot look it up from there).
+    static void Note(const QSqlDatabase &Db);
 
 private:
     void start(const QSqlDriver *Driver, int Ms);

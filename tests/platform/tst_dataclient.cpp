@@ -8,6 +8,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QSqlQuery>
+#include <QRegularExpression>
 #include <QtTest>
 
 namespace
@@ -819,6 +820,9 @@ void TestDataClient::endShownBeforeTheCount_data()
 void TestDataClient::endShownBeforeTheCount()
 {
     QFETCH(QString, step);
+    // The count runs on a connection of a thread of its own: neither thread may look at the
+    // other's connections (each statement's watch used to, for every statement of either).
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("does not belong to the calling thread")));
     fillLines(1000);
     TSQLQuery q;
     q.setSQL(QStringLiteral("SELECT ID, V FROM T_LINES ORDER BY ID"));
