@@ -187,7 +187,12 @@ public:
     void dm(const char *name) const
     {
         TDataSet *d = shared(name);
-        if (!d || !RefreshReadOnce::First(m_ds, d))
+        if (!d)
+            return;
+        // A list on a page the window has not built yet is read when the page is.
+        if (IBusinessForm *w = window(); w && !w->ShowsSharedList(QString::fromLatin1(name)))
+            return;
+        if (!RefreshReadOnce::First(m_ds, d))
             return;
         try {
             if (TableStamps::Unchanged(d))
