@@ -13,6 +13,7 @@
 #include "core/datamodule/TDataG.h"
 #include "core/datamodule/UDataServices.h"
 #include "core/dialogs/qoMessages.h"
+#include "platform/data/CommittedReads.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
 #include "platform/data/Statements.h"
@@ -772,23 +773,31 @@ TDataProduitsF::StockRow TDataProduitsF::stocksOf(int Code)
     for (const QString &c : std::as_const(codes))
         m_stocks.insert(c.toInt(), StockRow());
     if (Code != 0 && DM && DM->Connected()) {
+        // The view's sums cost the server far more to prepare than to run: the statement is
+        // kept prepared for a few sizes of the list of codes, the list filled up with the first.
+        const qsizetype size = codes.size() <= 10 ? 10 : codes.size() <= 30 ? 30 : 100;
+        QVariantList values;
+        for (qsizetype i = 0; i < size; ++i)
+            values << (i < codes.size() ? codes.at(i).toInt() : Code);
+        QStringList marks(size, QStringLiteral("?"));
+        const QString sql = QStringLiteral("SELECT PRODUIT, RESERVATION, CCLIENT, ICLIENT, CFOURNISSEUR, "
+                                           "IFOURNISSEUR\nFROM STOCKS\nWHERE PRODUIT IN (%1)")
+                                .arg(marks.join(QLatin1Char(',')));
+        QSqlError error;
         try {
-            QSqlQuery q(DM->SQLCon());
-            q.setForwardOnly(true);
-            // the list holds numbers only: the codes of the rows read
-            if (!Statements::Exec(q, QStringLiteral("SELECT PRODUIT, RESERVATION, CCLIENT, ICLIENT, "
-                                                    "CFOURNISSEUR, IFOURNISSEUR\nFROM STOCKS\nWHERE PRODUIT IN (%1)")
-                                         .arg(codes.join(QLatin1Char(',')))))
-                RaiseSqlError(q.lastError());
-            while (q.next()) {
-                StockRow r;
-                r.Reservation = q.value(1).toDouble();
-                r.CClient = q.value(2).toDouble();
-                r.IClient = q.value(3).toDouble();
-                r.CFournisseur = q.value(4).toDouble();
-                r.IFournisseur = q.value(5).toDouble();
-                m_stocks.insert(q.value(0).toInt(), r);
-            }
+            CommittedReads::Select(
+                TDM::SQLConName, sql, values, 6,
+                [this](const QVector<QVariant> &Row) {
+                    StockRow r;
+                    r.Reservation = Row[1].toDouble();
+                    r.CClient = Row[2].toDouble();
+                    r.IClient = Row[3].toDouble();
+                    r.CFournisseur = Row[4].toDouble();
+                    r.IFournisseur = Row[5].toDouble();
+                    m_stocks.insert(Row[0].toInt(), r);
+                    return true;
+                },
+                &error);
         } catch (const std::exception &) {
         }
     }
