@@ -73,8 +73,8 @@ int main(int argc, char **argv)
         if (!Operator::Exec(QStringLiteral("INSERT INTO FAMILLE (CODE, LIBELLE, MASTER, NATURE) VALUES (%1, "
                                            "'Famille du banc', 0, 0)")
                                 .arg(FilterFamily)) ||
-            !Operator::Exec(QStringLiteral("UPDATE PRODUITS SET FAMILLE = %1 WHERE MOD(CODE, 10) = 3")
-                                .arg(FilterFamily)))
+            !Operator::Exec(
+                QStringLiteral("UPDATE PRODUITS SET FAMILLE = %1 WHERE MOD(CODE, 10) = 3").arg(FilterFamily)))
             return 1;
         for (int r = 0; r < runs; ++r) {
             QWidget *button = Operator::RibbonButton(QStringLiteral("Fichiers"), QStringLiteral("Produits"));
@@ -127,12 +127,16 @@ int main(int argc, char **argv)
                 return 1;
             }
             sent.Start();
-            const double sort = BenchProgram::UntilPainted(
-                [] { Operator::Type(QStringLiteral("P")); }, productGrid,
-                [] { return window()->Data->ListOrder() == QLatin1String("D") && currentValue("D").startsWith(u'P'); });
+            const double sort =
+                BenchProgram::UntilPainted([] { Operator::Type(QStringLiteral("P")); }, productGrid,
+                                           [] {
+                                               return window()->Data->ListOrder() == QLatin1String("D") &&
+                                                      currentValue("D").startsWith(u'P');
+                                           });
             const QList<BenchStatement> sortSent = sent.Stop();
             if (sort < 0) {
-                std::fprintf(stderr, "the list was never shown by designation (on %s)\n", qPrintable(currentRef()));
+                std::fprintf(stderr, "the list was never shown by designation (on %s)\n",
+                             qPrintable(currentRef()));
                 return 1;
             }
             sorts.push_back(sort);
@@ -143,7 +147,8 @@ int main(int argc, char **argv)
             Operator::OnDialog([&](QWidget *Dialog) {
                 auto *tree = Dialog->findChild<QTreeWidget *>(QStringLiteral("Familles"));
                 const QList<QTreeWidgetItem *> found =
-                    tree ? tree->findItems(QStringLiteral("Famille du banc"), Qt::MatchExactly | Qt::MatchRecursive)
+                    tree ? tree->findItems(QStringLiteral("Famille du banc"),
+                                           Qt::MatchExactly | Qt::MatchRecursive)
                          : QList<QTreeWidgetItem *>();
                 if (found.isEmpty())
                     return false;
@@ -152,9 +157,7 @@ int main(int argc, char **argv)
                 filterClicked.start();
                 return Operator::ClickButton(QStringLiteral("Filtrer"), Dialog);
             });
-            const auto filtered = [] {
-                return currentValue("FAMILLE") == QString::number(FilterFamily);
-            };
+            const auto filtered = [] { return currentValue("FAMILLE") == QString::number(FilterFamily); };
             if (BenchProgram::UntilPainted([] { Operator::Key(Qt::Key_F12); }, productGrid, filtered) < 0 ||
                 !filterClicked.isValid()) {
                 std::fprintf(stderr, "the filtered list was never shown (on %s); messages: %s\n",
@@ -173,8 +176,8 @@ int main(int argc, char **argv)
                             "within 100 ms");
         BenchProgram::Print("Products window: a key of the reference search to the painted grid", keys,
                             keysBare, 100, "within 100 ms");
-        BenchProgram::Print("Products window: the list ordered by designation (its search's first key)", sorts,
-                            sortsBare, 100, "within 100 ms");
+        BenchProgram::Print("Products window: the list ordered by designation (its search's first key)",
+                            sorts, sortsBare, 100, "within 100 ms");
         BenchProgram::Print("Products window: a family filter, from \"Filtrer\" to the painted grid", filters,
                             filtersBare, 100, "within 100 ms");
         if (!Operator::Messages().isEmpty())

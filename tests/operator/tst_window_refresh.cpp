@@ -202,13 +202,14 @@ void TestWindowRefresh::aPageListReadWhenThePageIsShown()
             QVERIFY(Operator::WaitFor([old] { return Operator::ActiveWindow() != old; }, 5000));
             break;
         }
-    QVERIFY(Operator::Exec(QStringLiteral(
-        "INSERT INTO CLIENTS (CODE, RSOUNOM, PRINCIPAL, FRCLT, TFX) VALUES (3901, 'Réserve du quai', 'DEP1', 3, 0)")));
+    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO CLIENTS (CODE, RSOUNOM, PRINCIPAL, FRCLT, TFX) VALUES "
+                                          "(3901, 'Réserve du quai', 'DEP1', 3, 0)")));
     QVERIFY(Operator::Exec(QStringLiteral("UPDATE PRODUITS SET DEPOT = 3901")));
     // the depots' list read by another window, with the depot's first name
     QVERIFY(Operator::Ribbon(QStringLiteral("Documents d'achat"), QStringLiteral("Bon de dotation")));
     QVERIFY(Operator::WaitForWindow(QStringLiteral("TDotation")));
-    QVERIFY(Operator::Exec(QStringLiteral("UPDATE CLIENTS SET RSOUNOM = 'Réserve du port' WHERE CODE = 3901")));
+    QVERIFY(
+        Operator::Exec(QStringLiteral("UPDATE CLIENTS SET RSOUNOM = 'Réserve du port' WHERE CODE = 3901")));
 
     Watch watch;
     watch.Run([] {
@@ -227,7 +228,8 @@ void TestWindowRefresh::aPageListReadWhenThePageIsShown()
     QVERIFY(depot);
     QTRY_COMPARE(depot->text(), QStringLiteral("Réserve du port"));
 
-    QVERIFY(Operator::Exec(QStringLiteral("UPDATE CLIENTS SET RSOUNOM = 'Réserve du canal' WHERE CODE = 3901")));
+    QVERIFY(
+        Operator::Exec(QStringLiteral("UPDATE CLIENTS SET RSOUNOM = 'Réserve du canal' WHERE CODE = 3901")));
     QVERIFY(Operator::Ribbon(QStringLiteral("Documents de vente"), QStringLiteral("Clients")));
     QVERIFY(Operator::WaitForWindow(QStringLiteral("TClientsF")));
     QVERIFY(Operator::ShowTab(tabs, QStringLiteral("Produits")));

@@ -519,7 +519,8 @@ void TestDataProduits::orderedQuantitiesOfEveryListedProduct()
 {
     QFETCH(int, products);
     signIn();
-    fx->folder.exec(QStringLiteral("INSERT INTO BCC (CODE, CLIENT, ETAT, RESERVATION) VALUES (77001, 0, 0, 0)"));
+    fx->folder.exec(
+        QStringLiteral("INSERT INTO BCC (CODE, CLIENT, ETAT, RESERVATION) VALUES (77001, 0, 0, 0)"));
     for (int i = 0; i < products; ++i) {
         fx->product(2000 + i, QStringLiteral("S%1").arg(i, 4, 10, QLatin1Char('0')),
                     QStringLiteral("Stock %1").arg(i), 1, QStringLiteral("STOCKMIN=1000, UC=0"));
