@@ -468,6 +468,7 @@ void TDataProduitsF::reopenList(const QVariant &Start)
     if (!Start.isNull())
         QProduits->ParamByName(QStringLiteral("START"))->setValue(Start);
     m_windowed = !Start.isNull();
+    m_readOrder = m_order;
     Produits->Open();
 }
 
@@ -481,7 +482,7 @@ void TDataProduitsF::SetListOrder(const QString &Field)
     const QString f = Field.toUpper();
     if (f != QLatin1String("REF") && f != QLatin1String("D") && f != QLatin1String("REF_O"))
         return;
-    if (f == m_order && Produits->Active())
+    if (f == m_order && m_readOrder == m_order && Produits->Active())
         return;
     const int code = Produits->Active() && !Produits->IsEmpty() ? CurrentCode() : 0;
     m_order = f;
@@ -497,7 +498,7 @@ bool TDataProduitsF::PositionAt(int Code)
     const QVariant key = SelectValue(
         TDM::SQLConName, QStringLiteral("SELECT %1 %2\nAND (CODE=?)").arg(orderExpr(), where), {Code});
     if (key.isNull()) {
-        if (!Produits->Active())
+        if (!Produits->Active() || m_readOrder != m_order)
             OpenList();
         return Produits->Locate(QStringLiteral("CODE"), Code);
     }
@@ -532,7 +533,11 @@ bool TDataProduitsF::openAt(const QVariant &Start, int Code)
 
 bool TDataProduitsF::Seek(const QString &Field, const QString &Text)
 {
-    SetListOrder(Field);
+    // A search in another order takes it at once: the list is read in it once, on the product
+    // found, not first on the product shown before.
+    const QString f = Field.toUpper();
+    if (f == QLatin1String("REF") || f == QLatin1String("D") || f == QLatin1String("REF_O"))
+        m_order = f;
     const QString where = ListSql.mid(ListSql.indexOf(QLatin1String("FROM"), 0, Qt::CaseInsensitive));
     const QString up = Text.toUpper();
     QVariant code =
@@ -760,11 +765,16 @@ TDataProduitsF::StockRow TDataProduitsF::stocksOf(int Code)
     auto it = m_stocks.constFind(Code);
     if (it != m_stocks.constEnd())
         return *it;
-    // the rows read so far are shown together: their STOCKS rows come in one statement
+    // the rows shown with it, a screen from a few rows above, come in one statement
     QStringList codes{QString::number(Code)};
     if (Produits->Active()) {
         const TField *key = Produits->FindField(QStringLiteral("CODE"));
-        for (int row = 0; key && row < Produits->RecordCount() && codes.size() < 100; ++row) {
+        const int rows = key ? Produits->RecordCount() : 0;
+        int at = -1;
+        for (int row = 0; row < rows && at < 0; ++row)
+            if (Produits->valueAt(row, key).toInt() == Code)
+                at = row;
+        for (int row = qMax(0, at - RowsBefore); row < rows && codes.size() < StockRowsAtOnce; ++row) {
             const int c = Produits->valueAt(row, key).toInt();
             if (c != Code && c != 0 && c != 2147483647 && !m_stocks.contains(c))
                 codes << QString::number(c);
@@ -775,7 +785,7 @@ TDataProduitsF::StockRow TDataProduitsF::stocksOf(int Code)
     if (Code != 0 && DM && DM->Connected()) {
         // The view's sums cost the server far more to prepare than to run: the statement is
         // kept prepared for a few sizes of the list of codes, the list filled up with the first.
-        const qsizetype size = codes.size() <= 10 ? 10 : codes.size() <= 30 ? 30 : 100;
+        const qsizetype size = codes.size() <= 10 ? 10 : StockRowsAtOnce;
         QVariantList values;
         for (qsizetype i = 0; i < size; ++i)
             values << (i < codes.size() ? codes.at(i).toInt() : Code);

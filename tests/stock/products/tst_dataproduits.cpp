@@ -503,6 +503,16 @@ void TestDataProduits::fastListSeeksAndEndsOnLast()
     QCOMPARE(data->Produits->FieldByName(QStringLiteral("REF"))->AsString(), QStringLiteral("R0151"));
     data->Produits->Next();
     QCOMPARE(data->Produits->FieldByName(QStringLiteral("D"))->AsString(), QStringLiteral("Article 149"));
+    // a search in the other order lists the products in that order, from the one found
+    QVERIFY(data->Seek(QStringLiteral("REF"), QStringLiteral("r0010")));
+    QCOMPARE(data->ListOrder(), QStringLiteral("REF"));
+    QCOMPARE(data->Produits->FieldByName(QStringLiteral("REF"))->AsString(), QStringLiteral("R0010"));
+    data->Produits->Next();
+    QCOMPARE(data->Produits->FieldByName(QStringLiteral("REF"))->AsString(), QStringLiteral("R0011"));
+    QVERIFY(data->Seek(QStringLiteral("D"), QStringLiteral("article 2")));
+    QCOMPARE(data->Produits->FieldByName(QStringLiteral("D"))->AsString(), QStringLiteral("Article 2"));
+    data->Produits->Next();
+    QCOMPARE(data->Produits->FieldByName(QStringLiteral("D"))->AsString(), QStringLiteral("Article 20"));
 }
 
 // The customer orders of each product of the list ("Commandes clients" and what is left to
