@@ -765,16 +765,11 @@ TDataProduitsF::StockRow TDataProduitsF::stocksOf(int Code)
     auto it = m_stocks.constFind(Code);
     if (it != m_stocks.constEnd())
         return *it;
-    // the rows shown with it, a screen from a few rows above, come in one statement
+    // the rows read so far are shown together: their STOCKS rows come in one statement
     QStringList codes{QString::number(Code)};
     if (Produits->Active()) {
         const TField *key = Produits->FindField(QStringLiteral("CODE"));
-        const int rows = key ? Produits->RecordCount() : 0;
-        int at = -1;
-        for (int row = 0; row < rows && at < 0; ++row)
-            if (Produits->valueAt(row, key).toInt() == Code)
-                at = row;
-        for (int row = qMax(0, at - RowsBefore); row < rows && codes.size() < StockRowsAtOnce; ++row) {
+        for (int row = 0; key && row < Produits->RecordCount() && codes.size() < 100; ++row) {
             const int c = Produits->valueAt(row, key).toInt();
             if (c != Code && c != 0 && c != 2147483647 && !m_stocks.contains(c))
                 codes << QString::number(c);
@@ -785,7 +780,7 @@ TDataProduitsF::StockRow TDataProduitsF::stocksOf(int Code)
     if (Code != 0 && DM && DM->Connected()) {
         // The view's sums cost the server far more to prepare than to run: the statement is
         // kept prepared for a few sizes of the list of codes, the list filled up with the first.
-        const qsizetype size = codes.size() <= 10 ? 10 : StockRowsAtOnce;
+        const qsizetype size = codes.size() <= 10 ? 10 : codes.size() <= 30 ? 30 : 100;
         QVariantList values;
         for (qsizetype i = 0; i < size; ++i)
             values << (i < codes.size() ? codes.at(i).toInt() : Code);

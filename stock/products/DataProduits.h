@@ -198,8 +198,6 @@ private:
     bool openAt(const QVariant &Start, int Code);
     // Products kept in view above the one the list is opened on.
     static constexpr int RowsBefore = 9;
-    // The products whose order and delivery figures are read together, at most.
-    static constexpr int StockRowsAtOnce = 30;
     QString orderExpr() const;
     void openDetail(TqoDataSet *X, TSQLQuery *Q, const QString &Param, const QString &ProductField);
 
