@@ -3,7 +3,12 @@
 // - "Produits" of the ribbon's "Fichiers" page clicked in the main window, timed from the
 //   click to the end of the first paint of the product grid with its rows;
 // - a reference typed key by key into the list's "Réf." search, each key timed from the key
-//   to the end of the paint of the grid on the product found.
+//   to the end of the paint of the grid on the product found;
+// - a sort: the first key of the "Désignation" search, which orders the list by designation,
+//   timed from the key to the end of the paint of the grid on a product found;
+// - a filter: the family chosen in the filter dialog (F12; a tenth of the products belong to
+//   it), timed from the click on "Filtrer" to the end of the paint of the grid on a product of
+//   that family.
 // Beside each figure: the statements the program sent meanwhile on its own thread, run again
 // directly through Qt Sql (the bare cost). Budget: 100 ms each.
 //
@@ -20,6 +25,8 @@
 #include "stock/products/Products.h"
 
 #include <QAbstractScrollArea>
+#include <QElapsedTimer>
+#include <QTreeWidget>
 
 namespace
 {
@@ -35,13 +42,21 @@ QList<QWidget *> productGrid()
     return w ? QList<QWidget *>{w->GProduits->viewport()} : QList<QWidget *>{};
 }
 
-QString currentRef()
+QString currentValue(const char *Field)
 {
     TProductsF *w = window();
     if (!w || !w->Data->Produits->Active() || w->Data->Produits->IsEmpty())
         return QString();
-    return w->Data->Produits->FieldByName(QStringLiteral("REF"))->AsString();
+    return w->Data->Produits->FieldByName(QString::fromLatin1(Field))->AsString();
 }
+
+QString currentRef()
+{
+    return currentValue("REF");
+}
+
+// The family the filter picks, given to a tenth of the products of the run's copy.
+constexpr int FilterFamily = 7001;
 
 } // namespace
 
@@ -53,8 +68,14 @@ int main(int argc, char **argv)
         // A reference two thirds down the catalogue, as the folder writes them.
         const int products = BenchFolder::sizes().products;
         const QString target = QStringLiteral("P%1").arg(products * 2 / 3, 6, 10, QLatin1Char('0'));
-        std::vector<double> open, openBare, keys, keysBare;
+        std::vector<double> open, openBare, keys, keysBare, sorts, sortsBare, filters, filtersBare;
         BenchProgram::SentStatements sent;
+        if (!Operator::Exec(QStringLiteral("INSERT INTO FAMILLE (CODE, LIBELLE, MASTER, NATURE) VALUES (%1, "
+                                           "'Famille du banc', 0, 0)")
+                                .arg(FilterFamily)) ||
+            !Operator::Exec(
+                QStringLiteral("UPDATE PRODUITS SET FAMILLE = %1 WHERE MOD(CODE, 10) = 3").arg(FilterFamily)))
+            return 1;
         for (int r = 0; r < runs; ++r) {
             QWidget *button = Operator::RibbonButton(QStringLiteral("Fichiers"), QStringLiteral("Produits"));
             if (!button)
@@ -99,6 +120,55 @@ int main(int argc, char **argv)
             }
             if (r == 0)
                 std::printf("typed %s: on %s\n", qPrintable(target), qPrintable(currentRef()));
+
+            // the sort: the list ordered by designation from its first key
+            if (!Operator::FocusOn(window()->rxD)) {
+                std::fprintf(stderr, "the designation search cannot take the focus\n");
+                return 1;
+            }
+            sent.Start();
+            const double sort =
+                BenchProgram::UntilPainted([] { Operator::Type(QStringLiteral("P")); }, productGrid,
+                                           [] {
+                                               return window()->Data->ListOrder() == QLatin1String("D") &&
+                                                      currentValue("D").startsWith(u'P');
+                                           });
+            const QList<BenchStatement> sortSent = sent.Stop();
+            if (sort < 0) {
+                std::fprintf(stderr, "the list was never shown by designation (on %s)\n",
+                             qPrintable(currentRef()));
+                return 1;
+            }
+            sorts.push_back(sort);
+            sortsBare.push_back(BenchProgram::Bare(sortSent, detail && r == 0));
+
+            // the filter: the family picked in the dialog, timed from "Filtrer"
+            QElapsedTimer filterClicked;
+            Operator::OnDialog([&](QWidget *Dialog) {
+                auto *tree = Dialog->findChild<QTreeWidget *>(QStringLiteral("Familles"));
+                const QList<QTreeWidgetItem *> found =
+                    tree ? tree->findItems(QStringLiteral("Famille du banc"),
+                                           Qt::MatchExactly | Qt::MatchRecursive)
+                         : QList<QTreeWidgetItem *>();
+                if (found.isEmpty())
+                    return false;
+                tree->setCurrentItem(found.first());
+                sent.Start();
+                filterClicked.start();
+                return Operator::ClickButton(QStringLiteral("Filtrer"), Dialog);
+            });
+            const auto filtered = [] { return currentValue("FAMILLE") == QString::number(FilterFamily); };
+            if (BenchProgram::UntilPainted([] { Operator::Key(Qt::Key_F12); }, productGrid, filtered) < 0 ||
+                !filterClicked.isValid()) {
+                std::fprintf(stderr, "the filtered list was never shown (on %s); messages: %s\n",
+                             qPrintable(currentRef()), qPrintable(Operator::Messages().join(u'|')));
+                return 1;
+            }
+            filters.push_back(double(filterClicked.nsecsElapsed()) / 1e6);
+            filtersBare.push_back(BenchProgram::Bare(sent.Stop(), detail && r == 0));
+            if (r == 0)
+                std::printf("filtered: on %s, %d rows in the list\n", qPrintable(currentRef()),
+                            window()->Data->Produits->RecordCount());
             if (!BenchProgram::CloseActiveWindow())
                 return 1;
         }
@@ -106,6 +176,10 @@ int main(int argc, char **argv)
                             "within 100 ms");
         BenchProgram::Print("Products window: a key of the reference search to the painted grid", keys,
                             keysBare, 100, "within 100 ms");
+        BenchProgram::Print("Products window: the list ordered by designation (its search's first key)",
+                            sorts, sortsBare, 100, "within 100 ms");
+        BenchProgram::Print("Products window: a family filter, from \"Filtrer\" to the painted grid", filters,
+                            filtersBare, 100, "within 100 ms");
         if (!Operator::Messages().isEmpty())
             std::printf("messages shown: %s\n", qPrintable(Operator::Messages().join(u'|')));
         return 0;

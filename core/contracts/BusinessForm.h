@@ -78,6 +78,14 @@ public:
         Q_UNUSED(Role);
         Q_UNUSED(Key);
     }
+    // Whether the window shows the shared list Name (a data module dataset the tab manager's
+    // steps name) on what it has built so far. The tab manager re-reads only the lists a
+    // window shows; a window that builds a page later re-reads that page's lists itself.
+    virtual bool ShowsSharedList(const QString &Name) const
+    {
+        Q_UNUSED(Name);
+        return true;
+    }
     // The object name of the detail page shown, empty when the window has none.
     virtual QString ShownPage() const { return QString(); }
     // Back to the first page (a document leaving its payments page).

@@ -4,6 +4,7 @@
 #include "core/mainwindow/NavigatorLink.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QLabel>
 #include <QStyle>
 
@@ -12,12 +13,19 @@ namespace
 constexpr int BarHeight = 26;
 constexpr int ButtonHeight = 24;
 
+// Drawn once per style: "Précédent" loses and takes back its caption at every window opened.
 QImage standardPicture(int kind)
 {
     if (kind < 0)
         return QImage();
-    const QIcon icon = QApplication::style()->standardIcon(static_cast<QStyle::StandardPixmap>(kind));
-    return icon.pixmap(16, 16).toImage();
+    static QHash<QPair<const QStyle *, int>, QImage> drawn;
+    const QStyle *style = QApplication::style();
+    const auto key = qMakePair(style, kind);
+    auto it = drawn.constFind(key);
+    if (it == drawn.constEnd())
+        it = drawn.insert(
+            key, style->standardIcon(static_cast<QStyle::StandardPixmap>(kind)).pixmap(16, 16).toImage());
+    return *it;
 }
 } // namespace
 

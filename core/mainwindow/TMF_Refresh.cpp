@@ -4,6 +4,7 @@
 #include "core/datamodule/DataSetAccess.h"
 #include "core/datamodule/SimpleDataSet.h"
 #include "core/datamodule/TDM.h"
+#include "platform/data/CommittedReads.h"
 #include "platform/data/Resolver.h"
 #include "platform/data/SqlDataSet.h"
 #include "platform/data/Statements.h"
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <functional>
@@ -105,17 +107,31 @@ private:
             .arg(table);
     }
 
-    // The stamps of Tables, in one statement; empty when the database could not tell.
-    static QStringList ask(const QStringList &tables)
+    // The stamps of Tables, in one statement; empty when the database could not tell. The
+    // statement of the small tables known, asked at every opening, costs more to prepare than
+    // to run: it is kept prepared (each run sees what is committed when it runs).
+    static QStringList ask(const QStringList &tables, bool keep = false)
     {
         QStringList parts;
         for (const QString &t : tables)
             parts << stampSql(t);
+        const QString sql = QStringLiteral("SELECT %1 FROM RDB$DATABASE").arg(parts.join(u','));
+        QStringList stamps;
+        if (keep) {
+            QSqlError error;
+            const bool read = CommittedReads::Select(
+                TDM::SQLConName, sql, {}, int(tables.size()),
+                [&stamps](const QVector<QVariant> &Row) {
+                    for (const QVariant &v : Row)
+                        stamps << v.toString();
+                    return false;
+                },
+                &error);
+            return read && stamps.size() == tables.size() ? stamps : QStringList();
+        }
         QSqlQuery q(ConnectionByName(TDM::SQLConName));
         q.setForwardOnly(true);
-        QStringList stamps;
-        if (!Statements::Exec(q, QStringLiteral("SELECT %1 FROM RDB$DATABASE").arg(parts.join(u','))) ||
-            !q.next())
+        if (!Statements::Exec(q, sql) || !q.next())
             return {};
         for (int i = 0; i < tables.size(); ++i)
             stamps << q.value(i).toString();
@@ -163,7 +179,7 @@ private:
         for (auto it = kinds().cbegin(); it != kinds().cend(); ++it)
             if (it.value() == Small && !passStamps().contains(it.key()))
                 small << it.key();
-        const QStringList stamps = ask(small);
+        const QStringList stamps = ask(small, true);
         for (int i = 0; i < stamps.size(); ++i)
             passStamps().insert(small.at(i), stamps.at(i));
         return passStamps().value(table);
@@ -187,7 +203,12 @@ public:
     void dm(const char *name) const
     {
         TDataSet *d = shared(name);
-        if (!d || !RefreshReadOnce::First(m_ds, d))
+        if (!d)
+            return;
+        // A list on a page the window has not built yet is read when the page is.
+        if (IBusinessForm *w = window(); w && !w->ShowsSharedList(QString::fromLatin1(name)))
+            return;
+        if (!RefreshReadOnce::First(m_ds, d))
             return;
         try {
             if (TableStamps::Unchanged(d))

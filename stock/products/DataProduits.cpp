@@ -13,6 +13,7 @@
 #include "core/datamodule/TDataG.h"
 #include "core/datamodule/UDataServices.h"
 #include "core/dialogs/qoMessages.h"
+#include "platform/data/CommittedReads.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
 #include "platform/data/Statements.h"
@@ -467,6 +468,7 @@ void TDataProduitsF::reopenList(const QVariant &Start)
     if (!Start.isNull())
         QProduits->ParamByName(QStringLiteral("START"))->setValue(Start);
     m_windowed = !Start.isNull();
+    m_readOrder = m_order;
     Produits->Open();
 }
 
@@ -480,7 +482,7 @@ void TDataProduitsF::SetListOrder(const QString &Field)
     const QString f = Field.toUpper();
     if (f != QLatin1String("REF") && f != QLatin1String("D") && f != QLatin1String("REF_O"))
         return;
-    if (f == m_order && Produits->Active())
+    if (f == m_order && m_readOrder == m_order && Produits->Active())
         return;
     const int code = Produits->Active() && !Produits->IsEmpty() ? CurrentCode() : 0;
     m_order = f;
@@ -496,7 +498,7 @@ bool TDataProduitsF::PositionAt(int Code)
     const QVariant key = SelectValue(
         TDM::SQLConName, QStringLiteral("SELECT %1 %2\nAND (CODE=?)").arg(orderExpr(), where), {Code});
     if (key.isNull()) {
-        if (!Produits->Active())
+        if (!Produits->Active() || m_readOrder != m_order)
             OpenList();
         return Produits->Locate(QStringLiteral("CODE"), Code);
     }
@@ -531,7 +533,11 @@ bool TDataProduitsF::openAt(const QVariant &Start, int Code)
 
 bool TDataProduitsF::Seek(const QString &Field, const QString &Text)
 {
-    SetListOrder(Field);
+    // A search in another order takes it at once: the list is read in it once, on the product
+    // found, not first on the product shown before.
+    const QString f = Field.toUpper();
+    if (f == QLatin1String("REF") || f == QLatin1String("D") || f == QLatin1String("REF_O"))
+        m_order = f;
     const QString where = ListSql.mid(ListSql.indexOf(QLatin1String("FROM"), 0, Qt::CaseInsensitive));
     const QString up = Text.toUpper();
     QVariant code =
@@ -772,23 +778,31 @@ TDataProduitsF::StockRow TDataProduitsF::stocksOf(int Code)
     for (const QString &c : std::as_const(codes))
         m_stocks.insert(c.toInt(), StockRow());
     if (Code != 0 && DM && DM->Connected()) {
+        // The view's sums cost the server far more to prepare than to run: the statement is
+        // kept prepared for a few sizes of the list of codes, the list filled up with the first.
+        const qsizetype size = codes.size() <= 10 ? 10 : codes.size() <= 30 ? 30 : 100;
+        QVariantList values;
+        for (qsizetype i = 0; i < size; ++i)
+            values << (i < codes.size() ? codes.at(i).toInt() : Code);
+        QStringList marks(size, QStringLiteral("?"));
+        const QString sql = QStringLiteral("SELECT PRODUIT, RESERVATION, CCLIENT, ICLIENT, CFOURNISSEUR, "
+                                           "IFOURNISSEUR\nFROM STOCKS\nWHERE PRODUIT IN (%1)")
+                                .arg(marks.join(QLatin1Char(',')));
+        QSqlError error;
         try {
-            QSqlQuery q(DM->SQLCon());
-            q.setForwardOnly(true);
-            // the list holds numbers only: the codes of the rows read
-            if (!Statements::Exec(q, QStringLiteral("SELECT PRODUIT, RESERVATION, CCLIENT, ICLIENT, "
-                                                    "CFOURNISSEUR, IFOURNISSEUR\nFROM STOCKS\nWHERE PRODUIT IN (%1)")
-                                         .arg(codes.join(QLatin1Char(',')))))
-                RaiseSqlError(q.lastError());
-            while (q.next()) {
-                StockRow r;
-                r.Reservation = q.value(1).toDouble();
-                r.CClient = q.value(2).toDouble();
-                r.IClient = q.value(3).toDouble();
-                r.CFournisseur = q.value(4).toDouble();
-                r.IFournisseur = q.value(5).toDouble();
-                m_stocks.insert(q.value(0).toInt(), r);
-            }
+            CommittedReads::Select(
+                TDM::SQLConName, sql, values, 6,
+                [this](const QVector<QVariant> &Row) {
+                    StockRow r;
+                    r.Reservation = Row[1].toDouble();
+                    r.CClient = Row[2].toDouble();
+                    r.IClient = Row[3].toDouble();
+                    r.CFournisseur = Row[4].toDouble();
+                    r.IFournisseur = Row[5].toDouble();
+                    m_stocks.insert(Row[0].toInt(), r);
+                    return true;
+                },
+                &error);
         } catch (const std::exception &) {
         }
     }

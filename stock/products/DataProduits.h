@@ -202,6 +202,7 @@ private:
     void openDetail(TqoDataSet *X, TSQLQuery *Q, const QString &Param, const QString &ProductField);
 
     QString m_order = QStringLiteral("REF");
+    QString m_readOrder; // the order the list was read in
     bool m_windowed = false;
     bool m_positioning = false;
     bool m_lotGuard = false;

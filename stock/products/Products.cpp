@@ -974,12 +974,15 @@ void TProductsF::ensurePage(int Page)
         buildCommissions(page);
         break;
     case pgFournisseurs:
+        readSharedList(DM ? DM->FM : nullptr);
         buildSuppliers(page);
         break;
     case pgEmballages:
+        // its packaging list is read again with the page's rows (OpenEmballage)
         buildPackaging(page);
         break;
     case pgDepots:
+        readSharedList(DM ? DM->Depots : nullptr);
         buildPlaces(page);
         break;
     case pgPhoto:
@@ -995,6 +998,7 @@ void TProductsF::ensureInfoPage(int Index)
 {
     QWidget *page = PageInfos->widget(Index);
     if (Index == 1 && !eD) {
+        readSharedList(DM ? DM->Depots : nullptr);
         buildDefinitions(page);
         applyDefinitionRights();
     } else if (Index == 2 && !eInfos) {
@@ -1003,6 +1007,28 @@ void TProductsF::ensureInfoPage(int Index)
         return;
     }
     finishPage(page);
+}
+
+// The lists of the pages not built yet (the first screen shows none of them) are left to the
+// pages: the main window does not read them at each opening and activation of the tab. A page
+// built reads its lists as they stand and the main window keeps them current from then on.
+bool TProductsF::ShowsSharedList(const QString &Name) const
+{
+    if (Name == QLatin1String("FM"))
+        return m_pageBuilt[pgFournisseurs];
+    if (Name == QLatin1String("Emballages"))
+        return m_pageBuilt[pgEmballages];
+    if (Name == QLatin1String("Depots"))
+        return eD || m_pageBuilt[pgDepots];
+    if (Name == QLatin1String("Produits"))
+        return Nomenclature != nullptr;
+    return true;
+}
+
+void TProductsF::readSharedList(TDataSet *List)
+{
+    if (List)
+        TDM::RefreshDataSet(List);
 }
 
 void TProductsF::CreateNatures()
@@ -1143,8 +1169,11 @@ QWidget *TProductsF::embedPage(int Page)
     TDM::ApplyFormLook(embedded);
     if (auto *l = qobject_cast<IEmbeddedLotPanel *>(embedded))
         l->EmbedInProductCard();
-    if (auto *n = qobject_cast<IEmbeddedRecipeEditor *>(embedded))
+    if (auto *n = qobject_cast<IEmbeddedRecipeEditor *>(embedded)) {
+        // the recipe lines name their components from the shared product list
+        readSharedList(DM ? DM->Produits : nullptr);
         n->InitProducts(Data->Produits);
+    }
     return embedded;
 }
 

@@ -125,6 +125,7 @@ public:
     void CreateNatures() override;
     TDataSet *WindowDataSet(WindowData Role) override;
     void RememberCurrent(WindowData Role, const QVariant &Key) override;
+    bool ShowsSharedList(const QString &Name) const override;
 
     // What the sales editors use of the card.
     TDataSet *Produits() override;
@@ -199,6 +200,8 @@ private:
     void openLotsPage();
     // The embedded window of page pgLots or pgNomenclatures, built when first needed.
     QWidget *embedPage(int Page);
+    // Re-reads a shared list that a page built now shows.
+    void readSharedList(TDataSet *List);
     void setPageVisible(int Page, bool Visible);
     bool pageVisible(int Page) const;
     void insertProduct();

@@ -1,10 +1,14 @@
 #include "tests/support/Operator.h"
 
+#include "components/qoSpeedButton.h"
+#include "core/mainwindow/NavigatorBar.h"
 #include "core/mainwindow/TMF.h"
 #include "core/mainwindow/WindowInput.h"
 #include "platform/data/Statements.h"
+#include "stock/products/Products.h"
 
 #include <QHash>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QtTest>
@@ -21,6 +25,7 @@ private slots:
     void sharedListsReadOnce_data();
     void sharedListsReadOnce();
     void aListReadAgainWhenItsTableChanged();
+    void aPageListReadWhenThePageIsShown();
 };
 
 namespace
@@ -53,6 +58,17 @@ public:
         int n = 0;
         for (auto it = sent.cbegin(); it != sent.cend(); ++it)
             if (it.key().contains(from))
+                n += it.value();
+        return n;
+    }
+
+    // The statements sent whose text matches Pattern.
+    int Sent(const QString &Pattern) const
+    {
+        const QRegularExpression re(Pattern, QRegularExpression::CaseInsensitiveOption);
+        int n = 0;
+        for (auto it = sent.cbegin(); it != sent.cend(); ++it)
+            if (it.key().contains(re))
                 n += it.value();
         return n;
     }
@@ -167,6 +183,58 @@ void TestWindowRefresh::aListReadAgainWhenItsTableChanged()
 
     watch.Run([&] { QVERIFY(Operator::ShowTab(tabs, QStringLiteral("Produits"))); });
     QCOMPARE(watch.Reads(QStringLiteral("MP")), 0);
+    QCOMPARE(Operator::Messages(), QStringList());
+}
+
+// The products window's first screen shows none of the long shared lists (products, packaging,
+// depots, suppliers): its opening does not read them. The depot another workstation renamed
+// meanwhile is shown by the "Définitions" page once it is shown, and again when the tab comes
+// back after a second rename.
+void TestWindowRefresh::aPageListReadWhenThePageIsShown()
+{
+    Operator::ClearMessages();
+    QTabWidget *tabs = Operator::MainWindow()->WindowsPanel;
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->tabText(i).remove(u'&') == QLatin1String("Produits")) {
+            QVERIFY(Operator::ShowTab(tabs, QStringLiteral("Produits")));
+            QWidget *old = Operator::ActiveWindow();
+            Operator::Click(Operator::MainWindow()->ShortCuts->CloseBtn);
+            QVERIFY(Operator::WaitFor([old] { return Operator::ActiveWindow() != old; }, 5000));
+            break;
+        }
+    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO CLIENTS (CODE, RSOUNOM, PRINCIPAL, FRCLT, TFX) VALUES "
+                                          "(3901, 'Réserve du quai', 'DEP1', 3, 0)")));
+    QVERIFY(Operator::Exec(QStringLiteral("UPDATE PRODUITS SET DEPOT = 3901")));
+    // the depots' list read by another window, with the depot's first name
+    QVERIFY(Operator::Ribbon(QStringLiteral("Documents d'achat"), QStringLiteral("Bon de dotation")));
+    QVERIFY(Operator::WaitForWindow(QStringLiteral("TDotation")));
+    QVERIFY(
+        Operator::Exec(QStringLiteral("UPDATE CLIENTS SET RSOUNOM = 'Réserve du port' WHERE CODE = 3901")));
+
+    Watch watch;
+    watch.Run([] {
+        QVERIFY(Operator::Ribbon(QStringLiteral("Fichiers"), QStringLiteral("Produits")));
+        QVERIFY(Operator::WaitForWindow(QStringLiteral("TProductsF")));
+    });
+    auto *card = Operator::Active<TProductsF>();
+    QVERIFY(card);
+    QCOMPARE(watch.Sent(QStringLiteral("FROM DEPOTS\\b")), 0);
+    QCOMPARE(watch.Sent(QStringLiteral("^SELECT \\* FROM PX\\b")), 0);
+    QCOMPARE(watch.Sent(QStringLiteral("FROM PRODUITS WHERE NATURE=2")), 0);
+    QCOMPARE(watch.Sent(QStringLiteral("FROM CLIENTS A WHERE \\(A.FRCLT IN \\(-1")), 0);
+
+    QVERIFY(Operator::ShowTab(card->PageInfos, QStringLiteral("Définitions")));
+    auto *depot = card->findChild<QLineEdit *>(QStringLiteral("eDepotDefaut"));
+    QVERIFY(depot);
+    QTRY_COMPARE(depot->text(), QStringLiteral("Réserve du port"));
+
+    QVERIFY(
+        Operator::Exec(QStringLiteral("UPDATE CLIENTS SET RSOUNOM = 'Réserve du canal' WHERE CODE = 3901")));
+    QVERIFY(Operator::Ribbon(QStringLiteral("Documents de vente"), QStringLiteral("Clients")));
+    QVERIFY(Operator::WaitForWindow(QStringLiteral("TClientsF")));
+    QVERIFY(Operator::ShowTab(tabs, QStringLiteral("Produits")));
+    QCOMPARE(Operator::ActiveClass(), QStringLiteral("TProductsF"));
+    QTRY_COMPARE(depot->text(), QStringLiteral("Réserve du canal"));
     QCOMPARE(Operator::Messages(), QStringList());
 }
 

@@ -36,6 +36,8 @@ private slots:
     void replaceProduct();
     void replaceKitByProduct();
     void fastListSeeksAndEndsOnLast();
+    void orderedQuantitiesOfEveryListedProduct_data();
+    void orderedQuantitiesOfEveryListedProduct();
 
 private:
     std::unique_ptr<ProductsFixture> fx;
@@ -501,6 +503,56 @@ void TestDataProduits::fastListSeeksAndEndsOnLast()
     QCOMPARE(data->Produits->FieldByName(QStringLiteral("REF"))->AsString(), QStringLiteral("R0151"));
     data->Produits->Next();
     QCOMPARE(data->Produits->FieldByName(QStringLiteral("D"))->AsString(), QStringLiteral("Article 149"));
+    // a search in the other order lists the products in that order, from the one found
+    QVERIFY(data->Seek(QStringLiteral("REF"), QStringLiteral("r0010")));
+    QCOMPARE(data->ListOrder(), QStringLiteral("REF"));
+    QCOMPARE(data->Produits->FieldByName(QStringLiteral("REF"))->AsString(), QStringLiteral("R0010"));
+    data->Produits->Next();
+    QCOMPARE(data->Produits->FieldByName(QStringLiteral("REF"))->AsString(), QStringLiteral("R0011"));
+    QVERIFY(data->Seek(QStringLiteral("D"), QStringLiteral("article 2")));
+    QCOMPARE(data->Produits->FieldByName(QStringLiteral("D"))->AsString(), QStringLiteral("Article 2"));
+    data->Produits->Next();
+    QCOMPARE(data->Produits->FieldByName(QStringLiteral("D"))->AsString(), QStringLiteral("Article 20"));
+}
+
+// The customer orders of each product of the list ("Commandes clients" and what is left to
+// order), whether the rows read are a few, a screenful or more than one read of the orders takes.
+void TestDataProduits::orderedQuantitiesOfEveryListedProduct_data()
+{
+    QTest::addColumn<int>("products");
+    QTest::newRow("a few") << 4;
+    QTest::newRow("a screenful") << 25;
+    QTest::newRow("many") << 140;
+}
+
+void TestDataProduits::orderedQuantitiesOfEveryListedProduct()
+{
+    QFETCH(int, products);
+    signIn();
+    fx->folder.exec(
+        QStringLiteral("INSERT INTO BCC (CODE, CLIENT, ETAT, RESERVATION) VALUES (77001, 0, 0, 0)"));
+    for (int i = 0; i < products; ++i) {
+        fx->product(2000 + i, QStringLiteral("S%1").arg(i, 4, 10, QLatin1Char('0')),
+                    QStringLiteral("Stock %1").arg(i), 1, QStringLiteral("STOCKMIN=1000, UC=0"));
+        fx->folder.exec(QStringLiteral("INSERT INTO DETAILSBCC (BC, LINE, PRODUIT, QTE, MQX, LIV) "
+                                       "VALUES (77001, %1, %2, %3, 1, 0)")
+                            .arg(i + 1)
+                            .arg(2000 + i)
+                            .arg(i + 1));
+    }
+    data->OpenList();
+    TDataSet *P = data->Produits;
+    int seen = 0;
+    for (P->First(); !P->Eof(); P->Next()) {
+        const int code = P->FieldByName(QStringLiteral("CODE"))->AsInteger();
+        if (code < 2000)
+            continue;
+        const double ordered = code - 2000 + 1;
+        QCOMPARE(P->FieldByName(QStringLiteral("CDEClient"))->AsFloat(), ordered);
+        QCOMPARE(P->FieldByName(QStringLiteral("ACommander"))->AsFloat(), 1000 + ordered);
+        ++seen;
+    }
+    QCOMPARE(seen, products);
 }
 
 QTEST_MAIN(TestDataProduits)
