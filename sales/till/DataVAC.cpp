@@ -319,7 +319,12 @@ void TVACData::OpenDetails()
     QLines->ParamByName(QStringLiteral("BL"))->setAsInteger(TicketCode());
     WirePostingHandlers();
     wireLineNumberRepair();
-    Lines->Open();
+    // A ticket given its code but not yet written (its first post, whose write follows) has no
+    // line: its first line is not kept waiting on a read that can find none.
+    if (HasTicket() && VC->UpdateStatus() == usInserted && !F(VC, "CODE")->IsNull())
+        Lines->OpenEmpty();
+    else
+        Lines->Open();
 }
 
 int TVACData::NewTicketTable() const

@@ -463,6 +463,14 @@ void TestTill::oneBarcodeRunsEachStatementOnce()
     QVERIFY2(count(QStringLiteral("INSERT INTO DETAILBL")) == 1, qPrintable(all));
     QVERIFY2(count(QStringLiteral("INSERT INTO BL")) == (newTicket ? 1 : 0), qPrintable(all));
     QVERIFY2(count(QStringLiteral("UPDATE BL")) == 0, qPrintable(all));
+    // The ticket's lines are not read again: a new ticket has none until its first line.
+    QVERIFY2(count(QStringLiteral("SELECT * FROM DETAILBL")) == 0, qPrintable(all));
+    QCOMPARE(till()->Data->Lines->RecordCount(),
+             Operator::Value(QStringLiteral("SELECT COUNT(*) FROM DETAILBL WHERE BL=%1").arg(TillSteps::Ticket()))
+                 .toInt());
+    QCOMPARE(till()->Data->Lines->FieldByName(QStringLiteral("PRODUIT"))->AsInteger(), 4);
+    if (newTicket)
+        QCOMPARE(till()->Data->Lines->RecordCount(), 1);
     // The ticket's totals are read back after each write that changes them: after the new
     // ticket is stored, and after its line.
     const auto headerRead = [](const QString &s) {
