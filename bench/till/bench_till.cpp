@@ -204,7 +204,7 @@ int main(int argc, char **argv)
         // is prepared once the rows it needs exist and run once before the timing (a first
         // ticket and its line), and the numbers given come from the bench's own count, the
         // cost of asking being what is measured.
-        int bareTicket = 1999999000;
+        int bareTicket = 2140000000;
         int bareLines = 0;
         const int bareCustomer =
             SelectValue(TDM::SQLConName, QStringLiteral("SELECT MIN(CODE) FROM CLIENTS WHERE FRCLT=1"))
@@ -241,7 +241,7 @@ int main(int argc, char **argv)
             (void)qNumber.value(0);
             qNumber.finish();
             // Below a start far above the program's numbers, which its tickets pass at once.
-            const int number = 9000000 - (bareTicket - 1999999000);
+            const int number = 9000000 - (bareTicket - 2140000000);
             for (const QVariant &v : {QVariant(bareTicket), QVariant(number), QVariant(bareCustomer)})
                 qTicket.addBindValue(v);
             if (!exec(qTicket))
