@@ -443,10 +443,15 @@ void TestTill::oneBarcodeRunsEachStatementOnce_data()
 void TestTill::oneBarcodeRunsEachStatementOnce()
 {
     QFETCH(bool, newTicket);
-    if (newTicket)
-        TillSteps::NewCounterTicket();
-    TillSteps::FocusEntry();
     QStringList sent;
+    if (newTicket) {
+        // Beginning the ticket reads the lines it shows once.
+        TillSteps::NewCounterTicket(&sent);
+        QVERIFY2(sent.filter(QStringLiteral("SELECT * FROM DETAILBL")).size() == 1,
+                 qPrintable(sent.join(QLatin1Char('\n'))));
+        sent.clear();
+    }
+    TillSteps::FocusEntry();
     Statements::Watch([&sent](const QString &Sql) { sent << Sql.simplified(); });
     Operator::Enter(QStringLiteral("3760123450041"));
     Statements::Watch({});
