@@ -6,13 +6,16 @@
 //    that show it; beside it the same statements run directly through Qt Sql (the barcode read
 //    with its product, GET_PRICE, the line numbers, the INSERT, the line and header re-reads) on
 //    a ticket of their own; budget 16 ms and 2x the bare cost. The first line of each new
-//    counter ticket is reported apart;
+//    counter ticket is reported apart, beside the bare line and beside a bare first line (the
+//    new ticket's number read, its header written and read back, then the line's statements,
+//    the bare road beginning a ticket of its own on a table of its own at the same rounds);
 //  - opening the till on an occupied table (budget 200 ms);
 //  - the first screen of the product list and of the ticket search (budget 100 ms).
 // The program works on a copy of the cached folder.
 //
-// Usage: bench_till [lines, default 200]; BENCH_DETAIL=1 lists the statements the first two
-// Enters sent (the first line of a ticket, and the next).
+// Usage: bench_till [lines, default 200] [lines per ticket, default 20: the first lines measured
+// are lines / lines per ticket]; BENCH_DETAIL=1 lists the statements the first two Enters sent
+// (the first line of a ticket, and the next).
 #include "bench/data/BenchProgram.h"
 #include "components/ProGrid.h"
 #include "components/qoDataSet.h"
@@ -23,6 +26,7 @@
 #include "sales/till/VAC.h"
 #include "sales/till/VAC_Find.h"
 
+#include <QDate>
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <QFile>
@@ -129,12 +133,15 @@ bool newCounterTicket()
 int main(int argc, char **argv)
 {
     const int rounds = argc > 1 ? qMax(20, atoi(argv[1])) : 200;
-    return BenchProgram::Run(argc > 1 ? 1 : argc, argv, [rounds] {
+    const int perTicket = argc > 2 ? qMax(2, atoi(argv[2])) : 20;
+    return BenchProgram::Run(argc > 1 ? 1 : argc, argv, [rounds, perTicket] {
         QSqlDatabase bare = QSqlDatabase::database(BenchProgram::BareConnection);
-        {
+        // Table 10 for the occupied table's opening; table 11 the bare road's, whose tickets
+        // take it as the counter's take table -1.
+        for (const char *table : {"(10, 'T1', 1, 101, 32768, 255)", "(11, 'T2', 1, 102, 32768, 255)"}) {
             QSqlQuery q(bare);
-            q.prepare(QStringLiteral("INSERT INTO TABLES (CODE, LIBELLE, SALLE, XY, COLOR, OCCUPIED) VALUES "
-                                     "(10, 'T1', 1, 101, 32768, 255)"));
+            q.prepare(QStringLiteral("INSERT INTO TABLES (CODE, LIBELLE, SALLE, XY, COLOR, OCCUPIED) VALUES ") +
+                      QString::fromLatin1(table));
             if (!exec(q))
                 return 1;
         }
@@ -190,26 +197,100 @@ int main(int argc, char **argv)
             ringThroughWindow(1 + int(rng->bounded(products)));
         if (!newCounterTicket())
             return 1;
-        // The bare road's ticket, for a customer of its own (two tickets of the anonymous
-        // customer would wait on each other's balance update).
-        const int bareTicket = 1999999001;
+        // The bare road's tickets, for a customer of their own (two tickets of the anonymous
+        // customer would wait on each other's balance update), on table 11 as the counter's are
+        // on table -1. A statement Qt Sql keeps prepared runs its first time in the transaction
+        // its preparing began, and a query reads through that snapshot ever after: each statement
+        // is prepared once the rows it needs exist and run once before the timing (a first
+        // ticket and its line), and the numbers given come from the bench's own count, the
+        // cost of asking being what is measured.
+        int bareTicket = 2140000000;
+        int bareLines = 0;
         const int bareCustomer =
             SelectValue(TDM::SQLConName, QStringLiteral("SELECT MIN(CODE) FROM CLIENTS WHERE FRCLT=1"))
                 .toInt();
-        {
-            QSqlQuery q(bare);
-            // A number of the year's tickets clear of those the folder and the till give.
-            q.prepare(QStringLiteral(
-                "INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, OPDATE, COMMERCIAL, CLIENT, PRIX) "
-                "VALUES (?, (SELECT COALESCE(MAX(NUMERO), 0) + 100000 FROM BL WHERE COMPLEMENT = 3 AND "
-                "EXERCICE = EXTRACT(YEAR FROM CURRENT_DATE)), 3, 1, CURRENT_DATE, 1, ?, 1)"));
-            q.addBindValue(bareTicket);
-            q.addBindValue(bareCustomer);
-            if (!exec(q))
-                return 1;
-        }
-        QSqlQuery qCb(bare), qPrice(bare), qMax(bare), qInsert(bare), qLine(bare),
-            qHeader(bare);
+        const int year = QDate::currentDate().year();
+        QSqlQuery qNumber(bare), qTicket(bare), qCb(bare), qPrice(bare), qMax(bare), qInsert(bare),
+            qLine(bare), qHeader(bare);
+        // A new ticket as the till stores it: its number, its header, the header read back.
+        qNumber.prepare(QStringLiteral("SELECT MAX(NUMERO) FROM BL WHERE EXERCICE=? AND COMPLEMENT=3"));
+        qTicket.prepare(QStringLiteral(
+            "INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, OPDATE, DT, COMMERCIAL, CLIENT, MP, NOTVA, PRIX, "
+            "PRINTED, TTABLE) VALUES (?, ?, 3, 1, CURRENT_DATE, CURRENT_TIMESTAMP, 1, ?, NULL, 0, 1, 0, 11)"));
+        qHeader.prepare(QStringLiteral("SELECT * FROM BL WHERE CODE=?"));
+        const auto readAll = [](QSqlQuery &q) {
+            while (q.next())
+                for (int c = 0; c < q.record().count(); ++c)
+                    (void)q.value(c);
+            q.finish();
+        };
+        // The table let go, as the counter's is, by a statement whose transaction begins now.
+        const auto bareFreeTable = [&bare] {
+            QSqlQuery free(bare);
+            if (free.exec(QStringLiteral("UPDATE TABLES SET TICKET = NULL WHERE CODE = 11")))
+                return true;
+            std::fprintf(stderr, "%s\n", qPrintable(free.lastError().text()));
+            return false;
+        };
+        const auto bareHeader = [&] {
+            ++bareTicket;
+            bareLines = 0;
+            qNumber.addBindValue(year);
+            if (!exec(qNumber) || !qNumber.next())
+                return false;
+            (void)qNumber.value(0);
+            qNumber.finish();
+            // Below a start far above the program's numbers, which its tickets pass at once.
+            const int number = 9000000 - (bareTicket - 2140000000);
+            for (const QVariant &v : {QVariant(bareTicket), QVariant(number), QVariant(bareCustomer)})
+                qTicket.addBindValue(v);
+            if (!exec(qTicket))
+                return false;
+            qHeader.addBindValue(bareTicket);
+            if (!exec(qHeader))
+                return false;
+            readAll(qHeader);
+            return true;
+        };
+        const auto bareLine = [&](int product) {
+            qCb.addBindValue(barcodeOf(product));
+            if (!exec(qCb) || !qCb.next())
+                return false;
+            const int p = qCb.value(0).toInt();
+            for (int c = 1; c < qCb.record().count(); ++c)
+                (void)qCb.value(c);
+            qCb.finish();
+            qPrice.addBindValue(bareCustomer);
+            qPrice.addBindValue(p);
+            qPrice.addBindValue(1);
+            if (!exec(qPrice) || !qPrice.next())
+                return false;
+            const double price = qPrice.value(0).toDouble(), remise = qPrice.value(1).toDouble();
+            qPrice.finish();
+            qMax.addBindValue(bareTicket);
+            if (!exec(qMax) || !qMax.next())
+                return false;
+            (void)qMax.value(0);
+            qMax.finish();
+            const int nauto = ++bareLines, item = bareLines;
+            for (const QVariant &v : {QVariant(bareTicket), QVariant(nauto), QVariant(item), QVariant(p),
+                                      QVariant(price), QVariant(remise)})
+                qInsert.addBindValue(v);
+            if (!exec(qInsert))
+                return false;
+            qLine.addBindValue(bareTicket);
+            qLine.addBindValue(nauto);
+            if (!exec(qLine))
+                return false;
+            readAll(qLine);
+            qHeader.addBindValue(bareTicket);
+            if (!exec(qHeader))
+                return false;
+            readAll(qHeader);
+            return true;
+        };
+        if (!bareHeader())
+            return 1;
         // The barcode and its product in one read, as the till reads them.
         qCb.prepare(QStringLiteral("SELECT C.PRODUIT, P.CODE, P.REF, P.D, P.NATURE, P.LOT, P.JUMELABLE, P.PRINTON "
                                    "FROM CODEBARRE C LEFT JOIN PRODUITS P ON P.CODE = C.PRODUIT "
@@ -220,87 +301,58 @@ int main(int argc, char **argv)
             "INSERT INTO DETAILBL (BL, NAUTO, ITEM, PRODUIT, LOT, QTE, PUHT, REMISE, TREMISE, "
             "NOMENCLATURE, DOCUMENT, LINE, PRINTED) VALUES (?, ?, ?, ?, 0, 1, ?, ?, 0, 0, 0, 0, 0)"));
         qLine.prepare(QStringLiteral("SELECT * FROM DETAILBL WHERE BL=? AND NAUTO=?"));
-        qHeader.prepare(QStringLiteral("SELECT * FROM BL WHERE CODE=?"));
-        const auto readAll = [](QSqlQuery &q) {
-            while (q.next())
-                for (int c = 0; c < q.record().count(); ++c)
-                    (void)q.value(c);
-            q.finish();
-        };
+        if (!bareLine(1 + int(rng->bounded(products))))
+            return 1;
 
-        std::vector<double> ours, first, bareTimes, oursWrites, firstWrites, bareWrites, oursCpu, bareCpu;
+        std::vector<double> ours, first, bareTimes, bareFirst, oursWrites, firstWrites, bareWrites, bareFirstWrites,
+            oursCpu, firstCpu, bareCpu, bareFirstCpu;
         for (int i = 0; i < rounds; ++i) {
-            if (i > 0 && i % 20 == 0 && !newCounterTicket())
+            const bool firstLine = i % perTicket == 0;
+            if (i > 0 && firstLine && !newCounterTicket())
                 return 1;
             const int product = 1 + int(rng->bounded(products));
             const double writesBefore = pagesWritten(), cpuBefore = cpuMs();
             const double rung = ringThroughWindow(product);
-            if (i % 20 != 0)
-                oursCpu.push_back(cpuMs() - cpuBefore);
-            (i % 20 == 0 ? firstWrites : oursWrites).push_back(pagesWritten() - writesBefore);
+            (firstLine ? firstCpu : oursCpu).push_back(cpuMs() - cpuBefore);
+            (firstLine ? firstWrites : oursWrites).push_back(pagesWritten() - writesBefore);
             if (rung < 0) {
                 std::fprintf(stderr, "the line was never painted; messages: %s\n",
                              qPrintable(Operator::Messages().join(u'|')));
                 return 1;
             }
-            (i % 20 == 0 ? first : ours).push_back(rung);
+            (firstLine ? first : ours).push_back(rung);
 
-            QElapsedTimer t;
+            if (firstLine && !bareFreeTable())
+                return 1;
             const int other = 1 + int(rng->bounded(products));
             const double bareBefore = pagesWritten(), bareCpuBefore = cpuMs();
+            QElapsedTimer t;
             t.start();
-            qCb.addBindValue(barcodeOf(other));
-            if (!exec(qCb) || !qCb.next())
+            if ((firstLine && !bareHeader()) || !bareLine(other))
                 return 1;
-            const int p = qCb.value(0).toInt();
-            for (int c = 1; c < qCb.record().count(); ++c)
-                (void)qCb.value(c);
-            qCb.finish();
-            qPrice.addBindValue(bareCustomer);
-            qPrice.addBindValue(p);
-            qPrice.addBindValue(1);
-            if (!exec(qPrice) || !qPrice.next())
-                return 1;
-            const double price = qPrice.value(0).toDouble(), remise = qPrice.value(1).toDouble();
-            qPrice.finish();
-            qMax.addBindValue(bareTicket);
-            if (!exec(qMax) || !qMax.next())
-                return 1;
-            // The numbers come from the bench's own count: the cost of asking is what is measured.
-            (void)qMax.value(0);
-            qMax.finish();
-            const int nauto = i + 1, item = i + 1;
-            for (const QVariant &v : {QVariant(bareTicket), QVariant(nauto), QVariant(item), QVariant(p),
-                                      QVariant(price), QVariant(remise)})
-                qInsert.addBindValue(v);
-            if (!exec(qInsert))
-                return 1;
-            qLine.addBindValue(bareTicket);
-            qLine.addBindValue(nauto);
-            if (!exec(qLine))
-                return 1;
-            readAll(qLine);
-            qHeader.addBindValue(bareTicket);
-            if (!exec(qHeader))
-                return 1;
-            readAll(qHeader);
-            bareTimes.push_back(ms(t));
-            bareWrites.push_back(pagesWritten() - bareBefore);
-            bareCpu.push_back(cpuMs() - bareCpuBefore);
+            (firstLine ? bareFirst : bareTimes).push_back(ms(t));
+            (firstLine ? bareFirstWrites : bareWrites).push_back(pagesWritten() - bareBefore);
+            (firstLine ? bareFirstCpu : bareCpu).push_back(cpuMs() - bareCpuBefore);
             if (data->Lines->RecordCount() == 0 || data->TotalTTC() == 0) {
                 std::fprintf(stderr, "the line did not reach the ticket\n");
                 return 1;
             }
         }
-        const Stats o = stats(ours), f = stats(first), b = stats(bareTimes);
+        const Stats o = stats(ours), f = stats(first), b = stats(bareTimes), bf = stats(bareFirst);
+        std::printf("%zu lines, %zu of them the first of a ticket\n", ours.size() + first.size(), first.size());
         report("till line (Enter to line and total painted)", "program", o, "bare statements", &b, 16);
         report("first line of a counter ticket", "program", f, "bare statements", &b, 16);
-        std::printf("  p90: till line %.2f ms, first line %.2f ms, bare %.2f ms\n", p90(ours), p90(first),
-                    p90(bareTimes));
-        std::printf("  pages written to the disk (median): till line %.1f, first line %.1f, bare %.1f\n",
-                    stats(oursWrites).median, stats(firstWrites).median, stats(bareWrites).median);
-        std::printf("  processor time of the main thread (median): till line %.2f ms, bare %.2f ms\n",
-                    stats(oursCpu).median, stats(bareCpu).median);
+        report("first line of a counter ticket", "program", f, "bare first line", &bf, 16);
+        std::printf("  p90: till line %.2f ms, first line %.2f ms, bare %.2f ms, bare first line %.2f ms\n",
+                    p90(ours), p90(first), p90(bareTimes), p90(bareFirst));
+        std::printf("  pages written to the disk (median): till line %.1f, first line %.1f, bare %.1f, "
+                    "bare first line %.1f\n",
+                    stats(oursWrites).median, stats(firstWrites).median, stats(bareWrites).median,
+                    stats(bareFirstWrites).median);
+        std::printf("  processor time of the main thread (median): till line %.2f ms, first line %.2f ms, "
+                    "bare %.2f ms, bare first line %.2f ms\n",
+                    stats(oursCpu).median, stats(firstCpu).median, stats(bareCpu).median,
+                    stats(bareFirstCpu).median);
         if (!Operator::Messages().isEmpty())
             std::printf("messages shown: %s\n", qPrintable(Operator::Messages().join(u'|')));
 

@@ -276,15 +276,23 @@ void TClientDataSet::InternalOpen()
     const QString table = m_provider->tableName();
     if (auto *q = qobject_cast<TSQLQuery *>(src)) {
         m_applied = false;
-        q->openForProvider(m_packetRecords < 0 ? -1 : qMax(1, m_packetRecords));
-        defs = q->sourceFieldDefs();
-        try {
-            Resolver::assignProviderFlags(defs, q->ConnectionName(), table);
-        } catch (...) {
-            q->closeProviderCursor();
-            throw;
+        if (m_openEmpty && m_describedBy == q && m_describedSql == q->SQL() && !m_describedDefs.isEmpty()) {
+            defs = m_describedDefs;
+            m_providerOpen = false;
+        } else {
+            q->openForProvider(m_packetRecords < 0 ? -1 : qMax(1, m_packetRecords));
+            defs = q->sourceFieldDefs();
+            try {
+                Resolver::assignProviderFlags(defs, q->ConnectionName(), table);
+            } catch (...) {
+                q->closeProviderCursor();
+                throw;
+            }
+            m_providerOpen = true;
+            m_describedDefs = defs;
+            m_describedBy = q;
+            m_describedSql = q->SQL();
         }
-        m_providerOpen = true;
     } else {
         if (!src->Active())
             src->Open();
@@ -327,6 +335,18 @@ void TClientDataSet::InternalOpen()
         }
         setFetchComplete(true);
     }
+}
+
+void TClientDataSet::OpenEmpty()
+{
+    if (Active())
+        return;
+    m_openEmpty = true;
+    struct Reset {
+        bool &flag;
+        ~Reset() { flag = false; }
+    } reset{m_openEmpty};
+    Open();
 }
 
 void TClientDataSet::fetchFromProvider(int count)

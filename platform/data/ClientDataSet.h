@@ -83,6 +83,11 @@ public:
     int PacketRecords() const { return m_packetRecords; }
     void setPacketRecords(int n) { m_packetRecords = n; }
     bool FetchOnDemand = true;
+    // Opens the dataset as its provider's query would find no row, without asking the server:
+    // for the rows of a record the database does not hold yet (the lines of a new document).
+    // The fields are those the query's last read described; a query never read, or whose text
+    // changed since, is read as Open reads it. An open dataset stays as it is.
+    void OpenEmpty();
 
     // ---- Cached updates ---------------------------------------------------------------
     // Writes the pending changes in one transaction: one statement per changed row. Stops at
@@ -218,5 +223,10 @@ private:
     // (each packet is read afresh), where they are skipped by their key.
     bool m_applied = false;
     QVector<bool> m_computed;
+    // What the provider's query described at its last read, for OpenEmpty.
+    bool m_openEmpty = false;
+    QList<TFieldDef> m_describedDefs;
+    QPointer<TDataSet> m_describedBy;
+    QString m_describedSql;
     friend class TDataSetProvider;
 };

@@ -315,11 +315,21 @@ int TVACData::CanBL()
 
 void TVACData::OpenDetails()
 {
-    Lines->Close();
-    QLines->ParamByName(QStringLiteral("BL"))->setAsInteger(TicketCode());
     WirePostingHandlers();
     wireLineNumberRepair();
-    Lines->Open();
+    // A ticket being begun (no code yet) keeps the lines read when it was begun: each change of
+    // its header's state while it is begun would read the same rows again.
+    if (VC->State() == dsInsert && F(VC, "CODE")->IsNull() && Lines->Active() && Lines->State() == dsBrowse &&
+        Lines->ChangeCount() == 0 && QLines->ParamByName(QStringLiteral("BL"))->AsInteger() == TicketCode())
+        return;
+    Lines->Close();
+    QLines->ParamByName(QStringLiteral("BL"))->setAsInteger(TicketCode());
+    // A ticket given its code but not yet written (its first post, whose write follows) has no
+    // line: its first line is not kept waiting on a read that can find none.
+    if (HasTicket() && VC->UpdateStatus() == usInserted && !F(VC, "CODE")->IsNull())
+        Lines->OpenEmpty();
+    else
+        Lines->Open();
 }
 
 int TVACData::NewTicketTable() const

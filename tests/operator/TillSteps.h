@@ -8,6 +8,7 @@
 #include "components/qoButton.h"
 #include "components/qoDataSet.h"
 #include "core/mainwindow/TMF.h"
+#include "platform/data/Statements.h"
 #include "sales/till/DataVAC.h"
 #include "sales/till/TillLayout.h"
 #include "sales/till/VAC.h"
@@ -74,13 +75,25 @@ inline void FocusEntry()
 }
 
 // The counter's ticket left behind is let go ("Libérer ..."): the counter begins a new one.
-inline void NewCounterTicket()
+// Begun, when given: the statements sent by the click that began it.
+inline void NewCounterTicket(QStringList *Begun = nullptr)
 {
+    const auto watch = [Begun] {
+        if (Begun)
+            Statements::Watch([Begun](const QString &Sql) { *Begun << Sql.simplified(); });
+    };
+    watch();
     QVERIFY(Operator::ClickButton(QStringLiteral("Comptoir"), Till()));
     Operator::Settle(50);
-    if (Till()->Data->VC->State() != dsInsert)
+    Statements::Watch({});
+    if (Till()->Data->VC->State() != dsInsert) {
+        if (Begun)
+            Begun->clear();
+        watch();
         QVERIFY(Operator::ClickButton(QStringLiteral("Libérer ..."), Till()));
-    Operator::Settle(50);
+        Operator::Settle(50);
+        Statements::Watch({});
+    }
     QCOMPARE(Till()->Data->VC->State(), dsInsert);
 }
 

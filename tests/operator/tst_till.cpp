@@ -443,10 +443,15 @@ void TestTill::oneBarcodeRunsEachStatementOnce_data()
 void TestTill::oneBarcodeRunsEachStatementOnce()
 {
     QFETCH(bool, newTicket);
-    if (newTicket)
-        TillSteps::NewCounterTicket();
-    TillSteps::FocusEntry();
     QStringList sent;
+    if (newTicket) {
+        // Beginning the ticket reads the lines it shows once.
+        TillSteps::NewCounterTicket(&sent);
+        QVERIFY2(sent.filter(QStringLiteral("SELECT * FROM DETAILBL")).size() == 1,
+                 qPrintable(sent.join(QLatin1Char('\n'))));
+        sent.clear();
+    }
+    TillSteps::FocusEntry();
     Statements::Watch([&sent](const QString &Sql) { sent << Sql.simplified(); });
     Operator::Enter(QStringLiteral("3760123450041"));
     Statements::Watch({});
@@ -463,6 +468,14 @@ void TestTill::oneBarcodeRunsEachStatementOnce()
     QVERIFY2(count(QStringLiteral("INSERT INTO DETAILBL")) == 1, qPrintable(all));
     QVERIFY2(count(QStringLiteral("INSERT INTO BL")) == (newTicket ? 1 : 0), qPrintable(all));
     QVERIFY2(count(QStringLiteral("UPDATE BL")) == 0, qPrintable(all));
+    // The ticket's lines are not read again: a new ticket has none until its first line.
+    QVERIFY2(count(QStringLiteral("SELECT * FROM DETAILBL")) == 0, qPrintable(all));
+    QCOMPARE(till()->Data->Lines->RecordCount(),
+             Operator::Value(QStringLiteral("SELECT COUNT(*) FROM DETAILBL WHERE BL=%1").arg(TillSteps::Ticket()))
+                 .toInt());
+    QCOMPARE(till()->Data->Lines->FieldByName(QStringLiteral("PRODUIT"))->AsInteger(), 4);
+    if (newTicket)
+        QCOMPARE(till()->Data->Lines->RecordCount(), 1);
     // The ticket's totals are read back after each write that changes them: after the new
     // ticket is stored, and after its line.
     const auto headerRead = [](const QString &s) {

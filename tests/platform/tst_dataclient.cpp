@@ -4,6 +4,7 @@
 #include "platform/data/DataSource.h"
 #include "platform/data/Resolver.h"
 #include "platform/data/SqlDataSet.h"
+#include "platform/data/Statements.h"
 #include "tests/support/TestFolder.h"
 
 #include <QAbstractItemModelTester>
@@ -50,6 +51,8 @@ private slots:
     void locateAsksTheServer();
     void refreshReadsAgainFromTheStart_data();
     void refreshReadsAgainFromTheStart();
+    void openEmptyAsksNothing_data();
+    void openEmptyAsksNothing();
     void queryLiveEditing();
     void storedProcedures();
     void applyInsertModifyDelete();
@@ -1186,4 +1189,58 @@ void TestDataClient::refreshReadsAgainFromTheStart()
     QCOMPARE(ids.size(), gone ? 999 : 1000);
     if (ordered)
         QVERIFY(std::is_sorted(ids.cbegin(), ids.cend(), std::greater<int>()));
+}
+
+void TestDataClient::openEmptyAsksNothing_data()
+{
+    QTest::addColumn<bool>("readBefore");  // the dataset was read once before
+    QTest::addColumn<bool>("textChanged"); // the query's text changed since
+    QTest::addColumn<int>("rows");         // rows shown
+    QTest::newRow("read before: no statement, no row") << true << false << 0;
+    QTest::newRow("never read: read as Open reads") << false << false << 2;
+    QTest::newRow("text changed since: read again") << true << true << 2;
+}
+
+// The rows of a record the database does not hold yet: shown empty without a statement when
+// the list was read before, its fields and their keys as that read described them, so that a
+// row added is written as usual; otherwise the list is read.
+void TestDataClient::openEmptyAsksNothing()
+{
+    QFETCH(bool, readBefore);
+    QFETCH(bool, textChanged);
+    QFETCH(int, rows);
+    TSQLQuery q;
+    q.setSQL(QStringLiteral("SELECT * FROM T_ITEMS WHERE CODE >= :C"));
+    TDataSetProvider p;
+    p.setDataSet(&q);
+    TClientDataSet cds;
+    cds.SetProvider(&p);
+    q.ParamByName(QStringLiteral("C"))->setAsInteger(2);
+    if (readBefore) {
+        cds.Open();
+        QCOMPARE(cds.RecordCount(), 2);
+        cds.Close();
+    }
+    if (textChanged) {
+        q.setSQL(QStringLiteral("SELECT * FROM T_ITEMS WHERE NUMERO >= :C * 10"));
+        q.ParamByName(QStringLiteral("C"))->setAsInteger(2);
+    }
+    QStringList sent;
+    Statements::Watch([&sent](const QString &Sql) { sent << Sql; });
+    cds.OpenEmpty();
+    Statements::Watch({});
+    QCOMPARE(sent.isEmpty(), rows == 0);
+    QCOMPARE(cds.RecordCount(), rows);
+    QVERIFY(cds.IsFetchComplete());
+    QCOMPARE(cds.KeyFieldNames(), QStringLiteral("CODE"));
+
+    cds.Append();
+    cds.FieldByName(QStringLiteral("CODE"))->setAsInteger(7);
+    cds.FieldByName(QStringLiteral("NUMERO"))->setAsInteger(70);
+    cds.FieldByName(QStringLiteral("LIBELLE"))->setAsString(QStringLiteral("Ajouté"));
+    cds.Post();
+    QCOMPARE(cds.ApplyUpdates(0), 0);
+    QCOMPARE(count(QStringLiteral("CODE = 7 AND LIBELLE = 'Ajouté'")), 1);
+    QCOMPARE(cds.RecordCount(), rows + 1);
+    QCOMPARE(openTransactions(), 0);
 }
