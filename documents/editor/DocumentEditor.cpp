@@ -20,6 +20,7 @@
 #include "documents/lineentry/EntryEdits.h"
 #include "documents/lineentry/LineEntryRow.h"
 #include "documents/lineentry/ProductLineEntry.h"
+#include "documents/lineentry/TypedKeeper.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -301,15 +302,16 @@ TLineEntryRow *TDocumentEditor::LineEntry(TProGrid *Grid, TRecherche *&Ref, cons
     D->setObjectName(DName);
     Row->SetSearchColumns(QStringLiteral("REF"), DColumn);
     Entry = Row->Keys;
-    Entry->OnConfirm = [this](bool Forward) {
-        return confirmTyped({.Take = [this] { return Row->Typed(); },
-                             .PutBack =
-                                 [this](const TTypedRow &T) {
-                                     Row->PutBack(T, [this](QWidget *Search) { SearchEntered(Search); });
-                                 },
-                             .OnNewRow = [this] { return IsNewLineRow(); }},
-                            [&] { return ConfirmLine(Forward); });
-    };
+    // A new line the database refuses comes back on the new-line row as typed.
+    const TTypedKeeper keeper{.Lines = [this] { return m_lines ? m_lines->DataSet() : nullptr; },
+                              .Take = [this] { return Row->Typed(); },
+                              .PutBack =
+                                  [this](const TTypedRow &T) {
+                                      Row->PutBack(T, [this](QWidget *Search) { SearchEntered(Search); });
+                                  },
+                              .OnNewRow = [this] { return IsNewLineRow(); },
+                              .GoToNewLine = [this] { GoToNewLine(); }};
+    Entry->OnConfirm = [this, keeper](bool Forward) { return keeper.Confirm([&] { return ConfirmLine(Forward); }); };
     Entry->OnClear = [this](QWidget *From) { ClearLine(From); };
     Entry->OnSearchEnter = [this](QWidget *Search) { return SearchEntered(Search); };
     return Row;
@@ -317,61 +319,7 @@ TLineEntryRow *TDocumentEditor::LineEntry(TProGrid *Grid, TRecherche *&Ref, cons
 
 void TDocumentEditor::KeepTyped(TProductLineEntry *Product)
 {
-    TLineEntry *keys = Product->Keys();
-    keys->OnConfirm = [this, Product, confirm = keys->OnConfirm](bool Forward) {
-        return confirmTyped({.Take = [Product] { return Product->Typed(); },
-                             .PutBack = [Product](const TTypedRow &T) { Product->PutBack(T); },
-                             // The new-line row as laid: its searches shown. A row laid over the
-                             // written line meanwhile is emptied when it comes back.
-                             .OnNewRow =
-                                 [Product] {
-                                     return Product->IsNewRow && Product->IsNewRow() &&
-                                            Product->D->isVisibleTo(Product->Grid());
-                                 }},
-                            [&] { return confirm(Forward); });
-    };
-}
-
-// A new line the database refuses is not left half-written under the grid's cursor, nor lost
-// with the row the frame let go: the new-line row comes back holding what the operator typed,
-// with the refusal shown, so that he corrects it and confirms again. A line the frame keeps
-// (written, its commit refused) stays where it is; the keys too, when the row's controls hid
-// under them while the line was written (a window that sends them elsewhere on purpose is left
-// to do so).
-bool TDocumentEditor::confirmTyped(const TTypedKeeper &Keeper, const std::function<bool()> &Confirm)
-{
-    TDataSet *lines = m_lines ? m_lines->DataSet() : nullptr;
-    if (!lines || !lines->Active() || lines->State() == dsInsert)
-        return Confirm();
-    const TTypedRow typed = Keeper.Take();
-    const bool fromNewRow = Keeper.OnNewRow();
-    const int count = lines->RecordCount();
-    bool keysDropped = false;
-    const QMetaObject::Connection watch =
-        connect(qApp, &QApplication::focusChanged, this, [&keysDropped](QWidget *Old, QWidget *) {
-            keysDropped = Old && (!Old->isVisible() || !Old->isEnabled());
-        });
-    try {
-        const bool moved = Confirm();
-        disconnect(watch);
-        return moved;
-    } catch (...) {
-        disconnect(watch);
-        const bool halfWritten = lines->State() == dsInsert;
-        if (halfWritten)
-            lines->Cancel();
-        // The row written and let go: the cursor elsewhere, or back on the new-line row that was
-        // emptied when the written row showed.
-        const bool letGo = fromNewRow && lines->State() == dsBrowse && lines->RecordCount() == count &&
-                           (!Keeper.OnNewRow() || !typed.Holds(Keeper.Take()));
-        if (halfWritten || letGo) {
-            GoToNewLine();
-            Keeper.PutBack(typed);
-        } else if (keysDropped) {
-            typed.Refocus();
-        }
-        throw;
-    }
+    Product->KeepTyped([this] { GoToNewLine(); });
 }
 
 bool TDocumentEditor::SearchEntered(QWidget *)

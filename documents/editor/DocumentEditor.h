@@ -4,7 +4,6 @@
 
 #include "documents/editor/DocumentWidgets.h"
 #include "documents/editor/NavigatorActions.h"
-#include "documents/lineentry/TypedRow.h"
 
 #include <QList>
 #include <QPair>
@@ -215,13 +214,6 @@ protected:
 private:
     // F4: the new-product row (a new document first when none is shown).
     bool newLineKey(QEvent *Event);
-    // Confirm, the typed row kept when the database refuses a new line.
-    struct TTypedKeeper {
-        std::function<TTypedRow()> Take;
-        std::function<void(const TTypedRow &)> PutBack;
-        std::function<bool()> OnNewRow;
-    };
-    bool confirmTyped(const TTypedKeeper &Keeper, const std::function<bool()> &Confirm);
     void build(const QString &Caption, const QString &NavigatorCaption);
     struct Choice {
         QComboBox *Combo;

@@ -9,6 +9,7 @@
 #include "documents/lineentry/LineEntryOverlay.h"
 #include "documents/lineentry/RowCells.h"
 #include "documents/lineentry/RowDropDown.h"
+#include "documents/lineentry/TypedKeeper.h"
 #include "platform/Guard.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"
@@ -219,8 +220,10 @@ bool TProductLineEntry::handOver(QWidget *Edit, bool Forward)
 
 TTypedRow TProductLineEntry::Typed() const
 {
-    QList<QWidget *> row{Ref, D};
-    row << m_choices << QteEdit;
+    QList<QWidget *> row;
+    for (const Leading &l : m_leading)
+        row << l.Choice;
+    row << Ref << D << m_choices << QteEdit;
     for (QLineEdit *m : Middle)
         row << m;
     if (PUEdit)
@@ -242,6 +245,23 @@ void TProductLineEntry::PutBack(const TTypedRow &Typed)
         searchChanged(search);
     DropDown->hide();
     Typed.Restore({Ref, D}, Keys()->FirstValueEdit());
+}
+
+void TProductLineEntry::KeepTyped(std::function<void()> ToNewLine)
+{
+    TLineEntry *keys = Keys();
+    if (!ToNewLine)
+        ToNewLine = [this] { GoToNewLine(); };
+    const TTypedKeeper keeper{.Lines = [this] { return lines(); },
+                              .Take = [this] { return Typed(); },
+                              .PutBack = [this](const TTypedRow &T) { PutBack(T); },
+                              // The new-line row as laid: its searches shown. A row laid over the
+                              // written line meanwhile is emptied when it comes back.
+                              .OnNewRow = [this] { return IsNewRow && IsNewRow() && D->isVisibleTo(m_grid); },
+                              .GoToNewLine = std::move(ToNewLine)};
+    keys->OnConfirm = [keeper, confirm = keys->OnConfirm](bool Forward) {
+        return keeper.Confirm([&] { return confirm(Forward); });
+    };
 }
 
 void TProductLineEntry::SetSearchField(int Field)

@@ -140,11 +140,14 @@ public:
     void Clear();
     // The row's keys, made once every edit of the row is known (in the row's order).
     TLineEntry *Keys();
-    // What the row holds typed, and the same put back on the new-line row: the search first, the
-    // product found again by its text, then the window's choices and the values over what the
-    // product proposes.
+    // What the row holds typed (its lists before the searches included), and the same put back on
+    // the new-line row: the search first, the product found again by its text, then the window's
+    // choices and the values over what the product proposes.
     TTypedRow Typed() const;
     void PutBack(const TTypedRow &Typed);
+    // From now on a new line the database refuses comes back on the new-line row as typed, the
+    // refusal shown; ToNewLine brings the lines back there (GoToNewLine when unset).
+    void KeepTyped(std::function<void()> ToNewLine = {});
     TProGrid *Grid() const { return m_grid; }
     // A typed number: the French decimal comma or a point, thousands apart or not; an empty
     // edit reads 0. None when the text is no number at all.

@@ -363,7 +363,7 @@ QWidget *TFabF::buildConsumption()
     KitRow->FirstSearch = xRef;
     using End = TProductLineEntry::HandOver;
     KitRow->SetEnds(QteKIT, End{.Edit = xD}, End{.Edit = xRef});
-    KitRow->Keys();
+    KitRow->KeepTyped();
     followLines(KitRow);
     new TLineOperations(&Data->KitLines, TLineOperations::Delete, {.Minus = MinusKit}, this);
 
@@ -382,7 +382,7 @@ QWidget *TFabF::buildConsumption()
         if (DataG)
             TDM::RefreshDataSet(DataG->Ressources);
     };
-    ResourceRow->Keys();
+    ResourceRow->KeepTyped();
     new TLineOperations(&Data->ResourceLines, TLineOperations::Delete, {.Minus = MinusRessource}, this);
     return page;
 }

@@ -217,7 +217,7 @@ void TFNomenclatures::buildComponents()
     ComponentRow->SetEnds(Divider, End{.Edit = QteEdit, .Select = false},
                           End{.Column = FormuleGrid->ColumnIndex(QStringLiteral("Groupage"))});
     ComponentRow->OnGridColumn = [this](int Column) { focusColumnControl(Column); };
-    ComponentRow->Keys();
+    ComponentRow->KeepTyped();
     production::followLines(ComponentRow);
     // The clicked cell's control takes the focus once the row has been laid over the clicked line.
     FormuleGrid->OnClick = [this](QObject *) {
@@ -240,7 +240,7 @@ void TFNomenclatures::buildResources()
     MinusRessource = ResourceRow->Minus;
     ResourceRow->IsNewRow = [this] { return onResourceEntryLine(); };
     ResourceRow->Confirm = [this](const ProductEntry &E) { return ConfirmRessource(E); };
-    ResourceRow->Keys();
+    ResourceRow->KeepTyped();
     new TLineOperations(&Data->ResourceLines, TLineOperations::Delete, {.Minus = MinusRessource}, this);
 }
 

@@ -5,6 +5,9 @@
 
 #include "tests/support/Operator.h"
 
+#include "stock/products/Lots.h"
+
+#include <QLineEdit>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QtTest>
@@ -66,6 +69,26 @@ inline void TypeComponent(const QString &Ref, const QString &Qte, const QString 
     SelectAll();
     Operator::Enter(Divider);
     Operator::Settle(50);
+}
+
+// The lot dialog a lot-managed component opens, answered by typing Lot (Enter), or "Annuler"
+// when Lot is empty; the lot kind it was opened for is kept in Kind.
+inline void AnswerLot(const QString &Lot, int *Kind = nullptr)
+{
+    Operator::OnDialog([Lot, Kind](QWidget *d) {
+        auto *lots = qobject_cast<TFLots *>(d);
+        if (!lots)
+            return false;
+        if (Kind)
+            *Kind = lots->LK;
+        if (Lot.isEmpty())
+            return Operator::ClickButton(QStringLiteral("Annuler"), d);
+        if (!Operator::FocusOn(lots->rxLot))
+            return false;
+        Operator::Type(Lot);
+        Operator::Key(Qt::Key_Return);
+        return true;
+    });
 }
 
 } // namespace RecipeSteps

@@ -5,7 +5,6 @@
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"
 #include "stock/production/DataNomenclature.h"
-#include "stock/products/Lots.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -45,9 +44,6 @@ private:
     // "Cumul" set to Choice by keys, from the edit that has the focus on the row: Left at its
     // start goes back to the list, Up and Down step it, Enter goes on to the next edit.
     static void cumul(const QString &Choice);
-    // The lot dialog answered by typing Lot (Enter), or "Annuler" when Lot is empty; the lot
-    // kind it was opened for is kept in Kind.
-    static void answerLot(const QString &Lot, int *Kind = nullptr);
     static int count(const QString &Sql) { return Operator::Value(Sql).toInt(); }
 };
 
@@ -86,24 +82,6 @@ void TestRecipesKeys::cumul(const QString &Choice)
     QCOMPARE(groupe->currentText(), Choice);
     Operator::Key(Qt::Key_Return);
     QCOMPARE(Operator::Focus(), from);
-}
-
-void TestRecipesKeys::answerLot(const QString &Lot, int *Kind)
-{
-    Operator::OnDialog([Lot, Kind](QWidget *d) {
-        auto *lots = qobject_cast<TFLots *>(d);
-        if (!lots)
-            return false;
-        if (Kind)
-            *Kind = lots->LK;
-        if (Lot.isEmpty())
-            return Operator::ClickButton(QStringLiteral("Annuler"), d);
-        if (!Operator::FocusOn(lots->rxLot))
-            return false;
-        Operator::Type(Lot);
-        Operator::Key(Qt::Key_Return);
-        return true;
-    });
 }
 
 void TestRecipesKeys::initTestCase()
@@ -204,18 +182,18 @@ void TestRecipesKeys::sameComponentAndLotReplaces()
         RecipeSteps::TypeComponent(QStringLiteral("FARINE"), Qte, Divider);
         Operator::Settle(100);
     };
-    answerLot(QStringLiteral("F-1"), &kind);
+    RecipeSteps::AnswerLot(QStringLiteral("F-1"), &kind);
     typeFlour(QStringLiteral("3"), QStringLiteral("1"));
     QCOMPARE(kind, 1);
     QCOMPARE(Operator::Messages(), QStringList());
-    answerLot(QStringLiteral("F-1"));
+    RecipeSteps::AnswerLot(QStringLiteral("F-1"));
     typeFlour(QStringLiteral("7"), QStringLiteral("2"), QStringLiteral("Oui"));
-    answerLot(QStringLiteral("F-2"));
+    RecipeSteps::AnswerLot(QStringLiteral("F-2"));
     typeFlour(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("Non"));
     const QString stored =
         QStringLiteral("SELECT NL, LOT, QTE, DIVIDER, GROUPE FROM FORMULE WHERE PC=%1 ORDER BY NL").arg(kit);
     QCOMPARE(rows(stored), QStringLiteral("1,5,7,2,1;2,6,1,1,0"));
-    answerLot(QString());
+    RecipeSteps::AnswerLot(QString());
     typeFlour(QStringLiteral("9"), QStringLiteral("1"));
     QCOMPARE(rows(stored), QStringLiteral("1,5,7,2,1;2,6,1,1,0"));
     QCOMPARE(Operator::Messages(), QStringList());

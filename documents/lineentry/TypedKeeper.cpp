@@ -1,0 +1,47 @@
+#include "documents/lineentry/TypedKeeper.h"
+
+#include "platform/data/DataSet.h"
+
+#include <QApplication>
+#include <QWidget>
+
+// A new line the database refuses is not left half-written under the grid's cursor, nor lost
+// with the row the frame let go: the new-line row comes back holding what the operator typed.
+// A line the frame keeps (written, its commit refused) stays where it is; the keys too, when
+// the row's controls hid under them while the line was written (a window that sends them
+// elsewhere on purpose is left to do so).
+bool TTypedKeeper::Confirm(const std::function<bool()> &Confirm) const
+{
+    TDataSet *lines = Lines();
+    if (!lines || !lines->Active() || lines->State() == dsInsert)
+        return Confirm();
+    const TTypedRow typed = Take();
+    const bool fromNewRow = OnNewRow();
+    const int count = lines->RecordCount();
+    bool keysDropped = false;
+    const QMetaObject::Connection watch =
+        QObject::connect(qApp, &QApplication::focusChanged, qApp, [&keysDropped](QWidget *Old, QWidget *) {
+            keysDropped = Old && (!Old->isVisible() || !Old->isEnabled());
+        });
+    try {
+        const bool moved = Confirm();
+        QObject::disconnect(watch);
+        return moved;
+    } catch (...) {
+        QObject::disconnect(watch);
+        const bool halfWritten = lines->State() == dsInsert;
+        if (halfWritten)
+            lines->Cancel();
+        // The row written and let go: the cursor elsewhere, or back on the new-line row that was
+        // emptied when the written row showed.
+        const bool letGo = fromNewRow && lines->State() == dsBrowse && lines->RecordCount() == count &&
+                           (!OnNewRow() || !typed.Holds(Take()));
+        if (halfWritten || letGo) {
+            GoToNewLine();
+            PutBack(typed);
+        } else if (keysDropped) {
+            typed.Refocus();
+        }
+        throw;
+    }
+}
