@@ -18,6 +18,7 @@
 #include "documents/lineentry/DocumentLineEntry.h"
 #include "documents/lineentry/DocumentLineGrids.h"
 #include "documents/lineentry/EntryEdits.h"
+#include "documents/lineentry/KeysHeld.h"
 #include "documents/lineentry/LineEntryRow.h"
 #include "documents/lineentry/ProductLineEntry.h"
 
@@ -340,6 +341,8 @@ void TDocumentEditor::KeepTyped(TProductLineEntry *Product)
 // to do so).
 bool TDocumentEditor::confirmTyped(const TTypedKeeper &Keeper, const std::function<bool()> &Confirm)
 {
+    // The row's controls hide and show again while the line is written: the keys stay on the row.
+    const TKeysHeld held;
     TDataSet *lines = m_lines ? m_lines->DataSet() : nullptr;
     if (!lines || !lines->Active() || lines->State() == dsInsert)
         return Confirm();
