@@ -25,11 +25,14 @@ private slots:
 namespace
 {
 
-// Count of the lines of Product in Table.
-int LinesOf(const QString &Table, int Product)
+// Count and total quantity of the lines of Product in Table.
+QPair<int, double> LinesOf(const QString &Table, int Product)
 {
-    return Operator::Value(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE PRODUIT=%2").arg(Table).arg(Product))
-        .toInt();
+    const QList<QVariantList> r =
+        Operator::Rows(QStringLiteral("SELECT COUNT(*), COALESCE(SUM(QTE), 0) FROM %1 WHERE PRODUIT=%2")
+                           .arg(Table)
+                           .arg(Product));
+    return r.isEmpty() ? qMakePair(-1, 0.0) : qMakePair(r[0][0].toInt(), r[0][1].toDouble());
 }
 
 // The supplier chosen in the header's list by typing the start of his name, after the number
@@ -127,8 +130,9 @@ void TestEntryRowKeys::linesTypedOneAfterTheOther_data()
     // confirms the line.
     QTest::addColumn<QStringList>("keys");
 
-    const QString sales = QStringLiteral("Documents de vente"), purchases = QStringLiteral("Documents d'achat"),
-                  stock = QStringLiteral("Stock");
+    const QString sales = QStringLiteral("Documents de vente");
+    const QString purchases = QStringLiteral("Documents d'achat");
+    const QString stock = QStringLiteral("Stock");
     // The price proposed is kept: Enter on it records the line.
     const QStringList priced = {QStringLiteral("%r"), QStringLiteral("%q"), QStringLiteral("Enter")};
     const QStringList costed = {QStringLiteral("%r"), QStringLiteral("%q"), QStringLiteral("%p"),
@@ -138,8 +142,8 @@ void TestEntryRowKeys::linesTypedOneAfterTheOther_data()
     const QStringList received = {QStringLiteral("%r"), QStringLiteral("to:QteEdit"), QStringLiteral("%q"),
                                   QStringLiteral("%p")};
     const QStringList moved = {QStringLiteral("%r"), QStringLiteral("to:QteEdit"), QStringLiteral("%q")};
-    QTest::newRow("invoice") << sales << "Factures" << "TFactureF" << "customer" << "rxRef" << false << "DETAILBL"
-                             << priced;
+    QTest::newRow("invoice") << sales << "Factures" << "TFactureF" << "customer" << "rxRef" << false
+                             << "DETAILBL" << priced;
     QTest::newRow("delivery note") << sales << "Bon de livraison" << "TBLF" << "customer" << "rxRef" << false
                                    << "DETAILBL" << priced;
     QTest::newRow("customer order") << sales << "Bon de commande" << "TBCCF" << "customer" << "rxRef" << false
@@ -152,8 +156,8 @@ void TestEntryRowKeys::linesTypedOneAfterTheOther_data()
                                  << "DETAILSRL" << costed;
     QTest::newRow("goods receipt") << purchases << "Bon d'entrée" << "TBE" << "supplier:TiersCode" << "rxREF"
                                    << false << "DETAILSBR" << received;
-    QTest::newRow("purchase invoice") << purchases << "Facture d'achat" << "TFactureAchatF" << "supplier:TiersCode"
-                                      << "rxREF" << false << "DETAILSBR" << received;
+    QTest::newRow("purchase invoice") << purchases << "Facture d'achat" << "TFactureAchatF"
+                                      << "supplier:TiersCode" << "rxREF" << false << "DETAILSBR" << received;
     QTest::newRow("supplier order") << purchases << "Bon de commande" << "TBCFF" << "supplier:Fournisseur"
                                     << "rxRef" << false << "DETAILSBCF" << bought;
     QTest::newRow("issue note") << stock << "Bons de sortie" << "TBonDeSortie" << "" << "eREF" << false
@@ -180,10 +184,13 @@ void TestEntryRowKeys::linesTypedOneAfterTheOther()
         const char *Quantity, *Price;
     };
     const Line lines[] = {{"BIERE25", 6, "2", "4"}, {"COCA33", 4, "3", "2"}};
-    const int before[] = {LinesOf(table, 6), LinesOf(table, 4)};
+    QList<QPair<int, double>> before;
+    for (const Line &l : lines)
+        before << LinesOf(table, l.Product);
 
     QLineEdit *ref = Begin(page, button, window, party, search, savedFirst);
-    QVERIFY2(ref, qPrintable(Operator::ActiveClass() + QLatin1Char(' ') + Operator::Messages().join(QLatin1Char('|'))));
+    QVERIFY2(ref, qPrintable(Operator::ActiveClass() + QLatin1Char(' ') +
+                             Operator::Messages().join(QLatin1Char('|'))));
     QWidget *grid = GridOf(ref);
     QVERIFY(grid);
     QVERIFY2(Operator::Focus() == ref, qPrintable(Operator::FocusName()));
@@ -193,9 +200,10 @@ void TestEntryRowKeys::linesTypedOneAfterTheOther()
     QStringList passedThrough;
     QObject watching;
     connect(qApp, &QApplication::focusChanged, &watching, [&passedThrough, grid](QWidget *, QWidget *Now) {
-            if (Now && !grid->isAncestorOf(Now))
-                passedThrough << Now->objectName() + QLatin1Char(':') + QLatin1String(Now->metaObject()->className());
-        });
+        if (Now && !grid->isAncestorOf(Now))
+            passedThrough << Now->objectName() + QLatin1Char(':') +
+                                 QLatin1String(Now->metaObject()->className());
+    });
     for (const Line &l : lines) {
         for (int k = 0; k < keys.size(); ++k) {
             const QString &key = keys.at(k);
@@ -220,13 +228,15 @@ void TestEntryRowKeys::linesTypedOneAfterTheOther()
         }
         Operator::Settle(100);
         QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Operator::Messages().join(QLatin1Char('|'))));
-        QVERIFY2(passedThrough.isEmpty(), qPrintable(l.Ref + QStringLiteral(": ") + passedThrough.join(QLatin1Char(' '))));
+        QVERIFY2(passedThrough.isEmpty(),
+                 qPrintable(l.Ref + QStringLiteral(": ") + passedThrough.join(QLatin1Char(' '))));
         QVERIFY2(ref->isVisible(), l.Ref);
         QVERIFY2(Operator::Focus() == ref, qPrintable(l.Ref + QStringLiteral(": ") + Operator::FocusName()));
         QVERIFY2(ref->text().isEmpty(), qPrintable(ref->text()));
     }
-    QCOMPARE(LinesOf(table, 6), before[0] + 1);
-    QCOMPARE(LinesOf(table, 4), before[1] + 1);
+    for (int i = 0; i < 2; ++i)
+        QCOMPARE(LinesOf(table, lines[i].Product),
+                 qMakePair(before[i].first + 1, before[i].second + QByteArray(lines[i].Quantity).toDouble()));
 }
 
 OPERATOR_TEST_MAIN(TestEntryRowKeys)
