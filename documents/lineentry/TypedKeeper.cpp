@@ -1,5 +1,6 @@
 #include "documents/lineentry/TypedKeeper.h"
 
+#include "documents/lineentry/KeysHeld.h"
 #include "platform/data/DataSet.h"
 
 #include <QApplication>
@@ -12,6 +13,8 @@
 // elsewhere on purpose is left to do so).
 bool TTypedKeeper::Confirm(const std::function<bool()> &Confirm) const
 {
+    // The row's controls hide and show again while the line is written: the keys stay on the row.
+    const TKeysHeld held;
     TDataSet *lines = Lines();
     if (!lines || !lines->Active() || lines->State() == dsInsert)
         return Confirm();

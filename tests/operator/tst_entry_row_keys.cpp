@@ -1,0 +1,243 @@
+#include "tests/operator/SalesSteps.h"
+#include "tests/support/Operator.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QtTest>
+
+// Lines typed one after the other on a document's entry row, as the operator types a delivery:
+// the reference, the quantity (and the price, the cost) each with Enter, and the next reference
+// at once, without F4. Each line is stored, and while it is written the keys stay on the row
+// (the row's controls hide and show again under them: the header's edits and buttons, whose
+// leaving has effects of its own, are never passed through) and end in the new-line row's
+// search, where the next reference is typed.
+class TestEntryRowKeys : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void linesTypedOneAfterTheOther_data();
+    void linesTypedOneAfterTheOther();
+};
+
+namespace
+{
+
+// Count and total quantity of the lines of Product in Table.
+QPair<int, double> LinesOf(const QString &Table, int Product)
+{
+    const QList<QVariantList> r =
+        Operator::Rows(QStringLiteral("SELECT COUNT(*), COALESCE(SUM(QTE), 0) FROM %1 WHERE PRODUIT=%2")
+                           .arg(Table)
+                           .arg(Product));
+    return r.isEmpty() ? qMakePair(-1, 0.0) : qMakePair(r[0][0].toInt(), r[0][1].toDouble());
+}
+
+// The supplier chosen in the header's list by typing the start of his name, after the number
+// as proposed.
+bool SupplierChosen(QWidget *Window, const QString &List)
+{
+    auto *combo = Operator::Shown<QComboBox>(List, Window);
+    if (!combo)
+        return false;
+    Operator::Key(Qt::Key_Return);
+    Operator::FocusOn(combo); // the click drops the list down
+    Operator::Type(QStringLiteral("Bra"));
+    Operator::Key(Qt::Key_Return);
+    Operator::Settle(50);
+    return combo->currentIndex() >= 0 && !combo->currentText().isEmpty();
+}
+
+// A new document in the window of Class, opened from the ribbon's Page: "Nouveau", then its
+// party (Party: "customer", "supplier:<list>" or nothing), then the keys on its entry row's
+// search (F4, or a click into it when Search is clicked). The search, or nullptr.
+QLineEdit *Begin(const QString &Page, const QString &Button, const QString &Class, const QString &Party,
+                 const QString &Search, bool SavedFirst)
+{
+    Operator::ClearMessages();
+    if (Page == QLatin1String("Documents de vente")) {
+        SalesSteps::OpenSalesWindow(Button, Class);
+        if (QTest::currentTestFailed())
+            return nullptr;
+    } else if (!Operator::Ribbon(Page, Button) || !Operator::WaitForWindow(Class)) {
+        return nullptr;
+    }
+    QWidget *w = Operator::ActiveWindow();
+    Operator::Settle(100);
+    Operator::MainWindowActive();
+    if (!Operator::ClickButton(QStringLiteral("Nouveau")))
+        return nullptr;
+    Operator::Settle(100);
+    if (Party == QLatin1String("customer")) {
+        auto *customer = Operator::Shown<QLineEdit>(QStringLiteral("rxClient"), w);
+        if (!customer || !Operator::FocusOn(customer))
+            return nullptr;
+        Operator::Key(Qt::Key_A, Qt::ControlModifier);
+        Operator::Enter(QStringLiteral("CL0002"));
+        Operator::Settle(50);
+    } else if (Party.startsWith(QLatin1String("supplier:"))) {
+        if (!SupplierChosen(w, Party.section(QLatin1Char(':'), 1)))
+            return nullptr;
+    }
+    // A return or a credit note is saved before its lines, which are typed from a click into
+    // the search.
+    if (SavedFirst) {
+        if (!Operator::ClickButton(QStringLiteral("Valider")))
+            return nullptr;
+        Operator::Settle(100);
+        Operator::MainWindowActive();
+        auto *search = Operator::Shown<QLineEdit>(Search, w);
+        return search && Operator::FocusOn(search) ? search : nullptr;
+    }
+    Operator::Key(Qt::Key_F4);
+    Operator::Settle(50);
+    return Operator::Shown<QLineEdit>(Search, w);
+}
+
+// The line grid the entry row lies over.
+QWidget *GridOf(QWidget *Search)
+{
+    for (QWidget *w = Search->parentWidget(); w; w = w->parentWidget())
+        if (qobject_cast<QAbstractScrollArea *>(w))
+            return w;
+    return nullptr;
+}
+
+} // namespace
+
+void TestEntryRowKeys::initTestCase()
+{
+    // The depots, units and production modules on, as in a company that transfers goods.
+    QVERIFY(
+        Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET MODULES = BIN_OR(COALESCE(MODULES, 0), 322)")));
+    QVERIFY(Operator::SignIn());
+    QVERIFY(Operator::MainWindowActive());
+}
+
+void TestEntryRowKeys::linesTypedOneAfterTheOther_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("party");
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<bool>("savedFirst");
+    QTest::addColumn<QString>("table");
+    // A line from the search: %r the reference, %q the quantity, %p the price, %c the cost,
+    // each then Enter; "Enter" alone; "to:Name" Enter until the keys are there. The last key
+    // confirms the line.
+    QTest::addColumn<QStringList>("keys");
+
+    const QString sales = QStringLiteral("Documents de vente");
+    const QString purchases = QStringLiteral("Documents d'achat");
+    const QString stock = QStringLiteral("Stock");
+    // The price proposed is kept: Enter on it records the line.
+    const QStringList priced = {QStringLiteral("%r"), QStringLiteral("%q"), QStringLiteral("Enter")};
+    const QStringList costed = {QStringLiteral("%r"), QStringLiteral("%q"), QStringLiteral("%p"),
+                                QStringLiteral("%c")};
+    const QStringList bought = {QStringLiteral("%r"), QStringLiteral("%q"), QStringLiteral("%p")};
+    // The receipts ask for the depot first.
+    const QStringList received = {QStringLiteral("%r"), QStringLiteral("to:QteEdit"), QStringLiteral("%q"),
+                                  QStringLiteral("%p")};
+    const QStringList moved = {QStringLiteral("%r"), QStringLiteral("to:QteEdit"), QStringLiteral("%q")};
+    QTest::newRow("invoice") << sales << "Factures" << "TFactureF" << "customer" << "rxRef" << false
+                             << "DETAILBL" << priced;
+    QTest::newRow("delivery note") << sales << "Bon de livraison" << "TBLF" << "customer" << "rxRef" << false
+                                   << "DETAILBL" << priced;
+    QTest::newRow("customer order") << sales << "Bon de commande" << "TBCCF" << "customer" << "rxRef" << false
+                                    << "DETAILSBCC" << priced;
+    QTest::newRow("quote") << sales << "Devis et Proformas" << "TFDevis" << "customer" << "rxRef" << false
+                           << "DETAILSDEVIS" << priced;
+    QTest::newRow("customer return") << sales << "Retours clients" << "TRLF" << "customer" << "rxRef" << true
+                                     << "DETAILSRL" << costed;
+    QTest::newRow("credit note") << sales << "Avoirs clients" << "TAvoirsF" << "customer" << "rxRef" << true
+                                 << "DETAILSRL" << costed;
+    QTest::newRow("goods receipt") << purchases << "Bon d'entrée" << "TBE" << "supplier:TiersCode" << "rxREF"
+                                   << false << "DETAILSBR" << received;
+    QTest::newRow("purchase invoice") << purchases << "Facture d'achat" << "TFactureAchatF"
+                                      << "supplier:TiersCode" << "rxREF" << false << "DETAILSBR" << received;
+    QTest::newRow("supplier order") << purchases << "Bon de commande" << "TBCFF" << "supplier:Fournisseur"
+                                    << "rxRef" << false << "DETAILSBCF" << bought;
+    QTest::newRow("issue note") << stock << "Bons de sortie" << "TBonDeSortie" << "" << "eREF" << false
+                                << "DETAILSBS" << moved;
+    QTest::newRow("transfer out") << stock << "Cessions faites" << "TBonDeCessionF" << "" << "eREF" << false
+                                  << "DETAILSCF" << moved;
+    QTest::newRow("write-off") << stock << "PV de sortie" << "TPV_F" << "" << "eREF" << false << "DETAILSPV"
+                               << moved;
+}
+
+void TestEntryRowKeys::linesTypedOneAfterTheOther()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, button);
+    QFETCH(QString, window);
+    QFETCH(QString, party);
+    QFETCH(QString, search);
+    QFETCH(bool, savedFirst);
+    QFETCH(QString, table);
+    QFETCH(QStringList, keys);
+    struct Line {
+        const char *Ref;
+        int Product;
+        const char *Quantity, *Price;
+    };
+    const Line lines[] = {{"BIERE25", 6, "2", "4"}, {"COCA33", 4, "3", "2"}};
+    QList<QPair<int, double>> before;
+    for (const Line &l : lines)
+        before << LinesOf(table, l.Product);
+
+    QLineEdit *ref = Begin(page, button, window, party, search, savedFirst);
+    QVERIFY2(ref, qPrintable(Operator::ActiveClass() + QLatin1Char(' ') +
+                             Operator::Messages().join(QLatin1Char('|'))));
+    QWidget *grid = GridOf(ref);
+    QVERIFY(grid);
+    QVERIFY2(Operator::Focus() == ref, qPrintable(Operator::FocusName()));
+
+    // Every control the keys go to while the confirming key is handled (watched as long as this
+    // function runs).
+    QStringList passedThrough;
+    QObject watching;
+    connect(qApp, &QApplication::focusChanged, &watching, [&passedThrough, grid](QWidget *, QWidget *Now) {
+        if (Now && !grid->isAncestorOf(Now))
+            passedThrough << Now->objectName() + QLatin1Char(':') +
+                                 QLatin1String(Now->metaObject()->className());
+    });
+    for (const Line &l : lines) {
+        for (int k = 0; k < keys.size(); ++k) {
+            const QString &key = keys.at(k);
+            if (key.startsWith(QLatin1String("to:"))) {
+                for (int i = 0; i < 4 && Operator::FocusName() != key.mid(3); ++i)
+                    Operator::Key(Qt::Key_Return);
+                QVERIFY2(Operator::FocusName() == key.mid(3), qPrintable(Operator::FocusName()));
+                continue;
+            }
+            if (key == QLatin1String("%r"))
+                Operator::Type(QLatin1String(l.Ref));
+            else if (key == QLatin1String("%q"))
+                Operator::Type(QLatin1String(l.Quantity));
+            else if (key == QLatin1String("%p"))
+                Operator::Type(QLatin1String(l.Price));
+            else if (key == QLatin1String("%c"))
+                Operator::Type(QStringLiteral("1"));
+            if (k == keys.size() - 1)
+                passedThrough.clear();
+            Operator::Key(Qt::Key_Return);
+            Operator::Settle(30);
+        }
+        Operator::Settle(100);
+        QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Operator::Messages().join(QLatin1Char('|'))));
+        QVERIFY2(passedThrough.isEmpty(),
+                 qPrintable(l.Ref + QStringLiteral(": ") + passedThrough.join(QLatin1Char(' '))));
+        QVERIFY2(ref->isVisible(), l.Ref);
+        QVERIFY2(Operator::Focus() == ref, qPrintable(l.Ref + QStringLiteral(": ") + Operator::FocusName()));
+        QVERIFY2(ref->text().isEmpty(), qPrintable(ref->text()));
+    }
+    for (int i = 0; i < 2; ++i)
+        QCOMPARE(LinesOf(table, lines[i].Product),
+                 qMakePair(before[i].first + 1, before[i].second + QByteArray(lines[i].Quantity).toDouble()));
+}
+
+OPERATOR_TEST_MAIN(TestEntryRowKeys)
+#include "tst_entry_row_keys.moc"
