@@ -196,6 +196,21 @@ void TestLongProductLists::stockNoteLineOfAProductNotReadYet()
                  QStringLiteral("Article %1").arg(Last - 2));
         data->OpenDetails();
     }
+    // The list searched by a product the list never read: the note holding it.
+    QVERIFY(Operator::Exec(QStringLiteral("UPDATE %1 SET PRODUIT=%2 WHERE %3=%4 AND PRODUIT=%5")
+                               .arg(table)
+                               .arg(Last - 3)
+                               .arg(key)
+                               .arg(note)
+                               .arg(Last - 2)));
+    Operator::Key(Qt::Key_F, Qt::ControlModifier);
+    Operator::Settle(50);
+    QVERIFY(Operator::FocusOn(Operator::Shown(QStringLiteral("eProduitCritere"), w)));
+    Operator::Enter(RefOf(Last - 3));
+    Operator::Settle(100);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QTRY_COMPARE(data->Header->RecordCount(), 1);
+    QCOMPARE(data->Header->FieldByName(QStringLiteral("CODE"))->AsInteger(), note);
 }
 
 OPERATOR_TEST_MAIN(TestLongProductLists)
