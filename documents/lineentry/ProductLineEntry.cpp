@@ -269,8 +269,19 @@ void TProductLineEntry::SetSearchField(int Field)
     m_index = Field >= RefIndex && Field <= CbIndex ? Field : RefIndex;
     const QString field = m_index == RefOIndex ? QStringLiteral("REF_O") : m_refField;
     if (m_produits->FindField(field))
-        m_produits->setIndexName(field);
+        orderBy(field);
     Ref->setPlaceholderText(m_index == CbIndex ? QStringLiteral("Code à barres") : QString());
+}
+
+void TProductLineEntry::orderBy(const QString &Field)
+{
+    // A list without an index of the field is read in packets and searched on the server:
+    // ordering it here would read it whole.
+    for (const TIndexDef &d : m_produits->IndexDefs())
+        if (d.Name.compare(Field, Qt::CaseInsensitive) == 0) {
+            m_produits->setIndexName(Field);
+            return;
+        }
 }
 
 void TProductLineEntry::setProduct(int Produit)
@@ -308,7 +319,7 @@ void TProductLineEntry::searchChanged(QLineEdit *Edit)
         setProduct(0);
         return;
     }
-    m_produits->setIndexName(field);
+    orderBy(field);
     if (!m_produits->Locate(field, Edit->text(), loCaseInsensitive | loPartialKey)) {
         setProduct(0);
         return;

@@ -161,6 +161,7 @@ private:
     void searchChanged(QLineEdit *Edit);
     bool barcodeEntered();
     void place();
+    void orderBy(const QString &Field);
     void setProduct(int Produit);
     void takeProduct(bool Chosen);
     bool handOver(QWidget *Edit, bool Forward);

@@ -94,10 +94,9 @@ TStockDocumentData::TStockDocumentData(const StockDocumentKind &Kind, QObject *p
         this,
         QStringLiteral("SELECT CODE, LOT, REF, D, REF_O, STOCK, CMUP, MARQUE, FAMILLE, LIV, QTE_EXT, "
                        "COULEUR, TAILLE FROM PRODUITS WHERE (NATURE IN (1, 2))"),
-        {QStringLiteral("REF"), QStringLiteral("D"), QStringLiteral("REF_O")});
-    // The lines take their products' names from this list, read into a table by code once
-    // (productNames): read whole at once, not in packets.
-    p->setPacketRecords(-1);
+        {});
+    // Read a packet at a time and searched on the server: an order kept here would need every
+    // product read before the first screen. The lines take their names from their own reading.
     Produits = p;
     dsProduits = new TDataSource(this);
     dsProduits->setObjectName(QStringLiteral("dsProduits"));
@@ -195,22 +194,26 @@ void TStockDocumentData::OpenDetails()
         Header->State() == dsInsert || Header->IsEmpty() ? 0 : intOf(Header, QStringLiteral("CODE"));
     Lines->Close();
     m_cmup.clear();
-    // The average costs of the document's day for all its lines, in one statement rather
-    // than one per line shown.
+    m_names.clear();
+    // The average costs of the document's day and the names of its products for all its
+    // lines, in one statement rather than one per line shown.
     if (code != 0) {
         m_cmupDay = Header->FieldByName(QStringLiteral("OPDATE"))->AsDateTime().date();
         QSqlQuery q(QSqlDatabase::database(TDM::SQLConName));
         q.setForwardOnly(true);
-        q.prepare(
-            QStringLiteral("SELECT DISTINCT B.PRODUIT, B.LOT, C.CMUP FROM %1 B LEFT JOIN INPUTOUTPUT C ON "
-                           "(C.PRODUIT=B.PRODUIT) AND (C.LOT=B.LOT) AND (C.OPDATE=?) WHERE (B.%2=?) AND "
-                           "(B.PRODUIT<>0)")
-                .arg(m_kind.Lines, m_kind.LineHeaderKey));
+        q.prepare(QStringLiteral("SELECT DISTINCT B.PRODUIT, B.LOT, C.CMUP, P.REF, P.D FROM %1 B LEFT JOIN "
+                                 "INPUTOUTPUT C ON (C.PRODUIT=B.PRODUIT) AND (C.LOT=B.LOT) AND (C.OPDATE=?) "
+                                 "LEFT JOIN PRODUITS P ON (P.CODE=B.PRODUIT) WHERE (B.%2=?) AND "
+                                 "(B.PRODUIT<>0) AND (B.PRODUIT<>%3)")
+                      .arg(m_kind.Lines, m_kind.LineHeaderKey)
+                      .arg(Placeholder));
         q.addBindValue(m_cmupDay);
         q.addBindValue(code);
         if (q.exec())
-            while (q.next())
+            while (q.next()) {
                 m_cmup.insert({q.value(0).toInt(), q.value(1).toInt()}, q.value(2).toDouble());
+                m_names.insert(q.value(0).toInt(), {q.value(3).toString(), q.value(4).toString()});
+            }
     }
     QLines->ParamByName(m_kind.LineHeaderKey)->setAsInteger(code);
     Lines->Open();
@@ -311,20 +314,12 @@ double TStockDocumentData::cmupOf(int Produit, int Lot)
 
 QPair<QString, QString> TStockDocumentData::productNames(int Produit)
 {
-    // The window's own product list, read once into a table by code: a long document
-    // calculates every line, and a search by code in a list ordered otherwise reads it all.
-    if (m_names.isEmpty() && Produits->Active()) {
-        const TField *code = Produits->FieldByName(QStringLiteral("CODE"));
-        const TField *ref = Produits->FieldByName(QStringLiteral("REF"));
-        const TField *d = Produits->FieldByName(QStringLiteral("D"));
-        for (int row = 0; row < Produits->RecordCount(); ++row)
-            m_names.insert(Produits->valueAt(row, code).toInt(),
-                           {Produits->valueAt(row, ref).toString(), Produits->valueAt(row, d).toString()});
-    }
-    const auto it = m_names.constFind(Produit);
-    if (it != m_names.cend())
-        return it.value();
-    return {ProductRef(Produit), ProductDesignation(Produit)};
+    // Read with the document's lines; a product added since is read once: a line is
+    // calculated again at every repaint of the grid.
+    auto it = m_names.constFind(Produit);
+    if (it == m_names.cend())
+        it = m_names.insert(Produit, {ProductRef(Produit), ProductDesignation(Produit)});
+    return it.value();
 }
 
 bool TStockDocumentData::locateProduct(int Produit)
@@ -356,7 +351,7 @@ void TStockDocumentData::RefreshProduct(int Produit)
     if (Produit > 0 && Produits->Active() && locateProduct(Produit)) {
         Produits->RefreshRecord();
         // The product's names as read again; the others stay as they are.
-        if (!m_names.isEmpty())
+        if (m_names.contains(Produit))
             m_names.insert(Produit, {Produits->FieldByName(QStringLiteral("REF"))->AsString(),
                                      Produits->FieldByName(QStringLiteral("D"))->AsString()});
     }

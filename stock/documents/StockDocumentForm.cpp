@@ -14,6 +14,7 @@
 #include "platform/Guard.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSource.h"
+#include "platform/data/SqlDataSet.h"
 #include "documents/editor/DocumentWidgets.h"
 #include "documents/editor/LineOperations.h"
 #include "stock/documents/StockDocumentData.h"
@@ -111,7 +112,11 @@ QLayout *TStockDocumentForm::buildSearchPanel(QWidget *Page)
                 const QString ref = eProduitCritere->text().trimmed();
                 QVariant code;
                 if (!ref.isEmpty()) {
-                    code = Data->Produits->Lookup(QStringLiteral("REF"), ref, QStringLiteral("CODE"));
+                    // Asked of the server: the product list holds only the rows read so far.
+                    code = SelectValue(TDM::SQLConName,
+                                       QStringLiteral("SELECT FIRST 1 CODE FROM PRODUITS WHERE (REF=?) AND "
+                                                      "(NATURE IN (1, 2))"),
+                                       {ref});
                     if (code.isNull())
                         code = -1;
                 }

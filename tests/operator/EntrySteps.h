@@ -24,4 +24,26 @@ inline bool SearchBy(const QString &Item)
     return picked;
 }
 
+// A stock document's window from the ribbon's page ("Stock" unless told), "Nouveau" on the
+// navigator bar, and the header's party typed into its list when the document needs one before
+// its lines.
+inline bool BeginStockNote(const QString &Button, const QString &Class, const QString &Party = QString(),
+                           const QString &Typed = QString(), const QString &Page = QStringLiteral("Stock"))
+{
+    if (!Operator::Ribbon(Page, Button) || !Operator::WaitForWindow(Class))
+        return false;
+    Operator::Settle(100);
+    Operator::MainWindowActive();
+    if (!Operator::ClickButton(QStringLiteral("Nouveau")))
+        return false;
+    Operator::Settle(100);
+    if (!Party.isEmpty()) {
+        if (!Operator::FocusOn(Operator::Shown(Party)))
+            return false;
+        Operator::Type(Typed);
+        Operator::Settle(50);
+    }
+    return true;
+}
+
 } // namespace EntrySteps

@@ -1,3 +1,4 @@
+#include "tests/operator/EntrySteps.h"
 #include "tests/operator/PurchaseSteps.h"
 #include "tests/operator/SalesSteps.h"
 
@@ -6,6 +7,8 @@
 #include "purchasing/documents/BE_Data.h"
 #include "sales/documents/SalesDocumentData.h"
 #include "sales/documents/SalesEditor.h"
+#include "stock/documents/StockDocumentData.h"
+#include "stock/documents/StockDocumentForm.h"
 
 #include <QDateEdit>
 #include <QtTest>
@@ -21,6 +24,8 @@ private slots:
     void salesLineOfAProductNotReadYet_data();
     void salesLineOfAProductNotReadYet();
     void receiptLineOfAProductNotReadYet();
+    void stockNoteLineOfAProductNotReadYet_data();
+    void stockNoteLineOfAProductNotReadYet();
 };
 
 namespace
@@ -128,6 +133,84 @@ void TestLongProductLists::receiptLineOfAProductNotReadYet()
     QVERIFY(w->Data->Produits->Locate(QStringLiteral("CODE"), Last - 1));
     QCOMPARE(w->Data->Produits->FieldByName(QStringLiteral("STOCK"))->AsFloat(),
              Operator::Value(QStringLiteral("SELECT STOCK FROM PRODUITS WHERE CODE=%1").arg(Last - 1)).toDouble());
+}
+
+void TestLongProductLists::stockNoteLineOfAProductNotReadYet_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("windowClass");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("key"); // the lines' field holding the note's key
+    QTest::newRow("issue note") << "Bons de sortie"
+                                << "TBonDeSortie"
+                                << "DETAILSBS"
+                                << "BS";
+    QTest::newRow("write-off") << "PV de sortie"
+                               << "TPV_F"
+                               << "DETAILSPV"
+                               << "PV";
+}
+
+// A stock note's product list is read a packet at a time too: a product beyond it found by its
+// reference, its line written and shown with its names, also once the note is read again.
+void TestLongProductLists::stockNoteLineOfAProductNotReadYet()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, windowClass);
+    QFETCH(QString, table);
+    QFETCH(QString, key);
+    Operator::ClearMessages();
+    QVERIFY(EntrySteps::BeginStockNote(button, windowClass));
+    auto *w = Operator::Active<TStockDocumentForm>();
+    QVERIFY(w);
+    TStockDocumentData *data = w->Data;
+    QVERIFY(data->Produits->Active());
+    QVERIFY(!data->Produits->IsFetchComplete());
+    Operator::Key(Qt::Key_F4);
+    Operator::Settle(50);
+    auto *ref = Operator::Shown<QLineEdit>(QStringLiteral("eREF"), w);
+    QVERIFY(ref);
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(ref));
+    Operator::Enter(RefOf(Last - 2));
+    // On through the row's other controls to the quantity, which confirms the line.
+    auto *quantity = Operator::Shown<QLineEdit>(QStringLiteral("QteEdit"), w);
+    QVERIFY(quantity);
+    for (int i = 0; i < 4 && Operator::Focus() != quantity; ++i)
+        Operator::Enter(QString());
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(quantity));
+    Operator::Key(Qt::Key_A, Qt::ControlModifier);
+    Operator::Enter(QStringLiteral("2"));
+    Operator::Settle(100);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+
+    const int note = data->Header->FieldByName(QStringLiteral("CODE"))->AsInteger();
+    const QList<QVariantList> lines = Operator::Rows(
+        QStringLiteral("SELECT PRODUIT, QTE FROM %1 WHERE %2=%3 AND PRODUIT<>2147483647").arg(table, key).arg(note));
+    QCOMPARE(lines.size(), 1);
+    QCOMPARE(lines[0].value(0).toInt(), Last - 2);
+    QCOMPARE(lines[0].value(1).toDouble(), 2.0);
+    for (int pass = 0; pass < 2; ++pass) {
+        QVERIFY(data->Lines->Locate(QStringLiteral("PRODUIT"), Last - 2));
+        QCOMPARE(data->Lines->FieldByName(QStringLiteral("REF"))->AsString(), RefOf(Last - 2));
+        QCOMPARE(data->Lines->FieldByName(QStringLiteral("D"))->AsString(),
+                 QStringLiteral("Article %1").arg(Last - 2));
+        data->OpenDetails();
+    }
+    // The list searched by a product the list never read: the note holding it.
+    QVERIFY(Operator::Exec(QStringLiteral("UPDATE %1 SET PRODUIT=%2 WHERE %3=%4 AND PRODUIT=%5")
+                               .arg(table)
+                               .arg(Last - 3)
+                               .arg(key)
+                               .arg(note)
+                               .arg(Last - 2)));
+    Operator::Key(Qt::Key_F, Qt::ControlModifier);
+    Operator::Settle(50);
+    QVERIFY(Operator::FocusOn(Operator::Shown(QStringLiteral("eProduitCritere"), w)));
+    Operator::Enter(RefOf(Last - 3));
+    Operator::Settle(100);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QTRY_COMPARE(data->Header->RecordCount(), 1);
+    QCOMPARE(data->Header->FieldByName(QStringLiteral("CODE"))->AsInteger(), note);
 }
 
 OPERATOR_TEST_MAIN(TestLongProductLists)

@@ -1,3 +1,4 @@
+#include "tests/operator/EntrySteps.h"
 #include "tests/operator/PurchaseSteps.h"
 #include "tests/operator/RecipeSteps.h"
 #include "tests/support/Operator.h"
@@ -77,28 +78,6 @@ QPair<int, double> LinesOf(const QString &Table, int Product)
     return RowsOf(Table, QStringLiteral("PRODUIT=%1").arg(Product));
 }
 
-// A stock document's window from the ribbon's page ("Stock" unless told), "Nouveau" on the
-// navigator bar, and the header's party typed into its list when the document needs one before
-// its lines.
-bool BeginStockNote(const QString &Button, const QString &Class, const QString &Party = QString(),
-                    const QString &Typed = QString(), const QString &Page = QStringLiteral("Stock"))
-{
-    if (!Operator::Ribbon(Page, Button) || !Operator::WaitForWindow(Class))
-        return false;
-    Operator::Settle(100);
-    Operator::MainWindowActive();
-    if (!Operator::ClickButton(QStringLiteral("Nouveau")))
-        return false;
-    Operator::Settle(100);
-    if (!Party.isEmpty()) {
-        if (!Operator::FocusOn(Operator::Shown(Party)))
-            return false;
-        Operator::Type(Typed);
-        Operator::Settle(50);
-    }
-    return true;
-}
-
 // A new document of Class begun as the operator begins one, its party chosen and the keys on its
 // entry row's reference: its window, or nullptr.
 QWidget *Begin(const QString &Class)
@@ -126,26 +105,26 @@ QWidget *Begin(const QString &Class)
         Operator::Key(Qt::Key_Return);
         PurchaseSteps::ChooseSupplier(w->Fournisseur);
     } else if (Class == QLatin1String("TBonDeSortie")) {
-        begun = BeginStockNote(QStringLiteral("Bons de sortie"), Class);
+        begun = EntrySteps::BeginStockNote(QStringLiteral("Bons de sortie"), Class);
     } else if (Class == QLatin1String("TPV_F")) {
-        begun = BeginStockNote(QStringLiteral("PV de sortie"), Class);
+        begun = EntrySteps::BeginStockNote(QStringLiteral("PV de sortie"), Class);
     } else if (Class == QLatin1String("TBonDeCessionF")) {
-        begun = BeginStockNote(QStringLiteral("Cessions faites"), Class);
+        begun = EntrySteps::BeginStockNote(QStringLiteral("Cessions faites"), Class);
     } else if (Class == QLatin1String("TCRF")) {
-        begun = BeginStockNote(QStringLiteral("Cessions reçues"), Class, QStringLiteral("eUnit"),
+        begun = EntrySteps::BeginStockNote(QStringLiteral("Cessions reçues"), Class, QStringLiteral("eUnit"),
                                QStringLiteral("Unité S"));
     } else if (Class == QLatin1String("TFReintegration")) {
-        begun = BeginStockNote(QStringLiteral("Bons de réintégration"), Class, QStringLiteral("eStructure"),
+        begun = EntrySteps::BeginStockNote(QStringLiteral("Bons de réintégration"), Class, QStringLiteral("eStructure"),
                                QStringLiteral("Chantier R"));
     } else if (Class == QLatin1String("TFabF")) {
         // A production order: its number as proposed, then its lines.
-        if (!BeginStockNote(QStringLiteral("Production"), Class) ||
+        if (!EntrySteps::BeginStockNote(QStringLiteral("Production"), Class) ||
             Operator::FocusName() != QLatin1String("NumFab"))
             return nullptr;
         Operator::Key(Qt::Key_Return);
         begun = Operator::FocusOn(Operator::Shown(QStringLiteral("rxRef")));
     } else if (Class == QLatin1String("TDotation")) {
-        begun = BeginStockNote(QStringLiteral("Bon de dotation"), Class, QStringLiteral("eDestination"),
+        begun = EntrySteps::BeginStockNote(QStringLiteral("Bon de dotation"), Class, QStringLiteral("eDestination"),
                                QStringLiteral("ATE"), QStringLiteral("Documents d'achat"));
     }
     if (!begun)
