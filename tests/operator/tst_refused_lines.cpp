@@ -259,7 +259,7 @@ int BeginRecipe(const QString &Page)
 // code, 0 when it could not be begun.
 int BeginConsumption(const QString &Page)
 {
-    if (!BeginStockNote(QStringLiteral("Production"), QStringLiteral("TFabF")) ||
+    if (!EntrySteps::BeginStockNote(QStringLiteral("Production"), QStringLiteral("TFabF")) ||
         Operator::FocusName() != QLatin1String("NumFab"))
         return 0;
     Operator::Key(Qt::Key_Return);
