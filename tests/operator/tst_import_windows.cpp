@@ -110,6 +110,16 @@ bool OpenFromTheList(TBEI *w, int File)
            Operator::WaitFor([w] { return w->Pages->currentIndex() == 1; }, 3000);
 }
 
+// "Nouveau", the foreign supplier and the customs office typed: a file that may take orders and costs.
+bool NewFileOfTheForeignSupplier(TBEI *w)
+{
+    if (!Operator::ClickButton(QStringLiteral("Nouveau")))
+        return false;
+    Operator::Settle(50);
+    return PurchaseSteps::Retype(w->eCodeFournisseur, QStringLiteral("FR0002")) &&
+           PurchaseSteps::Retype(w->eDenominationDouane, QStringLiteral("Douane"));
+}
+
 } // namespace
 
 void TestImportWindows::initTestCase()
@@ -464,10 +474,7 @@ void TestImportWindows::ordersPageAddsTheSelectedOrder()
     TBEI *w = Operator::Active<TBEI>();
     QVERIFY(w);
     Operator::ClearMessages();
-    QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
-    Operator::Settle(50);
-    QVERIFY(PurchaseSteps::Retype(w->eCodeFournisseur, QStringLiteral("FR0002")));
-    QVERIFY(PurchaseSteps::Retype(w->eDenominationDouane, QStringLiteral("Douane")));
+    QVERIFY(NewFileOfTheForeignSupplier(w));
     QVERIFY(!w->AddBtn->isEnabled());
 
     QVERIFY(Operator::ShowTab(w->Details, QStringLiteral("Commandes")));
@@ -502,10 +509,7 @@ void TestImportWindows::headerFieldsTyped()
     TBEI *w = Operator::Active<TBEI>();
     QVERIFY(w);
     Operator::ClearMessages();
-    QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
-    Operator::Settle(50);
-    QVERIFY(PurchaseSteps::Retype(w->eCodeFournisseur, QStringLiteral("FR0002")));
-    QVERIFY(PurchaseSteps::Retype(w->eDenominationDouane, QStringLiteral("Douane")));
+    QVERIFY(NewFileOfTheForeignSupplier(w));
     const int usd = w->eDevise->itemData(w->eDevise->findText(QStringLiteral("USD"))).toInt();
     QVERIFY(usd != 0);
     QVERIFY(Operator::FocusOn(w->eDevise)); // the click drops the list down
