@@ -186,6 +186,24 @@ private:
     }
 };
 
+// Reads a shared list unless this pass read it already or its table stands as it was read.
+void ReadShared(DataSetAccess *ds, TDataSet *d)
+{
+    if (!RefreshReadOnce::First(ds, d))
+        return;
+    try {
+        if (TableStamps::Unchanged(d))
+            return;
+    } catch (...) {
+        // The stamp could not be taken: the list is read as it always was.
+    }
+    ds->RefreshDataSet(d);
+    try {
+        TableStamps::Read(d);
+    } catch (...) {
+    }
+}
+
 class Step
 {
 public:
@@ -208,19 +226,7 @@ public:
         // A list on a page the window has not built yet is read when the page is.
         if (IBusinessForm *w = window(); w && !w->ShowsSharedList(QString::fromLatin1(name)))
             return;
-        if (!RefreshReadOnce::First(m_ds, d))
-            return;
-        try {
-            if (TableStamps::Unchanged(d))
-                return;
-        } catch (...) {
-            // The stamp could not be taken: the list is read as it always was.
-        }
-        m_ds->RefreshDataSet(d);
-        try {
-            TableStamps::Read(d);
-        } catch (...) {
-        }
+        ReadShared(m_ds, d);
     }
     void dm(std::initializer_list<const char *> names) const
     {
@@ -645,6 +651,17 @@ bool RefreshReadOnce::FirstOfWindow(DataSetAccess *ds, TDataSet *D)
     const bool fresh = s_current && s_current->m_windowMade && !s_current->m_read.contains(D) &&
                        ds->StateOf(D) == DataSetAccess::stBrowse;
     return First(ds, D) && !fresh;
+}
+
+void ReadSharedLists(const QStringList &Names)
+{
+    DataSetAccess *ds = DataSets();
+    if (!ds)
+        return;
+    RefreshReadOnce once;
+    for (const QString &name : Names)
+        if (TDataSet *d = ds->Shared(name))
+            ReadShared(ds, d);
 }
 
 void TMF::RefreshLookupData()

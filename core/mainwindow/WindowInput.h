@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSet>
+#include <QStringList>
 
 class DataSetAccess;
 class TDataSet;
@@ -42,3 +43,7 @@ private:
     bool m_windowMade = false;
     QSet<TDataSet *> m_read;
 };
+
+// Reads the shared lists Names (as the tab manager's steps name them) for a page shown now
+// that the tab manager left unread: a list whose table stands as it was read is kept.
+void ReadSharedLists(const QStringList &Names);

@@ -4,6 +4,7 @@
 #include "core/datamodule/DataFrame.h"
 #include "core/mainwindow/FirstShow.h"
 #include "core/mainwindow/TMF.h"
+#include "core/mainwindow/WindowInput.h"
 #include "core/mainwindow/WindowPlacement.h"
 #include "platform/Registry.h"
 #include "platform/Guard.h"
@@ -36,6 +37,8 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <utility>
 
 
 TDocumentEditor::TDocumentEditor(const QString &Caption, const QString &NavigatorCaption, TDataSource *Header,
@@ -101,6 +104,27 @@ void TDocumentEditor::NewLineKey()
     if (Pages->currentIndex() != 1)
         EditData();
     GoToNewLine();
+}
+
+void TDocumentEditor::SharedListsWithDocumentPage()
+{
+    m_listsWithDocument = true;
+    connect(Pages, &QStackedWidget::currentChanged, this, GuardSlot([this](int Index) {
+                if (Index != 1 || m_listsLeft.isEmpty())
+                    return;
+                const QStringList left = std::exchange(m_listsLeft, {});
+                ReadSharedLists(left);
+            }));
+}
+
+bool TDocumentEditor::ShowsSharedList(const QString &Name) const
+{
+    // The payment modes (MP) are read for every window, whatever it shows.
+    if (!m_listsWithDocument || Pages->currentIndex() == 1 || Name == QLatin1String("MP"))
+        return true;
+    if (!m_listsLeft.contains(Name))
+        m_listsLeft.append(Name);
+    return false;
 }
 
 TDocumentEditor::~TDocumentEditor()

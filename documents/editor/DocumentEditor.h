@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QPair>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -76,6 +77,7 @@ public:
     int SearchField() const { return m_searchField; }
     // Page 1, or a new document when there is none.
     void EditData();
+    bool ShowsSharedList(const QString &Name) const override;
 
 protected:
     TDocumentEditor(const QString &Caption, const QString &NavigatorCaption, TDataSource *Header,
@@ -165,6 +167,11 @@ protected:
     // true when Key was one of them.
     bool RunNavigatorKeyAlone(QKeyEvent *Key);
 
+    // The shared lists the tab manager names for the window are shown by the document page
+    // only, not by the list: while the list is shown they are left unread, and the document
+    // page reads those left so when it is shown.
+    void SharedListsWithDocumentPage();
+
     // ---- Hooks ----------------------------------------------------------------------------
     // What ChangeIndex applies to the entry row.
     virtual void ApplySearchField(int Item);
@@ -228,4 +235,6 @@ private:
     TDataSource *m_lines;
     TDataSet *m_produits;
     bool m_byConvention = false; // built from a TEditorSetup
+    bool m_listsWithDocument = false; // SharedListsWithDocumentPage
+    mutable QStringList m_listsLeft;  // left unread while the list was shown
 };

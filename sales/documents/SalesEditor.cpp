@@ -125,6 +125,9 @@ TSalesEditor::TSalesEditor(const TSalesEditorElements &Elements, TSalesDocumentD
     buildListPage();
     buildDocumentPage();
     buildProductWindow();
+    // The list page shows the documents' own columns: the customers, tariffs, lots and
+    // other lists serve the document page.
+    SharedListsWithDocumentPage();
 
     Navigator->setVisibleBtns(
         {dxFirst, dxPrior, dxNext, dxLast, dxInsert, dxDelete, dxPost, dxCancel, dxSearch, dxPrint});

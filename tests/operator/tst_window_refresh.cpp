@@ -2,14 +2,18 @@
 
 #include "components/qoSpeedButton.h"
 #include "core/mainwindow/NavigatorBar.h"
+#include "core/datamodule/SimpleDataSet.h"
+#include "core/datamodule/TDM.h"
 #include "core/mainwindow/TMF.h"
 #include "core/mainwindow/WindowInput.h"
 #include "platform/data/Statements.h"
+#include "sales/documents/SalesEditor.h"
 #include "stock/products/Products.h"
 
 #include <QHash>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -26,6 +30,8 @@ private slots:
     void sharedListsReadOnce();
     void aListReadAgainWhenItsTableChanged();
     void aPageListReadWhenThePageIsShown();
+    void documentListsReadWithTheDocumentPage_data();
+    void documentListsReadWithTheDocumentPage();
 };
 
 namespace
@@ -236,6 +242,75 @@ void TestWindowRefresh::aPageListReadWhenThePageIsShown()
     QCOMPARE(Operator::ActiveClass(), QStringLiteral("TProductsF"));
     QTRY_COMPARE(depot->text(), QStringLiteral("Réserve du canal"));
     QCOMPARE(Operator::Messages(), QStringList());
+}
+
+// A sales document window opens on its list, which shows none of the shared lists its steps
+// name (tariffs, tills, lots, the long delegates' list...): they are not read then. The tariff
+// another workstation added meanwhile is known to the document page once it is shown, and a
+// tariff added while the tab is away is known again when the tab comes back on that page.
+void TestWindowRefresh::documentListsReadWithTheDocumentPage_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("windowClass");
+    QTest::addColumn<int>("tariff");
+    QTest::newRow("invoices") << "Factures"
+                              << "TFactureF" << 3911;
+    QTest::newRow("delivery notes") << "Bon de livraison"
+                                    << "TBLF" << 3921;
+}
+
+void TestWindowRefresh::documentListsReadWithTheDocumentPage()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, windowClass);
+    QFETCH(int, tariff);
+    Operator::ClearMessages();
+    const auto known = [](int Code) { return DM->TPrix->Active() && DM->TPrix->Locate(QStringLiteral("CODE"), Code); };
+    const auto addTariff = [](int Code) {
+        return Operator::Exec(
+            QStringLiteral("INSERT INTO TPRIX (CODE, LIBELLE, NATURE, TVA, TIC) VALUES (%1, 'Tarif %1', 0, 0, 0)").arg(Code));
+    };
+
+    Watch watch;
+    watch.Run([&] {
+        QVERIFY(Operator::Ribbon(QStringLiteral("Documents de vente"), button));
+        Operator::Settle(50);
+        if (Operator::ActiveClass() != windowClass)
+            Operator::PickMenuItem(QStringLiteral("Facturation"));
+        QVERIFY2(Operator::WaitForWindow(windowClass), qPrintable(Operator::ActiveClass()));
+    });
+    auto *w = Operator::Active<TSalesEditor>();
+    QVERIFY(w);
+    QCOMPARE(w->Pages->currentIndex(), 0);
+    QTabWidget *tabs = Operator::MainWindow()->WindowsPanel;
+    const QString caption = tabs->tabText(tabs->currentIndex()).remove(u'&');
+    for (const char *table : {"TPRIX", "CAISSES", "PFX", "COULEURS", "MARQUES"})
+        QVERIFY2(watch.Reads(QString::fromLatin1(table)) == 0, table);
+    QCOMPARE(watch.Sent(QStringLiteral("FROM CLIENTS WHERE \\(FRCLT IN \\(2, 3, 6\\)\\)")), 0);
+
+    QVERIFY(addTariff(tariff));
+    QVERIFY(!known(tariff));
+    Operator::MainWindowActive();
+    Operator::Key(Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
+    Operator::Settle(100);
+    QCOMPARE(w->Pages->currentIndex(), 1);
+    QVERIFY(known(tariff));
+
+    // Away and back on the document page: what changed meanwhile is read again.
+    QVERIFY(Operator::Ribbon(QStringLiteral("Documents de vente"), QStringLiteral("Clients")));
+    QVERIFY(Operator::WaitForWindow(QStringLiteral("TClientsF")));
+    QVERIFY(addTariff(tariff + 1));
+    QVERIFY(Operator::ShowTab(tabs, caption));
+    QCOMPARE(Operator::ActiveClass(), windowClass);
+    QVERIFY(known(tariff + 1));
+
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Operator::Messages().join(u'\n')));
+
+    // the new document abandoned ("Oui" to the question)
+    Operator::Answer(QStringLiteral("abandonner"), 6);
+    Operator::MainWindowActive();
+    Operator::Key(Qt::Key_Minus, Qt::ControlModifier | Qt::KeypadModifier);
+    Operator::Settle(100);
 }
 
 OPERATOR_TEST_MAIN(TestWindowRefresh)
