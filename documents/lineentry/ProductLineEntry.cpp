@@ -10,6 +10,7 @@
 #include "documents/lineentry/RowCells.h"
 #include "documents/lineentry/RowDropDown.h"
 #include "documents/lineentry/TypedKeeper.h"
+#include "platform/Exceptions.h"
 #include "platform/Guard.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"
@@ -456,11 +457,25 @@ bool TProductLineEntry::ConfirmLine()
     for (QLineEdit *m : std::as_const(Middle))
         e.Middle << Number(m).value_or(0);
     if (ProductRequired && e.NewRow && e.Produit == 0) {
-        if (!e.SearchEmpty) {
+        if (e.SearchEmpty)
+            return false;
+        // The beep alone leaves the operator guessing why nothing happened; his search stays.
+        QApplication::beep();
+        FocusAndSelect(StartSearch());
+        throw Exception(QStringLiteral("Produit introuvable."));
+    }
+    // Letters in a value edit are not a value of 0: they stay in the edit, with the reason.
+    if (!(e.NewRow && e.SearchEmpty)) {
+        auto refuse = [](QLineEdit *Edit, const QString &Message) {
             QApplication::beep();
-            FocusAndSelect(StartSearch());
-        }
-        return false;
+            FocusAndSelect(Edit);
+            throw Exception(Message);
+        };
+        if (e.PriceShown && !Number(PUEdit))
+            refuse(PUEdit, QStringLiteral("Prix invalide"));
+        for (QLineEdit *m : std::as_const(Middle))
+            if (m->isVisible() && !Number(m))
+                refuse(m, QStringLiteral("« %1 » n'est pas une valeur numérique correcte.").arg(m->text()));
     }
     if (!Confirm || !Confirm(e))
         return false;

@@ -798,7 +798,11 @@ int TDataSet::FetchMore(int count)
         return 0;
     const int before = int(m_view.size());
     const int keep = rowIndexOfCurrent();
-    InternalFetch(count > 0 ? count : 100);
+    // A packet may hold no row the filter keeps while later ones do: reading on until one
+    // shows, or the end, lets a list (and whoever asks for more) go on past such a packet.
+    do
+        InternalFetch(count > 0 ? count : 100);
+    while (m_filtered && m_view.size() == before && !m_fetchComplete && Active());
     QVector<int> slotList;
     QVector<bool> d, c;
     activeIndex(slotList, d, c);

@@ -1,5 +1,7 @@
 #include "platform/data/DataSource.h"
 
+#include <QScopeGuard>
+
 TDataSource::TDataSource(QObject *owner) : QObject(owner) {}
 
 TDataSource::~TDataSource()
@@ -177,6 +179,15 @@ void TDataLink::syncWindow()
     if (!ds || !ds->Active()) {
         m_first = 0;
         return;
+    }
+    // A filtered list read in part may hold fewer matches than the window has room for while
+    // rows further on match: they are read now, or the grid would show a list that ends early.
+    if (ds->Filtered() && !m_filling && m_bufferCount > 1 && ds->State() == dsBrowse) {
+        m_filling = true;
+        const auto done = qScopeGuard([this] { m_filling = false; });
+        const int wanted = qMax(m_first, ds->currentRow()) + m_bufferCount;
+        while (ds->RecordCount() < wanted && !ds->IsFetchComplete() && ds->Active())
+            ds->FetchMore(qMax(100, wanted - ds->RecordCount()));
     }
     const int cur = qMax(0, ds->currentRow());
     const int count = ds->RecordCount();

@@ -119,4 +119,5 @@ private:
     bool m_updating = false;
     int m_bufferCount = 1;
     int m_first = 0; // view index (0-based) of the window's first record
+    bool m_filling = false;
 };

@@ -12,6 +12,7 @@
 #include "core/datamodule/SimpleDataSet.h"
 #include "core/mainwindow/NavigatorBar.h"
 #include "core/mainwindow/TMF.h"
+#include "platform/data/DataSetModel.h"
 #include "platform/data/DataSource.h"
 #include "stock/products/DataProduits.h"
 #include "stock/products/Etiquettes.h"
@@ -28,6 +29,7 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -56,6 +58,7 @@ private slots:
     void labelsOfBarcodedProductsOnly();
     void labelsKeptWithoutReset();
     void quickCreationWithoutOpeningStockRight();
+    void familyFilterShowsEveryProduct();
 
 private:
     static double number(const QString &Sql) { return Operator::Value(Sql).toDouble(); }
@@ -1050,3 +1053,71 @@ void TestProductWindows::quickCreationWithoutOpeningStockRight()
 
 OPERATOR_TEST_MAIN(TestProductWindows)
 #include "tst_product_windows.moc"
+
+// The family filter (F12) over a list read in packets: the family's products at the start of
+// the list and those hundreds of rows further all show, and End reaches the last of them.
+void TestProductWindows::familyFilterShowsEveryProduct()
+{
+    QVERIFY(Operator::Exec(QStringLiteral(
+        "INSERT INTO FAMILLE (CODE, LIBELLE, MASTER) VALUES (9500, 'Filtrée', 0)")));
+    QVERIFY(Operator::Exec(QStringLiteral(
+        "INSERT INTO FAMILLE (CODE, LIBELLE, MASTER) VALUES (9501, 'Autre famille', 0)")));
+    QVERIFY(Operator::Exec(QStringLiteral(
+        "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 600) DO BEGIN "
+        "INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA, FAMILLE) VALUES (30000 + :I, "
+        "'ZF' || LPAD(:I, 3, '0'), 'Zz filtre ' || LPAD(:I, 3, '0'), 1, 19, "
+        "IIF(:I < 3 OR :I >= 597, 9500, 9501)); I = I + 1; END END")));
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM PRODUITS WHERE CODE BETWEEN 30000 AND 30599")).toInt(), 600);
+    const QList<int> family{30000, 30001, 30002, 30597, 30598, 30599};
+    if (Operator::ActiveClass() == QLatin1String("TProductsF")) {
+        Operator::Key(Qt::Key_F4, Qt::ControlModifier);
+        Operator::Settle(100);
+    }
+    QVERIFY(Operator::Ribbon(QStringLiteral("Fichiers"), QStringLiteral("Produits")));
+    QVERIFY(Operator::WaitForWindow(QStringLiteral("TProductsF")));
+    Operator::Settle(200);
+    auto *w = Operator::Active<TProductsF>();
+    QVERIFY(w);
+    TDataSet *list = w->Data->Produits;
+    // The window opens on the newest product; the first one (Ctrl+D) reads the list from its
+    // start, in packets.
+    Operator::Key(Qt::Key_D, Qt::ControlModifier);
+    Operator::Settle(100);
+    QVERIFY(!list->IsFetchComplete());
+    bool chosen = false;
+    Operator::OnDialog([&chosen](QWidget *d) {
+        auto *tree = d->findChild<QTreeWidget *>(QStringLiteral("Familles"));
+        if (!tree)
+            return false;
+        const QList<QTreeWidgetItem *> found = tree->findItems(QStringLiteral("Filtrée"), Qt::MatchRecursive);
+        if (found.isEmpty())
+            return false;
+        tree->scrollToItem(found.first());
+        Operator::Click(tree->viewport(), tree->visualItemRect(found.first()).center());
+        chosen = Operator::ClickButton(QStringLiteral("Filtrer"), d);
+        return chosen;
+    });
+    QVERIFY(Operator::FocusOn(w->GProduits));
+    Operator::Key(Qt::Key_F12);
+    Operator::Settle(200);
+    QVERIFY2(chosen, "the family was not chosen in the filter dialog");
+    const auto shown = [w, list] {
+        QList<int> codes;
+        auto *model = w->GProduits->Model();
+        for (int r = 0; r < model->rowCount(); ++r) {
+            list->setRecNo(r + 1);
+            const int c = list->FieldByName(QStringLiteral("CODE"))->AsInteger();
+            if (c >= 30000 && c <= 30599)
+                codes << c;
+        }
+        return codes;
+    };
+    // The screen fills with the family's products, wherever they are in the list.
+    QTRY_COMPARE(shown(), family);
+    QCOMPARE(w->GProduits->Model()->rowCount(), list->RecordCount());
+    Operator::Key(Qt::Key_End);
+    Operator::Settle(100);
+    QCOMPARE(list->FieldByName(QStringLiteral("CODE"))->AsInteger(), 30599);
+    QCOMPARE(w->GProduits->Model()->rowCount(), list->RecordCount());
+    QCOMPARE(shown(), family);
+}

@@ -382,6 +382,8 @@ void TestStockNotesWindows::reintegrationBadEntryTold_data()
     QTest::newRow("letters for a quantity") << "abc" << "3" << "Quantité invalide" << "QteEdit";
     QTest::newRow("zero quantity, Down") << "0" << "" << "Quantité invalide" << "QteEdit";
     QTest::newRow("negative cost") << "2" << "-1" << "Erreur ! Prix négatif" << "PUEdit";
+    QTest::newRow("letters for a cost") << "2" << "abc" << "Prix invalide" << "PUEdit";
+    QTest::newRow("letters after a cost") << "2" << "3x" << "Prix invalide" << "PUEdit";
 }
 
 void TestStockNotesWindows::reintegrationBadEntryTold()

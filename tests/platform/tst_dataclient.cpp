@@ -47,6 +47,8 @@ private slots:
     void queryCountedByItsOwnStatement();
     void endShownBeforeTheCount_data();
     void endShownBeforeTheCount();
+    void filterReadsOnPastPacketsWithoutMatch_data();
+    void filterReadsOnPastPacketsWithoutMatch();
     void locateAsksTheServer_data();
     void locateAsksTheServer();
     void refreshReadsAgainFromTheStart_data();
@@ -803,6 +805,67 @@ void TestDataClient::listsKeepNoTransaction()
     QCOMPARE(ids.size(), ds.RecordCount());
     QCOMPARE(ds.RecordCount(), kind == SelfLimited ? 500 : 1000);
     QCOMPARE(openTransactions(), 0);
+}
+
+void TestDataClient::filterReadsOnPastPacketsWithoutMatch_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QList<int>>("firstIds"); // the rows a screen of 10 shows
+    QTest::addColumn<int>("matches");
+    QTest::addColumn<int>("lastId"); // -1: nothing matches
+    const QString few = QStringLiteral("(ID >= 120 AND ID < 126) OR ID >= 900");
+    const QList<int> shown{120, 121, 122, 123, 124, 125, 900, 901, 902, 903};
+    QTest::newRow("query, matches far apart") << int(QueryInPart) << few << shown << 106 << 999;
+    QTest::newRow("client dataset, matches far apart") << int(ClientInPackets) << few << shown << 106 << 999;
+    QTest::newRow("query, only the last row") << int(QueryInPart) << QStringLiteral("ID = 999") << QList<int>{999}
+                                              << 1 << 999;
+    QTest::newRow("client dataset, no match") << int(ClientInPackets) << QStringLiteral("ID < 0") << QList<int>{}
+                                              << 0 << -1;
+}
+
+// A filtered list read in packets: a packet without a single match must not end the list for
+// the grid, which stops asking for more once a request brings no row.
+void TestDataClient::filterReadsOnPastPacketsWithoutMatch()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, filter);
+    QFETCH(QList<int>, firstIds);
+    QFETCH(int, matches);
+    QFETCH(int, lastId);
+    fillLines(1000);
+    OpenedList l = openList(ListKind(kind));
+    TDataSet &ds = *l.ds;
+    TDataSource src;
+    src.setDataSet(&ds);
+    TDataSetTableModel model;
+    model.setDataSource(&src);
+    ds.setFilter(filter);
+    ds.setFiltered(true);
+    // The grid's way of filling a screen of 10 rows: more while the last row is in sight.
+    while (model.rowCount() < 10 && model.canFetchMore(QModelIndex())) {
+        const int before = model.rowCount();
+        model.fetchMore(QModelIndex());
+        QVERIFY2(model.rowCount() > before || !model.canFetchMore(QModelIndex()),
+                 "a request for more brought nothing while rows remain");
+    }
+    QList<int> ids;
+    for (int r = 0; r < qMin(10, model.rowCount()); ++r)
+        ids << model.data(model.index(r, 0)).toInt();
+    QCOMPARE(ids, firstIds);
+    QCOMPARE(model.rowCount(), ds.RecordCount());
+    // Walking down and End find every match, and the count follows.
+    ds.First();
+    int walked = 0;
+    for (; !ds.Eof(); ds.Next())
+        ++walked;
+    QCOMPARE(walked, matches);
+    ds.Last();
+    QCOMPARE(ds.IsEmpty(), lastId < 0);
+    if (lastId >= 0)
+        QCOMPARE(ds.Fields()[0]->AsInteger(), lastId);
+    QCOMPARE(ds.RecordCount(), matches);
+    QCOMPARE(model.rowCount(), matches);
 }
 
 void TestDataClient::endShownBeforeTheCount_data()
