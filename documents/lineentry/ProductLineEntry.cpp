@@ -7,6 +7,7 @@
 #include "core/session/Rights.h"
 #include "documents/lineentry/DocumentLineEntry.h"
 #include "documents/lineentry/LineEntryOverlay.h"
+#include "documents/lineentry/EntryEdits.h"
 #include "documents/lineentry/RowCells.h"
 #include "documents/lineentry/RowDropDown.h"
 #include "documents/lineentry/TypedKeeper.h"
@@ -23,13 +24,9 @@
 
 std::optional<double> TProductLineEntry::Number(const QLineEdit *Edit)
 {
-    QString t = Edit->text().trimmed();
-    for (const QChar apart : {QChar(u' '), QChar(0x00A0), QChar(0x202F)})
-        t.remove(apart);
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
     bool ok = false;
-    const double v = t.isEmpty() ? 0.0 : t.toDouble(&ok);
-    return t.isEmpty() || ok ? std::optional<double>(v) : std::nullopt;
+    const double v = TypedNumber(Edit->text(), ok);
+    return ok ? std::optional<double>(v) : std::nullopt;
 }
 
 namespace
