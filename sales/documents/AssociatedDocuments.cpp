@@ -3,6 +3,7 @@
 #include "components/qoDataSet.h"
 #include "core/datamodule/TDM.h"
 #include "core/datamodule/TDataG.h"
+#include "platform/Guard.h"
 #include "platform/data/SqlDataSet.h"
 #include "sales/documents/SalesEditor.h"
 
@@ -11,6 +12,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QDateTime>
+#include <QEvent>
 #include <QHeaderView>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -43,7 +45,15 @@ void TAssociatedDocuments::AddAllDocumentsPage(QTabWidget *Pages)
     Docs->setSelectionBehavior(QAbstractItemView::SelectRows);
     Docs->verticalHeader()->hide();
     Docs->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    Docs->installEventFilter(this);
     Pages->addTab(Docs, QStringLiteral("Tous les documents associés"));
+}
+
+bool TAssociatedDocuments::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (Watched == Docs && Event->type() == QEvent::Show && !m_sourcesRead)
+        Guarded([this] { readSources(); });
+    return QObject::eventFilter(Watched, Event);
 }
 
 void TAssociatedDocuments::DocumentChanged()
@@ -51,12 +61,20 @@ void TAssociatedDocuments::DocumentChanged()
     m_read = false;
     m_children.clear();
     LineChanged();
-    if (Docs)
+    if (!Docs)
+        return;
+    // The sources are read for the page the operator looks at, not for every document the
+    // list passes by.
+    m_sourcesRead = false;
+    if (Docs->isVisible())
         readSources();
+    else
+        Docs->setRowCount(0);
 }
 
 void TAssociatedDocuments::readSources()
 {
+    m_sourcesRead = true;
     Docs->setRowCount(0);
     const QVariant key = m_editor->IsReady() ? m_editor->Frame()->DocumentKey() : QVariant();
     if (key.isNull())
@@ -64,13 +82,15 @@ void TAssociatedDocuments::readSources()
     // Lines taken from a delivery note point to its line (LINE above 0), those taken from a
     // customer order to the order's line (LINE below 0).
     QSqlQuery q(ConnectionByName(TDM::SQLConName));
+    // From the document's own lines to their sources: a search from the sources' side would
+    // walk every note and order of the folder.
     q.prepare(QStringLiteral("SELECT 'BL', B.NUMERO, CAST(NULL AS VARCHAR(50)), B.OPDATE\n"
-                             "FROM BL B\n"
-                             "WHERE B.CODE IN (SELECT D.DOCUMENT FROM DETAILBL D WHERE (D.BL=?) AND (D.LINE>0))\n"
+                             "FROM DETAILBL D JOIN BL B ON B.CODE=D.DOCUMENT\n"
+                             "WHERE (D.BL=?) AND (D.LINE>0)\n"
                              "UNION\n"
                              "SELECT 'BC', C.NUMERO, C.REFBON, C.OPDATE\n"
-                             "FROM BCC C\n"
-                             "WHERE C.CODE IN (SELECT D.DOCUMENT FROM DETAILBL D WHERE (D.BL=?) AND (D.LINE<0))\n"
+                             "FROM DETAILBL D JOIN BCC C ON C.CODE=D.DOCUMENT\n"
+                             "WHERE (D.BL=?) AND (D.LINE<0)\n"
                              "ORDER BY 1, 4, 2"));
     q.addBindValue(key);
     q.addBindValue(key);

@@ -24,7 +24,7 @@ public:
     QLabel *Origine = nullptr;
 
     // "Tous les documents associés": the delivery notes and customer orders the document's
-    // lines come from, on a page of Pages.
+    // lines come from, on a page of Pages, read when the page is shown.
     void AddAllDocumentsPage(QTabWidget *Pages);
     class QTableWidget *Docs = nullptr;
 
@@ -34,6 +34,9 @@ public:
     // The children of line Nauto of the current document, one per text line.
     QString Children(int Nauto);
 
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
+
 private:
     void readSources();
 
@@ -42,4 +45,5 @@ private:
     QHash<int, QStringList> m_children; // line -> documents made from it
     QVariant m_document;
     bool m_read = false;
+    bool m_sourcesRead = false; // the page shows the current document's sources
 };

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTabWidget>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -325,6 +326,8 @@ void TestSalesChain::noteConvertedIntoInvoice()
     QCOMPARE(Stock(4), 38.0);
     QCOMPARE(Balance(), 83.4);
     // "Tous les documents associés" lists the note once, by its number and date.
+    QVERIFY(Operator::ShowTab(Operator::Child<QTabWidget>(QStringLiteral("eBas")),
+                              QStringLiteral("Tous les documents associés")));
     auto *docs = Operator::Child<QTableWidget>(QStringLiteral("Docs"));
     QVERIFY(docs);
     QCOMPARE(docs->rowCount(), 1);
