@@ -25,6 +25,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QStackedWidget>
 #include <QTabWidget>
 
 namespace
@@ -212,6 +213,10 @@ TDocumentHeaderWidgets::TDocumentHeaderWidgets(TSalesEditor *Editor, bool Origin
                 if (header()->State() != dsInsert)
                     saveAndReread();
             }));
+    connect(Editor->Pages, &QStackedWidget::currentChanged, this, GuardSlot([this](int Index) {
+                if (Index == 1 && m_pending)
+                    Show(m_pending->first, m_pending->second);
+            }));
     connect(InformationsTiers, &QPushButton::clicked, this, GuardSlot([this] {
                 const int client = m_editor->PaymentThirdParty();
                 if (client)
@@ -315,6 +320,12 @@ void TDocumentHeaderWidgets::Show(bool Ready, bool TariffShown)
 {
     if (m_showing)
         return;
+    // The header is on the document page: the list passes by documents without filling its
+    // choices (the delegates among every customer), and the page shows the last one.
+    m_pending = {Ready, TariffShown};
+    if (m_editor->Pages->currentIndex() != 1)
+        return;
+    m_pending.reset();
     m_showing = true;
     struct Restore {
         bool &Flag;

@@ -2,6 +2,9 @@
 
 #include <QObject>
 
+#include <optional>
+#include <utility>
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -41,7 +44,7 @@ public:
     QLabel *Subvention = nullptr;
 
     // The widgets for the current document (Ready: there is one); TariffShown: the tariff
-    // applies to this document.
+    // applies to this document. Shown with the document page.
     void Show(bool Ready, bool TariffShown);
     // The note goes with the delegate who follows customer Client (none when he has none).
     void TakeDelegateOf(int Client);
@@ -66,4 +69,5 @@ private:
     bool m_originStored;
     bool m_showing = false;
     bool m_structuresFilled = false;
+    std::optional<std::pair<bool, bool>> m_pending; // Show's arguments until the page shows
 };
