@@ -2,6 +2,7 @@
 
 #include "components/qoDataLink.h"
 #include "core/datamodule/DataFrame.h"
+#include "core/datamodule/TDM.h"
 #include "core/mainwindow/FirstShow.h"
 #include "core/mainwindow/TMF.h"
 #include "core/mainwindow/WindowInput.h"
@@ -110,7 +111,15 @@ void TDocumentEditor::SharedListsWithDocumentPage()
 {
     m_listsWithDocument = true;
     connect(Pages, &QStackedWidget::currentChanged, this, GuardSlot([this](int Index) {
-                if (Index != 1 || m_listsLeft.isEmpty())
+                if (Index != 1)
+                    return;
+                // Read again as the tab manager would have on the window's return; read for the
+                // first time with what was chosen meanwhile (the navigator's filter).
+                if (m_produits && std::exchange(m_productsLeft, false) && m_produits->Active())
+                    TDM::RefreshDataSet(m_produits);
+                else if (m_produits && !m_produits->Active())
+                    m_produits->Open();
+                if (m_listsLeft.isEmpty())
                     return;
                 const QStringList left = std::exchange(m_listsLeft, {});
                 ReadSharedLists(left);
@@ -601,8 +610,14 @@ void TDocumentEditor::NumberEntered(int Number)
 
 TDataSet *TDocumentEditor::WindowDataSet(WindowData Role)
 {
-    if (Role == WindowData::Produits)
+    if (Role == WindowData::Produits) {
+        // The products serve the entry row of the document page, as the shared lists do.
+        if (m_listsWithDocument && Pages->currentIndex() != 1) {
+            m_productsLeft = true;
+            return nullptr;
+        }
         return m_produits;
+    }
     return Role == WindowData::BE ? m_header->DataSet() : nullptr;
 }
 

@@ -167,9 +167,9 @@ protected:
     // true when Key was one of them.
     bool RunNavigatorKeyAlone(QKeyEvent *Key);
 
-    // The shared lists the tab manager names for the window are shown by the document page
-    // only, not by the list: while the list is shown they are left unread, and the document
-    // page reads those left so when it is shown.
+    // The shared lists the tab manager names for the window, and the window's own products,
+    // are shown by the document page only, not by the list: while the list is shown they are
+    // left unread, and the document page reads those left so when it is shown.
     void SharedListsWithDocumentPage();
 
     // ---- Hooks ----------------------------------------------------------------------------
@@ -237,4 +237,5 @@ private:
     bool m_byConvention = false; // built from a TEditorSetup
     bool m_listsWithDocument = false; // SharedListsWithDocumentPage
     mutable QStringList m_listsLeft;  // left unread while the list was shown
+    bool m_productsLeft = false;      // the products too
 };

@@ -396,8 +396,6 @@ void TSalesEditor::showEvent(QShowEvent *e)
                         b->setChecked(r.ReadBool(b->objectName()));
         }
         m_data->WirePostingHandlers();
-        if (!m_data->Produits->Active())
-            m_data->Produits->Open();
         PrepareData();
         NavigatorLoaded();
     });
@@ -1229,7 +1227,7 @@ void TSalesEditor::ReturnToBL()
 
 TDataSet *TSalesEditor::WindowDataSet(WindowData Role)
 {
-    return Role == WindowData::Produits ? m_data->Produits : nullptr;
+    return Role == WindowData::Produits ? TDocumentEditor::WindowDataSet(Role) : nullptr;
 }
 
 QString TSalesEditor::ShownPage() const

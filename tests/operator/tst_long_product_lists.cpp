@@ -83,12 +83,13 @@ void TestLongProductLists::salesLineOfAProductNotReadYet()
     TSalesEditor *w = SalesSteps::Editor();
     QVERIFY(w);
     TDataSet *products = w->Frame()->Produits;
-    // Opening the window read the first packet only.
-    QVERIFY(products->Active());
-    QVERIFY(!products->IsFetchComplete());
+    // The list the window opens on reads no product; the document page its first packet only.
+    QVERIFY(!products->Active());
 
     SalesSteps::BeginDocument(QStringLiteral("CL0001"));
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QVERIFY(products->Active());
+    QVERIFY(!products->IsFetchComplete());
     SalesSteps::TypeLine(RefOf(Last), QStringLiteral("3"), QStringLiteral("7"));
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
     // The document's key, given when its first line posted it.

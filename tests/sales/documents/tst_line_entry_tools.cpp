@@ -52,6 +52,16 @@ void TestLineEntryTools::navigatorFilterNarrowsProducts()
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     QVERIFY(w->Navigator->VisibleBtns().contains(dxFilter));
     TDataSet *p = w->Frame()->Produits;
+    // The products serve the document page: the list reads none of them.
+    QVERIFY(!p->Active());
+    // A filter chosen while the list is shown holds for the products the document page reads.
+    filter->Answer = QStringLiteral("(CODE=23)");
+    w->Navigator->ChData(dxFilter);
+    w->DoEdit();
+    QVERIFY(p->Active());
+    QCOMPARE(p->RecordCount(), 1);
+    filter->Answer = QString();
+    w->Navigator->ChData(dxFilter);
     const int all = p->RecordCount();
     QVERIFY(all >= 3);
     filter->Answer = std::nullopt; // cancelled: nothing changes
