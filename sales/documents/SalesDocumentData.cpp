@@ -23,6 +23,7 @@
 #include <QLocale>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTimer>
 
 #include <cmath>
@@ -257,20 +258,6 @@ void TSalesDocumentData::OpenDetails()
     m_products.clear();
     m_users.clear();
     m_customers.clear();
-    {
-        QSqlQuery q(ConnectionByName(TDM::SQLConName));
-        q.setForwardOnly(true);
-        q.prepare(QStringLiteral("SELECT DISTINCT P.CODE, P.REF, P.REF_O, P.D\nFROM %1 L JOIN PRODUITS P ON "
-                                 "(P.CODE=L.PRODUIT)\n"
-                                 "WHERE L.%2=?")
-                      .arg(L1(Kind.LinesTable), L1(Kind.LineDocument)));
-        q.addBindValue(code);
-        if (q.exec())
-            while (q.next())
-                m_products.insert(q.value(0).toInt(),
-                                  {q.value(1).toString(), q.value(2).toString(), q.value(3).toString()});
-        q.finish();
-    }
     QLines->ParamByName(L1(Kind.LineDocument))->setValue(code);
     Lines->Open();
 }
@@ -278,9 +265,10 @@ void TSalesDocumentData::OpenDetails()
 const TSalesDocumentData::ProductTexts &TSalesDocumentData::productTexts(int Product)
 {
     auto it = m_products.find(Product);
-    if (it == m_products.end())
-        it = m_products.insert(
-            Product, {ProductRef(Product), ProductOriginalRef(Product), ProductDesignation(Product)});
+    if (it == m_products.end()) {
+        const QVariantList row = readByKey(m_productRead, Product);
+        it = m_products.insert(Product, {row.value(0).toString(), row.value(1).toString(), row.value(2).toString()});
+    }
     return *it;
 }
 
@@ -600,30 +588,37 @@ QString TSalesDocumentData::customerName(int Client)
     if (Client == 0)
         return QString();
     auto it = m_customers.find(Client);
-    if (it != m_customers.end())
-        return *it;
-    // One statement prepared for the rows painted together, let go (with its transaction) as
-    // soon as the window is back to waiting for the operator.
+    if (it == m_customers.end())
+        it = m_customers.insert(Client, readByKey(m_customerRead, Client).value(0).toString());
+    return *it;
+}
+
+QVariantList TSalesDocumentData::readByKey(TKeyRead &Read, int Key)
+{
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (!m_customerQuery) {
-            m_customerQuery = std::make_shared<QSqlQuery>(ConnectionByName(TDM::SQLConName));
-            m_customerQuery->setForwardOnly(true);
-            if (!m_customerQuery->prepare(QStringLiteral("SELECT RSOUNOM FROM CLIENTS WHERE CODE=?")))
-                RaiseSqlError(m_customerQuery->lastError());
-            QTimer::singleShot(0, this, [this] { m_customerQuery.reset(); });
+        if (!Read.Query) {
+            Read.Query = std::make_shared<QSqlQuery>(ConnectionByName(TDM::SQLConName));
+            Read.Query->setForwardOnly(true);
+            if (!Read.Query->prepare(QString::fromLatin1(Read.Sql)))
+                RaiseSqlError(Read.Query->lastError());
+            QTimer::singleShot(0, this, [&Read] { Read.Query.reset(); });
         }
-        m_customerQuery->bindValue(0, Client);
-        if (m_customerQuery->exec()) {
-            const QString name = m_customerQuery->next() ? m_customerQuery->value(0).toString() : QString();
-            m_customerQuery->finish();
-            return *m_customers.insert(Client, name);
+        Read.Query->bindValue(0, Key);
+        if (Read.Query->exec()) {
+            QVariantList row;
+            if (Read.Query->next())
+                for (int c = 0; c < Read.Query->record().count(); ++c)
+                    row << Read.Query->value(c);
+            Read.Query->finish();
+            return row;
         }
-        const QSqlError failed = m_customerQuery->lastError();
-        m_customerQuery.reset();
+        // The statement kept may have lost its connection meanwhile: prepared afresh once.
+        const QSqlError failed = Read.Query->lastError();
+        Read.Query.reset();
         if (attempt == 1)
             RaiseSqlError(failed);
     }
-    return QString();
+    return {};
 }
 
 void TSalesDocumentData::linesCalcFields(TDataSet *D)
