@@ -167,7 +167,8 @@ TLineEntryTools::TLineEntryTools(TSalesEditor *Editor, QBoxLayout *Tools) : QObj
     int kept = ByRef;
     if (r.OpenKey(optionsKey(), false) && r.ValueExists(QStringLiteral("Index")))
         kept = r.ReadInteger(QStringLiteral("Index"));
-    ChangeIndex(kept);
+    // The kept choice is applied, not written back: opening a window writes no setting.
+    applyIndex(kept);
 }
 
 QString TLineEntryTools::optionsKey() const
@@ -182,6 +183,14 @@ bool TLineEntryTools::pricesAllowed() const
 
 void TLineEntryTools::ChangeIndex(int Tag)
 {
+    applyIndex(Tag);
+    Registry r;
+    if (r.OpenKey(optionsKey(), true))
+        r.WriteInteger(QStringLiteral("Index"), m_index);
+}
+
+void TLineEntryTools::applyIndex(int Tag)
+{
     if (Tag < ByRef || Tag > ByBarcode)
         Tag = ByRef;
     m_index = Tag;
@@ -192,9 +201,6 @@ void TLineEntryTools::ChangeIndex(int Tag)
                                        : QStringLiteral("REF"));
     for (QAction *a : IndexMenu->actions())
         a->setChecked(a->data().toInt() == Tag);
-    Registry r;
-    if (r.OpenKey(optionsKey(), true))
-        r.WriteInteger(QStringLiteral("Index"), Tag);
 }
 
 void TLineEntryTools::OpenPrix()

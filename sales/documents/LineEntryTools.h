@@ -51,6 +51,7 @@ protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
+    void applyIndex(int Tag);
     bool pricesAllowed() const;
     QString optionsKey() const;
 
