@@ -11,10 +11,13 @@
 #include "platform/Guard.h"
 #include "sales/documents/AssociatedDocuments.h"
 #include "sales/documents/BLU.h"
+#include "sales/documents/DocumentHeaderWidgets.h"
 #include "sales/documents/Facture.h"
 
 #include <QFile>
 #include <QLabel>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -63,7 +66,7 @@ void TestListCriteria::associatedDocuments()
     AddDocuments(f);
     // Note 702's line invoiced in two invoices, 1 unit each.
     const QString day = WorkingDate().toString(Qt::ISODate);
-    for (int key : {3001, 3002})
+    for (int key : {3001, 3002, 3003})
         f.folder.exec(QStringLiteral(
                           "INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, CLIENT, OPDATE) VALUES (%1, %2, "
                           "10, 10, 11, '%3')")
@@ -95,6 +98,16 @@ void TestListCriteria::associatedDocuments()
     invoices.DoEdit();
     invoices.Data->DF->First();
     QCOMPARE(invoices.Associated->DocOriginal->text(), QStringLiteral("BL. N° ") + BLRef(702));
+    // "Tous les documents associés" shows the notes of the invoice on screen, and follows it.
+    QTableWidget *docs = invoices.Associated->Docs;
+    invoices.HeaderWidgets->eBas->setCurrentWidget(docs);
+    QCOMPARE(docs->rowCount(), 1);
+    QCOMPARE(docs->item(0, 0)->text(), QStringLiteral("BL"));
+    QCOMPARE(docs->item(0, 2)->text(), QStringLiteral("2"));
+    QVERIFY(invoices.Data->BL->Locate(QStringLiteral("CODE"), 3003));
+    QCOMPARE(docs->rowCount(), 0);
+    QVERIFY(invoices.Data->BL->Locate(QStringLiteral("CODE"), 3002));
+    QCOMPARE(docs->rowCount(), 1);
 }
 
 void TestListCriteria::siteScriptRunsWhenAnEditorOpens()
