@@ -14,8 +14,11 @@
 #include "sales/documents/DocumentHeaderWidgets.h"
 #include "sales/documents/Facture.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -56,6 +59,7 @@ class TestListCriteria : public QObject
 
 private slots:
     void associatedDocuments();
+    void headerOfTheNoteChosenInTheList();
     void siteScriptRunsWhenAnEditorOpens();
 };
 
@@ -108,6 +112,31 @@ void TestListCriteria::associatedDocuments()
     QCOMPARE(docs->rowCount(), 0);
     QVERIFY(invoices.Data->BL->Locate(QStringLiteral("CODE"), 3002));
     QCOMPARE(docs->rowCount(), 1);
+}
+
+// The list passes by notes without showing their header; the document page shows the header
+// of the note the list stopped on, its choices filled.
+void TestListCriteria::headerOfTheNoteChosenInTheList()
+{
+    DocumentFixture f;
+    QVERIFY(f.ok);
+    AddDocuments(f);
+    f.folder.exec(QStringLiteral("UPDATE BL SET CHAUFFEUR='Ali' WHERE CODE=701"));
+    f.folder.exec(QStringLiteral("UPDATE BL SET CHAUFFEUR='Bachir' WHERE CODE=702"));
+    TBLF notes;
+    notes.resize(1300, 760);
+    notes.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&notes));
+    QVERIFY(notes.Data->BL->Locate(QStringLiteral("CODE"), 702));
+    QVERIFY(notes.Data->BL->Locate(QStringLiteral("CODE"), 701));
+    notes.DoEdit();
+    QCOMPARE(notes.HeaderWidgets->Chauffeur->text(), QStringLiteral("Ali"));
+    QVERIFY(notes.HeaderWidgets->ModePaiement->count() > 0);
+    QVERIFY(notes.HeaderWidgets->eBas->isVisible());
+    notes.Pages->setCurrentIndex(0);
+    QVERIFY(notes.Data->BL->Locate(QStringLiteral("CODE"), 702));
+    notes.DoEdit();
+    QCOMPARE(notes.HeaderWidgets->Chauffeur->text(), QStringLiteral("Bachir"));
 }
 
 void TestListCriteria::siteScriptRunsWhenAnEditorOpens()
