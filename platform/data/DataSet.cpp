@@ -78,6 +78,8 @@ void TDataSet::setState(TDataSetState s)
         return;
     m_state = s;
     DataEvent(deUpdateState);
+    if (s == dsBrowse && m_disableCount == 0)
+        Settled();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -859,6 +861,10 @@ void TDataSet::closeGap(int missing)
     if (m_reconcileRow >= at)
         m_reconcileRow += missing;
     m_shifts.push_back({at, missing});
+    // The windows of the grids move with their rows, so that the screen stays as it was.
+    for (TDataSource *s : std::as_const(m_dataSources))
+        for (TDataLink *l : s->links())
+            l->rowsPlacedAt(int(vp), missing);
 }
 
 int TDataSet::rowOfBookmark(TBookmark b) const
@@ -929,8 +935,10 @@ void TDataSet::setRecNo(int recNo)
 {
     checkActive();
     CheckBrowseMode();
-    // A position beyond a gap is not known until the gap is.
-    if (m_gapAt >= 0 && recNo - 1 >= m_gapAt && recNo - 1 != m_cur)
+    // A number RecNo gave, the end read before the count included, names the row it named:
+    // the count is waited for only when the number lies beyond the rows read, where the
+    // reading goes on in order (which the gap stands in the way of).
+    if (m_gapAt >= 0 && recNo > m_view.size())
         InternalCloseGap();
     ensureFetchedTo(recNo - 1);
     if (m_view.isEmpty())
@@ -1998,6 +2006,8 @@ void TDataSet::EnableControls()
         m_pendingEnable = false;
         DataEvent(deDataSetChange);
     }
+    if (m_disableCount == 0 && m_state == dsBrowse)
+        Settled();
 }
 
 void TDataSet::DataEvent(TDataEvent event, qintptr info)

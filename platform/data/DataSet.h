@@ -368,6 +368,9 @@ protected:
     // The subclass learns the length and calls closeGap with the rows missing; it is asked
     // before anything would walk across the gap, read every row or add one.
     virtual void InternalCloseGap() {}
+    // The dataset browses again with its controls enabled: what waited for that (rows to
+    // place) may be done, after the current operation ends.
+    virtual void Settled() {}
     virtual void InternalInitRecord(QVector<QVariant> &) {}
     // Stores the edit buffer: `row` is -1 for an insertion (the subclass calls storeNewRow).
     virtual void InternalPost(bool inserting);

@@ -1017,13 +1017,22 @@ void TSQLQuery::AnticipateLast()
 void TSQLQuery::countArrived(quint64 serial)
 {
     if (serial != m_countSerial || m_gapAt < 0 || State() != dsBrowse || ControlsDisabled())
-        return; // placed when next needed
+        return; // placed once the rows may move again (Settled), or when needed before
     try {
         InternalCloseGap();
     } catch (const std::exception &) {
         return; // the reading that needs the rows says why
     }
     DataEvent(deDataSetChange);
+}
+
+void TSQLQuery::Settled()
+{
+    // A count that came while the rows could not move has been waiting since.
+    if (m_gapAt < 0 || !m_counting || !m_count.isFinished())
+        return;
+    QMetaObject::invokeMethod(
+        this, [this, serial = m_countSerial] { countArrived(serial); }, Qt::QueuedConnection);
 }
 
 QVector<QVariant> TSQLQuery::convertRow(const QSqlQuery &q) const

@@ -249,6 +249,7 @@ protected:
     int InternalFetch(int count) override;
     bool InternalLast() override;
     void InternalCloseGap() override;
+    void Settled() override;
 
 public:
     void AnticipateLast() override;

@@ -10,6 +10,7 @@
 #include <QAbstractItemModelTester>
 #include <QSqlQuery>
 #include <QRegularExpression>
+#include <QThreadPool>
 #include <QtTest>
 
 namespace
@@ -877,6 +878,9 @@ void TestDataClient::endShownBeforeTheCount_data()
     QTest::newRow("edited, then counted") << QStringLiteral("edit");
     QTest::newRow("refreshed") << QStringLiteral("refresh");
     QTest::newRow("moved to a row number") << QStringLiteral("recno");
+    QTest::newRow("moved to a row number of the end") << QStringLiteral("recno end");
+    QTest::newRow("counted while edited") << QStringLiteral("counted in edit");
+    QTest::newRow("counted while controls disabled") << QStringLiteral("counted disabled");
     QTest::newRow("row added") << QStringLiteral("append");
 }
 
@@ -934,6 +938,38 @@ void TestDataClient::endShownBeforeTheCount()
     } else if (step == QLatin1String("recno")) {
         q.setRecNo(700);
         QCOMPARE(id(), 699);
+    } else if (step == QLatin1String("recno end")) {
+        // A number RecNo gave names the same row: a grid's thumb and a table's click
+        // go back to what they were shown, the count come or not.
+        const int last = q.RecNo();
+        QCOMPARE(last, q.RecordCount());
+        q.setRecNo(last - 5);
+        QCOMPARE(id(), 994);
+        QCOMPARE(q.RecNo(), last - 5);
+        QVERIFY2(q.RecordCount() < 1000, "a row already read waited for the count");
+        QTRY_COMPARE(q.RecordCount(), 1000);
+        QCOMPARE(id(), 994);
+        QCOMPARE(q.RecNo(), 995);
+    } else if (step == QLatin1String("counted in edit") || step == QLatin1String("counted disabled")) {
+        // The count comes while the rows may not move; they are placed once they may,
+        // without anything else asking.
+        const bool edit = step == QLatin1String("counted in edit");
+        q.Prior();
+        if (edit) {
+            q.Edit();
+            q.FieldByName(QStringLiteral("V"))->setAsInteger(-1);
+        } else {
+            q.DisableControls();
+        }
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        if (edit)
+            q.Post();
+        else
+            q.EnableControls();
+        QTRY_COMPARE(q.RecordCount(), 1000);
+        QCOMPARE(id(), 998);
+        QCOMPARE(q.RecNo(), 999);
     } else if (step == QLatin1String("append")) {
         q.Append();
         q.FieldByName(QStringLiteral("ID"))->setAsInteger(1000);
