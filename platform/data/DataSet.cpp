@@ -6,6 +6,11 @@
 #include <algorithm>
 #include <numeric>
 
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 namespace
 {
 
@@ -837,6 +842,7 @@ void TDataSet::closeGap(int missing)
     // No filter nor index while a gap is open: view positions are store positions.
     Row place;
     place.unread = true;
+    reserveRows(m_rows.size() + size_t(missing));
     m_rows.insert(m_rows.begin() + at, size_t(missing), place);
     ++m_rowsGen;
     m_unreadRows += missing;
@@ -865,6 +871,26 @@ void TDataSet::closeGap(int missing)
     for (TDataSource *s : std::as_const(m_dataSources))
         for (TDataLink *l : s->links())
             l->rowsPlacedAt(int(vp), missing);
+}
+
+void TDataSet::reserveRows(size_t n)
+{
+    if (m_rows.capacity() >= n)
+        return;
+    std::vector<Row> room;
+    room.reserve(n);
+#ifdef Q_OS_LINUX
+    // A place for each of a million rows is written at once into memory never touched, which
+    // the system would otherwise hand over a small page at a time, each time at a cost.
+    const long page = sysconf(_SC_PAGESIZE);
+    auto from = reinterpret_cast<quintptr>(room.data());
+    const quintptr to = from + n * sizeof(Row);
+    from = (from + quintptr(page) - 1) & ~quintptr(page - 1);
+    if (to > from)
+        madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);
+#endif
+    room.insert(room.end(), std::make_move_iterator(m_rows.begin()), std::make_move_iterator(m_rows.end()));
+    m_rows.swap(room);
 }
 
 int TDataSet::rowOfBookmark(TBookmark b) const

@@ -413,6 +413,8 @@ protected:
     // Puts `missing` places (Row::unread) at m_gapAt: the rows after it move down, and so do
     // the cursor and the record being edited; bookmarks taken before still name their rows.
     void closeGap(int missing);
+    // Room for `n` rows in the store, ahead of the places of a long list.
+    void reserveRows(size_t n);
     void ensureGapClosed()
     {
         if (m_gapAt >= 0)

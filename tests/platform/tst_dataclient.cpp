@@ -875,6 +875,7 @@ void TestDataClient::endShownBeforeTheCount_data()
     QTest::newRow("walked up over the rows not read") << QStringLiteral("walk");
     QTest::newRow("searched") << QStringLiteral("locate");
     QTest::newRow("placed by the count, bookmark kept") << QStringLiteral("count");
+    QTest::newRow("counted before the end was asked") << QStringLiteral("counted first");
     QTest::newRow("edited, then counted") << QStringLiteral("edit");
     QTest::newRow("refreshed") << QStringLiteral("refresh");
     QTest::newRow("moved to a row number") << QStringLiteral("recno");
@@ -901,6 +902,12 @@ void TestDataClient::endShownBeforeTheCount()
     q.setPacketRecords(50);
     q.Open();
     const auto id = [&q] { return q.FieldByName(QStringLiteral("ID"))->AsInteger(); };
+    if (step == QLatin1String("counted first")) {
+        // Even counted, the end comes before the places of the rows between (a million of
+        // them take longer than a screen may): they are put in once the screen is shown.
+        q.AnticipateLast();
+        QThreadPool::globalInstance()->waitForDone();
+    }
     q.Last();
     QCOMPARE(id(), 999);
     QVERIFY2(q.RecordCount() < 1000, "the end waited for the count");
@@ -915,7 +922,7 @@ void TestDataClient::endShownBeforeTheCount()
         QCOMPARE(q.RecNo(), 501);
         q.GotoBookmark(end);
         QCOMPARE(id(), 999);
-    } else if (step == QLatin1String("count")) {
+    } else if (step == QLatin1String("count") || step == QLatin1String("counted first")) {
         QTRY_COMPARE(q.RecordCount(), 1000);
         QCOMPARE(id(), 999);
         QCOMPARE(q.RecNo(), 1000);
