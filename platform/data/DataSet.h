@@ -210,7 +210,10 @@ public:
     bool Eof() const { return m_eof; }
     bool Bof() const { return m_bof; }
     bool IsEmpty() const;
-    // 1-based position of the current record in the current order, 0 when none.
+    // 1-based position of the current record in the current order, 0 when none. A list shown
+    // from its end before its rows are counted numbers its last rows after the rows read in
+    // order until the count places them: setRecNo takes back any number RecNo gave, and
+    // waits for the count only for a number beyond RecordCount.
     int RecNo() const;
     void setRecNo(int recNo);
     // Records in the current view (after filter) fetched so far: on-demand datasets grow
