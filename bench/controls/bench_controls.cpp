@@ -302,7 +302,7 @@ void benchGrid(int runs)
         freshDrag, bareFreshDrag;
     int expectedLastBl = 0, expectedLastNauto = 0;
     int countedAtDrag = 0, countedLater = 0;
-    std::vector<double> placed;
+    std::vector<double> placed, upPastEnd;
     // The list opened as the program's lists open (a first packet of 200 rows) in a grid shown.
     const auto openList = [&](TSQLQuery &q, TDataSource &src, TProGrid &grid) {
         q.setSQL(sql);
@@ -386,6 +386,29 @@ void benchGrid(int runs)
             freshDrag.push_back(dragToBottom(grid));
             bareFreshDrag.push_back(readLastScreen());
             checkEnd(q, grid, "drag at once");
+        }
+        // Paging up from the end of a fresh list, past the rows read from the end: the slowest
+        // page of ten (the one that crosses them waits for the count, if it is not in yet).
+        {
+            TSQLQuery q;
+            TDataSource src;
+            TProGrid grid;
+            openList(q, src, grid);
+            dragToBottom(grid);
+            double slowest = 0;
+            for (int i = 0; i < 10; ++i) {
+                QElapsedTimer p;
+                p.start();
+                grid.verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepSub);
+                grid.viewport()->repaint();
+                slowest = std::max(slowest, ms(p.nsecsElapsed()));
+            }
+            upPastEnd.push_back(slowest);
+            const int expected = count - 10 * grid.RowCount();
+            if (q.RecNo() != expected) {
+                std::fprintf(stderr, "ten pages up from the end: line %d, not %d\n", q.RecNo(), expected);
+                std::exit(1);
+            }
         }
         // After page moves, the rows counted by then: the count waited for before the moves.
         {
@@ -487,6 +510,7 @@ void benchGrid(int runs)
     report("grid: thumb to the bottom after moves, counted", dragCounted, bareDrag, 100);
     report("  then the rows placed by the count (idle)", placed, {}, 0);
     report("grid: page up from the end (rows read as shown)", upAtEnd, bare, 16);
+    report("grid: slowest of 10 pages up from a fresh end", upPastEnd, bare, 16);
 }
 
 } // namespace
