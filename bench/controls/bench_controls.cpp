@@ -8,8 +8,9 @@
 //      through the program's own routine;
 //   2. the grid over 1,000,000 document lines in their order: a page at a time (under
 //      16 ms), and the thumb dragged to the bottom of a list not read (under 100 ms): as soon
-//      as the list is shown (against its last screen read directly), and after 250 page moves
-//      (against the count and the last screen).
+//      as the list is shown, and after 250 page moves, before and after its rows are counted
+//      aside (each against its last screen read directly: the program does not wait for the
+//      count; the true last line is checked at once, its number once the count has come).
 // Each figure is the median over the runs, with the minimum and the maximum, printed beside
 // the bare cost of the same rows found or read with a plain QSqlQuery prepared once.
 // Run offscreen (QT_QPA_PLATFORM=offscreen) or on a display.
@@ -24,6 +25,7 @@
 
 #include <QApplication>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QRandomGenerator>
@@ -286,15 +288,21 @@ void benchGrid(int runs)
         QStringLiteral("SELECT BL, NAUTO, PRODUIT, QTE, PUHT FROM DETAILBL ORDER BY BL, NAUTO");
     const QStringList cols = {QStringLiteral("BL"), QStringLiteral("NAUTO"), QStringLiteral("PRODUIT"),
                               QStringLiteral("QTE"), QStringLiteral("PUHT")};
-    QSqlQuery bareTail(QSqlDatabase::database(Conn));
-    bareTail.setForwardOnly(true);
-    bareTail.prepare(QStringLiteral("SELECT COUNT(*) FROM DETAILBL"));
+    // The number of the last line, for the checks only.
+    const int count = [] {
+        QSqlQuery c(QSqlDatabase::database(Conn));
+        c.exec(QStringLiteral("SELECT COUNT(*) FROM DETAILBL"));
+        return c.next() ? c.value(0).toInt() : -1;
+    }();
     QSqlQuery bareLast(QSqlDatabase::database(Conn));
     bareLast.setForwardOnly(true);
     bareLast.prepare(QStringLiteral(
         "SELECT FIRST 100 BL, NAUTO, PRODUIT, QTE, PUHT FROM DETAILBL ORDER BY BL DESC, NAUTO DESC"));
-    std::vector<double> firstScreen, down, up, drag, upAtEnd, bareDrag, bareFirst, freshDrag, bareFreshDrag;
+    std::vector<double> firstScreen, down, up, dragBefore, dragCounted, upAtEnd, bareDrag, bareFirst,
+        freshDrag, bareFreshDrag;
     int expectedLastBl = 0, expectedLastNauto = 0;
+    int countedAtDrag = 0, countedLater = 0;
+    std::vector<double> placed, upPastEnd;
     // The list opened as the program's lists open (a first packet of 200 rows) in a grid shown.
     const auto openList = [&](TSQLQuery &q, TDataSource &src, TProGrid &grid) {
         q.setSQL(sql);
@@ -311,6 +319,51 @@ void benchGrid(int runs)
         grid.show();
         (void)QTest::qWaitForWindowExposed(&grid);
         grid.viewport()->repaint();
+    };
+    // The last screen read directly, every column read: the bare side of each drag.
+    const auto readLastScreen = [&] {
+        QElapsedTimer b;
+        b.start();
+        bareLast.exec();
+        bool firstRow = true;
+        while (bareLast.next()) {
+            if (firstRow) {
+                expectedLastBl = bareLast.value(0).toInt();
+                expectedLastNauto = bareLast.value(1).toInt();
+                firstRow = false;
+            }
+            for (int c = 0; c < 5; ++c)
+                (void)bareLast.value(c);
+        }
+        return ms(b.nsecsElapsed());
+    };
+    const auto line = [](TSQLQuery &q) {
+        return std::make_pair(q.FieldByName(QStringLiteral("BL"))->AsInteger(),
+                              q.FieldByName(QStringLiteral("NAUTO"))->AsInteger());
+    };
+    // The row current after a drag is the true last line at once; its number and the thumb's
+    // are right once the count has come (the program placing the rows read from the end).
+    const auto checkEnd = [&](TSQLQuery &q, TProGrid &grid, const char *when) {
+        const auto last = std::make_pair(expectedLastBl, expectedLastNauto);
+        if (line(q) != last) {
+            std::fprintf(stderr, "%s: line %d/%d shown, the last is %d/%d\n", when, line(q).first,
+                         line(q).second, last.first, last.second);
+            std::exit(1);
+        }
+        QElapsedTimer wait;
+        wait.start();
+        while (q.RecNo() != count && wait.elapsed() < 60000) {
+            QThreadPool::globalInstance()->waitForDone(50);
+            QApplication::processEvents();
+        }
+        QScrollBar *bar = grid.verticalScrollBar();
+        if (q.RecNo() != count || line(q) != last || bar->maximum() != count || bar->value() != count) {
+            std::fprintf(stderr,
+                         "%s, the count come: line %d (%d/%d), thumb %d of %d; the last is line %d (%d/%d)\n",
+                         when, q.RecNo(), line(q).first, line(q).second, bar->value(), bar->maximum(), count,
+                         last.first, last.second);
+            std::exit(1);
+        }
     };
     const auto dragToBottom = [](TProGrid &grid) {
         QScrollBar *bar = grid.verticalScrollBar();
@@ -331,27 +384,54 @@ void benchGrid(int runs)
             TProGrid grid;
             openList(q, src, grid);
             freshDrag.push_back(dragToBottom(grid));
-            QElapsedTimer b;
-            b.start();
-            bareLast.exec();
-            int lastBl = -1, lastNauto = -1;
-            while (bareLast.next()) {
-                if (lastBl < 0) {
-                    lastBl = bareLast.value(0).toInt();
-                    lastNauto = bareLast.value(1).toInt();
-                }
-                for (int c = 0; c < 5; ++c)
-                    (void)bareLast.value(c);
+            bareFreshDrag.push_back(readLastScreen());
+            checkEnd(q, grid, "drag at once");
+        }
+        // Paging up from the end of a fresh list, past the rows read from the end: the slowest
+        // page of ten (the one that crosses them waits for the count, if it is not in yet).
+        {
+            TSQLQuery q;
+            TDataSource src;
+            TProGrid grid;
+            openList(q, src, grid);
+            dragToBottom(grid);
+            double slowest = 0;
+            for (int i = 0; i < 10; ++i) {
+                QElapsedTimer p;
+                p.start();
+                grid.verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepSub);
+                grid.viewport()->repaint();
+                slowest = std::max(slowest, ms(p.nsecsElapsed()));
             }
-            bareFreshDrag.push_back(ms(b.nsecsElapsed()));
-            // The row painted current is the true last line.
-            if (q.FieldByName(QStringLiteral("BL"))->AsInteger() != lastBl ||
-                q.FieldByName(QStringLiteral("NAUTO"))->AsInteger() != lastNauto) {
-                std::fprintf(stderr, "drag at once: line %d/%d shown, the last is %d/%d\n",
-                             q.FieldByName(QStringLiteral("BL"))->AsInteger(),
-                             q.FieldByName(QStringLiteral("NAUTO"))->AsInteger(), lastBl, lastNauto);
+            upPastEnd.push_back(slowest);
+            const int expected = count - 10 * grid.RowCount();
+            if (q.RecNo() != expected) {
+                std::fprintf(stderr, "ten pages up from the end: line %d, not %d\n", q.RecNo(), expected);
                 std::exit(1);
             }
+        }
+        // After page moves, the rows counted by then: the count waited for before the moves.
+        {
+            TSQLQuery q;
+            TDataSource src;
+            TProGrid grid;
+            openList(q, src, grid);
+            QThreadPool::globalInstance()->waitForDone();
+            QApplication::processEvents();
+            for (int i = 0; i < 250; ++i) {
+                grid.verticalScrollBar()->triggerAction(i < 200 ? QAbstractSlider::SliderPageStepAdd
+                                                                : QAbstractSlider::SliderPageStepSub);
+                grid.viewport()->repaint();
+            }
+            dragCounted.push_back(dragToBottom(grid));
+            bareDrag.push_back(readLastScreen());
+            // The rows between placed by the count once the screen is shown.
+            QElapsedTimer p;
+            p.start();
+            while (q.RecNo() != count && p.elapsed() < 60000)
+                QApplication::processEvents();
+            placed.push_back(ms(p.nsecsElapsed()));
+            checkEnd(q, grid, "drag after the count");
         }
         QElapsedTimer t;
         t.start();
@@ -382,36 +462,19 @@ void benchGrid(int runs)
         for (int i = 0; i < 50; ++i)
             up.push_back(page(QAbstractSlider::SliderPageStepSub));
 
-        // The thumb dragged to the bottom and released, the rows counted by now.
-        drag.push_back(dragToBottom(grid));
-        {
-            QElapsedTimer b;
-            b.start();
-            bareTail.exec();
-            bareTail.next();
-            const int count = bareTail.value(0).toInt();
-            bareLast.exec();
-            bool firstRow = true;
-            while (bareLast.next()) {
-                if (firstRow) {
-                    expectedLastBl = bareLast.value(0).toInt();
-                    expectedLastNauto = bareLast.value(1).toInt();
-                    firstRow = false;
-                }
-                for (int c = 0; c < 5; ++c)
-                    (void)bareLast.value(c);
-            }
-            bareDrag.push_back(ms(b.nsecsElapsed()));
-            if (q.RecNo() != count || q.FieldByName(QStringLiteral("BL"))->AsInteger() != expectedLastBl ||
-                q.FieldByName(QStringLiteral("NAUTO"))->AsInteger() != expectedLastNauto) {
-                std::fprintf(stderr,
-                             "the thumb at the bottom shows line %d (%d/%d), not the last (%d: %d/%d)\n",
-                             q.RecNo(), q.FieldByName(QStringLiteral("BL"))->AsInteger(),
-                             q.FieldByName(QStringLiteral("NAUTO"))->AsInteger(), count, expectedLastBl,
-                             expectedLastNauto);
-                std::exit(1);
-            }
+        // The thumb dragged to the bottom and released, the count come or not (the events
+        // are not run during the moves: whether it has come depends on the server's pace).
+        const bool counted = QThreadPool::globalInstance()->activeThreadCount() == 0;
+        const double d = dragToBottom(grid);
+        bareDrag.push_back(readLastScreen());
+        if (counted) {
+            dragCounted.push_back(d);
+            ++countedAtDrag;
+        } else {
+            dragBefore.push_back(d);
+            ++countedLater;
         }
+        checkEnd(q, grid, "drag after page moves");
         for (int i = 0; i < 100; ++i)
             upAtEnd.push_back(page(QAbstractSlider::SliderPageStepSub));
         if (run == 0)
@@ -437,8 +500,17 @@ void benchGrid(int runs)
     report("grid: page down (read + paint)", down, bare, 16);
     report("grid: page up (paint)", up, bare, 16);
     report("grid: thumb dragged to the bottom at once", freshDrag, bareFreshDrag, 100);
-    report("grid: thumb dragged to the bottom, last screen", drag, bareDrag, 100);
+    std::printf("  (after page moves: the count had come at %d drags, not yet at %d)\n", countedAtDrag,
+                countedLater);
+    if (dragBefore.empty())
+        std::printf(
+            "grid: thumb to the bottom after page moves, before the count: no run (the count came first)\n");
+    else
+        report("grid: thumb to the bottom after moves, not counted", dragBefore, bareDrag, 100);
+    report("grid: thumb to the bottom after moves, counted", dragCounted, bareDrag, 100);
+    report("  then the rows placed by the count (idle)", placed, {}, 0);
     report("grid: page up from the end (rows read as shown)", upAtEnd, bare, 16);
+    report("grid: slowest of 10 pages up from a fresh end", upPastEnd, bare, 16);
 }
 
 } // namespace

@@ -6,6 +6,11 @@
 #include <algorithm>
 #include <numeric>
 
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 namespace
 {
 
@@ -78,6 +83,8 @@ void TDataSet::setState(TDataSetState s)
         return;
     m_state = s;
     DataEvent(deUpdateState);
+    if (s == dsBrowse && m_disableCount == 0)
+        Settled();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -835,6 +842,7 @@ void TDataSet::closeGap(int missing)
     // No filter nor index while a gap is open: view positions are store positions.
     Row place;
     place.unread = true;
+    reserveRows(m_rows.size() + size_t(missing));
     m_rows.insert(m_rows.begin() + at, size_t(missing), place);
     ++m_rowsGen;
     m_unreadRows += missing;
@@ -859,6 +867,30 @@ void TDataSet::closeGap(int missing)
     if (m_reconcileRow >= at)
         m_reconcileRow += missing;
     m_shifts.push_back({at, missing});
+    // The windows of the grids move with their rows, so that the screen stays as it was.
+    for (TDataSource *s : std::as_const(m_dataSources))
+        for (TDataLink *l : s->links())
+            l->rowsPlacedAt(int(vp), missing);
+}
+
+void TDataSet::reserveRows(size_t n)
+{
+    if (m_rows.capacity() >= n)
+        return;
+    std::vector<Row> room;
+    room.reserve(n);
+#ifdef Q_OS_LINUX
+    // A place for each of a million rows is written at once into memory never touched, which
+    // the system would otherwise hand over a small page at a time, each time at a cost.
+    const long page = sysconf(_SC_PAGESIZE);
+    auto from = reinterpret_cast<quintptr>(room.data());
+    const quintptr to = from + n * sizeof(Row);
+    from = (from + quintptr(page) - 1) & ~quintptr(page - 1);
+    if (to > from)
+        madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);
+#endif
+    room.insert(room.end(), std::make_move_iterator(m_rows.begin()), std::make_move_iterator(m_rows.end()));
+    m_rows.swap(room);
 }
 
 int TDataSet::rowOfBookmark(TBookmark b) const
@@ -929,8 +961,10 @@ void TDataSet::setRecNo(int recNo)
 {
     checkActive();
     CheckBrowseMode();
-    // A position beyond a gap is not known until the gap is.
-    if (m_gapAt >= 0 && recNo - 1 >= m_gapAt && recNo - 1 != m_cur)
+    // A number RecNo gave, the end read before the count included, names the row it named:
+    // the count is waited for only when the number lies beyond the rows read, where the
+    // reading goes on in order (which the gap stands in the way of).
+    if (m_gapAt >= 0 && recNo > m_view.size())
         InternalCloseGap();
     ensureFetchedTo(recNo - 1);
     if (m_view.isEmpty())
@@ -1998,6 +2032,8 @@ void TDataSet::EnableControls()
         m_pendingEnable = false;
         DataEvent(deDataSetChange);
     }
+    if (m_disableCount == 0 && m_state == dsBrowse)
+        Settled();
 }
 
 void TDataSet::DataEvent(TDataEvent event, qintptr info)

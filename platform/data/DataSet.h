@@ -210,7 +210,10 @@ public:
     bool Eof() const { return m_eof; }
     bool Bof() const { return m_bof; }
     bool IsEmpty() const;
-    // 1-based position of the current record in the current order, 0 when none.
+    // 1-based position of the current record in the current order, 0 when none. A list shown
+    // from its end before its rows are counted numbers its last rows after the rows read in
+    // order until the count places them: setRecNo takes back any number RecNo gave, and
+    // waits for the count only for a number beyond RecordCount.
     int RecNo() const;
     void setRecNo(int recNo);
     // Records in the current view (after filter) fetched so far: on-demand datasets grow
@@ -368,6 +371,9 @@ protected:
     // The subclass learns the length and calls closeGap with the rows missing; it is asked
     // before anything would walk across the gap, read every row or add one.
     virtual void InternalCloseGap() {}
+    // The dataset browses again with its controls enabled: what waited for that (rows to
+    // place) may be done, after the current operation ends.
+    virtual void Settled() {}
     virtual void InternalInitRecord(QVector<QVariant> &) {}
     // Stores the edit buffer: `row` is -1 for an insertion (the subclass calls storeNewRow).
     virtual void InternalPost(bool inserting);
@@ -410,6 +416,8 @@ protected:
     // Puts `missing` places (Row::unread) at m_gapAt: the rows after it move down, and so do
     // the cursor and the record being edited; bookmarks taken before still name their rows.
     void closeGap(int missing);
+    // Room for `n` rows in the store, ahead of the places of a long list.
+    void reserveRows(size_t n);
     void ensureGapClosed()
     {
         if (m_gapAt >= 0)

@@ -110,7 +110,14 @@ protected:
 
 private:
     friend class TDataSource;
+    friend class TDataSet;
     void updateState();
+    // `count` rows were put in before view position `at`.
+    void rowsPlacedAt(int at, int count)
+    {
+        if (m_first >= at)
+            m_first += count;
+    }
     void syncWindow();
     QPointer<TDataSource> m_dataSource;
     bool m_active = false;

@@ -9,6 +9,8 @@
 #include "platform/data/Statements.h"
 
 #include <QAtomicInt>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFutureWatcher>
 #include <QRegularExpression>
 #include <QSqlDriver>
@@ -1009,21 +1011,61 @@ void TSQLQuery::AnticipateLast()
     auto *watch = new QFutureWatcher<int>(this);
     connect(watch, &QFutureWatcher<int>::finished, this, [this, watch, mine] {
         watch->deleteLater();
-        countArrived(mine);
+        placeCountLater(mine);
     });
     watch->setFuture(m_count);
+}
+
+namespace
+{
+// Asks a query to place the rows read from its end by the count numbered `serial`.
+class PlaceCountEvent : public QEvent
+{
+public:
+    static QEvent::Type kind()
+    {
+        static const int k = QEvent::registerEventType();
+        return QEvent::Type(k);
+    }
+    explicit PlaceCountEvent(quint64 serial) : QEvent(kind()), Serial(serial) {}
+    quint64 Serial;
+};
+} // namespace
+
+void TSQLQuery::placeCountLater(quint64 serial)
+{
+    // Placing the rows of a long list takes the program a while: after whatever waits in
+    // the queue, the screen of the end painted first among them (lower than a paint's own
+    // priority).
+    QCoreApplication::postEvent(this, new PlaceCountEvent(serial), Qt::LowEventPriority - 1);
+}
+
+void TSQLQuery::customEvent(QEvent *e)
+{
+    if (e->type() == PlaceCountEvent::kind())
+        countArrived(static_cast<PlaceCountEvent *>(e)->Serial);
+    else
+        TDataSet::customEvent(e);
 }
 
 void TSQLQuery::countArrived(quint64 serial)
 {
     if (serial != m_countSerial || m_gapAt < 0 || State() != dsBrowse || ControlsDisabled())
-        return; // placed when next needed
+        return; // placed once the rows may move again (Settled), or when needed before
     try {
         InternalCloseGap();
     } catch (const std::exception &) {
         return; // the reading that needs the rows says why
     }
     DataEvent(deDataSetChange);
+}
+
+void TSQLQuery::Settled()
+{
+    // A count that came while the rows could not move has been waiting since.
+    if (m_gapAt < 0 || !m_counting || !m_count.isFinished())
+        return;
+    placeCountLater(m_countSerial);
 }
 
 QVector<QVariant> TSQLQuery::convertRow(const QSqlQuery &q) const
@@ -1117,8 +1159,19 @@ bool TSQLQuery::InternalLast()
     if (!m_counting)
         return false;
     // (A count aside that failed is made again when the rows are needed.)
-    if ((!m_count.isFinished() || m_count.result() < 0) && !m_wrote)
-        return readEndBeforeCount(reversed, tail);
+    if (!m_wrote) {
+        const bool counted = m_count.isFinished() && m_count.result() >= 0;
+        if (counted && m_count.result() - read <= 2 * tail)
+            return false;
+        // Even counted, the end is shown first: a place for each of a million rows takes
+        // longer than the screen may. The count places them once the screen is painted.
+        if (!readEndBeforeCount(reversed, tail))
+            return false;
+        if (counted)
+            placeCountLater(m_countSerial);
+        return true;
+    }
+    // Rows written through this list since it opened: the end waits for the count.
     const int total = m_count.result();
     if (total < 0)
         return false;
@@ -1128,7 +1181,7 @@ bool TSQLQuery::InternalLast()
     // are written in one pass: a million of them are most of the time of the jump.
     Row place;
     place.unread = true;
-    rows().reserve(size_t(total));
+    reserveRows(size_t(total));
     rows().resize(size_t(total), place);
     const qsizetype shown = view().size();
     view().resize(shown + (total - read));

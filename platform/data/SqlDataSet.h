@@ -249,6 +249,7 @@ protected:
     int InternalFetch(int count) override;
     bool InternalLast() override;
     void InternalCloseGap() override;
+    void Settled() override;
 
 public:
     void AnticipateLast() override;
@@ -290,6 +291,8 @@ private:
     // The end read before the count came (see TDataSet::m_gapAt): the count places it.
     bool readEndBeforeCount(const QString &reversed, int tail);
     void countArrived(quint64 serial);
+    void placeCountLater(quint64 serial);
+    void customEvent(QEvent *e) override;
     int m_nextPlace = -1; // store place the reading in order fills next, once places are kept
     // The list is read in windows, each by a statement that ends at once with its
     // transaction: `count` rows from the server's position m_served (all when negative). A

@@ -36,6 +36,8 @@ private slots:
     void largeTableReadOnDemand();
     void thumbAtTheBottomShowsTheTrueLastRows_data();
     void thumbAtTheBottomShowsTheTrueLastRows();
+    void endShownBeforeTheCount_data();
+    void endShownBeforeTheCount();
 
 private:
     QImage paint()
@@ -419,9 +421,10 @@ struct BigList {
     TSQLQuery big;
     TDataSource src;
     TProGrid grid;
-    explicit BigList(const QString &sql)
+    explicit BigList(const QString &sql, const QString &countSql = QString())
     {
         big.setSQL(sql);
+        big.setCountSQL(countSql);
         if (big.Params().FindParam(QStringLiteral("M")))
             big.ParamByName(QStringLiteral("M"))->setAsInteger(0);
         big.setPacketRecords(100);
@@ -524,6 +527,56 @@ void TestGrid::thumbAtTheBottomShowsTheTrueLastRows()
         if (big.valueAt(r, f).toString() != lib(r + 1))
             QFAIL(qPrintable(
                 QStringLiteral("record %1 holds %2").arg(r + 1).arg(big.valueAt(r, f).toString())));
+}
+
+void TestGrid::endShownBeforeTheCount_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::newRow("the count comes while the end is shown") << QStringLiteral("wait");
+    QTest::newRow("thumb dragged within the end") << QStringLiteral("thumb");
+}
+
+// The end of a list read before its rows are counted: what the operator sees, and where the
+// thumb takes him, do not change when the count comes and places the rows.
+void TestGrid::endShownBeforeTheCount()
+{
+    QFETCH(QString, step);
+    // A count that keeps the server busy a while (every pair of rows): the end comes first.
+    BigList list(QStringLiteral("SELECT * FROM T_BIG ORDER BY CODE"),
+                 QStringLiteral("SELECT COUNT(*) / 200 FROM T_BIG A CROSS JOIN (SELECT FIRST 200 CODE FROM "
+                                "T_BIG) B"));
+    TSQLQuery &big = list.big;
+    TProGrid &grid = list.grid;
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    const TField *lib = big.FieldByName(QStringLiteral("LIB"));
+    const auto line = [](int recNo) { return QStringLiteral("Ligne %1").arg(recNo); };
+    QScrollBar *bar = grid.verticalScrollBar();
+    const auto dragTo = [bar](int pos) {
+        bar->setSliderDown(true);
+        bar->setSliderPosition(pos);
+        bar->setSliderDown(false);
+    };
+    dragTo(bar->maximum());
+    QCOMPARE(lib->AsString(), line(5000));
+    if (step == QLatin1String("wait")) {
+        for (int i = 0; i < 2; ++i)
+            bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+        const QString current = lib->AsString();
+        const QString top = big.valueAt(grid.DataLink->FirstRecord(), lib).toString();
+        const int active = grid.DataLink->ActiveRecord();
+        QTRY_COMPARE(big.RecordCount(), 5000);
+        QCOMPARE(lib->AsString(), current);
+        QCOMPARE(grid.DataLink->ActiveRecord(), active);
+        QCOMPARE(big.valueAt(grid.DataLink->FirstRecord(), lib).toString(), top);
+        QCOMPARE(line(big.RecNo()), current);
+    } else {
+        dragTo(bar->maximum() - 10);
+        QCOMPARE(lib->AsString(), line(4990));
+        QTRY_COMPARE(big.RecordCount(), 5000);
+        QCOMPARE(big.RecNo(), 4990);
+    }
+    QCOMPARE(bar->maximum(), 5000);
+    QCOMPARE(bar->value(), big.RecNo());
 }
 
 QTEST_MAIN(TestGrid)

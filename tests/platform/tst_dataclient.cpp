@@ -10,6 +10,7 @@
 #include <QAbstractItemModelTester>
 #include <QSqlQuery>
 #include <QRegularExpression>
+#include <QThreadPool>
 #include <QtTest>
 
 namespace
@@ -874,9 +875,13 @@ void TestDataClient::endShownBeforeTheCount_data()
     QTest::newRow("walked up over the rows not read") << QStringLiteral("walk");
     QTest::newRow("searched") << QStringLiteral("locate");
     QTest::newRow("placed by the count, bookmark kept") << QStringLiteral("count");
+    QTest::newRow("counted before the end was asked") << QStringLiteral("counted first");
     QTest::newRow("edited, then counted") << QStringLiteral("edit");
     QTest::newRow("refreshed") << QStringLiteral("refresh");
     QTest::newRow("moved to a row number") << QStringLiteral("recno");
+    QTest::newRow("moved to a row number of the end") << QStringLiteral("recno end");
+    QTest::newRow("counted while edited") << QStringLiteral("counted in edit");
+    QTest::newRow("counted while controls disabled") << QStringLiteral("counted disabled");
     QTest::newRow("row added") << QStringLiteral("append");
 }
 
@@ -897,6 +902,12 @@ void TestDataClient::endShownBeforeTheCount()
     q.setPacketRecords(50);
     q.Open();
     const auto id = [&q] { return q.FieldByName(QStringLiteral("ID"))->AsInteger(); };
+    if (step == QLatin1String("counted first")) {
+        // Even counted, the end comes before the places of the rows between (a million of
+        // them take longer than a screen may): they are put in once the screen is shown.
+        q.AnticipateLast();
+        QThreadPool::globalInstance()->waitForDone();
+    }
     q.Last();
     QCOMPARE(id(), 999);
     QVERIFY2(q.RecordCount() < 1000, "the end waited for the count");
@@ -911,7 +922,7 @@ void TestDataClient::endShownBeforeTheCount()
         QCOMPARE(q.RecNo(), 501);
         q.GotoBookmark(end);
         QCOMPARE(id(), 999);
-    } else if (step == QLatin1String("count")) {
+    } else if (step == QLatin1String("count") || step == QLatin1String("counted first")) {
         QTRY_COMPARE(q.RecordCount(), 1000);
         QCOMPARE(id(), 999);
         QCOMPARE(q.RecNo(), 1000);
@@ -934,6 +945,38 @@ void TestDataClient::endShownBeforeTheCount()
     } else if (step == QLatin1String("recno")) {
         q.setRecNo(700);
         QCOMPARE(id(), 699);
+    } else if (step == QLatin1String("recno end")) {
+        // A number RecNo gave names the same row: a grid's thumb and a table's click
+        // go back to what they were shown, the count come or not.
+        const int last = q.RecNo();
+        QCOMPARE(last, q.RecordCount());
+        q.setRecNo(last - 5);
+        QCOMPARE(id(), 994);
+        QCOMPARE(q.RecNo(), last - 5);
+        QVERIFY2(q.RecordCount() < 1000, "a row already read waited for the count");
+        QTRY_COMPARE(q.RecordCount(), 1000);
+        QCOMPARE(id(), 994);
+        QCOMPARE(q.RecNo(), 995);
+    } else if (step == QLatin1String("counted in edit") || step == QLatin1String("counted disabled")) {
+        // The count comes while the rows may not move; they are placed once they may,
+        // without anything else asking.
+        const bool edit = step == QLatin1String("counted in edit");
+        q.Prior();
+        if (edit) {
+            q.Edit();
+            q.FieldByName(QStringLiteral("V"))->setAsInteger(-1);
+        } else {
+            q.DisableControls();
+        }
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        if (edit)
+            q.Post();
+        else
+            q.EnableControls();
+        QTRY_COMPARE(q.RecordCount(), 1000);
+        QCOMPARE(id(), 998);
+        QCOMPARE(q.RecNo(), 999);
     } else if (step == QLatin1String("append")) {
         q.Append();
         q.FieldByName(QStringLiteral("ID"))->setAsInteger(1000);
