@@ -466,6 +466,12 @@ TProGrid::TProGrid(QWidget *parent) : QAbstractScrollArea(parent)
     FModel = std::make_unique<TDataSetTableModel>();
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The scroll area lays its scroll bars out again after each change of their range, to show
+    // or hide those left to it; the grid shows or hides them itself (UpdateScrollBar). That
+    // layout raises both bars, which repaints them and what lies under them: a line added to
+    // a list would repaint the horizontal bar for nothing.
+    for (QScrollBar *bar : {verticalScrollBar(), horizontalScrollBar()})
+        disconnect(bar, SIGNAL(rangeChanged(int, int)), this, SLOT(_q_showOrHideScrollBars()));
     connect(verticalScrollBar(), &QScrollBar::actionTriggered, this,
             [this](int action) { Guarded([&] { verticalAction(action); }); });
     connect(verticalScrollBar(), &QScrollBar::sliderReleased, this,
@@ -666,6 +672,17 @@ void TProGrid::recountRows()
     }
 }
 
+void TProGrid::setScrollBarPolicies(std::optional<Qt::ScrollBarPolicy> Vertical,
+                                    std::optional<Qt::ScrollBarPolicy> Horizontal)
+{
+    // Setting a policy lays the scroll bars out again and raises both, which repaints them
+    // (and what lies under them) even when nothing changed: only a change is set.
+    if (Vertical && *Vertical != verticalScrollBarPolicy())
+        setVerticalScrollBarPolicy(*Vertical);
+    if (Horizontal && *Horizontal != horizontalScrollBarPolicy())
+        setHorizontalScrollBarPolicy(*Horizontal);
+}
+
 void TProGrid::UpdateScrollBar()
 {
     if (FSettingScroll)
@@ -678,7 +695,7 @@ void TProGrid::UpdateScrollBar()
         const int count = ds->RecordCount() + (ds->State() == dsInsert ? 1 : 0);
         if (!ds->IsFetchComplete())
             ds->AnticipateLast(); // the thumb may be dragged to the bottom
-        setVerticalScrollBarPolicy(count > 1 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        setScrollBarPolicies(count > 1 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff, std::nullopt);
         v->setRange(1, qMax(1, count));
         v->setPageStep(qMax(1, FRowCount));
         const int recNo = ds->insertRow() >= 0 ? ds->insertRow() + 1 : ds->RecNo();
@@ -693,11 +710,10 @@ void TProGrid::UpdateScrollBar()
                 ++fit;
         }
         const int beyond = FColumns->Count() - fit;
-        setHorizontalScrollBarPolicy(beyond > 0 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        setScrollBarPolicies(std::nullopt, beyond > 0 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
         h->setRange(0, qMax(0, beyond));
     } else {
-        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setScrollBarPolicies(Qt::ScrollBarAlwaysOff, Qt::ScrollBarAlwaysOff);
         v->setRange(0, 0);
         h->setRange(0, 0);
     }

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TProGrid;
@@ -348,6 +349,8 @@ private:
     friend class TFieldTitle;
     void dataEvent();
     void recountRows();
+    void setScrollBarPolicies(std::optional<Qt::ScrollBarPolicy> Vertical,
+                              std::optional<Qt::ScrollBarPolicy> Horizontal);
     void repaintGrid();
     void updateCursor();
     void verticalAction(int action);

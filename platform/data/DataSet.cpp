@@ -92,9 +92,14 @@ void TDataSet::setState(TDataSetState s)
 
 TField *TDataSet::FindField(const QString &name) const
 {
-    for (TField *f : m_fields)
-        if (f->FieldName().compare(name, Qt::CaseInsensitive) == 0)
+    // Asked by name at every read of a field: the names of another length are passed over
+    // without comparing them letter by letter (folding the case keeps the length).
+    const qsizetype length = name.size();
+    for (TField *f : m_fields) {
+        const QString &fieldName = f->FieldName();
+        if (fieldName.size() == length && fieldName.compare(name, Qt::CaseInsensitive) == 0)
             return f;
+    }
     return nullptr;
 }
 

@@ -21,6 +21,9 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include <initializer_list>
+#include <type_traits>
+
 namespace
 {
 constexpr int NoneKey = 2147483647;
@@ -34,6 +37,48 @@ bool Editing(TDataSet *D)
 {
     return D->State() == dsEdit || D->State() == dsInsert;
 }
+
+// A ring sets a dozen fields, posts the line and re-reads the ticket: the grid, the line's band
+// and the total follow it once, when it ends, rather than at every field and re-read (each
+// would recount the grid and lay its scroll bars out again while the operator waits).
+template <class Action>
+auto WithControlsHeld(std::initializer_list<TDataSet *> Sets, Action &&Run)
+{
+    for (TDataSet *d : Sets)
+        d->DisableControls();
+    const auto release = [&Sets] {
+        for (TDataSet *d : Sets)
+            d->EnableControls();
+    };
+    try {
+        if constexpr (std::is_void_v<decltype(Run())>) {
+            Run();
+            release();
+        } else {
+            auto result = Run();
+            release();
+            return result;
+        }
+    } catch (...) {
+        release();
+        throw;
+    }
+}
+
+// A posted line is calculated again when it is read back: the calculated fields of the new line
+// are left alone while the ring sets its fields one by one.
+class CalcFieldsHeld
+{
+public:
+    explicit CalcFieldsHeld(TDataSet *D) : m_set(D), m_was(D->AutoCalcFields) { D->AutoCalcFields = false; }
+    ~CalcFieldsHeld() { m_set->AutoCalcFields = m_was; }
+    CalcFieldsHeld(const CalcFieldsHeld &) = delete;
+    CalcFieldsHeld &operator=(const CalcFieldsHeld &) = delete;
+
+private:
+    TDataSet *m_set;
+    bool m_was;
+};
 
 } // namespace
 
@@ -367,6 +412,11 @@ void TVACData::PostLine()
 
 TTillRingOutcome TVACData::Ring(TTillRing &E)
 {
+    return WithControlsHeld({Lines, VC}, [&] { return ring(E); });
+}
+
+TTillRingOutcome TVACData::ring(TTillRing &E)
+{
     // Each statement of a ring runs in a transaction of its own: in one transaction around
     // the ring, its snapshot would hide the lines another till rang meanwhile on the same
     // ticket, and the line would take a number already given.
@@ -444,6 +494,7 @@ TTillRingOutcome TVACData::Ring(TTillRing &E)
             return o;
         }
     }
+    const CalcFieldsHeld calculatedLater(Lines);
     Lines->Append();
     try {
         F(Lines, "NOMENCLATURE")->setAsInteger(E.Formula.value_or(0));
@@ -467,16 +518,18 @@ TTillRingOutcome TVACData::Ring(TTillRing &E)
 
 void TVACData::ChangeLine(const std::function<void()> &Change)
 {
-    if (!Editing(Lines))
-        Lines->Edit();
-    try {
-        Change();
-        PostLine();
-    } catch (...) {
-        if (Editing(Lines))
-            Lines->Cancel();
-        throw;
-    }
+    WithControlsHeld({Lines, VC}, [&] {
+        if (!Editing(Lines))
+            Lines->Edit();
+        try {
+            Change();
+            PostLine();
+        } catch (...) {
+            if (Editing(Lines))
+                Lines->Cancel();
+            throw;
+        }
+    });
 }
 
 void TVACData::CalcBL()

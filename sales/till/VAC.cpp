@@ -1016,29 +1016,37 @@ void TVAC::refreshLine()
     TDataSet *vc = Data->VC;
     if (!vc->Active())
         return;
+    // Each line rung shows the band again: what has not changed is left as it is, since the
+    // date and price edits repaint even for the same value.
+    const QLocale fr(QLocale::French);
     lDenomination->setText(F(vc, "Denomination")->AsString());
     lNumero->setText(F(vc, "NUMERO")->IsNull() ? QString() : F(vc, "NUMERO")->AsString());
     lTable->setText(F(vc, "Table")->AsString());
-    lTotal->setText(QLocale(QLocale::French).toString(Data->TotalTTC(), 'f', 2));
-    if (!F(vc, "OPDATE")->IsNull())
-        DateBL->setDate(F(vc, "OPDATE")->AsDateTime().date());
+    lTotal->setText(fr.toString(Data->TotalTTC(), 'f', 2));
+    if (!F(vc, "OPDATE")->IsNull()) {
+        const QDate date = F(vc, "OPDATE")->AsDateTime().date();
+        if (DateBL->date() != date)
+            DateBL->setDate(date);
+    }
     const int tariff = eTarif->findData(F(vc, "PRIX")->Value());
-    eTarif->setCurrentIndex(tariff);
+    if (eTarif->currentIndex() != tariff)
+        eTarif->setCurrentIndex(tariff);
     TDataSet *lines = Data->Lines;
+    const auto showPrice = [this](const QString &Text) {
+        if (!e1->hasFocus() && (e1->text() != Text || e1->isModified()))
+            e1->setText(Text);
+    };
     if (!lines->Active() || lines->IsEmpty()) {
         lLigne->clear();
-        if (!e1->hasFocus())
-            e1->clear();
+        showPrice(QString());
         return;
     }
-    const QLocale fr(QLocale::French);
     lLigne->setText(F(lines, "Designation")->AsString() + QStringLiteral("   ") +
                     fr.toString(F(lines, "QTE")->AsFloat(), 'g', 10) + QStringLiteral(" * ") +
                     fr.toString(F(lines, "PUTTC")->AsFloat(), 'f', 2) + QStringLiteral(" = ") +
                     fr.toString(F(lines, "MTTC")->AsFloat(), 'f', 2));
     // The price as the ticket shows it: including tax.
-    if (!e1->hasFocus())
-        e1->setText(fr.toString(F(lines, "PUTTC")->AsFloat(), 'f', 2));
+    showPrice(fr.toString(F(lines, "PUTTC")->AsFloat(), 'f', 2));
 }
 
 void TVAC::PostLine()

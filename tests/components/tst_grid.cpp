@@ -38,6 +38,7 @@ private slots:
     void thumbAtTheBottomShowsTheTrueLastRows();
     void endShownBeforeTheCount_data();
     void endShownBeforeTheCount();
+    void rowAddedRepaintsOnlyTheVerticalBar();
 
 private:
     QImage paint()
@@ -577,6 +578,65 @@ void TestGrid::endShownBeforeTheCount()
     }
     QCOMPARE(bar->maximum(), 5000);
     QCOMPARE(bar->value(), big.RecNo());
+}
+
+// Counts the paints of each widget it watches.
+class PaintCount : public QObject
+{
+public:
+    QHash<QObject *, int> paints;
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++paints[o];
+        return false;
+    }
+};
+
+// A row added to a list wider than the grid moves the vertical thumb: that bar is repainted,
+// the horizontal one, which has not changed, is left alone. The vertical bar appears with the
+// second row.
+void TestGrid::rowAddedRepaintsOnlyTheVerticalBar()
+{
+    QVERIFY(m_folder.exec(
+        QStringLiteral("CREATE TABLE T_BARS (CODE INTEGER NOT NULL PRIMARY KEY, LIB VARCHAR(20))")));
+    QVERIFY(m_folder.exec(QStringLiteral("INSERT INTO T_BARS VALUES (1, 'Un')")));
+    QWidget form;
+    form.resize(300, 240);
+    auto *grid = new TProGrid(&form);
+    grid->setGeometry(0, 0, 300, 240);
+    FormData *data = makeTriplet(&form, QStringLiteral("SELECT * FROM T_BARS ORDER BY CODE"));
+    grid->setDataSource(data->ds);
+    for (const char *name : {"CODE", "LIB"}) {
+        TFieldColumn *c = grid->AddColumn();
+        c->setFieldName(QString::fromLatin1(name));
+        c->setWidth(200);
+    }
+    QVERIFY(showActive(&form));
+    QScrollBar *vertical = grid->verticalScrollBar(), *horizontal = grid->horizontalScrollBar();
+    QVERIFY(!vertical->isVisible());
+    QVERIFY(horizontal->isVisible());
+    PaintCount count;
+    vertical->installEventFilter(&count);
+    horizontal->installEventFilter(&count);
+    const auto addRow = [data](int Code) {
+        data->X->Append();
+        data->X->FieldByName(QStringLiteral("CODE"))->setAsInteger(Code);
+        data->X->FieldByName(QStringLiteral("LIB"))->setAsString(QStringLiteral("Ligne %1").arg(Code));
+        data->X->Post();
+    };
+    addRow(2);
+    QTRY_VERIFY(vertical->isVisible());
+    QTRY_VERIFY(count.paints.value(vertical) > 0);
+    for (int code = 3; code <= 5; ++code) {
+        QTest::qWait(20);
+        count.paints.clear();
+        addRow(code);
+        QTRY_VERIFY(count.paints.value(vertical) > 0);
+        QTest::qWait(20);
+        QCOMPARE(vertical->maximum(), code);
+        QCOMPARE(count.paints.value(horizontal), 0);
+    }
 }
 
 QTEST_MAIN(TestGrid)

@@ -113,6 +113,8 @@ private slots:
     void locate_data();
     void locate();
     void lookupDoesNotMove();
+    void fieldsByName_data();
+    void fieldsByName();
     void indexesAndFindNearest();
     void cursorFlags();
     void bookmarks();
@@ -563,6 +565,32 @@ void TestDataSet::locate()
         QCOMPARE(found, expected != 0);
         QCOMPARE(ds->FieldByName(QStringLiteral("CODE"))->AsInteger(), expected ? expected : 2);
     }
+}
+
+void TestDataSet::fieldsByName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("found");
+    QTest::newRow("as declared") << QStringLiteral("PRIX") << QStringLiteral("PRIX");
+    QTest::newRow("another case") << QStringLiteral("nOm") << QStringLiteral("NOM");
+    QTest::newRow("shorter than a field") << QStringLiteral("PRI") << QString();
+    QTest::newRow("longer than a field") << QStringLiteral("CODES") << QString();
+    QTest::newRow("same length, other name") << QStringLiteral("NON") << QString();
+    QTest::newRow("empty") << QString() << QString();
+}
+
+// Fields are asked by name in any case; a name that only begins or extends one finds nothing.
+void TestDataSet::fieldsByName()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, found);
+    auto ds = makeTable();
+    TField *f = ds->FindField(name);
+    QCOMPARE(f ? f->FieldName() : QString(), found);
+    if (found.isEmpty())
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, ds->FieldByName(name));
+    else
+        QCOMPARE(ds->FieldByName(name), f);
 }
 
 void TestDataSet::lookupDoesNotMove()
