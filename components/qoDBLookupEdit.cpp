@@ -451,6 +451,15 @@ void TqoDBLookupEdit::switchOffFilter()
     FOwnFilter = false;
 }
 
+bool TqoDBLookupEdit::showServerLabel(TDataSet *L, TField *D, const QVariant &Key, const QString &EmptyText)
+{
+    QVariant label;
+    if (!FLabelFromServer || !D->IsText() || !L->LookupOnServer(FLookupField, Key, FLookupDisplay, label))
+        return false;
+    setText(label.isNull() ? EmptyText : label.toString());
+    return true;
+}
+
 bool TqoDBLookupEdit::locateKey(const QVariant &value)
 {
     TDataSet *L = lookupDataSet();
@@ -757,6 +766,8 @@ void TqoDBLookupEdit::DataChange()
     }
     TField *K = L->FindField(FLookupField);
     bool found = K && sameValue(K->Value(), F->Value());
+    if (!found && showServerLabel(L, D, F->Value(), emptyText))
+        return;
     if (!found)
         found = locateKey(F->Value());
     if (!found && FOwnFilter && L->Filtered()) {
@@ -801,7 +812,10 @@ void TqoDBLookupEdit::RefreshValues()
         return;
     }
     TField *K = L->FindField(FLookupField);
-    bool found = (K && sameValue(K->Value(), F->Value())) || locateKey(F->Value());
+    const bool read = K && sameValue(K->Value(), F->Value());
+    if (!read && showServerLabel(L, D, F->Value(), emptyText))
+        return;
+    bool found = read || locateKey(F->Value());
     if (!found && FOwnFilter && L->Filtered()) {
         switchOffFilter();
         found = locateKey(F->Value());

@@ -200,6 +200,11 @@ public:
     void setLookupModeActive(bool v);
     bool AcceptSlash() const { return FAcceptSlash; }
     void setAcceptSlash(bool v) { FAcceptSlash = v; }
+    // The label of a key whose record the list has not read yet is asked of the server, the
+    // list left where it is: a sheet's label over a long list (the customers) is shown without
+    // reading the list up to its record. For an edit whose window never reads the list's
+    // current record.
+    void setLabelFromServer(bool v) { FLabelFromServer = v; }
     bool EscapeClear() const { return FEscapeClear; }
     void setEscapeClear(bool v);
     QString EmptyValue() const { return FEmptyValue; }
@@ -308,6 +313,8 @@ private:
     void alignIndex(bool evenWhenEmpty);
     void switchOffFilter();
     bool locateKey(const QVariant &value);
+    // The label of Key shown from the server (setLabelFromServer); false when it cannot be.
+    bool showServerLabel(TDataSet *L, TField *D, const QVariant &Key, const QString &EmptyText);
     void showFieldLabelOnLeave();
     void cancelMode();
     void updateOwnKeyHandler();
@@ -320,6 +327,7 @@ private:
     TBarButton *FSearch, *FNew, *FCancel, *FDown;
     TTitleButton *FTitle;
     bool FAcceptSlash = true, FShowSearch = false, FShowTitle = false, FShowNew = false;
+    bool FLabelFromServer = false;
     bool fShowGridHeader = false, FEditorEnabled = true;
     int FColorDepth = 70;
     bool UpdatingText = false;

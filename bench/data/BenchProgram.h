@@ -31,9 +31,11 @@ namespace BenchProgram
 // The connection the bare statements run on: the program's copy of the folder.
 inline const QString BareConnection = QStringLiteral("bare");
 
-// Starts the program on a copy of the benchmark folder (built first when missing), signs the
-// administrator in and runs Body; the exit code (1 when the folder or the sign-in fails).
-inline int Run(int argc, char **argv, const std::function<int()> &Body)
+// Starts the program on a copy of the benchmark folder (built first when missing), writes
+// Settings into that copy as the administrator's options would (the modules the company uses),
+// signs the administrator in and runs Body; the exit code (1 when the folder, a setting or the
+// sign-in fails).
+inline int Run(int argc, char **argv, const std::function<int()> &Body, const QStringList &Settings = {})
 {
     setvbuf(stdout, nullptr, _IONBF, 0);
     // The folder is found before the program starts: beside the program's bin folder.
@@ -52,7 +54,12 @@ inline int Run(int argc, char **argv, const std::function<int()> &Body)
                 s.linesPerDocument);
     return Operator::Run(
         argc, argv,
-        [&Body](int, char **) {
+        [&Body, &Settings](int, char **) {
+            for (const QString &sql : Settings)
+                if (!Operator::Exec(sql)) {
+                    std::fprintf(stderr, "setting refused: %s\n", qPrintable(sql));
+                    return 1;
+                }
             if (!Operator::SignIn()) {
                 std::fprintf(stderr, "sign-in refused: %s\n", qPrintable(Operator::Messages().join(u'|')));
                 return 1;

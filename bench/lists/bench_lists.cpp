@@ -3,11 +3,17 @@
 // from the click to the end of the last paint of the window's grids while they show rows (the
 // window is watched until its grids have stayed unpainted for a while; that quiet time is not
 // counted). A list with no rows in the folder is timed to the last paint of its empty grids and
-// marked so. Beside it, the statements the program sent meanwhile on its own thread, run again
-// directly through Qt Sql. Budget: 100 ms whatever the year's size.
+// marked so; a window that opens on a document's sheet without any grid (the missions) is timed
+// to the last paint of its widgets and marked so. Beside it, the statements the program sent meanwhile on its
+// own thread, run again directly through Qt Sql. Budget: 100 ms whatever the year's size.
 //
 // The windows measured elsewhere in the whole program (the payment lists, the till, the
 // products window) are left to their own benchmarks.
+//
+// The copy's company uses every module whose list is here (production, import files, several
+// units), as its administrator sets them in the options; the transport lists are measured last,
+// once the copy's company is a transport company (its nature, which only that page needs) and
+// the administrator has signed in again.
 //
 // Usage: bench_lists [runs, default 5] [part of a button's caption: only those lists];
 // BENCH_DETAIL=1 lists the statements sent on the first run.
@@ -24,7 +30,29 @@ namespace
 
 struct ListCommand {
     const char *page, *button;
+    int nature = 0; // the company's nature (ENTREPRISE.TG) the page is shown for
+    // The documents the list shows, counted in the folder: a list whose grids show other rows
+    // (products, lines) would not tell that the folder holds none.
+    const char *documents = nullptr;
 };
+
+// The modules of the options' "Modules" page whose lists are measured: production (bit 1),
+// import files (bit 4), several units (bit 8).
+const QString ModulesOn = QStringLiteral("UPDATE ENTREPRISE SET MODULES = BIN_OR(COALESCE(MODULES, 0), 274)");
+
+// The company's nature set in the copy, and the administrator signed in again so that the
+// ribbon follows it; false when refused.
+bool BecomeNature(int Nature)
+{
+    if (!Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET TG = %1").arg(Nature)) ||
+        !Operator::ChangeUser(QStringLiteral("Administrateur"))) {
+        std::fprintf(stderr, "the company could not become of nature %d: %s\n", Nature,
+                     qPrintable(Operator::Messages().join(u'|')));
+        return false;
+    }
+    Operator::ClearMessages();
+    return true;
+}
 
 const ListCommand Lists[] = {
     {"Documents de vente", "Bon de livraison"},
@@ -33,21 +61,21 @@ const ListCommand Lists[] = {
     {"Documents de vente", "Devis et Proformas"},
     {"Documents de vente", "Bon de commande"},
     {"Documents de vente", "Avoirs clients"},
-    {"Documents de vente", "Retours clients"},
-    {"Documents d'achat", "Bon d'entrée"},
-    {"Documents d'achat", "Bon de commande"},
-    {"Documents d'achat", "Facture d'achat"},
-    {"Documents d'achat", "Avoirs fournisseurs"},
-    {"Documents d'achat", "Retours fournisseurs"},
-    {"Documents d'achat", "Dossiers d'importation"},
-    {"Stock", "Bons de sortie"},
-    {"Stock", "Bons de réintégration"},
-    {"Stock", "PV de sortie"},
-    {"Stock", "Cessions reçues"},
-    {"Stock", "Cessions faites"},
-    {"Stock", "Production"},
-    {"TPM", "Missions"},
-    {"TPM", "Facture de vente"},
+    {"Documents de vente", "Retours clients", 0, "RL"},
+    {"Documents d'achat", "Bon d'entrée", 0, "BE"},
+    {"Documents d'achat", "Bon de commande", 0, "BCF"},
+    {"Documents d'achat", "Facture d'achat", 0, "BE"},
+    {"Documents d'achat", "Avoirs fournisseurs", 0, "RF"},
+    {"Documents d'achat", "Retours fournisseurs", 0, "RF"},
+    {"Documents d'achat", "Dossiers d'importation", 0, "BEI"},
+    {"Stock", "Bons de sortie", 0, "BS"},
+    {"Stock", "Bons de réintégration", 0, "REINTEGRATION"},
+    {"Stock", "PV de sortie", 0, "PV"},
+    {"Stock", "Cessions reçues", 0, "CR"},
+    {"Stock", "Cessions faites", 0, "CF"},
+    {"Stock", "Production", 0, "FABRICATION"},
+    {"TPM", "Missions", 4, "MISSIONS"},
+    {"TPM", "Facture de vente", 4, "FACTURE WHERE NATURE = 1"},
 };
 
 // The grids of the active window whose viewport Object is, and whether that grid shows rows.
@@ -68,9 +96,10 @@ bool ShowsRows(TProGrid *Grid)
 }
 
 struct Opening {
-    double ms = -1;     // the end of the last grid paint with rows (or of an empty grid)
+    double ms = -1;      // the end of the last grid paint with rows (or of an empty grid, or of the sheet)
     double firstMs = -1; // the end of the first grid paint with rows
-    bool empty = false; // no grid ever showed a row
+    bool empty = false;  // no grid ever showed a row
+    bool sheet = false;  // no grid was painted: the window opened on a sheet
     QString windowClass;
 };
 
@@ -81,43 +110,50 @@ Opening OpenList(QWidget *Button, QWidget *Before, int QuietMs = 400, int Timeou
     class Watch : public QObject
     {
     public:
-        bool rows = false, any = false;
+        bool rows = false, any = false, other = false;
         bool eventFilter(QObject *o, QEvent *e) override
         {
-            if (e->type() == QEvent::Paint && o->isWidgetType())
-                if (TProGrid *grid = GridOf(o)) {
-                    any = true;
-                    rows = rows || ShowsRows(grid);
-                }
+            if (e->type() != QEvent::Paint || !o->isWidgetType())
+                return false;
+            if (TProGrid *grid = GridOf(o)) {
+                any = true;
+                rows = rows || ShowsRows(grid);
+            } else if (QWidget *window = Operator::ActiveWindow();
+                       window && (window == o || window->isAncestorOf(static_cast<QWidget *>(o)))) {
+                other = true;
+            }
             return false;
         }
     } watch;
     qApp->installEventFilter(&watch);
     Opening result;
-    double lastAny = -1, lastRows = -1;
+    double lastAny = -1, lastRows = -1, lastOther = -1;
     QElapsedTimer t;
     t.start();
     Operator::Click(Button);
     while (t.elapsed() < TimeoutMs) {
-        watch.rows = watch.any = false;
+        watch.rows = watch.any = watch.other = false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         const double now = double(t.nsecsElapsed()) / 1e6;
         if (Operator::ActiveWindow() == Before)
             continue;
         if (watch.any)
             lastAny = now;
+        if (watch.other)
+            lastOther = now;
         if (watch.rows) {
             lastRows = now;
             if (result.firstMs < 0)
                 result.firstMs = now;
         }
-        const double last = lastRows >= 0 ? lastRows : lastAny;
+        const double last = lastRows >= 0 ? lastRows : lastAny >= 0 ? lastAny : lastOther;
         if (last >= 0 && now - last > QuietMs)
             break;
     }
     qApp->removeEventFilter(&watch);
     result.empty = lastRows < 0;
-    result.ms = result.empty ? lastAny : lastRows;
+    result.sheet = lastAny < 0 && lastOther >= 0;
+    result.ms = !result.empty ? lastRows : result.sheet ? lastOther : lastAny;
     result.windowClass = Operator::ActiveClass();
     return result;
 }
@@ -128,55 +164,79 @@ int main(int argc, char **argv)
 {
     const int runs = argc > 1 ? qMax(1, atoi(argv[1])) : 5;
     const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
-    return BenchProgram::Run(argc > 1 ? 1 : argc, argv, [runs, only] {
-        const bool detail = qEnvironmentVariableIsSet("BENCH_DETAIL");
-        int missed = 0;
-        for (const auto &[page, button] : Lists) {
-            const QString caption = QString::fromUtf8(button);
-            if (!only.isEmpty() && !caption.contains(only, Qt::CaseInsensitive))
-                continue;
-            std::vector<double> ours, firsts, sentRuns;
-            BenchProgram::SentStatements sent;
-            Opening last;
-            for (int r = 0; r < runs; ++r) {
-                QWidget *b = Operator::RibbonButton(QString::fromUtf8(page), caption);
-                if (!b)
-                    break;
-                QWidget *before = Operator::ActiveWindow();
-                sent.Start();
-                last = OpenList(b, before);
-                const QList<BenchStatement> opening = sent.Stop();
-                if (last.ms < 0) {
-                    std::fprintf(stderr, "%s / %s: no grid painted; messages: %s\n", page, button,
-                                 qPrintable(Operator::Messages().join(u'|')));
-                    break;
+    return BenchProgram::Run(
+        argc > 1 ? 1 : argc, argv,
+        [runs, only] {
+            const bool detail = qEnvironmentVariableIsSet("BENCH_DETAIL");
+            int missed = 0, nature = 0;
+            for (const auto &[page, button, listNature, documents] : Lists) {
+                const QString caption = QString::fromUtf8(button);
+                if (!only.isEmpty() && !caption.contains(only, Qt::CaseInsensitive))
+                    continue;
+                if (listNature != nature) {
+                    if (!BecomeNature(listNature))
+                        return 1;
+                    nature = listNature;
                 }
-                ours.push_back(last.ms);
-                firsts.push_back(last.firstMs);
-                sentRuns.push_back(BenchProgram::Bare(opening, detail && r == 0));
-                if (!BenchProgram::CloseActiveWindow()) {
-                    std::fprintf(stderr, "%s / %s: the window stays open\n", page, button);
-                    return 1;
+                std::vector<double> ours, firsts, sentRuns;
+                BenchProgram::SentStatements sent;
+                Opening last;
+                for (int r = 0; r < runs; ++r) {
+                    QWidget *b = Operator::RibbonButton(QString::fromUtf8(page), caption);
+                    if (!b)
+                        break;
+                    QWidget *before = Operator::ActiveWindow();
+                    sent.Start();
+                    last = OpenList(b, before);
+                    const QList<BenchStatement> opening = sent.Stop();
+                    if (last.ms < 0) {
+                        std::fprintf(stderr, "%s / %s: nothing painted in %s; messages: %s\n", page, button,
+                                     qPrintable(last.windowClass),
+                                     qPrintable(Operator::Messages().join(u'|')));
+                        // the next list is not to be measured over this one's window
+                        if (Operator::ActiveWindow() != before)
+                            BenchProgram::CloseActiveWindow();
+                        break;
+                    }
+                    ours.push_back(last.ms);
+                    firsts.push_back(last.firstMs);
+                    sentRuns.push_back(BenchProgram::Bare(opening, detail && r == 0));
+                    if (!BenchProgram::CloseActiveWindow()) {
+                        std::fprintf(stderr, "%s / %s: the window stays open\n", page, button);
+                        return 1;
+                    }
+                }
+                if (ours.empty()) {
+                    std::printf("%s / %s: not measured\n", page, button);
+                    ++missed;
+                    continue;
+                }
+                const auto o = BenchStats::of(ours), f = BenchStats::of(firsts), s = BenchStats::of(sentRuns);
+                const bool met = o.median <= 100;
+                missed += met ? 0 : 1;
+                std::printf(
+                    "%s / %s (%s)%s\n  program (click to the grids painted) median %8.3f ms (min %8.3f, "
+                    "max %8.3f)\n  first grid painted with rows        median %8.3f ms\n  bare (the "
+                    "statements sent)          median %8.3f ms (min %8.3f, max %8.3f)\n  ratio %5.2f; within "
+                    "100 ms: %s\n",
+                    page, button, qPrintable(last.windowClass),
+                    last.sheet   ? " [a sheet, no grid]"
+                    : last.empty ? " [no rows in the folder]"
+                                 : "",
+                    o.median, o.min, o.max, f.median, s.median, s.min, s.max,
+                    s.median > 0 ? o.median / s.median : 0, met ? "OK" : "OVER");
+                if (documents)
+                    std::printf("  documents in the folder: %s\n",
+                                qPrintable(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM ") +
+                                                           QString::fromLatin1(documents))
+                                               .toString()));
+                if (!Operator::Messages().isEmpty()) {
+                    std::printf("  messages shown: %s\n", qPrintable(Operator::Messages().join(u'|')));
+                    Operator::ClearMessages();
                 }
             }
-            if (ours.empty())
-                continue;
-            const auto o = BenchStats::of(ours), f = BenchStats::of(firsts), s = BenchStats::of(sentRuns);
-            const bool met = o.median <= 100;
-            missed += met ? 0 : 1;
-            std::printf("%s / %s (%s)%s\n  program (click to the grids painted) median %8.3f ms (min %8.3f, "
-                        "max %8.3f)\n  first grid painted with rows        median %8.3f ms\n  bare (the "
-                        "statements sent)          median %8.3f ms (min %8.3f, max %8.3f)\n  ratio %5.2f; within "
-                        "100 ms: %s\n",
-                        page, button, qPrintable(last.windowClass), last.empty ? " [no rows in the folder]" : "",
-                        o.median, o.min, o.max, f.median, s.median, s.min, s.max,
-                        s.median > 0 ? o.median / s.median : 0, met ? "OK" : "OVER");
-            if (!Operator::Messages().isEmpty()) {
-                std::printf("  messages shown: %s\n", qPrintable(Operator::Messages().join(u'|')));
-                Operator::ClearMessages();
-            }
-        }
-        std::printf("lists over 100 ms: %d\n", missed);
-        return 0;
-    });
+            std::printf("lists over 100 ms: %d\n", missed);
+            return 0;
+        },
+        {ModulesOn});
 }

@@ -527,6 +527,45 @@ TDataSet::TSeekResult TClientDataSet::LocateOnServer(const QString &keyFields, c
     return result;
 }
 
+bool TClientDataSet::LookupOnServer(const QString &keyField, const QVariant &keyValue,
+                                    const QString &resultField, QVariant &value)
+{
+    auto *q = m_provider ? qobject_cast<TSQLQuery *>(m_provider->DataSet()) : nullptr;
+    if (!Active() || IsFetchComplete() || m_memory || !m_providerOpen || !q || State() != dsBrowse ||
+        Filtered() || OnFilterRecord || ChangeCount() > 0)
+        return false;
+    QVector<int> slotList;
+    QList<TField *> fields;
+    QVariantList values;
+    if (!locateKeys(keyField, keyValue, 0, slotList, fields, values)) {
+        value = QVariant();
+        return true;
+    }
+    TField *result = FindField(resultField);
+    if (slotList.size() != 1 || fields[0]->FieldKind() != fkData || !result || result->FieldKind() != fkData)
+        return false;
+    const int resultSlot = int(Fields().indexOf(result));
+    const qsizetype keyColumn = m_sourceSlots.indexOf(slotList[0]);
+    const qsizetype resultColumn = m_sourceSlots.indexOf(resultSlot);
+    if (keyColumn < 0 || resultColumn < 0)
+        return false;
+    const QVector<int> &shown = view();
+    for (const int r : shown)
+        if (matchLocate(r, slotList, values, 0)) {
+            value = std::as_const(*this).rows()[size_t(r)].v.value(resultSlot);
+            return true;
+        }
+    QVector<QVariant> raw;
+    try {
+        value = q->selectFirstMatch({q->sourceFieldDefs().at(keyColumn).Name}, values, 0, raw)
+                    ? raw.value(resultColumn)
+                    : QVariant();
+    } catch (const EDatabaseError &) {
+        return false; // a source the server cannot wrap: located in memory
+    }
+    return true;
+}
+
 int TClientDataSet::InternalFetch(int count)
 {
     if (!FetchOnDemand && count >= 0)

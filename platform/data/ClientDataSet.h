@@ -150,6 +150,8 @@ public:
     // to its match, so that its rows stay in order.
     TSeekResult LocateOnServer(const QString &keyFields, const QVariant &keyValues, TLocateOptions options,
                                int &pos) override;
+    bool LookupOnServer(const QString &keyField, const QVariant &keyValue, const QString &resultField,
+                        QVariant &value) override;
 
     // ---- Unique keys ------------------------------------------------------------------
     // Fields whose values must be unique in the cache: by default the provider's key fields

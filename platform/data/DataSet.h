@@ -300,6 +300,19 @@ public:
         Q_UNUSED(pos);
         return srUnsupported;
     }
+    // The value of `resultField` in the first record whose `keyField` holds `keyValue` (a null
+    // value when none), from the rows read, else asked of the server, without moving to it or
+    // reading the rows before it: the label of a key in a long list that orders its rows. False
+    // when this dataset cannot (as above): the caller locates the record instead.
+    virtual bool LookupOnServer(const QString &keyField, const QVariant &keyValue, const QString &resultField,
+                                QVariant &value)
+    {
+        Q_UNUSED(keyField);
+        Q_UNUSED(keyValue);
+        Q_UNUSED(resultField);
+        Q_UNUSED(value);
+        return false;
+    }
 
     // ---- Fetching on demand -----------------------------------------------------------
     bool IsFetchComplete() const { return m_fetchComplete; }

@@ -8,6 +8,7 @@
 #include "components/qoExDBEdit.h"
 #include "documents/lineentry/DocumentLineGrids.h"
 #include "documents/lineentry/GridRowEditor.h"
+#include "core/datamodule/DataFrame.h"
 #include "core/datamodule/SimpleDataSet.h"
 #include "core/datamodule/TDM.h"
 #include "core/datamodule/TDM_Keys.h"
@@ -59,6 +60,8 @@ void TBESource::createLists()
     QBE = new TSimpleDataSet(this);
     QBE->setObjectName(QStringLiteral("QBE"));
     QBE->setConnectionName(TDM::SQLConName);
+    // a supplier of many years has thousands of documents: the grid's screen is read first
+    TDataFrame::ReadAsNeeded(QBE);
     dsQBE = new TDataSource(this);
     dsQBE->setDataSet(QBE);
     DetailsBE = new TSimpleDataSet(this);

@@ -99,6 +99,8 @@ TqoDBLookupEdit *FleetPicker(QWidget *Parent, TDataSource *Source, const QString
     e->LookupColumns().Add()->setFieldName(Display);
     e->setDataSource(Source);
     e->setDataField(Field);
+    // the customers are a long list: a sheet shows its customer's name without reading them up to him
+    e->setLabelFromServer(true);
     return e;
 }
 

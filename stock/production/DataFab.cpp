@@ -3,6 +3,7 @@
 #include "components/qoDataSet.h"
 #include "components/qoTypes.h"
 #include "documents/DocumentActions.h"
+#include "documents/editor/DocumentWidgets.h"
 #include "core/datamodule/Globals.h"
 #include "core/datamodule/QueryTemplates.h"
 #include "core/session/Rights.h"
@@ -114,7 +115,9 @@ TDataFabF::TDataFabF(QObject *parent) : TDataFrame(parent)
             s->setCommandText(QStringLiteral("SELECT *\nFROM ") + table);
     };
     dsFormules = sourceOf(this, "dsFormules", Formules);
-    Produits = productList(this, "Produits", QStringLiteral("SELECT *\r\nFROM P_FAB"), {"REF", "D", "REF_O"});
+    // Read a packet at a time and searched on the server, as the stock documents' products: an
+    // order kept here would read every product that can be made before the first screen.
+    Produits = ProductList(this, QStringLiteral("SELECT *\r\nFROM P_FAB"), {});
     dsProduits = sourceOf(this, "dsProduits", Produits);
 
     Criteria =

@@ -18,6 +18,7 @@ private slots:
     void init();
     void cleanup();
     void showsTheLabelOfTheStoredKey();
+    void labelOfARecordNotReadYet();
     void pickByTypingTheLabel();
     void typingCompletesOrRefuses_data();
     void typingCompletesOrRefuses();
@@ -133,6 +134,36 @@ void TestLookupEdit::showsTheLabelOfTheStoredKey()
     m_before->setFocus();
     m_doc->X->Next();
     QCOMPARE(m_edit->text(), QStringLiteral("Durand Lyon"));
+}
+
+// A sheet's label over a long list that orders its rows: the label of a record the list has
+// not read is asked of the server, the list read no further and left on its record.
+void TestLookupEdit::labelOfARecordNotReadYet()
+{
+    QVERIFY(m_folder.exec(
+        QStringLiteral("RECREATE TABLE T_MANY (CODE INTEGER NOT NULL PRIMARY KEY, RSOUNOM VARCHAR(60))")));
+    // the names run against the codes: code 12 is the 988th in the list's order
+    QVERIFY(m_folder.exec(QStringLiteral(
+        "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 1000) DO BEGIN "
+        "INSERT INTO T_MANY VALUES (:I, 'Client ' || LPAD(1000 - :I, 4, '0')); I = I + 1; END END")));
+    FormData *many = makeTriplet(m_form.get(), QStringLiteral("SELECT * FROM T_MANY ORDER BY RSOUNOM"));
+    many->X->Close();
+    many->X->setPacketRecords(50);
+    many->X->Open();
+    auto *sheet = new TqoDBLookupEdit(m_form.get());
+    sheet->setLookupSource(many->ds);
+    sheet->setLookupField(QStringLiteral("CODE"));
+    sheet->setLookupDisplay(QStringLiteral("RSOUNOM"));
+    sheet->setLabelFromServer(true);
+    sheet->setDataSource(m_doc->ds);
+    sheet->setDataField(QStringLiteral("CLIENT"));
+    QCOMPARE(sheet->text(), QStringLiteral("Client 0988"));
+    m_doc->X->Next(); // no customer
+    QCOMPARE(sheet->text(), QString());
+    m_doc->X->Next();
+    QCOMPARE(sheet->text(), QStringLiteral("Client 0987"));
+    QVERIFY2(many->X->RecordCount() <= 100, "the list was read up to the label");
+    QCOMPARE(many->X->FieldByName(QStringLiteral("CODE"))->AsInteger(), 999);
 }
 
 void TestLookupEdit::pickByTypingTheLabel()

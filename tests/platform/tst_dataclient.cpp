@@ -52,6 +52,8 @@ private slots:
     void filterReadsOnPastPacketsWithoutMatch();
     void locateAsksTheServer_data();
     void locateAsksTheServer();
+    void lookupOnServerLeavesTheList_data();
+    void lookupOnServerLeavesTheList();
     void refreshReadsAgainFromTheStart_data();
     void refreshReadsAgainFromTheStart();
     void openEmptyAsksNothing_data();
@@ -819,10 +821,10 @@ void TestDataClient::filterReadsOnPastPacketsWithoutMatch_data()
     const QList<int> shown{120, 121, 122, 123, 124, 125, 900, 901, 902, 903};
     QTest::newRow("query, matches far apart") << int(QueryInPart) << few << shown << 106 << 999;
     QTest::newRow("client dataset, matches far apart") << int(ClientInPackets) << few << shown << 106 << 999;
-    QTest::newRow("query, only the last row") << int(QueryInPart) << QStringLiteral("ID = 999") << QList<int>{999}
-                                              << 1 << 999;
-    QTest::newRow("client dataset, no match") << int(ClientInPackets) << QStringLiteral("ID < 0") << QList<int>{}
-                                              << 0 << -1;
+    QTest::newRow("query, only the last row")
+        << int(QueryInPart) << QStringLiteral("ID = 999") << QList<int>{999} << 1 << 999;
+    QTest::newRow("client dataset, no match")
+        << int(ClientInPackets) << QStringLiteral("ID < 0") << QList<int>{} << 0 << -1;
 }
 
 // A filtered list read in packets: a packet without a single match must not end the list for
@@ -1097,7 +1099,8 @@ void TestDataClient::refusedCommitLeavesTheRowsPending()
                                     "IF (RDB$GET_CONTEXT('USER_SESSION', 'REFUSE') = '1') THEN "
                                     "EXCEPTION E_T_REFUSE; END")));
     const auto refuse = [](bool on) {
-        SelectValue(Conn, QStringLiteral("SELECT RDB$SET_CONTEXT('USER_SESSION', 'REFUSE', ?) FROM RDB$DATABASE"),
+        SelectValue(Conn,
+                    QStringLiteral("SELECT RDB$SET_CONTEXT('USER_SESSION', 'REFUSE', ?) FROM RDB$DATABASE"),
                     {on ? QStringLiteral("1") : QStringLiteral("0")});
     };
     // A connection reads the database's triggers when it attaches.
@@ -1108,9 +1111,11 @@ void TestDataClient::refusedCommitLeavesTheRowsPending()
     }
     auto cds = openItems();
     const auto seenByOther = [](int code) {
-        return SelectValue(Other, QStringLiteral("SELECT COUNT(*) FROM T_ITEMS WHERE CODE = ?"), {code}).toInt();
+        return SelectValue(Other, QStringLiteral("SELECT COUNT(*) FROM T_ITEMS WHERE CODE = ?"), {code})
+            .toInt();
     };
-    const int attachment = SelectValue(Conn, QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE")).toInt();
+    const int attachment =
+        SelectValue(Conn, QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE")).toInt();
     bool refused = false;
     {
         TActionTransaction action(Conn);
@@ -1131,7 +1136,8 @@ void TestDataClient::refusedCommitLeavesTheRowsPending()
     QVERIFY(refused);
     QCOMPARE(seenByOther(30), 0);
     // Nothing of it stays open on the server, holding the row it wrote locked.
-    QCOMPARE(SelectValue(Other, QStringLiteral("SELECT COUNT(*) FROM MON$TRANSACTIONS WHERE MON$ATTACHMENT_ID = ?"),
+    QCOMPARE(SelectValue(Other,
+                         QStringLiteral("SELECT COUNT(*) FROM MON$TRANSACTIONS WHERE MON$ATTACHMENT_ID = ?"),
                          {attachment})
                  .toInt(),
              0);
@@ -1157,7 +1163,8 @@ void TestDataClient::actionInOneTransaction()
 {
     auto cds = openItems();
     const auto seenByOther = [](int code) {
-        return SelectValue(Other, QStringLiteral("SELECT COUNT(*) FROM T_ITEMS WHERE CODE = ?"), {code}).toInt();
+        return SelectValue(Other, QStringLiteral("SELECT COUNT(*) FROM T_ITEMS WHERE CODE = ?"), {code})
+            .toInt();
     };
     {
         TActionTransaction action(Conn);
@@ -1196,7 +1203,8 @@ void TestDataClient::actionInOneTransaction()
     cds->FieldByName(QStringLiteral("QTE"))->setAsFloat(3);
     cds->Post();
     QCOMPARE(cds->ApplyUpdates(0), 0);
-    QCOMPARE(SelectValue(Other, QStringLiteral("SELECT TOTAL FROM T_ITEMS WHERE CODE = 20")).toDouble(), 12.0);
+    QCOMPARE(SelectValue(Other, QStringLiteral("SELECT TOTAL FROM T_ITEMS WHERE CODE = 20")).toDouble(),
+             12.0);
 }
 
 void TestDataClient::locateAsksTheServer_data()
@@ -1246,6 +1254,42 @@ void TestDataClient::locateAsksTheServer()
         ids.insert(ds.FieldByName(QStringLiteral("ID"))->AsInteger());
     QCOMPARE(ids.size(), 1000);
     QCOMPARE(ds.RecordCount(), 1000);
+}
+
+void TestDataClient::lookupOnServerLeavesTheList_data()
+{
+    QTest::addColumn<QVariant>("key");
+    QTest::addColumn<QVariant>("expected"); // the label, null when none
+    QTest::newRow("a key beyond the rows read") << QVariant(150) << QVariant(QStringLiteral("n0150"));
+    QTest::newRow("a key among the rows read") << QVariant(990) << QVariant(QStringLiteral("n0990"));
+    QTest::newRow("no match") << QVariant(5000) << QVariant();
+    QTest::newRow("a text where a number is kept") << QVariant(QStringLiteral("abc")) << QVariant();
+}
+
+// The label of a key in a long list that orders its rows is read without reading the list up to
+// its record, and the list stays on its record; it still reads every row once, in order.
+void TestDataClient::lookupOnServerLeavesTheList()
+{
+    QFETCH(QVariant, key);
+    QFETCH(QVariant, expected);
+    fillLines(1000);
+    OpenedList l =
+        openList(ClientInPackets, QStringLiteral("SELECT ID, V, CAST('n' || LPAD(ID, 4, '0') AS "
+                                                 "VARCHAR(10)) AS LIB FROM T_LINES ORDER BY ID DESC"));
+    TDataSet &ds = *l.ds;
+    ds.MoveBy(3);
+    QVariant label;
+    QVERIFY(ds.LookupOnServer(QStringLiteral("ID"), key, QStringLiteral("LIB"), label));
+    QCOMPARE(label, expected);
+    QCOMPARE(ds.FieldByName(QStringLiteral("ID"))->AsInteger(), 996);
+    QVERIFY2(!ds.IsFetchComplete() && ds.RecordCount() <= 200, "the list was read to find the label");
+    QCOMPARE(openTransactions(), 0);
+    QList<int> ids;
+    for (ds.First(); !ds.Eof(); ds.Next())
+        ids << ds.FieldByName(QStringLiteral("ID"))->AsInteger();
+    QCOMPARE(ids.size(), 1000);
+    QCOMPARE(ids.first(), 999);
+    QCOMPARE(ids.last(), 0);
 }
 
 void TestDataClient::refreshReadsAgainFromTheStart_data()
