@@ -20,7 +20,7 @@ namespace
 {
 
 // Changes to the generator below must change this number, so that old caches are rebuilt.
-constexpr int GeneratorVersion = 5;
+constexpr int GeneratorVersion = 6;
 
 double scale()
 {
@@ -155,6 +155,7 @@ bool generate(const QString &path, QString *error)
     ok = ok && generateOrdersAndQuotes(s, start, [&](const QString &sql) { return run(db, sql, error); });
     ok = ok && generateFleet(db, s, error);
     ok = ok && generateSalesDocuments(s, start, [&](const QString &sql) { return run(db, sql, error); });
+    ok = ok && generatePurchasesAndStockNotes(s, [&](const QString &sql) { return run(db, sql, error); });
     ok = ok && generateStockDocuments(s, [&](const QString &sql) { return run(db, sql, error); });
     db.close();
     db = QSqlDatabase();

@@ -42,6 +42,10 @@ bool generateOrdersAndQuotes(const Sizes &s, const QString &Start, const std::fu
 bool generateSalesDocuments(const Sizes &s, const QString &Start, const std::function<bool(const QString &)> &Run);
 // The 500-line stock issue note (BenchFolder_stockdocs.cpp): Run executes one statement.
 bool generateStockDocuments(const Sizes &s, const std::function<bool(const QString &)> &Run);
+// A year of receipts, purchase invoices and orders, supplier and customer returns and credit
+// notes, stock notes, transfers, production orders and import files
+// (BenchFolder_purchasing.cpp): Run executes one statement.
+bool generatePurchasesAndStockNotes(const Sizes &s, const std::function<bool(const QString &)> &Run);
 // The missions and mission invoices of the folder (BenchFolder_fleet.cpp).
 bool generateFleet(QSqlDatabase &db, const Sizes &s, QString *error);
 
