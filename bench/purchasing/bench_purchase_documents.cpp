@@ -163,7 +163,10 @@ int main(int argc, char **argv)
     // the open order of 500 lines the pickers list
     const QString today = WorkingDate().toString(Qt::ISODate);
     setup.exec(
-        QStringLiteral("INSERT INTO BCF (CODE, NUMERO, FOURNISSEUR, OPDATE) VALUES (999001, 1, %1, '%2')")
+        // numbered after the folder's own orders of the year
+        QStringLiteral("INSERT INTO BCF (CODE, NUMERO, FOURNISSEUR, OPDATE) VALUES (999001, (SELECT "
+                       "COALESCE(MAX(NUMERO), 0) + 1 FROM BCF WHERE EXERCICE = EXTRACT(YEAR FROM DATE '%2')), "
+                       "%1, '%2')")
             .arg(Supplier)
             .arg(today));
     for (int i = 0; i < Lines; ++i)
