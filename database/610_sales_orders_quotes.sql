@@ -32,3 +32,8 @@ BEGIN
 END^
 
 SET TERM ; ^
+
+-- The order and quote lists show the newest first and read a screen at a time: without these
+-- they sort the whole year before their first screen.
+CREATE DESCENDING INDEX BCC_NUMERO_DESC ON BCC (NUMERO, OPDATE);
+CREATE DESCENDING INDEX DEVIS_NATURE_NUMERO_DESC ON DEVIS (NATURE, NUMERO, OPDATE);

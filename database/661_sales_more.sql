@@ -2,3 +2,7 @@
 -- screen at a time; walking this index gives their first screen without sorting the year.
 
 CREATE DESCENDING INDEX BL_NUMERO_DESC ON BL (NUMERO, OPDATE);
+
+-- The invoice lists find their kinds of document here: with the numbers index alone they would
+-- read the year's notes and tickets, numbered above the invoices, before the first invoice.
+CREATE DESCENDING INDEX BL_DETAIL_NUMERO_DESC ON BL (DETAIL, NUMERO, OPDATE);

@@ -105,6 +105,8 @@ QWidget *TBEI::buildList()
 {
     auto *list = new QWidget(Pages);
     auto *ll = new QVBoxLayout(list);
+    m_suppliers = CodeChoices(
+        QStringLiteral("SELECT CODE, RSOUNOM FROM CLIENTS WHERE FRCLT IN (0, -1) ORDER BY RSOUNOM"));
     GC = grid(list, QStringLiteral("GC"), Data->dsBEI,
               {{QStringLiteral("NUMERO"), QStringLiteral("N°")},
                {QStringLiteral("OPDATE"), QStringLiteral("Date")},
@@ -124,7 +126,7 @@ QWidget *TBEI::buildList()
             Data->FindCriteria();
             ScrollBR();
         },
-        list);
+        list, m_suppliers);
     ll->addWidget(Criteres);
     ll->addWidget(GC, 2);
     ListLines = ListedLines(list,
@@ -350,10 +352,7 @@ QWidget *TBEI::buildCustomsPage()
                  {QStringLiteral("MTVA"), QStringLiteral("TVA calculée")},
                  {QStringLiteral("TVAD10"), QStringLiteral("TVA D10")}},
                 85);
-    const auto suppliers = CodeChoices(
-        QStringLiteral("SELECT CODE, RSOUNOM FROM CLIENTS WHERE FRCLT IN (0, -1) ORDER BY RSOUNOM"));
-    const auto chargeItems = CodeChoices(QStringLiteral(
-        "SELECT CODE, D FROM CHARGES WHERE (CODE<>2147483647) AND (CODE<>0) AND (LOT IN (0, 2)) ORDER BY D"));
+    const auto &suppliers = m_suppliers;
     D10Editor = new TRowEditor(Data->D10,
                                {number("POIDS", "Poids"), number("TAUX", "Taux"),
                                 number("DROITS", "Droits de douane"), number("CHARGES_DD", "Charges"),
@@ -385,8 +384,7 @@ QWidget *TBEI::buildChargesPage()
 {
     using C = TRowEditor::Column;
     const auto number = &TRowEditor::NumberColumn;
-    const auto suppliers = CodeChoices(
-        QStringLiteral("SELECT CODE, RSOUNOM FROM CLIENTS WHERE FRCLT IN (0, -1) ORDER BY RSOUNOM"));
+    const auto &suppliers = m_suppliers;
     const auto chargeItems = CodeChoices(QStringLiteral(
         "SELECT CODE, D FROM CHARGES WHERE (CODE<>2147483647) AND (CODE<>0) AND (LOT IN (0, 2)) ORDER BY D"));
     auto *charges = new QWidget(Details);

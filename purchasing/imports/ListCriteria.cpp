@@ -20,7 +20,7 @@
 using namespace PurchaseForms;
 
 TListCriteria::TListCriteria(TClientDataSet *Criteria, TDataSet *Header, std::function<void()> Find,
-                             QWidget *parent)
+                             QWidget *parent, const QList<QPair<QVariant, QString>> &Suppliers)
     : QWidget(parent), m_criteria(Criteria), m_header(Header), m_find(std::move(Find))
 {
     auto *l = new QHBoxLayout(this);
@@ -31,8 +31,12 @@ TListCriteria::TListCriteria(TClientDataSet *Criteria, TDataSet *Header, std::fu
     eFournisseur = new QComboBox(this);
     eFournisseur->setObjectName(QStringLiteral("eFournisseurCritere"));
     eFournisseur->setMinimumWidth(220);
-    FillCodes(eFournisseur,
-              QStringLiteral("SELECT CODE, RSOUNOM\nFROM CLIENTS\nWHERE FRCLT IN (0, -1)\nORDER BY RSOUNOM"));
+    const QList<QPair<QVariant, QString>> suppliers =
+        Suppliers.isEmpty() ? CodeChoices(QStringLiteral(
+                                  "SELECT CODE, RSOUNOM\nFROM CLIENTS\nWHERE FRCLT IN (0, -1)\nORDER BY RSOUNOM"))
+                            : Suppliers;
+    for (const auto &c : suppliers)
+        eFournisseur->addItem(c.second, c.first);
     eFournisseur->setItemText(0, QStringLiteral("Tous les fournisseurs"));
     l->addWidget(new QLabel(QStringLiteral("N° :"), this));
     l->addWidget(eNumero);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
+#include <QVariant>
 #include <QWidget>
 
 #include <functional>
@@ -19,8 +22,9 @@ class TListCriteria : public QWidget
 {
     Q_OBJECT
 public:
+    // Suppliers: the supplier list (code, name) when the window has read it already; read here when empty.
     TListCriteria(TClientDataSet *Criteria, TDataSet *Header, std::function<void()> Find,
-                  QWidget *parent = nullptr);
+                  QWidget *parent = nullptr, const QList<QPair<QVariant, QString>> &Suppliers = {});
 
     // Shows the criteria record's values (after it was made again).
     void Follow();
