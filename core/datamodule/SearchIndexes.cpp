@@ -6,7 +6,7 @@
 
 // The same definitions as the template's: a folder upgraded here must search exactly as a
 // new one does.
-const TSearchIndex SearchIndexes[13] = {
+const TSearchIndex SearchIndexes[14] = {
     {"IDX_PRODUITS_REF_CI", "PRODUITS", "LOWER(REF)", "Index de recherche des produits (référence)"},
     {"IDX_PRODUITS_D_CI", "PRODUITS", "LOWER(D)", "Index de recherche des produits (désignation)"},
     {"IDX_CLIENTS_PRINCIPAL_CI", "CLIENTS", "LOWER(PRINCIPAL)", "Index de recherche des tiers (code)"},
@@ -19,6 +19,7 @@ const TSearchIndex SearchIndexes[13] = {
     {"REGLEMENT_F_OPDATE", "REGLEMENT_F", "OPDATE, NUMERO, CODE", "Index des règlements fournisseur", false},
     {"REGLEMENT_F_OPDATE_DESC", "REGLEMENT_F", "OPDATE, NUMERO, CODE",
      "Index des règlements fournisseur (fin de liste)", false, true},
+    {"BL_NUMERO_DESC", "BL", "NUMERO, OPDATE", "Index des bons et factures (fin de liste)", false, true},
     {"BL_DETAIL_NUMERO_DESC", "BL", "DETAIL, NUMERO, OPDATE", "Index des factures (par type et numéro)", false,
      true},
     {"BCC_NUMERO_DESC", "BCC", "NUMERO, OPDATE", "Index des commandes client (fin de liste)", false, true},
