@@ -388,7 +388,7 @@ void benchGrid(int runs)
             checkEnd(q, grid, "drag at once");
         }
         // Paging up from the end of a fresh list, past the rows read from the end: the slowest
-        // page of ten (the one that crosses them waits for the count, if it is not in yet).
+        // page of ten (those that cross them read the rows before them from the end).
         {
             TSQLQuery q;
             TDataSource src;
@@ -404,7 +404,12 @@ void benchGrid(int runs)
                 slowest = std::max(slowest, ms(p.nsecsElapsed()));
             }
             upPastEnd.push_back(slowest);
+            // The rows read up from the end take their numbers once the count places them.
             const int expected = count - 10 * grid.RowCount();
+            QElapsedTimer c;
+            c.start();
+            while (q.RecordCount() != count && c.elapsed() < 60000)
+                QApplication::processEvents();
             if (q.RecNo() != expected) {
                 std::fprintf(stderr, "ten pages up from the end: line %d, not %d\n", q.RecNo(), expected);
                 std::exit(1);

@@ -4,6 +4,7 @@
 #include "platform/data/FilterExpression.h"
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 
 #ifdef Q_OS_LINUX
@@ -844,38 +845,53 @@ void TDataSet::closeGap(int missing)
     m_gapAt = -1;
     if (at < 0 || missing <= 0)
         return;
-    // No filter nor index while a gap is open: view positions are store positions.
     Row place;
     place.unread = true;
     reserveRows(m_rows.size() + size_t(missing));
-    m_rows.insert(m_rows.begin() + at, size_t(missing), place);
-    ++m_rowsGen;
+    insertRowsAt(at, missing, place);
     m_unreadRows += missing;
+}
+
+void TDataSet::placeBeforeGap(std::vector<QVector<QVariant>> &&values)
+{
+    if (m_gapAt < 0 || values.empty())
+        return;
+    const int at = m_gapAt;
+    insertRowsAt(at, int(values.size()), Row());
+    for (size_t i = 0; i < values.size(); ++i)
+        m_rows[size_t(at) + i].v = std::move(values[i]);
+}
+
+void TDataSet::insertRowsAt(int at, int n, const Row &fill)
+{
+    // No filter nor index while a gap is open: view positions are store positions.
+    m_rows.insert(m_rows.begin() + at, size_t(n), fill);
+    ++m_rowsGen;
     m_sortedAll.clear();
     qsizetype vp = 0;
     while (vp < m_view.size() && m_view[vp] < at)
         ++vp;
     for (qsizetype i = vp; i < m_view.size(); ++i)
-        m_view[i] += missing;
-    m_view.insert(vp, missing, 0);
-    std::iota(m_view.begin() + vp, m_view.begin() + vp + missing, at);
-    const auto below = [vp, missing](int &pos) {
+        m_view[i] += n;
+    m_view.insert(vp, n, 0);
+    std::iota(m_view.begin() + vp, m_view.begin() + vp + n, at);
+    const auto below = [vp, n](int &pos) {
         if (pos >= vp)
-            pos += missing;
+            pos += n;
     };
     below(m_cur);
     below(m_displayRow);
     if (m_insertPos >= 0)
         below(m_insertPos);
     if (m_editRow >= at)
-        m_editRow += missing;
+        m_editRow += n;
     if (m_reconcileRow >= at)
-        m_reconcileRow += missing;
-    m_shifts.push_back({at, missing});
+        m_reconcileRow += n;
+    m_shifts.push_back({at, n});
     // The windows of the grids move with their rows, so that the screen stays as it was.
     for (TDataSource *s : std::as_const(m_dataSources))
         for (TDataLink *l : s->links())
-            l->rowsPlacedAt(int(vp), missing);
+            l->rowsPlacedAt(int(vp), n);
 }
 
 void TDataSet::reserveRows(size_t n)
@@ -1018,9 +1034,15 @@ int TDataSet::MoveBy(int distance)
     fire(BeforeScroll);
     if (distance == 0 || (distance > 0 && m_eof) || (distance < 0 && m_bof))
         return 0;
-    // Walking across a gap needs the rows in it.
-    if (m_gapAt >= 0 && m_cur >= 0 && (m_cur < m_gapAt) != (qint64(m_cur) + distance < m_gapAt))
-        InternalCloseGap();
+    // Walking across a gap needs the rows in it; up from the end by a page or so, only the
+    // rows just before the end, read from it too without waiting for the length.
+    const qsizetype rowsBefore = m_view.size();
+    if (m_gapAt >= 0 && m_cur >= 0 && (m_cur < m_gapAt) != (qint64(m_cur) + distance < m_gapAt)) {
+        const qint64 wanted = m_gapAt - (qint64(m_cur) + distance);
+        if (m_cur < m_gapAt || wanted > std::numeric_limits<int>::max() ||
+            !InternalReadBeforeGap(int(wanted)))
+            InternalCloseGap();
+    }
     m_bof = m_eof = false;
     int moved = 0;
     if (m_view.isEmpty() && m_fetchComplete) {
@@ -1043,7 +1065,10 @@ int TDataSet::MoveBy(int distance)
         moved = target - m_cur;
         m_cur = target;
     }
-    if (moved != 0)
+    // Rows put in before the screen: its window moved with them, the lists count again.
+    if (m_view.size() != rowsBefore)
+        DataEvent(deDataSetChange);
+    else if (moved != 0)
         DataEvent(deDataSetScroll, moved);
     fire(AfterScroll);
     return moved;

@@ -384,6 +384,10 @@ protected:
     // The subclass learns the length and calls closeGap with the rows missing; it is asked
     // before anything would walk across the gap, read every row or add one.
     virtual void InternalCloseGap() {}
+    // Walking up from the end across m_gapAt: reads at least `count` more rows of the end,
+    // those just before it, and puts them there (placeBeforeGap) without the length; false
+    // when it cannot, and the gap is closed instead.
+    virtual bool InternalReadBeforeGap(int count) { return false; }
     // The dataset browses again with its controls enabled: what waited for that (rows to
     // place) may be done, after the current operation ends.
     virtual void Settled() {}
@@ -429,6 +433,9 @@ protected:
     // Puts `missing` places (Row::unread) at m_gapAt: the rows after it move down, and so do
     // the cursor and the record being edited; bookmarks taken before still name their rows.
     void closeGap(int missing);
+    // Puts rows of the end (by slot, in order) just before those at m_gapAt, which stays where
+    // it is: the rows after it move down as closeGap moves them.
+    void placeBeforeGap(std::vector<QVector<QVariant>> &&values);
     // Room for `n` rows in the store, ahead of the places of a long list.
     void reserveRows(size_t n);
     void ensureGapClosed()
@@ -557,12 +564,15 @@ private:
     QString m_indexFieldNames, m_indexName;
     QList<TIndexDef> m_indexDefs;
 
-    // Each gap closed moved the rows from `at` on by `by`: a bookmark carries in its high
-    // bits how many had been closed when it was taken.
+    // Each gap closed, or rows put in before it, moved the rows from `at` on by `by`: a
+    // bookmark carries in its high bits how many such moves had been made when it was taken.
     struct Shift {
         int at, by;
     };
     std::vector<Shift> m_shifts;
+    // Puts `n` copies of `fill` at store position `at` (a view position too while a gap is
+    // open) and moves down what names the rows after it.
+    void insertRowsAt(int at, int n, const Row &fill);
     int rowOfBookmark(TBookmark b) const;
 
     friend class TClientDataSet;

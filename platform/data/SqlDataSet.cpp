@@ -1192,28 +1192,62 @@ bool TSQLQuery::InternalLast()
     return true;
 }
 
+std::vector<QVector<QVariant>> TSQLQuery::readRaw(const QString &sql) const
+{
+    std::vector<QVector<QVariant>> got;
+    QSqlQuery q(Connection());
+    runSelect(q, sql);
+    QVector<QVariant> raw;
+    if (!Statements::Fetch(q, [&] {
+            rawRow(q, raw);
+            got.push_back(raw);
+            return true;
+        }))
+        RaiseSqlError(q.lastError());
+    return got;
+}
+
+bool TSQLQuery::reachesRowsInOrder(const std::vector<QVector<QVariant>> &raw) const
+{
+    return m_tail.empty() || std::find(raw.begin(), raw.end(), m_tail.back()) != raw.end();
+}
+
 bool TSQLQuery::readEndBeforeCount(const QString &reversed, int tail)
 {
-    std::vector<QVector<QVariant>> end;
-    {
-        QSqlQuery q(Connection());
-        runSelect(q, reversed + QStringLiteral(" ROWS %1").arg(tail));
-        QVector<QVariant> raw;
-        if (!Statements::Fetch(q, [&] {
-                rawRow(q, raw);
-                end.push_back(raw);
-                return true;
-            }))
-            RaiseSqlError(q.lastError());
-    }
+    const std::vector<QVector<QVariant>> end = readRaw(reversed + QStringLiteral(" ROWS %1").arg(tail));
     // A short list, or an end that reaches the last row read in order: what is left is
     // read in order.
-    if (int(end.size()) < tail || m_tail.empty() ||
-        std::find(end.begin(), end.end(), m_tail.back()) != end.end())
+    if (int(end.size()) < tail || reachesRowsInOrder(end))
         return false;
     m_gapAt = int(rows().size());
+    m_gapEdge = end.back();
     for (auto it = end.rbegin(); it != end.rend(); ++it)
         appendRow(convertRaw(*it));
+    return true;
+}
+
+bool TSQLQuery::InternalReadBeforeGap(int count)
+{
+    // A page or so; further up, and after writes of this list, the length places the rows.
+    const int packet = qMax(100, m_packetRecords);
+    if (m_gapAt < 0 || count > packet || m_wrote || m_gapEdge.isEmpty())
+        return false;
+    const QString reversed = reversedOrderSql();
+    if (reversed.isEmpty())
+        return false;
+    // The rows of the end from its first one read, which must come back first: rows written
+    // or deleted meanwhile by another workstation would otherwise shift what comes before.
+    const int fromEnd = int(rows().size()) - m_gapAt;
+    std::vector<QVector<QVariant>> more =
+        readRaw(reversed + QStringLiteral(" ROWS %1 TO %2").arg(fromEnd).arg(fromEnd + packet));
+    if (int(more.size()) <= packet || more.front() != m_gapEdge || reachesRowsInOrder(more))
+        return false;
+    m_gapEdge = more.back();
+    std::vector<QVector<QVariant>> values;
+    values.reserve(more.size() - 1);
+    for (auto it = more.rbegin(); it + 1 != more.rend(); ++it)
+        values.push_back(convertRaw(*it));
+    placeBeforeGap(std::move(values));
     return true;
 }
 

@@ -249,6 +249,7 @@ protected:
     int InternalFetch(int count) override;
     bool InternalLast() override;
     void InternalCloseGap() override;
+    bool InternalReadBeforeGap(int count) override;
     void Settled() override;
 
 public:
@@ -290,6 +291,13 @@ private:
                      QVector<QVariant> &values) const;
     // The end read before the count came (see TDataSet::m_gapAt): the count places it.
     bool readEndBeforeCount(const QString &reversed, int tail);
+    // The raw row at m_gapAt, the first of the end read: found again first by the next read
+    // before it, unless the list changed meanwhile.
+    QVector<QVariant> m_gapEdge;
+    // The raw rows `sql` gives, in its order (this query's parameters bound).
+    std::vector<QVector<QVariant>> readRaw(const QString &sql) const;
+    // Whether `raw` holds the last row the reading in order has reached.
+    bool reachesRowsInOrder(const std::vector<QVector<QVariant>> &raw) const;
     void countArrived(quint64 serial);
     void placeCountLater(quint64 serial);
     void customEvent(QEvent *e) override;

@@ -533,8 +533,11 @@ void TestGrid::thumbAtTheBottomShowsTheTrueLastRows()
 void TestGrid::endShownBeforeTheCount_data()
 {
     QTest::addColumn<QString>("step");
-    QTest::newRow("the count comes while the end is shown") << QStringLiteral("wait");
-    QTest::newRow("thumb dragged within the end") << QStringLiteral("thumb");
+    QTest::addColumn<int>("pages");
+    QTest::newRow("the count comes while the end is shown") << QStringLiteral("wait") << 2;
+    // Past the rows read from the end: the rows before them are read from the end too.
+    QTest::newRow("paged up past the end, then counted") << QStringLiteral("wait") << 12;
+    QTest::newRow("thumb dragged within the end") << QStringLiteral("thumb") << 0;
 }
 
 // The end of a list read before its rows are counted: what the operator sees, and where the
@@ -542,6 +545,7 @@ void TestGrid::endShownBeforeTheCount_data()
 void TestGrid::endShownBeforeTheCount()
 {
     QFETCH(QString, step);
+    QFETCH(int, pages);
     // A count that keeps the server busy a while (every pair of rows): the end comes first.
     BigList list(QStringLiteral("SELECT * FROM T_BIG ORDER BY CODE"),
                  QStringLiteral("SELECT COUNT(*) / 200 FROM T_BIG A CROSS JOIN (SELECT FIRST 200 CODE FROM "
@@ -560,8 +564,19 @@ void TestGrid::endShownBeforeTheCount()
     dragTo(bar->maximum());
     QCOMPARE(lib->AsString(), line(5000));
     if (step == QLatin1String("wait")) {
-        for (int i = 0; i < 2; ++i)
+        const int rows = grid.RowCount();
+        for (int i = 0; i < pages; ++i) {
             bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+            // Each screen shows the lines that come before the one it showed, in order.
+            QCOMPARE(lib->AsString(), line(5000 - (i + 1) * rows));
+            const int first = grid.DataLink->FirstRecord();
+            const int top = big.valueAt(first, lib).toString().mid(6).toInt();
+            for (int r = 1; r < grid.DataLink->RecordCount(); ++r)
+                QCOMPARE(big.valueAt(first + r, lib).toString(), line(top + r));
+            QCOMPARE(bar->value(), big.RecNo());
+        }
+        if (pages * rows > 100)
+            QVERIFY2(big.RecordCount() < 5000, "paging up from the end waited for the count");
         const QString current = lib->AsString();
         const QString top = big.valueAt(grid.DataLink->FirstRecord(), lib).toString();
         const int active = grid.DataLink->ActiveRecord();

@@ -885,6 +885,8 @@ void TestDataClient::endShownBeforeTheCount_data()
     QTest::newRow("counted while edited") << QStringLiteral("counted in edit");
     QTest::newRow("counted while controls disabled") << QStringLiteral("counted disabled");
     QTest::newRow("row added") << QStringLiteral("append");
+    QTest::newRow("walked up a row at a time past the end") << QStringLiteral("up");
+    QTest::newRow("walked up to the rows read in order") << QStringLiteral("up to the start");
 }
 
 // A long list opened on its end shows its last rows before the server has counted the list;
@@ -901,7 +903,8 @@ void TestDataClient::endShownBeforeTheCount()
     q.setSQL(QStringLiteral("SELECT ID, V FROM T_LINES ORDER BY ID"));
     // A count that keeps the server busy a while (every pair of rows): the end comes first.
     q.setCountSQL(QStringLiteral("SELECT COUNT(*) / 1000 FROM T_LINES A CROSS JOIN T_LINES B"));
-    q.setPacketRecords(50);
+    // Packets as long as the ends read leave less than one of them between the ends.
+    q.setPacketRecords(step == QLatin1String("up to the start") ? 400 : 50);
     q.Open();
     const auto id = [&q] { return q.FieldByName(QStringLiteral("ID"))->AsInteger(); };
     if (step == QLatin1String("counted first")) {
@@ -979,6 +982,25 @@ void TestDataClient::endShownBeforeTheCount()
         QTRY_COMPARE(q.RecordCount(), 1000);
         QCOMPARE(id(), 998);
         QCOMPARE(q.RecNo(), 999);
+    } else if (step == QLatin1String("up") || step == QLatin1String("up to the start")) {
+        // Row after row up from the end, past the rows read from it: each is the one before,
+        // and the numbers the rows were given follow them once the count places them.
+        const int walked = step == QLatin1String("up") ? 250 : 700;
+        for (int k = 1; k <= walked; ++k) {
+            QCOMPARE(q.MoveBy(-1), -1);
+            QCOMPARE(id(), 999 - k);
+            QCOMPARE(q.valueAt(q.RecNo(), q.FieldByName(QStringLiteral("ID"))).toInt(), 1000 - k);
+        }
+        if (step == QLatin1String("up"))
+            QVERIFY2(q.RecordCount() < 1000, "walking up from the end waited for the count");
+        const TBookmark there = q.GetBookmark();
+        QTRY_COMPARE(q.RecordCount(), 1000);
+        QCOMPARE(id(), 999 - walked);
+        QCOMPARE(q.RecNo(), 1000 - walked);
+        q.GotoBookmark(end);
+        QCOMPARE(id(), 999);
+        q.GotoBookmark(there);
+        QCOMPARE(id(), 999 - walked);
     } else if (step == QLatin1String("append")) {
         q.Append();
         q.FieldByName(QStringLiteral("ID"))->setAsInteger(1000);
