@@ -580,5 +580,19 @@ private:
     friend class TDataSetProvider;
 };
 
+// Holds a dataset's controls for a scope, whatever leaves it: they follow the changes made
+// meanwhile once, when it ends, instead of at each field and move.
+class TControlsHeld
+{
+public:
+    explicit TControlsHeld(TDataSet *D) : m_set(D) { D->DisableControls(); }
+    ~TControlsHeld() { m_set->EnableControls(); }
+    TControlsHeld(const TControlsHeld &) = delete;
+    TControlsHeld &operator=(const TControlsHeld &) = delete;
+
+private:
+    TDataSet *m_set;
+};
+
 // Splits "A;B" into names (blanks trimmed, empty parts dropped).
 QStringList SplitFieldNames(const QString &names);

@@ -879,11 +879,7 @@ namespace
 template <typename Take, typename Change>
 void ForEachLine(TqoDataSet *Lines, Take take, Change change, bool StopAtPlaceholder = false)
 {
-    Lines->DisableControls();
-    struct Enable {
-        TqoDataSet *L;
-        ~Enable() { L->EnableControls(); }
-    } enable{Lines};
+    const TControlsHeld held(Lines);
     for (Lines->First(); !Lines->Eof(); Lines->Next()) {
         const int product = Lines->FieldByName(QStringLiteral("PRODUIT"))->AsInteger();
         if (product == TSalesDocumentData::Placeholder) {

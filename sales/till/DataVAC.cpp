@@ -21,9 +21,6 @@
 #include <QDateTime>
 #include <QLocale>
 
-#include <initializer_list>
-#include <type_traits>
-
 namespace
 {
 constexpr int NoneKey = 2147483647;
@@ -36,33 +33,6 @@ TField *F(TDataSet *D, const char *Name)
 bool Editing(TDataSet *D)
 {
     return D->State() == dsEdit || D->State() == dsInsert;
-}
-
-// A ring sets a dozen fields, posts the line and re-reads the ticket: the grid, the line's band
-// and the total follow it once, when it ends, rather than at every field and re-read (each
-// would recount the grid and lay its scroll bars out again while the operator waits).
-template <class Action>
-auto WithControlsHeld(std::initializer_list<TDataSet *> Sets, Action &&Run)
-{
-    for (TDataSet *d : Sets)
-        d->DisableControls();
-    const auto release = [&Sets] {
-        for (TDataSet *d : Sets)
-            d->EnableControls();
-    };
-    try {
-        if constexpr (std::is_void_v<decltype(Run())>) {
-            Run();
-            release();
-        } else {
-            auto result = Run();
-            release();
-            return result;
-        }
-    } catch (...) {
-        release();
-        throw;
-    }
 }
 
 // A posted line is calculated again when it is read back: the calculated fields of the new line
@@ -412,11 +382,10 @@ void TVACData::PostLine()
 
 TTillRingOutcome TVACData::Ring(TTillRing &E)
 {
-    return WithControlsHeld({Lines, VC}, [&] { return ring(E); });
-}
-
-TTillRingOutcome TVACData::ring(TTillRing &E)
-{
+    // A ring sets a dozen fields, posts the line and re-reads the ticket: the grid, the line's
+    // band and the total follow it once, when it ends, rather than at every field and re-read
+    // (each would recount the grid and lay its scroll bars out again while the operator waits).
+    const TControlsHeld ticketHeld(VC), linesHeld(Lines);
     // Each statement of a ring runs in a transaction of its own: in one transaction around
     // the ring, its snapshot would hide the lines another till rang meanwhile on the same
     // ticket, and the line would take a number already given.
@@ -518,18 +487,17 @@ TTillRingOutcome TVACData::ring(TTillRing &E)
 
 void TVACData::ChangeLine(const std::function<void()> &Change)
 {
-    WithControlsHeld({Lines, VC}, [&] {
-        if (!Editing(Lines))
-            Lines->Edit();
-        try {
-            Change();
-            PostLine();
-        } catch (...) {
-            if (Editing(Lines))
-                Lines->Cancel();
-            throw;
-        }
-    });
+    const TControlsHeld ticketHeld(VC), linesHeld(Lines);
+    if (!Editing(Lines))
+        Lines->Edit();
+    try {
+        Change();
+        PostLine();
+    } catch (...) {
+        if (Editing(Lines))
+            Lines->Cancel();
+        throw;
+    }
 }
 
 void TVACData::CalcBL()

@@ -167,7 +167,6 @@ public:
 
 private:
     void declareFields();
-    TTillRingOutcome ring(TTillRing &Entry);
     void wireLineNumberRepair();
     bool m_lineNumberRepairWired = false;
     QHash<int, ProductInfo> m_products;

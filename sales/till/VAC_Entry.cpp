@@ -353,11 +353,7 @@ void TVAC::AffecterRemise()
     if (!AskNumber(QStringLiteral("Valeur de la remise"), value, true) || value < 0 || value > mht)
         return;
     const double rate = value * 100 / mht;
-    lines->DisableControls();
-    struct Restore {
-        TDataSet *d;
-        ~Restore() { d->EnableControls(); }
-    } restore{lines};
+    const TControlsHeld held(lines);
     for (lines->First(); !lines->Eof(); lines->Next()) {
         if (!Data->IsRealProduct(F(lines, "PRODUIT")->AsInteger()))
             continue;
