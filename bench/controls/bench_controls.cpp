@@ -10,7 +10,9 @@
 //      16 ms), and the thumb dragged to the bottom of a list not read (under 100 ms): as soon
 //      as the list is shown, and after 250 page moves, before and after its rows are counted
 //      aside (each against its last screen read directly: the program does not wait for the
-//      count; the true last line is checked at once, its number once the count has come).
+//      count; the true last line is checked at once, its number once the count has come);
+//      then the main thread's longest stall while the count places the rows, beside the
+//      list's length (a key typed meanwhile waits that long).
 // Each figure is the median over the runs, with the minimum and the maximum, printed beside
 // the bare cost of the same rows found or read with a plain QSqlQuery prepared once.
 // Run offscreen (QT_QPA_PLATFORM=offscreen) or on a display.
@@ -302,7 +304,7 @@ void benchGrid(int runs)
         freshDrag, bareFreshDrag;
     int expectedLastBl = 0, expectedLastNauto = 0;
     int countedAtDrag = 0, countedLater = 0;
-    std::vector<double> placed, upPastEnd;
+    std::vector<double> placed, upPastEnd, placingStalls;
     // The list opened as the program's lists open (a first packet of 200 rows) in a grid shown.
     const auto openList = [&](TSQLQuery &q, TDataSource &src, TProGrid &grid) {
         q.setSQL(sql);
@@ -341,6 +343,23 @@ void benchGrid(int runs)
         return std::make_pair(q.FieldByName(QStringLiteral("BL"))->AsInteger(),
                               q.FieldByName(QStringLiteral("NAUTO"))->AsInteger());
     };
+    // Waits for the count to place the rows; notes the main thread's longest stall
+    // meanwhile: a key typed then waits that long. `idle`: the waiting itself off the clock.
+    const auto waitPlaced = [&](TSQLQuery &q, bool idle) {
+        if (q.RecNo() == count)
+            return;
+        double longest = 0;
+        QElapsedTimer wait, turn;
+        wait.start();
+        while (q.RecNo() != count && wait.elapsed() < 60000) {
+            if (idle)
+                QThreadPool::globalInstance()->waitForDone(5);
+            turn.start();
+            QApplication::processEvents();
+            longest = std::max(longest, ms(turn.nsecsElapsed()));
+        }
+        placingStalls.push_back(longest);
+    };
     // The row current after a drag is the true last line at once; its number and the thumb's
     // are right once the count has come (the program placing the rows read from the end).
     const auto checkEnd = [&](TSQLQuery &q, TProGrid &grid, const char *when) {
@@ -350,12 +369,7 @@ void benchGrid(int runs)
                          line(q).second, last.first, last.second);
             std::exit(1);
         }
-        QElapsedTimer wait;
-        wait.start();
-        while (q.RecNo() != count && wait.elapsed() < 60000) {
-            QThreadPool::globalInstance()->waitForDone(50);
-            QApplication::processEvents();
-        }
+        waitPlaced(q, true);
         QScrollBar *bar = grid.verticalScrollBar();
         if (q.RecNo() != count || line(q) != last || bar->maximum() != count || bar->value() != count) {
             std::fprintf(stderr,
@@ -433,8 +447,7 @@ void benchGrid(int runs)
             // The rows between placed by the count once the screen is shown.
             QElapsedTimer p;
             p.start();
-            while (q.RecNo() != count && p.elapsed() < 60000)
-                QApplication::processEvents();
+            waitPlaced(q, false);
             placed.push_back(ms(p.nsecsElapsed()));
             checkEnd(q, grid, "drag after the count");
         }
@@ -514,6 +527,9 @@ void benchGrid(int runs)
         report("grid: thumb to the bottom after moves, not counted", dragBefore, bareDrag, 100);
     report("grid: thumb to the bottom after moves, counted", dragCounted, bareDrag, 100);
     report("  then the rows placed by the count (idle)", placed, {}, 0);
+    char stallTitle[80];
+    std::snprintf(stallTitle, sizeof stallTitle, "longest stall while the count places %d rows", count);
+    report(stallTitle, placingStalls, {}, 16);
     report("grid: page up from the end (rows read as shown)", upAtEnd, bare, 16);
     report("grid: slowest of 10 pages up from a fresh end", upPastEnd, bare, 16);
 }
