@@ -839,17 +839,44 @@ void TDataSet::readAllRows()
         InternalFetch(5000);
 }
 
-void TDataSet::closeGap(int missing)
+void TDataSet::closeGap(int missing, Places *made)
 {
     const int at = m_gapAt;
     m_gapAt = -1;
     if (at < 0 || missing <= 0)
         return;
+    const size_t total = m_rows.size() + size_t(missing);
+    // No filter nor index while a gap is open: the view is the store, in its order.
+    if (made && made->rows.size() == total && made->view.size() == qsizetype(total) &&
+        m_view.size() == qsizetype(m_rows.size())) {
+        for (size_t i = 0; i < size_t(at); ++i)
+            made->rows[i] = std::move(m_rows[i]);
+        for (size_t i = size_t(at); i < m_rows.size(); ++i)
+            made->rows[i + size_t(missing)] = std::move(m_rows[i]);
+        m_rows.swap(made->rows);
+        m_view.swap(made->view);
+        ++m_rowsGen;
+        m_sortedAll.clear();
+        rowsPutAt(at, at, missing);
+    } else {
+        Row place;
+        place.unread = true;
+        reserveRows(total);
+        insertRowsAt(at, missing, place);
+    }
+    m_unreadRows += missing;
+}
+
+std::shared_ptr<TDataSet::Places> TDataSet::makePlaces(int total)
+{
+    auto made = std::make_shared<Places>();
+    made->rows = roomForRows(size_t(total));
     Row place;
     place.unread = true;
-    reserveRows(m_rows.size() + size_t(missing));
-    insertRowsAt(at, missing, place);
-    m_unreadRows += missing;
+    made->rows.resize(size_t(total), place);
+    made->view.resize(total);
+    std::iota(made->view.begin(), made->view.end(), 0);
+    return made;
 }
 
 void TDataSet::placeBeforeGap(std::vector<QVector<QVariant>> &&values)
@@ -875,6 +902,11 @@ void TDataSet::insertRowsAt(int at, int n, const Row &fill)
         m_view[i] += n;
     m_view.insert(vp, n, 0);
     std::iota(m_view.begin() + vp, m_view.begin() + vp + n, at);
+    rowsPutAt(at, vp, n);
+}
+
+void TDataSet::rowsPutAt(int at, qsizetype vp, int n)
+{
     const auto below = [vp, n](int &pos) {
         if (pos >= vp)
             pos += n;
@@ -898,6 +930,13 @@ void TDataSet::reserveRows(size_t n)
 {
     if (m_rows.capacity() >= n)
         return;
+    std::vector<Row> room = roomForRows(n);
+    room.insert(room.end(), std::make_move_iterator(m_rows.begin()), std::make_move_iterator(m_rows.end()));
+    m_rows.swap(room);
+}
+
+std::vector<TDataSet::Row> TDataSet::roomForRows(size_t n)
+{
     std::vector<Row> room;
     room.reserve(n);
 #ifdef Q_OS_LINUX
@@ -910,8 +949,7 @@ void TDataSet::reserveRows(size_t n)
     if (to > from)
         madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);
 #endif
-    room.insert(room.end(), std::make_move_iterator(m_rows.begin()), std::make_move_iterator(m_rows.end()));
-    m_rows.swap(room);
+    return room;
 }
 
 int TDataSet::rowOfBookmark(TBookmark b) const

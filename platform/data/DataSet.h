@@ -430,14 +430,26 @@ protected:
     // Store (and view) position of the first row read from the end while the rows before it
     // are not counted yet; -1 when the rows are contiguous.
     int m_gapAt = -1;
+    // Every place of a long list made ahead, on another thread: `total` places (Row::unread)
+    // and the view over them in store order. Written here, a million of them would hold the
+    // operator's keys while the count places the rows.
+    struct Places {
+        std::vector<Row> rows;
+        QVector<int> view;
+    };
+    static std::shared_ptr<Places> makePlaces(int total);
     // Puts `missing` places (Row::unread) at m_gapAt: the rows after it move down, and so do
     // the cursor and the record being edited; bookmarks taken before still name their rows.
-    void closeGap(int missing);
+    // Places `made` for as many rows as the list then holds are taken over (only the rows
+    // read are moved into them); otherwise the places are written here.
+    void closeGap(int missing, Places *made = nullptr);
     // Puts rows of the end (by slot, in order) just before those at m_gapAt, which stays where
     // it is: the rows after it move down as closeGap moves them.
     void placeBeforeGap(std::vector<QVector<QVariant>> &&values);
     // Room for `n` rows in the store, ahead of the places of a long list.
     void reserveRows(size_t n);
+    // An empty store with room for `n` rows, its memory asked for in large pages.
+    static std::vector<Row> roomForRows(size_t n);
     void ensureGapClosed()
     {
         if (m_gapAt >= 0)
@@ -573,6 +585,8 @@ private:
     // Puts `n` copies of `fill` at store position `at` (a view position too while a gap is
     // open) and moves down what names the rows after it.
     void insertRowsAt(int at, int n, const Row &fill);
+    // What names the rows follows `n` rows put in at store position `at` (view position `vp`).
+    void rowsPutAt(int at, qsizetype vp, int n);
     int rowOfBookmark(TBookmark b) const;
 
     friend class TClientDataSet;

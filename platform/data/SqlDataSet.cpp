@@ -19,12 +19,14 @@
 #include <QSqlRecord>
 #include <QHash>
 #include <QSet>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
 #include <exception>
 #include <limits>
 #include <numeric>
+#include <utility>
 
 namespace
 {
@@ -1032,8 +1034,31 @@ public:
 };
 } // namespace
 
+bool TSQLQuery::makingPlaces(quint64 serial)
+{
+    if (serial != m_countSerial || m_gapAt < 0 || !m_counting || !m_count.isFinished() ||
+        m_count.result() <= int(rows().size()))
+        return false;
+    if (m_placesSerial == serial)
+        return !m_places.isFinished();
+    dropPlaces();
+    m_placesSerial = serial;
+    const int total = m_count.result();
+    m_places = QtConcurrent::run([total] { return makePlaces(total); });
+    auto *watch = new QFutureWatcher<std::shared_ptr<Places>>(this);
+    connect(watch, &QFutureWatcherBase::finished, this, [this, watch, serial] {
+        watch->deleteLater();
+        if (serial == m_placesSerial)
+            placeCountLater(serial);
+    });
+    watch->setFuture(m_places);
+    return true;
+}
+
 void TSQLQuery::placeCountLater(quint64 serial)
 {
+    if (makingPlaces(serial))
+        return; // placed once they are made
     // Placing the rows of a long list takes the program a while: after whatever waits in
     // the queue, the screen of the end painted first among them (lower than a paint's own
     // priority).
@@ -1052,6 +1077,9 @@ void TSQLQuery::countArrived(quint64 serial)
 {
     if (serial != m_countSerial || m_gapAt < 0 || State() != dsBrowse || ControlsDisabled())
         return; // placed once the rows may move again (Settled), or when needed before
+    // A count come before its end was read: its places are made first.
+    if (makingPlaces(serial))
+        return;
     try {
         InternalCloseGap();
     } catch (const std::exception &) {
@@ -1273,7 +1301,15 @@ void TSQLQuery::InternalCloseGap()
     }
     const int at = m_gapAt;
     const int missing = total - int(rows().size());
-    closeGap(missing);
+    std::shared_ptr<Places> made;
+    if (m_placesSerial == m_countSerial && m_places.isFinished() && m_places.resultCount() > 0)
+        made = m_places.result();
+    dropPlaces();
+    closeGap(missing, made.get());
+    // What is left of them (the places the rows read took, or all when the list's length
+    // changed) is freed away from the operator's keys too.
+    if (made)
+        QThreadPool::globalInstance()->start([made = std::move(made)]() mutable { made.reset(); });
     if (missing > 0) {
         m_nextPlace = at;
     } else {
@@ -1494,8 +1530,20 @@ bool TSQLQuery::isKeptRow(const QVector<QVariant> &v) const
     return false;
 }
 
+void TSQLQuery::dropPlaces()
+{
+    m_placesSerial = 0;
+    if (!m_places.isValid())
+        return;
+    // The last hold on them goes with the pool's task: freed there, or by the thread still
+    // making them.
+    QThreadPool::globalInstance()->start(
+        [places = std::exchange(m_places, {})]() mutable { places = QFuture<std::shared_ptr<Places>>(); });
+}
+
 void TSQLQuery::InternalClose()
 {
+    dropPlaces();
     endCursor();
     // A count still running finishes on its own connection; its result is not used.
     m_count = QFuture<int>();

@@ -300,6 +300,15 @@ private:
     bool reachesRowsInOrder(const std::vector<QVector<QVariant>> &raw) const;
     void countArrived(quint64 serial);
     void placeCountLater(quint64 serial);
+    // The places of the rows the count numbered m_placesSerial found, made on another thread
+    // before the count places the rows.
+    QFuture<std::shared_ptr<Places>> m_places;
+    quint64 m_placesSerial = 0;
+    // Whether the places for the count numbered `serial` are still being made (started here
+    // when the rows read from the end wait for them); the count places the rows once they are.
+    bool makingPlaces(quint64 serial);
+    // Forgets the places made, freed on another thread (a million of them take a while).
+    void dropPlaces();
     void customEvent(QEvent *e) override;
     int m_nextPlace = -1; // store place the reading in order fills next, once places are kept
     // The list is read in windows, each by a statement that ends at once with its
