@@ -887,6 +887,7 @@ void TestDataClient::endShownBeforeTheCount_data()
     QTest::newRow("row added") << QStringLiteral("append");
     QTest::newRow("walked up a row at a time past the end") << QStringLiteral("up");
     QTest::newRow("walked up to the rows read in order") << QStringLiteral("up to the start");
+    QTest::newRow("reopened while the rows are being placed") << QStringLiteral("reopen");
 }
 
 // A long list opened on its end shows its last rows before the server has counted the list;
@@ -1001,6 +1002,19 @@ void TestDataClient::endShownBeforeTheCount()
         QCOMPARE(id(), 999);
         q.GotoBookmark(there);
         QCOMPARE(id(), 999 - walked);
+    } else if (step == QLatin1String("reopen")) {
+        // The places made for the list closed reach nothing of the list opened again, whose
+        // own count places its rows.
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        q.Close();
+        q.Open();
+        q.Last();
+        QCOMPARE(id(), 999);
+        QThreadPool::globalInstance()->waitForDone();
+        QTRY_COMPARE(q.RecordCount(), 1000);
+        QCOMPARE(id(), 999);
+        QCOMPARE(q.RecNo(), 1000);
     } else if (step == QLatin1String("append")) {
         q.Append();
         q.FieldByName(QStringLiteral("ID"))->setAsInteger(1000);
