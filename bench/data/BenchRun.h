@@ -75,7 +75,8 @@ inline double BareCost(const QList<BenchStatement> &Statements,
         for (const QVariant &v : s.values)
             q.addBindValue(v);
         if (!q.exec()) {
-            std::fprintf(stderr, "bare statement failed: %s\n", qPrintable(s.sql));
+            std::fprintf(stderr, "bare statement failed: %s\n%s\n", qPrintable(s.sql),
+                         qPrintable(q.lastError().text()));
             continue;
         }
         const int n = q.record().count();

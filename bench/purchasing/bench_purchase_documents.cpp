@@ -1,10 +1,11 @@
 // Purchase documents on the large folder (products, customers and sales of BenchFolder),
 // on a copy to which a supplier, an open order of 500 lines and a receipt of 500 lines are
 // added through the database's triggers:
-// - a receipt line through the line entry (TDM_BE::ConfirmQX: the INSERT, the line's, the
+// - the frame's receipt line (TDM_BE::ConfirmQX, no window: the INSERT, the line's, the
 //   product's and the header's re-reads) against the bare INSERT and the same re-reads in one
-//   transaction, as the program's line (budget: 2x);
-// - a 500-line receipt typed line by line against the same 500 bare lines (budget: 2x), with
+//   transaction, as the program's line (budget: 2x); the line typed in the window, to its row
+//   and totals painted, is bench_receipt_window's;
+// - the frame's 500-line receipt line by line against the same 500 bare lines (budget: 2x), with
 //   the cost of a line among the first and among the last hundred;
 // - opening that receipt's lines (the first screen drawn) against the bare SELECT (300 ms);
 // - its preview through the report runner and the receipt's template, the first page drawn,
@@ -214,7 +215,7 @@ int main(int argc, char **argv)
             bareRuns.push_back(bareLine(999101, i + 1, product, 2, 3.5));
         }
         (void)nbon;
-        report("receipt line through the line entry (ConfirmQX)", ours, bareRuns, 2, true);
+        report("the frame's receipt line (TDM_BE::ConfirmQX, no window)", ours, bareRuns, 2, true);
     }
 
     // BENCH_DETAIL: the statements one typed line sends, on a new receipt and on a 500-line one.
@@ -270,7 +271,7 @@ int main(int argc, char **argv)
             bareFirst.push_back(first / 100);
             bareLast.push_back(last / 100);
         }
-        report("500-line receipt typed line by line", ours, bareRuns, 2, true);
+        report("the frame's 500-line receipt, line by line (no window)", ours, bareRuns, 2, true);
         report("  a line among the first hundred", oursFirst, bareFirst, 2, true);
         report("  a line among the last hundred", oursLast, bareLast, 2, true);
     }

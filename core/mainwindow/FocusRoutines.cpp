@@ -106,6 +106,11 @@ bool FocusControl(QWidget *Control)
 bool FocusAndSelect(QWidget *Control)
 {
     QCoreApplication::processEvents();
+    return FocusAndSelectAtOnce(Control);
+}
+
+bool FocusAndSelectAtOnce(QWidget *Control)
+{
     if (!FocusControl(Control))
         return false;
     if (QLineEdit *line = LineEditOf(Control))

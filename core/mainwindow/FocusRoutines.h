@@ -15,6 +15,10 @@ class QWidget;
 // Finishes pending events (a closing dialog, a tab switch), then focuses Control when it
 // can take the focus, selecting all the text of an edit. False when it cannot be focused.
 bool FocusAndSelect(QWidget *Control);
+// The same without finishing pending events first: for a focus moved in the middle of the
+// program's own work (a line being written and shown), where finishing them would paint the
+// window half done and run the keys the operator typed meanwhile inside that work.
+bool FocusAndSelectAtOnce(QWidget *Control);
 // Focuses a visible and enabled Control and consumes Key (set to 0). False, with Key
 // unchanged, when the control is hidden, disabled or cannot be focused.
 bool MoveFocus(QWidget *Control, int &Key);

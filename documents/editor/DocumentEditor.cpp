@@ -16,6 +16,7 @@
 
 #include "components/ProGrid.h"
 #include "components/Recherche.h"
+#include "components/SteadyTabWidget.h"
 #include "core/dialogs/qoMessages.h"
 #include "documents/lineentry/DocumentLineEntry.h"
 #include "documents/lineentry/DocumentLineGrids.h"
@@ -412,7 +413,7 @@ QToolButton *TDocumentEditor::AddNewLineButton(QWidget *Page, QBoxLayout *Bar)
 QTabWidget *TDocumentEditor::PaymentTabs(const QString &Name, const QString &DocumentTitle, QWidget *Payments,
                                          const QString &PaymentsTitle)
 {
-    auto *tabs = new QTabWidget(this);
+    auto *tabs = new TSteadyTabWidget(this);
     tabs->setObjectName(Name);
     layout()->replaceWidget(Pages, tabs);
     tabs->addTab(Pages, DocumentTitle);

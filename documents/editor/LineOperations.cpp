@@ -178,8 +178,11 @@ void TLineOperations::LineShown()
         InfosLine->setVisible(line);
     if (Commentaires) {
         QTabWidget *pages = m_place.Pages;
-        // Only a line has a comment.
-        pages->setTabEnabled(pages->indexOf(Commentaires), line);
+        // Only a line has a comment. The tabs lay themselves out and repaint whole at every
+        // call, even an unchanged one: on each line shown that was the document's whole page.
+        const int at = pages->indexOf(Commentaires);
+        if (pages->isTabEnabled(at) != line)
+            pages->setTabEnabled(at, line);
     }
     for (QToolButton *b : {LineUP, LineDown})
         if (b)

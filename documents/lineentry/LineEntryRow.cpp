@@ -308,12 +308,14 @@ void TLineEntryRow::Restart(const QList<QLineEdit *> &Zeroed, QWidget *Resume, b
     ClearSearches();
     for (QLineEdit *e : Zeroed)
         e->setText(QStringLiteral("0"));
-    FocusAndSelect(NewRow ? StartSearch() : Resume);
+    // Called while the line just confirmed is being written and shown: the window is painted
+    // once that is done, not half-way through it.
+    FocusAndSelectAtOnce(NewRow ? StartSearch() : Resume);
 }
 
 void TLineEntryRow::GoToNewLine(TDataSet *Lines)
 {
     if (Lines->Active())
         Lines->Last();
-    FocusAndSelect(StartSearch());
+    FocusAndSelectAtOnce(StartSearch());
 }

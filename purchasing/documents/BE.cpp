@@ -655,8 +655,12 @@ void TBE::ScrollBR()
     if (m_following)
         return;
     const QScopedValueRollback following(m_following, true);
-    // supplier payments are shown to whoever may open them from the ribbon
-    PageDesBE->setTabVisible(PageDesBE->indexOf(tbMvt), PurchaseForms::SupplierPaymentsOpen());
+    // Supplier payments are shown to whoever may open them from the ribbon. A tab set again
+    // lays out and repaints the whole window even unchanged: only a change is applied.
+    const int payments = PageDesBE->indexOf(tbMvt);
+    const bool paymentsOpen = PurchaseForms::SupplierPaymentsOpen();
+    if (PageDesBE->isTabVisible(payments) != paymentsOpen)
+        PageDesBE->setTabVisible(payments, paymentsOpen);
     TDataSet *H = Data->BE;
     if (!H->Active())
         return;
@@ -692,14 +696,19 @@ void TBE::ScrollBR()
         if (!page)
             continue;
         const int i = xpDetails->indexOf(page);
-        xpDetails->setTabEnabled(i, page == tbCommandes || page == tbConversion ? linked : costs);
+        const bool enabled = page == tbCommandes || page == tbConversion ? linked : costs;
+        if (xpDetails->isTabEnabled(i) != enabled)
+            xpDetails->setTabEnabled(i, enabled);
         if (!xpDetails->isTabEnabled(i) && xpDetails->currentIndex() == i)
             xpDetails->setCurrentIndex(0);
     }
     // a receipt takes invoiced goods only when it is not its own supplier invoice
-    if (Nature == 0)
-        xpDetails->setTabVisible(xpDetails->indexOf(tbConversion),
-                                 H->FieldByName(QStringLiteral("DETTE"))->AsInteger() == 0);
+    if (Nature == 0) {
+        const int conversion = xpDetails->indexOf(tbConversion);
+        const bool shown = H->FieldByName(QStringLiteral("DETTE"))->AsInteger() == 0;
+        if (xpDetails->isTabVisible(conversion) != shown)
+            xpDetails->setTabVisible(conversion, shown);
+    }
     showTotals();
     showReferences();
     DetailsBEScroll();
@@ -869,14 +878,29 @@ bool TBE::ConfirmQX(bool Forward)
     const bool placeholder = Data->IsPlaceholderLine();
     if (placeholder && !e.SearchEmpty && Data->Produits->IsEmpty())
         return false;
+    // A saved receipt's header is shown once the line is written rather than at each re-read
+    // of it on the way too: each showing asks the database again whether the receipt has lines
+    // and what the supplier's balance is.
+    TDataSet *H = Data->BE;
+    const bool held = !m_following && H->State() != dsInsert && !H->IsEmpty() &&
+                      H->FieldByName(QStringLiteral("CODE"))->AsInteger() == TheCode;
     TDM_BE::ConfirmResult r;
     try {
+        const QScopedValueRollback hold(m_following, m_following || held);
         r = Data->ConfirmQX(e, Nature);
     } catch (const EEntryRefusal &refusal) {
+        if (held)
+            ScrollBR();
         FocusAndSelect(refusal.Where == EEntryRefusal::Price ? PUEdit : QteEdit);
+        throw;
+    } catch (...) {
+        if (held)
+            ScrollBR();
         throw;
     }
     if (r == TDM_BE::Refused) {
+        if (held)
+            ScrollBR();
         FocusAndSelect(PUEdit);
         return false;
     }
