@@ -27,6 +27,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -130,6 +131,9 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "import file not listed\n");
             return 1;
         }
+        // the file on its document page, where "Calculer maintenant" is: its product list, rates,
+        // declaration lines and charges are read there
+        w.Pages->setCurrentIndex(1);
         const QString code = QString::number(File);
         // a file not landed yet: its lines back at their provisional cost, their stock re-valued with them
         const auto provisional = [&] {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -45,11 +46,15 @@ public:
     // Stores the row being changed.
     void PostRow();
     QWidget *Edit(const QString &Field) const;
+    // The choices of Field's column are read by Read the first time the strip is shown (its page
+    // may never be), instead of with the window.
+    void ChoicesWhenShown(const QString &Field, std::function<QList<QPair<QVariant, QString>>()> Read);
     QToolButton *Add = nullptr;
     QToolButton *Remove = nullptr;
 
 protected:
     bool eventFilter(QObject *o, QEvent *e) override;
+    void showEvent(QShowEvent *e) override;
 
 private:
     QWidget *newEdit(int i);
@@ -65,6 +70,8 @@ private:
     QList<Column> m_columns;
     QList<QWidget *> m_edits;
     bool m_following = false;
+    // Columns whose choices wait for the strip to be shown.
+    QHash<int, std::function<QList<QPair<QVariant, QString>>()>> m_choicesLeft;
 };
 
 // Grid over a page of Parent with Editor under it.

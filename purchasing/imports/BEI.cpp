@@ -95,6 +95,11 @@ TBEI::TBEI(TBEIData *Frame, QWidget *parent)
     Data->BEI->AfterCancel = [this](TDataSet *) { ScrollBR(); };
     Data->DetailsBE->AfterScroll = [this](TDataSet *) { MesAffichages(); };
     Data->Produits->AfterScroll = [this](TDataSet *) { ScrollProducts(); };
+    SharedListsWithDocumentPage();
+    connect(Pages, &QStackedWidget::currentChanged, this, GuardSlot([this](int Index) {
+                if (Index == 1)
+                    ShowDocumentPage();
+            }));
     ApplyRights();
     PrepareData();
     NavigatorLoaded();
@@ -385,8 +390,10 @@ QWidget *TBEI::buildChargesPage()
     using C = TRowEditor::Column;
     const auto number = &TRowEditor::NumberColumn;
     const auto &suppliers = m_suppliers;
-    const auto chargeItems = CodeChoices(QStringLiteral(
-        "SELECT CODE, D FROM CHARGES WHERE (CODE<>2147483647) AND (CODE<>0) AND (LOT IN (0, 2)) ORDER BY D"));
+    const auto chargeItems = [] {
+        return CodeChoices(QStringLiteral(
+            "SELECT CODE, D FROM CHARGES WHERE (CODE<>2147483647) AND (CODE<>0) AND (LOT IN (0, 2)) ORDER BY D"));
+    };
     auto *charges = new QWidget(Details);
     auto *chl = new QVBoxLayout(charges);
     ChargesPages = new QTabWidget(charges);
@@ -408,7 +415,7 @@ QWidget *TBEI::buildChargesPage()
          C{QStringLiteral("DATEFACTURE"), QStringLiteral("Date"), TRowEditor::Date, {}},
          C{QStringLiteral("FOURNISSEUR"), QStringLiteral("Fournisseur"), TRowEditor::Choice, suppliers},
          C{QStringLiteral("COMPTE"), QStringLiteral("Créancier"), TRowEditor::Choice, suppliers},
-         C{QStringLiteral("CHARGE"), QStringLiteral("Charge"), TRowEditor::Choice, chargeItems},
+         C{QStringLiteral("CHARGE"), QStringLiteral("Charge"), TRowEditor::Choice, {}},
          C{QStringLiteral("DD"),
            QStringLiteral("Douane"),
            TRowEditor::Choice,
@@ -417,6 +424,7 @@ QWidget *TBEI::buildChargesPage()
             {2, QStringLiteral("Partager en valeur")}}},
          number("HT", "HT"), number("TVA", "TVA"), number("TIMBRE", "Timbre")},
         true, ChargesPages);
+    ChargesEditor->ChoicesWhenShown(QStringLiteral("CHARGE"), chargeItems);
     ChargesPages->addTab(WithRowEditor(ChargesPages, GCharges, ChargesEditor), QStringLiteral("Factures"));
     GDepenses = grid(ChargesPages, QStringLiteral("GDepenses"), Data->dsDepenses,
                      {{QStringLiteral("LIBELLE"), QStringLiteral("BL/ Facture")},
@@ -429,11 +437,14 @@ QWidget *TBEI::buildChargesPage()
         Data->Depenses,
         {C{QStringLiteral("LIBELLE"), QStringLiteral("BL/ Facture"), TRowEditor::Text, {}},
          C{QStringLiteral("OPDATE"), QStringLiteral("Date"), TRowEditor::Date, {}},
-         C{QStringLiteral("ORIGINE"), QStringLiteral("Caisse/ Compte bancaire"), TRowEditor::Choice,
-           CodeChoices(QStringLiteral("SELECT CODE, LIBELLE FROM CAISSES ORDER BY LIBELLE"))},
-         C{QStringLiteral("CHARGE"), QStringLiteral("Charge"), TRowEditor::Choice, chargeItems},
+         C{QStringLiteral("ORIGINE"), QStringLiteral("Caisse/ Compte bancaire"), TRowEditor::Choice, {}},
+         C{QStringLiteral("CHARGE"), QStringLiteral("Charge"), TRowEditor::Choice, {}},
          number("MONTANT", "Montant")},
         true, ChargesPages);
+    DepensesEditor->ChoicesWhenShown(QStringLiteral("ORIGINE"), [] {
+        return CodeChoices(QStringLiteral("SELECT CODE, LIBELLE FROM CAISSES ORDER BY LIBELLE"));
+    });
+    DepensesEditor->ChoicesWhenShown(QStringLiteral("CHARGE"), chargeItems);
     ChargesPages->addTab(WithRowEditor(ChargesPages, GDepenses, DepensesEditor),
                          QStringLiteral("Dépenses directes"));
     chl->addWidget(ChargesPages, 1);
@@ -606,12 +617,10 @@ void TBEI::ApplyRights()
 void TBEI::PrepareData()
 {
     Data->WirePostingHandlers();
-    readChoices();
-    for (TThirdPartyPicker *picker : {Fournisseur, Douane})
-        picker->Show(picker->Value());
+    m_choicesLeft = true;
+    if (Pages->currentIndex() == 1)
+        ShowDocumentPage();
     eDate->setDateRange(FiscalYearStart(), FiscalYearEnd());
-    if (!Data->Produits->Active())
-        Data->Produits->Open();
     CX = -1;
     Data->OpenDocuments();
     Criteres->Follow();
@@ -631,11 +640,36 @@ void TBEI::readChoices()
 
 void TBEI::RefreshData()
 {
-    readChoices();
-    if (Data->Produits->Active())
-        Data->Produits->Refresh();
+    // the lists serve the document page: while the list is shown they are read when it is
+    m_choicesLeft = true;
+    if (TDataSet *products = WindowDataSet(WindowData::Produits); products && products->Active())
+        products->Refresh();
+    if (Pages->currentIndex() != 1)
+        return;
+    ShowDocumentPage();
     const int supplier = Data->BEI->Active() ? F(Data->BEI, "FOURNISSEUR")->AsInteger() : 0;
     SF->setText(supplier != 0 ? SupplierBalanceText(supplier) : QString());
+}
+
+void TBEI::ShowDocumentPage()
+{
+    if (std::exchange(m_choicesLeft, false)) {
+        readChoices();
+        showChoices();
+    }
+    if (std::exchange(m_importLeft, false))
+        Data->OpenImport();
+}
+
+void TBEI::showChoices()
+{
+    const QScopedValueRollback<bool> following(m_following, true);
+    TDataSet *H = Data->BEI;
+    const bool exists = H->Active() && (H->State() == dsInsert || !H->IsEmpty());
+    Fournisseur->Show(exists ? F(H, "FOURNISSEUR")->AsInteger() : 0);
+    Douane->Show(exists ? F(H, "DOUANE")->AsInteger() : 0);
+    eDevise->setCurrentIndex(qMax(0, eDevise->findData(exists ? F(H, "DEVISE")->AsInteger() : 0)));
+    ModePaiement->setCurrentIndex(qMax(0, ModePaiement->findData(exists ? F(H, "MP")->AsInteger() : 0)));
 }
 
 void TBEI::DoNew()
@@ -730,19 +764,21 @@ void TBEI::ScrollBR()
     SF->setText(supplier != 0 ? SupplierBalanceText(supplier) : QString());
     const int code = exists && !inserting ? F(H, "CODE")->AsInteger() : 0;
     if (code != CX || inserting || !Data->DetailsBE->Active()) {
+        // the list shows the lines; the rates, declaration and charges wait for the document page
         Data->OpenDetailsBE();
-        Data->OpenImport();
+        m_importLeft = true;
         CX = inserting ? -1 : code;
     }
+    if (Pages->currentIndex() == 1 && std::exchange(m_importLeft, false))
+        Data->OpenImport();
     if (!inserting)
         eCODE->setText(exists ? F(H, "NUMERO")->AsString() : QString());
-    Fournisseur->Show(supplier);
-    Douane->Show(exists ? F(H, "DOUANE")->AsInteger() : 0);
+    // before the document page read them, the choices would be looked up one by one
+    if (!m_choicesLeft)
+        showChoices();
     const QDateTime d = F(H, "OPDATE")->AsDateTime();
     eDate->setDate(exists && d.isValid() ? d.date() : WorkingDate());
     eLIVFACT->setText(exists ? F(H, "LIVFACT")->AsString() : QString());
-    eDevise->setCurrentIndex(qMax(0, eDevise->findData(F(H, "DEVISE")->AsInteger())));
-    ModePaiement->setCurrentIndex(qMax(0, ModePaiement->findData(exists ? F(H, "MP")->AsInteger() : 0)));
     {
         const QSignalBlocker b(eDATEFACT);
         ShowOptionalDate(eDATEFACT, exists ? F(H, "DATEFACT")->Value() : QVariant());
@@ -808,8 +844,8 @@ void TBEI::Calculer()
     headerEdited();
     if (Editing(Data->BEI))
         Data->PostBEI(eCODE->text().trimmed().toInt());
+    // the frame reads the landed file again itself: showing it must not read it a second time
     Data->CalculerImport();
-    CX = -1;
     ScrollBR();
 }
 

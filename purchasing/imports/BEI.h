@@ -152,6 +152,14 @@ private:
     void ScrollProducts();
     void headerEdited();
     void ClearEntry();
+    // What the document page shows and the list does not, read once it is shown: the header's
+    // choices (suppliers, customs offices, currencies, payment modes), and the current file's
+    // rates, declaration lines, charges, receipts and expenses.
+    void ShowDocumentPage();
+    // The supplier, customs office, currency and payment mode of the current file.
+    void showChoices();
+    bool m_choicesLeft = true;
+    bool m_importLeft = true;
     bool m_following = false;
     bool m_linesRight = true;
 };
