@@ -290,11 +290,16 @@ TRowEditor::Column TRowEditor::NumberColumn(const char *Field, const char *Label
 QWidget *WithRowEditor(QWidget *Parent, TProGrid *Grid, TRowEditor *Editor)
 {
     auto *w = new QWidget(Parent);
-    auto *l = new QVBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
     Grid->setParent(w);
     Editor->setParent(w);
+    LayRowEditor(w, Grid, Editor);
+    return w;
+}
+
+void LayRowEditor(QWidget *Page, TProGrid *Grid, TRowEditor *Editor)
+{
+    auto *l = new QVBoxLayout(Page);
+    l->setContentsMargins(0, 0, 0, 0);
     l->addWidget(Grid, 1);
     l->addWidget(Editor);
-    return w;
 }

@@ -76,3 +76,6 @@ private:
 
 // Grid over a page of Parent with Editor under it.
 QWidget *WithRowEditor(QWidget *Parent, TProGrid *Grid, TRowEditor *Editor);
+// Grid over Page with Editor under it, both built on Page: where Page stays where it is, nothing
+// is moved (a control moved under another parent is styled again with everything below it).
+void LayRowEditor(QWidget *Page, TProGrid *Grid, TRowEditor *Editor);

@@ -57,6 +57,14 @@ QLineEdit *numberEdit(QWidget *parent, const QString &name, int width = ColumnWi
 {
     return NumberEdit(parent, name, width);
 }
+// A new page of Tabs, in its place before anything is built on it: a control moved under another
+// parent is styled again, with everything below it.
+QWidget *placedPage(QTabWidget *Tabs, const QString &Title)
+{
+    auto *page = new QWidget;
+    Tabs->addTab(page, Title);
+    return page;
+}
 TProGrid *grid(QWidget *parent, const QString &name, TDataSource *ds,
                const QList<QPair<QString, QString>> &columns, int width = ColumnWidth)
 {
@@ -81,12 +89,13 @@ TBEI::TBEI(TBEIData *Frame, QWidget *parent)
     setObjectName(QStringLiteral("TBEI"));
     Data->setParent(this);
     Pages->setObjectName(QStringLiteral("MP"));
-    Pages->addWidget(buildList());
-    Pages->addWidget(buildDocument());
+    // the pages are built where they stay (placedPage)
     Mvt = new TRGFDOCUMENT(this);
     Mvt->Host = this;
     PageDesBE = PaymentTabs(QStringLiteral("Pages"), QStringLiteral("Bon d'entrée"), Mvt,
                             QStringLiteral("Règlements"));
+    Pages->addWidget(buildList());
+    Pages->addWidget(buildDocument());
     wireHeader();
     wireActions();
     Data->BEI->AfterScroll = [this](TDataSet *) { ScrollBR(); };
@@ -153,11 +162,11 @@ QWidget *TBEI::buildDocument()
     buildHeader(doc, dl);
     Details = new QTabWidget(doc);
     Details->setObjectName(QStringLiteral("Details"));
-    Details->addTab(buildPurchasePage(), QStringLiteral("Facture d'achat"));
-    Details->addTab(buildOrdersPage(), QStringLiteral("Commandes"));
-    Details->addTab(buildCustomsPage(), QStringLiteral("Déclaration de douane"));
-    Details->addTab(buildChargesPage(), QStringLiteral("Charges"));
-    Details->addTab(buildRatesPage(), QStringLiteral("Taux de change"));
+    buildPurchasePage();
+    buildOrdersPage();
+    buildCustomsPage();
+    buildChargesPage();
+    buildRatesPage();
     // a new file is stored before its first charge, receipt, expense or rate
     for (TRowEditor *e : {QuittancesEditor, ChargesEditor, DepensesEditor, RatesEditor})
         e->BeforeAppend = [this] {
@@ -241,7 +250,7 @@ void TBEI::buildHeader(QWidget *Doc, QBoxLayout *Page)
 // their comments and deviations under them, the entry row over the current line.
 QWidget *TBEI::buildPurchasePage()
 {
-    auto *purchase = new QWidget(Details);
+    auto *purchase = placedPage(Details, QStringLiteral("Facture d'achat"));
     auto *pl = new QVBoxLayout(purchase);
     auto *totals = new QHBoxLayout;
     lTotaux = new QLabel(purchase);
@@ -309,7 +318,7 @@ QWidget *TBEI::buildPurchasePage()
 // "Ajouter" taking the selected order's, split into units when asked.
 QWidget *TBEI::buildOrdersPage()
 {
-    tbCommandes = new QWidget(Details);
+    tbCommandes = placedPage(Details, QStringLiteral("Commandes"));
     auto *ol = new QVBoxLayout(tbCommandes);
     auto *ob = new QHBoxLayout;
     AddBtn = new QPushButton(QStringLiteral("Ajouter"), tbCommandes);
@@ -331,7 +340,7 @@ QWidget *TBEI::buildCustomsPage()
 {
     using C = TRowEditor::Column;
     const auto number = &TRowEditor::NumberColumn;
-    auto *customs = new QWidget(Details);
+    auto *customs = placedPage(Details, QStringLiteral("Déclaration de douane"));
     auto *cl = new QVBoxLayout(customs);
     auto *ch = new QHBoxLayout;
     eTXCHANGE = numberEdit(customs, QStringLiteral("eTXCHANGE"), 110);
@@ -343,7 +352,8 @@ QWidget *TBEI::buildCustomsPage()
     ch->addStretch(1);
     cl->addLayout(ch);
     auto *customsPages = new QTabWidget(customs);
-    GD10 = grid(customsPages, QStringLiteral("GD10"), Data->dsD10,
+    auto *d10 = placedPage(customsPages, QStringLiteral("D10"));
+    GD10 = grid(d10, QStringLiteral("GD10"), Data->dsD10,
                 {{QStringLiteral("NUMERO"), QStringLiteral("N°")},
                  {QStringLiteral("TAUX"), QStringLiteral("Taux")},
                  {QStringLiteral("POIDS"), QStringLiteral("Poids")},
@@ -362,9 +372,10 @@ QWidget *TBEI::buildCustomsPage()
                                {number("POIDS", "Poids"), number("TAUX", "Taux"),
                                 number("DROITS", "Droits de douane"), number("CHARGES_DD", "Charges"),
                                 number("TVA", "Taux TVA"), number("TVAD10", "TVA D10")},
-                               false, customsPages);
-    customsPages->addTab(WithRowEditor(customsPages, GD10, D10Editor), QStringLiteral("D10"));
-    GrilleQuittance = grid(customsPages, QStringLiteral("GrilleQuittance"), Data->dsQuittances,
+                               false, d10);
+    LayRowEditor(d10, GD10, D10Editor);
+    auto *receipts = placedPage(customsPages, QStringLiteral("Autres quittances"));
+    GrilleQuittance = grid(receipts, QStringLiteral("GrilleQuittance"), Data->dsQuittances,
                            {{QStringLiteral("FACTURE"), QStringLiteral("Quittance")},
                             {QStringLiteral("DATEFACTURE"), QStringLiteral("Date")},
                             {QStringLiteral("eCompte"), QStringLiteral("Créancier")},
@@ -376,9 +387,8 @@ QWidget *TBEI::buildCustomsPage()
          C{QStringLiteral("DATEFACTURE"), QStringLiteral("Date"), TRowEditor::Date, {}},
          C{QStringLiteral("COMPTE"), QStringLiteral("Créancier"), TRowEditor::Choice, suppliers},
          number("HT", "Montant HT")},
-        true, customsPages);
-    customsPages->addTab(WithRowEditor(customsPages, GrilleQuittance, QuittancesEditor),
-                         QStringLiteral("Autres quittances"));
+        true, receipts);
+    LayRowEditor(receipts, GrilleQuittance, QuittancesEditor);
     cl->addWidget(customsPages, 1);
     return customs;
 
@@ -394,11 +404,12 @@ QWidget *TBEI::buildChargesPage()
         return CodeChoices(QStringLiteral(
             "SELECT CODE, D FROM CHARGES WHERE (CODE<>2147483647) AND (CODE<>0) AND (LOT IN (0, 2)) ORDER BY D"));
     };
-    auto *charges = new QWidget(Details);
+    auto *charges = placedPage(Details, QStringLiteral("Charges"));
     auto *chl = new QVBoxLayout(charges);
     ChargesPages = new QTabWidget(charges);
     ChargesPages->setObjectName(QStringLiteral("ChargesPages"));
-    GCharges = grid(ChargesPages, QStringLiteral("GCharges"), Data->dsChargesBEI,
+    auto *invoices = placedPage(ChargesPages, QStringLiteral("Factures"));
+    GCharges = grid(invoices, QStringLiteral("GCharges"), Data->dsChargesBEI,
                     {{QStringLiteral("FACTURE"), QStringLiteral("Facture")},
                      {QStringLiteral("DATEFACTURE"), QStringLiteral("Date")},
                      {QStringLiteral("eFournisseur"), QStringLiteral("Fournisseur")},
@@ -423,10 +434,11 @@ QWidget *TBEI::buildChargesPage()
             {1, QStringLiteral("Partager au poids")},
             {2, QStringLiteral("Partager en valeur")}}},
          number("HT", "HT"), number("TVA", "TVA"), number("TIMBRE", "Timbre")},
-        true, ChargesPages);
+        true, invoices);
     ChargesEditor->ChoicesWhenShown(QStringLiteral("CHARGE"), chargeItems);
-    ChargesPages->addTab(WithRowEditor(ChargesPages, GCharges, ChargesEditor), QStringLiteral("Factures"));
-    GDepenses = grid(ChargesPages, QStringLiteral("GDepenses"), Data->dsDepenses,
+    LayRowEditor(invoices, GCharges, ChargesEditor);
+    auto *expenses = placedPage(ChargesPages, QStringLiteral("Dépenses directes"));
+    GDepenses = grid(expenses, QStringLiteral("GDepenses"), Data->dsDepenses,
                      {{QStringLiteral("LIBELLE"), QStringLiteral("BL/ Facture")},
                       {QStringLiteral("OPDATE"), QStringLiteral("Date")},
                       {QStringLiteral("eCB"), QStringLiteral("Caisse/ Compte bancaire")},
@@ -440,13 +452,12 @@ QWidget *TBEI::buildChargesPage()
          C{QStringLiteral("ORIGINE"), QStringLiteral("Caisse/ Compte bancaire"), TRowEditor::Choice, {}},
          C{QStringLiteral("CHARGE"), QStringLiteral("Charge"), TRowEditor::Choice, {}},
          number("MONTANT", "Montant")},
-        true, ChargesPages);
+        true, expenses);
     DepensesEditor->ChoicesWhenShown(QStringLiteral("ORIGINE"), [] {
         return CodeChoices(QStringLiteral("SELECT CODE, LIBELLE FROM CAISSES ORDER BY LIBELLE"));
     });
     DepensesEditor->ChoicesWhenShown(QStringLiteral("CHARGE"), chargeItems);
-    ChargesPages->addTab(WithRowEditor(ChargesPages, GDepenses, DepensesEditor),
-                         QStringLiteral("Dépenses directes"));
+    LayRowEditor(expenses, GDepenses, DepensesEditor);
     chl->addWidget(ChargesPages, 1);
     xFRAIS_AU_POIDS = new QCheckBox(QStringLiteral("Les charges sont partagées au poids"), charges);
     xFRAIS_AU_POIDS->setObjectName(QStringLiteral("xFRAIS_AU_POIDS"));
@@ -460,7 +471,8 @@ QWidget *TBEI::buildRatesPage()
 {
     using C = TRowEditor::Column;
     const auto number = &TRowEditor::NumberColumn;
-    GChanges = grid(Details, QStringLiteral("GChanges"), Data->dsTauxImport,
+    auto *rates = placedPage(Details, QStringLiteral("Taux de change"));
+    GChanges = grid(rates, QStringLiteral("GChanges"), Data->dsTauxImport,
                     {{QStringLiteral("TAUX"), QStringLiteral("Taux")},
                      {QStringLiteral("MONTANT"), QStringLiteral("Montant réglé")},
                      {QStringLiteral("ePG"), QStringLiteral("Perte/Gain")}},
@@ -471,8 +483,9 @@ QWidget *TBEI::buildRatesPage()
                                     QStringLiteral("Perte / Gain de change"),
                                     TRowEditor::Choice,
                                     {{1, QStringLiteral("Perte/Gain")}, {0, QStringLiteral("Produit")}}}},
-                                 true, Details);
-    return WithRowEditor(Details, GChanges, RatesEditor);
+                                 true, rates);
+    LayRowEditor(rates, GChanges, RatesEditor);
+    return rates;
 }
 
 // Every header edit writes the header when left; "Modifier" lets the supplier change on a
