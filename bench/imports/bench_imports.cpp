@@ -139,7 +139,8 @@ int main(int argc, char **argv)
         {
             QSqlQuery q(db);
             q.setForwardOnly(true);
-            q.exec(QStringLiteral("SELECT DISTINCT PRODUIT FROM DETAILSBEI WHERE BEI = %1 AND PRODUIT <> 2147483647")
+            q.exec(QStringLiteral(
+                       "SELECT DISTINCT PRODUIT FROM DETAILSBEI WHERE BEI = %1 AND PRODUIT <> 2147483647")
                        .arg(File));
             while (q.next())
                 w.Data->Produits->Locate(QStringLiteral("CODE"), q.value(0));
@@ -161,11 +162,12 @@ int main(int argc, char **argv)
                     .arg(code);
             readRows(db, costs);
             // the refusal of a file without any exchange rate, checked before the procedure
-            readRows(db, QStringLiteral("SELECT B.TXCHANGE, (SELECT SUM(T.MONTANT) FROM TAUXIMPORT T WHERE "
-                                        "T.BEI=B.CODE), (SELECT SUM(T.TAUX*T.MONTANT) FROM TAUXIMPORT T WHERE "
-                                        "T.BEI=B.CODE), (SELECT COUNT(*) FROM DETAILSBEI L WHERE (L.BEI=B.CODE) "
-                                        "AND (L.PRODUIT<>2147483647)) FROM BEI B WHERE B.CODE=%1")
-                                 .arg(code));
+            readRows(db,
+                     QStringLiteral("SELECT B.TXCHANGE, (SELECT SUM(T.MONTANT) FROM TAUXIMPORT T WHERE "
+                                    "T.BEI=B.CODE), (SELECT SUM(T.TAUX*T.MONTANT) FROM TAUXIMPORT T WHERE "
+                                    "T.BEI=B.CODE), (SELECT COUNT(*) FROM DETAILSBEI L WHERE (L.BEI=B.CODE) "
+                                    "AND (L.PRODUIT<>2147483647)) FROM BEI B WHERE B.CODE=%1")
+                         .arg(code));
             run(db, QStringLiteral("EXECUTE PROCEDURE CALC_PRIX(%1)").arg(code));
             readRows(db, QStringLiteral("SELECT * FROM BEI WHERE CODE = %1").arg(code));
             readRows(

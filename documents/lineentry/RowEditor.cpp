@@ -170,8 +170,7 @@ QWidget *TRowEditor::Edit(const QString &Field) const
     return nullptr;
 }
 
-void TRowEditor::ChoicesWhenShown(const QString &Field,
-                                  std::function<QList<QPair<QVariant, QString>>()> Read)
+void TRowEditor::ChoicesWhenShown(const QString &Field, std::function<QList<QPair<QVariant, QString>>()> Read)
 {
     for (int i = 0; i < m_columns.size(); ++i)
         if (m_columns[i].Field == Field && m_columns[i].K == Choice)

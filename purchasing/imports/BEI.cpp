@@ -401,8 +401,8 @@ QWidget *TBEI::buildChargesPage()
     const auto number = &TRowEditor::NumberColumn;
     const auto &suppliers = m_suppliers;
     const auto chargeItems = [] {
-        return CodeChoices(QStringLiteral(
-            "SELECT CODE, D FROM CHARGES WHERE (CODE<>2147483647) AND (CODE<>0) AND (LOT IN (0, 2)) ORDER BY D"));
+        return CodeChoices(QStringLiteral("SELECT CODE, D FROM CHARGES WHERE (CODE<>2147483647) AND "
+                                          "(CODE<>0) AND (LOT IN (0, 2)) ORDER BY D"));
     };
     auto *charges = placedPage(Details, QStringLiteral("Charges"));
     auto *chl = new QVBoxLayout(charges);
