@@ -204,8 +204,20 @@ int main(int argc, char **argv)
             for (const QString &sql : std::as_const(sent))
                 std::printf("  %s\n", qPrintable(sql.simplified().left(110)));
         }
-        const auto firstOurs = measure([&] { w.Calculer(); }, 5, provisional);
-        const auto firstBare = measure([&] { landing(true); }, 5, provisional);
+        // Taken in turns: each landing leaves the folder with more to write and sweep, so that the
+        // side measured last would pay the other's leftovers.
+        std::vector<double> firstOurs, firstBare;
+        const auto oursOnce = [&] { firstOurs.push_back(measure([&] { w.Calculer(); }, 1, provisional).front()); };
+        const auto bareOnce = [&] { firstBare.push_back(measure([&] { landing(true); }, 1, provisional).front()); };
+        for (int i = 0; i < 6; ++i) {
+            if (i % 2 == 0) {
+                oursOnce();
+                bareOnce();
+            } else {
+                bareOnce();
+                oursOnce();
+            }
+        }
         print("First landing of the 500-line import file (every line's cost moves)", firstOurs, firstBare,
               300);
         const auto ours = measure([&] { w.Calculer(); });

@@ -47,6 +47,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <memory>
+
 using namespace PurchaseForms;
 
 namespace
@@ -64,6 +66,12 @@ QWidget *placedPage(QTabWidget *Tabs, const QString &Title)
     auto *page = new QWidget;
     Tabs->addTab(page, Title);
     return page;
+}
+// The suppliers and creditors a charge or a receipt is written with.
+QList<QPair<QVariant, QString>> suppliers()
+{
+    return CodeChoices(
+        QStringLiteral("SELECT CODE, RSOUNOM FROM CLIENTS WHERE FRCLT IN (0, -1) ORDER BY RSOUNOM"));
 }
 TProGrid *grid(QWidget *parent, const QString &name, TDataSource *ds,
                const QList<QPair<QString, QString>> &columns, int width = ColumnWidth)
@@ -119,8 +127,6 @@ QWidget *TBEI::buildList()
 {
     auto *list = new QWidget(Pages);
     auto *ll = new QVBoxLayout(list);
-    m_suppliers = CodeChoices(
-        QStringLiteral("SELECT CODE, RSOUNOM FROM CLIENTS WHERE FRCLT IN (0, -1) ORDER BY RSOUNOM"));
     GC = grid(list, QStringLiteral("GC"), Data->dsBEI,
               {{QStringLiteral("NUMERO"), QStringLiteral("N°")},
                {QStringLiteral("OPDATE"), QStringLiteral("Date")},
@@ -140,7 +146,7 @@ QWidget *TBEI::buildList()
             Data->FindCriteria();
             ScrollBR();
         },
-        list, m_suppliers);
+        list);
     ll->addWidget(Criteres);
     ll->addWidget(GC, 2);
     ListLines = ListedLines(list,
@@ -367,7 +373,6 @@ QWidget *TBEI::buildCustomsPage()
                  {QStringLiteral("MTVA"), QStringLiteral("TVA calculée")},
                  {QStringLiteral("TVAD10"), QStringLiteral("TVA D10")}},
                 85);
-    const auto &suppliers = m_suppliers;
     D10Editor = new TRowEditor(Data->D10,
                                {number("POIDS", "Poids"), number("TAUX", "Taux"),
                                 number("DROITS", "Droits de douane"), number("CHARGES_DD", "Charges"),
@@ -385,9 +390,10 @@ QWidget *TBEI::buildCustomsPage()
         Data->Quittances,
         {C{QStringLiteral("FACTURE"), QStringLiteral("Quittance"), TRowEditor::Text, {}},
          C{QStringLiteral("DATEFACTURE"), QStringLiteral("Date"), TRowEditor::Date, {}},
-         C{QStringLiteral("COMPTE"), QStringLiteral("Créancier"), TRowEditor::Choice, suppliers},
+         C{QStringLiteral("COMPTE"), QStringLiteral("Créancier"), TRowEditor::Choice, {}},
          number("HT", "Montant HT")},
         true, receipts);
+    QuittancesEditor->ChoicesWhenShown(QStringLiteral("COMPTE"), suppliers);
     LayRowEditor(receipts, GrilleQuittance, QuittancesEditor);
     cl->addWidget(customsPages, 1);
     return customs;
@@ -399,7 +405,13 @@ QWidget *TBEI::buildChargesPage()
 {
     using C = TRowEditor::Column;
     const auto number = &TRowEditor::NumberColumn;
-    const auto &suppliers = m_suppliers;
+    // the invoices' suppliers and creditors come from one list, read once
+    const auto parties = std::make_shared<QList<QPair<QVariant, QString>>>();
+    const auto partiesOnce = [parties] {
+        if (parties->isEmpty())
+            *parties = suppliers();
+        return *parties;
+    };
     const auto chargeItems = [] {
         return CodeChoices(QStringLiteral("SELECT CODE, D FROM CHARGES WHERE (CODE<>2147483647) AND "
                                           "(CODE<>0) AND (LOT IN (0, 2)) ORDER BY D"));
@@ -424,8 +436,8 @@ QWidget *TBEI::buildChargesPage()
         Data->ChargesBEI,
         {C{QStringLiteral("FACTURE"), QStringLiteral("Facture"), TRowEditor::Text, {}},
          C{QStringLiteral("DATEFACTURE"), QStringLiteral("Date"), TRowEditor::Date, {}},
-         C{QStringLiteral("FOURNISSEUR"), QStringLiteral("Fournisseur"), TRowEditor::Choice, suppliers},
-         C{QStringLiteral("COMPTE"), QStringLiteral("Créancier"), TRowEditor::Choice, suppliers},
+         C{QStringLiteral("FOURNISSEUR"), QStringLiteral("Fournisseur"), TRowEditor::Choice, {}},
+         C{QStringLiteral("COMPTE"), QStringLiteral("Créancier"), TRowEditor::Choice, {}},
          C{QStringLiteral("CHARGE"), QStringLiteral("Charge"), TRowEditor::Choice, {}},
          C{QStringLiteral("DD"),
            QStringLiteral("Douane"),
@@ -435,6 +447,8 @@ QWidget *TBEI::buildChargesPage()
             {2, QStringLiteral("Partager en valeur")}}},
          number("HT", "HT"), number("TVA", "TVA"), number("TIMBRE", "Timbre")},
         true, invoices);
+    ChargesEditor->ChoicesWhenShown(QStringLiteral("FOURNISSEUR"), partiesOnce);
+    ChargesEditor->ChoicesWhenShown(QStringLiteral("COMPTE"), partiesOnce);
     ChargesEditor->ChoicesWhenShown(QStringLiteral("CHARGE"), chargeItems);
     LayRowEditor(invoices, GCharges, ChargesEditor);
     auto *expenses = placedPage(ChargesPages, QStringLiteral("Dépenses directes"));

@@ -139,8 +139,6 @@ private:
     QWidget *buildOrdersPage();
     QWidget *buildCustomsPage();
     QWidget *buildChargesPage();
-    // Read once for the list's criteria and the customs and charges pages.
-    QList<QPair<QVariant, QString>> m_suppliers;
     QWidget *buildRatesPage();
     void wireHeader();
     void wireActions();
