@@ -18,6 +18,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "purchasing/imports/BEI.h"
 #include "purchasing/imports/FormTools.h"
+#include "purchasing/imports/ListCriteria.h"
 #include "documents/lineentry/RowEditor.h"
 
 #include <QStackedWidget>
@@ -57,6 +58,7 @@ private slots:
     void deletingAFile();
     void deletingOneFileOfTwo();
     void documentPageFollowsTheListedFile();
+    void supplierCriterion();
 
 private:
     std::unique_ptr<BEFixture> fx;
@@ -573,6 +575,33 @@ void TestImportFiles::documentPageFollowsTheListedFile()
     w.Pages->setCurrentIndex(0);
     QVERIFY(w.Data->BEI->Locate(QStringLiteral("CODE"), 7));
     QCOMPARE(shown(), std::tuple(101, 1, supplier));
+}
+
+// The list opens on every supplier without reading them; the box reached offers them, and the
+// supplier chosen keeps the list to his files.
+void TestImportFiles::supplierCriterion()
+{
+    fx->signInDirectly(1);
+    const QString day = FiscalYearStart().toString(Qt::ISODate);
+    for (const auto &[code, supplier] : {std::pair{7, 50}, std::pair{8, 51}})
+        fx->folder.exec(QStringLiteral("INSERT INTO BEI (CODE, NUMERO, FOURNISSEUR, OPDATE) VALUES (%1, %2, %3, '%4')")
+                            .arg(code)
+                            .arg(code - 6)
+                            .arg(supplier)
+                            .arg(day));
+    TBEI w;
+    QComboBox *box = w.Criteres->eFournisseur;
+    QCOMPARE(box->count(), 1);
+    QCOMPARE(box->currentText(), QStringLiteral("Tous les fournisseurs"));
+    QFocusEvent reached(QEvent::FocusIn);
+    QCoreApplication::sendEvent(box, &reached);
+    const int at = box->findData(51);
+    QVERIFY(at > 0);
+    QCOMPARE(box->itemText(at), QStringLiteral("Moulins Sud"));
+    box->setCurrentIndex(at);
+    emit box->activated(at);
+    QCOMPARE(w.Data->BEI->RecordCount(), 1);
+    QCOMPARE(F(w.Data->BEI, "CODE")->AsInteger(), 8);
 }
 
 QTEST_MAIN(TestImportFiles)
