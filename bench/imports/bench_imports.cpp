@@ -17,6 +17,7 @@
 #include "core/datamodule/TDM_Keys.h"
 #include "core/dialogs/qoMessages.h"
 #include "platform/data/SqlDataSet.h"
+#include "platform/data/Statements.h"
 #include "purchasing/imports/BEI.h"
 #include "purchasing/returns/BESource.h"
 #include "purchasing/returns/RF.h"
@@ -27,6 +28,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -130,6 +132,19 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "import file not listed\n");
             return 1;
         }
+        // the file on its document page, where "Calculer maintenant" is: its product list, rates,
+        // declaration lines and charges are read there
+        w.Pages->setCurrentIndex(1);
+        // the product list holds the file's products, as after the operator typed its lines from it
+        {
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            q.exec(QStringLiteral(
+                       "SELECT DISTINCT PRODUIT FROM DETAILSBEI WHERE BEI = %1 AND PRODUIT <> 2147483647")
+                       .arg(File));
+            while (q.next())
+                w.Data->Produits->Locate(QStringLiteral("CODE"), q.value(0));
+        }
         const QString code = QString::number(File);
         // a file not landed yet: its lines back at their provisional cost, their stock re-valued with them
         const auto provisional = [&] {
@@ -137,14 +152,22 @@ int main(int argc, char **argv)
                                    "AND PRODUIT <> 2147483647")
                         .arg(code));
         };
-        // the same statements as the window: the lines' costs before and after, the procedure, the file read
-        // again, and the products whose cost moved (every product of the file on a first landing)
+        // the same statements as the window: the lines' costs before and after, the exchange rate checked,
+        // the procedure, the file read again, and the products whose cost moved (every product of the
+        // file on a first landing)
         const auto landing = [&](bool moved) {
             const QString costs =
                 QStringLiteral(
                     "SELECT PRODUIT, PUHT FROM DETAILSBEI WHERE BEI = %1 AND PRODUIT <> 2147483647")
                     .arg(code);
             readRows(db, costs);
+            // the refusal of a file without any exchange rate, checked before the procedure
+            readRows(db,
+                     QStringLiteral("SELECT B.TXCHANGE, (SELECT SUM(T.MONTANT) FROM TAUXIMPORT T WHERE "
+                                    "T.BEI=B.CODE), (SELECT SUM(T.TAUX*T.MONTANT) FROM TAUXIMPORT T WHERE "
+                                    "T.BEI=B.CODE), (SELECT COUNT(*) FROM DETAILSBEI L WHERE (L.BEI=B.CODE) "
+                                    "AND (L.PRODUIT<>2147483647)) FROM BEI B WHERE B.CODE=%1")
+                         .arg(code));
             run(db, QStringLiteral("EXECUTE PROCEDURE CALC_PRIX(%1)").arg(code));
             readRows(db, QStringLiteral("SELECT * FROM BEI WHERE CODE = %1").arg(code));
             readRows(
@@ -170,8 +193,31 @@ int main(int argc, char **argv)
                                  "MPRIXRECEP, MINMARGE, RECEP FROM PRODUITS WHERE CODE IN (%1)")
                                  .arg(products.mid(first, 250).join(QLatin1Char(','))));
         };
-        const auto firstOurs = measure([&] { w.Calculer(); }, 5, provisional);
-        const auto firstBare = measure([&] { landing(true); }, 5, provisional);
+        if (qEnvironmentVariableIsSet("BENCH_DETAIL")) {
+            // the statements of one first landing, as the window sends them
+            provisional();
+            QStringList sent;
+            Statements::WatchValues([&sent](const QString &Sql, const QVariantList &) { sent << Sql; });
+            w.Calculer();
+            Statements::WatchValues({});
+            std::printf("statements of a first landing: %d\n", int(sent.size()));
+            for (const QString &sql : std::as_const(sent))
+                std::printf("  %s\n", qPrintable(sql.simplified().left(110)));
+        }
+        // Taken in turns: each landing leaves the folder with more to write and sweep, so that the
+        // side measured last would pay the other's leftovers.
+        std::vector<double> firstOurs, firstBare;
+        const auto oursOnce = [&] { firstOurs.push_back(measure([&] { w.Calculer(); }, 1, provisional).front()); };
+        const auto bareOnce = [&] { firstBare.push_back(measure([&] { landing(true); }, 1, provisional).front()); };
+        for (int i = 0; i < 6; ++i) {
+            if (i % 2 == 0) {
+                oursOnce();
+                bareOnce();
+            } else {
+                bareOnce();
+                oursOnce();
+            }
+        }
         print("First landing of the 500-line import file (every line's cost moves)", firstOurs, firstBare,
               300);
         const auto ours = measure([&] { w.Calculer(); });

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QScopeGuard>
+#include <QSignalBlocker>
 #include <QToolButton>
 
 namespace
@@ -169,6 +170,31 @@ QWidget *TRowEditor::Edit(const QString &Field) const
     return nullptr;
 }
 
+void TRowEditor::ChoicesWhenShown(const QString &Field, std::function<QList<QPair<QVariant, QString>>()> Read)
+{
+    for (int i = 0; i < m_columns.size(); ++i)
+        if (m_columns[i].Field == Field && m_columns[i].K == Choice)
+            m_choicesLeft.insert(i, std::move(Read));
+}
+
+void TRowEditor::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    if (m_choicesLeft.isEmpty())
+        return;
+    // shown from Qt's own code: a refusal of the database is shown, not thrown through it
+    Guarded([this] {
+        const auto left = std::exchange(m_choicesLeft, {});
+        for (auto it = left.cbegin(); it != left.cend(); ++it) {
+            auto *box = qobject_cast<QComboBox *>(m_edits[it.key()]);
+            const QSignalBlocker quiet(box);
+            for (const auto &choice : it.value()())
+                box->addItem(choice.second, choice.first);
+        }
+        Follow();
+    });
+}
+
 void TRowEditor::Follow()
 {
     m_following = true;
@@ -196,6 +222,9 @@ void TRowEditor::Follow()
 void TRowEditor::write(int Index)
 {
     if (m_following || !m_data->Active() || (!Editing(m_data) && m_data->IsEmpty()))
+        return;
+    // a list not read yet offered nothing to choose: the row keeps its value
+    if (m_choicesLeft.contains(Index))
         return;
     const Column &c = m_columns[Index];
     QWidget *w = m_edits[Index];
@@ -260,11 +289,16 @@ TRowEditor::Column TRowEditor::NumberColumn(const char *Field, const char *Label
 QWidget *WithRowEditor(QWidget *Parent, TProGrid *Grid, TRowEditor *Editor)
 {
     auto *w = new QWidget(Parent);
-    auto *l = new QVBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
     Grid->setParent(w);
     Editor->setParent(w);
+    LayRowEditor(w, Grid, Editor);
+    return w;
+}
+
+void LayRowEditor(QWidget *Page, TProGrid *Grid, TRowEditor *Editor)
+{
+    auto *l = new QVBoxLayout(Page);
+    l->setContentsMargins(0, 0, 0, 0);
     l->addWidget(Grid, 1);
     l->addWidget(Editor);
-    return w;
 }

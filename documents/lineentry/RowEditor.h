@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -45,11 +46,15 @@ public:
     // Stores the row being changed.
     void PostRow();
     QWidget *Edit(const QString &Field) const;
+    // The choices of Field's column are read by Read the first time the strip is shown (its page
+    // may never be), instead of with the window.
+    void ChoicesWhenShown(const QString &Field, std::function<QList<QPair<QVariant, QString>>()> Read);
     QToolButton *Add = nullptr;
     QToolButton *Remove = nullptr;
 
 protected:
     bool eventFilter(QObject *o, QEvent *e) override;
+    void showEvent(QShowEvent *e) override;
 
 private:
     QWidget *newEdit(int i);
@@ -65,7 +70,12 @@ private:
     QList<Column> m_columns;
     QList<QWidget *> m_edits;
     bool m_following = false;
+    // Columns whose choices wait for the strip to be shown.
+    QHash<int, std::function<QList<QPair<QVariant, QString>>()>> m_choicesLeft;
 };
 
 // Grid over a page of Parent with Editor under it.
 QWidget *WithRowEditor(QWidget *Parent, TProGrid *Grid, TRowEditor *Editor);
+// Grid over Page with Editor under it, both built on Page: where Page stays where it is, nothing
+// is moved (a control moved under another parent is styled again with everything below it).
+void LayRowEditor(QWidget *Page, TProGrid *Grid, TRowEditor *Editor);

@@ -1248,20 +1248,27 @@ void TClientDataSet::RefreshRecords(const QString &KeyField, const QVariantList 
     for (const QVariant &k : Keys)
         wanted.insert(k.toString(), -1);
     const std::vector<Row> &all = std::as_const(*this).rows();
+    QVariantList held;
     for (size_t i = 0; i < all.size(); ++i) {
         const Row &r = all[i];
         if (r.dead || r.unread || r.status != usUnmodified)
             continue;
         const auto it = wanted.find(r.v.value(keySlot).toString());
-        if (it != wanted.end())
+        if (it != wanted.end() && it.value() < 0) {
             it.value() = int(i);
+            held << r.v.value(keySlot);
+        }
     }
+    // Only the rows read so far are read again: a row not read yet is read as it stands when it
+    // is reached, and a key the dataset does not hold has nothing to refresh.
+    if (held.isEmpty())
+        return;
     const QString table = m_provider->tableName();
     const int current = rowIndexOfCurrent();
     QVector<int> changed;
     Resolver::Failure fail;
     const bool ok = Resolver::readRows(
-        m_provider->connectionName(), table, Fields(), keySlot, Keys,
+        m_provider->connectionName(), table, Fields(), keySlot, held,
         [&](const QVector<QVariant> &record) {
             const int row = wanted.value(record.value(keySlot).toString(), -1);
             if (row < 0)

@@ -47,6 +47,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <memory>
+
 using namespace PurchaseForms;
 
 namespace
@@ -56,6 +58,20 @@ constexpr int ColumnWidth = 90;
 QLineEdit *numberEdit(QWidget *parent, const QString &name, int width = ColumnWidth)
 {
     return NumberEdit(parent, name, width);
+}
+// A new page of Tabs, in its place before anything is built on it: a control moved under another
+// parent is styled again, with everything below it.
+QWidget *placedPage(QTabWidget *Tabs, const QString &Title)
+{
+    auto *page = new QWidget;
+    Tabs->addTab(page, Title);
+    return page;
+}
+// The suppliers and creditors a charge or a receipt is written with.
+QList<QPair<QVariant, QString>> suppliers()
+{
+    return CodeChoices(
+        QStringLiteral("SELECT CODE, RSOUNOM FROM CLIENTS WHERE FRCLT IN (0, -1) ORDER BY RSOUNOM"));
 }
 TProGrid *grid(QWidget *parent, const QString &name, TDataSource *ds,
                const QList<QPair<QString, QString>> &columns, int width = ColumnWidth)
@@ -81,12 +97,13 @@ TBEI::TBEI(TBEIData *Frame, QWidget *parent)
     setObjectName(QStringLiteral("TBEI"));
     Data->setParent(this);
     Pages->setObjectName(QStringLiteral("MP"));
-    Pages->addWidget(buildList());
-    Pages->addWidget(buildDocument());
+    // the pages are built where they stay (placedPage)
     Mvt = new TRGFDOCUMENT(this);
     Mvt->Host = this;
     PageDesBE = PaymentTabs(QStringLiteral("Pages"), QStringLiteral("Bon d'entrée"), Mvt,
                             QStringLiteral("Règlements"));
+    Pages->addWidget(buildList());
+    Pages->addWidget(buildDocument());
     wireHeader();
     wireActions();
     Data->BEI->AfterScroll = [this](TDataSet *) { ScrollBR(); };
@@ -95,6 +112,11 @@ TBEI::TBEI(TBEIData *Frame, QWidget *parent)
     Data->BEI->AfterCancel = [this](TDataSet *) { ScrollBR(); };
     Data->DetailsBE->AfterScroll = [this](TDataSet *) { MesAffichages(); };
     Data->Produits->AfterScroll = [this](TDataSet *) { ScrollProducts(); };
+    SharedListsWithDocumentPage();
+    connect(Pages, &QStackedWidget::currentChanged, this, GuardSlot([this](int Index) {
+                if (Index == 1)
+                    ShowDocumentPage();
+            }));
     ApplyRights();
     PrepareData();
     NavigatorLoaded();
@@ -105,8 +127,6 @@ QWidget *TBEI::buildList()
 {
     auto *list = new QWidget(Pages);
     auto *ll = new QVBoxLayout(list);
-    m_suppliers = CodeChoices(
-        QStringLiteral("SELECT CODE, RSOUNOM FROM CLIENTS WHERE FRCLT IN (0, -1) ORDER BY RSOUNOM"));
     GC = grid(list, QStringLiteral("GC"), Data->dsBEI,
               {{QStringLiteral("NUMERO"), QStringLiteral("N°")},
                {QStringLiteral("OPDATE"), QStringLiteral("Date")},
@@ -126,7 +146,7 @@ QWidget *TBEI::buildList()
             Data->FindCriteria();
             ScrollBR();
         },
-        list, m_suppliers);
+        list);
     ll->addWidget(Criteres);
     ll->addWidget(GC, 2);
     ListLines = ListedLines(list,
@@ -148,11 +168,11 @@ QWidget *TBEI::buildDocument()
     buildHeader(doc, dl);
     Details = new QTabWidget(doc);
     Details->setObjectName(QStringLiteral("Details"));
-    Details->addTab(buildPurchasePage(), QStringLiteral("Facture d'achat"));
-    Details->addTab(buildOrdersPage(), QStringLiteral("Commandes"));
-    Details->addTab(buildCustomsPage(), QStringLiteral("Déclaration de douane"));
-    Details->addTab(buildChargesPage(), QStringLiteral("Charges"));
-    Details->addTab(buildRatesPage(), QStringLiteral("Taux de change"));
+    buildPurchasePage();
+    buildOrdersPage();
+    buildCustomsPage();
+    buildChargesPage();
+    buildRatesPage();
     // a new file is stored before its first charge, receipt, expense or rate
     for (TRowEditor *e : {QuittancesEditor, ChargesEditor, DepensesEditor, RatesEditor})
         e->BeforeAppend = [this] {
@@ -236,7 +256,7 @@ void TBEI::buildHeader(QWidget *Doc, QBoxLayout *Page)
 // their comments and deviations under them, the entry row over the current line.
 QWidget *TBEI::buildPurchasePage()
 {
-    auto *purchase = new QWidget(Details);
+    auto *purchase = placedPage(Details, QStringLiteral("Facture d'achat"));
     auto *pl = new QVBoxLayout(purchase);
     auto *totals = new QHBoxLayout;
     lTotaux = new QLabel(purchase);
@@ -304,7 +324,7 @@ QWidget *TBEI::buildPurchasePage()
 // "Ajouter" taking the selected order's, split into units when asked.
 QWidget *TBEI::buildOrdersPage()
 {
-    tbCommandes = new QWidget(Details);
+    tbCommandes = placedPage(Details, QStringLiteral("Commandes"));
     auto *ol = new QVBoxLayout(tbCommandes);
     auto *ob = new QHBoxLayout;
     AddBtn = new QPushButton(QStringLiteral("Ajouter"), tbCommandes);
@@ -326,7 +346,7 @@ QWidget *TBEI::buildCustomsPage()
 {
     using C = TRowEditor::Column;
     const auto number = &TRowEditor::NumberColumn;
-    auto *customs = new QWidget(Details);
+    auto *customs = placedPage(Details, QStringLiteral("Déclaration de douane"));
     auto *cl = new QVBoxLayout(customs);
     auto *ch = new QHBoxLayout;
     eTXCHANGE = numberEdit(customs, QStringLiteral("eTXCHANGE"), 110);
@@ -338,7 +358,8 @@ QWidget *TBEI::buildCustomsPage()
     ch->addStretch(1);
     cl->addLayout(ch);
     auto *customsPages = new QTabWidget(customs);
-    GD10 = grid(customsPages, QStringLiteral("GD10"), Data->dsD10,
+    auto *d10 = placedPage(customsPages, QStringLiteral("D10"));
+    GD10 = grid(d10, QStringLiteral("GD10"), Data->dsD10,
                 {{QStringLiteral("NUMERO"), QStringLiteral("N°")},
                  {QStringLiteral("TAUX"), QStringLiteral("Taux")},
                  {QStringLiteral("POIDS"), QStringLiteral("Poids")},
@@ -352,14 +373,14 @@ QWidget *TBEI::buildCustomsPage()
                  {QStringLiteral("MTVA"), QStringLiteral("TVA calculée")},
                  {QStringLiteral("TVAD10"), QStringLiteral("TVA D10")}},
                 85);
-    const auto &suppliers = m_suppliers;
     D10Editor = new TRowEditor(Data->D10,
                                {number("POIDS", "Poids"), number("TAUX", "Taux"),
                                 number("DROITS", "Droits de douane"), number("CHARGES_DD", "Charges"),
                                 number("TVA", "Taux TVA"), number("TVAD10", "TVA D10")},
-                               false, customsPages);
-    customsPages->addTab(WithRowEditor(customsPages, GD10, D10Editor), QStringLiteral("D10"));
-    GrilleQuittance = grid(customsPages, QStringLiteral("GrilleQuittance"), Data->dsQuittances,
+                               false, d10);
+    LayRowEditor(d10, GD10, D10Editor);
+    auto *receipts = placedPage(customsPages, QStringLiteral("Autres quittances"));
+    GrilleQuittance = grid(receipts, QStringLiteral("GrilleQuittance"), Data->dsQuittances,
                            {{QStringLiteral("FACTURE"), QStringLiteral("Quittance")},
                             {QStringLiteral("DATEFACTURE"), QStringLiteral("Date")},
                             {QStringLiteral("eCompte"), QStringLiteral("Créancier")},
@@ -369,11 +390,11 @@ QWidget *TBEI::buildCustomsPage()
         Data->Quittances,
         {C{QStringLiteral("FACTURE"), QStringLiteral("Quittance"), TRowEditor::Text, {}},
          C{QStringLiteral("DATEFACTURE"), QStringLiteral("Date"), TRowEditor::Date, {}},
-         C{QStringLiteral("COMPTE"), QStringLiteral("Créancier"), TRowEditor::Choice, suppliers},
+         C{QStringLiteral("COMPTE"), QStringLiteral("Créancier"), TRowEditor::Choice, {}},
          number("HT", "Montant HT")},
-        true, customsPages);
-    customsPages->addTab(WithRowEditor(customsPages, GrilleQuittance, QuittancesEditor),
-                         QStringLiteral("Autres quittances"));
+        true, receipts);
+    QuittancesEditor->ChoicesWhenShown(QStringLiteral("COMPTE"), suppliers);
+    LayRowEditor(receipts, GrilleQuittance, QuittancesEditor);
     cl->addWidget(customsPages, 1);
     return customs;
 
@@ -384,14 +405,23 @@ QWidget *TBEI::buildChargesPage()
 {
     using C = TRowEditor::Column;
     const auto number = &TRowEditor::NumberColumn;
-    const auto &suppliers = m_suppliers;
-    const auto chargeItems = CodeChoices(QStringLiteral(
-        "SELECT CODE, D FROM CHARGES WHERE (CODE<>2147483647) AND (CODE<>0) AND (LOT IN (0, 2)) ORDER BY D"));
-    auto *charges = new QWidget(Details);
+    // the invoices' suppliers and creditors come from one list, read once
+    const auto parties = std::make_shared<QList<QPair<QVariant, QString>>>();
+    const auto partiesOnce = [parties] {
+        if (parties->isEmpty())
+            *parties = suppliers();
+        return *parties;
+    };
+    const auto chargeItems = [] {
+        return CodeChoices(QStringLiteral("SELECT CODE, D FROM CHARGES WHERE (CODE<>2147483647) AND "
+                                          "(CODE<>0) AND (LOT IN (0, 2)) ORDER BY D"));
+    };
+    auto *charges = placedPage(Details, QStringLiteral("Charges"));
     auto *chl = new QVBoxLayout(charges);
     ChargesPages = new QTabWidget(charges);
     ChargesPages->setObjectName(QStringLiteral("ChargesPages"));
-    GCharges = grid(ChargesPages, QStringLiteral("GCharges"), Data->dsChargesBEI,
+    auto *invoices = placedPage(ChargesPages, QStringLiteral("Factures"));
+    GCharges = grid(invoices, QStringLiteral("GCharges"), Data->dsChargesBEI,
                     {{QStringLiteral("FACTURE"), QStringLiteral("Facture")},
                      {QStringLiteral("DATEFACTURE"), QStringLiteral("Date")},
                      {QStringLiteral("eFournisseur"), QStringLiteral("Fournisseur")},
@@ -406,9 +436,9 @@ QWidget *TBEI::buildChargesPage()
         Data->ChargesBEI,
         {C{QStringLiteral("FACTURE"), QStringLiteral("Facture"), TRowEditor::Text, {}},
          C{QStringLiteral("DATEFACTURE"), QStringLiteral("Date"), TRowEditor::Date, {}},
-         C{QStringLiteral("FOURNISSEUR"), QStringLiteral("Fournisseur"), TRowEditor::Choice, suppliers},
-         C{QStringLiteral("COMPTE"), QStringLiteral("Créancier"), TRowEditor::Choice, suppliers},
-         C{QStringLiteral("CHARGE"), QStringLiteral("Charge"), TRowEditor::Choice, chargeItems},
+         C{QStringLiteral("FOURNISSEUR"), QStringLiteral("Fournisseur"), TRowEditor::Choice, {}},
+         C{QStringLiteral("COMPTE"), QStringLiteral("Créancier"), TRowEditor::Choice, {}},
+         C{QStringLiteral("CHARGE"), QStringLiteral("Charge"), TRowEditor::Choice, {}},
          C{QStringLiteral("DD"),
            QStringLiteral("Douane"),
            TRowEditor::Choice,
@@ -416,9 +446,13 @@ QWidget *TBEI::buildChargesPage()
             {1, QStringLiteral("Partager au poids")},
             {2, QStringLiteral("Partager en valeur")}}},
          number("HT", "HT"), number("TVA", "TVA"), number("TIMBRE", "Timbre")},
-        true, ChargesPages);
-    ChargesPages->addTab(WithRowEditor(ChargesPages, GCharges, ChargesEditor), QStringLiteral("Factures"));
-    GDepenses = grid(ChargesPages, QStringLiteral("GDepenses"), Data->dsDepenses,
+        true, invoices);
+    ChargesEditor->ChoicesWhenShown(QStringLiteral("FOURNISSEUR"), partiesOnce);
+    ChargesEditor->ChoicesWhenShown(QStringLiteral("COMPTE"), partiesOnce);
+    ChargesEditor->ChoicesWhenShown(QStringLiteral("CHARGE"), chargeItems);
+    LayRowEditor(invoices, GCharges, ChargesEditor);
+    auto *expenses = placedPage(ChargesPages, QStringLiteral("Dépenses directes"));
+    GDepenses = grid(expenses, QStringLiteral("GDepenses"), Data->dsDepenses,
                      {{QStringLiteral("LIBELLE"), QStringLiteral("BL/ Facture")},
                       {QStringLiteral("OPDATE"), QStringLiteral("Date")},
                       {QStringLiteral("eCB"), QStringLiteral("Caisse/ Compte bancaire")},
@@ -429,13 +463,15 @@ QWidget *TBEI::buildChargesPage()
         Data->Depenses,
         {C{QStringLiteral("LIBELLE"), QStringLiteral("BL/ Facture"), TRowEditor::Text, {}},
          C{QStringLiteral("OPDATE"), QStringLiteral("Date"), TRowEditor::Date, {}},
-         C{QStringLiteral("ORIGINE"), QStringLiteral("Caisse/ Compte bancaire"), TRowEditor::Choice,
-           CodeChoices(QStringLiteral("SELECT CODE, LIBELLE FROM CAISSES ORDER BY LIBELLE"))},
-         C{QStringLiteral("CHARGE"), QStringLiteral("Charge"), TRowEditor::Choice, chargeItems},
+         C{QStringLiteral("ORIGINE"), QStringLiteral("Caisse/ Compte bancaire"), TRowEditor::Choice, {}},
+         C{QStringLiteral("CHARGE"), QStringLiteral("Charge"), TRowEditor::Choice, {}},
          number("MONTANT", "Montant")},
-        true, ChargesPages);
-    ChargesPages->addTab(WithRowEditor(ChargesPages, GDepenses, DepensesEditor),
-                         QStringLiteral("Dépenses directes"));
+        true, expenses);
+    DepensesEditor->ChoicesWhenShown(QStringLiteral("ORIGINE"), [] {
+        return CodeChoices(QStringLiteral("SELECT CODE, LIBELLE FROM CAISSES ORDER BY LIBELLE"));
+    });
+    DepensesEditor->ChoicesWhenShown(QStringLiteral("CHARGE"), chargeItems);
+    LayRowEditor(expenses, GDepenses, DepensesEditor);
     chl->addWidget(ChargesPages, 1);
     xFRAIS_AU_POIDS = new QCheckBox(QStringLiteral("Les charges sont partagées au poids"), charges);
     xFRAIS_AU_POIDS->setObjectName(QStringLiteral("xFRAIS_AU_POIDS"));
@@ -449,7 +485,8 @@ QWidget *TBEI::buildRatesPage()
 {
     using C = TRowEditor::Column;
     const auto number = &TRowEditor::NumberColumn;
-    GChanges = grid(Details, QStringLiteral("GChanges"), Data->dsTauxImport,
+    auto *rates = placedPage(Details, QStringLiteral("Taux de change"));
+    GChanges = grid(rates, QStringLiteral("GChanges"), Data->dsTauxImport,
                     {{QStringLiteral("TAUX"), QStringLiteral("Taux")},
                      {QStringLiteral("MONTANT"), QStringLiteral("Montant réglé")},
                      {QStringLiteral("ePG"), QStringLiteral("Perte/Gain")}},
@@ -460,8 +497,9 @@ QWidget *TBEI::buildRatesPage()
                                     QStringLiteral("Perte / Gain de change"),
                                     TRowEditor::Choice,
                                     {{1, QStringLiteral("Perte/Gain")}, {0, QStringLiteral("Produit")}}}},
-                                 true, Details);
-    return WithRowEditor(Details, GChanges, RatesEditor);
+                                 true, rates);
+    LayRowEditor(rates, GChanges, RatesEditor);
+    return rates;
 }
 
 // Every header edit writes the header when left; "Modifier" lets the supplier change on a
@@ -606,12 +644,10 @@ void TBEI::ApplyRights()
 void TBEI::PrepareData()
 {
     Data->WirePostingHandlers();
-    readChoices();
-    for (TThirdPartyPicker *picker : {Fournisseur, Douane})
-        picker->Show(picker->Value());
+    m_choicesLeft = true;
+    if (Pages->currentIndex() == 1)
+        ShowDocumentPage();
     eDate->setDateRange(FiscalYearStart(), FiscalYearEnd());
-    if (!Data->Produits->Active())
-        Data->Produits->Open();
     CX = -1;
     Data->OpenDocuments();
     Criteres->Follow();
@@ -631,11 +667,36 @@ void TBEI::readChoices()
 
 void TBEI::RefreshData()
 {
-    readChoices();
-    if (Data->Produits->Active())
-        Data->Produits->Refresh();
+    // the lists serve the document page: while the list is shown they are read when it is
+    m_choicesLeft = true;
+    if (TDataSet *products = WindowDataSet(WindowData::Produits); products && products->Active())
+        products->Refresh();
+    if (Pages->currentIndex() != 1)
+        return;
+    ShowDocumentPage();
     const int supplier = Data->BEI->Active() ? F(Data->BEI, "FOURNISSEUR")->AsInteger() : 0;
     SF->setText(supplier != 0 ? SupplierBalanceText(supplier) : QString());
+}
+
+void TBEI::ShowDocumentPage()
+{
+    if (std::exchange(m_choicesLeft, false)) {
+        readChoices();
+        showChoices();
+    }
+    if (std::exchange(m_importLeft, false))
+        Data->OpenImport();
+}
+
+void TBEI::showChoices()
+{
+    const QScopedValueRollback<bool> following(m_following, true);
+    TDataSet *H = Data->BEI;
+    const bool exists = H->Active() && (H->State() == dsInsert || !H->IsEmpty());
+    Fournisseur->Show(exists ? F(H, "FOURNISSEUR")->AsInteger() : 0);
+    Douane->Show(exists ? F(H, "DOUANE")->AsInteger() : 0);
+    eDevise->setCurrentIndex(qMax(0, eDevise->findData(exists ? F(H, "DEVISE")->AsInteger() : 0)));
+    ModePaiement->setCurrentIndex(qMax(0, ModePaiement->findData(exists ? F(H, "MP")->AsInteger() : 0)));
 }
 
 void TBEI::DoNew()
@@ -730,19 +791,21 @@ void TBEI::ScrollBR()
     SF->setText(supplier != 0 ? SupplierBalanceText(supplier) : QString());
     const int code = exists && !inserting ? F(H, "CODE")->AsInteger() : 0;
     if (code != CX || inserting || !Data->DetailsBE->Active()) {
+        // the list shows the lines; the rates, declaration and charges wait for the document page
         Data->OpenDetailsBE();
-        Data->OpenImport();
+        m_importLeft = true;
         CX = inserting ? -1 : code;
     }
+    if (Pages->currentIndex() == 1 && std::exchange(m_importLeft, false))
+        Data->OpenImport();
     if (!inserting)
         eCODE->setText(exists ? F(H, "NUMERO")->AsString() : QString());
-    Fournisseur->Show(supplier);
-    Douane->Show(exists ? F(H, "DOUANE")->AsInteger() : 0);
+    // before the document page read them, the choices would be looked up one by one
+    if (!m_choicesLeft)
+        showChoices();
     const QDateTime d = F(H, "OPDATE")->AsDateTime();
     eDate->setDate(exists && d.isValid() ? d.date() : WorkingDate());
     eLIVFACT->setText(exists ? F(H, "LIVFACT")->AsString() : QString());
-    eDevise->setCurrentIndex(qMax(0, eDevise->findData(F(H, "DEVISE")->AsInteger())));
-    ModePaiement->setCurrentIndex(qMax(0, ModePaiement->findData(exists ? F(H, "MP")->AsInteger() : 0)));
     {
         const QSignalBlocker b(eDATEFACT);
         ShowOptionalDate(eDATEFACT, exists ? F(H, "DATEFACT")->Value() : QVariant());
@@ -808,8 +871,8 @@ void TBEI::Calculer()
     headerEdited();
     if (Editing(Data->BEI))
         Data->PostBEI(eCODE->text().trimmed().toInt());
+    // the frame reads the landed file again itself: showing it must not read it a second time
     Data->CalculerImport();
-    CX = -1;
     ScrollBR();
 }
 

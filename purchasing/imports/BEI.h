@@ -139,8 +139,6 @@ private:
     QWidget *buildOrdersPage();
     QWidget *buildCustomsPage();
     QWidget *buildChargesPage();
-    // Read once for the list's criteria and the customs and charges pages.
-    QList<QPair<QVariant, QString>> m_suppliers;
     QWidget *buildRatesPage();
     void wireHeader();
     void wireActions();
@@ -152,6 +150,14 @@ private:
     void ScrollProducts();
     void headerEdited();
     void ClearEntry();
+    // What the document page shows and the list does not, read once it is shown: the header's
+    // choices (suppliers, customs offices, currencies, payment modes), and the current file's
+    // rates, declaration lines, charges, receipts and expenses.
+    void ShowDocumentPage();
+    // The supplier, customs office, currency and payment mode of the current file.
+    void showChoices();
+    bool m_choicesLeft = true;
+    bool m_importLeft = true;
     bool m_following = false;
     bool m_linesRight = true;
 };

@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QMultiHash>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStringList>
@@ -266,6 +267,10 @@ void TBEIData::FindCriteria()
         BEI->AddIndex(QStringLiteral("BEI_DATE"), QStringLiteral("OPDATE;CODE"));
     }
     BEI->setIndexName(QStringLiteral("CODE"));
+    // Opened on the first file and then moved to the last: the window follows the last one only,
+    // once its caller is back, instead of reading two files' lines and charges.
+    const auto follow = std::exchange(BEI->AfterScroll, nullptr);
+    const auto restore = qScopeGuard([&] { BEI->AfterScroll = follow; });
     OpenTemplate(Criteria, BEI, ExeFolder + QStringLiteral("LocateQueries/BEI.sql"), true);
 }
 
@@ -464,6 +469,10 @@ TBEIData::ConfirmResult TBEIData::ConfirmBR(const TBEILineEntry &Entry)
     int lot = 0;
     if (placeholder) {
         product = Entry.Produit;
+        // the editor reads its product list when its document page is shown: a line written
+        // before that reads it now
+        if (!Produits->Active())
+            Produits->Open();
         if (product == 0 || !Produits->Locate(QStringLiteral("CODE"), product))
             return Refused;
         if (F(Produits, "NATURE")->AsInteger() == 2 &&

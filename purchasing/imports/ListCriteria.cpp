@@ -10,6 +10,8 @@
 #include "purchasing/imports/FormTools.h"
 
 #include <QComboBox>
+#include <QEvent>
+#include <QSignalBlocker>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,13 +33,13 @@ TListCriteria::TListCriteria(TClientDataSet *Criteria, TDataSet *Header, std::fu
     eFournisseur = new QComboBox(this);
     eFournisseur->setObjectName(QStringLiteral("eFournisseurCritere"));
     eFournisseur->setMinimumWidth(220);
-    const QList<QPair<QVariant, QString>> suppliers =
-        Suppliers.isEmpty() ? CodeChoices(QStringLiteral(
-                                  "SELECT CODE, RSOUNOM\nFROM CLIENTS\nWHERE FRCLT IN (0, -1)\nORDER BY RSOUNOM"))
-                            : Suppliers;
-    for (const auto &c : suppliers)
-        eFournisseur->addItem(c.second, c.first);
-    eFournisseur->setItemText(0, QStringLiteral("Tous les fournisseurs"));
+    eFournisseur->addItem(QStringLiteral("Tous les fournisseurs"), 0);
+    // The list opens on every supplier: the suppliers are read once the box is reached, unless the
+    // window has them already.
+    if (!Suppliers.isEmpty())
+        fillSuppliers(Suppliers);
+    else
+        eFournisseur->installEventFilter(this);
     l->addWidget(new QLabel(QStringLiteral("N° :"), this));
     l->addWidget(eNumero);
     l->addWidget(new QLabel(QStringLiteral("Date :"), this));
@@ -56,10 +58,38 @@ TListCriteria::TListCriteria(TClientDataSet *Criteria, TDataSet *Header, std::fu
     connect(eFournisseur, &QComboBox::activated, this, GuardSlot([this] { write(); }));
 }
 
+void TListCriteria::fillSuppliers(const QList<QPair<QVariant, QString>> &Suppliers)
+{
+    m_suppliersRead = true;
+    eFournisseur->removeEventFilter(this);
+    const QSignalBlocker quiet(eFournisseur);
+    const QVariant kept = eFournisseur->currentData();
+    for (const auto &c : Suppliers.mid(1))
+        eFournisseur->addItem(c.second, c.first);
+    eFournisseur->setCurrentIndex(qMax(0, eFournisseur->findData(kept)));
+}
+
+void TListCriteria::readSuppliers()
+{
+    if (!m_suppliersRead)
+        fillSuppliers(CodeChoices(
+            QStringLiteral("SELECT CODE, RSOUNOM\nFROM CLIENTS\nWHERE FRCLT IN (0, -1)\nORDER BY RSOUNOM")));
+}
+
+bool TListCriteria::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (Watched == eFournisseur && (Event->type() == QEvent::FocusIn || Event->type() == QEvent::MouseButtonPress ||
+                                    Event->type() == QEvent::KeyPress || Event->type() == QEvent::Wheel))
+        Guarded([this] { readSuppliers(); });
+    return QWidget::eventFilter(Watched, Event);
+}
+
 void TListCriteria::Follow()
 {
     m_following = true;
     if (m_criteria->Active() && !m_criteria->IsEmpty()) {
+        if (m_criteria->FieldByName(QStringLiteral("FOURNISSEUR"))->AsInteger() != 0)
+            readSuppliers();
         ShowOptionalDate(eDebut, m_criteria->FieldByName(QStringLiteral("DEBUT"))->Value());
         ShowOptionalDate(eFin, m_criteria->FieldByName(QStringLiteral("FIN"))->Value());
         eFournisseur->setCurrentIndex(qMax(

@@ -34,8 +34,14 @@ public:
     QDateEdit *eFin = nullptr;
     QComboBox *eFournisseur = nullptr;
 
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
+
 private:
     void write();
+    void readSuppliers();
+    void fillSuppliers(const QList<QPair<QVariant, QString>> &Suppliers);
+    bool m_suppliersRead = false;
     TClientDataSet *m_criteria;
     TDataSet *m_header;
     std::function<void()> m_find;

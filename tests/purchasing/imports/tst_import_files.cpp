@@ -18,6 +18,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "purchasing/imports/BEI.h"
 #include "purchasing/imports/FormTools.h"
+#include "purchasing/imports/ListCriteria.h"
 #include "documents/lineentry/RowEditor.h"
 
 #include <QStackedWidget>
@@ -56,6 +57,8 @@ private slots:
     void deletingAFile_data();
     void deletingAFile();
     void deletingOneFileOfTwo();
+    void documentPageFollowsTheListedFile();
+    void supplierCriterion();
 
 private:
     std::unique_ptr<BEFixture> fx;
@@ -537,6 +540,68 @@ void TestImportFiles::deletingOneFileOfTwo()
     w.NavigatorExecute(5);
     QCOMPARE(fx->asked.size(), 1);
     QCOMPARE(fx->value(QStringLiteral("SELECT COUNT(*) FROM BEI")).toInt(), 1);
+}
+
+// The list reads a file's lines only; its rates, declaration lines and header choices are read
+// when the document page shows, and they are those of the file chosen in the list meanwhile.
+void TestImportFiles::documentPageFollowsTheListedFile()
+{
+    fx->signInDirectly(1);
+    const QString day = FiscalYearStart().toString(Qt::ISODate);
+    for (const auto &[code, rate] : {std::pair{7, 101}, std::pair{8, 102}}) {
+        fx->folder.exec(
+            QStringLiteral("INSERT INTO BEI (CODE, NUMERO, FOURNISSEUR, DOUANE, OPDATE, TXCHANGE) "
+                           "VALUES (%1, %2, 50, 60, '%3', 100)")
+                .arg(code)
+                .arg(code - 6)
+                .arg(day));
+        fx->folder.exec(
+            QStringLiteral("INSERT INTO TAUXIMPORT (TAUX, BEI, MONTANT, PG) VALUES (%1, %2, 0, 1)")
+                .arg(rate)
+                .arg(code));
+        fx->folder.exec(QStringLiteral("INSERT INTO D10 (NUMERO, BEI, POIDS) VALUES (%1, %2, 1)")
+                            .arg(code - 6)
+                            .arg(code));
+    }
+    TBEI w;
+    const auto shown = [&w] {
+        w.Pages->setCurrentIndex(1);
+        return std::tuple{F(w.Data->TauxImport, "TAUX")->AsInteger(), F(w.Data->D10, "NUMERO")->AsInteger(),
+                          w.eDenominationFournisseur->text()};
+    };
+    QCOMPARE(F(w.Data->BEI, "CODE")->AsInteger(), 8);
+    const QString supplier = QStringLiteral("Grossiste Nord");
+    QCOMPARE(shown(), std::tuple(102, 2, supplier));
+    w.Pages->setCurrentIndex(0);
+    QVERIFY(w.Data->BEI->Locate(QStringLiteral("CODE"), 7));
+    QCOMPARE(shown(), std::tuple(101, 1, supplier));
+}
+
+// The list opens on every supplier without reading them; the box reached offers them, and the
+// supplier chosen keeps the list to his files.
+void TestImportFiles::supplierCriterion()
+{
+    fx->signInDirectly(1);
+    const QString day = FiscalYearStart().toString(Qt::ISODate);
+    for (const auto &[code, supplier] : {std::pair{7, 50}, std::pair{8, 51}})
+        fx->folder.exec(QStringLiteral("INSERT INTO BEI (CODE, NUMERO, FOURNISSEUR, OPDATE) VALUES (%1, %2, %3, '%4')")
+                            .arg(code)
+                            .arg(code - 6)
+                            .arg(supplier)
+                            .arg(day));
+    TBEI w;
+    QComboBox *box = w.Criteres->eFournisseur;
+    QCOMPARE(box->count(), 1);
+    QCOMPARE(box->currentText(), QStringLiteral("Tous les fournisseurs"));
+    QFocusEvent reached(QEvent::FocusIn);
+    QCoreApplication::sendEvent(box, &reached);
+    const int at = box->findData(51);
+    QVERIFY(at > 0);
+    QCOMPARE(box->itemText(at), QStringLiteral("Moulins Sud"));
+    box->setCurrentIndex(at);
+    emit box->activated(at);
+    QCOMPARE(w.Data->BEI->RecordCount(), 1);
+    QCOMPARE(F(w.Data->BEI, "CODE")->AsInteger(), 8);
 }
 
 QTEST_MAIN(TestImportFiles)
