@@ -794,7 +794,21 @@ void TProGrid::paintBackdrop(QPainter &p, int W, int H, const std::vector<QStrin
     const QColor line = gridLineColor();
     const int ind = IndicatorWidth();
     const int tH = PaintedTitleHeight();
-    p.fillRect(0, 0, W, H, FColor);
+    // The columns fill their own width: only what lies beside them takes the grid's colour.
+    int right = ind;
+    bool opaque = FColumns->Count() > 0;
+    for (int j = 0; j < FColumns->Count(); ++j) {
+        right += FColumns->GetItem(j)->Width() + (j == 0 ? 1 : 0);
+        opaque = opaque && FColumns->GetItem(j)->Color().alpha() == 255;
+    }
+    if (!opaque) {
+        p.fillRect(0, 0, W, H, FColor);
+    } else {
+        if (ind > 0)
+            p.fillRect(0, 0, ind, H, FColor);
+        if (right < W)
+            p.fillRect(right, 0, W - right, H, FColor);
+    }
     outline(p, 0, 0, W - 1, H - 1, line);
     p.setFont(font());
     if (ind == 14) {
@@ -834,8 +848,8 @@ void TProGrid::PaintTo(QImage &bmp)
     HHeight = viewport()->height();
     WWidth = viewport()->width();
     recountRows();
-    if (bmp.size() != QSize(W, H))
-        bmp = QImage(W, H, QImage::Format_ARGB32_Premultiplied);
+    if (bmp.size() != QSize(W, H) || bmp.format() != QImage::Format_RGB32)
+        bmp = QImage(W, H, QImage::Format_RGB32);
     const QColor line = gridLineColor();
     const int ind = IndicatorWidth();
     const int tH = PaintedTitleHeight();
@@ -867,7 +881,7 @@ void TProGrid::PaintTo(QImage &bmp)
                    captions[size_t(j)];
         }
         if (key != FTitleKey) {
-            FTitlePicture = QImage(W, tH, QImage::Format_ARGB32_Premultiplied);
+            FTitlePicture = QImage(W, tH, QImage::Format_RGB32);
             FTitlePicture.fill(Qt::transparent);
             QPainter t(&FTitlePicture);
             paintBackdrop(t, W, H, captions, true);
@@ -974,7 +988,7 @@ void TProGrid::PaintTo(QImage &bmp)
                                                 fontKey + u'\x1f' + text;
                             const QImage *picture = FCellPictures.object(key);
                             if (!picture) {
-                                auto *drawn = new QImage(tr.size(), QImage::Format_ARGB32_Premultiplied);
+                                auto *drawn = new QImage(tr.size(), QImage::Format_RGB32);
                                 drawn->fill(background);
                                 QPainter cp(drawn);
                                 cp.setFont(font());
@@ -1004,7 +1018,9 @@ void TProGrid::paintEvent(QPaintEvent *)
     if (NowDrawing)
         return;
     PaintTo(FBitmap);
+    // The picture is opaque (as are the title's and the cells'): it is copied, never blended.
     QPainter p(viewport());
+    p.setCompositionMode(QPainter::CompositionMode_Source);
     p.drawImage(0, 0, FBitmap);
 }
 

@@ -728,6 +728,8 @@ void TestGrid::repaintShowsWhatAFreshGridShows()
     QTRY_COMPARE(fresh->viewport()->size(), m_grid->viewport()->size());
     QImage expected;
     fresh->PaintTo(expected);
+    if (change == QLatin1String("value")) // the other tests read the table as it was
+        QVERIFY(m_folder.exec(QStringLiteral("UPDATE T_GRID SET D = 'Thé' WHERE CODE = 2")));
     QCOMPARE(after, expected);
 }
 
