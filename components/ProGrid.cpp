@@ -986,21 +986,22 @@ void TProGrid::PaintTo(QImage &bmp)
                                                 u' ' + QString::number(tr.height()) + u' ' +
                                                 colorKey(cellText) + u' ' + colorKey(background) + u' ' +
                                                 fontKey + u'\x1f' + text;
-                            const QImage *picture = FCellPictures.object(key);
-                            if (!picture) {
-                                auto *drawn = new QImage(tr.size(), QImage::Format_RGB32);
+                            if (const QImage *picture = FCellPictures.object(key)) {
+                                p.drawImage(tr.topLeft(), *picture);
+                            } else {
+                                auto drawn = std::make_unique<QImage>(tr.size(), QImage::Format_RGB32);
                                 drawn->fill(background);
-                                QPainter cp(drawn);
+                                QPainter cp(drawn.get());
                                 cp.setFont(font());
                                 cp.setPen(cellText);
                                 if (!wrapped)
                                     text = cp.fontMetrics().elidedText(text, Qt::ElideNone, tr.width());
                                 cp.drawText(QRect(QPoint(0, 0), tr.size()), flags, text);
                                 cp.end();
-                                picture = drawn;
-                                FCellPictures.insert(key, drawn, tr.width() * tr.height());
+                                p.drawImage(tr.topLeft(), *drawn);
+                                // A cell larger than the cache is let go at once by it.
+                                FCellPictures.insert(key, drawn.release(), tr.width() * tr.height());
                             }
-                            p.drawImage(tr.topLeft(), *picture);
                         }
                     }
                 }

@@ -666,6 +666,7 @@ void TestGrid::repaintShowsWhatAFreshGridShows_data()
     QTest::newRow("column colour") << QStringLiteral("colour");
     QTest::newRow("title colours") << QStringLiteral("titleColours");
     QTest::newRow("grid size") << QStringLiteral("size");
+    QTest::newRow("column wider than the grid") << QStringLiteral("wide");
     QTest::newRow("value of a row") << QStringLiteral("value");
     QTest::newRow("current row and column") << QStringLiteral("current");
 }
@@ -693,6 +694,9 @@ void TestGrid::repaintShowsWhatAFreshGridShows()
             Grid->setTitleStartColor(QColor(0xCC, 0xDD, 0xFF));
         } else if (change == QLatin1String("size")) {
             Grid->resize(300, 200);
+        } else if (change == QLatin1String("wide")) {
+            Grid->resize(140, 90);
+            d->setWidth(6000);
         } else if (Grid == m_grid) {
             // The dataset is shared: the second grid only paints what the first one's change left.
             if (change == QLatin1String("value")) {
