@@ -29,11 +29,9 @@ int fontTextHeight(const QFont &f)
     return QFontMetrics(f).height();
 }
 
-// Height of a single-line edit in that font: the text and three border widths each side.
-int editHeight(const QFont &f)
-{
-    return 6 + fontTextHeight(f);
-}
+// A row is as high as a single-line edit in the tallest font: the text and three border
+// widths each side.
+constexpr int EditBorders = 6;
 
 Qt::Alignment horizontal(TAlignment a)
 {
@@ -615,26 +613,33 @@ bool TProGrid::DoHint()
     return bool(OnHint);
 }
 
-int TProGrid::RowHeight() const
+// Font metrics are built anew for each font asked: the tallest text is kept while the grid's
+// and its columns' fonts stay the same, since every change of the list asks for it.
+int TProGrid::textHeight() const
 {
-    int rh = editHeight(font());
-    for (int i = 0; i < FColumns->Count(); ++i)
-        rh = qMax(rh, editHeight(FColumns->GetItem(i)->Font()));
-    return rh;
+    const int n = FColumns->Count();
+    bool same = FHeightFonts.size() == size_t(n) + 1 && FHeightFonts[0] == font();
+    for (int i = 0; same && i < n; ++i)
+        same = FHeightFonts[size_t(i) + 1] == FColumns->GetItem(i)->Font();
+    if (!same) {
+        FHeightFonts.assign(1, font());
+        FTextHeight = fontTextHeight(font());
+        for (int i = 0; i < n; ++i) {
+            FHeightFonts.push_back(FColumns->GetItem(i)->Font());
+            FTextHeight = qMax(FTextHeight, fontTextHeight(FHeightFonts.back()));
+        }
+    }
+    return FTextHeight;
 }
 
-static int textHeightOf(const TProGrid *g)
+int TProGrid::RowHeight() const
 {
-    int th = fontTextHeight(g->font());
-    const TProColumns &cols = g->Columns();
-    for (int i = 0; i < cols.Count(); ++i)
-        th = qMax(th, fontTextHeight(cols.GetItem(i)->Font()));
-    return th;
+    return EditBorders + textHeight();
 }
 
 int TProGrid::CurrentRowHeight() const
 {
-    return FActiveRowLines * qMax(RowHeight(), textHeightOf(this));
+    return FActiveRowLines * qMax(RowHeight(), textHeight());
 }
 
 int TProGrid::ColumnLeft(int i) const
@@ -662,7 +667,7 @@ void TProGrid::recountRows()
     int n = 0;
     if (DataLink->Active()) {
         const int rh = RowHeight();
-        const int th = textHeightOf(this);
+        const int th = textHeight();
         const int cur = FActiveRowLines == 1 ? rh : rh + th * (FActiveRowLines - 1);
         n = qMax(0, (HHeight - PaintedTitleHeight() + rh - cur) / rh);
     }
@@ -894,7 +899,7 @@ void TProGrid::PaintTo(QImage &bmp)
         p.drawImage(0, 0, FTitlePicture);
 
     const int rh = RowHeight();
-    const int th = qMax(textHeightOf(this), rh);
+    const int th = qMax(textHeight(), rh);
     const QColor textColor = palette().color(QPalette::Text);
     const QColor selectedCell = LightenColor(rgb(0xFF0000), 70);
     // The texts of the cells are laid out once: a cell whose text, colours and size were

@@ -363,6 +363,7 @@ private:
         bool current;
     };
     std::vector<VisibleRow> visibleRows() const;
+    int textHeight() const;
     // Everything under the rows: with Titles into the title picture, without under its copy.
     void paintBackdrop(QPainter &p, int W, int H, const std::vector<QString> &Captions, bool Titles);
 
@@ -406,4 +407,7 @@ private:
     QImage FTitlePicture;
     QString FTitleKey;
     QCache<QString, QImage> FCellPictures;
+    // The fonts the tallest text was measured in (the grid's, then each column's).
+    mutable std::vector<QFont> FHeightFonts;
+    mutable int FTextHeight = 0;
 };

@@ -199,6 +199,16 @@ void TestGrid::rowGeometry()
     QCOMPARE(m_grid->PaintedTitleHeight(), 0);
     const QImage img = paint();
     QCOMPARE(QColor(img.pixel(2, 3)), QColor(0x33, 0x99, 0xFF)); // the first row starts at the top
+    // A larger font on one column, then on the grid, makes every row taller.
+    QFont big = m_grid->font();
+    big.setPointSize(big.pointSize() * 2);
+    m_grid->Columns()[2]->setFont(big);
+    QCOMPARE(m_grid->RowHeight(), 6 + QFontMetrics(big).height());
+    QVERIFY(m_grid->RowHeight() > rh);
+    m_grid->Columns()[2]->setFont(m_grid->font());
+    QCOMPARE(m_grid->RowHeight(), rh);
+    m_grid->setFont(big);
+    QCOMPARE(m_grid->RowHeight(), 6 + QFontMetrics(big).height());
 }
 
 void TestGrid::deleteColumnMovesSelection()
