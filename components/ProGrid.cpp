@@ -29,11 +29,9 @@ int fontTextHeight(const QFont &f)
     return QFontMetrics(f).height();
 }
 
-// Height of a single-line edit in that font: the text and three border widths each side.
-int editHeight(const QFont &f)
-{
-    return 6 + fontTextHeight(f);
-}
+// A row is as high as a single-line edit in the tallest font: the text and three border
+// widths each side.
+constexpr int EditBorders = 6;
 
 Qt::Alignment horizontal(TAlignment a)
 {
@@ -615,26 +613,33 @@ bool TProGrid::DoHint()
     return bool(OnHint);
 }
 
-int TProGrid::RowHeight() const
+// Font metrics are built anew for each font asked: the tallest text is kept while the grid's
+// and its columns' fonts stay the same, since every change of the list asks for it.
+int TProGrid::textHeight() const
 {
-    int rh = editHeight(font());
-    for (int i = 0; i < FColumns->Count(); ++i)
-        rh = qMax(rh, editHeight(FColumns->GetItem(i)->Font()));
-    return rh;
+    const int n = FColumns->Count();
+    bool same = FHeightFonts.size() == size_t(n) + 1 && FHeightFonts[0] == font();
+    for (int i = 0; same && i < n; ++i)
+        same = FHeightFonts[size_t(i) + 1] == FColumns->GetItem(i)->Font();
+    if (!same) {
+        FHeightFonts.assign(1, font());
+        FTextHeight = fontTextHeight(font());
+        for (int i = 0; i < n; ++i) {
+            FHeightFonts.push_back(FColumns->GetItem(i)->Font());
+            FTextHeight = qMax(FTextHeight, fontTextHeight(FHeightFonts.back()));
+        }
+    }
+    return FTextHeight;
 }
 
-static int textHeightOf(const TProGrid *g)
+int TProGrid::RowHeight() const
 {
-    int th = fontTextHeight(g->font());
-    const TProColumns &cols = g->Columns();
-    for (int i = 0; i < cols.Count(); ++i)
-        th = qMax(th, fontTextHeight(cols.GetItem(i)->Font()));
-    return th;
+    return EditBorders + textHeight();
 }
 
 int TProGrid::CurrentRowHeight() const
 {
-    return FActiveRowLines * qMax(RowHeight(), textHeightOf(this));
+    return FActiveRowLines * qMax(RowHeight(), textHeight());
 }
 
 int TProGrid::ColumnLeft(int i) const
@@ -662,7 +667,7 @@ void TProGrid::recountRows()
     int n = 0;
     if (DataLink->Active()) {
         const int rh = RowHeight();
-        const int th = textHeightOf(this);
+        const int th = textHeight();
         const int cur = FActiveRowLines == 1 ? rh : rh + th * (FActiveRowLines - 1);
         n = qMax(0, (HHeight - PaintedTitleHeight() + rh - cur) / rh);
     }
@@ -768,68 +773,142 @@ std::vector<TProGrid::VisibleRow> TProGrid::visibleRows() const
     return rows;
 }
 
+namespace
+{
+// The outline a one-pixel pen draws around Rect (its right and bottom edges at Rect's width
+// and height), as four fills: stroking the rectangle costs ten times as much for the same
+// pixels, once for every cell of every paint.
+void outline(QPainter &p, int x, int y, int w, int h, const QColor &color)
+{
+    p.fillRect(x, y, w + 1, 1, color);
+    p.fillRect(x, y + h, w + 1, 1, color);
+    if (h > 1) {
+        p.fillRect(x, y + 1, 1, h - 1, color);
+        p.fillRect(x + w, y + 1, 1, h - 1, color);
+    }
+}
+
+QString colorKey(const QColor &c)
+{
+    return QString::number(c.rgba(), 16);
+}
+} // namespace
+
+void TProGrid::paintBackdrop(QPainter &p, int W, int H, const std::vector<QString> &Captions, bool Titles)
+{
+    const QColor line = gridLineColor();
+    const int ind = IndicatorWidth();
+    const int tH = PaintedTitleHeight();
+    // The columns fill their own width: only what lies beside them takes the grid's colour.
+    int right = ind;
+    bool opaque = FColumns->Count() > 0;
+    for (int j = 0; j < FColumns->Count(); ++j) {
+        right += FColumns->GetItem(j)->Width() + (j == 0 ? 1 : 0);
+        opaque = opaque && FColumns->GetItem(j)->Color().alpha() == 255;
+    }
+    if (!opaque) {
+        p.fillRect(0, 0, W, H, FColor);
+    } else {
+        if (ind > 0)
+            p.fillRect(0, 0, ind, H, FColor);
+        if (right < W)
+            p.fillRect(right, 0, W - right, H, FColor);
+    }
+    outline(p, 0, 0, W - 1, H - 1, line);
+    p.setFont(font());
+    if (ind == 14) {
+        if (Titles)
+            FillVerticalGradient(p, QRect(QPoint(1, 1), QPoint(13, tH - 2)), FTitleStartColor,
+                                 FTitleEndColor);
+        p.setPen(line);
+        p.drawLine(14, 0, 14, H);
+    }
+    int x = ind;
+    for (int j = 0; j < FColumns->Count(); ++j) {
+        TFieldColumn *c = FColumns->GetItem(j);
+        const int w = c->Width();
+        p.fillRect(x, 0, w + 1, H, c->Color());
+        outline(p, x, 0, w, H - 1, line);
+        if (Titles) {
+            FillVerticalGradient(p, QRect(x + 1, 0, w - 1, tH - 1), FTitleStartColor, FTitleEndColor);
+            outline(p, x, 0, w, tH - 1, line);
+            p.setFont(c->Title()->Font());
+            p.setPen(c->Title()->Font().bold() ? clBlack : palette().color(QPalette::WindowText));
+            const QRect r(x + 4, 0, qMax(0, w - 8), tH);
+            const QString shown = p.fontMetrics().elidedText(Captions[size_t(j)], Qt::ElideRight, r.width());
+            p.drawText(r, int(horizontal(c->Title()->Alignment()) | Qt::AlignVCenter | Qt::TextSingleLine),
+                       shown);
+        }
+        x += w;
+    }
+    if (Titles && FShowMenu && FShowTitle && FShowIndicator) {
+        const QImage &pic = PictureDown();
+        p.drawImage((14 - pic.width()) / 2, (FTitleHeight - pic.height()) / 2, pic);
+    }
+}
+
 void TProGrid::PaintTo(QImage &bmp)
 {
     const int W = qMax(1, viewport()->width()), H = qMax(1, viewport()->height());
     HHeight = viewport()->height();
     WWidth = viewport()->width();
     recountRows();
-    if (bmp.size() != QSize(W, H))
-        bmp = QImage(W, H, QImage::Format_ARGB32_Premultiplied);
-    QPainter p(&bmp);
+    if (bmp.size() != QSize(W, H) || bmp.format() != QImage::Format_RGB32)
+        bmp = QImage(W, H, QImage::Format_RGB32);
     const QColor line = gridLineColor();
-    p.fillRect(0, 0, W, H, FColor);
-    p.setPen(line);
-    p.drawRect(0, 0, W - 1, H - 1);
-    p.setFont(font());
     const int ind = IndicatorWidth();
     const int tH = PaintedTitleHeight();
-
-    if (ind == 14) {
-        if (tH != 0)
-            FillVerticalGradient(p, QRect(QPoint(1, 1), QPoint(13, tH - 2)), FTitleStartColor,
-                                 FTitleEndColor);
-        p.setPen(line);
-        p.drawLine(14, 0, 14, H);
-    }
 
     TDataSet *ds = DataLink->DataSet();
     const int nCols = FColumns->Count();
     std::vector<TField *> fields(size_t(nCols), nullptr);
-    int x = ind;
+    std::vector<QString> captions(static_cast<size_t>(nCols));
     for (int j = 0; j < nCols; ++j) {
         TFieldColumn *c = FColumns->GetItem(j);
-        const int w = c->Width();
-        QString caption = c->Title()->Caption();
+        captions[size_t(j)] = c->Title()->Caption();
         if (DataLink->DataSource() && !c->FieldName().isEmpty()) {
             fields[size_t(j)] = c->Field();
-            if (caption.isEmpty() && fields[size_t(j)])
-                caption = fields[size_t(j)]->DisplayLabel();
+            if (captions[size_t(j)].isEmpty() && fields[size_t(j)])
+                captions[size_t(j)] = fields[size_t(j)]->DisplayLabel();
         }
-        p.fillRect(x, 0, w + 1, H, c->Color());
-        p.setPen(line);
-        p.drawRect(x, 0, w, H - 1);
-        if (tH != 0) {
-            FillVerticalGradient(p, QRect(x + 1, 0, w - 1, tH - 1), FTitleStartColor, FTitleEndColor);
-            p.setPen(line);
-            p.drawRect(x, 0, w, tH - 1);
-            p.setFont(c->Title()->Font());
-            p.setPen(c->Title()->Font().bold() ? clBlack : palette().color(QPalette::WindowText));
-            const QRect r(x + 4, 0, qMax(0, w - 8), tH);
-            const QString shown = p.fontMetrics().elidedText(caption, Qt::ElideRight, r.width());
-            p.drawText(r, int(horizontal(c->Title()->Alignment()) | Qt::AlignVCenter | Qt::TextSingleLine),
-                       shown);
+    }
+    // The title row is drawn again only when something it shows changed; the paints of a
+    // list that moves or grows copy it.
+    if (tH != 0) {
+        QString key =
+            QStringLiteral("%1 %2 %3 %4 %5 ").arg(W).arg(H).arg(tH).arg(ind).arg(FShowMenu && FShowTitle);
+        key += colorKey(FTitleStartColor) + u' ' + colorKey(FTitleEndColor) + u' ' + colorKey(FColor) + u' ' +
+               colorKey(palette().color(QPalette::WindowText)) + u' ' + font().key();
+        for (int j = 0; j < nCols; ++j) {
+            TFieldColumn *c = FColumns->GetItem(j);
+            key += u'\x1f' + QString::number(c->Width()) + u' ' + colorKey(c->Color()) + u' ' +
+                   QString::number(int(c->Title()->Alignment())) + u' ' + c->Title()->Font().key() + u' ' +
+                   captions[size_t(j)];
         }
-        x += w;
+        if (key != FTitleKey) {
+            FTitlePicture = QImage(W, tH, QImage::Format_RGB32);
+            FTitlePicture.fill(Qt::transparent);
+            QPainter t(&FTitlePicture);
+            paintBackdrop(t, W, H, captions, true);
+            FTitleKey = key;
+        }
     }
-    if (FShowMenu && FShowTitle && FShowIndicator) {
-        const QImage &pic = PictureDown();
-        p.drawImage((14 - pic.width()) / 2, (FTitleHeight - pic.height()) / 2, pic);
-    }
+    QPainter p(&bmp);
+    paintBackdrop(p, W, H, captions, false);
+    if (tH != 0)
+        p.drawImage(0, 0, FTitlePicture);
 
     const int rh = RowHeight();
-    const int th = qMax(textHeightOf(this), rh);
+    const int th = qMax(textHeight(), rh);
     const QColor textColor = palette().color(QPalette::Text);
+    const QColor selectedCell = LightenColor(rgb(0xFF0000), 70);
+    // The texts of the cells are laid out once: a cell whose text, colours and size were
+    // painted before is copied from that picture (its background is the cell's plain colour,
+    // which an OnDraw handler may change: the grid then draws each text itself).
+    const bool cellPictures = !OnDraw;
+    const QString fontKey = font().key();
+    FCellPictures.setMaxCost(qMax(1, 2 * W * H));
+    std::vector<int> modelColumns(size_t(nCols), -2);
     if (DataLink->Active() && ds) {
         const std::vector<VisibleRow> rows = visibleRows();
         int y = tH;
@@ -844,8 +923,7 @@ void TProGrid::PaintTo(QImage &bmp)
             QColor rowText = textColor;
             if (row.current) {
                 p.fillRect(0, top, ind, y - top, clMenuHighlight);
-                p.setPen(line);
-                p.drawRect(0, top, ind, y - top);
+                outline(p, 0, top, ind, y - top, line);
                 rowText = clHighlightText;
                 const TDataSetState s = ds->State();
                 const QImage *pic = s == dsEdit     ? &PictureEdit()
@@ -855,7 +933,7 @@ void TProGrid::PaintTo(QImage &bmp)
                 if (pic && !pic->isNull())
                     p.drawImage((ind - pic->width()) / 2, (top + y - pic->height()) / 2, *pic);
             }
-            x = ind;
+            int x = ind;
             for (int j = 0; j < nCols; ++j) {
                 TFieldColumn *c = FColumns->GetItem(j);
                 const int w = c->Width();
@@ -866,18 +944,17 @@ void TProGrid::PaintTo(QImage &bmp)
                     // that colours its cells leaves that row to the grid.
                     PaintState = !row.current ? psNone : hasFocus() ? psFocused : psSelected;
                     QColor cellText = textColor;
+                    QColor background = c->Color();
                     if (row.current) {
                         if (!FRowSelect && j == FSelectedIndex) {
-                            p.fillRect(cell, LightenColor(rgb(0xFF0000), 70));
+                            background = selectedCell;
                         } else {
-                            p.fillRect(cell, clNavy);
+                            background = clNavy;
                             cellText = rowText;
                         }
-                    } else {
-                        p.fillRect(cell, c->Color());
                     }
-                    p.setPen(line);
-                    p.drawRect(x, top, w, y - top);
+                    p.fillRect(cell, background);
+                    outline(p, x, top, w, y - top, line);
                     p.setPen(cellText);
                     p.setFont(font());
                     c->LockDrawing = false;
@@ -886,26 +963,51 @@ void TProGrid::PaintTo(QImage &bmp)
                     if (!c->LockDrawing) {
                         QString text;
                         try {
-                            const int mc = row.viewRow >= 0 ? FModel->columnOf(f->FieldName()) : -1;
-                            if (mc >= 0 && row.viewRow < FModel->rowCount())
+                            int &mc = modelColumns[size_t(j)];
+                            if (mc == -2)
+                                mc = FModel->columnOf(f->FieldName());
+                            if (row.viewRow >= 0 && mc >= 0 && row.viewRow < FModel->rowCount())
                                 text = FModel->data(FModel->index(row.viewRow, mc)).toString();
                             else
                                 text = f->DisplayText();
                         } catch (const std::exception &) {
                         }
-                        p.setPen(cellText);
                         const QRect tr(QPoint(x + 3, top + 2), QPoint(x + w - 4, y - 1));
                         int flags = int(horizontal(f->Alignment()));
-                        if (row.current && FActiveRowLines > 1) {
-                            flags |= Qt::TextWordWrap | Qt::AlignTop;
-                        } else {
-                            flags |= Qt::TextSingleLine | Qt::AlignTop;
-                            text = p.fontMetrics().elidedText(text, Qt::ElideNone, tr.width());
+                        const bool wrapped = row.current && FActiveRowLines > 1;
+                        flags |=
+                            wrapped ? Qt::TextWordWrap | Qt::AlignTop : Qt::TextSingleLine | Qt::AlignTop;
+                        flags |= Qt::TextExpandTabs;
+                        if (!cellPictures) {
+                            p.setPen(cellText);
+                            if (!wrapped)
+                                text = p.fontMetrics().elidedText(text, Qt::ElideNone, tr.width());
+                            p.save();
+                            p.setClipRect(tr);
+                            p.drawText(tr, flags, text);
+                            p.restore();
+                        } else if (tr.isValid()) {
+                            const QString key = QString::number(flags) + u' ' + QString::number(tr.width()) +
+                                                u' ' + QString::number(tr.height()) + u' ' +
+                                                colorKey(cellText) + u' ' + colorKey(background) + u' ' +
+                                                fontKey + u'\x1f' + text;
+                            if (const QImage *picture = FCellPictures.object(key)) {
+                                p.drawImage(tr.topLeft(), *picture);
+                            } else {
+                                auto drawn = std::make_unique<QImage>(tr.size(), QImage::Format_RGB32);
+                                drawn->fill(background);
+                                QPainter cp(drawn.get());
+                                cp.setFont(font());
+                                cp.setPen(cellText);
+                                if (!wrapped)
+                                    text = cp.fontMetrics().elidedText(text, Qt::ElideNone, tr.width());
+                                cp.drawText(QRect(QPoint(0, 0), tr.size()), flags, text);
+                                cp.end();
+                                p.drawImage(tr.topLeft(), *drawn);
+                                // A cell larger than the cache is let go at once by it.
+                                FCellPictures.insert(key, drawn.release(), tr.width() * tr.height());
+                            }
                         }
-                        p.save();
-                        p.setClipRect(tr);
-                        p.drawText(tr, flags | Qt::TextExpandTabs, text);
-                        p.restore();
                     }
                 }
                 x += w;
@@ -922,7 +1024,9 @@ void TProGrid::paintEvent(QPaintEvent *)
     if (NowDrawing)
         return;
     PaintTo(FBitmap);
+    // The picture is opaque (as are the title's and the cells'): it is copied, never blended.
     QPainter p(viewport());
+    p.setCompositionMode(QPainter::CompositionMode_Source);
     p.drawImage(0, 0, FBitmap);
 }
 

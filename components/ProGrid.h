@@ -4,6 +4,7 @@
 #include "platform/data/DataSource.h"
 
 #include <QAbstractScrollArea>
+#include <QCache>
 #include <QFont>
 #include <QImage>
 #include <QMenu>
@@ -362,6 +363,9 @@ private:
         bool current;
     };
     std::vector<VisibleRow> visibleRows() const;
+    int textHeight() const;
+    // Everything under the rows: with Titles into the title picture, without under its copy.
+    void paintBackdrop(QPainter &p, int W, int H, const std::vector<QString> &Captions, bool Titles);
 
     std::unique_ptr<TProColumns> FColumns;
     std::unique_ptr<TDataSetTableModel> FModel;
@@ -398,4 +402,12 @@ private:
     bool FSettingScroll = false;
     bool m_pressed = false;
     QImage FBitmap;
+    // The title row as last painted, and what it showed; the cell texts as last painted, by
+    // text, size, colours and font (at most two viewports of pixels).
+    QImage FTitlePicture;
+    QString FTitleKey;
+    QCache<QString, QImage> FCellPictures;
+    // The fonts the tallest text was measured in (the grid's, then each column's).
+    mutable std::vector<QFont> FHeightFonts;
+    mutable int FTextHeight = 0;
 };

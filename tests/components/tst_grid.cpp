@@ -39,6 +39,8 @@ private slots:
     void endShownBeforeTheCount_data();
     void endShownBeforeTheCount();
     void rowAddedRepaintsOnlyTheVerticalBar();
+    void repaintShowsWhatAFreshGridShows_data();
+    void repaintShowsWhatAFreshGridShows();
 
 private:
     QImage paint()
@@ -197,6 +199,16 @@ void TestGrid::rowGeometry()
     QCOMPARE(m_grid->PaintedTitleHeight(), 0);
     const QImage img = paint();
     QCOMPARE(QColor(img.pixel(2, 3)), QColor(0x33, 0x99, 0xFF)); // the first row starts at the top
+    // A larger font on one column, then on the grid, makes every row taller.
+    QFont big = m_grid->font();
+    big.setPointSize(big.pointSize() * 2);
+    m_grid->Columns()[2]->setFont(big);
+    QCOMPARE(m_grid->RowHeight(), 6 + QFontMetrics(big).height());
+    QVERIFY(m_grid->RowHeight() > rh);
+    m_grid->Columns()[2]->setFont(m_grid->font());
+    QCOMPARE(m_grid->RowHeight(), rh);
+    m_grid->setFont(big);
+    QCOMPARE(m_grid->RowHeight(), 6 + QFontMetrics(big).height());
 }
 
 void TestGrid::deleteColumnMovesSelection()
@@ -652,6 +664,87 @@ void TestGrid::rowAddedRepaintsOnlyTheVerticalBar()
         QCOMPARE(vertical->maximum(), code);
         QCOMPARE(count.paints.value(horizontal), 0);
     }
+}
+
+void TestGrid::repaintShowsWhatAFreshGridShows_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("caption") << QStringLiteral("caption");
+    QTest::newRow("column width") << QStringLiteral("width");
+    QTest::newRow("title font") << QStringLiteral("titleFont");
+    QTest::newRow("title alignment") << QStringLiteral("alignment");
+    QTest::newRow("column colour") << QStringLiteral("colour");
+    QTest::newRow("title colours") << QStringLiteral("titleColours");
+    QTest::newRow("grid size") << QStringLiteral("size");
+    QTest::newRow("column wider than the grid") << QStringLiteral("wide");
+    QTest::newRow("value of a row") << QStringLiteral("value");
+    QTest::newRow("current row and column") << QStringLiteral("current");
+}
+
+// The grid keeps its title and its cell texts as painted: whatever changes, a paint shows
+// what a grid painting everything for the first time shows.
+void TestGrid::repaintShowsWhatAFreshGridShows()
+{
+    QFETCH(QString, change);
+    const auto apply = [&change, this](TProGrid *Grid) {
+        TFieldColumn *d = Grid->Columns()[1];
+        if (change == QLatin1String("caption")) {
+            d->Title()->setCaption(QStringLiteral("Désignation"));
+        } else if (change == QLatin1String("width")) {
+            d->setWidth(140);
+        } else if (change == QLatin1String("titleFont")) {
+            QFont f = d->Title()->Font();
+            f.setBold(true);
+            d->Title()->setFont(f);
+        } else if (change == QLatin1String("alignment")) {
+            d->Title()->setAlignment(taRightJustify);
+        } else if (change == QLatin1String("colour")) {
+            d->setColor(QColor(0xEE, 0xFF, 0xEE));
+        } else if (change == QLatin1String("titleColours")) {
+            Grid->setTitleStartColor(QColor(0xCC, 0xDD, 0xFF));
+        } else if (change == QLatin1String("size")) {
+            Grid->resize(300, 200);
+        } else if (change == QLatin1String("wide")) {
+            Grid->resize(140, 90);
+            d->setWidth(6000);
+        } else if (Grid == m_grid) {
+            // The dataset is shared: the second grid only paints what the first one's change left.
+            if (change == QLatin1String("value")) {
+                m_data->X->Next();
+                m_data->X->Edit();
+                m_data->X->FieldByName(QStringLiteral("D"))->setAsString(QStringLiteral("Chocolat"));
+                m_data->X->Post();
+                m_data->X->First();
+            } else {
+                m_data->X->Next();
+                m_data->X->Next();
+                Grid->setSelectedIndex(2);
+            }
+        } else if (change == QLatin1String("current")) {
+            Grid->setSelectedIndex(2);
+        }
+    };
+    const QImage before = paint();
+    apply(m_grid);
+    const QImage after = paint();
+    QVERIFY(after != before);
+
+    auto *fresh = new TProGrid(m_form.get());
+    fresh->setGeometry(m_grid->geometry());
+    fresh->setDataSource(m_data->ds);
+    for (const char *name : {"REF", "D", "PRIX"}) {
+        TFieldColumn *c = fresh->AddColumn();
+        c->setFieldName(QString::fromLatin1(name));
+        c->setWidth(100);
+    }
+    fresh->show();
+    apply(fresh);
+    QTRY_COMPARE(fresh->viewport()->size(), m_grid->viewport()->size());
+    QImage expected;
+    fresh->PaintTo(expected);
+    if (change == QLatin1String("value")) // the other tests read the table as it was
+        QVERIFY(m_folder.exec(QStringLiteral("UPDATE T_GRID SET D = 'Thé' WHERE CODE = 2")));
+    QCOMPARE(after, expected);
 }
 
 QTEST_MAIN(TestGrid)
