@@ -302,12 +302,17 @@ QStringList TInventaireData::Import(const QList<CountLine> &Lines, bool Global)
     // The count each row ends with: 0 for every row (Global) or for the rows of the file's
     // products, plus what the file counts for it. Computed first, so that each row is
     // written once rather than set to 0 and then counted line after line.
+    QStringList barcodes;
+    barcodes.reserve(Lines.size());
+    for (const CountLine &l : Lines)
+        barcodes << l.CB.trimmed();
+    const QHash<QString, int> products = ProductsOfBarcodes(barcodes);
     QStringList missing;
     QMap<int, double> counts; // row -> count, in list order
     QList<int> found;
     found.reserve(Lines.size());
     for (const CountLine &l : Lines) {
-        const int p = ProductOfBarcode(l.CB.trimmed());
+        const int p = products.value(l.CB.trimmed(), 0);
         const int row = p > 0 ? firstRow.value(p, 0) : 0;
         found << row;
         if (row == 0)
@@ -323,27 +328,30 @@ QStringList TInventaireData::Import(const QList<CountLine> &Lines, bool Global)
             counts[found[i]] += Lines[i].QX;
     // The whole file in one transaction: a refusal half-way leaves every count as it was,
     // and the server commits once instead of once per row (a count file is thousands).
-    // The write statement is prepared inside it and dropped with it.
+    // The write statement is prepared inside it and dropped with it. The counts go straight
+    // to STOCKINIT, as posting a row writes them: posting each row of the list would lay the
+    // window's grid and row editors out again twice a row, which cost many times the writes.
+    // The list is read again once, when the file is written.
     m_write.reset();
     try {
         TActionTransaction action(TDM::SQLConName);
+        const TControlsHeld held(Inventaire);
         QElapsedTimer shown;
         shown.start();
         for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
             Inventaire->setRecNo(it.key());
+            // A validated row takes no change.
             if (Inventaire->FieldByName(QStringLiteral("VALID"))->AsInteger() == 1)
                 continue;
-            Inventaire->Edit();
-            try {
-                Inventaire->FieldByName(QStringLiteral("E") + t)->setValue(it.value());
-                Inventaire->Post();
-            } catch (...) {
-                Inventaire->Cancel();
-                throw;
-            }
-            // The window repaints and shows its progress during a long file.
+            writeStored(Inventaire->FieldByName(QStringLiteral("PRODUIT"))->AsInteger(),
+                        Inventaire->FieldByName(QStringLiteral("LOT"))->AsInteger(), it.value(),
+                        Inventaire->FieldByName(QStringLiteral("T") + t)->AsString());
+            // The window repaints during a long file, its grid on the row the import has
+            // reached; what the operator types or clicks meanwhile waits for the end.
             if (shown.elapsed() >= 100) {
-                QApplication::processEvents();
+                Inventaire->EnableControls();
+                QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                Inventaire->DisableControls();
                 shown.restart();
             }
         }
@@ -356,6 +364,7 @@ QStringList TInventaireData::Import(const QList<CountLine> &Lines, bool Global)
         throw;
     }
     m_write.reset();
+    Inventaire->Refresh();
     Inventaire->First();
     return missing;
 }
