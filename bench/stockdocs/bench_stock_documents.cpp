@@ -1,6 +1,7 @@
 // The stock documents on the large folder, each beside the bare Firebird cost of the same
 // work in the same run:
-// - an inventory count file of one line per barcoded product (10,000 at most) imported (global mode:
+// - an inventory count file of one line per barcoded product (10,000 at most) imported through the
+//   frame alone (the window's import is bench_inventory_window's) (global mode:
 //   every row of the count list gets its count) and validated, against the same count writes
 //   (UPDATE OR INSERT, prepared once, all in one transaction as the program's) and the same
 //   validation call; budget 2x;
@@ -372,7 +373,9 @@ int main(int argc, char **argv)
                 std::fprintf(stderr, "bare validation: %s\n", qPrintable(v.lastError().text()));
         });
     }
-    report("inventory: the count file imported (global mode) and validated", program, bareRuns, 2, 0);
+    report("inventory frame alone (no window; the window: bench_inventory_window): the count file imported "
+           "(global mode) and validated",
+           program, bareRuns, 2, 0);
 
     return 0;
 }
