@@ -25,6 +25,7 @@
 #include <QMap>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTextStream>
@@ -88,7 +89,12 @@ TInventaireData::TInventaireData(QObject *parent) : TDataFrame(parent)
                     D->FieldByName(QStringLiteral("T") + t)->AsString());
     };
     // The count is in the database already: the list keeps it as read, with nothing pending.
-    l->AfterPost = [](TDataSet *D) { static_cast<TSimpleDataSet *>(D)->MergeChangeLog(); };
+    // Merging walks the whole list: a count file, which posts thousands of rows, merges once
+    // at its end.
+    l->AfterPost = [this](TDataSet *D) {
+        if (!m_importing)
+            static_cast<TSimpleDataSet *>(D)->MergeChangeLog();
+    };
     Inventaire = l;
     dsInventaire = new TDataSource(this);
     dsInventaire->setDataSet(Inventaire);
@@ -221,8 +227,13 @@ void TInventaireData::writeStored(int Produit, int Lot, const QVariant &Count, c
         m_writeTeam = team;
     }
     QSqlQuery &q = *m_write;
+    // The count date as bound, made once per date: a count file writes it thousands of times.
+    if (const QDate day = Date(); day != m_writeDay) {
+        m_writeDay = day;
+        m_writeAt = QDateTime(day, QTime(0, 0));
+    }
     q.addBindValue(Produit);
-    q.addBindValue(QDateTime(Date(), QTime(0, 0)));
+    q.addBindValue(m_writeAt);
     q.addBindValue(Lot);
     q.addBindValue(Count.isNull() ? QVariant(QMetaType(QMetaType::Double)) : QVariant(Count.toDouble()));
     q.addBindValue(Text);
@@ -328,13 +339,19 @@ QStringList TInventaireData::Import(const QList<CountLine> &Lines, bool Global)
             counts[found[i]] += Lines[i].QX;
     // The whole file in one transaction: a refusal half-way leaves every count as it was,
     // and the server commits once instead of once per row (a count file is thousands).
-    // The write statement is prepared inside it and dropped with it. The counts go straight
-    // to STOCKINIT, as posting a row writes them: posting each row of the list would lay the
-    // window's grid and row editors out again twice a row, which cost many times the writes.
-    // The list is read again once, when the file is written.
+    // The write statement is prepared inside it and dropped with it.
     m_write.reset();
     try {
         TActionTransaction action(TDM::SQLConName);
+        // The window's grid and row editors would be laid out again at each row's edit and
+        // post, which costs many times the write: the list's source lets them go while the
+        // file is written, and shows them the row reached whenever the window repaints.
+        dsInventaire->setEnabled(false);
+        m_importing = true;
+        const auto shownAgain = qScopeGuard([this] {
+            m_importing = false;
+            dsInventaire->setEnabled(true);
+        });
         const TControlsHeld held(Inventaire);
         QElapsedTimer shown;
         shown.start();
@@ -343,15 +360,22 @@ QStringList TInventaireData::Import(const QList<CountLine> &Lines, bool Global)
             // A validated row takes no change.
             if (Inventaire->FieldByName(QStringLiteral("VALID"))->AsInteger() == 1)
                 continue;
-            writeStored(Inventaire->FieldByName(QStringLiteral("PRODUIT"))->AsInteger(),
-                        Inventaire->FieldByName(QStringLiteral("LOT"))->AsInteger(), it.value(),
-                        Inventaire->FieldByName(QStringLiteral("T") + t)->AsString());
-            // The window repaints during a long file, its grid on the row the import has
-            // reached; what the operator types or clicks meanwhile waits for the end.
+            Inventaire->Edit();
+            try {
+                Inventaire->FieldByName(QStringLiteral("E") + t)->setValue(it.value());
+                Inventaire->Post();
+            } catch (...) {
+                Inventaire->Cancel();
+                throw;
+            }
+            // The window repaints and shows its progress during a long file; what the operator
+            // types or clicks meanwhile waits for the end of the import.
             if (shown.elapsed() >= 100) {
+                dsInventaire->setEnabled(true);
                 Inventaire->EnableControls();
                 QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
                 Inventaire->DisableControls();
+                dsInventaire->setEnabled(false);
                 shown.restart();
             }
         }
@@ -359,12 +383,14 @@ QStringList TInventaireData::Import(const QList<CountLine> &Lines, bool Global)
     } catch (...) {
         m_write.reset();
         // The list shows what is stored again: nothing of the file.
+        static_cast<TSimpleDataSet *>(Inventaire)->CancelUpdates();
         Inventaire->Refresh();
         Inventaire->First();
         throw;
     }
     m_write.reset();
-    Inventaire->Refresh();
+    // The counts are stored: the list keeps them as read, with nothing pending.
+    static_cast<TSimpleDataSet *>(Inventaire)->MergeChangeLog();
     Inventaire->First();
     return missing;
 }
