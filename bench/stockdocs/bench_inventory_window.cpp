@@ -8,11 +8,13 @@
 //    the click to the name entered, is shown apart);
 //  - the inventory validated: "Valider l'inventaire" clicked, timed to the paint of the message
 //    "Inventaire validé avec succès".
+// The program and the bare side count and validate the same date, the program's counts
+// withdrawn and deleted in between (untimed).
 // The count file holds one line per barcoded product (10,000 at most, as a scanner day's file).
 // Beside it, the bare cost of the same work: the count rows the import stored (read back from
 // the folder: every listed row gets one, as the global mode writes them) written by one
-// UPDATE OR INSERT prepared once, all in one transaction, on a date of their own, then the same
-// validation call. Budget: 2x the bare cost.
+// UPDATE OR INSERT prepared once, all in one transaction, then the same validation call. Budget: 2x the bare cost, for the import alone (from the file named, beside
+// the writes) and for the import and the validation together.
 //
 // Usage: bench_inventory_window  (BENCH_REPEATS: runs, default 3; BENCH_DETAIL=1: the statements
 // the first import sent, by kind)
@@ -211,6 +213,12 @@ int main(int argc, char **argv)
                              qlonglong(stored.size()), total, w.Data->Inventaire->RecordCount(), fileTotal);
                 return 1;
             }
+            if (detail && r == 0) {
+                QElapsedTimer reread;
+                reread.start();
+                w.Data->Inventaire->Refresh();
+                std::printf("  the count list read again: %.0f ms\n", double(reread.nsecsElapsed()) / 1e6);
+            }
             Operator::Settle(100);
             const double validated = untilMessage(valider, QStringLiteral("Inventaire validé avec succès"));
             if (validated < 0)
@@ -220,8 +228,14 @@ int main(int argc, char **argv)
             validations.push_back(validated);
             ours.push_back(imported + validated);
 
-            // Bare: the same rows on a date of their own, then the same validation.
-            const QDateTime other(day.addDays(-10), QTime(0, 0));
+            // Bare: the same rows on the same date, then the same validation. Validating a date
+            // recomputes the stock of the days after it (the cost grows with them): the
+            // program's counts are first withdrawn and deleted, untimed, so that both sides
+            // validate the same date on the same folder.
+            const QDateTime other(day, QTime(0, 0));
+            if (BareValue(bare, QStringLiteral("EXECUTE PROCEDURE DEVALIDER_INVENTAIRE(?)"), {other}).isNull() ||
+                BareValue(bare, QStringLiteral("DELETE FROM STOCKINIT WHERE OPDATE=?"), {other}).isNull())
+                return 1;
             QElapsedTimer t;
             t.start();
             if (!bare.transaction())
@@ -264,6 +278,15 @@ int main(int argc, char **argv)
                     "processor %.0f ms), validation %.0f ms; bare writes %.0f ms, validation %.0f ms\n",
                     qlonglong(storedCounts(bare, WorkingDate().addDays(-1)).size()), s(imports), s(dialogs),
                     s(importCpu), s(validations), s(bareWrites), s(bareValidations));
+        // The import alone beside the writes alone: what the operator waits for once the file is
+        // named, the file dialog's share left out.
+        std::vector<double> afterNamed;
+        for (size_t i = 0; i < imports.size(); ++i)
+            afterNamed.push_back(imports[i] - dialogs[i]);
+        BenchProgram::Print("inventory window: the count file imported (global mode), from its name entered in the "
+                            "file dialog to the grid painted",
+                            afterNamed, bareWrites, 2 * BenchStats::of(bareWrites).median,
+                            "budget 2x the bare writes");
         const double budget = 2 * BenchStats::of(bareRuns).median;
         BenchProgram::Print("inventory window: the count file imported (global mode, click to the grid painted) "
                             "and validated (click to the message painted)",
