@@ -343,10 +343,15 @@ int main(int argc, char **argv)
             inv.Import(TInventaireData::ReadCountFile(countFile), true);
             inv.Validate();
         });
-        // The same writes and the same call, bare, on the day before: every row the count
-        // list holds gets its count (what the file counts for its product, 0 for the others,
-        // as the global mode does), then the validation.
-        const QDateTime other(day.addDays(-10), QTime(0, 0));
+        // The same writes and the same call, bare, on the same day: every row the count list
+        // holds gets its count (what the file counts for its product, 0 for the others, as the
+        // global mode does), then the validation. Validating a day recomputes the stock of the
+        // days after it, its cost growing with them: the program's counts are withdrawn and
+        // deleted first (untimed), so that both sides validate the same day.
+        const QDateTime other(day, QTime(0, 0));
+        if (BareValue(bare, QStringLiteral("EXECUTE PROCEDURE DEVALIDER_INVENTAIRE(?)"), {other}).isNull() ||
+            BareValue(bare, QStringLiteral("DELETE FROM STOCKINIT WHERE OPDATE=?"), {other}).isNull())
+            return 1;
         bareRuns << timed([&] {
             // One transaction for the file, as the program's; the statement prepared inside it.
             if (!bare.transaction())
