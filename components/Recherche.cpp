@@ -458,7 +458,9 @@ void TRecherche::DataSetChanged()
 
 void TRecherche::EditingChanged()
 {
-    if (!FDataSet)
+    // A loop that holds the controls (thousands of rows edited and posted) is shown once, when
+    // it lets them go.
+    if (!FDataSet || FDataSet->ControlsDisabled())
         return;
     const TDataSetState s = FDataSet->State();
     if (s != dsEdit && s != dsInsert && !hasFocus() && isVisible() && !FField.isEmpty())

@@ -1,6 +1,7 @@
 // The stock documents on the large folder, each beside the bare Firebird cost of the same
 // work in the same run:
-// - an inventory count file of one line per barcoded product (10,000 at most) imported (global mode:
+// - an inventory count file of one line per barcoded product (10,000 at most) imported through the
+//   frame alone (the window's import is bench_inventory_window's) (global mode:
 //   every row of the count list gets its count) and validated, against the same count writes
 //   (UPDATE OR INSERT, prepared once, all in one transaction as the program's) and the same
 //   validation call; budget 2x;
@@ -342,10 +343,15 @@ int main(int argc, char **argv)
             inv.Import(TInventaireData::ReadCountFile(countFile), true);
             inv.Validate();
         });
-        // The same writes and the same call, bare, on the day before: every row the count
-        // list holds gets its count (what the file counts for its product, 0 for the others,
-        // as the global mode does), then the validation.
-        const QDateTime other(day.addDays(-10), QTime(0, 0));
+        // The same writes and the same call, bare, on the same day: every row the count list
+        // holds gets its count (what the file counts for its product, 0 for the others, as the
+        // global mode does), then the validation. Validating a day recomputes the stock of the
+        // days after it, its cost growing with them: the program's counts are withdrawn and
+        // deleted first (untimed), so that both sides validate the same day.
+        const QDateTime other(day, QTime(0, 0));
+        if (BareValue(bare, QStringLiteral("EXECUTE PROCEDURE DEVALIDER_INVENTAIRE(?)"), {other}).isNull() ||
+            BareValue(bare, QStringLiteral("DELETE FROM STOCKINIT WHERE OPDATE=?"), {other}).isNull())
+            return 1;
         bareRuns << timed([&] {
             // One transaction for the file, as the program's; the statement prepared inside it.
             if (!bare.transaction())
@@ -372,7 +378,9 @@ int main(int argc, char **argv)
                 std::fprintf(stderr, "bare validation: %s\n", qPrintable(v.lastError().text()));
         });
     }
-    report("inventory: the count file imported (global mode) and validated", program, bareRuns, 2, 0);
+    report("inventory frame alone (no window; the window: bench_inventory_window): the count file imported "
+           "(global mode) and validated",
+           program, bareRuns, 2, 0);
 
     return 0;
 }

@@ -253,6 +253,60 @@ int ProductOfBarcode(const QString &Text)
     return cb->FieldByName(QStringLiteral("PRODUIT"))->AsInteger();
 }
 
+QHash<QString, int> ProductsOfBarcodes(const QStringList &Texts)
+{
+    // A count file names thousands of barcodes: a read per barcode cost the server far more
+    // than the file's own writes, so they are read a batch at a time, by one statement kept
+    // prepared (the last batch padded with its last code).
+    constexpr int Batch = 100;
+    // No barcode column is that wide: such a text names no product, and binding it would be
+    // refused as a truncation.
+    constexpr int Widest = 1000;
+    QHash<QString, int> r;
+    QHash<QString, QStringList> byCode; // upper-cased code -> the texts that name it
+    QStringList codes;
+    for (const QString &t : Texts) {
+        if (t.trimmed().isEmpty()) {
+            r.insert(t, 2147483647);
+            continue;
+        }
+        const QString code = t.toUpper();
+        if (code.size() > Widest)
+            continue;
+        auto it = byCode.find(code);
+        if (it == byCode.end()) {
+            codes << code;
+            it = byCode.insert(code, {});
+        }
+        *it << t;
+    }
+    QStringList markers;
+    for (int i = 0; i < Batch; ++i)
+        markers << QStringLiteral("CAST(? AS VARCHAR(%1))").arg(Widest);
+    const QString sql =
+        QStringLiteral("SELECT CODEBARRE, PRODUIT FROM CODEBARRE WHERE CODEBARRE IN (%1)").arg(markers.join(u','));
+    for (qsizetype from = 0; from < codes.size(); from += Batch) {
+        QVariantList values;
+        for (qsizetype i = from; i < from + Batch; ++i)
+            values << codes.at(std::min(i, codes.size() - 1));
+        QSqlError error;
+        const bool read = CommittedReads::Select(
+            TDM::SQLConName, sql, values, 2,
+            [&](const QVector<QVariant> &Row) {
+                // Exact, whatever the column's collation compares alike.
+                const auto found = byCode.constFind(Row.at(0).toString());
+                if (found != byCode.cend())
+                    for (const QString &t : *found)
+                        r.insert(t, Row.at(1).toInt());
+                return true;
+            },
+            &error);
+        if (!read)
+            throw EDatabaseError(error.text());
+    }
+    return r;
+}
+
 bool LocateByBarcode(TDataSet *DataSet, const QString &FieldName, const QString &Text)
 {
     if (DataSet->State() == dsEdit || DataSet->State() == dsInsert)

@@ -4,6 +4,8 @@
 // the free routines of the data module's unit (the methods are in core/datamodule/TDM.h).
 
 #include <QDate>
+#include <QHash>
+#include <QStringList>
 #include <QString>
 #include <QVariant>
 
@@ -48,6 +50,9 @@ int StampDuty(double TTC, double Rate, double MinTimbre, double MaxTimbre, bool 
 // The product of a barcode (the text upper-cased, blanks kept); 2147483647 for a blank
 // text, 0 when no product carries it.
 int ProductOfBarcode(const QString &Text);
+// The products of many barcodes, each as ProductOfBarcode gives it, by text: a text no
+// product carries is left out.
+QHash<QString, int> ProductsOfBarcodes(const QStringList &Texts);
 // Moves DataSet to the product of a barcode (product code in FieldName). False, with a
 // message, when the barcode or its product is not in the list; false without a message
 // while DataSet is being edited; true for a blank text.

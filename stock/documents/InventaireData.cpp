@@ -25,6 +25,7 @@
 #include <QMap>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTextStream>
@@ -88,7 +89,12 @@ TInventaireData::TInventaireData(QObject *parent) : TDataFrame(parent)
                     D->FieldByName(QStringLiteral("T") + t)->AsString());
     };
     // The count is in the database already: the list keeps it as read, with nothing pending.
-    l->AfterPost = [](TDataSet *D) { static_cast<TSimpleDataSet *>(D)->MergeChangeLog(); };
+    // Merging walks the whole list: a count file, which posts thousands of rows, merges once
+    // at its end.
+    l->AfterPost = [this](TDataSet *D) {
+        if (!m_importing)
+            static_cast<TSimpleDataSet *>(D)->MergeChangeLog();
+    };
     Inventaire = l;
     dsInventaire = new TDataSource(this);
     dsInventaire->setDataSet(Inventaire);
@@ -221,8 +227,13 @@ void TInventaireData::writeStored(int Produit, int Lot, const QVariant &Count, c
         m_writeTeam = team;
     }
     QSqlQuery &q = *m_write;
+    // The count date as bound, made once per date: a count file writes it thousands of times.
+    if (const QDate day = Date(); day != m_writeDay) {
+        m_writeDay = day;
+        m_writeAt = QDateTime(day, QTime(0, 0));
+    }
     q.addBindValue(Produit);
-    q.addBindValue(QDateTime(Date(), QTime(0, 0)));
+    q.addBindValue(m_writeAt);
     q.addBindValue(Lot);
     q.addBindValue(Count.isNull() ? QVariant(QMetaType(QMetaType::Double)) : QVariant(Count.toDouble()));
     q.addBindValue(Text);
@@ -302,12 +313,17 @@ QStringList TInventaireData::Import(const QList<CountLine> &Lines, bool Global)
     // The count each row ends with: 0 for every row (Global) or for the rows of the file's
     // products, plus what the file counts for it. Computed first, so that each row is
     // written once rather than set to 0 and then counted line after line.
+    QStringList barcodes;
+    barcodes.reserve(Lines.size());
+    for (const CountLine &l : Lines)
+        barcodes << l.CB.trimmed();
+    const QHash<QString, int> products = ProductsOfBarcodes(barcodes);
     QStringList missing;
     QMap<int, double> counts; // row -> count, in list order
     QList<int> found;
     found.reserve(Lines.size());
     for (const CountLine &l : Lines) {
-        const int p = ProductOfBarcode(l.CB.trimmed());
+        const int p = products.value(l.CB.trimmed(), 0);
         const int row = p > 0 ? firstRow.value(p, 0) : 0;
         found << row;
         if (row == 0)
@@ -327,10 +343,21 @@ QStringList TInventaireData::Import(const QList<CountLine> &Lines, bool Global)
     m_write.reset();
     try {
         TActionTransaction action(TDM::SQLConName);
+        // The window's grid and row editors would be laid out again at each row's edit and
+        // post, which costs many times the write: the list's source lets them go while the
+        // file is written, and shows them the row reached whenever the window repaints.
+        dsInventaire->setEnabled(false);
+        m_importing = true;
+        const auto shownAgain = qScopeGuard([this] {
+            m_importing = false;
+            dsInventaire->setEnabled(true);
+        });
+        const TControlsHeld held(Inventaire);
         QElapsedTimer shown;
         shown.start();
         for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
             Inventaire->setRecNo(it.key());
+            // A validated row takes no change.
             if (Inventaire->FieldByName(QStringLiteral("VALID"))->AsInteger() == 1)
                 continue;
             Inventaire->Edit();
@@ -341,9 +368,14 @@ QStringList TInventaireData::Import(const QList<CountLine> &Lines, bool Global)
                 Inventaire->Cancel();
                 throw;
             }
-            // The window repaints and shows its progress during a long file.
+            // The window repaints and shows its progress during a long file; what the operator
+            // types or clicks meanwhile waits for the end of the import.
             if (shown.elapsed() >= 100) {
-                QApplication::processEvents();
+                dsInventaire->setEnabled(true);
+                Inventaire->EnableControls();
+                QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                Inventaire->DisableControls();
+                dsInventaire->setEnabled(false);
                 shown.restart();
             }
         }
@@ -351,11 +383,14 @@ QStringList TInventaireData::Import(const QList<CountLine> &Lines, bool Global)
     } catch (...) {
         m_write.reset();
         // The list shows what is stored again: nothing of the file.
+        static_cast<TSimpleDataSet *>(Inventaire)->CancelUpdates();
         Inventaire->Refresh();
         Inventaire->First();
         throw;
     }
     m_write.reset();
+    // The counts are stored: the list keeps them as read, with nothing pending.
+    static_cast<TSimpleDataSet *>(Inventaire)->MergeChangeLog();
     Inventaire->First();
     return missing;
 }

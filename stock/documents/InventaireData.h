@@ -3,6 +3,7 @@
 #include "core/datamodule/DataFrame.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QList>
 #include <QPair>
 #include <QStringList>
@@ -74,4 +75,8 @@ private:
     void writeStored(int Produit, int Lot, const QVariant &Count, const QString &Text);
     std::unique_ptr<QSqlQuery> m_write;
     int m_writeTeam = 0;
+    QDate m_writeDay;
+    QDateTime m_writeAt;
+    // A count file being written: the list's change log is merged once at its end.
+    bool m_importing = false;
 };

@@ -269,6 +269,19 @@ void TestRecherche::followsTheDatasetWhenNotTyping()
     QCOMPARE(countRows(QStringLiteral("SELECT COUNT(*) FROM T_REC WHERE D = 'Jus de pomme'")), 1);
     m_box->setField(QStringLiteral("NOPE")); // a name the dataset lacks shows nothing new
     QCOMPARE(m_box->text(), QStringLiteral("Jus de pomme"));
+    m_box->setField(QStringLiteral("D"));
+    // Rows moved over, edited and posted while the controls are held: the box shows the row
+    // reached once they are let go.
+    {
+        const TControlsHeld held(m_data->X);
+        m_data->X->Edit();
+        m_data->X->FieldByName(QStringLiteral("D"))->setAsString(QStringLiteral("Jus de poire"));
+        m_data->X->Post();
+        m_data->X->First();
+        m_data->X->Next();
+        m_data->X->Next();
+    }
+    QCOMPARE(m_box->text(), QStringLiteral("Jus de poire"));
 }
 
 void TestRecherche::noSearchWhileInserting()

@@ -137,6 +137,14 @@ void TestInventory::countFiles_data()
     QTest::newRow("B,5 then B,2 then no comma")
         << QByteArray("B30,5\nB30,2\nB30\n") << QVariant(7.0) << false;
     QTest::newRow("blanks around the barcode") << QByteArray(" B30 ,3\n") << QVariant(3.0) << false;
+    QTest::newRow("lower case") << QByteArray("b30,4\n") << QVariant(4.0) << false;
+    // Barcodes are looked up a batch at a time: the sugar's lies in the second batch.
+    QByteArray unknown;
+    for (int i = 0; i < 150; ++i)
+        unknown += "X" + QByteArray::number(i) + ",1\n";
+    QTest::newRow("after 150 unknown barcodes") << unknown + "B30,5\n" << QVariant(5.0) << false;
+    QTest::newRow("barcodes wider than the column")
+        << QByteArray(300, 'B') + ",1\n" + QByteArray(1500, 'B') + ",1\nB30,2\n" << QVariant(2.0) << false;
     QTest::newRow("blanks around the quantity") << QByteArray("B30, 6 \r\n") << QVariant(6.0) << false;
     QTest::newRow("empty quantity counts 0") << QByteArray("B30,\n") << QVariant(0.0) << false;
     QTest::newRow("4.5 stops the import") << QByteArray("B30,5\nB30,4.5\n") << QVariant(9.0) << true;
@@ -238,6 +246,12 @@ void TestInventory::globalAndPartial()
     QCOMPARE(count(32).toDouble(), salt);
     // The other teams' counts are left alone.
     QVERIFY(count(30, 2).isNull());
+    // The list shows the counts stored, from its first row.
+    QCOMPARE(d->Inventaire->RecNo(), 1);
+    QVERIFY(d->Inventaire->Locate(QStringLiteral("PRODUIT"), 30));
+    QCOMPARE(d->Inventaire->FieldByName(QStringLiteral("E1"))->AsFloat(), 5.0);
+    QVERIFY(d->Inventaire->Locate(QStringLiteral("PRODUIT"), 32));
+    QCOMPARE(d->Inventaire->FieldByName(QStringLiteral("E1"))->AsFloat(), salt);
 }
 
 // A count the database refuses half-way through a file leaves every count as it was, those

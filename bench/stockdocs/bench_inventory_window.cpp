@@ -1,0 +1,296 @@
+// The inventory count file in the whole program, signed in on a copy of the benchmark folder of
+// the scale VORNA_BENCH_SCALE names. "Saisie des inventaires" is opened from the ribbon, a count
+// date of its own chosen for each run (its list read before the timing), then, as the operator
+// does:
+//  - the count file imported in global mode: "Récupérer" clicked on the page "Saisie
+//    automatique", the file's name typed into the open dialog and Enter, timed from the click to
+//    the end of the paint of the count grid once the import has returned (the dialog's share,
+//    the click to the name entered, is shown apart);
+//  - the inventory validated: "Valider l'inventaire" clicked, timed to the paint of the message
+//    "Inventaire validé avec succès".
+// The program and the bare side count and validate the same date, the program's counts
+// withdrawn and deleted in between (untimed).
+// The count file holds one line per barcoded product (10,000 at most, as a scanner day's file).
+// Beside it, the bare cost of the same work: the count rows the import stored (read back from
+// the folder: every listed row gets one, as the global mode writes them) written by one
+// UPDATE OR INSERT prepared once, all in one transaction, then the same validation call. Budget: 2x the bare cost, for the import alone (from the file named, beside
+// the writes) and for the import and the validation together.
+//
+// Usage: bench_inventory_window  (BENCH_REPEATS: runs, default 3; BENCH_DETAIL=1: the statements
+// the first import sent, by kind)
+
+#include "bench/data/BenchProgram.h"
+#include "components/ProGrid.h"
+#include "components/qoDataSet.h"
+#include "core/datamodule/Globals.h"
+#include "core/datamodule/TDM_Keys.h"
+#include "core/session/Rights.h"
+#include "platform/data/DataSet.h"
+#include "stock/documents/InventaireData.h"
+#include "stock/documents/InventaireForm.h"
+
+#include <QDateEdit>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMap>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <ctime>
+
+namespace
+{
+struct CountRow {
+    int produit = 0, lot = 0;
+    QVariant count;
+};
+
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+TEcartsStocks *window()
+{
+    return Operator::Active<TEcartsStocks>();
+}
+
+// The count rows of a date as stored, in key order.
+QList<CountRow> storedCounts(QSqlDatabase &Db, const QDate &Day)
+{
+    QList<CountRow> r;
+    QSqlQuery q(Db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT PRODUIT, LOT, Q1 FROM STOCKINIT WHERE OPDATE=? ORDER BY PRODUIT, LOT"));
+    q.addBindValue(QDateTime(Day, QTime(0, 0)));
+    if (!q.exec())
+        std::fprintf(stderr, "counts not read: %s\n", qPrintable(q.lastError().text()));
+    while (q.next())
+        r << CountRow{q.value(0).toInt(), q.value(1).toInt(), q.value(2)};
+    return r;
+}
+
+// From the click on Button to the end of the paint of the first widget of the message box that
+// opens (answered then by the operator harness): ms, negative when none showed.
+double untilMessage(QWidget *Button, const QString &Text)
+{
+    class Watch : public QObject
+    {
+    public:
+        QElapsedTimer *clock = nullptr;
+        double at = -1;
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            if (at < 0 && e->type() == QEvent::Paint && o->isWidgetType() &&
+                static_cast<QWidget *>(o)->window()->objectName() == QLatin1String("MsgDlg"))
+                at = double(clock->nsecsElapsed()) / 1e6;
+            return false;
+        }
+    } watch;
+    QElapsedTimer t;
+    watch.clock = &t;
+    Operator::ClearMessages();
+    qApp->installEventFilter(&watch);
+    t.start();
+    Operator::Click(Button);
+    Operator::WaitFor([] { return !QApplication::activeModalWidget(); }, 120000);
+    qApp->removeEventFilter(&watch);
+    if (!Operator::Messages().contains(Text)) {
+        std::fprintf(stderr, "expected \"%s\", shown: %s\n", qPrintable(Text),
+                     qPrintable(Operator::Messages().join(u'|')));
+        return -1;
+    }
+    return watch.at;
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return BenchProgram::Run(argc, argv, [] {
+        QSqlDatabase bare = QSqlDatabase::database(BenchProgram::BareConnection);
+        const bool detail = qEnvironmentVariableIsSet("BENCH_DETAIL");
+        const int asked = qEnvironmentVariableIntValue("BENCH_REPEATS");
+        const int repeats = asked > 0 ? asked : 3;
+
+        // One line per barcoded product, as a day's scanning gives it.
+        QTemporaryDir dir;
+        const QString countFile = dir.filePath(QStringLiteral("comptage.txt"));
+        QHash<int, double> counted;
+        {
+            QSqlQuery q(bare);
+            q.exec(QStringLiteral("SELECT FIRST 10000 C.CODEBARRE, C.PRODUIT FROM CODEBARRE C JOIN PRODUITS P "
+                                  "ON P.CODE=C.PRODUIT WHERE P.NATURE IN (1, 2) ORDER BY C.PRODUIT"));
+            QFile f(countFile);
+            if (!f.open(QIODevice::WriteOnly))
+                return 1;
+            while (q.next()) {
+                const int p = q.value(1).toInt();
+                f.write(QStringLiteral("%1,%2\n").arg(q.value(0).toString()).arg(p % 17 + 1).toUtf8());
+                counted[p] += p % 17 + 1;
+            }
+        }
+        double fileTotal = 0;
+        for (double c : std::as_const(counted))
+            fileTotal += c;
+        std::printf("count file: %lld products\n", qlonglong(counted.size()));
+
+        if (!Operator::Ribbon(QStringLiteral("Stock"), QStringLiteral("Saisie des inventaires")) ||
+            !Operator::WaitForWindow(QStringLiteral("TEcartsStocks"), 120000)) {
+            std::fprintf(stderr, "the inventory window does not open: %s\n",
+                         qPrintable(Operator::Messages().join(u'|')));
+            return 1;
+        }
+        Operator::Settle(200);
+        TEcartsStocks &w = *window();
+        std::printf("count list: %d rows\n", w.Data->Inventaire->RecordCount());
+
+        std::vector<double> imports, dialogs, importCpu, validations, ours, bareWrites, bareValidations, bareRuns;
+        for (int r = 0; r < repeats; ++r) {
+            const QDate day = WorkingDate().addDays(-r - 1);
+            // The count date chosen (its list read), the automatic page shown: untimed.
+            w.eDate->setDate(day);
+            Operator::Settle(100);
+            if (!Operator::ShowTab(w.Pages, QStringLiteral("Saisie automatique")) || !w.Global->isChecked()) {
+                std::fprintf(stderr, "no automatic page in global mode\n");
+                return 1;
+            }
+            QWidget *recuperer = Operator::Button(QStringLiteral("Récupérer"), &w);
+            QWidget *valider = Operator::Button(QStringLiteral("Valider l'inventaire"), &w);
+            if (!recuperer || !valider)
+                return 1;
+            Operator::Settle(100);
+
+            QElapsedTimer clicked;
+            double named = -1;
+            Operator::OnDialog([&named, &clicked, countFile](QWidget *d) {
+                auto *files = qobject_cast<QFileDialog *>(d);
+                auto *edit = files ? files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")) : nullptr;
+                if (!edit || !Operator::FocusOn(edit))
+                    return false;
+                Operator::Type(countFile);
+                named = double(clicked.nsecsElapsed()) / 1e6;
+                Operator::Key(Qt::Key_Return);
+                return true;
+            });
+            bool returned = false;
+            BenchProgram::SentStatements sent;
+            if (detail && r == 0)
+                sent.Start();
+            const double cpu = cpuMs();
+            const double imported = BenchProgram::UntilPainted(
+                [&] {
+                    clicked.start();
+                    Operator::Click(recuperer);
+                    returned = true;
+                },
+                [&w] { return QList<QWidget *>{w.GProduits->viewport()}; }, [&returned] { return returned; },
+                600000);
+            importCpu.push_back(cpuMs() - cpu);
+            if (detail && r == 0) {
+                QMap<QString, int> kinds;
+                for (const BenchStatement &s : sent.Stop())
+                    ++kinds[s.sql.simplified().left(100)];
+                std::printf("the import sent:\n");
+                for (auto it = kinds.cbegin(); it != kinds.cend(); ++it)
+                    std::printf("  %6d x %s\n", it.value(), qPrintable(it.key()));
+            }
+            if (imported < 0 || named < 0) {
+                std::fprintf(stderr, "the import was not painted (file named: %s); messages: %s\n",
+                             named < 0 ? "no" : "yes", qPrintable(Operator::Messages().join(u'|')));
+                return 1;
+            }
+            // What the import stored: a row for every listed row, the file's counts on them.
+            const QList<CountRow> stored = storedCounts(bare, day);
+            double total = 0;
+            for (const CountRow &c : stored)
+                total += c.count.toDouble();
+            if (stored.size() != w.Data->Inventaire->RecordCount() || total != fileTotal) {
+                std::fprintf(stderr, "the import stored %lld rows counting %.0f, for %d listed rows and %.0f counted\n",
+                             qlonglong(stored.size()), total, w.Data->Inventaire->RecordCount(), fileTotal);
+                return 1;
+            }
+            if (detail && r == 0) {
+                QElapsedTimer reread;
+                reread.start();
+                w.Data->Inventaire->Refresh();
+                std::printf("  the count list read again: %.0f ms\n", double(reread.nsecsElapsed()) / 1e6);
+            }
+            Operator::Settle(100);
+            const double validated = untilMessage(valider, QStringLiteral("Inventaire validé avec succès"));
+            if (validated < 0)
+                return 1;
+            imports.push_back(imported);
+            dialogs.push_back(named);
+            validations.push_back(validated);
+            ours.push_back(imported + validated);
+
+            // Bare: the same rows on the same date, then the same validation. Validating a date
+            // recomputes the stock of the days after it (the cost grows with them): the
+            // program's counts are first withdrawn and deleted, untimed, so that both sides
+            // validate the same date on the same folder.
+            const QDateTime other(day, QTime(0, 0));
+            if (BareValue(bare, QStringLiteral("EXECUTE PROCEDURE DEVALIDER_INVENTAIRE(?)"), {other}).isNull() ||
+                BareValue(bare, QStringLiteral("DELETE FROM STOCKINIT WHERE OPDATE=?"), {other}).isNull())
+                return 1;
+            QElapsedTimer t;
+            t.start();
+            if (!bare.transaction())
+                std::fprintf(stderr, "bare transaction: %s\n", qPrintable(bare.lastError().text()));
+            {
+                QSqlQuery q(bare);
+                q.prepare(QStringLiteral("UPDATE OR INSERT INTO STOCKINIT (PRODUIT, OPDATE, LOT, Q1, T1) VALUES "
+                                         "(?, ?, ?, ?, ?) MATCHING (PRODUIT, OPDATE, LOT)"));
+                for (const CountRow &c : stored) {
+                    q.addBindValue(c.produit);
+                    q.addBindValue(other);
+                    q.addBindValue(c.lot);
+                    q.addBindValue(c.count);
+                    q.addBindValue(QString());
+                    if (!q.exec())
+                        std::fprintf(stderr, "bare count: %s\n", qPrintable(q.lastError().text()));
+                }
+            }
+            if (!bare.commit())
+                std::fprintf(stderr, "bare commit: %s\n", qPrintable(bare.lastError().text()));
+            const double written = double(t.nsecsElapsed()) / 1e6;
+            t.restart();
+            {
+                QSqlQuery v(bare);
+                v.prepare(QStringLiteral("EXECUTE PROCEDURE VALIDER_INVENTAIRE(?, ?)"));
+                v.addBindValue(OptTypeGest[20] ? 1 : 0);
+                v.addBindValue(other);
+                if (!v.exec())
+                    std::fprintf(stderr, "bare validation: %s\n", qPrintable(v.lastError().text()));
+            }
+            bareWrites.push_back(written);
+            bareValidations.push_back(double(t.nsecsElapsed()) / 1e6);
+            bareRuns.push_back(written + bareValidations.back());
+            std::printf("run %d: import %.0f ms (file named at %.0f ms, processor %.0f ms), validation %.0f ms | "
+                        "bare writes %.0f ms, validation %.0f ms\n",
+                        r + 1, imported, named, importCpu.back(), validated, written, bareValidations.back());
+        }
+        const auto s = [](const std::vector<double> &v) { return BenchStats::of(v).median; };
+        std::printf("inventory window: %lld count rows; medians: import %.0f ms (of which the file dialog %.0f ms, "
+                    "processor %.0f ms), validation %.0f ms; bare writes %.0f ms, validation %.0f ms\n",
+                    qlonglong(storedCounts(bare, WorkingDate().addDays(-1)).size()), s(imports), s(dialogs),
+                    s(importCpu), s(validations), s(bareWrites), s(bareValidations));
+        // The import alone beside the writes alone: what the operator waits for once the file is
+        // named, the file dialog's share left out.
+        std::vector<double> afterNamed;
+        for (size_t i = 0; i < imports.size(); ++i)
+            afterNamed.push_back(imports[i] - dialogs[i]);
+        BenchProgram::Print("inventory window: the count file imported (global mode), from its name entered in the "
+                            "file dialog to the grid painted",
+                            afterNamed, bareWrites, 2 * BenchStats::of(bareWrites).median,
+                            "budget 2x the bare writes");
+        const double budget = 2 * BenchStats::of(bareRuns).median;
+        BenchProgram::Print("inventory window: the count file imported (global mode, click to the grid painted) "
+                            "and validated (click to the message painted)",
+                            ours, bareRuns, budget, "budget 2x the bare writes and validation");
+        return 0;
+    });
+}
