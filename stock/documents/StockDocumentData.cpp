@@ -156,11 +156,13 @@ void TStockDocumentData::FindCriteria()
     WirePostingHandlers();
     if (Header->State() == dsInsert || Header->State() == dsEdit)
         Header->Cancel();
+    m_users.Clear();
+    m_thirdParties.Clear();
     OpenTemplate(Criteria, Header, ExeFolder + QStringLiteral("LocateQueries/%1.sql").arg(m_kind.Header),
                  true);
     Header->FieldByName(m_kind.OwnerField)->setDefaultExpression(QString::number(UserCode));
     Header->FieldByName(QStringLiteral("PREFIXE"))->setDefaultExpression(QString::number(CurrentYear));
-    if (!Produits->Active())
+    if (ListOpensProducts && !Produits->Active())
         Produits->Open();
     OpenDetails();
 }
@@ -538,16 +540,15 @@ double TStockDocumentData::DocumentValue(int Code, const QDateTime &OpDate) cons
 void TStockDocumentData::HeaderCalcFields(TDataSet *D)
 {
     if (DM)
-        D->FieldByName(QStringLiteral("EtabliPar"))
-            ->setAsString(DM->NomDuCommercial(intOf(D, m_kind.OwnerField)));
+        D->FieldByName(QStringLiteral("EtabliPar"))->setAsString(m_users.Text(intOf(D, m_kind.OwnerField)));
     if (m_kind.CounterpartField == QLatin1String("TIERS") || m_kind.CounterpartField == QLatin1String("UNIT"))
         D->FieldByName(QStringLiteral("Structure"))
-            ->setAsString(ThirdPartyName(intOf(D, m_kind.CounterpartField)));
+            ->setAsString(m_thirdParties.Text(intOf(D, m_kind.CounterpartField)));
     // The place a write-off leaves: the company's own stock when none is named.
     if (m_kind.CounterpartField == QLatin1String("ORIGINE")) {
         const int place = intOf(D, QStringLiteral("ORIGINE"));
         D->FieldByName(QStringLiteral("Structure"))
-            ->setAsString(place == 0 ? QStringLiteral("STOCK") : ThirdPartyName(place));
+            ->setAsString(place == 0 ? QStringLiteral("STOCK") : m_thirdParties.Text(place));
     }
     if (D->State() != dsInsert)
         D->FieldByName(QStringLiteral("TotalHT"))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/datamodule/DataFrame.h"
+#include "core/datamodule/KeyRead.h"
 #include "documents/editor/OrderedLines.h"
 
 #include <QDate>
@@ -96,6 +97,9 @@ public:
     void SetCriterion(const QString &Name, const QVariant &Value);
     // Lists the documents through the kind's search template, with Criteria, on the last one.
     void FindCriteria();
+    // False: the list opens without the product list, which its window reads when the
+    // document page is first shown.
+    bool ListOpensProducts = true;
     // The next number of the current fiscal year's series.
     int MaxNumber() const;
     // Why the current document may not be changed (0 it may; 1, 2: see EditLockReason).
@@ -172,6 +176,10 @@ private:
     void removeLine();
     QPair<QString, QString> productNames(int Produit); // reference and designation
     QHash<int, QPair<QString, QString>> m_names;
+    // The names of the users and third parties of the documents listed, read by key as the
+    // rows are painted (see TKeyedTexts).
+    TKeyedTexts m_users{this, "SELECT COMMERCIAL FROM COMMERCIAUX WHERE CODE=?"};
+    TKeyedTexts m_thirdParties{this, "SELECT RSOUNOM FROM CLIENTS WHERE CODE=?"};
     // The product list's current record on Produit (false when it is not listed).
     bool locateProduct(int Produit);
     QHash<int, int> m_rowOf; // product code -> row of the list's view
