@@ -62,7 +62,10 @@ TStockDocumentData::TStockDocumentData(const StockDocumentKind &Kind, QObject *p
     Header->AddField(QStringLiteral("TotalHT"), ftFloat, 0, fkCalculated);
     Header->AddIndex(QStringLiteral("NUMERO"), QStringLiteral("NUMERO"));
     Header->AddIndex(QStringLiteral("OPDATE"), QStringLiteral("OPDATE;NUMERO"));
-    Header->setIndexName(QStringLiteral("NUMERO"));
+    if (Kind.NewestFirst)
+        Header->setPacketRecords(100);
+    else
+        Header->setIndexName(QStringLiteral("NUMERO"));
     Header->BeforePost = [this](TDataSet *D) { HeaderBeforePost(D); };
     Header->OnCalcFields = [this](TDataSet *D) { HeaderCalcFields(D); };
 
@@ -159,7 +162,7 @@ void TStockDocumentData::FindCriteria()
     m_users.Clear();
     m_thirdParties.Clear();
     OpenTemplate(Criteria, Header, ExeFolder + QStringLiteral("LocateQueries/%1.sql").arg(m_kind.Header),
-                 true);
+                 !m_kind.NewestFirst);
     Header->FieldByName(m_kind.OwnerField)->setDefaultExpression(QString::number(UserCode));
     Header->FieldByName(QStringLiteral("PREFIXE"))->setDefaultExpression(QString::number(CurrentYear));
     if (ListOpensProducts && !Produits->Active())
@@ -616,14 +619,19 @@ void TStockDocumentData::LinesCalcFields(TDataSet *D)
         ->setAsFloat(m_kind.RoundLineValue ? RoundHalfUp(PriceFactor(), mht) : mht);
 }
 
-TData_BS::TData_BS(QObject *parent)
-    : TStockDocumentData(
-          StockDocumentKind{QStringLiteral("BS"), QStringLiteral("DETAILSBS"), QStringLiteral("BS"),
-                            QStringLiteral("BS"), QStringLiteral("BS"),
-                            QStringLiteral("Voulez-vous supprimer ce bon de sortie et toutes ses lignes ?")},
-          parent)
+namespace
 {
+StockDocumentKind bsKind()
+{
+    StockDocumentKind k{QStringLiteral("BS"), QStringLiteral("DETAILSBS"), QStringLiteral("BS"),
+                        QStringLiteral("BS"), QStringLiteral("BS"),
+                        QStringLiteral("Voulez-vous supprimer ce bon de sortie et toutes ses lignes ?")};
+    k.NewestFirst = true;
+    return k;
 }
+} // namespace
+
+TData_BS::TData_BS(QObject *parent) : TStockDocumentData(bsKind(), parent) {}
 
 namespace
 {
