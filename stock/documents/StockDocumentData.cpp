@@ -161,13 +161,14 @@ void TStockDocumentData::FindCriteria()
         Header->Cancel();
     m_users.Clear();
     m_thirdParties.Clear();
+    ++m_listReads;
     OpenTemplate(Criteria, Header, ExeFolder + QStringLiteral("LocateQueries/%1.sql").arg(m_kind.Header),
                  !m_kind.NewestFirst);
     Header->FieldByName(m_kind.OwnerField)->setDefaultExpression(QString::number(UserCode));
     Header->FieldByName(QStringLiteral("PREFIXE"))->setDefaultExpression(QString::number(CurrentYear));
     if (ListOpensProducts && !Produits->Active())
         Produits->Open();
-    OpenDetails();
+    FollowDetails();
 }
 
 int TStockDocumentData::MaxNumber() const
@@ -193,10 +194,22 @@ int TStockDocumentData::CanEdit() const
     return EditLockReason(l);
 }
 
+void TStockDocumentData::FollowDetails()
+{
+    if (!Lines->Active() || m_linesRead != m_listReads || m_linesCode != currentCode())
+        OpenDetails();
+}
+
+int TStockDocumentData::currentCode() const
+{
+    return Header->State() == dsInsert || Header->IsEmpty() ? 0 : intOf(Header, QStringLiteral("CODE"));
+}
+
 void TStockDocumentData::OpenDetails()
 {
-    const int code =
-        Header->State() == dsInsert || Header->IsEmpty() ? 0 : intOf(Header, QStringLiteral("CODE"));
+    const int code = currentCode();
+    m_linesRead = m_listReads;
+    m_linesCode = code;
     Lines->Close();
     m_cmup.clear();
     m_names.clear();

@@ -100,6 +100,9 @@ public:
     void SetCriterion(const QString &Name, const QVariant &Value);
     // Lists the documents through the kind's search template, with Criteria, on the last one.
     void FindCriteria();
+    // The lines of the current document, unless those open are its own, read since the list
+    // was: the list and the window following it read them (with their costs) once.
+    void FollowDetails();
     // False: the list opens without the product list, which its window reads when the
     // document page is first shown.
     bool ListOpensProducts = true;
@@ -189,6 +192,9 @@ private:
     StockDocumentKind m_kind;
     QHash<QPair<int, int>, double> m_cmup; // average costs of m_cmupDay by product and lot
     QDate m_cmupDay;
+    // The header's document whose lines are open (0: none), and after which reading of the list.
+    int currentCode() const;
+    int m_listReads = 0, m_linesRead = -1, m_linesCode = 0;
 };
 
 // The issue note's frame.

@@ -281,7 +281,7 @@ void TStockDocumentForm::ShowHeader()
 
 void TStockDocumentForm::OpenLines()
 {
-    Data->OpenDetails();
+    Data->FollowDetails();
 }
 
 void TStockDocumentForm::NewDocument()
