@@ -254,3 +254,7 @@ BEGIN
 END^
 
 SET TERM ; ^
+
+-- The receipt and purchase-invoice lists show the newest documents first and read a screen at
+-- a time; walking this index gives their first screen without sorting the year.
+CREATE DESCENDING INDEX BE_NUMERO_DESC ON BE (NUMERO, OPDATE);

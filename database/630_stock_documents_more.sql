@@ -193,3 +193,7 @@ BEGIN
 END^
 
 SET TERM ; ^
+
+-- The issue note list shows the newest notes first and reads a screen at a time; walking this
+-- index gives its first screen without sorting the year.
+CREATE DESCENDING INDEX BS_NUMERO_DESC ON BS (NUMERO, OPDATE);

@@ -6,7 +6,7 @@
 
 // The same definitions as the template's: a folder upgraded here must search exactly as a
 // new one does.
-const TSearchIndex SearchIndexes[14] = {
+const TSearchIndex SearchIndexes[16] = {
     {"IDX_PRODUITS_REF_CI", "PRODUITS", "LOWER(REF)", "Index de recherche des produits (référence)"},
     {"IDX_PRODUITS_D_CI", "PRODUITS", "LOWER(D)", "Index de recherche des produits (désignation)"},
     {"IDX_CLIENTS_PRINCIPAL_CI", "CLIENTS", "LOWER(PRINCIPAL)", "Index de recherche des tiers (code)"},
@@ -24,6 +24,9 @@ const TSearchIndex SearchIndexes[14] = {
      true},
     {"BCC_NUMERO_DESC", "BCC", "NUMERO, OPDATE", "Index des commandes client (fin de liste)", false, true},
     {"DEVIS_NATURE_NUMERO_DESC", "DEVIS", "NATURE, NUMERO, OPDATE", "Index des devis (fin de liste)", false, true},
+    {"BE_NUMERO_DESC", "BE", "NUMERO, OPDATE", "Index des bons d'entrée et factures d'achat (fin de liste)", false,
+     true},
+    {"BS_NUMERO_DESC", "BS", "NUMERO, OPDATE", "Index des bons de sortie (fin de liste)", false, true},
 };
 
 qint64 AttachmentId(QSqlDatabase db)

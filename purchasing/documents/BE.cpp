@@ -125,6 +125,16 @@ TBE::TBE(TDM_BE *Frame, QWidget *parent, int DocumentNature)
     QteEdit->installEventFilter(this);
     // receipts and purchase invoices keep one placement and one search choice
     KeepPlacement(QStringLiteral("BE"));
+    // The list page shows the receipts' own columns: the suppliers, payment modes, places and
+    // products serve the document page, read when it is first shown.
+    SharedListsWithDocumentPage();
+    connect(Pages, &QStackedWidget::currentChanged, this, GuardSlot([this](int Index) {
+                if (Index != 1)
+                    return;
+                if (!m_documentListsRead)
+                    FillDocumentLists();
+                ScrollBR();
+            }));
     PrepareData();
     NavigatorLoaded();
 }
@@ -396,7 +406,9 @@ void TBE::buildPickerPages()
     AddBtn->setObjectName(QStringLiteral("AddBtn"));
     xpDetails->addTab(tbCommandes, QStringLiteral("Commandes"));
     if (!invoice) {
-        tbCharges = buildCharges(xpDetails);
+        // its cost pages and their choice lists are made when it is first entered
+        tbCharges = new QWidget(xpDetails);
+        new QVBoxLayout(tbCharges);
         xpDetails->addTab(tbCharges, QStringLiteral("Charges liées"));
     }
     tbConversion = pickerPage(QStringLiteral("Valider la sélection"), Button1);
@@ -407,8 +419,11 @@ void TBE::buildPickerPages()
     xpDetails->addTab(tbPrix, QStringLiteral("Prix de vente"));
     connect(xpDetails, &QTabWidget::currentChanged, this, GuardSlot([this](int) {
                 QWidget *page = xpDetails->currentWidget();
-                if (page && page == tbCharges)
+                if (page && page == tbCharges) {
+                    if (tbCharges->layout()->count() == 0)
+                        buildCharges(tbCharges);
                     Data->OpenCharges();
+                }
                 else if (page == tbCommandes)
                     ShowOrders();
                 else if (page == tbConversion)
@@ -491,8 +506,6 @@ void TBE::buildReferences(QWidget *Doc, QBoxLayout *Head, QBoxLayout *Foot)
 
     ModePaiement = new QComboBox(Doc);
     ModePaiement->setObjectName(QStringLiteral("ModePaiement"));
-    PurchaseForms::FillCodes(ModePaiement, QStringLiteral("SELECT CODE, MPAIEMENT\nFROM MP\nWHERE "
-                                                          "CODE<>2147483647\nORDER BY MPAIEMENT"));
     connect(ModePaiement, &QComboBox::activated, this, GuardSlot([this] {
                 const int mode = ModePaiement->currentData().toInt();
                 WriteHeader(Data, "MP", mode == 0 ? QVariant() : QVariant(mode));
@@ -542,11 +555,10 @@ void TBE::showReferences()
         w->setEnabled(current);
 }
 
-// The receipt's costs and their allocation over the lines.
-QWidget *TBE::buildCharges(QWidget *parent)
+// The receipt's costs and their allocation over the lines, into Page.
+void TBE::buildCharges(QWidget *page)
 {
-    auto *page = new QWidget(parent);
-    auto *l = new QVBoxLayout(page);
+    auto *l = static_cast<QVBoxLayout *>(page->layout());
     auto *ventiler = new QToolButton(page);
     ventiler->setObjectName(QStringLiteral("Ventiler"));
     ventiler->setText(QStringLiteral("Ventiler maintenant"));
@@ -608,7 +620,6 @@ QWidget *TBE::buildCharges(QWidget *parent)
                 Data->Ventiler();
                 ScrollBR();
             }));
-    return page;
 }
 
 // ---- Documents ----------------------------------------------------------------------------
@@ -616,13 +627,25 @@ QWidget *TBE::buildCharges(QWidget *parent)
 void TBE::PrepareData()
 {
     eDate->setDateRange(FiscalYearStart(), FiscalYearEnd());
-    PurchaseForms::FillSuppliers(TiersCode);
-    FillPlaces();
-    if (!Data->Produits->Active())
-        Data->Produits->Open();
+    // The suppliers, modes and places chosen since are offered when the document page is
+    // shown again.
+    m_documentListsRead = false;
+    if (Pages->currentIndex() == 1)
+        FillDocumentLists();
     TheCode = -1;
     Data->OpenDocuments(Nature);
     ScrollBR();
+}
+
+void TBE::FillDocumentLists()
+{
+    m_documentListsRead = true;
+    PurchaseForms::FillSuppliers(TiersCode);
+    PurchaseForms::FillCodes(ModePaiement, QStringLiteral("SELECT CODE, MPAIEMENT\nFROM MP\nWHERE "
+                                                          "CODE<>2147483647\nORDER BY MPAIEMENT"));
+    FillPlaces();
+    if (!Data->Produits->Active())
+        Data->Produits->Open();
 }
 
 void TBE::NewDocument()
@@ -675,6 +698,11 @@ void TBE::ScrollBR()
     const QDateTime d = H->FieldByName(QStringLiteral("OPDATE"))->AsDateTime();
     eDate->setDate(d.isValid() ? d.date() : WorkingDate());
     const int supplier = H->FieldByName(QStringLiteral("FOURNISSEUR"))->AsInteger();
+    showTotals();
+    // The rest belongs to the document page (what the list shows follows the lines opened
+    // above): worked out, with the supplier's balance, when that page is shown.
+    if (Pages->currentIndex() != 1)
+        return;
     TiersCode->setCurrentIndex(qMax(0, TiersCode->findData(supplier)));
     const bool current = inserting || !H->IsEmpty();
     const bool lines = current && Data->HasRealLines();
@@ -709,7 +737,6 @@ void TBE::ScrollBR()
         if (xpDetails->isTabVisible(conversion) != shown)
             xpDetails->setTabVisible(conversion, shown);
     }
-    showTotals();
     showReferences();
     DetailsBEScroll();
 }
@@ -717,7 +744,8 @@ void TBE::ScrollBR()
 void TBE::TiersCodeChange()
 {
     showTotals();
-    showReferences();
+    if (Pages->currentIndex() == 1)
+        showReferences();
 }
 
 void TBE::showTotals()
@@ -778,7 +806,8 @@ void TBE::PostHeader()
 
 TDataSet *TBE::WindowDataSet(WindowData Role)
 {
-    return Role == WindowData::Produits ? Data->Produits : nullptr;
+    // the products as the base hands them over: left unread while the list is shown
+    return Role == WindowData::Produits ? TDocumentEditor::WindowDataSet(Role) : nullptr;
 }
 
 void TBE::NumberEntered(int Number)

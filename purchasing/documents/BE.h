@@ -184,7 +184,10 @@ private:
     void buildKitPage();
     void buildPickerPages();
     void wireActions();
-    QWidget *buildCharges(QWidget *parent);
+    void buildCharges(QWidget *Page);
+    // The document page's own choice lists (suppliers, payment modes, places) and products.
+    void FillDocumentLists();
+    bool m_documentListsRead = false;
     void DetailsBEScroll();
     void ScrollProduct();
     void supplierChosen();

@@ -62,6 +62,8 @@ TDM_BE::TDM_BE(QObject *parent) : TPurchaseFrame(parent)
     BE = be.Data;
     dsBE = be.Source;
     BE->setTag(-1);
+    // The list opens on its newest documents (see OpenDocuments): a packet at a time.
+    BE->setPacketRecords(100);
     BE->AddField(QStringLiteral("TTC"), ftFloat, 0, fkCalculated);
     BE->AddField(QStringLiteral("EtabliPar"), ftString, 100, fkCalculated);
     BE->AddField(QStringLiteral("Dénomination"), ftString, 300, fkCalculated);
@@ -175,11 +177,14 @@ void TDM_BE::OpenDocuments(int Nature)
     Criteria->FieldByName(QStringLiteral("DEBUT"))->setValue(FiscalYearStart());
     Criteria->FieldByName(QStringLiteral("FIN"))->setValue(FiscalYearEnd());
     Criteria->Post();
-    BE->setIndexName(QStringLiteral("NUMERO"));
+    // The template lists the newest first: the first screen is read without the year's
+    // documents read, or sorted here, before it.
+    BE->setIndexName(QString());
+    m_suppliers.Clear();
     OpenTemplate(Criteria, BE,
                  ExeFolder + (Nature == 4 ? QStringLiteral("LocateQueries/FA.sql")
                                           : QStringLiteral("LocateQueries/BE.sql")),
-                 true);
+                 false);
 }
 
 // ---- Header -------------------------------------------------------------------------------
@@ -216,9 +221,8 @@ void TDM_BE::BECalcFields(TDataSet *D)
             name = m_userNames.insert(user, DM->NomDuCommercial(user));
         setCalc(D, "EtabliPar", *name);
     }
-    const int supplier = D->FieldByName(QStringLiteral("FOURNISSEUR"))->AsInteger();
-    if (supplier != 0)
-        D->FieldByName(QStringLiteral("Dénomination"))->setValue(ThirdPartyName(supplier));
+    D->FieldByName(QStringLiteral("Dénomination"))
+        ->setValue(m_suppliers.Text(D->FieldByName(QStringLiteral("FOURNISSEUR"))->AsInteger()));
 }
 
 int TDM_BE::EditLockReasonBE()

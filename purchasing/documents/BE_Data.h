@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/datamodule/KeyRead.h"
 #include "purchasing/documents/PurchaseFrame.h"
 #include "platform/Exceptions.h"
 
@@ -126,4 +127,5 @@ private:
     void ChargesBEIBeforePost(TDataSet *D);
     bool m_indexDefined = false;
     QHash<int, QString> m_userNames; // the headers' authors, by user code
+    TKeyedTexts m_suppliers{this, "SELECT RSOUNOM FROM CLIENTS WHERE CODE=?"}; // the listed suppliers
 };

@@ -135,8 +135,10 @@ bool TPurchaseFrame::LineProductCalc(TDataSet *D) const
     if (product == Placeholder || product == 0)
         return false;
     auto it = m_productTexts.constFind(product);
-    if (it == m_productTexts.constEnd())
-        it = m_productTexts.insert(product, qMakePair(ProductRef(product), ProductDesignation(product)));
+    if (it == m_productTexts.constEnd()) {
+        const QVariantList row = m_productRead.Row(product);
+        it = m_productTexts.insert(product, qMakePair(row.value(0).toString(), row.value(1).toString()));
+    }
     D->FieldByName(QStringLiteral("REF"))->setValue(it->first);
     D->FieldByName(QStringLiteral("D"))->setValue(it->second);
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/datamodule/DataFrame.h"
+#include "core/datamodule/KeyRead.h"
 #include "documents/editor/OrderedLines.h"
 
 #include <QHash>
@@ -84,6 +85,7 @@ protected:
 private:
     bool m_linesIndexed = false;
     // reference and designation by product: every line's are computed again whenever the
-    // lines change, and each look-up walks the shared product list
+    // lines change; each product is read by its key once, not searched for in the shared list
     mutable QHash<int, QPair<QString, QString>> m_productTexts;
+    mutable TKeyRead m_productRead{this, "SELECT REF, D FROM PRODUITS WHERE CODE=?"};
 };

@@ -257,7 +257,7 @@ void TSalesDocumentData::OpenDetails()
     const QVariant code = key.isNull() ? QVariant(-1) : key;
     m_products.clear();
     m_users.clear();
-    m_customers.clear();
+    m_customers.Clear();
     QLines->ParamByName(L1(Kind.LineDocument))->setValue(code);
     Lines->Open();
 }
@@ -266,7 +266,7 @@ const TSalesDocumentData::ProductTexts &TSalesDocumentData::productTexts(int Pro
 {
     auto it = m_products.find(Product);
     if (it == m_products.end()) {
-        const QVariantList row = readByKey(m_productRead, Product);
+        const QVariantList row = m_productRead.Row(Product);
         it = m_products.insert(Product, {row.value(0).toString(), row.value(1).toString(), row.value(2).toString()});
     }
     return *it;
@@ -572,53 +572,13 @@ void TSalesDocumentData::headerCalcFields(TDataSet *D)
     const QString pfx = PrefixName(F(D, "PFX")->AsInteger());
     F(D, "PFX_")->setAsString(pfx);
     F(D, "N°")->setAsString(pfx + QLatin1Char(' ') + QLocale().toString(F(D, "NUMERO")->AsInteger()));
-    const QString name = customerName(F(D, "CLIENT")->AsInteger());
+    const QString name = m_customers.Text(F(D, "CLIENT")->AsInteger());
     F(D, "Dénomintation")->setAsString(name);
     F(D, "Dénomination")->setAsString(name);
     const QString supp = ComplementSuffix(static_cast<int>(ValueOr0(D, "COMPLEMENT")));
     F(D, "SUPP")->setAsString(supp);
     F(D, "NF")->setAsString(QLocale().toString(F(D, "NUMERO")->AsInteger()) + supp);
     MoreHeaderFields(D);
-}
-
-// A list's first screen names a hundred customers: each is read by its key rather than
-// searched for among every customer held in memory.
-QString TSalesDocumentData::customerName(int Client)
-{
-    if (Client == 0)
-        return QString();
-    auto it = m_customers.find(Client);
-    if (it == m_customers.end())
-        it = m_customers.insert(Client, readByKey(m_customerRead, Client).value(0).toString());
-    return *it;
-}
-
-QVariantList TSalesDocumentData::readByKey(TKeyRead &Read, int Key)
-{
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        if (!Read.Query) {
-            Read.Query = std::make_shared<QSqlQuery>(ConnectionByName(TDM::SQLConName));
-            Read.Query->setForwardOnly(true);
-            if (!Read.Query->prepare(QString::fromLatin1(Read.Sql)))
-                RaiseSqlError(Read.Query->lastError());
-            QTimer::singleShot(0, this, [&Read] { Read.Query.reset(); });
-        }
-        Read.Query->bindValue(0, Key);
-        if (Read.Query->exec()) {
-            QVariantList row;
-            if (Read.Query->next())
-                for (int c = 0; c < Read.Query->record().count(); ++c)
-                    row << Read.Query->value(c);
-            Read.Query->finish();
-            return row;
-        }
-        // The statement kept may have lost its connection meanwhile: prepared afresh once.
-        const QSqlError failed = Read.Query->lastError();
-        Read.Query.reset();
-        if (attempt == 1)
-            RaiseSqlError(failed);
-    }
-    return {};
 }
 
 void TSalesDocumentData::linesCalcFields(TDataSet *D)

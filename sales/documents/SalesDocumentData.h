@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/datamodule/DataFrame.h"
+#include "core/datamodule/KeyRead.h"
 #include "documents/editor/LineOperations.h"
 
 #include <QHash>
@@ -234,16 +235,6 @@ protected:
     QString LinesWhere() const; // "(BL=?)": the current document's lines
 
 private:
-    // A row read by its key for the rows a grid paints together (Sql has one parameter, the
-    // key): one statement prepared for them, let go (with its transaction) as soon as the window
-    // is back to waiting for the operator.
-    struct TKeyRead {
-        const char *Sql;
-        std::shared_ptr<QSqlQuery> Query = {};
-    };
-    // The columns of Read's row for Key; empty when there is none.
-    QVariantList readByKey(TKeyRead &Read, int Key);
-
     // The texts of the products of the lines painted, each read once per document: a grid of
     // hundreds of lines neither searches the shared product list for every line nor reads
     // the texts of lines it never shows.
@@ -252,11 +243,9 @@ private:
     };
     const ProductTexts &productTexts(int Product);
     QHash<int, ProductTexts> m_products;
-    TKeyRead m_productRead{"SELECT REF, REF_O, D FROM PRODUITS WHERE CODE=?"};
-    QHash<int, QString> m_users;     // the names of the users who made the documents shown
-    QHash<int, QString> m_customers; // and of their customers
-    TKeyRead m_customerRead{"SELECT RSOUNOM FROM CLIENTS WHERE CODE=?"};
-    QString customerName(int Client);
+    TKeyRead m_productRead{this, "SELECT REF, REF_O, D FROM PRODUITS WHERE CODE=?"};
+    QHash<int, QString> m_users; // the names of the users who made the documents shown
+    TKeyedTexts m_customers{this, "SELECT RSOUNOM FROM CLIENTS WHERE CODE=?"}; // and of their customers
 
     // Whether a new line of Product asks its lot in the lot chooser (ChoosesLot).
     bool choosesLot(int Product) const;

@@ -62,7 +62,10 @@ TStockDocumentData::TStockDocumentData(const StockDocumentKind &Kind, QObject *p
     Header->AddField(QStringLiteral("TotalHT"), ftFloat, 0, fkCalculated);
     Header->AddIndex(QStringLiteral("NUMERO"), QStringLiteral("NUMERO"));
     Header->AddIndex(QStringLiteral("OPDATE"), QStringLiteral("OPDATE;NUMERO"));
-    Header->setIndexName(QStringLiteral("NUMERO"));
+    if (Kind.NewestFirst)
+        Header->setPacketRecords(100);
+    else
+        Header->setIndexName(QStringLiteral("NUMERO"));
     Header->BeforePost = [this](TDataSet *D) { HeaderBeforePost(D); };
     Header->OnCalcFields = [this](TDataSet *D) { HeaderCalcFields(D); };
 
@@ -156,13 +159,16 @@ void TStockDocumentData::FindCriteria()
     WirePostingHandlers();
     if (Header->State() == dsInsert || Header->State() == dsEdit)
         Header->Cancel();
+    m_users.Clear();
+    m_thirdParties.Clear();
+    ++m_listReads;
     OpenTemplate(Criteria, Header, ExeFolder + QStringLiteral("LocateQueries/%1.sql").arg(m_kind.Header),
-                 true);
+                 !m_kind.NewestFirst);
     Header->FieldByName(m_kind.OwnerField)->setDefaultExpression(QString::number(UserCode));
     Header->FieldByName(QStringLiteral("PREFIXE"))->setDefaultExpression(QString::number(CurrentYear));
-    if (!Produits->Active())
+    if (ListOpensProducts && !Produits->Active())
         Produits->Open();
-    OpenDetails();
+    FollowDetails();
 }
 
 int TStockDocumentData::MaxNumber() const
@@ -188,10 +194,22 @@ int TStockDocumentData::CanEdit() const
     return EditLockReason(l);
 }
 
+void TStockDocumentData::FollowDetails()
+{
+    if (!Lines->Active() || m_linesRead != m_listReads || m_linesCode != currentCode())
+        OpenDetails();
+}
+
+int TStockDocumentData::currentCode() const
+{
+    return Header->State() == dsInsert || Header->IsEmpty() ? 0 : intOf(Header, QStringLiteral("CODE"));
+}
+
 void TStockDocumentData::OpenDetails()
 {
-    const int code =
-        Header->State() == dsInsert || Header->IsEmpty() ? 0 : intOf(Header, QStringLiteral("CODE"));
+    const int code = currentCode();
+    m_linesRead = m_listReads;
+    m_linesCode = code;
     Lines->Close();
     m_cmup.clear();
     m_names.clear();
@@ -538,16 +556,15 @@ double TStockDocumentData::DocumentValue(int Code, const QDateTime &OpDate) cons
 void TStockDocumentData::HeaderCalcFields(TDataSet *D)
 {
     if (DM)
-        D->FieldByName(QStringLiteral("EtabliPar"))
-            ->setAsString(DM->NomDuCommercial(intOf(D, m_kind.OwnerField)));
+        D->FieldByName(QStringLiteral("EtabliPar"))->setAsString(m_users.Text(intOf(D, m_kind.OwnerField)));
     if (m_kind.CounterpartField == QLatin1String("TIERS") || m_kind.CounterpartField == QLatin1String("UNIT"))
         D->FieldByName(QStringLiteral("Structure"))
-            ->setAsString(ThirdPartyName(intOf(D, m_kind.CounterpartField)));
+            ->setAsString(m_thirdParties.Text(intOf(D, m_kind.CounterpartField)));
     // The place a write-off leaves: the company's own stock when none is named.
     if (m_kind.CounterpartField == QLatin1String("ORIGINE")) {
         const int place = intOf(D, QStringLiteral("ORIGINE"));
         D->FieldByName(QStringLiteral("Structure"))
-            ->setAsString(place == 0 ? QStringLiteral("STOCK") : ThirdPartyName(place));
+            ->setAsString(place == 0 ? QStringLiteral("STOCK") : m_thirdParties.Text(place));
     }
     if (D->State() != dsInsert)
         D->FieldByName(QStringLiteral("TotalHT"))
@@ -615,14 +632,19 @@ void TStockDocumentData::LinesCalcFields(TDataSet *D)
         ->setAsFloat(m_kind.RoundLineValue ? RoundHalfUp(PriceFactor(), mht) : mht);
 }
 
-TData_BS::TData_BS(QObject *parent)
-    : TStockDocumentData(
-          StockDocumentKind{QStringLiteral("BS"), QStringLiteral("DETAILSBS"), QStringLiteral("BS"),
-                            QStringLiteral("BS"), QStringLiteral("BS"),
-                            QStringLiteral("Voulez-vous supprimer ce bon de sortie et toutes ses lignes ?")},
-          parent)
+namespace
 {
+StockDocumentKind bsKind()
+{
+    StockDocumentKind k{QStringLiteral("BS"), QStringLiteral("DETAILSBS"), QStringLiteral("BS"),
+                        QStringLiteral("BS"), QStringLiteral("BS"),
+                        QStringLiteral("Voulez-vous supprimer ce bon de sortie et toutes ses lignes ?")};
+    k.NewestFirst = true;
+    return k;
 }
+} // namespace
+
+TData_BS::TData_BS(QObject *parent) : TStockDocumentData(bsKind(), parent) {}
 
 namespace
 {

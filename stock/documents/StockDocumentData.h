@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/datamodule/DataFrame.h"
+#include "core/datamodule/KeyRead.h"
 #include "documents/editor/OrderedLines.h"
 
 #include <QDate>
@@ -51,6 +52,9 @@ struct StockDocumentKind {
     // counterpart (empty: none), and whether the signed-in user's restrictions go with it.
     QString CounterpartCriterion = QStringLiteral("STRUCTURE");
     bool UserRestrictions = true;
+    // The template lists the newest documents first: the list is read a screen at a time and
+    // opens on its first row, rather than read whole and ordered here to open on its last.
+    bool NewestFirst = false;
     // What the window shows of it: the list's title, the counterpart's caption (and its
     // column in the list), and the order number and carrier edits of the header table.
     QString ListTitle = QStringLiteral("Liste des sorties");
@@ -96,6 +100,12 @@ public:
     void SetCriterion(const QString &Name, const QVariant &Value);
     // Lists the documents through the kind's search template, with Criteria, on the last one.
     void FindCriteria();
+    // The lines of the current document, unless those open are its own, read since the list
+    // was: the list and the window following it read them (with their costs) once.
+    void FollowDetails();
+    // False: the list opens without the product list, which its window reads when the
+    // document page is first shown.
+    bool ListOpensProducts = true;
     // The next number of the current fiscal year's series.
     int MaxNumber() const;
     // Why the current document may not be changed (0 it may; 1, 2: see EditLockReason).
@@ -172,12 +182,19 @@ private:
     void removeLine();
     QPair<QString, QString> productNames(int Produit); // reference and designation
     QHash<int, QPair<QString, QString>> m_names;
+    // The names of the users and third parties of the documents listed, read by key as the
+    // rows are painted (see TKeyedTexts).
+    TKeyedTexts m_users{this, "SELECT COMMERCIAL FROM COMMERCIAUX WHERE CODE=?"};
+    TKeyedTexts m_thirdParties{this, "SELECT RSOUNOM FROM CLIENTS WHERE CODE=?"};
     // The product list's current record on Produit (false when it is not listed).
     bool locateProduct(int Produit);
     QHash<int, int> m_rowOf; // product code -> row of the list's view
     StockDocumentKind m_kind;
     QHash<QPair<int, int>, double> m_cmup; // average costs of m_cmupDay by product and lot
     QDate m_cmupDay;
+    // The header's document whose lines are open (0: none), and after which reading of the list.
+    int currentCode() const;
+    int m_listReads = 0, m_linesRead = -1, m_linesCode = 0;
 };
 
 // The issue note's frame.

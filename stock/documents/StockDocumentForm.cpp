@@ -44,6 +44,10 @@ TStockDocumentForm::TStockDocumentForm(TStockDocumentData *Frame, const QString 
     Data->setParent(this);
     Pages->addWidget(buildList());
     Pages->addWidget(buildDocument());
+    // The list page shows the documents' own columns: the products and the shared lists of
+    // the entry row serve the document page, read when it is first shown.
+    Data->ListOpensProducts = false;
+    SharedListsWithDocumentPage();
     PrepareData();
     Pages->setCurrentIndex(0);
 }
@@ -277,7 +281,7 @@ void TStockDocumentForm::ShowHeader()
 
 void TStockDocumentForm::OpenLines()
 {
-    Data->OpenDetails();
+    Data->FollowDetails();
 }
 
 void TStockDocumentForm::NewDocument()

@@ -488,9 +488,15 @@ void TestStockDocuments::listSearch()
         doc->SetCriterion(criterion, QDateTime(FiscalYearStart().addDays(value.toInt()), QTime(0, 0)));
     else
         doc->SetCriterion(criterion, value);
-    // The list stands on its last document.
+    // The issue notes come newest first and the list stands on the first; the other lists stand
+    // on their last document.
+    const bool newestFirst = doc->Kind().NewestFirst;
+    QCOMPARE(newestFirst, kind == QLatin1String("BS"));
+    if (newestFirst)
+        std::reverse(listed.begin(), listed.end());
     if (!listed.isEmpty())
-        QCOMPARE(doc->Header->FieldByName(QStringLiteral("CODE"))->AsInteger(), listed.last());
+        QCOMPARE(doc->Header->FieldByName(QStringLiteral("CODE"))->AsInteger(),
+                 newestFirst ? listed.first() : listed.last());
     QList<int> got;
     for (doc->Header->First(); !doc->Header->Eof(); doc->Header->Next())
         got << doc->Header->FieldByName(QStringLiteral("CODE"))->AsInteger();

@@ -1,0 +1,143 @@
+#include "tests/operator/PurchaseSteps.h"
+
+#include "components/ProGrid.h"
+#include "components/qoDataSet.h"
+#include "platform/data/DataSet.h"
+#include "purchasing/documents/BE.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QtTest>
+
+// The receipt and purchase-invoice lists from the ribbon: they open on their newest document,
+// first of the list, its supplier named and its lines under it; opened from the list, the
+// document page offers the suppliers and payment modes, shows the document's own and what is
+// owed to its supplier.
+class TestPurchaseLists : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void listOpensOnTheNewest_data();
+    void listOpensOnTheNewest();
+};
+
+namespace
+{
+
+constexpr int Coca = 4;
+constexpr int Brasserie = 2001; // "Brasserie du Rhône", of the demo folder
+constexpr int Moulins = 2090;   // a second supplier, made here
+
+QString Shown()
+{
+    return Operator::Messages().join(QLatin1Char('|'));
+}
+
+// The documents' numbers from the list's first row on, as many as Count.
+QList<int> FirstNumbers(TDataSet *List, int Count)
+{
+    QList<int> numbers;
+    const int at = List->RecNo();
+    List->DisableControls();
+    for (List->First(); !List->Eof() && numbers.size() < Count; List->Next())
+        numbers << List->FieldByName(QStringLiteral("NUMERO"))->AsInteger();
+    List->MoveBy(at - List->RecNo());
+    List->EnableControls();
+    return numbers;
+}
+
+} // namespace
+
+void TestPurchaseLists::initTestCase()
+{
+    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM) "
+                                          "VALUES (%1, -1, 'FR0090', 'Moulins de Provence')")
+                               .arg(Moulins)));
+    // Of each kind, numbers 9001 to 9003 entered out of order over the last days: the newest
+    // number is the Moulins' receipt, paid by cheque (3); each with one line of its own quantity.
+    for (const int cmp : {0, 4}) {
+        const int first = cmp == 0 ? 9400 : 9500;
+        for (const auto &[offset, numero, supplier, daysAgo, quantity] :
+             {std::tuple{0, 9001, Brasserie, 3, 2}, std::tuple{1, 9003, Moulins, 2, 7},
+              std::tuple{2, 9002, Brasserie, 1, 5}}) {
+            QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO BE (CODE, NUMERO, CMP, FOURNISSEUR, OPDATE, DETTE, MP) "
+                                                  "VALUES (%1, %2, %3, %4, CURRENT_DATE - %5, 1, %6)")
+                                       .arg(first + offset)
+                                       .arg(numero)
+                                       .arg(cmp)
+                                       .arg(supplier)
+                                       .arg(daysAgo)
+                                       .arg(supplier == Moulins ? 3 : 1)));
+            QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO DETAILSBR (NBON, NAUTO, PRODUIT, QTE, MQX, PUHT, "
+                                                  "MPRIX) VALUES (%1, 1, %2, %3, 1, 2, 1)")
+                                       .arg(first + offset)
+                                       .arg(Coca)
+                                       .arg(quantity)));
+        }
+    }
+    QVERIFY(Operator::SignIn());
+    QVERIFY(Operator::MainWindowActive());
+}
+
+void TestPurchaseLists::listOpensOnTheNewest_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("windowClass");
+    QTest::addColumn<int>("newest"); // its key
+    QTest::newRow("receipts") << "Bon d'entrée"
+                              << "TBE" << 9401;
+    QTest::newRow("purchase invoices") << "Facture d'achat"
+                                       << "TFactureAchatF" << 9501;
+}
+
+void TestPurchaseLists::listOpensOnTheNewest()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, windowClass);
+    QFETCH(int, newest);
+    auto *w = PurchaseSteps::Open<TBE>(button, windowClass);
+    QVERIFY(w);
+    QCOMPARE(w->Pages->currentIndex(), 0);
+    TDataSet *list = w->Data->BE;
+    QTRY_COMPARE(list->FieldByName(QStringLiteral("CODE"))->AsInteger(), newest);
+    QCOMPARE(list->RecNo(), 1);
+    QCOMPARE(FirstNumbers(list, 3), (QList<int>{9003, 9002, 9001}));
+    QCOMPARE(list->FieldByName(QStringLiteral("Dénomination"))->AsString(), QStringLiteral("Moulins de Provence"));
+    // the lines under the list are the newest document's
+    TDataSet *lines = w->Data->DetailsBE;
+    QVERIFY(lines->Locate(QStringLiteral("PRODUIT"), Coca));
+    QCOMPARE(lines->FieldByName(QStringLiteral("QTE"))->AsFloat(), 7.0);
+    QCOMPARE(lines->FieldByName(QStringLiteral("REF"))->AsString(), QStringLiteral("COCA33"));
+
+    // Another document of the list, opened by a double click: the page shows its supplier and
+    // payment mode among the lists offered, and its supplier's debt.
+    QVERIFY(Operator::ClickRow(w->GC, QStringLiteral("NUMERO"), 9002, 1, true));
+    QVERIFY(Operator::WaitFor([w] { return w->Pages->currentIndex() == 1; }));
+    Operator::Settle(50);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QCOMPARE(list->FieldByName(QStringLiteral("NUMERO"))->AsInteger(), 9002);
+    QVERIFY(w->TiersCode->findData(Moulins) >= 0);
+    QCOMPARE(w->TiersCode->currentData().toInt(), Brasserie);
+    QCOMPARE(w->ModePaiement->currentData().toInt(), 1);
+    QVERIFY(w->ModePaiement->findData(3) >= 0);
+    QVERIFY(!w->SF->text().isEmpty());
+    QVERIFY(lines->Locate(QStringLiteral("PRODUIT"), Coca));
+    QCOMPARE(lines->FieldByName(QStringLiteral("QTE"))->AsFloat(), 5.0);
+    // the products of the entry row are read for the page
+    QVERIFY(w->Data->Produits->Active());
+
+    // Back on the list, the newest document opened the same way shows its own.
+    Operator::Key(Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(Operator::WaitFor([w] { return w->Pages->currentIndex() == 0; }));
+    QVERIFY(Operator::ClickRow(w->GC, QStringLiteral("NUMERO"), 9003, 1, true));
+    QVERIFY(Operator::WaitFor([w] { return w->Pages->currentIndex() == 1; }));
+    Operator::Settle(50);
+    QCOMPARE(w->TiersCode->currentData().toInt(), Moulins);
+    QCOMPARE(w->ModePaiement->currentData().toInt(), 3);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+}
+
+OPERATOR_TEST_MAIN(TestPurchaseLists)
+#include "tst_purchase_lists.moc"
