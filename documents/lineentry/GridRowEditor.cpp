@@ -177,7 +177,9 @@ bool TGridRowEditor::confirm(bool Forward)
         }
     }
     Refresh();
-    FocusAndSelect(LandingEditor());
+    // The row just stored is being shown: the window is painted once that is done, and keys
+    // typed meanwhile go to the next row rather than into this one.
+    FocusAndSelectAtOnce(LandingEditor());
     return true;
 }
 
@@ -191,7 +193,7 @@ void TGridRowEditor::clear(QWidget *Editor)
     if (D && D->Active() && (D->State() == dsEdit || D->State() == dsInsert))
         D->Cancel();
     Refresh();
-    FocusAndSelect(LandingEditor());
+    FocusAndSelectAtOnce(LandingEditor());
 }
 
 void TGridRowEditor::focusChanged(QWidget *Old, QWidget *Now)

@@ -458,14 +458,16 @@ bool TProductLineEntry::ConfirmLine()
             return false;
         // The beep alone leaves the operator guessing why nothing happened; his search stays.
         QApplication::beep();
-        FocusAndSelect(StartSearch());
+        // Refused inside the Enter that confirms the line: the keys typed after it wait for
+        // the refusal rather than run before it is shown.
+        FocusAndSelectAtOnce(StartSearch());
         throw Exception(QStringLiteral("Produit introuvable."));
     }
     // Letters in a value edit are not a value of 0: they stay in the edit, with the reason.
     if (!(e.NewRow && e.SearchEmpty)) {
         auto refuse = [](QLineEdit *Edit, const QString &Message) {
             QApplication::beep();
-            FocusAndSelect(Edit);
+            FocusAndSelectAtOnce(Edit);
             throw Exception(Message);
         };
         if (e.PriceShown && !Number(PUEdit))

@@ -458,11 +458,11 @@ bool TBCFF::ConfirmBC(bool Forward)
     try {
         r = Data->ConfirmBC(e);
     } catch (const EEntryRefusal &) {
-        FocusAndSelect(PUEdit);
+        FocusAndSelectAtOnce(PUEdit);
         throw;
     }
     if (r == TDM_BCF::Refused) {
-        FocusAndSelect(PUEdit);
+        FocusAndSelectAtOnce(PUEdit);
         return false;
     }
     MoveAfterLine(placeholder, false, Forward);

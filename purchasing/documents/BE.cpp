@@ -688,11 +688,7 @@ void TBE::ScrollBR()
     if (!H->Active())
         return;
     const bool inserting = H->State() == dsInsert;
-    const int code = H->IsEmpty() && !inserting ? 0 : H->FieldByName(QStringLiteral("CODE"))->AsInteger();
-    if (code != TheCode || inserting || !Data->DetailsBE->Active()) {
-        Data->OpenDetailsBE();
-        TheCode = inserting ? -1 : code;
-    }
+    followHeader();
     if (!inserting)
         eCODE->setText(H->IsEmpty() ? QString() : H->FieldByName(QStringLiteral("NUMERO"))->AsString());
     const QDateTime d = H->FieldByName(QStringLiteral("OPDATE"))->AsDateTime();
@@ -739,6 +735,17 @@ void TBE::ScrollBR()
     }
     showReferences();
     DetailsBEScroll();
+}
+
+void TBE::followHeader()
+{
+    TDataSet *H = Data->BE;
+    const bool inserting = H->State() == dsInsert;
+    const int code = H->IsEmpty() && !inserting ? 0 : H->FieldByName(QStringLiteral("CODE"))->AsInteger();
+    if (code != TheCode || inserting || !Data->DetailsBE->Active()) {
+        Data->OpenDetailsBE();
+        TheCode = inserting ? -1 : code;
+    }
 }
 
 void TBE::TiersCodeChange()
@@ -907,32 +914,40 @@ bool TBE::ConfirmQX(bool Forward)
     const bool placeholder = Data->IsPlaceholderLine();
     if (placeholder && !e.SearchEmpty && Data->Produits->IsEmpty())
         return false;
-    // A saved receipt's header is shown once the line is written rather than at each re-read
-    // of it on the way too: each showing asks the database again whether the receipt has lines
-    // and what the supplier's balance is.
+    // The header is shown once the line is written rather than at each re-read of it on the
+    // way too: each showing asks the database again whether the receipt has lines and what
+    // the supplier's balance is. A new receipt's first line stores its header on the way: it
+    // is shown once too, and only once stored (a header refused before that is as it was).
     TDataSet *H = Data->BE;
-    const bool held = !m_following && H->State() != dsInsert && !H->IsEmpty() &&
-                      H->FieldByName(QStringLiteral("CODE"))->AsInteger() == TheCode;
+    const bool inserting = H->State() == dsInsert;
+    const bool held =
+        !m_following &&
+        (inserting || (!H->IsEmpty() && H->FieldByName(QStringLiteral("CODE"))->AsInteger() == TheCode));
+    auto showHeld = [&] {
+        if (held && !(inserting && H->State() == dsInsert))
+            ScrollBR();
+    };
     TDM_BE::ConfirmResult r;
     try {
         const QScopedValueRollback hold(m_following, m_following || held);
         r = Data->ConfirmQX(e, Nature);
     } catch (const EEntryRefusal &refusal) {
-        if (held)
-            ScrollBR();
-        FocusAndSelect(refusal.Where == EEntryRefusal::Price ? PUEdit : QteEdit);
+        showHeld();
+        FocusAndSelectAtOnce(refusal.Where == EEntryRefusal::Price ? PUEdit : QteEdit);
         throw;
     } catch (...) {
-        if (held)
-            ScrollBR();
+        showHeld();
         throw;
     }
     if (r == TDM_BE::Refused) {
-        if (held)
-            ScrollBR();
-        FocusAndSelect(PUEdit);
+        showHeld();
+        FocusAndSelectAtOnce(PUEdit);
         return false;
     }
+    // The first line went into the lines read for the header not yet stored: they are read
+    // again for it before moving to the new-line row, or that move would land on the line.
+    if (held && inserting && H->State() != dsInsert)
+        followHeader();
     MoveAfterLine(placeholder, r == TDM_BE::Written, Forward);
     return true;
 }

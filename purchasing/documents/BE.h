@@ -123,6 +123,7 @@ public:
 
     void Renumber();
     void ScrollBR();
+    void followHeader();
     bool ConfirmQX(bool Forward);
     void FocusNewLine();
     void ClearEntry(bool ClearVat);
