@@ -996,7 +996,8 @@ void TVAC::ScrollBL(bool FromProgram)
     }
     eTarif->setEnabled(IsAdmin() || RightBit(112));
     DateBL->setEnabled(IsAdmin());
-    refreshLine();
+    // The ticket's navigator scrolls at each re-read of a ring, too.
+    bandChanged();
     UpdateBalanceLabel();
 }
 
