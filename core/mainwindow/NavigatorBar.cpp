@@ -150,6 +150,11 @@ QList<TqoSpeedButton *> NavigatorBar::NavigatorButtons() const
 
 void NavigatorBar::LayoutButtons(quint32 visibleBtns, quint32 activeButtons)
 {
+    if (m_laidOut && visibleBtns == m_laidVisible && activeButtons == m_laidActive)
+        return;
+    m_laidOut = true;
+    m_laidVisible = visibleBtns;
+    m_laidActive = activeButtons;
     auto visible = [&](int a) { return (visibleBtns & NavAction::Bit(a)) != 0; };
     auto active = [&](int a) { return (activeButtons & NavAction::Bit(a)) != 0; };
 
@@ -185,6 +190,7 @@ void NavigatorBar::LayoutButtons(quint32 visibleBtns, quint32 activeButtons)
 
 void NavigatorBar::DisableButtons()
 {
+    m_laidOut = false;
     for (TqoSpeedButton *b :
          {Imprimer, First, Prior, Next, Last, InsertData, DeleteData, EditData, PostData, CancelData})
         b->setEnabled(false);

@@ -70,4 +70,9 @@ private:
 
     QLabel *m_caption = nullptr;
     QList<TqoSpeedButton *> m_navButtons;
+    // The sets the buttons were last laid out for: every data event of the active window
+    // asks again, and most leave them as they are.
+    bool m_laidOut = false;
+    quint32 m_laidVisible = 0;
+    quint32 m_laidActive = 0;
 };

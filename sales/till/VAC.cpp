@@ -423,11 +423,11 @@ void TVAC::buildTicketPage()
     // The band follows the record shown, not each field typed into it.
     Data->dsD_VC->OnDataChange = [this](TDataSource *, TField *Field) {
         if (!Field)
-            refreshLine();
+            bandChanged();
     };
     Data->dsVC->OnDataChange = [this](TDataSource *, TField *Field) {
         if (!Field)
-            refreshLine();
+            bandChanged();
     };
 }
 
@@ -996,7 +996,8 @@ void TVAC::ScrollBL(bool FromProgram)
     }
     eTarif->setEnabled(IsAdmin() || RightBit(112));
     DateBL->setEnabled(IsAdmin());
-    refreshLine();
+    // The ticket's navigator scrolls at each re-read of a ring, too.
+    bandChanged();
     UpdateBalanceLabel();
 }
 
@@ -1011,8 +1012,20 @@ void TVAC::enableControls(bool Ready)
     }
 }
 
+void TVAC::bandChanged()
+{
+    // A ring posts the line and re-reads the ticket and its lines, each sending its own event:
+    // the band is shown once when the ring is over.
+    if (m_ringing > 0) {
+        m_bandStale = true;
+        return;
+    }
+    refreshLine();
+}
+
 void TVAC::refreshLine()
 {
+    m_bandStale = false;
     TDataSet *vc = Data->VC;
     if (!vc->Active())
         return;

@@ -177,6 +177,9 @@ protected:
 private:
     void watchWidgets(QObject *Root);
     void ring(TTillRing &Entry);
+    void ringOnce(TTillRing &Entry);
+    // The datasets' change events: the band waits for the end of a ring, which shows it once.
+    void bandChanged();
     // An unknown barcode: created when the user may and wants to; false when nothing is rung.
     bool unknownBarcode(TTillRing &Entry);
     void refreshAfterRing(bool FocusPrice);
@@ -199,4 +202,6 @@ private:
     bool m_portsWarned = false;
     bool m_reloadLines = false;
     int m_controlsReady = -1; // the state enableControls last set (-1: never)
+    int m_ringing = 0;
+    bool m_bandStale = false;
 };

@@ -90,6 +90,23 @@ void TVAC::InsertProduct(int Produit)
 
 void TVAC::ring(TTillRing &entry)
 {
+    // Whichever way the ring ends (refused, cancelled, failed), the band shows what it left.
+    const auto done = [this] {
+        if (--m_ringing == 0 && m_bandStale)
+            refreshLine();
+    };
+    ++m_ringing;
+    try {
+        ringOnce(entry);
+    } catch (...) {
+        done();
+        throw;
+    }
+    done();
+}
+
+void TVAC::ringOnce(TTillRing &entry)
+{
     // The barcode typed goes once its product is known.
     const auto productKnown = [this, &entry] {
         if (!entry.Barcode.isEmpty() && entry.Produit != 0)

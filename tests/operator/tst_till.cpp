@@ -420,6 +420,8 @@ void TestTill::refusedLineLeavesTheTicket()
     QCOMPARE(till()->Data->Lines->RecordCount(), 1);
     QCOMPARE(TillSteps::Charged(t, 5), 0.0);
     QCOMPARE(till()->lTotal->text(), QStringLiteral("3,80"));
+    // The band's line is the one the ticket kept, not the one refused.
+    QVERIFY2(till()->lLigne->text().endsWith(QStringLiteral(" = 3,80")), qPrintable(till()->lLigne->text()));
 
     QVERIFY(Operator::Exec(QStringLiteral("ALTER SEQUENCE G_TEST_REFUSE_LINE RESTART WITH 0")));
     Operator::ClearMessages();
