@@ -111,18 +111,19 @@ TBE *receipt()
 bool newReceipt()
 {
     TBE *w = receipt();
-    if (!w || !Operator::ClickButton(QStringLiteral("Nouveau")) || !w->eCODE->hasFocus())
+    // The document page reads its choices as it is first shown: the keys wait for it as an
+    // operator's eyes would.
+    if (!w || !Operator::ClickButton(QStringLiteral("Nouveau")) ||
+        !Operator::WaitFor([w] { return w->eCODE->hasFocus(); }, 5000))
         return false;
     Operator::Key(Qt::Key_Return);
     Operator::FocusOn(w->TiersCode);
     Operator::Type(SupplierName.left(5));
     Operator::Key(Qt::Key_Return);
-    Operator::Settle(50);
-    if (w->TiersCode->currentData().toInt() != Supplier)
+    if (!Operator::WaitFor([w] { return w->TiersCode->currentData().toInt() == Supplier; }, 5000))
         return false;
     Operator::Key(Qt::Key_F4);
-    Operator::Settle(20);
-    return w->rxREF->hasFocus();
+    return Operator::WaitFor([w] { return w->rxREF->hasFocus(); }, 5000);
 }
 
 // The reference and Enter, the quantity and Enter, the price, then the Enter that writes the
