@@ -77,6 +77,9 @@ CREATE INDEX CODEBARRE_PRODUIT ON CODEBARRE (PRODUIT);
 -- A product's reserved goods and last purchase price are read back from its order and receipt lines.
 CREATE INDEX DETAILSBCC_PRODUIT ON DETAILSBCC (PRODUIT);
 CREATE INDEX DETAILSBR_PRODUIT ON DETAILSBR (PRODUIT);
+-- The stock view sums each product's open supplier-order lines: without this index every
+-- product shown walked every supplier order.
+CREATE INDEX DETAILSBCF_PRODUIT ON DETAILSBCF (PRODUIT);
 
 -- The unique computed indexes above cannot serve "REF = ?": product lookups by code at the
 -- till and in the search lists need a plain index.

@@ -6,12 +6,13 @@
 
 // The same definitions as the template's: a folder upgraded here must search exactly as a
 // new one does.
-const TSearchIndex SearchIndexes[16] = {
+const TSearchIndex SearchIndexes[17] = {
     {"IDX_PRODUITS_REF_CI", "PRODUITS", "LOWER(REF)", "Index de recherche des produits (référence)"},
     {"IDX_PRODUITS_D_CI", "PRODUITS", "LOWER(D)", "Index de recherche des produits (désignation)"},
     {"IDX_CLIENTS_PRINCIPAL_CI", "CLIENTS", "LOWER(PRINCIPAL)", "Index de recherche des tiers (code)"},
     {"IDX_CLIENTS_RSOUNOM_CI", "CLIENTS", "LOWER(RSOUNOM)", "Index de recherche des tiers (nom)"},
     {"DETAILSBCC_PRODUIT", "DETAILSBCC", "PRODUIT", "Index des lignes de commandes client (produit)", false},
+    {"DETAILSBCF_PRODUIT", "DETAILSBCF", "PRODUIT", "Index des lignes de commandes fournisseur (produit)", false},
     {"IDX_DETAILBL_DESC", "DETAILBL", "BL, NAUTO", "Index des lignes de bons (fin de liste)", false, true},
     {"REGLEMENT_C_OPDATE", "REGLEMENT_C", "OPDATE, NUMERO, CODE", "Index des règlements client", false},
     {"REGLEMENT_C_OPDATE_DESC", "REGLEMENT_C", "OPDATE, NUMERO, CODE", "Index des règlements client (fin de liste)",
