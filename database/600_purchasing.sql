@@ -258,3 +258,8 @@ SET TERM ; ^
 -- The receipt and purchase-invoice lists show the newest documents first and read a screen at
 -- a time; walking this index gives their first screen without sorting the year.
 CREATE DESCENDING INDEX BE_NUMERO_DESC ON BE (NUMERO, OPDATE);
+
+-- The supplier order, return and credit note lists show the newest documents first and read a
+-- screen at a time; walking these indexes gives their first screen without sorting the year.
+CREATE DESCENDING INDEX BCF_NUMERO_DESC ON BCF (NUMERO, OPDATE);
+CREATE DESCENDING INDEX RF_NUMERO_DESC ON RF (NUMERO, OPDATE);

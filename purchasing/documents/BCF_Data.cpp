@@ -28,6 +28,8 @@ TDM_BCF::TDM_BCF(QObject *parent) : TPurchaseFrame(parent)
     BC = bc.Data;
     dsBC = bc.Source;
     BC->setTag(-1);
+    // The list opens on its newest orders (see OpenOrders): a packet at a time.
+    BC->setPacketRecords(100);
     BC->AddField(QStringLiteral("TTC"), ftFloat, 0, fkCalculated);
     BC->AddField(QStringLiteral("FX"), ftString, 100, fkCalculated);
     BC->AddField(QStringLiteral("EtabliPar"), ftString, 100, fkCalculated);
@@ -116,8 +118,12 @@ void TDM_BCF::OpenOrders()
     Criteria->FieldByName(QStringLiteral("DEBUT"))->setValue(FiscalYearStart());
     Criteria->FieldByName(QStringLiteral("FIN"))->setValue(FiscalYearEnd());
     Criteria->Post();
-    BC->setIndexName(QStringLiteral("NUMERO"));
-    OpenTemplate(Criteria, BC, ExeFolder + QStringLiteral("LocateQueries/BCF.sql"), true);
+    // The template lists the newest first: the first screen is read without the year's orders
+    // read, or sorted here, before it.
+    BC->setIndexName(QString());
+    m_suppliers.Clear();
+    m_users.Clear();
+    OpenTemplate(Criteria, BC, ExeFolder + QStringLiteral("LocateQueries/BCF.sql"), false);
 }
 
 void TDM_BCF::PostBCF(int Number)
@@ -153,12 +159,10 @@ void TDM_BCF::BCCalcFields(TDataSet *D)
 {
     D->FieldByName(QStringLiteral("TTC"))
         ->setAsFloat(FieldNumber(D, "TVA") + FieldNumber(D, "MHT") - FieldNumber(D, "REMISE"));
-    const int supplier = D->FieldByName(QStringLiteral("FOURNISSEUR"))->AsInteger();
-    if (supplier != 0)
-        D->FieldByName(QStringLiteral("FX"))->setValue(ThirdPartyName(supplier));
-    if (DM)
-        D->FieldByName(QStringLiteral("EtabliPar"))
-            ->setValue(DM->NomDuCommercial(D->FieldByName(QStringLiteral("UID"))->AsInteger()));
+    D->FieldByName(QStringLiteral("FX"))
+        ->setValue(m_suppliers.Text(D->FieldByName(QStringLiteral("FOURNISSEUR"))->AsInteger()));
+    D->FieldByName(QStringLiteral("EtabliPar"))
+        ->setValue(m_users.Text(D->FieldByName(QStringLiteral("UID"))->AsInteger()));
     const int state = D->FieldByName(QStringLiteral("CANCELED"))->AsInteger();
     D->FieldByName(QStringLiteral("eEtat"))
         ->setValue(state == 1   ? QStringLiteral("Annulée")

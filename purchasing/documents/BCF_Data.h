@@ -42,7 +42,7 @@ public:
     static int NextCode();
     void PostBCF(int Number);
     void OpenDetails(const QVariant &Order);
-    // The orders of the open fiscal year (LocateQueries/BCF.sql), on the last one.
+    // The orders of the open fiscal year (LocateQueries/BCF.sql), newest first, on the first one.
     void OpenOrders();
 
     enum ConfirmResult { Refused, Unchanged, Written };
@@ -66,4 +66,7 @@ private:
     void DBCFCalcFields(TDataSet *D);
     void ProduitsCalcFields(TDataSet *D);
     bool m_indexDefined = false;
+    // the listed orders' suppliers and authors, read by key as their rows are painted
+    TKeyedTexts m_suppliers{this, "SELECT RSOUNOM FROM CLIENTS WHERE CODE=?"};
+    TKeyedTexts m_users{this, "SELECT COMMERCIAL FROM COMMERCIAUX WHERE CODE=?"};
 };

@@ -77,6 +77,8 @@ TRFData::TRFData(const TRFKind &Kind, QObject *parent) : TDataFrame(parent), Kin
     QRF = rf.Query;
     RF = rf.Data;
     dsRF = rf.Source;
+    // The list opens on its newest documents (see OpenDocuments): a packet at a time.
+    RF->setPacketRecords(100);
     RF->AddField(QStringLiteral("TTC"), ftFloat, 0, fkCalculated);
     RF->AddField(QStringLiteral("Denomination"), ftString, 300, fkCalculated);
     RF->AddField(QStringLiteral("Utilisateur"), ftString, 100, fkCalculated);
@@ -170,9 +172,7 @@ void TRFData::RFCalcFields(TDataSet *D)
 {
     F(D, "TTC")->setValue((1 - F(D, "NOTVA")->AsFloat()) * F(D, "TVA")->AsFloat() + F(D, "MHT")->AsFloat() +
                           F(D, "TIC")->AsFloat());
-    const int supplier = F(D, "FOURNISSEUR")->AsInteger();
-    if (supplier != 0)
-        F(D, "Denomination")->setValue(ThirdPartyName(supplier));
+    F(D, "Denomination")->setValue(m_suppliers.Text(F(D, "FOURNISSEUR")->AsInteger()));
     if (DM)
         F(D, "Utilisateur")->setValue(m_userNames.Name(F(D, "UID")->AsInteger()));
 }
@@ -180,13 +180,16 @@ void TRFData::RFCalcFields(TDataSet *D)
 void TRFData::OpenDocuments()
 {
     m_userNames.Clear();
+    m_suppliers.Clear();
     RF->Close();
     if (!hasIndex(RF, QStringLiteral("NUMERO"))) {
         RF->AddIndex(QStringLiteral("NUMERO"), QStringLiteral("NUMERO;OPDATE"));
         RF->AddIndex(QStringLiteral("OPDATE"), QStringLiteral("OPDATE;NUMERO"));
     }
-    RF->setIndexName(QStringLiteral("NUMERO"));
-    OpenTemplate(Criteria, RF, ExeFolder + Kind.ListTemplate, true);
+    // The template lists the newest first: the first screen is read without the year's
+    // documents read, or sorted here, before it.
+    RF->setIndexName(QString());
+    OpenTemplate(Criteria, RF, ExeFolder + Kind.ListTemplate, false);
 }
 
 // ---- Lines ----------------------------------------------------------------------------------

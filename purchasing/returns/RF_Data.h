@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/datamodule/DataFrame.h"
+#include "core/datamodule/KeyRead.h"
 #include "documents/editor/OrderedLines.h"
 #include "purchasing/imports/FormTools.h"
 
@@ -77,7 +78,8 @@ public:
     void DeleteLine();
     // The lines as the editor's deletion takes them (the question, then DeleteLine).
     TOrderedLines OrderedLines;
-    // Opens the documents of the kind from the criteria (supplier, product, dates), on the last one.
+    // Opens the documents of the kind from the criteria (supplier, product, dates), newest first,
+    // on the first one.
     void OpenDocuments();
     bool IsPlaceholderLine() const;
     bool HasRealLines() const;
@@ -90,6 +92,7 @@ public:
 
 private:
     PurchaseForms::TUserNames m_userNames;
+    TKeyedTexts m_suppliers{this, "SELECT RSOUNOM FROM CLIENTS WHERE CODE=?"}; // the listed suppliers
     void RFBeforePost(TDataSet *D);
     void RFCalcFields(TDataSet *D);
     void DetailsBeforePost(TDataSet *D);

@@ -3,7 +3,10 @@
 #include "components/ProGrid.h"
 #include "components/qoDataSet.h"
 #include "platform/data/DataSet.h"
+#include "purchasing/documents/BCF.h"
 #include "purchasing/documents/BE.h"
+#include "purchasing/imports/ListCriteria.h"
+#include "purchasing/returns/RF.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -13,7 +16,8 @@
 // The receipt and purchase-invoice lists from the ribbon: they open on their newest document,
 // first of the list, its supplier named and its lines under it; opened from the list, the
 // document page offers the suppliers and payment modes, shows the document's own and what is
-// owed to its supplier.
+// owed to its supplier. The supplier order, return and credit note lists open the same way, and
+// their search panel's criteria keep the newest first.
 class TestPurchaseLists : public QObject
 {
     Q_OBJECT
@@ -21,6 +25,8 @@ private slots:
     void initTestCase();
     void listOpensOnTheNewest_data();
     void listOpensOnTheNewest();
+    void supplierDocumentsOpenOnTheNewest_data();
+    void supplierDocumentsOpenOnTheNewest();
 };
 
 namespace
@@ -75,6 +81,37 @@ void TestPurchaseLists::initTestCase()
                                        .arg(first + offset)
                                        .arg(Coca)
                                        .arg(quantity)));
+        }
+    }
+    // Orders, returns and credit notes numbered 9001 to 9003 the same way, the newest number the
+    // Moulins'; each with one line of Coca of its own quantity.
+    for (const auto &[table, first, nature] : {std::tuple{"BCF", 9600, -1}, std::tuple{"RF", 9700, 0},
+                                               std::tuple{"RF", 9710, 1}}) {
+        const bool order = nature < 0;
+        for (const auto &[offset, numero, supplier, daysAgo, quantity] :
+             {std::tuple{0, 9001, Brasserie, 3, 2}, std::tuple{1, 9003, Moulins, 2, 7},
+              std::tuple{2, 9002, Brasserie, 1, 5}}) {
+            const int code = first + offset;
+            QVERIFY(Operator::Exec(
+                QStringLiteral("INSERT INTO %1 (CODE, NUMERO, FOURNISSEUR, OPDATE, UID%2) "
+                               "VALUES (%3, %4, %5, CURRENT_DATE - %6, 1%7)")
+                    .arg(QLatin1String(table), order ? QString() : QStringLiteral(", NATURE"))
+                    .arg(code)
+                    .arg(numero)
+                    .arg(supplier)
+                    .arg(daysAgo)
+                    .arg(order ? QString() : QStringLiteral(", %1").arg(nature))));
+            QVERIFY(Operator::Exec(
+                order ? QStringLiteral("INSERT INTO DETAILSBCF (BC, NAUTO, PRODUIT, QTE, PUHT, MQX, MPRIX) "
+                                       "VALUES (%1, 1, %2, %3, 2, 1, 1)")
+                            .arg(code)
+                            .arg(Coca)
+                            .arg(quantity)
+                      : QStringLiteral("INSERT INTO DETAILSRF (RF, LINE, PRODUIT, QTE, PUHT, MQX, MPRIX) "
+                                       "VALUES (%1, 1, %2, %3, 2, 1, 1)")
+                            .arg(code)
+                            .arg(Coca)
+                            .arg(quantity)));
         }
     }
     QVERIFY(Operator::SignIn());
@@ -136,6 +173,83 @@ void TestPurchaseLists::listOpensOnTheNewest()
     Operator::Settle(50);
     QCOMPARE(w->TiersCode->currentData().toInt(), Moulins);
     QCOMPARE(w->ModePaiement->currentData().toInt(), 3);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+}
+
+void TestPurchaseLists::supplierDocumentsOpenOnTheNewest_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("windowClass");
+    QTest::addColumn<int>("newest"); // its key
+    QTest::newRow("supplier orders") << "Bon de commande"
+                                     << "TBCFF" << 9601;
+    QTest::newRow("supplier returns") << "Retours fournisseurs"
+                                      << "TretoursF" << 9701;
+    QTest::newRow("supplier credit notes") << "Avoirs fournisseurs"
+                                           << "TAvoirsFF" << 9711;
+}
+
+void TestPurchaseLists::supplierDocumentsOpenOnTheNewest()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, windowClass);
+    QFETCH(int, newest);
+    TDocumentEditor *w = nullptr;
+    TDataSet *list = nullptr, *lines = nullptr;
+    TListCriteria *criteria = nullptr; // the returns' and credit notes' search panel
+    QString supplierColumn, userColumn;
+    if (windowClass == QLatin1String("TBCFF")) {
+        auto *order = PurchaseSteps::Open<TBCFF>(button, windowClass);
+        QVERIFY(order);
+        w = order;
+        list = order->Data->BC;
+        lines = order->Data->DBCF;
+        supplierColumn = QStringLiteral("FX");
+        userColumn = QStringLiteral("EtabliPar");
+    } else {
+        auto *rf = PurchaseSteps::Open<TRFF>(button, windowClass);
+        QVERIFY(rf);
+        w = rf;
+        list = rf->Data->RF;
+        lines = rf->Data->DetailsRF;
+        criteria = rf->Criteres;
+        supplierColumn = QStringLiteral("Denomination");
+        userColumn = QStringLiteral("Utilisateur");
+    }
+    QCOMPARE(w->Pages->currentIndex(), 0);
+    QTRY_COMPARE(list->FieldByName(QStringLiteral("CODE"))->AsInteger(), newest);
+    QCOMPARE(list->RecNo(), 1);
+    QCOMPARE(FirstNumbers(list, 3), (QList<int>{9003, 9002, 9001}));
+    QCOMPARE(list->FieldByName(supplierColumn)->AsString(), QStringLiteral("Moulins de Provence"));
+    QCOMPARE(list->FieldByName(userColumn)->AsString(),
+             Operator::Value(QStringLiteral("SELECT COMMERCIAL FROM COMMERCIAUX WHERE CODE=1")).toString());
+    QVERIFY(!list->FieldByName(userColumn)->AsString().isEmpty());
+    QVERIFY(lines->Locate(QStringLiteral("PRODUIT"), Coca));
+    QCOMPARE(lines->FieldByName(QStringLiteral("QTE"))->AsFloat(), 7.0);
+    QCOMPARE(lines->FieldByName(QStringLiteral("REF"))->AsString(), QStringLiteral("COCA33"));
+    // the next row names its own supplier, read when it is reached
+    list->Next();
+    QCOMPARE(list->FieldByName(QStringLiteral("NUMERO"))->AsInteger(), 9002);
+    QCOMPARE(list->FieldByName(supplierColumn)->AsString(),
+             Operator::Value(QStringLiteral("SELECT RSOUNOM FROM CLIENTS WHERE CODE=%1").arg(Brasserie)).toString());
+
+    // The search panel: one supplier's documents, still newest first; "N° :" goes to a number
+    // further down.
+    if (criteria) {
+        PurchaseSteps::ChooseSupplier(criteria->eFournisseur);
+        QTRY_COMPARE(FirstNumbers(list, 3), (QList<int>{9002, 9001}));
+        QCOMPARE(list->RecNo(), 1);
+        QCOMPARE(list->FieldByName(QStringLiteral("CODE"))->AsInteger(), newest + 1);
+        // back to "Tous les fournisseurs", first of the box
+        Operator::FocusOn(criteria->eFournisseur);
+        Operator::Key(Qt::Key_Home);
+        Operator::Key(Qt::Key_Return);
+        QCOMPARE(criteria->eFournisseur->currentIndex(), 0);
+        QTRY_COMPARE(FirstNumbers(list, 3), (QList<int>{9003, 9002, 9001}));
+        QVERIFY(Operator::FocusOn(criteria->eNumero));
+        Operator::Type(QStringLiteral("9001"));
+        QTRY_COMPARE(list->FieldByName(QStringLiteral("NUMERO"))->AsInteger(), 9001);
+    }
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
 }
 
