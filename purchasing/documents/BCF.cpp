@@ -77,6 +77,16 @@ TBCFF::TBCFF(TDM_BCF *Frame, QWidget *parent)
     Data->DBCF->AfterScroll = [this](TDataSet *) { ScrollDetails(); };
     Data->Produits->AfterScroll = [this](TDataSet *) { ScrollProduits(); };
     wireHeader();
+    // The list page shows the orders' own columns: the suppliers, families, products and shared
+    // lists serve the document page, read when it is first shown.
+    SharedListsWithDocumentPage();
+    connect(Pages, &QStackedWidget::currentChanged, this, GuardSlot([this](int Index) {
+                if (Index != 1)
+                    return;
+                if (!m_documentListsRead)
+                    FillDocumentLists();
+                ScrollBC();
+            }));
     PrepareData();
     NavigatorLoaded();
 }
@@ -292,6 +302,16 @@ TBCFF::~TBCFF()
 void TBCFF::PrepareData()
 {
     eDate->setDateRange(FiscalYearStart(), FiscalYearEnd());
+    // The suppliers and families made since are offered when the document page is shown again.
+    m_documentListsRead = false;
+    if (Pages->currentIndex() == 1)
+        FillDocumentLists();
+    FindCriteria();
+}
+
+void TBCFF::FillDocumentLists()
+{
+    m_documentListsRead = true;
     PurchaseForms::FillSuppliers(Fournisseur);
     PurchaseForms::FillSuppliers(cbFournisseurAuto);
     cbFamille->clear();
@@ -306,7 +326,6 @@ void TBCFF::PrepareData()
     });
     if (!Data->Produits->Active())
         Data->Produits->Open();
-    FindCriteria();
 }
 
 void TBCFF::FindCriteria()

@@ -95,6 +95,9 @@ private:
     void ScrollProduits();
     void ClearEntry();
     void CreateNow();
+    // The document page's own choice lists (suppliers, families) and products.
+    void FillDocumentLists();
+    bool m_documentListsRead = false;
     QVariant m_open;
     bool m_following = false;
 };

@@ -70,6 +70,13 @@ TRFF::TRFF(TRFData *Frame, QWidget *parent)
     wireActions();
     Data->RF->AfterScroll = [this](TDataSet *) { ScrollRF(); };
     Data->DetailsRF->AfterScroll = [this](TDataSet *) { DetailsScroll(); };
+    // The list page shows the documents' own columns: the products and the shared lists serve
+    // the document page, read when it is first shown, and so is the header of the current one.
+    SharedListsWithDocumentPage();
+    connect(Pages, &QStackedWidget::currentChanged, this, GuardSlot([this](int Index) {
+                if (Index == 1)
+                    ScrollRF();
+            }));
     PrepareData();
     NavigatorLoaded();
 }
@@ -257,8 +264,6 @@ void TRFF::PrepareData()
     Fournisseur->SetParties(QStringLiteral(
         "SELECT CODE, PRINCIPAL, RSOUNOM\nFROM CLIENTS\nWHERE FRCLT IN (0, -1)\nORDER BY RSOUNOM"));
     Fournisseur->Show(Fournisseur->Value());
-    if (!Data->Produits->Active())
-        Data->Produits->Open();
 
     TClientDataSet *C = Data->Criteria;
     C->Close();
@@ -342,6 +347,10 @@ void TRFF::ScrollRF()
     }
     if (!inserting)
         eRF->setText(current ? F(H, "NUMERO")->AsString() : QString());
+    // The rest belongs to the document page: worked out, with the supplier's debt, when that
+    // page is shown.
+    if (Pages->currentIndex() != 1)
+        return;
     const int supplier = current ? F(H, "FOURNISSEUR")->AsInteger() : 0;
     Fournisseur->Show(supplier);
     SF->setText(supplier != 0 ? SupplierBalanceText(supplier) : QString());

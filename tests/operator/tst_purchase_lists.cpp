@@ -6,6 +6,7 @@
 #include "purchasing/documents/BCF.h"
 #include "purchasing/documents/BE.h"
 #include "purchasing/imports/ListCriteria.h"
+#include "purchasing/imports/ThirdPartyPicker.h"
 #include "purchasing/returns/RF.h"
 
 #include <QComboBox>
@@ -197,15 +198,23 @@ void TestPurchaseLists::supplierDocumentsOpenOnTheNewest()
     TDocumentEditor *w = nullptr;
     TDataSet *list = nullptr, *lines = nullptr;
     TListCriteria *criteria = nullptr; // the returns' and credit notes' search panel
+    TDataSet *products = nullptr;
+    TProGrid *grid = nullptr;
     QString supplierColumn, userColumn;
+    std::function<int()> shownSupplier; // on the document page
+    std::function<bool(int)> offered;   // the document page offers that supplier, or shows its own
     if (windowClass == QLatin1String("TBCFF")) {
         auto *order = PurchaseSteps::Open<TBCFF>(button, windowClass);
         QVERIFY(order);
         w = order;
         list = order->Data->BC;
         lines = order->Data->DBCF;
+        products = order->Data->Produits;
+        grid = order->GC;
         supplierColumn = QStringLiteral("FX");
         userColumn = QStringLiteral("EtabliPar");
+        shownSupplier = [order] { return order->Fournisseur->currentData().toInt(); };
+        offered = [order](int Supplier) { return order->Fournisseur->findData(Supplier) >= 0; };
     } else {
         auto *rf = PurchaseSteps::Open<TRFF>(button, windowClass);
         QVERIFY(rf);
@@ -213,8 +222,15 @@ void TestPurchaseLists::supplierDocumentsOpenOnTheNewest()
         list = rf->Data->RF;
         lines = rf->Data->DetailsRF;
         criteria = rf->Criteres;
+        products = rf->Data->Produits;
+        grid = rf->GC;
         supplierColumn = QStringLiteral("Denomination");
         userColumn = QStringLiteral("Utilisateur");
+        shownSupplier = [rf] { return rf->Fournisseur->Value(); };
+        // the supplier named, with his debt
+        offered = [rf](int) {
+            return rf->eDENOMINATION->text() == QLatin1String("Moulins de Provence") && !rf->SF->text().isEmpty();
+        };
     }
     QCOMPARE(w->Pages->currentIndex(), 0);
     QTRY_COMPARE(list->FieldByName(QStringLiteral("CODE"))->AsInteger(), newest);
@@ -250,6 +266,18 @@ void TestPurchaseLists::supplierDocumentsOpenOnTheNewest()
         Operator::Type(QStringLiteral("9001"));
         QTRY_COMPARE(list->FieldByName(QStringLiteral("NUMERO"))->AsInteger(), 9001);
     }
+
+    // The newest document opened by a double click: its page shows its supplier among those
+    // offered, its lines, and has the products of the entry row read.
+    QVERIFY(Operator::ClickRow(grid, QStringLiteral("NUMERO"), 9003, 1, true));
+    QVERIFY(Operator::WaitFor([w] { return w->Pages->currentIndex() == 1; }));
+    Operator::Settle(50);
+    QCOMPARE(list->FieldByName(QStringLiteral("CODE"))->AsInteger(), newest);
+    QCOMPARE(shownSupplier(), Moulins);
+    QVERIFY(offered(Brasserie));
+    QVERIFY(lines->Locate(QStringLiteral("PRODUIT"), Coca));
+    QCOMPARE(lines->FieldByName(QStringLiteral("QTE"))->AsFloat(), 7.0);
+    QVERIFY(products->Active());
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
 }
 
