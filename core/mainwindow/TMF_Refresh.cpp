@@ -325,7 +325,9 @@ const std::vector<ClassRule> &LookupRules()
         {{"TRFF"},
          [](const Step &s) {
              s.dm({"TX", "FX", "Produits"});
-             s.call([](IBusinessForm &w) { w.PrepareData(); });
+             // a window just made has just read its list
+             if (!RefreshReadOnce::MadeNow())
+                 s.call([](IBusinessForm &w) { w.PrepareData(); });
          }},
         {{"TBE"},
          [](const Step &s) {
@@ -644,6 +646,11 @@ void RefreshReadOnce::WindowMade()
 {
     if (s_current)
         s_current->m_windowMade = true;
+}
+
+bool RefreshReadOnce::MadeNow()
+{
+    return s_current && s_current->m_windowMade;
 }
 
 bool RefreshReadOnce::FirstOfWindow(DataSetAccess *ds, TDataSet *D)

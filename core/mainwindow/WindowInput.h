@@ -36,6 +36,8 @@ public:
     static void WindowMade();
     // First, and false for a dataset the window made during this one has open already.
     static bool FirstOfWindow(DataSetAccess *ds, TDataSet *D);
+    // The window being re-read was made during this one: what it read is fresh.
+    static bool MadeNow();
 
 private:
     static RefreshReadOnce *s_current;
