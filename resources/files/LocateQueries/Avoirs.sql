@@ -1,5 +1,6 @@
 -- Customer credit notes of the list, with the criteria of the editor's selection panel, as the
--- signed-in user may see them: customers of his families, activity, territory and regions.
+-- signed-in user may see them: customers of his families, activity, territory and regions;
+-- newest first.
 SELECT R.*
 FROM RL R
 LEFT JOIN CLIENTS A ON (A.CODE=R.CLIENT)
@@ -13,4 +14,4 @@ AND (R.OPDATE<DATEADD(DAY, 1, CAST(:FIN AS DATE)))
 !FCX AND (A.FAMILLE=:FCX)!FCX
 AND ((CAST(:CX AS INTEGER)=1) OR NOT EXISTS (SELECT 1 FROM RX X WHERE (X.UID=:UID) AND (X.NATURE=1))
   OR (A.REGION IN (SELECT X.REGION FROM RX X WHERE (X.UID=:UID) AND (X.NATURE=1))))
-ORDER BY R.NUMERO, R.OPDATE
+ORDER BY R.NUMERO DESC, R.OPDATE DESC
