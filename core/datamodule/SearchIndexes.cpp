@@ -6,7 +6,7 @@
 
 // The same definitions as the template's: a folder upgraded here must search exactly as a
 // new one does.
-const TSearchIndex SearchIndexes[18] = {
+const TSearchIndex SearchIndexes[19] = {
     {"IDX_PRODUITS_REF_CI", "PRODUITS", "LOWER(REF)", "Index de recherche des produits (référence)"},
     {"IDX_PRODUITS_D_CI", "PRODUITS", "LOWER(D)", "Index de recherche des produits (désignation)"},
     {"IDX_CLIENTS_PRINCIPAL_CI", "CLIENTS", "LOWER(PRINCIPAL)", "Index de recherche des tiers (code)"},
@@ -29,6 +29,8 @@ const TSearchIndex SearchIndexes[18] = {
      true},
     {"BS_NUMERO_DESC", "BS", "NUMERO, OPDATE", "Index des bons de sortie (fin de liste)", false, true},
     {"RL_NATURE_NUMERO_DESC", "RL", "NATURE, NUMERO, OPDATE", "Index des retours et avoirs client (fin de liste)",
+     false, true},
+    {"BCC_ETAT_NUMERO_DESC", "BCC", "ETAT, NUMERO, OPDATE", "Index des commandes client (par état, fin de liste)",
      false, true},
 };
 
