@@ -37,3 +37,6 @@ SET TERM ; ^
 -- they sort the whole year before their first screen.
 CREATE DESCENDING INDEX BCC_NUMERO_DESC ON BCC (NUMERO, OPDATE);
 CREATE DESCENDING INDEX DEVIS_NATURE_NUMERO_DESC ON DEVIS (NATURE, NUMERO, OPDATE);
+-- The lists of one state (the cancelled orders, few or none) find their first screen here
+-- instead of walking every order of the numbers index.
+CREATE DESCENDING INDEX BCC_ETAT_NUMERO_DESC ON BCC (ETAT, NUMERO, OPDATE);

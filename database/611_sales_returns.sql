@@ -129,3 +129,7 @@ CREATE INDEX DETAILSRL_RL ON DETAILSRL (RL);
 -- The next key of a return and of a return line is the largest plus one: read from the top.
 CREATE DESCENDING INDEX RL_CODE_DESC ON RL (CODE);
 CREATE DESCENDING INDEX DETAILSRL_ID_DESC ON DETAILSRL (ID);
+
+-- The return and credit-note lists show the newest documents of their series first and read a
+-- screen at a time; walking this index gives their first screen without sorting the year.
+CREATE DESCENDING INDEX RL_NATURE_NUMERO_DESC ON RL (NATURE, NUMERO, OPDATE);

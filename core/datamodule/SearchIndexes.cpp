@@ -6,7 +6,7 @@
 
 // The same definitions as the template's: a folder upgraded here must search exactly as a
 // new one does.
-const TSearchIndex SearchIndexes[19] = {
+const TSearchIndex SearchIndexes[21] = {
     {"IDX_PRODUITS_REF_CI", "PRODUITS", "LOWER(REF)", "Index de recherche des produits (référence)"},
     {"IDX_PRODUITS_D_CI", "PRODUITS", "LOWER(D)", "Index de recherche des produits (désignation)"},
     {"IDX_CLIENTS_PRINCIPAL_CI", "CLIENTS", "LOWER(PRINCIPAL)", "Index de recherche des tiers (code)"},
@@ -31,6 +31,10 @@ const TSearchIndex SearchIndexes[19] = {
     {"BCF_NUMERO_DESC", "BCF", "NUMERO, OPDATE", "Index des commandes fournisseur (fin de liste)", false, true},
     {"RF_NUMERO_DESC", "RF", "NUMERO, OPDATE", "Index des retours et avoirs fournisseur (fin de liste)", false,
      true},
+    {"RL_NATURE_NUMERO_DESC", "RL", "NATURE, NUMERO, OPDATE", "Index des retours et avoirs client (fin de liste)",
+     false, true},
+    {"BCC_ETAT_NUMERO_DESC", "BCC", "ETAT, NUMERO, OPDATE", "Index des commandes client (par état, fin de liste)",
+     false, true},
 };
 
 qint64 AttachmentId(QSqlDatabase db)

@@ -209,9 +209,8 @@ void TTPMF::OpenBL()
         ~Done() { Flag = false; }
     } done{m_opening};
     Data->OpenBL();
-    // The customers are listed by name, as the picker shows them.
-    if (DM && DM->CX && DM->CX->Active())
-        DM->CX->setIndexFieldNames(rxClient->LookupDisplay());
+    // The customers are ordered by name when the picker gets the focus (OrderListOnFocus), not
+    // here: ordering them reads every one before the invoice is shown.
     TheCode = -1;
     m_opening = false;
     ScrollBL(true);

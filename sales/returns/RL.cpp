@@ -109,6 +109,9 @@ TRC::TRC(const TRCVariant &Variant, TFDataRL *Frame, QWidget *parent)
     Pages->addWidget(buildDocument());
     layout()->setContentsMargins(0, 0, 0, 0);
     buildProductList();
+    // The list page shows the documents' own columns: the products and the shared lists of the
+    // entry row serve the document page, read when it is first shown.
+    SharedListsWithDocumentPage();
 
     Navigator->OnScroll = [this](QObject *) {
         if (!m_busy)
@@ -133,7 +136,6 @@ TRC::TRC(const TRCVariant &Variant, TFDataRL *Frame, QWidget *parent)
             FooterRL->hide();
             RemoveColumns(GRL, {"TVA", "PUHT", "MPRIX"});
         }
-        Data->Produits->Open();
         ShowList();
         PrepareData();
         NavigatorLoaded();
@@ -443,7 +445,8 @@ void TRC::FindCriteria()
         return;
     CodeRL = -1;
     Data->ForgetNames();
-    OpenTemplate(m_criteria, Data->RL, SQLFile, true);
+    // Newest first: the list stands on its first row.
+    OpenTemplate(m_criteria, Data->RL, SQLFile, false);
 }
 
 // ---- Document ---------------------------------------------------------------------------
@@ -552,10 +555,9 @@ void TRC::ScrollRL()
     }
     if (ready && !inserting)
         eCODE->setText(QString::number(F(h, "NUMERO")->AsInteger()));
-    const int client = ready ? F(h, "CLIENT")->AsInteger() : 0;
-    const bool known = client != 0 && client != TFDataRL::Placeholder;
-    rxClient->setText(known ? ThirdPartyCode(client) : QString());
-    CustomerName->setText(known ? ThirdPartyName(client) : QString());
+    const auto [customerCode, customerName] = Data->CustomerCodeAndName(ready ? F(h, "CLIENT")->AsInteger() : 0);
+    rxClient->setText(customerCode);
+    CustomerName->setText(customerName);
     if (ready) {
         eDate->setDate(F(h, "OPDATE")->AsDateTime().date());
         InfosComp->setText(F(h, "INFOS")->AsString());
@@ -881,7 +883,8 @@ void TRC::NavigatorExecute(int Index)
 
 TDataSet *TRC::WindowDataSet(WindowData Role)
 {
-    return Role == WindowData::Produits ? Data->Produits : nullptr;
+    // the products as the base hands them over: left unread while the list is shown
+    return Role == WindowData::Produits ? TDocumentEditor::WindowDataSet(Role) : nullptr;
 }
 
 void TRC::ShowFirstPage()

@@ -87,7 +87,9 @@ TFDataRL::TFDataRL(int tag, QObject *parent) : TDataFrame(parent), Tag(tag)
     AddCalc(RL, "EstablishedBy", ftString, 100);
     AddCalc(RL, "Dénomination", ftString, 100);
     RL->OnCalcFields = [this](TDataSet *D) { rlCalcFields(D); };
-    RL->setIndexFieldNames(QStringLiteral("NUMERO"));
+    // The list templates give the newest documents first: the list reads a packet at a time
+    // and opens on its first row, without the year read, or sorted here, before it.
+    RL->setPacketRecords(100);
     RL->BeforePost = [](TDataSet *D) {
         if (F(D, "DT")->IsNull())
             F(D, "DT")->setAsDateTime(QDateTime::currentDateTime());
@@ -300,18 +302,29 @@ bool TFDataRL::changeVoucher(int Voucher, bool (*Change)(const QString &, int, i
     return true;
 }
 
+void TFDataRL::ForgetNames()
+{
+    m_users.Clear();
+    m_customers.Clear();
+    m_productTexts.clear();
+}
+
+QPair<QString, QString> TFDataRL::CustomerCodeAndName(int Client)
+{
+    if (Client == 0 || Client == Placeholder)
+        return {};
+    const QVariantList row = m_customerRead.Row(Client);
+    return {row.value(0).toString(), row.value(1).toString()};
+}
+
 void TFDataRL::rlCalcFields(TDataSet *D)
 {
     const double notva = F(D, "NOTVA")->AsFloat();
     F(D, "TTC")->setAsFloat((1 - notva) * F(D, "TVA")->AsFloat() + F(D, "MHT")->AsFloat() +
                             F(D, "TIC")->AsFloat() - F(D, "REMISE")->AsFloat() + F(D, "DEBOURS")->AsFloat());
-    const int user = F(D, "COMMERCIAL")->AsInteger();
-    auto name = m_userNames.find(user);
-    if (name == m_userNames.end() && DM)
-        name = m_userNames.insert(user, DM->NomDuCommercial(user));
-    if (name != m_userNames.end())
-        F(D, "EstablishedBy")->setAsString(*name);
-    F(D, "Dénomination")->setAsString(ThirdPartyName(F(D, "CLIENT")->AsInteger()));
+    F(D, "EstablishedBy")->setAsString(m_users.Text(F(D, "COMMERCIAL")->AsInteger()));
+    const int client = F(D, "CLIENT")->AsInteger();
+    F(D, "Dénomination")->setAsString(client == Placeholder ? QString() : m_customers.Text(client));
 }
 
 void TFDataRL::detailsCalcFields(TDataSet *D)
@@ -321,9 +334,15 @@ void TFDataRL::detailsCalcFields(TDataSet *D)
         return;
     auto n = [D](const char *f) { return F(D, f)->IsNull() ? 1.0 : F(D, f)->AsFloat(); };
     F(D, "MHT")->setAsFloat(n("MPRIX") * F(D, "PUHT")->AsFloat() * F(D, "QTE")->AsFloat() * n("MQX"));
-    F(D, "REF")->setAsString(ProductRef(product));
-    F(D, "DESIGNATION")->setAsString(ProductDesignation(product));
-    F(D, "eLot")->setAsString(LotNumber(product, F(D, "LOT")->AsInteger()));
+    auto texts = m_productTexts.constFind(product);
+    if (texts == m_productTexts.constEnd()) {
+        const QVariantList row = m_productRead.Row(product);
+        texts = m_productTexts.insert(product, {row.value(0).toString(), row.value(1).toString()});
+    }
+    F(D, "REF")->setAsString(texts->first);
+    F(D, "DESIGNATION")->setAsString(texts->second);
+    const int lot = F(D, "LOT")->AsInteger();
+    F(D, "eLot")->setAsString(lot == 0 ? QString() : LotNumber(product, lot));
 }
 
 void TFDataRL::produitsCalcFields(TDataSet *D)

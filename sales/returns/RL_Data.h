@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/datamodule/DataFrame.h"
+#include "core/datamodule/KeyRead.h"
 #include "documents/editor/LineOperations.h"
 
 #include <QHash>
@@ -71,12 +72,19 @@ public:
     // Asks, then deletes the current line; the stock it moved and the header are read again.
     void DeleteLine() override;
 
-    // Forgets the users' names read for the list (a list read again reads them again).
-    void ForgetNames() { m_userNames.clear(); }
+    // Forgets the names read for the list (a list read again reads them again).
+    void ForgetNames();
+    // The customer's code and name, read by its key (empty for none).
+    QPair<QString, QString> CustomerCodeAndName(int Client);
 
 private:
-    // Users' names by code: a list of a year's documents asks them of a handful of users.
-    QHash<int, QString> m_userNames;
+    // The names of the users and customers of the documents listed, and the references and
+    // designations of the products of the lines shown, read by key as the rows are painted.
+    TKeyedTexts m_users{this, "SELECT COMMERCIAL FROM COMMERCIAUX WHERE CODE=?"};
+    TKeyedTexts m_customers{this, "SELECT RSOUNOM FROM CLIENTS WHERE CODE=?"};
+    TKeyRead m_customerRead{this, "SELECT PRINCIPAL, RSOUNOM FROM CLIENTS WHERE CODE=?"};
+    TKeyRead m_productRead{this, "SELECT REF, D FROM PRODUITS WHERE CODE=?"};
+    QHash<int, QPair<QString, QString>> m_productTexts;
     void rlCalcFields(TDataSet *D);
     void detailsCalcFields(TDataSet *D);
     void produitsCalcFields(TDataSet *D);

@@ -12,6 +12,7 @@
 #include "platform/data/SqlDataSet.h"
 #include "sales/documents/AffecterDD.h"
 #include "sales/documents/DocumentPieces.h"
+#include "core/datamodule/QueryTemplates.h"
 #include "sales/returns/RL_Data.h"
 
 #include <QSqlQuery>
@@ -134,6 +135,8 @@ private slots:
     void returnedKitBringsItsComponentsBack();
     void voucherLinkedFromTwoConnections();
     void deletedCreditNoteFreesItsVoucher();
+    void listedByTheirCriteria_data();
+    void listedByTheirCriteria();
 };
 
 void TestRLData::numberingKeepsTheSeriesApart()
@@ -461,6 +464,77 @@ void TestRLData::deletedCreditNoteFreesItsVoucher()
     QVERIFY(other.UnlinkVoucher(900));
     QVERIFY(f.folder.exec(QStringLiteral("DELETE FROM BL WHERE CODE=1001")));
     QVERIFY(f.folder.exec(QStringLiteral("DELETE FROM BED WHERE CODE=900")));
+}
+
+void TestRLData::listedByTheirCriteria_data()
+{
+    QTest::addColumn<int>("series");        // 0 returns, 1 credit notes
+    QTest::addColumn<QString>("criterion"); // of the search record, empty for none
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QList<int>>("listed"); // newest first
+    // Returns 501 (customer 10, coffee), 502 (11, sugar), 503 (10, sugar); credit notes 504 (11)
+    // and 505 (10). Customer 10 is of region 5, activity 3, family 4 and of a district of
+    // territory 70; customer 11 of none of them.
+    QTest::newRow("returns") << 0 << "" << 0 << QList<int>{503, 502, 501};
+    QTest::newRow("credit notes") << 1 << "" << 0 << QList<int>{505, 504};
+    QTest::newRow("returns of a customer") << 0 << "CLIENT" << 11 << QList<int>{502};
+    QTest::newRow("returns holding a product") << 0 << "PRODUIT" << 22 << QList<int>{503, 502};
+    QTest::newRow("returns of an activity") << 0 << "ACX" << 3 << QList<int>{503, 501};
+    QTest::newRow("credit notes of a family") << 1 << "FCX" << 4 << QList<int>{505};
+    QTest::newRow("returns of a territory") << 0 << "DCX" << 70 << QList<int>{503, 501};
+    QTest::newRow("returns, user limited to his region") << 0 << "CX" << 0 << QList<int>{503, 501};
+    QTest::newRow("credit notes, user limited to his region") << 1 << "CX" << 0 << QList<int>{505};
+}
+
+void TestRLData::listedByTheirCriteria()
+{
+    QFETCH(int, series);
+    QFETCH(QString, criterion);
+    QFETCH(int, value);
+    QFETCH(QList<int>, listed);
+    DocumentFixture f;
+    QVERIFY(f.ok);
+    const QString today = WorkingDate().toString(Qt::ISODate);
+    for (const QString &sql :
+         {QStringLiteral("INSERT INTO DECOUPAGE (CODE, DECOUPAGE, PARENT) VALUES (70, 'Nord', 0)"),
+          QStringLiteral("INSERT INTO DECOUPAGE (CODE, DECOUPAGE, PARENT) VALUES (71, 'Port', 70)"),
+          QStringLiteral("INSERT INTO DECOUPAGE (CODE, DECOUPAGE, PARENT) VALUES (72, 'Sud', 0)"),
+          QStringLiteral("UPDATE CLIENTS SET REGION=5, ACTIVITY=3, FAMILLE=4, DECOUPAGE=71 WHERE CODE=10"),
+          QStringLiteral("UPDATE CLIENTS SET REGION=6, DECOUPAGE=72 WHERE CODE=11"),
+          QStringLiteral("INSERT INTO RX (REGION, UID, NATURE) VALUES (5, %1, 1)").arg(UserCode)})
+        QVERIFY2(f.folder.exec(sql), qPrintable(sql));
+    for (const auto &[code, number, cmp, client, product] :
+         {std::tuple{501, 1, 0, 10, 21}, std::tuple{502, 2, 0, 11, 22}, std::tuple{503, 3, 0, 10, 22},
+          std::tuple{504, 1, 10, 11, 21}, std::tuple{505, 2, 10, 10, 21}}) {
+        QVERIFY(f.folder.exec(QStringLiteral("INSERT INTO RL (CODE, NUMERO, CMP, CLIENT, OPDATE) "
+                                             "VALUES (%1, %2, %3, %4, '%5')")
+                                  .arg(code)
+                                  .arg(number)
+                                  .arg(cmp)
+                                  .arg(client)
+                                  .arg(today)));
+        QVERIFY(f.folder.exec(QStringLiteral("INSERT INTO DETAILSRL (ID, RL, PRODUIT, QTE, PUHT, TVA) "
+                                             "VALUES (%1, %1, %2, 1, 5, 0)")
+                                  .arg(code)
+                                  .arg(product)));
+    }
+    TFDataRL d(series);
+    TqoDataSet *criteria =
+        NewListCriteria(&d, {"CLIENT", "PRODUIT", "CX", "CB", "UID", "FCX", "ACX", "DCX", "RCX"});
+    StartListCriteria(criteria);
+    if (!criterion.isEmpty())
+        F(criteria, criterion.toLatin1().constData())->setAsInteger(value);
+    criteria->Post();
+    OpenTemplate(criteria, d.RL,
+                 ExeFolder + (series == 0 ? QStringLiteral("LocateQueries/RL.sql")
+                                          : QStringLiteral("LocateQueries/Avoirs.sql")),
+                 false);
+    // the list stands on its newest document
+    QCOMPARE(d.RL->RecNo(), 1);
+    QList<int> got;
+    for (d.RL->First(); !d.RL->Eof(); d.RL->Next())
+        got << F(d.RL, "CODE")->AsInteger();
+    QCOMPARE(got, listed);
 }
 
 QTEST_MAIN(TestRLData)
