@@ -17,15 +17,11 @@ TFTPMData::TFTPMData(QObject *parent) : TDataFrame(parent)
     Triplet t =
         AddDataSet(QStringLiteral("Facture"),
                    QStringLiteral("SELECT *\rFROM FACTURE\rWHERE (OPDATE BETWEEN :DEBUT AND :FIN)\rAND   "
-                                  "(NATURE+0=1)\rORDER BY OPDATE DESC, NUMERO DESC"),
+                                  "(NATURE=1)\rORDER BY CODE"),
                    TDM::ppIncrementedKeys, false);
     QFacture = t.Query;
     Facture = t.Data;
     dsFacture = t.Source;
-    // The newest invoices first, read a packet at a time down the dates index: the window opens
-    // on the newest without the year's invoices read, or sorted, before it. NATURE+0: the nature
-    // is checked on the rows the dates index gives, not first read for every year's invoices.
-    Facture->setPacketRecords(100);
     Facture->BeforePost = [this](TDataSet *D) { FactureBeforePost(D); };
     // Invoices are dated within the open fiscal year.
     Facture->AfterOpen = [](TDataSet *D) {
@@ -83,6 +79,7 @@ void TFTPMData::OpenBL()
     QFacture->ParamByName(QStringLiteral("DEBUT"))->setValue(QDateTime(FiscalYearStart(), QTime()));
     QFacture->ParamByName(QStringLiteral("FIN"))->setValue(QDateTime(FiscalYearEnd(), QTime(23, 59, 59)));
     Facture->Open();
+    Facture->Last();
 }
 
 int TFTPMData::NumeroMax()

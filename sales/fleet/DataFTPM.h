@@ -10,7 +10,7 @@ class TFTPMData : public TDataFrame
 public:
     explicit TFTPMData(QObject *parent = nullptr);
 
-    // Reads the invoices of the open fiscal year, newest first, the newest current.
+    // Reads the invoices of the open fiscal year, the last one current.
     void OpenBL();
     static int NumeroMax();
     // The largest key plus one, -2147483647 in an empty table, 1 instead of -1 or 0.
