@@ -73,7 +73,7 @@ BEGIN
   DELETING_FILE = RDB$GET_CONTEXT('USER_TRANSACTION', 'VORNA_BEI_DELETING');
   -- A landed cost alone re-values the line's day of stock in place: undoing and redoing the entry would
   -- replay the product's later days twice (and could dip below zero on the way). While CALC_PRIX lands a
-  -- whole file it replays each product once at the end.
+  -- whole file it replays each product once at the end, and works its last purchase price out there.
   IF (UPDATING AND NEW.PUHT IS DISTINCT FROM OLD.PUHT AND NEW.PRODUIT = OLD.PRODUIT
       AND NEW.PRODUIT <> 2147483647 AND NEW.BEI = OLD.BEI AND NEW.LOT IS NOT DISTINCT FROM OLD.LOT
       AND NEW.QTE IS NOT DISTINCT FROM OLD.QTE AND NEW.PUHTEURO IS NOT DISTINCT FROM OLD.PUHTEURO
@@ -88,11 +88,13 @@ BEGIN
     IF (ROW_COUNT = 1) THEN
     BEGIN
       IF (RDB$GET_CONTEXT('USER_TRANSACTION', 'VORNA_CALC_PRIX') IS DISTINCT FROM CAST(NEW.BEI AS VARCHAR(12))) THEN
+      BEGIN
         EXECUTE PROCEDURE STOCK_RECALC(NEW.PRODUIT, COALESCE(NEW.LOT, 0), :DAY_);
+        EXECUTE PROCEDURE PRIX_REF_RECALC(NEW.PRODUIT);
+      END
       ELSE
         UPDATE OR INSERT INTO BEI_REPLAY (PRODUIT, LOT) VALUES (NEW.PRODUIT, COALESCE(NEW.LOT, 0))
           MATCHING (PRODUIT, LOT);
-      EXECUTE PROCEDURE PRIX_REF_RECALC(NEW.PRODUIT);
       EXIT;
     END
   END
@@ -368,6 +370,15 @@ BEGIN
   FOR SELECT PRODUIT, LOT FROM BEI_REPLAY INTO :N, :L_NL
   DO
     EXECUTE PROCEDURE STOCK_RECALC(:N, :L_NL, COALESCE(:DAY_, CURRENT_DATE));
+  -- A costed receipt on a later day comes before every line of the file in the last purchase price, and
+  -- the landing moves no other line's cost: only products without one need their price worked out again,
+  -- which reads every receipt of the product.
+  FOR SELECT DISTINCT PRODUIT FROM BEI_REPLAY INTO :N
+  DO
+    IF (DAY_ IS NULL OR NOT EXISTS (SELECT 1 FROM DETAILSBR D JOIN BE E ON E.CODE = D.NBON
+        WHERE D.PRODUIT = :N AND E.CMP = 0 AND D.NAUTO <> 2147483647
+          AND COALESCE(D.QTE, 0) * COALESCE(D.MQX, 1) <> 0 AND CAST(E.OPDATE AS DATE) > :DAY_)) THEN
+      EXECUTE PROCEDURE PRIX_REF_RECALC(:N);
   DELETE FROM BEI_REPLAY;
   UPDATE BEI SET
       MTVA = COALESCE((SELECT SUM((:TX * COALESCE(D.MHT, 0) + COALESCE(D.DROITS, 0)

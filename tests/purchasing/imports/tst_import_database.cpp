@@ -16,6 +16,8 @@ private slots:
     void landedCosts();
     void linesFollowTheirDeclarationLines();
     void landingRevaluesLaterDays();
+    void lastPurchasePriceAfterLanding_data();
+    void lastPurchasePriceAfterLanding();
     void ratesCappedByTheFile();
     void costsNeedACustomsOffice();
     void orderLinesCarriedIntoAFile();
@@ -167,6 +169,49 @@ void TestImportDatabase::landingRevaluesLaterDays()
     QCOMPARE(run(db, "EXECUTE PROCEDURE CALC_PRIX(300)"), QString());
     QCOMPARE(number(db, "SELECT VALENTREES FROM INPUTOUTPUT WHERE PRODUIT = 10 AND OPDATE = '2026-03-02'"),
              10 * landed);
+}
+
+// The last purchase price is the latest goods receipt's or import line's cost: landing a file gives its
+// lines' landed cost to the products it is the latest for, and leaves alone those received again later.
+void TestImportDatabase::lastPurchasePriceAfterLanding_data()
+{
+    QTest::addColumn<QString>("day"); // of a receipt of 4 × 7.00 of product 10
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<double>("quantity");
+    QTest::addColumn<bool>("receiptStays");
+
+    QTest::newRow("goods receipt on a later day") << "2026-03-05" << 0 << 4.0 << true;
+    QTest::newRow("goods receipt on an earlier day") << "2026-03-01" << 0 << 4.0 << false;
+    QTest::newRow("later document of another kind") << "2026-03-05" << 4 << 4.0 << false;
+    QTest::newRow("later receipt line without quantity") << "2026-03-05" << 0 << 0.0 << false;
+}
+
+void TestImportDatabase::lastPurchasePriceAfterLanding()
+{
+    QFETCH(QString, day);
+    QFETCH(int, kind);
+    QFETCH(double, quantity);
+    QFETCH(bool, receiptStays);
+
+    TestFolder f;
+    QVERIFY2(f.isValid(), qPrintable(f.errorString()));
+    importFixture(f, QStringLiteral("1"));
+    QSqlDatabase db = f.open();
+    QCOMPARE(run(db, QStringLiteral("INSERT INTO BE (CODE, NUMERO, CMP, FOURNISSEUR, OPDATE) "
+                                    "VALUES (11, 1, %1, 50, '%2')")
+                         .arg(kind)
+                         .arg(day)),
+             QString());
+    QCOMPARE(run(db, QStringLiteral("INSERT INTO DETAILSBR (NBON, NAUTO, PRODUIT, QTE, PUHT) "
+                                    "VALUES (11, 1, 10, %1, 7)")
+                         .arg(quantity)),
+             QString());
+    QCOMPARE(run(db, "EXECUTE PROCEDURE CALC_PRIX(300)"), QString());
+    const double landed = number(db, "SELECT PUHT FROM DETAILSBEI WHERE BEI = 300 AND NL = 1");
+    QVERIFY(landed > 200);
+    QCOMPARE(number(db, "SELECT PRIX_REF FROM PRODUITS WHERE CODE = 10"), receiptStays ? 7.0 : landed);
+    QCOMPARE(number(db, "SELECT PRIX_REF FROM PRODUITS WHERE CODE = 11"),
+             number(db, "SELECT PUHT FROM DETAILSBEI WHERE BEI = 300 AND NL = 2"));
 }
 
 void TestImportDatabase::linesFollowTheirDeclarationLines()
