@@ -303,6 +303,8 @@ void TDM_BE::PostDetailsBE()
                                            "n'a pas été enregistrée."));
         }
     }
+    KnowProductTexts(product, Produits->FieldByName(QStringLiteral("REF"))->AsString(),
+                     Produits->FieldByName(QStringLiteral("D"))->AsString());
     if (DetailsBE->State() == dsInsert || DetailsBE->State() == dsEdit)
         DetailsBE->Post();
     RefreshRecordSafe(Produits);
