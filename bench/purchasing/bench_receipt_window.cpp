@@ -25,11 +25,13 @@
 #include "platform/data/DataSet.h"
 #include "purchasing/documents/BE.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSqlError>
+#include <QStackedWidget>
 
 #include <algorithm>
 #include <ctime>
@@ -106,24 +108,59 @@ TBE *receipt()
     return Operator::Active<TBE>();
 }
 
-// "Nouveau", the number as proposed, the bench's supplier by the start of his name: false when
-// the receipt is not ready for its first line.
-bool newReceipt()
+// What the window shows when a new receipt is not ready: which step waited in vain.
+QString receiptState(TBE *w, const char *Step)
 {
+    TDataSet *h = w->Data->BE;
+    return QStringLiteral("%1; page %2, header state %3, supplier box %4 (%5 suppliers), focus %6")
+        .arg(QString::fromLatin1(Step))
+        .arg(w->Pages->currentIndex())
+        .arg(int(h->State()))
+        .arg(w->TiersCode->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled"))
+        .arg(w->TiersCode->count())
+        .arg(Operator::FocusName());
+}
+
+// "Nouveau", the number as proposed, the bench's supplier by the start of his name: false, with
+// the step that failed, when the receipt is not ready for its first line.
+bool newReceipt(QString &Failed)
+{
+    static QElapsedTimer supplierTyped;
     TBE *w = receipt();
+    if (!w || !Operator::ClickButton(QStringLiteral("Nouveau"))) {
+        Failed = QStringLiteral("no \"Nouveau\"");
+        return false;
+    }
     // The document page reads its choices as it is first shown: the keys wait for it as an
     // operator's eyes would.
-    if (!w || !Operator::ClickButton(QStringLiteral("Nouveau")) ||
-        !Operator::WaitFor([w] { return w->eCODE->hasFocus(); }, 5000))
+    if (!Operator::WaitFor([w] { return w->eCODE->hasFocus(); }, 5000)) {
+        Failed = receiptState(w, "the number never had the focus");
         return false;
+    }
     Operator::Key(Qt::Key_Return);
-    Operator::FocusOn(w->TiersCode);
+    if (!Operator::FocusOn(w->TiersCode)) {
+        Failed = receiptState(w, "the supplier box took no focus");
+        return false;
+    }
+    // The box searches its list by what was typed within the keyboard's interval: the name
+    // typed for the last receipt, a few fast lines ago, would run on into this one's and
+    // match no supplier. An operator is never that quick from one receipt to the next.
+    const int interval = QApplication::keyboardInputInterval();
+    if (supplierTyped.isValid() && supplierTyped.elapsed() <= interval)
+        Operator::Settle(int(interval - supplierTyped.elapsed()) + 50);
     Operator::Type(SupplierName.left(5));
+    supplierTyped.start();
     Operator::Key(Qt::Key_Return);
-    if (!Operator::WaitFor([w] { return w->TiersCode->currentData().toInt() == Supplier; }, 5000))
+    if (!Operator::WaitFor([w] { return w->TiersCode->currentData().toInt() == Supplier; }, 5000)) {
+        Failed = receiptState(w, "the supplier was not chosen");
         return false;
+    }
     Operator::Key(Qt::Key_F4);
-    return Operator::WaitFor([w] { return w->rxREF->hasFocus(); }, 5000);
+    if (!Operator::WaitFor([w] { return w->rxREF->hasFocus(); }, 5000)) {
+        Failed = receiptState(w, "F4 led to no new line");
+        return false;
+    }
+    return true;
 }
 
 // The reference and Enter, the quantity and Enter, the price, then the Enter that writes the
@@ -228,9 +265,10 @@ int main(int argc, char **argv)
         // Types Count lines on a new receipt; the first line apart.
         const auto typeReceipt = [&](int Count, std::vector<Line> &First, std::vector<Line> &Others,
                                      bool ShowFirst, int ShowLine) {
-            if (!newReceipt()) {
-                std::fprintf(stderr, "no new receipt: %s (focus %s)\n", qPrintable(Operator::Messages().join(u'|')),
-                             qPrintable(Operator::FocusName()));
+            QString failed;
+            if (!newReceipt(failed)) {
+                std::fprintf(stderr, "no new receipt: %s; messages: %s\n", qPrintable(failed),
+                             qPrintable(Operator::Messages().join(u'|')));
                 return false;
             }
             Mirror m;

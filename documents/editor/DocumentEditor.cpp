@@ -25,6 +25,7 @@
 #include "documents/lineentry/ProductLineEntry.h"
 #include "documents/lineentry/TypedKeeper.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
@@ -42,6 +43,37 @@
 
 #include <utility>
 
+namespace
+{
+// Hands the key presses of the controls it watches to the window first.
+class TKeyPreview : public QObject
+{
+public:
+    TKeyPreview(QObject *Parent, std::function<bool(QEvent *)> Take)
+        : QObject(Parent), m_take(std::move(Take))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override
+    {
+        return m_take(Event) || QObject::eventFilter(Watched, Event);
+    }
+
+private:
+    std::function<bool(QEvent *)> m_take;
+};
+
+// A list box or a date edit opens its drop-down on F4 (so does the line edit of a list one
+// types into, through its box).
+bool DropsDownOnF4(const QWidget *W)
+{
+    const auto drops = [](const QWidget *C) {
+        return qobject_cast<const QComboBox *>(C) || qobject_cast<const QAbstractSpinBox *>(C);
+    };
+    return drops(W) || (W->parentWidget() && drops(W->parentWidget()));
+}
+} // namespace
 
 TDocumentEditor::TDocumentEditor(const QString &Caption, const QString &NavigatorCaption, TDataSource *Header,
                                  TDataSource *Lines, TDataSet *Produits, QWidget *parent)
@@ -88,6 +120,14 @@ void TDocumentEditor::build(const QString &Caption, const QString &NavigatorCapt
     lay->addWidget(Pages);
     Navigator = DocumentNavigator(this, m_header, NavigatorCaption,
                                   [this](int Index, bool &Continue) { NavigatorAction(Index, Continue); });
+    // F4 is the window's new line wherever the focus is, a list box or a date edit too: those
+    // would keep it for their drop-down before the window sees it. Each is watched as it takes
+    // the focus, whenever the window made it (pages and rows are built as they are needed).
+    auto *preview = new TKeyPreview(this, [this](QEvent *Event) { return newLineKey(Event); });
+    connect(qApp, &QApplication::focusChanged, this, [this, preview](QWidget *, QWidget *Now) {
+        if (Now && DropsDownOnF4(Now) && isAncestorOf(Now))
+            Now->installEventFilter(preview);
+    });
 }
 
 bool TDocumentEditor::newLineKey(QEvent *Event)

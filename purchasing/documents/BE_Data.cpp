@@ -303,6 +303,8 @@ void TDM_BE::PostDetailsBE()
                                            "n'a pas été enregistrée."));
         }
     }
+    KnowProductTexts(product, Produits->FieldByName(QStringLiteral("REF"))->AsString(),
+                     Produits->FieldByName(QStringLiteral("D"))->AsString());
     if (DetailsBE->State() == dsInsert || DetailsBE->State() == dsEdit)
         DetailsBE->Post();
     RefreshRecordSafe(Produits);
@@ -438,6 +440,9 @@ TDM_BE::ConfirmResult TDM_BE::ConfirmQX(const TBELineEntry &E, int Nature)
     }
 
     const int product = Produits->FieldByName(QStringLiteral("CODE"))->AsInteger();
+    // the new line's texts are worked out as its product is set, long before it is written
+    KnowProductTexts(product, Produits->FieldByName(QStringLiteral("REF"))->AsString(),
+                     Produits->FieldByName(QStringLiteral("D"))->AsString());
     const bool lotManaged = Produits->FieldByName(QStringLiteral("LOT"))->AsInteger() != 0;
     if (!lotManaged || !E.LotsRequired) {
         PrepareLots(nullptr, 0, E.Qte);

@@ -144,6 +144,12 @@ bool TPurchaseFrame::LineProductCalc(TDataSet *D) const
     return true;
 }
 
+void TPurchaseFrame::KnowProductTexts(int Product, const QString &Ref, const QString &D) const
+{
+    if (Product != Placeholder && Product != 0)
+        m_productTexts.insert(Product, qMakePair(Ref, D));
+}
+
 double TPurchaseFrame::PriceWithoutTaxes(double TTC, double TVA, double UTIC, double TIC)
 {
     return (TTC - UTIC * TIC) / (1 + TVA / 100);

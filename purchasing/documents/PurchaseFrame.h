@@ -76,6 +76,9 @@ protected:
     void OpenLinesOf(TSQLQuery *Query, const QString &Param, const QVariant &Code);
     // The product's reference and designation on a real line; false on the placeholder.
     bool LineProductCalc(TDataSet *D) const;
+    // Product's reference and designation as the product list shows them: a line written for
+    // the product chosen there shows them without reading the product again.
+    void KnowProductTexts(int Product, const QString &Ref, const QString &D) const;
     QVariant HeaderCode() const;
 
     TqoDataSet *m_header = nullptr;

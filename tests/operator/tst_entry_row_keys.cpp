@@ -12,7 +12,7 @@
 // at once, without F4. Each line is stored, and while it is written the keys stay on the row
 // (the row's controls hide and show again under them: the header's edits and buttons, whose
 // leaving has effects of its own, are never passed through) and end in the new-line row's
-// search, where the next reference is typed.
+// search, where the next reference is typed. F4 reaches that search from the header's boxes too.
 class TestEntryRowKeys : public QObject
 {
     Q_OBJECT
@@ -20,6 +20,8 @@ private slots:
     void initTestCase();
     void linesTypedOneAfterTheOther_data();
     void linesTypedOneAfterTheOther();
+    void newLineFromAHeaderBox_data();
+    void newLineFromAHeaderBox();
 };
 
 namespace
@@ -51,10 +53,8 @@ bool SupplierChosen(QWidget *Window, const QString &List)
 }
 
 // A new document in the window of Class, opened from the ribbon's Page: "Nouveau", then its
-// party (Party: "customer", "supplier:<list>" or nothing), then the keys on its entry row's
-// search (F4, or a click into it when Search is clicked). The search, or nullptr.
-QLineEdit *Begin(const QString &Page, const QString &Button, const QString &Class, const QString &Party,
-                 const QString &Search, bool SavedFirst)
+// party (Party: "customer", "supplier:<list>" or nothing). The window, or nullptr.
+QWidget *Started(const QString &Page, const QString &Button, const QString &Class, const QString &Party)
 {
     Operator::ClearMessages();
     if (Page == QLatin1String("Documents de vente")) {
@@ -81,6 +81,17 @@ QLineEdit *Begin(const QString &Page, const QString &Button, const QString &Clas
         if (!SupplierChosen(w, Party.section(QLatin1Char(':'), 1)))
             return nullptr;
     }
+    return w;
+}
+
+// Started, then the keys on its entry row's search (F4, or a click into it when Search is
+// clicked). The search, or nullptr.
+QLineEdit *Begin(const QString &Page, const QString &Button, const QString &Class, const QString &Party,
+                 const QString &Search, bool SavedFirst)
+{
+    QWidget *w = Started(Page, Button, Class, Party);
+    if (!w)
+        return nullptr;
     // A return or a credit note is saved before its lines, which are typed from a click into
     // the search.
     if (SavedFirst) {
@@ -237,6 +248,58 @@ void TestEntryRowKeys::linesTypedOneAfterTheOther()
     for (int i = 0; i < 2; ++i)
         QCOMPARE(LinesOf(table, lines[i].Product),
                  qMakePair(before[i].first + 1, before[i].second + QByteArray(lines[i].Quantity).toDouble()));
+}
+
+// F4 in a list box or a date edit of the header, which would drop their own list or calendar
+// down on it: the window's new line all the same, the keys on the new-line row's search.
+void TestEntryRowKeys::newLineFromAHeaderBox_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("party");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("search");
+
+    const QString sales = QStringLiteral("Documents de vente");
+    const QString purchases = QStringLiteral("Documents d'achat");
+    QTest::newRow("goods receipt, supplier") << purchases << "Bon d'entrée" << "TBE" << "supplier:TiersCode"
+                                             << "TiersCode" << "rxREF";
+    QTest::newRow("purchase invoice, date") << purchases << "Facture d'achat" << "TFactureAchatF"
+                                            << "supplier:TiersCode" << "eDATE" << "rxREF";
+    QTest::newRow("supplier order, supplier") << purchases << "Bon de commande" << "TBCFF"
+                                              << "supplier:Fournisseur" << "Fournisseur" << "rxRef";
+    QTest::newRow("delivery note, tariff") << sales << "Bon de livraison" << "TBLF" << "customer" << "eTarif"
+                                           << "rxRef";
+    QTest::newRow("invoice, nature") << sales << "Factures" << "TFactureF" << "customer" << "NatureFacture"
+                                     << "rxRef";
+}
+
+void TestEntryRowKeys::newLineFromAHeaderBox()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, button);
+    QFETCH(QString, window);
+    QFETCH(QString, party);
+    QFETCH(QString, box);
+    QFETCH(QString, search);
+
+    QWidget *w = Started(page, button, window, party);
+    QVERIFY2(w, qPrintable(Operator::ActiveClass() + QLatin1Char(' ') + Operator::Messages().join(QLatin1Char('|'))));
+    auto *header = Operator::Shown<QWidget>(box, w);
+    QVERIFY2(header, qPrintable(box));
+    QVERIFY2(Operator::FocusOn(header), qPrintable(Operator::FocusName()));
+    Operator::Key(Qt::Key_F4);
+    Operator::Settle(50);
+    QWidget *dropped = QApplication::activePopupWidget();
+    if (dropped)
+        dropped->close();
+    QVERIFY2(!dropped, qPrintable(box + QStringLiteral(" dropped down")));
+    auto *ref = Operator::Shown<QLineEdit>(search, w);
+    QVERIFY(ref);
+    QVERIFY2(Operator::Focus() == ref, qPrintable(Operator::FocusName()));
+    QVERIFY2(ref->text().isEmpty(), qPrintable(ref->text()));
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Operator::Messages().join(QLatin1Char('|'))));
 }
 
 OPERATOR_TEST_MAIN(TestEntryRowKeys)

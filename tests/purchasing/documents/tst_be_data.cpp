@@ -258,6 +258,12 @@ void TestBEData::confirmNewLines()
     QVERIFY(!q.next());
     // the header and the product come back with what the database computed
     QCOMPARE(Data.BE->FieldByName(QStringLiteral("MHT"))->AsFloat(), total);
+    // the line shows its product's reference and designation as stored
+    QVERIFY(q.exec(QStringLiteral("SELECT REF, D FROM PRODUITS WHERE CODE=%1").arg(product)));
+    QVERIFY(q.next());
+    QVERIFY(Data.DetailsBE->Locate(QStringLiteral("PRODUIT"), product));
+    QCOMPARE(Data.DetailsBE->FieldByName(QStringLiteral("REF"))->AsString(), q.value(0).toString());
+    QCOMPARE(Data.DetailsBE->FieldByName(QStringLiteral("D"))->AsString(), q.value(1).toString());
     QVERIFY(Data.Produits->Locate(QStringLiteral("CODE"), product));
     double received = 0;
     for (double x : lineQuantities)
