@@ -6,7 +6,7 @@
 
 // The same definitions as the template's: a folder upgraded here must search exactly as a
 // new one does.
-const TSearchIndex SearchIndexes[17] = {
+const TSearchIndex SearchIndexes[23] = {
     {"IDX_PRODUITS_REF_CI", "PRODUITS", "LOWER(REF)", "Index de recherche des produits (référence)"},
     {"IDX_PRODUITS_D_CI", "PRODUITS", "LOWER(D)", "Index de recherche des produits (désignation)"},
     {"IDX_CLIENTS_PRINCIPAL_CI", "CLIENTS", "LOWER(PRINCIPAL)", "Index de recherche des tiers (code)"},
@@ -28,6 +28,15 @@ const TSearchIndex SearchIndexes[17] = {
     {"BE_NUMERO_DESC", "BE", "NUMERO, OPDATE", "Index des bons d'entrée et factures d'achat (fin de liste)", false,
      true},
     {"BS_NUMERO_DESC", "BS", "NUMERO, OPDATE", "Index des bons de sortie (fin de liste)", false, true},
+    {"PV_NUMERO_DESC", "PV", "NUMERO, OPDATE", "Index des PV de sortie (fin de liste)", false, true},
+    {"CF_NUMERO_DESC", "CF", "NUMERO, OPDATE", "Index des cessions faites (fin de liste)", false, true},
+    {"CR_NUMERO_DESC", "CR", "EXERCICE, NUMERO, OPDATE", "Index des cessions reçues (fin de liste)", false, true},
+    {"REINTEGRATION_NUMERO_DESC", "REINTEGRATION", "NUMERO, OPDATE", "Index des bons de réintégration (fin de liste)",
+     false, true},
+    {"REINTEGRATIONS_REINTEGRATION", "REINTEGRATIONS", "REINTEGRATION",
+     "Index des lignes de bons de réintégration (bon)", false},
+    {"FABRICATION_NUMERO_DESC", "FABRICATION", "NUMERO, OPDATE", "Index des bons de production (fin de liste)", false,
+     true},
 };
 
 qint64 AttachmentId(QSqlDatabase db)
