@@ -48,6 +48,14 @@ TStockDocumentForm::TStockDocumentForm(TStockDocumentData *Frame, const QString 
     // the entry row serve the document page, read when it is first shown.
     Data->ListOpensProducts = false;
     SharedListsWithDocumentPage();
+    // The header's lists are the document page's too: the places goods leave are read from
+    // the whole third-party file.
+    connect(Pages, &QStackedWidget::currentChanged, this, GuardSlot([this](int Index) {
+                if (Index != 1)
+                    return;
+                FillChoices();
+                ShowHeader();
+            }));
     PrepareData();
     Pages->setCurrentIndex(0);
 }
@@ -245,16 +253,18 @@ void TStockDocumentForm::showEvent(QShowEvent *Event)
 {
     TDocumentEditor::showEvent(Event);
     // What was created in other windows meanwhile can be chosen; the document shows its own.
-    Guarded([this] {
-        FillChoices();
-        ShowHeader();
-    });
+    if (Pages->currentIndex() == 1)
+        Guarded([this] {
+            FillChoices();
+            ShowHeader();
+        });
 }
 
 void TStockDocumentForm::PrepareData()
 {
     eDate->setDateRange(FiscalYearStart(), FiscalYearEnd());
-    FillChoices();
+    if (Pages->currentIndex() == 1)
+        FillChoices();
     Entry->FillLists();
     if (eCritere) {
         eCritere->clear();
