@@ -48,6 +48,10 @@ TCRF::TCRF(TCRData *Frame, QWidget *parent)
     Pages->addWidget(buildList());
     Pages->addWidget(buildDocument());
     KeepPlacement(QStringLiteral("CR"));
+    // The list page shows the notes' own columns: the products and the shared lists of the
+    // entry row serve the document page, read when it is first shown.
+    Data->ListOpensProducts = false;
+    SharedListsWithDocumentPage();
     PrepareData();
     Pages->setCurrentIndex(0);
 }

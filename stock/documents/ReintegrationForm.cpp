@@ -194,6 +194,10 @@ TFReintegration::TFReintegration(TDataReintegration *Frame, QWidget *parent)
     setObjectName(QStringLiteral("TFReintegration"));
     Pages->addWidget(buildList());
     Pages->addWidget(buildDocument());
+    // The list page shows the notes' own columns: the products and the shared lists of the
+    // entry row serve the document page, read when it is first shown.
+    Data->ListOpensProducts = false;
+    SharedListsWithDocumentPage();
     PrepareData();
     Pages->setCurrentIndex(0);
 }

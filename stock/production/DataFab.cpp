@@ -58,12 +58,14 @@ TDataFabF::TDataFabF(QObject *parent) : TDataFrame(parent)
     Fab->AddField(QStringLiteral("Utilisateur"), ftString, 100, fkCalculated);
     Fab->AddIndex(QStringLiteral("NUMERO"), QStringLiteral("NUMERO"));
     Fab->AddIndex(QStringLiteral("OPDATE"), QStringLiteral("OPDATE;NUMERO"));
-    Fab->setIndexName(QStringLiteral("NUMERO"));
+    // The template lists the newest orders first: the list is read a screen at a time and
+    // opens on its first row, without the year read or sorted here before it.
+    Fab->setPacketRecords(100);
     Fab->BeforePost = [this](TDataSet *D) { fabBeforePost(D); };
-    Fab->OnCalcFields = [](TDataSet *D) {
+    Fab->OnCalcFields = [this](TDataSet *D) {
         TField *u = D->FieldByName(QStringLiteral("UID"));
         D->FieldByName(QStringLiteral("Utilisateur"))
-            ->setAsString(DM && !u->IsNull() ? DM->NomDuCommercial(u->AsInteger()) : QString());
+            ->setAsString(DM && !u->IsNull() ? m_users.Text(u->AsInteger()) : QString());
     };
 
     addSet(this, QStringLiteral("Lines"),
@@ -186,7 +188,8 @@ void TDataFabF::FindCriteria()
         Criteria->Post();
     WirePostingHandlers();
     Fab->Close();
-    OpenTemplate(Criteria, Fab, ExeFolder + QStringLiteral("LocateQueries/Fabrication.sql"), true);
+    m_users.Clear();
+    OpenTemplate(Criteria, Fab, ExeFolder + QStringLiteral("LocateQueries/Fabrication.sql"), false);
     Fab->FieldByName(QStringLiteral("UID"))->setDefaultExpression(QString::number(UserCode));
     CODEFAB = -1;
     OpenLines();

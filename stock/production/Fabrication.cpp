@@ -100,6 +100,15 @@ TFabF::TFabF(TDataFabF *Frame, QWidget *parent)
 
     TDM::ApplyFormLook(this);
     KeepPlacement(QStringLiteral("Fabrication"));
+    // The places goods leave are the order page's: read from the whole third-party file when
+    // that page is first shown, not for the list.
+    SharedListsWithDocumentPage();
+    connect(Pages, &QStackedWidget::currentChanged, this, GuardSlot([this](int Index) {
+                if (Index != 1)
+                    return;
+                fillDepots();
+                ScrollFab();
+            }));
     Guarded([this] {
         Data->OpenFormules();
         PrepareData();
@@ -404,7 +413,8 @@ void TFabF::PrepareData()
     eDebut->setDate(FiscalYearStart());
     eFin->setDate(FiscalYearEnd());
     m_syncing = false;
-    fillDepots();
+    if (Pages->currentIndex() == 1)
+        fillDepots();
     fillProducts();
     Data->PrepareCriteria();
     ScrollFab();
@@ -413,7 +423,8 @@ void TFabF::PrepareData()
 void TFabF::RefreshData()
 {
     Data->OpenFormules();
-    fillDepots();
+    if (Pages->currentIndex() == 1)
+        fillDepots();
     fillProducts();
 }
 
