@@ -172,9 +172,9 @@ QWidget *TCRF::buildDocument()
     return page;
 }
 
-void TCRF::PrepareData()
+void TCRF::DocumentPageShown()
 {
-    eDate->setDateRange(FiscalYearStart(), FiscalYearEnd());
+    // The units are the document page's: they are read for it, not for the list.
     eUnit->clear();
     eUnit->addItem(QString(), 0);
     if (DM && DM->Units) {
@@ -184,9 +184,18 @@ void TCRF::PrepareData()
             eUnit->addItem(DM->Units->FieldByName(QStringLiteral("RSOUNOM"))->AsString(),
                            DM->Units->FieldByName(QStringLiteral("CODE"))->AsInteger());
     }
+    ShowHeader();
+}
+
+void TCRF::PrepareData()
+{
+    eDate->setDateRange(FiscalYearStart(), FiscalYearEnd());
     m_shownCode = 0;
     Data->OpenList();
-    ShowHeader();
+    if (Pages->currentIndex() == 1)
+        DocumentPageShown();
+    else
+        ShowHeader();
 }
 
 void TCRF::ShowHeader()

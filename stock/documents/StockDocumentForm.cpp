@@ -48,14 +48,6 @@ TStockDocumentForm::TStockDocumentForm(TStockDocumentData *Frame, const QString 
     // the entry row serve the document page, read when it is first shown.
     Data->ListOpensProducts = false;
     SharedListsWithDocumentPage();
-    // The header's lists are the document page's too: the places goods leave are read from
-    // the whole third-party file.
-    connect(Pages, &QStackedWidget::currentChanged, this, GuardSlot([this](int Index) {
-                if (Index != 1)
-                    return;
-                FillChoices();
-                ShowHeader();
-            }));
     PrepareData();
     Pages->setCurrentIndex(0);
 }
@@ -247,6 +239,14 @@ void TStockDocumentForm::FillChoices()
     fill(eSTRUCTURE, Data->CounterpartChoices());
     if (bDot)
         fill(bDot, TStockDocumentData::PlaceChoices());
+}
+
+void TStockDocumentForm::DocumentPageShown()
+{
+    // The header's lists are the document page's: the places goods leave are read from the
+    // whole third-party file.
+    FillChoices();
+    ShowHeader();
 }
 
 void TStockDocumentForm::showEvent(QShowEvent *Event)

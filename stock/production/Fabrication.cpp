@@ -100,15 +100,7 @@ TFabF::TFabF(TDataFabF *Frame, QWidget *parent)
 
     TDM::ApplyFormLook(this);
     KeepPlacement(QStringLiteral("Fabrication"));
-    // The places goods leave are the order page's: read from the whole third-party file when
-    // that page is first shown, not for the list.
     SharedListsWithDocumentPage();
-    connect(Pages, &QStackedWidget::currentChanged, this, GuardSlot([this](int Index) {
-                if (Index != 1)
-                    return;
-                fillDepots();
-                ScrollFab();
-            }));
     Guarded([this] {
         Data->OpenFormules();
         PrepareData();
@@ -443,6 +435,13 @@ void TFabF::fillProducts()
     for (auto it = products.cbegin(); it != products.cend(); ++it)
         eProduit->addItem(it.key(), it.value());
     eProduit->setCurrentIndex(qMax(0, eProduit->findData(kept)));
+}
+
+void TFabF::DocumentPageShown()
+{
+    // The places goods leave are the order page's, read from the whole third-party file.
+    fillDepots();
+    ScrollFab();
 }
 
 void TFabF::fillDepots()
