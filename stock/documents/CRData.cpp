@@ -70,9 +70,12 @@ TCRData::TCRData(QObject *parent) : TDataFrame(parent)
         D->FieldByName(QStringLiteral("Unité"))
             ->setAsString(m_units.Text(D->FieldByName(QStringLiteral("FOURNISSEUR"))->AsInteger()));
     };
-    Triplet l = AddDataSet(QStringLiteral("DetailsBE"),
-                           QStringLiteral("SELECT * FROM DETAILSCR WHERE (BE=:BE)OR(PRODUIT=2147483647)"),
-                           TDM::ppIncrementedKeys, false);
+    // The placeholder row is that of the note 0: named by its key, it is found through it, where
+    // its product alone would have every line of the year read.
+    Triplet l = AddDataSet(
+        QStringLiteral("DetailsBE"),
+        QStringLiteral("SELECT * FROM DETAILSCR WHERE (BE=:BE)OR((BE=0)AND(PRODUIT=2147483647))"),
+        TDM::ppIncrementedKeys, false);
     QDetailsBE = l.Query;
     DetailsBE = l.Data;
     dsDetailsBE = l.Source;

@@ -71,7 +71,8 @@ TDataReintegration::TDataReintegration(QObject *parent) : TDataFrame(parent)
     RL->OnCalcFields = [this](TDataSet *D) {
         D->FieldByName(QStringLiteral("Dénomination"))->setAsString(m_thirdParties.Text(intOf(D, "CLIENT")));
         if (DM)
-            D->FieldByName(QStringLiteral("EstablishedBy"))->setAsString(m_users.Text(intOf(D, "COMMERCIAL")));
+            D->FieldByName(QStringLiteral("EstablishedBy"))
+                ->setAsString(m_users.Text(intOf(D, "COMMERCIAL")));
     };
 
     Triplet l = AddDataSet(QStringLiteral("DetailsRL"),

@@ -71,8 +71,11 @@ TStockDocumentData::TStockDocumentData(const StockDocumentKind &Kind, QObject *p
     Header->BeforePost = [this](TDataSet *D) { HeaderBeforePost(D); };
     Header->OnCalcFields = [this](TDataSet *D) { HeaderCalcFields(D); };
 
+    // The two placeholder rows are those of the headers 0 and 1: named by their key, they are
+    // found through it, where their product alone would have every line of the year read.
     Triplet l = AddDataSet(Kind.Lines,
-                           QStringLiteral("SELECT *\nFROM %1\nWHERE (%2=:%2)\nOR    (PRODUIT=2147483647)")
+                           QStringLiteral("SELECT *\nFROM %1\nWHERE (%2=:%2)\n"
+                                          "OR    ((%2 IN (0, 1)) AND (PRODUIT=2147483647))")
                                .arg(Kind.Lines, Kind.LineHeaderKey),
                            TDM::ppRandomKeys, false);
     QLines = l.Query;

@@ -544,12 +544,13 @@ void TestStockDocuments::listValues()
     };
     constexpr int Documents = 55;
     for (int i = 1; i <= Documents; ++i) {
-        QVERIFY(f->exec(QStringLiteral("INSERT INTO %1 (CODE, NUMERO, PREFIXE, OPDATE, %2) VALUES (%3, %3, %4, "
-                                       "'%5', 1)")
-                            .arg(kind, owner)
-                            .arg(i)
-                            .arg(CurrentYear)
-                            .arg(day(i).toString(Qt::ISODate))));
+        QVERIFY(
+            f->exec(QStringLiteral("INSERT INTO %1 (CODE, NUMERO, PREFIXE, OPDATE, %2) VALUES (%3, %3, %4, "
+                                   "'%5', 1)")
+                        .arg(kind, owner)
+                        .arg(i)
+                        .arg(CurrentYear)
+                        .arg(day(i).toString(Qt::ISODate))));
         if (i == Documents)
             continue; // no lines
         QVERIFY(line(i, 1, 30, i, 2));
@@ -560,9 +561,10 @@ void TestStockDocuments::listValues()
                                    "'Livré le matin')")
                         .arg(kind, comment)));
     const auto cmup = [this](int Product, const QDate &Day) {
-        return f->value(QStringLiteral("SELECT CMUP FROM INPUTOUTPUT WHERE PRODUIT=%1 AND LOT=0 AND OPDATE='%2'")
-                            .arg(Product)
-                            .arg(Day.toString(Qt::ISODate)))
+        return f
+            ->value(QStringLiteral("SELECT CMUP FROM INPUTOUTPUT WHERE PRODUIT=%1 AND LOT=0 AND OPDATE='%2'")
+                        .arg(Product)
+                        .arg(Day.toString(Qt::ISODate)))
             .toDouble();
     };
     QVERIFY(cmup(30, day(1)) != cmup(30, day(2)));
@@ -584,8 +586,9 @@ void TestStockDocuments::listValues()
     int listed = 0;
     for (h->First(); !h->Eof(); h->Next(), ++listed) {
         const int code = h->FieldByName(QStringLiteral("CODE"))->AsInteger();
-        QVERIFY2(qFuzzyCompare(1.0 + h->FieldByName(QStringLiteral("TotalHT"))->AsFloat(), 1.0 + expected(code)),
-                 qPrintable(QString::number(code)));
+        QVERIFY2(
+            qFuzzyCompare(1.0 + h->FieldByName(QStringLiteral("TotalHT"))->AsFloat(), 1.0 + expected(code)),
+            qPrintable(QString::number(code)));
     }
     QCOMPARE(listed, Documents);
 
@@ -594,7 +597,8 @@ void TestStockDocuments::listValues()
     const int newest = h->FieldByName(QStringLiteral("CODE"))->AsInteger();
     QCOMPARE(newest, Documents);
     SkipDuplicateLineDialog = true;
-    doc->Lines->Locate(QStringLiteral("%1;PRODUIT").arg(kind), QVariantList{0, TStockDocumentData::Placeholder});
+    doc->Lines->Locate(QStringLiteral("%1;PRODUIT").arg(kind),
+                       QVariantList{0, TStockDocumentData::Placeholder});
     StockLineEntry e;
     e.Produit = 30;
     e.Quantity = 3;
