@@ -4,6 +4,8 @@
 #include "core/datamodule/KeyRead.h"
 #include "documents/editor/OrderedLines.h"
 
+#include <QHash>
+#include <QPair>
 #include <QString>
 #include <QVariant>
 
@@ -147,4 +149,8 @@ private:
     int headerCode() const;
     // The names of the orders' users, read by key as the rows are painted.
     TKeyedTexts m_users{this, "SELECT COMMERCIAL FROM COMMERCIAUX WHERE CODE=?"};
+    // A line's product: reference and designation, read by its key.
+    QPair<QString, QString> productNames(int Produit);
+    TKeyRead m_productRead{this, "SELECT REF, D FROM PRODUITS WHERE CODE=?"};
+    QHash<int, QPair<QString, QString>> m_productNames;
 };
