@@ -197,3 +197,13 @@ SET TERM ; ^
 -- The issue note list shows the newest notes first and reads a screen at a time; walking this
 -- index gives its first screen without sorting the year.
 CREATE DESCENDING INDEX BS_NUMERO_DESC ON BS (NUMERO, OPDATE);
+
+-- The write-off, transfer-out, received-transfer and reintegration lists show the newest
+-- documents first and read a screen at a time: walking these indexes gives their first screen
+-- without sorting the year. The received transfers are listed by fiscal year.
+CREATE DESCENDING INDEX PV_NUMERO_DESC ON PV (NUMERO, OPDATE);
+CREATE DESCENDING INDEX CF_NUMERO_DESC ON CF (NUMERO, OPDATE);
+CREATE DESCENDING INDEX CR_NUMERO_DESC ON CR (EXERCICE, NUMERO, OPDATE);
+CREATE DESCENDING INDEX REINTEGRATION_NUMERO_DESC ON REINTEGRATION (NUMERO, OPDATE);
+-- A reintegration note's lines are read by their note (its page, its deletion, its report).
+CREATE INDEX REINTEGRATIONS_REINTEGRATION ON REINTEGRATIONS (REINTEGRATION);

@@ -34,3 +34,7 @@ BEGIN
 END^
 
 SET TERM ; ^
+
+-- The production order list shows the newest orders first and reads a screen at a time: walking
+-- this index gives its first screen without sorting the year.
+CREATE DESCENDING INDEX FABRICATION_NUMERO_DESC ON FABRICATION (NUMERO, OPDATE);

@@ -6,7 +6,7 @@
 
 // The same definitions as the template's: a folder upgraded here must search exactly as a
 // new one does.
-const TSearchIndex SearchIndexes[21] = {
+const TSearchIndex SearchIndexes[27] = {
     {"IDX_PRODUITS_REF_CI", "PRODUITS", "LOWER(REF)", "Index de recherche des produits (référence)"},
     {"IDX_PRODUITS_D_CI", "PRODUITS", "LOWER(D)", "Index de recherche des produits (désignation)"},
     {"IDX_CLIENTS_PRINCIPAL_CI", "CLIENTS", "LOWER(PRINCIPAL)", "Index de recherche des tiers (code)"},
@@ -35,6 +35,15 @@ const TSearchIndex SearchIndexes[21] = {
      false, true},
     {"BCC_ETAT_NUMERO_DESC", "BCC", "ETAT, NUMERO, OPDATE", "Index des commandes client (par état, fin de liste)",
      false, true},
+    {"PV_NUMERO_DESC", "PV", "NUMERO, OPDATE", "Index des PV de sortie (fin de liste)", false, true},
+    {"CF_NUMERO_DESC", "CF", "NUMERO, OPDATE", "Index des cessions faites (fin de liste)", false, true},
+    {"CR_NUMERO_DESC", "CR", "EXERCICE, NUMERO, OPDATE", "Index des cessions reçues (fin de liste)", false, true},
+    {"REINTEGRATION_NUMERO_DESC", "REINTEGRATION", "NUMERO, OPDATE", "Index des bons de réintégration (fin de liste)",
+     false, true},
+    {"REINTEGRATIONS_REINTEGRATION", "REINTEGRATIONS", "REINTEGRATION",
+     "Index des lignes de bons de réintégration (bon)", false},
+    {"FABRICATION_NUMERO_DESC", "FABRICATION", "NUMERO, OPDATE", "Index des bons de production (fin de liste)", false,
+     true},
 };
 
 qint64 AttachmentId(QSqlDatabase db)

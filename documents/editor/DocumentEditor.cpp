@@ -160,10 +160,11 @@ void TDocumentEditor::SharedListsWithDocumentPage()
                     TDM::RefreshDataSet(m_produits);
                 else if (m_produits && !m_produits->Active())
                     m_produits->Open();
-                if (m_listsLeft.isEmpty())
-                    return;
-                const QStringList left = std::exchange(m_listsLeft, {});
-                ReadSharedLists(left);
+                if (!m_listsLeft.isEmpty()) {
+                    const QStringList left = std::exchange(m_listsLeft, {});
+                    ReadSharedLists(left);
+                }
+                DocumentPageShown();
             }));
 }
 

@@ -171,6 +171,9 @@ protected:
     // are shown by the document page only, not by the list: while the list is shown they are
     // left unread, and the document page reads those left so when it is shown.
     void SharedListsWithDocumentPage();
+    // The document page is shown (after those lists are read): what it alone offers, such as
+    // the header's lists of places, units or structures, is filled now rather than for the list.
+    virtual void DocumentPageShown() {}
 
     // ---- Hooks ----------------------------------------------------------------------------
     // What ChangeIndex applies to the entry row.

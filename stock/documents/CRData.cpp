@@ -42,32 +42,40 @@ int codeOf(TDataSet *d)
 TCRData::TCRData(QObject *parent) : TDataFrame(parent)
 {
     setObjectName(QStringLiteral("Data"));
-    Triplet h = AddDataSet(QStringLiteral("CR"), QStringLiteral("SELECT * FROM CR WHERE EXERCICE=:EXERCICE"),
+    // The newest notes first, a screen at a time, walking the descending index of the fiscal
+    // years' numbers: the year is compared as an expression, else the server would take the
+    // numbers' unique index for it and sort the whole year before the first screen.
+    Triplet h = AddDataSet(QStringLiteral("CR"),
+                           QStringLiteral("SELECT * FROM CR WHERE (EXERCICE+0=:EXERCICE)\n"
+                                          "ORDER BY EXERCICE DESC, NUMERO DESC, OPDATE DESC"),
                            TDM::ppRandomKeys, false);
     QCR = h.Query;
     CR = h.Data;
     dsCR = h.Source;
     CR->setTag(-1);
+    CR->setPacketRecords(100);
     CR->AddField(QStringLiteral("EtabliPar"), ftString, 100, fkCalculated);
     CR->AddField(QStringLiteral("Unité"), ftString, 100, fkCalculated);
     CR->AddIndex(QStringLiteral("NUMERO"), QStringLiteral("NUMERO;OPDATE"));
     CR->AddIndex(QStringLiteral("OPDATE"), QStringLiteral("OPDATE;NUMERO"));
-    CR->setIndexName(QStringLiteral("NUMERO"));
     CR->BeforePost = [](TDataSet *D) {
         TField *dt = D->FieldByName(QStringLiteral("DT"));
         if (dt->IsNull())
             dt->setAsDateTime(QDateTime::currentDateTime());
     };
-    CR->OnCalcFields = [](TDataSet *D) {
+    CR->OnCalcFields = [this](TDataSet *D) {
         if (DM)
             D->FieldByName(QStringLiteral("EtabliPar"))
-                ->setAsString(DM->NomDuCommercial(D->FieldByName(QStringLiteral("COMMERCIAL"))->AsInteger()));
+                ->setAsString(m_users.Text(D->FieldByName(QStringLiteral("COMMERCIAL"))->AsInteger()));
         D->FieldByName(QStringLiteral("Unité"))
-            ->setAsString(ThirdPartyName(D->FieldByName(QStringLiteral("FOURNISSEUR"))->AsInteger()));
+            ->setAsString(m_units.Text(D->FieldByName(QStringLiteral("FOURNISSEUR"))->AsInteger()));
     };
-    Triplet l = AddDataSet(QStringLiteral("DetailsBE"),
-                           QStringLiteral("SELECT * FROM DETAILSCR WHERE (BE=:BE)OR(PRODUIT=2147483647)"),
-                           TDM::ppIncrementedKeys, false);
+    // The placeholder row is that of the note 0: named by its key, it is found through it, where
+    // its product alone would have every line of the year read.
+    Triplet l = AddDataSet(
+        QStringLiteral("DetailsBE"),
+        QStringLiteral("SELECT * FROM DETAILSCR WHERE (BE=:BE)OR((BE=0)AND(PRODUIT=2147483647))"),
+        TDM::ppIncrementedKeys, false);
     QDetailsBE = l.Query;
     DetailsBE = l.Data;
     dsDetailsBE = l.Source;
@@ -77,7 +85,7 @@ TCRData::TCRData(QObject *parent) : TDataFrame(parent)
     for (const char *f : {"REF", "REF_O", "D", "NUMERO"})
         DetailsBE->AddField(QString::fromLatin1(f), ftString, 100, fkCalculated);
     DetailsBE->AddField(QStringLiteral("MHT"), ftFloat, 0, fkCalculated);
-    DetailsBE->OnCalcFields = [](TDataSet *D) {
+    DetailsBE->OnCalcFields = [this](TDataSet *D) {
         const int produit = D->FieldByName(QStringLiteral("PRODUIT"))->AsInteger();
         if (produit == 2147483647) {
             D->FieldByName(QStringLiteral("D"))
@@ -86,9 +94,10 @@ TCRData::TCRData(QObject *parent) : TDataFrame(parent)
         }
         if (D->State() == dsInsert || D->State() == dsEdit)
             return;
-        D->FieldByName(QStringLiteral("REF"))->setAsString(ProductRef(produit));
-        D->FieldByName(QStringLiteral("REF_O"))->setAsString(ProductOriginalRef(produit));
-        D->FieldByName(QStringLiteral("D"))->setAsString(ProductDesignation(produit));
+        const QVariantList names = productNames(produit);
+        D->FieldByName(QStringLiteral("REF"))->setAsString(names.value(0).toString());
+        D->FieldByName(QStringLiteral("REF_O"))->setAsString(names.value(1).toString());
+        D->FieldByName(QStringLiteral("D"))->setAsString(names.value(2).toString());
         const int lot = D->FieldByName(QStringLiteral("LOT"))->AsInteger();
         if (lot != 0)
             D->FieldByName(QStringLiteral("NUMERO"))->setAsString(LotNumber(produit, lot));
@@ -128,13 +137,24 @@ void TCRData::OpenList()
 {
     WirePostingHandlers();
     CR->Close();
+    m_users.Clear();
+    m_units.Clear();
+    m_products.clear();
     QCR->ParamByName(QStringLiteral("EXERCICE"))->setAsInteger(CurrentYear);
+    // On the newest note, the first listed.
     CR->Open();
     CR->FieldByName(QStringLiteral("COMMERCIAL"))->setDefaultExpression(QString::number(UserCode));
-    CR->Last();
-    if (!Produits->Active())
+    if (ListOpensProducts && !Produits->Active())
         Produits->Open();
     OpenDetailsBE();
+}
+
+QVariantList TCRData::productNames(int Produit)
+{
+    auto it = m_products.constFind(Produit);
+    if (it == m_products.cend())
+        it = m_products.insert(Produit, m_productRead.Row(Produit));
+    return *it;
 }
 
 void TCRData::OpenDetailsBE()
@@ -360,6 +380,9 @@ TCRData::Entry TCRData::ConfirmLine(const CRLineEntry &E, int Number, QWidget *D
         DetailsBE->Edit();
     } else {
         int lot = 0;
+        // Read by the document page; a note typed through the frame alone reads it here.
+        if (!Produits->Active())
+            Produits->Open();
         if (Produits->Locate(QStringLiteral("CODE"), produit) &&
             Produits->FieldByName(QStringLiteral("LOT"))->AsInteger() != 0) {
             const std::optional<int> l = Service<ILotDialog>::Get()->OpenLots(produit, 1, DialogParent);

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "core/datamodule/DataFrame.h"
+#include "core/datamodule/KeyRead.h"
 #include "documents/editor/OrderedLines.h"
 
+#include <QHash>
 #include <QPair>
 #include <QStringList>
 
@@ -30,6 +32,9 @@ public:
     explicit TCRData(QObject *parent = nullptr);
 
     void OpenList();
+    // False: the list opens without the product list, which its window reads when the
+    // document page is first shown.
+    bool ListOpensProducts = true;
     void OpenDetailsBE();
     int MaxCR() const;
     int NextLine() const;
@@ -82,4 +87,12 @@ public:
 private:
     // Deletes the current line (the lock refuses), then reads its product and the note again.
     void removeLine();
+    // The names of the users and units of the notes listed, read by key as the rows are painted.
+    TKeyedTexts m_users{this, "SELECT COMMERCIAL FROM COMMERCIAUX WHERE CODE=?"};
+    TKeyedTexts m_units{this, "SELECT RSOUNOM FROM CLIENTS WHERE CODE=?"};
+    // A line's product: reference, original reference and designation, each product read by its
+    // key once while the list is shown (a line is calculated again at every repaint).
+    QVariantList productNames(int Produit);
+    TKeyRead m_productRead{this, "SELECT REF, REF_O, D FROM PRODUITS WHERE CODE=?"};
+    QHash<int, QVariantList> m_products;
 };

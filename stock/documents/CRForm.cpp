@@ -48,6 +48,10 @@ TCRF::TCRF(TCRData *Frame, QWidget *parent)
     Pages->addWidget(buildList());
     Pages->addWidget(buildDocument());
     KeepPlacement(QStringLiteral("CR"));
+    // The list page shows the notes' own columns: the products and the shared lists of the
+    // entry row serve the document page, read when it is first shown.
+    Data->ListOpensProducts = false;
+    SharedListsWithDocumentPage();
     PrepareData();
     Pages->setCurrentIndex(0);
 }
@@ -168,9 +172,9 @@ QWidget *TCRF::buildDocument()
     return page;
 }
 
-void TCRF::PrepareData()
+void TCRF::DocumentPageShown()
 {
-    eDate->setDateRange(FiscalYearStart(), FiscalYearEnd());
+    // The units are the document page's: they are read for it, not for the list.
     eUnit->clear();
     eUnit->addItem(QString(), 0);
     if (DM && DM->Units) {
@@ -180,9 +184,18 @@ void TCRF::PrepareData()
             eUnit->addItem(DM->Units->FieldByName(QStringLiteral("RSOUNOM"))->AsString(),
                            DM->Units->FieldByName(QStringLiteral("CODE"))->AsInteger());
     }
+    ShowHeader();
+}
+
+void TCRF::PrepareData()
+{
+    eDate->setDateRange(FiscalYearStart(), FiscalYearEnd());
     m_shownCode = 0;
     Data->OpenList();
-    ShowHeader();
+    if (Pages->currentIndex() == 1)
+        DocumentPageShown();
+    else
+        ShowHeader();
 }
 
 void TCRF::ShowHeader()

@@ -47,6 +47,7 @@ protected:
     void GoToNewLine() override;
     void closeEvent(QCloseEvent *Event) override;
     void ApplySearchField(int Item) override;
+    void DocumentPageShown() override;
 
 private:
     TCRF(TCRData *Frame, QWidget *parent);

@@ -48,28 +48,31 @@ double issueCost(int Produit, int Lot, int BS)
 TDataReintegration::TDataReintegration(QObject *parent) : TDataFrame(parent)
 {
     setObjectName(QStringLiteral("Data"));
+    // The newest notes first, read a screen at a time: the list opens on its first row
+    // without the period read, or sorted here, before it.
     Triplet h = AddDataSet(QStringLiteral("RL"),
-                           QStringLiteral("SELECT * FROM REINTEGRATION WHERE OPDATE BETWEEN :DEBUT AND :FIN"),
+                           QStringLiteral("SELECT * FROM REINTEGRATION WHERE OPDATE BETWEEN :DEBUT AND :FIN\n"
+                                          "ORDER BY NUMERO DESC, OPDATE DESC"),
                            TDM::ppRandomKeys, false);
     QRL = h.Query;
     RL = h.Data;
     dsRL = h.Source;
     RL->setTag(-1);
+    RL->setPacketRecords(100);
     RL->AddField(QStringLiteral("Dénomination"), ftString, 100, fkCalculated);
     RL->AddField(QStringLiteral("EstablishedBy"), ftString, 100, fkCalculated);
     RL->AddIndex(QStringLiteral("NUMERO"), QStringLiteral("NUMERO"));
     RL->AddIndex(QStringLiteral("OPDATE"), QStringLiteral("OPDATE;NUMERO"));
-    RL->setIndexName(QStringLiteral("NUMERO"));
     RL->BeforePost = [](TDataSet *D) {
         TField *dt = D->FieldByName(QStringLiteral("DT"));
         if (dt->IsNull())
             dt->setAsDateTime(QDateTime::currentDateTime());
     };
-    RL->OnCalcFields = [](TDataSet *D) {
-        D->FieldByName(QStringLiteral("Dénomination"))->setAsString(ThirdPartyName(intOf(D, "CLIENT")));
+    RL->OnCalcFields = [this](TDataSet *D) {
+        D->FieldByName(QStringLiteral("Dénomination"))->setAsString(m_thirdParties.Text(intOf(D, "CLIENT")));
         if (DM)
             D->FieldByName(QStringLiteral("EstablishedBy"))
-                ->setAsString(DM->NomDuCommercial(intOf(D, "COMMERCIAL")));
+                ->setAsString(m_users.Text(intOf(D, "COMMERCIAL")));
     };
 
     Triplet l = AddDataSet(QStringLiteral("DetailsRL"),
@@ -90,7 +93,7 @@ TDataReintegration::TDataReintegration(QObject *parent) : TDataFrame(parent)
     DetailsRL->AddField(QStringLiteral("MHT"), ftFloat, 0, fkCalculated);
     DetailsRL->AddIndex(QStringLiteral("LINE"), QStringLiteral("ID"));
     DetailsRL->setIndexName(QStringLiteral("LINE"));
-    DetailsRL->OnCalcFields = [](TDataSet *D) {
+    DetailsRL->OnCalcFields = [this](TDataSet *D) {
         if (intOf(D, "REINTEGRATION") == Placeholder) {
             D->FieldByName(QStringLiteral("DESIGNATION"))
                 ->setAsString(QStringLiteral("Cliquez ici pour insérer un nouveau produit (F4)"));
@@ -98,14 +101,15 @@ TDataReintegration::TDataReintegration(QObject *parent) : TDataFrame(parent)
         }
         const int produit = intOf(D, "PRODUIT");
         const int lot = intOf(D, "LOT");
-        D->FieldByName(QStringLiteral("REF"))->setAsString(ProductRef(produit));
-        D->FieldByName(QStringLiteral("DESIGNATION"))->setAsString(ProductDesignation(produit));
+        const QPair<QString, QString> names = productNames(produit);
+        D->FieldByName(QStringLiteral("REF"))->setAsString(names.first);
+        D->FieldByName(QStringLiteral("DESIGNATION"))->setAsString(names.second);
         if (lot != 0)
             D->FieldByName(QStringLiteral("eLot"))->setAsString(LotNumber(produit, lot));
         if (D->State() == dsInsert)
             return;
         const double pu = D->FieldByName(QStringLiteral("PMP"))->IsNull()
-                              ? issueCost(produit, lot, intOf(D, "BL"))
+                              ? lineIssueCost(produit, lot, intOf(D, "BL"))
                               : floatOf(D, "PMP");
         TField *mqx = D->FieldByName(QStringLiteral("MQX"));
         D->FieldByName(QStringLiteral("PUHT"))->setAsFloat(pu);
@@ -138,12 +142,14 @@ void TDataReintegration::OpenList(const QDate &Debut, const QDate &Fin)
 {
     WirePostingHandlers();
     RL->Close();
+    m_users.Clear();
+    m_thirdParties.Clear();
     QRL->ParamByName(QStringLiteral("DEBUT"))->setValue(QDateTime(Debut, QTime(0, 0)));
     QRL->ParamByName(QStringLiteral("FIN"))->setValue(QDateTime(Fin, QTime(23, 59, 59)));
+    // On the newest note, the first listed.
     RL->Open();
     RL->FieldByName(QStringLiteral("COMMERCIAL"))->setDefaultExpression(QString::number(UserCode));
-    RL->Last();
-    if (!Produits->Active())
+    if (ListOpensProducts && !Produits->Active())
         Produits->Open();
     OpenRL();
 }
@@ -151,9 +157,54 @@ void TDataReintegration::OpenList(const QDate &Debut, const QDate &Fin)
 void TDataReintegration::OpenRL()
 {
     DetailsRL->Close();
+    readLineFacts();
     QDetailsRL->ParamByName(QStringLiteral("RL"))->setAsInteger(code());
     DetailsRL->Open();
     WirePostingHandlers();
+}
+
+void TDataReintegration::readLineFacts()
+{
+    // The names and costs of all the note's lines in one statement, rather than one read of
+    // each per line shown: a line is calculated again at every repaint of the grid.
+    m_names.clear();
+    m_issueCosts.clear();
+    const int note = code();
+    if (note == 0)
+        return;
+    QSqlQuery q(QSqlDatabase::database(TDM::SQLConName));
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral(
+        "SELECT L.PRODUIT, L.LOT, L.BL, P.REF, P.D, (SELECT A.CMUP FROM INPUTOUTPUT A, BS B WHERE "
+        "(A.PRODUIT=L.PRODUIT) AND (A.LOT=L.LOT) AND (B.CODE=L.BL) AND (A.OPDATE=B.OPDATE)) "
+        "FROM REINTEGRATIONS L LEFT JOIN PRODUITS P ON (P.CODE=L.PRODUIT) WHERE (L.REINTEGRATION=?)"));
+    q.addBindValue(note);
+    if (!q.exec())
+        return;
+    while (q.next()) {
+        const int produit = q.value(0).toInt();
+        m_names.insert(produit, {q.value(3).toString(), q.value(4).toString()});
+        m_issueCosts.insert({{produit, q.value(1).toInt()}, q.value(2).toInt()}, q.value(5).toDouble());
+    }
+}
+
+QPair<QString, QString> TDataReintegration::productNames(int Produit)
+{
+    auto it = m_names.constFind(Produit);
+    if (it == m_names.cend()) {
+        const QVariantList row = m_productRead.Row(Produit);
+        it = m_names.insert(Produit, {row.value(0).toString(), row.value(1).toString()});
+    }
+    return *it;
+}
+
+double TDataReintegration::lineIssueCost(int Produit, int Lot, int BS)
+{
+    const QPair<QPair<int, int>, int> key{{Produit, Lot}, BS};
+    auto it = m_issueCosts.constFind(key);
+    if (it == m_issueCosts.cend())
+        it = m_issueCosts.insert(key, issueCost(Produit, Lot, BS));
+    return *it;
 }
 
 int TDataReintegration::NextRL() const
@@ -208,6 +259,8 @@ void TDataReintegration::PostDetails()
     if (DetailsRL->State() == dsInsert || DetailsRL->State() == dsEdit) {
         // Posted whether or not the window lists the product: nothing stays pending.
         PostOrCancel(DetailsRL);
+        // The line may have changed the average cost of its own day.
+        readLineFacts();
     }
     if (Produits->Active() && Produits->Locate(QStringLiteral("CODE"), produit))
         RefreshRecordSafe(Produits);
@@ -246,6 +299,9 @@ TDataReintegration::Entry TDataReintegration::ConfirmRL(const LineEntry &E, int 
     const int produit = placeholder ? Produit : intOf(DetailsRL, "PRODUIT");
     if (placeholder) {
         int lot = 0;
+        // Read by the document page; a note typed through the frame alone reads it here.
+        if (!Produits->Active())
+            Produits->Open();
         if (Produits->Locate(QStringLiteral("CODE"), produit) && intOf(Produits, "LOT") != 0) {
             const std::optional<int> l = Service<ILotDialog>::Get()->OpenLots(produit, 0, DialogParent);
             if (!l)
@@ -328,6 +384,7 @@ void TDataReintegration::removeLine()
 {
     const int produit = intOf(DetailsRL, "PRODUIT");
     DetailsRL->Delete();
+    readLineFacts();
     if (Produits->Active() && Produits->Locate(QStringLiteral("CODE"), produit))
         RefreshRecordSafe(Produits);
     try {

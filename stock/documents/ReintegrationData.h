@@ -1,9 +1,12 @@
 #pragma once
 
 #include "core/datamodule/DataFrame.h"
+#include "core/datamodule/KeyRead.h"
 #include "documents/editor/OrderedLines.h"
 
+#include <QHash>
 #include <QList>
+#include <QPair>
 
 #include <optional>
 
@@ -36,6 +39,9 @@ public:
     static constexpr int Placeholder = 2147483647;
 
     void OpenList(const QDate &Debut, const QDate &Fin);
+    // False: the list opens without the product list, which its window reads when the
+    // document page is first shown.
+    bool ListOpensProducts = true;
     void OpenRL();
     int NextRL() const;
     // The key of the next line: one sequence over the whole table.
@@ -87,4 +93,17 @@ private:
     int code() const;
     void requireStructure() const;
     void removeLine();
+    // The names of the structures and users of the notes listed, read by key as the rows are
+    // painted.
+    TKeyedTexts m_users{this, "SELECT COMMERCIAL FROM COMMERCIAUX WHERE CODE=?"};
+    TKeyedTexts m_thirdParties{this, "SELECT RSOUNOM FROM CLIENTS WHERE CODE=?"};
+    // The current note's products (reference, designation) and the costs of its lines taken
+    // from issue notes (by product, lot and issue note), read together with its lines; a
+    // product or line added since is read by its key.
+    void readLineFacts();
+    QPair<QString, QString> productNames(int Produit);
+    double lineIssueCost(int Produit, int Lot, int BS);
+    QHash<int, QPair<QString, QString>> m_names;
+    QHash<QPair<QPair<int, int>, int>, double> m_issueCosts;
+    TKeyRead m_productRead{this, "SELECT REF, D FROM PRODUITS WHERE CODE=?"};
 };

@@ -194,6 +194,10 @@ TFReintegration::TFReintegration(TDataReintegration *Frame, QWidget *parent)
     setObjectName(QStringLiteral("TFReintegration"));
     Pages->addWidget(buildList());
     Pages->addWidget(buildDocument());
+    // The list page shows the notes' own columns: the products and the shared lists of the
+    // entry row serve the document page, read when it is first shown.
+    Data->ListOpensProducts = false;
+    SharedListsWithDocumentPage();
     PrepareData();
     Pages->setCurrentIndex(0);
 }
@@ -337,9 +341,9 @@ void TFReintegration::Reintegrate(int Mode)
     ShowHeader();
 }
 
-void TFReintegration::PrepareData()
+void TFReintegration::DocumentPageShown()
 {
-    eDate->setDateRange(FiscalYearStart(), FiscalYearEnd());
+    // The structures are the document page's: they are read for it, not for the list.
     eStructure->clear();
     eStructure->addItem(QString(), 0);
     if (DM && DM->Structures) {
@@ -349,9 +353,18 @@ void TFReintegration::PrepareData()
             eStructure->addItem(DM->Structures->FieldByName(QStringLiteral("RSOUNOM"))->AsString(),
                                 DM->Structures->FieldByName(QStringLiteral("CODE"))->AsInteger());
     }
+    ShowHeader();
+}
+
+void TFReintegration::PrepareData()
+{
+    eDate->setDateRange(FiscalYearStart(), FiscalYearEnd());
     m_shownCode = 0;
     Data->OpenList(FiscalYearStart(), FiscalYearEnd());
-    ShowHeader();
+    if (Pages->currentIndex() == 1)
+        DocumentPageShown();
+    else
+        ShowHeader();
 }
 
 void TFReintegration::ShowHeader()

@@ -83,6 +83,7 @@ protected:
     void SyncEntry() override;
     void GoToNewLine() override;
     void NumberEntered(int Number) override;
+    void DocumentPageShown() override;
 
 private:
     TFReintegration(TDataReintegration *Frame, QWidget *parent);

@@ -19,10 +19,12 @@
 #include "platform/Exceptions.h"
 #include "documents/editor/DocumentWidgets.h"
 #include "platform/data/ClientDataSet.h"
+#include "platform/data/CommittedReads.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
 
 #include <QDateTime>
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -69,8 +71,11 @@ TStockDocumentData::TStockDocumentData(const StockDocumentKind &Kind, QObject *p
     Header->BeforePost = [this](TDataSet *D) { HeaderBeforePost(D); };
     Header->OnCalcFields = [this](TDataSet *D) { HeaderCalcFields(D); };
 
+    // The two placeholder rows are those of the headers 0 and 1: named by their key, they are
+    // found through it, where their product alone would have every line of the year read.
     Triplet l = AddDataSet(Kind.Lines,
-                           QStringLiteral("SELECT *\nFROM %1\nWHERE (%2=:%2)\nOR    (PRODUIT=2147483647)")
+                           QStringLiteral("SELECT *\nFROM %1\nWHERE (%2=:%2)\n"
+                                          "OR    ((%2 IN (0, 1)) AND (PRODUIT=2147483647))")
                                .arg(Kind.Lines, Kind.LineHeaderKey),
                            TDM::ppRandomKeys, false);
     QLines = l.Query;
@@ -161,6 +166,7 @@ void TStockDocumentData::FindCriteria()
         Header->Cancel();
     m_users.Clear();
     m_thirdParties.Clear();
+    m_values.clear();
     ++m_listReads;
     OpenTemplate(Criteria, Header, ExeFolder + QStringLiteral("LocateQueries/%1.sql").arg(m_kind.Header),
                  !m_kind.NewestFirst);
@@ -268,6 +274,7 @@ void TStockDocumentData::PostLine()
         return;
     // A refused line leaves nothing pending behind its message.
     PostOrCancel(Lines);
+    forgetValue();
 }
 
 bool TStockDocumentData::IsPlaceholder() const
@@ -467,6 +474,7 @@ void TStockDocumentData::removeLine()
     const int produit = intOf(Lines, QStringLiteral("PRODUIT"));
     Lines->Delete();
     forgetCost(produit);
+    forgetValue();
     Lines->Resync();
     try {
         RefreshProduct(produit);
@@ -542,15 +550,69 @@ QString TStockDocumentData::AssignmentName(int Code) const
     return DestinationName(Code);
 }
 
+namespace
+{
+// The value of a document's lines at the average costs of the day Day (a date or a parameter).
+QString valueSql(const StockDocumentKind &Kind, const QString &Code, const QString &Day)
+{
+    return QStringLiteral("SELECT SUM(%3) FROM %1 B, INPUTOUTPUT C WHERE (B.%2=%4) AND (B.PRODUIT<>0) "
+                          "AND (B.PRODUIT=C.PRODUIT) AND (B.LOT=C.LOT) AND (C.OPDATE=%5)")
+        .arg(Kind.Lines, Kind.LineHeaderKey, Kind.ValueExpression, Code, Day);
+}
+} // namespace
+
 double TStockDocumentData::DocumentValue(int Code, const QDateTime &OpDate) const
 {
     QSqlQuery q(QSqlDatabase::database(TDM::SQLConName));
-    q.prepare(QStringLiteral("SELECT SUM(%3) FROM %1 B, INPUTOUTPUT C WHERE (B.%2=?) AND (B.PRODUIT<>0) "
-                             "AND (B.PRODUIT=C.PRODUIT) AND (B.LOT=C.LOT) AND (C.OPDATE=?)")
-                  .arg(m_kind.Lines, m_kind.LineHeaderKey, m_kind.ValueExpression));
+    q.prepare(valueSql(m_kind, QStringLiteral("?"), QStringLiteral("?")));
     q.addBindValue(Code);
     q.addBindValue(OpDate.date());
     return q.exec() && q.next() ? q.value(0).toDouble() : 0.0;
+}
+
+double TStockDocumentData::listedValue(int Code, const QDate &Day)
+{
+    auto it = m_values.constFind(Code);
+    if (it != m_values.cend() && it->first == Day)
+        return it->second;
+    // A grid paints its rows from the top: this row and the listed rows after it whose values
+    // are not known yet (a screen) are valued together, each on its stored day, by a statement
+    // kept prepared for two sizes of the list of codes (filled up with this row's).
+    constexpr int Batch = 30;
+    QList<int> codes{Code};
+    const TField *key = Header->FieldByName(QStringLiteral("CODE"));
+    const int count = Header->RecordCount();
+    int row = 0;
+    while (row < count && Header->valueAt(row, key).toInt() != Code)
+        ++row;
+    for (++row; row < count && codes.size() < Batch; ++row) {
+        const int c = Header->valueAt(row, key).toInt();
+        if (c != 0 && !m_values.contains(c) && !codes.contains(c))
+            codes << c;
+    }
+    const qsizetype size = codes.size() <= 10 ? 10 : Batch;
+    QVariantList values;
+    for (qsizetype i = 0; i < size; ++i)
+        values << (i < codes.size() ? codes.at(i) : Code);
+    const QString sql =
+        QStringLiteral("SELECT H.CODE, CAST(H.OPDATE AS DATE), (%1) FROM %2 H WHERE H.CODE IN (%3)")
+            .arg(valueSql(m_kind, QStringLiteral("H.CODE"), QStringLiteral("CAST(H.OPDATE AS DATE)")),
+                 m_kind.Header, QStringList(size, QStringLiteral("?")).join(QLatin1Char(',')));
+    QSqlError error;
+    CommittedReads::Select(
+        TDM::SQLConName, sql, values, 3,
+        [this](const QVector<QVariant> &Row) {
+            m_values.insert(Row[0].toInt(), {Row[1].toDate(), Row[2].toDouble()});
+            return true;
+        },
+        &error);
+    it = m_values.constFind(Code);
+    if (it != m_values.cend() && it->first == Day)
+        return it->second;
+    // A day typed and not posted yet, or a document the statement could not read.
+    const double value = DocumentValue(Code, QDateTime(Day, QTime(0, 0)));
+    m_values.insert(Code, {Day, value});
+    return value;
 }
 
 void TStockDocumentData::HeaderCalcFields(TDataSet *D)
@@ -568,8 +630,8 @@ void TStockDocumentData::HeaderCalcFields(TDataSet *D)
     }
     if (D->State() != dsInsert)
         D->FieldByName(QStringLiteral("TotalHT"))
-            ->setAsFloat(DocumentValue(intOf(D, QStringLiteral("CODE")),
-                                       D->FieldByName(QStringLiteral("OPDATE"))->AsDateTime()));
+            ->setAsFloat(listedValue(intOf(D, QStringLiteral("CODE")),
+                                     D->FieldByName(QStringLiteral("OPDATE"))->AsDateTime().date()));
 }
 
 void TStockDocumentData::LinesBeforePost(TDataSet *D)
@@ -671,6 +733,7 @@ StockDocumentKind pvKind()
     k.CounterpartCaption = QStringLiteral("Lieu de déstockage :");
     k.CounterpartInList = false;
     k.CarrierFields = false;
+    k.NewestFirst = true;
     return k;
 }
 } // namespace
@@ -773,6 +836,7 @@ StockDocumentKind cfKind()
     k.CounterpartCaption = QStringLiteral("Unité :");
     k.CounterpartTitle = QStringLiteral("Unité");
     k.CounterpartControl = QStringLiteral("eUNIT");
+    k.NewestFirst = true;
     return k;
 }
 } // namespace

@@ -168,7 +168,7 @@ protected:
     virtual void HeaderCalcFields(TDataSet *D);
     virtual void LinesBeforePost(TDataSet *D);
     virtual void LinesCalcFields(TDataSet *D);
-    // The value of the stored document (TotalHT).
+    // The value of the stored document (TotalHT) on the day OpDate.
     virtual double DocumentValue(int Code, const QDateTime &OpDate) const;
     void RefreshProduct(int Produit);
     // The label of a line's assignment (or nature) code.
@@ -186,6 +186,11 @@ private:
     // rows are painted (see TKeyedTexts).
     TKeyedTexts m_users{this, "SELECT COMMERCIAL FROM COMMERCIAUX WHERE CODE=?"};
     TKeyedTexts m_thirdParties{this, "SELECT RSOUNOM FROM CLIENTS WHERE CODE=?"};
+    // The values of the documents listed (TotalHT), by code, with the day each was valued on:
+    // a row's value is read with those of the rows listed after it, in one statement.
+    double listedValue(int Code, const QDate &Day);
+    void forgetValue() { m_values.remove(currentCode()); }
+    QHash<int, QPair<QDate, double>> m_values;
     // The product list's current record on Produit (false when it is not listed).
     bool locateProduct(int Produit);
     QHash<int, int> m_rowOf; // product code -> row of the list's view

@@ -241,20 +241,30 @@ void TStockDocumentForm::FillChoices()
         fill(bDot, TStockDocumentData::PlaceChoices());
 }
 
+void TStockDocumentForm::DocumentPageShown()
+{
+    // The header's lists are the document page's: the places goods leave are read from the
+    // whole third-party file.
+    FillChoices();
+    ShowHeader();
+}
+
 void TStockDocumentForm::showEvent(QShowEvent *Event)
 {
     TDocumentEditor::showEvent(Event);
     // What was created in other windows meanwhile can be chosen; the document shows its own.
-    Guarded([this] {
-        FillChoices();
-        ShowHeader();
-    });
+    if (Pages->currentIndex() == 1)
+        Guarded([this] {
+            FillChoices();
+            ShowHeader();
+        });
 }
 
 void TStockDocumentForm::PrepareData()
 {
     eDate->setDateRange(FiscalYearStart(), FiscalYearEnd());
-    FillChoices();
+    if (Pages->currentIndex() == 1)
+        FillChoices();
     Entry->FillLists();
     if (eCritere) {
         eCritere->clear();

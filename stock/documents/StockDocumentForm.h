@@ -62,6 +62,7 @@ protected:
     void closeEvent(QCloseEvent *Event) override;
     void showEvent(QShowEvent *Event) override;
     void ApplySearchField(int Item) override;
+    void DocumentPageShown() override;
 
 private:
     // The header's lists as they stand now.

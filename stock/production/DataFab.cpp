@@ -58,17 +58,22 @@ TDataFabF::TDataFabF(QObject *parent) : TDataFrame(parent)
     Fab->AddField(QStringLiteral("Utilisateur"), ftString, 100, fkCalculated);
     Fab->AddIndex(QStringLiteral("NUMERO"), QStringLiteral("NUMERO"));
     Fab->AddIndex(QStringLiteral("OPDATE"), QStringLiteral("OPDATE;NUMERO"));
-    Fab->setIndexName(QStringLiteral("NUMERO"));
+    // The template lists the newest orders first: the list is read a screen at a time and
+    // opens on its first row, without the year read or sorted here before it.
+    Fab->setPacketRecords(100);
     Fab->BeforePost = [this](TDataSet *D) { fabBeforePost(D); };
-    Fab->OnCalcFields = [](TDataSet *D) {
+    Fab->OnCalcFields = [this](TDataSet *D) {
         TField *u = D->FieldByName(QStringLiteral("UID"));
         D->FieldByName(QStringLiteral("Utilisateur"))
-            ->setAsString(DM && !u->IsNull() ? DM->NomDuCommercial(u->AsInteger()) : QString());
+            ->setAsString(DM && !u->IsNull() ? m_users.Text(u->AsInteger()) : QString());
     };
 
+    // The placeholder rows are those of the order 0 (and its line 0): named by their keys, they
+    // are found through them, where their product or line number alone would have every row of
+    // the year read.
     addSet(this, QStringLiteral("Lines"),
            QStringLiteral("SELECT *\nFROM DETAILSFABRICATION\nWHERE (FABRICATION=:FABRICATION)\n"
-                          "OR    (NL=2147483647)"),
+                          "OR    ((FABRICATION=0) AND (NL=2147483647))"),
            TDM::ppIncrementedKeys, QLines, Lines, dsLines);
     addTextLookups(Lines, {"REF", "D", "NUMERO", "Extension"});
     sortBy(Lines, QStringLiteral("NL"));
@@ -93,15 +98,15 @@ TDataFabF::TDataFabF(QObject *parent) : TDataFrame(parent)
         Data->BeforePost = [this](TDataSet *D) { childBeforePost(D); };
         Data->OnCalcFields = [this, Calc](TDataSet *D) { (this->*Calc)(D); };
     };
-    lineRows(QStringLiteral("KitFab"),
-             QStringLiteral("SELECT *\nFROM KITFAB\nWHERE (    (FABRICATION=:FABRICATION)\n"
-                            "        AND(NL=:NL))\nOR    (PRODUIT=2147483647)"),
-             {"REF", "D", "eNature", "NUMERO", "Extension"}, QKITFAB, KitFab, dsKitFab,
-             &TDataFabF::kitCalcFields);
+    lineRows(
+        QStringLiteral("KitFab"),
+        QStringLiteral("SELECT *\nFROM KITFAB\nWHERE (    (FABRICATION=:FABRICATION)\n"
+                       "        AND(NL=:NL))\nOR    ((FABRICATION=0) AND (NL=0) AND (PRODUIT=2147483647))"),
+        {"REF", "D", "eNature", "NUMERO", "Extension"}, QKITFAB, KitFab, dsKitFab, &TDataFabF::kitCalcFields);
     KitFab->AddField(QStringLiteral("LIV"), ftFloat, 0, fkCalculated);
     lineRows(QStringLiteral("Ressources"),
              QStringLiteral("SELECT *\nFROM RESSOURCESFABRICATION\nWHERE ((FABRICATION=:FABRICATION)"
-                            "AND(NL=:NL))OR(RESSOURCE=2147483647)"),
+                            "AND(NL=:NL))OR((FABRICATION=0)AND(NL=0)AND(RESSOURCE=2147483647))"),
              {"REF", "LIBELLE"}, QRessources, Ressources, dsRessources, &TDataFabF::ressourcesCalcFields);
     setupConsumptionLines();
 
@@ -186,7 +191,9 @@ void TDataFabF::FindCriteria()
         Criteria->Post();
     WirePostingHandlers();
     Fab->Close();
-    OpenTemplate(Criteria, Fab, ExeFolder + QStringLiteral("LocateQueries/Fabrication.sql"), true);
+    m_users.Clear();
+    m_productNames.clear();
+    OpenTemplate(Criteria, Fab, ExeFolder + QStringLiteral("LocateQueries/Fabrication.sql"), false);
     Fab->FieldByName(QStringLiteral("UID"))->setDefaultExpression(QString::number(UserCode));
     CODEFAB = -1;
     OpenLines();
@@ -289,14 +296,23 @@ void TDataFabF::linesCalcFields(TDataSet *D)
     const int p = intOf(D, "PRODUIT");
     const int lot = intOf(D, "LOT");
     const bool entry = p == None;
-    D->FieldByName(QStringLiteral("REF"))->setAsString(entry || p == 0 ? QString() : ProductRef(p));
-    D->FieldByName(QStringLiteral("D"))
-        ->setAsString(entry    ? EntryText
-                      : p == 0 ? QString()
-                               : ProductDesignation(p));
+    const QPair<QString, QString> names = entry || p == 0 ? QPair<QString, QString>() : productNames(p);
+    D->FieldByName(QStringLiteral("REF"))->setAsString(names.first);
+    D->FieldByName(QStringLiteral("D"))->setAsString(entry ? EntryText : names.second);
     D->FieldByName(QStringLiteral("NUMERO"))->setAsString(entry || lot == 0 ? QString() : LotNumber(p, lot));
     D->FieldByName(QStringLiteral("Extension"))
         ->setAsString(entry || lot == 0 ? QString() : LotExtension(p, lot));
+}
+
+QPair<QString, QString> TDataFabF::productNames(int Produit)
+{
+    // Each product read by its key once: a line is calculated again at every repaint.
+    auto it = m_productNames.constFind(Produit);
+    if (it == m_productNames.cend()) {
+        const QVariantList row = m_productRead.Row(Produit);
+        it = m_productNames.insert(Produit, {row.value(0).toString(), row.value(1).toString()});
+    }
+    return *it;
 }
 
 void TDataFabF::writeLine(int Produit, int Formule, int Lot, const LineEntry &E)

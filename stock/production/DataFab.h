@@ -1,8 +1,11 @@
 #pragma once
 
 #include "core/datamodule/DataFrame.h"
+#include "core/datamodule/KeyRead.h"
 #include "documents/editor/OrderedLines.h"
 
+#include <QHash>
+#include <QPair>
 #include <QString>
 #include <QVariant>
 
@@ -44,7 +47,8 @@ public:
     // Posts the header being edited or inserted; a new order takes a random key and Numero
     // when above 0, else the next number.
     void PostFabrication(int Numero);
-    // Re-reads the orders of the criteria (template LocateQueries/Fabrication.sql), on the last.
+    // Re-reads the orders of the criteria (template LocateQueries/Fabrication.sql), newest first,
+    // on the first.
     void FindCriteria();
     // The criteria record (PRODUIT, DEBUT, FIN) over the open fiscal year, then the list.
     void PrepareCriteria();
@@ -143,4 +147,10 @@ private:
     bool editOrAppend(TDataSet *D, const QString &Fields, const QVariant &Key, const QString &Question);
     void postConsumption(TDataSet *D, const QString &Fields, const QVariant &Key);
     int headerCode() const;
+    // The names of the orders' users, read by key as the rows are painted.
+    TKeyedTexts m_users{this, "SELECT COMMERCIAL FROM COMMERCIAUX WHERE CODE=?"};
+    // A line's product: reference and designation, read by its key.
+    QPair<QString, QString> productNames(int Produit);
+    TKeyRead m_productRead{this, "SELECT REF, D FROM PRODUITS WHERE CODE=?"};
+    QHash<int, QPair<QString, QString>> m_productNames;
 };

@@ -100,6 +100,7 @@ TFabF::TFabF(TDataFabF *Frame, QWidget *parent)
 
     TDM::ApplyFormLook(this);
     KeepPlacement(QStringLiteral("Fabrication"));
+    SharedListsWithDocumentPage();
     Guarded([this] {
         Data->OpenFormules();
         PrepareData();
@@ -404,7 +405,8 @@ void TFabF::PrepareData()
     eDebut->setDate(FiscalYearStart());
     eFin->setDate(FiscalYearEnd());
     m_syncing = false;
-    fillDepots();
+    if (Pages->currentIndex() == 1)
+        fillDepots();
     fillProducts();
     Data->PrepareCriteria();
     ScrollFab();
@@ -413,7 +415,8 @@ void TFabF::PrepareData()
 void TFabF::RefreshData()
 {
     Data->OpenFormules();
-    fillDepots();
+    if (Pages->currentIndex() == 1)
+        fillDepots();
     fillProducts();
 }
 
@@ -432,6 +435,13 @@ void TFabF::fillProducts()
     for (auto it = products.cbegin(); it != products.cend(); ++it)
         eProduit->addItem(it.key(), it.value());
     eProduit->setCurrentIndex(qMax(0, eProduit->findData(kept)));
+}
+
+void TFabF::DocumentPageShown()
+{
+    // The places goods leave are the order page's, read from the whole third-party file.
+    fillDepots();
+    ScrollFab();
 }
 
 void TFabF::fillDepots()

@@ -99,6 +99,7 @@ protected:
     void ShowHeader() override { ScrollFab(); }
     void GoToNewLine() override;
     void NumberEntered(int Number) override;
+    void DocumentPageShown() override;
 
 private:
     QWidget *buildList();

@@ -1,6 +1,7 @@
--- Production orders of the period (criteria: DEBUT, FIN, PRODUIT: orders making that product).
+-- Production orders of the period (criteria: DEBUT, FIN, PRODUIT: orders making that product),
+-- newest first.
 SELECT *
 FROM FABRICATION
 WHERE (CAST(OPDATE AS DATE) BETWEEN :DEBUT AND :FIN)
 !PRODUIT AND EXISTS (SELECT 1 FROM DETAILSFABRICATION D WHERE (D.FABRICATION=FABRICATION.CODE) AND (D.PRODUIT=:PRODUIT))!PRODUIT
-ORDER BY NUMERO
+ORDER BY NUMERO DESC, OPDATE DESC

@@ -1,6 +1,6 @@
 // Stock issue notes through their data frame, on a signed-in folder copy: numbering per
-// fiscal year, the edit lock, the line entry with its duplicate and lot dialogs, and the
-// deletion of a whole note asked once.
+// fiscal year, the edit lock, the line entry with its duplicate and lot dialogs, the
+// deletion of a whole note asked once, and the lists with their search and values.
 
 #include "components/qoDataSet.h"
 #include "core/datamodule/Globals.h"
@@ -34,6 +34,8 @@ private slots:
     void writeOffDeletedWithItsSignatories();
     void listSearch_data();
     void listSearch();
+    void listValues_data();
+    void listValues();
 
 private:
     std::unique_ptr<StockFixture> f;
@@ -488,15 +490,10 @@ void TestStockDocuments::listSearch()
         doc->SetCriterion(criterion, QDateTime(FiscalYearStart().addDays(value.toInt()), QTime(0, 0)));
     else
         doc->SetCriterion(criterion, value);
-    // The issue notes come newest first and the list stands on the first; the other lists stand
-    // on their last document.
-    const bool newestFirst = doc->Kind().NewestFirst;
-    QCOMPARE(newestFirst, kind == QLatin1String("BS"));
-    if (newestFirst)
-        std::reverse(listed.begin(), listed.end());
+    // Newest first, the list standing on the first.
+    std::reverse(listed.begin(), listed.end());
     if (!listed.isEmpty())
-        QCOMPARE(doc->Header->FieldByName(QStringLiteral("CODE"))->AsInteger(),
-                 newestFirst ? listed.first() : listed.last());
+        QCOMPARE(doc->Header->FieldByName(QStringLiteral("CODE"))->AsInteger(), listed.first());
     QList<int> got;
     for (doc->Header->First(); !doc->Header->Eof(); doc->Header->Next())
         got << doc->Header->FieldByName(QStringLiteral("CODE"))->AsInteger();
@@ -504,3 +501,109 @@ void TestStockDocuments::listSearch()
 }
 
 #include "tst_stock_documents.moc"
+
+void TestStockDocuments::listValues_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("issue notes") << "BS";
+    QTest::newRow("write-offs") << "PV";
+    QTest::newRow("transfers out") << "CF";
+}
+
+// Each listed document is valued at the average costs of its own day, whatever the rows read
+// with it: more documents than are valued at once, on two days between which the cost of a
+// product changed, with a comment line and a document without lines. A line entered changes
+// the value of its document.
+void TestStockDocuments::listValues()
+{
+    QFETCH(QString, kind);
+    open();
+    const QDate first = FiscalYearStart();
+    const auto day = [first](int Doc) { return first.addDays(Doc % 2 ? 3 : 8); };
+    // Product 30 comes in at 2.5 on the year's first day and at 10 on its sixth; product 31 at 4.
+    const QString day0 = first.toString(Qt::ISODate), day6 = first.addDays(6).toString(Qt::ISODate);
+    for (const QString &entry : {QStringLiteral("30, 0, '%1', 100, 250, 100, 2.5").arg(day0),
+                                 QStringLiteral("31, 0, '%1', 100, 400, 100, 4").arg(day0),
+                                 QStringLiteral("30, 0, '%1', 50, 500, 150, 5").arg(day6)})
+        QVERIFY(f->exec(QStringLiteral("UPDATE OR INSERT INTO INPUTOUTPUT (PRODUIT, LOT, OPDATE, ENTREES, "
+                                       "VALENTREES, STOCK, CMUP) VALUES (%1) MATCHING (PRODUIT, LOT, OPDATE)")
+                            .arg(entry)));
+    const QString owner = kind == QLatin1String("BS") ? QStringLiteral("UID") : QStringLiteral("COMMERCIAL");
+    const QString comment = kind == QLatin1String("BS")   ? QStringLiteral("INFOSBS")
+                            : kind == QLatin1String("CF") ? QStringLiteral("INFOSCF")
+                                                          : QStringLiteral("TEXTE");
+    const auto line = [&](int Code, int Line, int Product, double Qte, double Mx) {
+        return f->exec(QStringLiteral("INSERT INTO DETAILS%1 (%1, LINE, ITEM, PRODUIT, LOT, QTE, MX) VALUES "
+                                      "(%2, %3, %3, %4, 0, %5, %6)")
+                           .arg(kind)
+                           .arg(Code)
+                           .arg(Line)
+                           .arg(Product)
+                           .arg(Qte)
+                           .arg(Mx));
+    };
+    constexpr int Documents = 55;
+    for (int i = 1; i <= Documents; ++i) {
+        QVERIFY(
+            f->exec(QStringLiteral("INSERT INTO %1 (CODE, NUMERO, PREFIXE, OPDATE, %2) VALUES (%3, %3, %4, "
+                                   "'%5', 1)")
+                        .arg(kind, owner)
+                        .arg(i)
+                        .arg(CurrentYear)
+                        .arg(day(i).toString(Qt::ISODate))));
+        if (i == Documents)
+            continue; // no lines
+        QVERIFY(line(i, 1, 30, i, 2));
+        if (i % 3 == 0)
+            QVERIFY(line(i, 2, 31, 1, 1));
+    }
+    QVERIFY(f->exec(QStringLiteral("INSERT INTO DETAILS%1 (%1, LINE, ITEM, PRODUIT, %2) VALUES (1, 9, 9, 0, "
+                                   "'Livré le matin')")
+                        .arg(kind, comment)));
+    const auto cmup = [this](int Product, const QDate &Day) {
+        return f
+            ->value(QStringLiteral("SELECT CMUP FROM INPUTOUTPUT WHERE PRODUIT=%1 AND LOT=0 AND OPDATE='%2'")
+                        .arg(Product)
+                        .arg(Day.toString(Qt::ISODate)))
+            .toDouble();
+    };
+    QVERIFY(cmup(30, day(1)) != cmup(30, day(2)));
+    const auto expected = [&](int Doc) {
+        if (Doc == Documents)
+            return 0.0;
+        return Doc * 2 * cmup(30, day(Doc)) + (Doc % 3 == 0 ? cmup(31, day(Doc)) : 0.0);
+    };
+
+    std::unique_ptr<TStockDocumentData> doc;
+    if (kind == QLatin1String("BS"))
+        doc = std::make_unique<TData_BS>();
+    else if (kind == QLatin1String("PV"))
+        doc = std::make_unique<TData_PV>();
+    else
+        doc = std::make_unique<TData_CF>();
+    doc->OpenList(FiscalYearStart(), FiscalYearEnd());
+    TDataSet *h = doc->Header;
+    int listed = 0;
+    for (h->First(); !h->Eof(); h->Next(), ++listed) {
+        const int code = h->FieldByName(QStringLiteral("CODE"))->AsInteger();
+        QVERIFY2(
+            qFuzzyCompare(1.0 + h->FieldByName(QStringLiteral("TotalHT"))->AsFloat(), 1.0 + expected(code)),
+            qPrintable(QString::number(code)));
+    }
+    QCOMPARE(listed, Documents);
+
+    // Three of product 30 on the newest document, which had no line, valued again when its row is.
+    h->First();
+    const int newest = h->FieldByName(QStringLiteral("CODE"))->AsInteger();
+    QCOMPARE(newest, Documents);
+    SkipDuplicateLineDialog = true;
+    doc->Lines->Locate(QStringLiteral("%1;PRODUIT").arg(kind),
+                       QVariantList{0, TStockDocumentData::Placeholder});
+    StockLineEntry e;
+    e.Produit = 30;
+    e.Quantity = 3;
+    QCOMPARE(doc->EnterLine(e), TStockDocumentData::Entry::Written);
+    h->Resync();
+    QVERIFY(qFuzzyCompare(h->FieldByName(QStringLiteral("TotalHT"))->AsFloat(),
+                          expected(newest) + 3 * cmup(30, day(newest))));
+}
