@@ -58,8 +58,8 @@ public:
     // only the rows of the file's products. Returns the barcodes no listed product carries.
     QStringList Import(const QList<CountLine> &Lines, bool Global);
 
-    // The database's validation of the date (team 3 only under the company option); a
-    // refusal is raised in French.
+    // The database's validation of the date (team 3 only under the company option), the list
+    // read again after it; a refusal is raised in French.
     void Validate();
     void Unvalidate();
     // The dates of the fiscal year that have counts.

@@ -340,12 +340,17 @@ void TEcartsStocks::RecupererInventaire()
 
 void TEcartsStocks::Valider()
 {
+    // A count typed and not yet recorded is counted with the others (a refusal keeps it typed
+    // and validates nothing); left pending, it would be written into a row frozen meanwhile.
+    Lines->PostPending();
     try {
         Data->Validate();
     } catch (const Exception &e) {
         ShowMsg(e.Message);
         return;
     }
+    // The current row is frozen now: its editors take no count.
+    Lines->Refresh();
     ShowMsg(QStringLiteral("Inventaire validé avec succès"));
     fillDates();
 }
