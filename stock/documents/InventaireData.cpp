@@ -395,7 +395,7 @@ QStringList TInventaireData::Import(const QList<CountLine> &Lines, bool Global)
     return missing;
 }
 
-void TInventaireData::Validate()
+void TInventaireData::Validate(const std::function<void()> &Validated)
 {
     {
         // The statement ends (and commits) before the list is read again.
@@ -408,6 +408,8 @@ void TInventaireData::Validate()
             throw Exception(known.isEmpty() ? q.lastError().text() : known);
         }
     }
+    if (Validated)
+        Validated();
     // The list read before would still take counts and count files into the rows now frozen,
     // and show the book stock as it was before the counts became the stock.
     Inventaire->Refresh();
