@@ -18,7 +18,8 @@
 // the writes) and for the import and the validation together.
 //
 // Usage: bench_inventory_window  (BENCH_REPEATS: runs, default 3; BENCH_DETAIL=1: the statements
-// the first import sent, by kind)
+// the first import sent, by kind; BENCH_EVEN=1: before the program's validation, the date
+// validated and withdrawn once bare, untimed, as the bare validation follows a withdrawal)
 
 #include "bench/data/BenchProgram.h"
 #include "components/ProGrid.h"
@@ -121,6 +122,7 @@ int main(int argc, char **argv)
     return BenchProgram::Run(argc, argv, [] {
         QSqlDatabase bare = QSqlDatabase::database(BenchProgram::BareConnection);
         const bool detail = qEnvironmentVariableIsSet("BENCH_DETAIL");
+        const bool even = qEnvironmentVariableIsSet("BENCH_EVEN");
         const int asked = qEnvironmentVariableIntValue("BENCH_REPEATS");
         const int repeats = asked > 0 ? asked : 3;
 
@@ -227,6 +229,19 @@ int main(int argc, char **argv)
                 reread.start();
                 w.Data->Inventaire->Refresh();
                 std::printf("  the count list read again: %.0f ms\n", double(reread.nsecsElapsed()) / 1e6);
+            }
+            // The bare validation comes after the program's is withdrawn, which rewrites the very
+            // rows it then validates; the program's is the first to write the rows the previous
+            // run validated and withdrew, and pays for their versions and fragments (at full
+            // scale up to five times the bare call, its own pages written by the thousand).
+            // BENCH_EVEN: the date validated and withdrawn once bare before it (untimed).
+            if (even) {
+                const QDateTime at(day, QTime(0, 0));
+                if (BareValue(bare, QStringLiteral("EXECUTE PROCEDURE VALIDER_INVENTAIRE(?, ?)"),
+                              {OptTypeGest[20] ? 1 : 0, at})
+                        .isNull() ||
+                    BareValue(bare, QStringLiteral("EXECUTE PROCEDURE DEVALIDER_INVENTAIRE(?)"), {at}).isNull())
+                    return 1;
             }
             Operator::Settle(100);
             double after = -1;
