@@ -7,7 +7,8 @@
 //    the end of the paint of the count grid once the import has returned (the dialog's share,
 //    the click to the name entered, is shown apart);
 //  - the inventory validated: "Valider l'inventaire" clicked, timed to the paint of the message
-//    "Inventaire validé avec succès".
+//    "Inventaire validé avec succès"; what the window does once the message is closed (the
+//    list read again) is shown apart.
 // The program and the bare side count and validate the same date, the program's counts
 // withdrawn and deleted in between (untimed).
 // The count file holds one line per barcoded product (10,000 at most, as a scanner day's file).
@@ -17,7 +18,8 @@
 // the writes) and for the import and the validation together.
 //
 // Usage: bench_inventory_window  (BENCH_REPEATS: runs, default 3; BENCH_DETAIL=1: the statements
-// the first import sent, by kind)
+// the first import sent, by kind; BENCH_EVEN=1: before the program's validation, the date
+// validated and withdrawn once bare, untimed, as the bare validation follows a withdrawal)
 
 #include "bench/data/BenchProgram.h"
 #include "components/ProGrid.h"
@@ -75,19 +77,24 @@ QList<CountRow> storedCounts(QSqlDatabase &Db, const QDate &Day)
 }
 
 // From the click on Button to the end of the paint of the first widget of the message box that
-// opens (answered then by the operator harness): ms, negative when none showed.
-double untilMessage(QWidget *Button, const QString &Text)
+// opens (answered then by the operator harness): ms, negative when none showed. After: what the
+// window still did once the message was closed (ms, from its closing to the click's return).
+double untilMessage(QWidget *Button, const QString &Text, double *After)
 {
     class Watch : public QObject
     {
     public:
         QElapsedTimer *clock = nullptr;
-        double at = -1;
+        double at = -1, closed = -1;
         bool eventFilter(QObject *o, QEvent *e) override
         {
+            const bool message = o->isWidgetType() && static_cast<QWidget *>(o)->isWindow() &&
+                                 o->objectName() == QLatin1String("MsgDlg");
             if (at < 0 && e->type() == QEvent::Paint && o->isWidgetType() &&
                 static_cast<QWidget *>(o)->window()->objectName() == QLatin1String("MsgDlg"))
                 at = double(clock->nsecsElapsed()) / 1e6;
+            if (message && e->type() == QEvent::Hide)
+                closed = double(clock->nsecsElapsed()) / 1e6;
             return false;
         }
     } watch;
@@ -97,6 +104,7 @@ double untilMessage(QWidget *Button, const QString &Text)
     qApp->installEventFilter(&watch);
     t.start();
     Operator::Click(Button);
+    const double returned = double(t.nsecsElapsed()) / 1e6;
     Operator::WaitFor([] { return !QApplication::activeModalWidget(); }, 120000);
     qApp->removeEventFilter(&watch);
     if (!Operator::Messages().contains(Text)) {
@@ -104,6 +112,7 @@ double untilMessage(QWidget *Button, const QString &Text)
                      qPrintable(Operator::Messages().join(u'|')));
         return -1;
     }
+    *After = watch.closed >= 0 ? returned - watch.closed : -1;
     return watch.at;
 }
 } // namespace
@@ -113,6 +122,7 @@ int main(int argc, char **argv)
     return BenchProgram::Run(argc, argv, [] {
         QSqlDatabase bare = QSqlDatabase::database(BenchProgram::BareConnection);
         const bool detail = qEnvironmentVariableIsSet("BENCH_DETAIL");
+        const bool even = qEnvironmentVariableIsSet("BENCH_EVEN");
         const int asked = qEnvironmentVariableIntValue("BENCH_REPEATS");
         const int repeats = asked > 0 ? asked : 3;
 
@@ -148,7 +158,8 @@ int main(int argc, char **argv)
         TEcartsStocks &w = *window();
         std::printf("count list: %d rows\n", w.Data->Inventaire->RecordCount());
 
-        std::vector<double> imports, dialogs, importCpu, validations, ours, bareWrites, bareValidations, bareRuns;
+        std::vector<double> imports, dialogs, importCpu, validations, afterMessage, ours, bareWrites, bareValidations,
+            bareRuns;
         for (int r = 0; r < repeats; ++r) {
             const QDate day = WorkingDate().addDays(-r - 1);
             // The count date chosen (its list read), the automatic page shown: untimed.
@@ -219,10 +230,26 @@ int main(int argc, char **argv)
                 w.Data->Inventaire->Refresh();
                 std::printf("  the count list read again: %.0f ms\n", double(reread.nsecsElapsed()) / 1e6);
             }
+            // The bare validation comes after the program's is withdrawn, which rewrites the very
+            // rows it then validates; the program's is the first to write the rows the previous
+            // run validated and withdrew, and pays for their versions and fragments (at full
+            // scale up to five times the bare call, its own pages written by the thousand).
+            // BENCH_EVEN: the date validated and withdrawn once bare before it (untimed).
+            if (even) {
+                const QDateTime at(day, QTime(0, 0));
+                if (BareValue(bare, QStringLiteral("EXECUTE PROCEDURE VALIDER_INVENTAIRE(?, ?)"),
+                              {OptTypeGest[20] ? 1 : 0, at})
+                        .isNull() ||
+                    BareValue(bare, QStringLiteral("EXECUTE PROCEDURE DEVALIDER_INVENTAIRE(?)"), {at}).isNull())
+                    return 1;
+            }
             Operator::Settle(100);
-            const double validated = untilMessage(valider, QStringLiteral("Inventaire validé avec succès"));
+            double after = -1;
+            const double validated =
+                untilMessage(valider, QStringLiteral("Inventaire validé avec succès"), &after);
             if (validated < 0)
                 return 1;
+            afterMessage.push_back(after);
             imports.push_back(imported);
             dialogs.push_back(named);
             validations.push_back(validated);
@@ -269,15 +296,16 @@ int main(int argc, char **argv)
             bareWrites.push_back(written);
             bareValidations.push_back(double(t.nsecsElapsed()) / 1e6);
             bareRuns.push_back(written + bareValidations.back());
-            std::printf("run %d: import %.0f ms (file named at %.0f ms, processor %.0f ms), validation %.0f ms | "
-                        "bare writes %.0f ms, validation %.0f ms\n",
-                        r + 1, imported, named, importCpu.back(), validated, written, bareValidations.back());
+            std::printf("run %d: import %.0f ms (file named at %.0f ms, processor %.0f ms), validation %.0f ms "
+                        "(then %.0f ms once its message closed) | bare writes %.0f ms, validation %.0f ms\n",
+                        r + 1, imported, named, importCpu.back(), validated, after, written, bareValidations.back());
         }
         const auto s = [](const std::vector<double> &v) { return BenchStats::of(v).median; };
         std::printf("inventory window: %lld count rows; medians: import %.0f ms (of which the file dialog %.0f ms, "
-                    "processor %.0f ms), validation %.0f ms; bare writes %.0f ms, validation %.0f ms\n",
+                    "processor %.0f ms), validation %.0f ms (then %.0f ms once its message closed); bare writes "
+                    "%.0f ms, validation %.0f ms\n",
                     qlonglong(storedCounts(bare, WorkingDate().addDays(-1)).size()), s(imports), s(dialogs),
-                    s(importCpu), s(validations), s(bareWrites), s(bareValidations));
+                    s(importCpu), s(validations), s(afterMessage), s(bareWrites), s(bareValidations));
         // The import alone beside the writes alone: what the operator waits for once the file is
         // named, the file dialog's share left out.
         std::vector<double> afterNamed;

@@ -395,16 +395,24 @@ QStringList TInventaireData::Import(const QList<CountLine> &Lines, bool Global)
     return missing;
 }
 
-void TInventaireData::Validate()
+void TInventaireData::Validate(const std::function<void()> &Validated)
 {
-    QSqlQuery q(QSqlDatabase::database(TDM::SQLConName));
-    q.prepare(QStringLiteral("EXECUTE PROCEDURE VALIDER_INVENTAIRE(?, ?)"));
-    q.addBindValue(OptTypeGest[20] ? 1 : 0);
-    q.addBindValue(QDateTime(Date(), QTime(0, 0)));
-    if (!q.exec()) {
-        const QString known = KnownErrorText(q.lastError().text());
-        throw Exception(known.isEmpty() ? q.lastError().text() : known);
+    {
+        // The statement ends (and commits) before the list is read again.
+        QSqlQuery q(QSqlDatabase::database(TDM::SQLConName));
+        q.prepare(QStringLiteral("EXECUTE PROCEDURE VALIDER_INVENTAIRE(?, ?)"));
+        q.addBindValue(OptTypeGest[20] ? 1 : 0);
+        q.addBindValue(QDateTime(Date(), QTime(0, 0)));
+        if (!q.exec()) {
+            const QString known = KnownErrorText(q.lastError().text());
+            throw Exception(known.isEmpty() ? q.lastError().text() : known);
+        }
     }
+    if (Validated)
+        Validated();
+    // The list read before would still take counts and count files into the rows now frozen,
+    // and show the book stock as it was before the counts became the stock.
+    Inventaire->Refresh();
 }
 
 void TInventaireData::Unvalidate()

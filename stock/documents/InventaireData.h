@@ -8,6 +8,7 @@
 #include <QPair>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class QSqlQuery;
@@ -59,8 +60,9 @@ public:
     QStringList Import(const QList<CountLine> &Lines, bool Global);
 
     // The database's validation of the date (team 3 only under the company option); a
-    // refusal is raised in French.
-    void Validate();
+    // refusal is raised in French. Validated runs once the date is validated, before the list
+    // is read again (its rows frozen, the counts as the book stock).
+    void Validate(const std::function<void()> &Validated = {});
     void Unvalidate();
     // The dates of the fiscal year that have counts.
     QList<QDate> CountDates() const;

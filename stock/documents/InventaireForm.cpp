@@ -340,13 +340,26 @@ void TEcartsStocks::RecupererInventaire()
 
 void TEcartsStocks::Valider()
 {
+    // A count typed and not yet recorded is counted with the others (a refusal keeps it typed
+    // and validates nothing); left pending, it would be written into a row frozen meanwhile.
+    Lines->PostPending();
     try {
-        Data->Validate();
+        // Said as soon as the database is done: the list is read again once the message is
+        // read, the engine meanwhile clearing the record versions the validation replaced
+        // (read at once, each of them costs the reading).
+        Data->Validate([] { ShowMsg(QStringLiteral("Inventaire validé avec succès")); });
     } catch (const Exception &e) {
         ShowMsg(e.Message);
         return;
     }
-    ShowMsg(QStringLiteral("Inventaire validé avec succès"));
+    // The current row is frozen now: its editors take no count.
+    Lines->Refresh();
+    // A validation adds no count date: the dates are read again (every count row of the year)
+    // only when the date was counted since they were.
+    const QDate day = Data->Date();
+    for (int i = 0; i < Inventaires->count(); ++i)
+        if (Inventaires->item(i)->data(Qt::UserRole).toDate() == day)
+            return;
     fillDates();
 }
 

@@ -148,8 +148,8 @@ void TestInventoryWindows::countGridByKeys()
 }
 
 // A product by its barcode and its count; a count file read in partial mode keeps the typed
-// counts and names the barcode no product has; the validation makes the counts the stock and
-// freezes the validated rows.
+// counts and names the barcode no product has; the validation, asked with a count still typed,
+// makes the counts the stock and freezes the validated rows against typing and count files.
 void TestInventoryWindows::barcodeFileAndValidation()
 {
     Operator::ClearMessages();
@@ -191,18 +191,43 @@ void TestInventoryWindows::barcodeFileAndValidation()
 
     Operator::ClearMessages();
     QVERIFY(Operator::ShowTab(Counts()->Pages, QStringLiteral("Saisie manuelle")));
+    // The file's count corrected by hand and not recorded yet when the validation is asked.
+    QVERIFY(Operator::FocusOn(Counts()->eCB));
+    Operator::Key(Qt::Key_A, Qt::ControlModifier);
+    Operator::Enter(QStringLiteral("3760123450058"));
+    QCOMPARE(Current(), 5);
+    Operator::Key(Qt::Key_A, Qt::ControlModifier);
+    Operator::Type(QStringLiteral("32"));
     QVERIFY(Operator::ClickButton(QStringLiteral("Valider l'inventaire")));
     Operator::Settle(200);
     QCOMPARE(Operator::Messages(), QStringList{QStringLiteral("Inventaire validé avec succès")});
     QCOMPARE(Stock(4), 45.0);
-    QCOMPARE(Stock(5), 30.0);
-    // A validated row's count cannot be typed any more.
+    QCOMPARE(Stock(5), 32.0);
+    // The list shows the counts as the book stock, and a validated row's count cannot be
+    // typed any more.
     auto *grid = Operator::Shown<TProGrid>(QStringLiteral("GProduits"));
     QVERIFY(grid);
     QVERIFY(Operator::ClickRow(grid, QStringLiteral("PRODUIT"), 5,
                                qMax(0, grid->ColumnIndex(QStringLiteral("D")))));
     QCOMPARE(Current(), 5);
+    QCOMPARE(Counts()->Data->Inventaire->FieldByName(QStringLiteral("STOCK"))->AsFloat(), 32.0);
     QVERIFY(Counts()->QteEdit->isReadOnly());
+    // Nor be changed by a count file.
+    QVERIFY(Operator::ShowTab(Counts()->Pages, QStringLiteral("Saisie automatique")));
+    QVERIFY(Operator::ClickButton(QStringLiteral("Inventaire global")));
+    Operator::OnDialog([name](QWidget *d) {
+        auto *files = qobject_cast<QFileDialog *>(d);
+        auto *edit = files ? files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")) : nullptr;
+        if (!edit || !Operator::FocusOn(edit))
+            return false;
+        Operator::Enter(name);
+        return true;
+    });
+    QVERIFY(Operator::ClickButton(QStringLiteral("Récupérer")));
+    Operator::Settle(200);
+    QCOMPARE(Count(5).toDouble(), 32.0);
+    QCOMPARE(Count(4).toDouble(), 45.0);
+    QCOMPARE(Stock(5), 32.0);
 }
 
 OPERATOR_TEST_MAIN(TestInventoryWindows)

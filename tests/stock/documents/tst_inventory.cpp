@@ -303,9 +303,11 @@ void TestInventory::validation()
     QCOMPARE(stock(30), 25.0);
     QCOMPARE(stock(32), 10.0);
     QCOMPARE(f->count(QStringLiteral("SELECT COUNT(*) FROM STOCKINIT WHERE VALID=1")), 2);
-    d->PrepareInventaire();
-    // A validated row keeps its counts, typed or imported.
+    // The list shows the validation at once: the rows frozen, the counts as the book stock.
     QVERIFY(d->Inventaire->Locate(QStringLiteral("PRODUIT"), 30));
+    QCOMPARE(d->Inventaire->FieldByName(QStringLiteral("VALID"))->AsInteger(), 1);
+    QCOMPARE(d->Inventaire->FieldByName(QStringLiteral("STOCK"))->AsFloat(), 25.0);
+    // A validated row keeps its counts, typed or imported.
     QVERIFY(!d->WriteCount(1.0, QString()));
     d->Import(TInventaireData::ReadCountFile(file("B30,3\n")), true);
     QCOMPARE(count(30).toDouble(), 25.0);
