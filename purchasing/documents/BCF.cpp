@@ -80,13 +80,6 @@ TBCFF::TBCFF(TDM_BCF *Frame, QWidget *parent)
     // The list page shows the orders' own columns: the suppliers, families, products and shared
     // lists serve the document page, read when it is first shown.
     SharedListsWithDocumentPage();
-    connect(Pages, &QStackedWidget::currentChanged, this, GuardSlot([this](int Index) {
-                if (Index != 1)
-                    return;
-                if (!m_documentListsRead)
-                    FillDocumentLists();
-                ScrollBC();
-            }));
     PrepareData();
     NavigatorLoaded();
 }
@@ -307,6 +300,13 @@ void TBCFF::PrepareData()
     if (Pages->currentIndex() == 1)
         FillDocumentLists();
     FindCriteria();
+}
+
+void TBCFF::DocumentPageShown()
+{
+    if (!m_documentListsRead)
+        FillDocumentLists();
+    ScrollBC();
 }
 
 void TBCFF::FillDocumentLists()

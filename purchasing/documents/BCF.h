@@ -97,6 +97,7 @@ private:
     void CreateNow();
     // The document page's own choice lists (suppliers, families) and products.
     void FillDocumentLists();
+    void DocumentPageShown() override;
     bool m_documentListsRead = false;
     QVariant m_open;
     bool m_following = false;

@@ -128,13 +128,6 @@ TBE::TBE(TDM_BE *Frame, QWidget *parent, int DocumentNature)
     // The list page shows the receipts' own columns: the suppliers, payment modes, places and
     // products serve the document page, read when it is first shown.
     SharedListsWithDocumentPage();
-    connect(Pages, &QStackedWidget::currentChanged, this, GuardSlot([this](int Index) {
-                if (Index != 1)
-                    return;
-                if (!m_documentListsRead)
-                    FillDocumentLists();
-                ScrollBR();
-            }));
     PrepareData();
     NavigatorLoaded();
 }
@@ -634,6 +627,13 @@ void TBE::PrepareData()
         FillDocumentLists();
     TheCode = -1;
     Data->OpenDocuments(Nature);
+    ScrollBR();
+}
+
+void TBE::DocumentPageShown()
+{
+    if (!m_documentListsRead)
+        FillDocumentLists();
     ScrollBR();
 }
 

@@ -188,6 +188,7 @@ private:
     void buildCharges(QWidget *Page);
     // The document page's own choice lists (suppliers, payment modes, places) and products.
     void FillDocumentLists();
+    void DocumentPageShown() override;
     bool m_documentListsRead = false;
     void DetailsBEScroll();
     void ScrollProduct();
