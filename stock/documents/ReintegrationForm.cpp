@@ -17,6 +17,7 @@
 #include "platform/Guard.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
+#include "documents/PrintedMark.h"
 #include "documents/editor/DocumentWidgets.h"
 #include "documents/lineentry/ProductLineEntry.h"
 
@@ -30,14 +31,31 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPainter>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QStackedWidget>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 // ---- The picker ------------------------------------------------------------------------
+
+namespace
+{
+// The issue notes' printed mark, as the document lists draw it.
+class PrintedMarkDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *Painter, const QStyleOptionViewItem &Option, const QModelIndex &Index) const override
+    {
+        QStyledItemDelegate::paint(Painter, Option, QModelIndex());
+        DrawPrintedMark(*Painter, Option.rect, Index.data(Qt::UserRole).toInt() == 1);
+    }
+};
+} // namespace
 
 TReliquatsBSM::TReliquatsBSM(TDataReintegration *Data, QWidget *parent) : QWidget(parent), m_data(Data)
 {
@@ -63,9 +81,11 @@ TReliquatsBSM::TReliquatsBSM(TDataReintegration *Data, QWidget *parent) : QWidge
     v->addLayout(crit);
 
     auto *h = new QHBoxLayout;
-    BSM = new QTableWidget(0, 2, this);
+    BSM = new QTableWidget(0, 3, this);
     BSM->setObjectName(QStringLiteral("BSM"));
-    BSM->setHorizontalHeaderLabels({QStringLiteral("N°"), QStringLiteral("Date")});
+    BSM->setHorizontalHeaderLabels({QStringLiteral("N°"), QStringLiteral("Date"), QString()});
+    BSM->setItemDelegateForColumn(2, new PrintedMarkDelegate(BSM));
+    BSM->setColumnWidth(2, 24);
     BSM->setSelectionBehavior(QAbstractItemView::SelectRows);
     BSM->setSelectionMode(QAbstractItemView::SingleSelection);
     BSM->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -120,6 +140,9 @@ void TReliquatsBSM::fillNotes()
         BSM->setItem(r, 0, n);
         BSM->setItem(r, 1, new QTableWidgetItem(QLocale().toString(
                                notes->FieldByName(QStringLiteral("OPDATE"))->AsDateTime().date(), QLocale::ShortFormat)));
+        auto *printed = new QTableWidgetItem;
+        printed->setData(Qt::UserRole, notes->FieldByName(QStringLiteral("PRINTED"))->AsInteger());
+        BSM->setItem(r, 2, printed);
     }
     if (BSM->rowCount() > 0)
         BSM->setCurrentCell(BSM->rowCount() - 1, 0);

@@ -68,8 +68,8 @@ void TestReintegrationSearch::initTestCase()
     QApplication::setActiveWindow(Operator::MainWindow());
     m_year = FiscalYearStart().year();
     // Two building sites; flour came back from the first in February, oil from the second in
-    // June and from the first in November. The sites' issue notes: two of the second, one of
-    // the first, and one of the second from last year.
+    // June and from the first in November. The sites' issue notes: two of the second (the later
+    // one printed), one of the first, and one of the second from last year.
     const QStringList rows{
         QStringLiteral("INSERT INTO CLIENTS (CODE, PRINCIPAL, RSOUNOM, FRCLT) VALUES (810, 'S10', 'Chantier Nord', 8)"),
         QStringLiteral("INSERT INTO CLIENTS (CODE, PRINCIPAL, RSOUNOM, FRCLT) VALUES (811, 'S11', 'Atelier Sud', 8)"),
@@ -90,7 +90,7 @@ void TestReintegrationSearch::initTestCase()
         QStringLiteral("INSERT INTO BS (CODE, NUMERO, PREFIXE, OPDATE, TIERS) VALUES (611, 22, %1, '%2', 810)")
             .arg(m_year)
             .arg(day(m_year, 4, 1)),
-        QStringLiteral("INSERT INTO BS (CODE, NUMERO, PREFIXE, OPDATE, TIERS) VALUES (612, 23, %1, '%2', 811)")
+        QStringLiteral("INSERT INTO BS (CODE, NUMERO, PREFIXE, OPDATE, TIERS, PRINTED) VALUES (612, 23, %1, '%2', 811, 1)")
             .arg(m_year)
             .arg(day(m_year, 5, 1)),
         QStringLiteral("INSERT INTO BS (CODE, NUMERO, PREFIXE, OPDATE, TIERS) VALUES (613, 9, %1, '%2', 811)")
@@ -235,6 +235,9 @@ void TestReintegrationSearch::pickerListsTheStructuresIssueNotes()
     // The fiscal year's, oldest first, the last one current.
     QCOMPARE(numbers, (QStringList{QStringLiteral("21"), QStringLiteral("23")}));
     QCOMPARE(notes->currentRow(), 1);
+    // The printed one carries the mark.
+    QCOMPARE(notes->item(0, 2)->data(Qt::UserRole).toInt(), 0);
+    QCOMPARE(notes->item(1, 2)->data(Qt::UserRole).toInt(), 1);
     // The period narrowed: only the March note.
     w->Picker->eFin->setDate(QDate(m_year, 4, 1));
     Operator::Settle(50);
