@@ -271,10 +271,7 @@ QLayout *TFReintegration::buildSearchPanel(QWidget *Page)
     eNumero = new QLineEdit(Page);
     eNumero->setObjectName(QStringLiteral("eNumero"));
     eNumero->setMaximumWidth(80);
-    connect(eNumero, &QLineEdit::textEdited, this, GuardSlot([this](const QString &Text) {
-                if (!Text.isEmpty() && Data->RL->Active() && Data->RL->State() == dsBrowse)
-                    Data->RL->Locate(QStringLiteral("NUMERO"), Text.toInt());
-            }));
+    LocateNumberWhileTyped(eNumero, Data->RL);
     // Enter looks further: a note made elsewhere since the list was read is found too.
     TakeEnter(eNumero, [this] {
         const QString typed = eNumero->text().trimmed();
@@ -288,14 +285,10 @@ QLayout *TFReintegration::buildSearchPanel(QWidget *Page)
     eDebut->setObjectName(QStringLiteral("eDebut"));
     eFin = new QDateEdit(Page);
     eFin->setObjectName(QStringLiteral("eFin"));
-    for (QDateEdit *d : {eDebut, eFin}) {
-        d->setCalendarPopup(true);
-        connect(d, &QDateEdit::dateChanged, this, GuardSlot([this, d](const QDate &Day) {
-                    Data->SetCriterion(d == eDebut ? QStringLiteral("DEBUT") : QStringLiteral("FIN"),
-                                       QDateTime(Day, QTime(0, 0)));
-                    ShowHeader();
-                }));
-    }
+    SearchPeriod(eDebut, eFin, [this](const QString &Name, const QDateTime &Day) {
+        Data->SetCriterion(Name, Day);
+        ShowHeader();
+    });
     row->addWidget(new QLabel(QStringLiteral("Du :"), Page));
     row->addWidget(eDebut);
     row->addWidget(new QLabel(QStringLiteral("au :"), Page));
