@@ -256,12 +256,6 @@ TqoDBLookupEdit *TFReintegration::criterionLookup(QWidget *Page, const QString &
     e->setEscapeClear(true);
     // Long lists read a packet at a time: a chosen row's label is asked of the server.
     e->setLabelFromServer(true);
-    // The list is searched and shown in the order of what the edit displays.
-    e->OnBeforeList = [e](QObject *) {
-        TDataSet *list = e->LookupSource() ? e->LookupSource()->DataSet() : nullptr;
-        if (list && list->Active() && list->IndexFieldNames() != e->LookupDisplay())
-            list->setIndexFieldNames(e->LookupDisplay());
-    };
     return e;
 }
 
@@ -305,6 +299,14 @@ QLayout *TFReintegration::buildSearchPanel(QWidget *Page)
                                   QStringLiteral("REF"), QStringLiteral("Tous les produits"));
     eProduitD = criterionLookup(Page, QStringLiteral("eProduitD"), QStringLiteral("PRODUIT"), Data->dsProduits,
                                 QStringLiteral("D"), QStringLiteral("Tous les produits"));
+    // The structures are searched and shown in the order of what the edit displays. The
+    // products keep the server's order: ordered here, the list would be read whole first.
+    for (TqoDBLookupEdit *e : {eStructureCode, eStructureNom})
+        e->OnBeforeList = [e](QObject *) {
+            TDataSet *list = e->LookupSource()->DataSet();
+            if (list && list->Active() && list->IndexFieldNames() != e->LookupDisplay())
+                list->setIndexFieldNames(e->LookupDisplay());
+        };
     eStructureCode->setMaximumWidth(110);
     eProduitRef->setMaximumWidth(130);
     // The lists stay unread while the page shows only the notes: the lookup reads its own

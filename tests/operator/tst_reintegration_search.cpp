@@ -4,6 +4,8 @@
 #include "components/qoDBLookupEdit.h"
 #include "components/qoDataSet.h"
 #include "core/mainwindow/TMF.h"
+#include "core/datamodule/SimpleDataSet.h"
+#include "core/datamodule/TDM.h"
 #include "core/datamodule/TDM_Keys.h"
 #include "stock/documents/ReintegrationData.h"
 #include "stock/documents/ReintegrationForm.h"
@@ -159,6 +161,9 @@ void TestReintegrationSearch::criteriaNarrowTheList()
     // The list opens on its newest note.
     if (!numbers.isEmpty())
         QCOMPARE(current(), numbers.first());
+    // The structures were searched in the order of the name typed.
+    if (picks.first().startsWith(QLatin1String("eStructureNom")))
+        QCOMPARE(DM->Structures->IndexFieldNames(), QStringLiteral("RSOUNOM"));
     // Both edits of a criterion show the one choice.
     if (picks.first().startsWith(QLatin1String("eStructure")))
         QCOMPARE(w->eStructureNom->text(),
