@@ -91,6 +91,26 @@ TqoDataLink *DocumentNavigator(QWidget *Window, TDataSource *Header, const QStri
     return n;
 }
 
+void LocateNumberWhileTyped(QLineEdit *Edit, TDataSet *Header)
+{
+    QObject::connect(Edit, &QLineEdit::textEdited, Edit, GuardSlot([Header](const QString &Text) {
+                         if (!Text.isEmpty() && Header->Active() && Header->State() == dsBrowse)
+                             Header->Locate(QStringLiteral("NUMERO"), Text.toInt());
+                     }));
+}
+
+void SearchPeriod(QDateEdit *Debut, QDateEdit *Fin,
+                  const std::function<void(const QString &Name, const QDateTime &Day)> &Changed)
+{
+    for (QDateEdit *d : {Debut, Fin}) {
+        d->setCalendarPopup(true);
+        const QString name = d == Debut ? QStringLiteral("DEBUT") : QStringLiteral("FIN");
+        QObject::connect(d, &QDateEdit::dateChanged, d, GuardSlot([Changed, name](const QDate &Day) {
+                             Changed(name, QDateTime(Day, QTime(0, 0)));
+                         }));
+    }
+}
+
 void BindHeaderDate(QDateEdit *Edit, TDataSet *Header)
 {
     QObject::connect(

@@ -32,6 +32,7 @@ TqoDBEdit *HeaderEdit(QWidget *Parent, TDataSource *Source, const char *Field, c
                       int TitleWidth = 100);
 
 class QDateEdit;
+class QDateTime;
 class TDataSet;
 class TqoDataLink;
 // A navigator over a document header with every button the document windows show; Act has its
@@ -66,6 +67,12 @@ TqoRich *AddRichTextPage(QTabWidget *Pages, TDataSource *Header, const char *Fie
 // Clears a rich-text field whose plain text is blank: a page header or footer left empty
 // is not kept (nor printed) as a few formatting marks.
 void ClearBlankRichText(TDataSet *D, const char *Field);
+// The number edit of a list's search: typing locates the document of that NUMERO in Header.
+void LocateNumberWhileTyped(QLineEdit *Edit, TDataSet *Header);
+// The period of a list's search: a date changed in either edit is handed to Changed as the
+// criterion "DEBUT" or "FIN", at midnight.
+void SearchPeriod(QDateEdit *Debut, QDateEdit *Fin,
+                  const std::function<void(const QString &Name, const QDateTime &Day)> &Changed);
 inline bool IsEnterKey(int Key)
 {
     return Key == Qt::Key_Return || Key == Qt::Key_Enter;

@@ -3,6 +3,7 @@
 #include "components/qoDataSet.h"
 #include "components/qoTypes.h"
 #include "core/datamodule/Globals.h"
+#include "core/datamodule/QueryTemplates.h"
 #include "core/datamodule/SimpleDataSet.h"
 #include "core/datamodule/TDM.h"
 #include "core/datamodule/TDM_Keys.h"
@@ -14,11 +15,15 @@
 #include "core/services/LotChoice.h"
 #include "core/services/Service.h"
 #include "platform/Exceptions.h"
+#include "platform/Guard.h"
 #include "documents/editor/DocumentWidgets.h"
+#include "stock/documents/StockDocumentData.h"
+#include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
 
 #include <QDateTime>
+#include <QTimer>
 #include <QSqlQuery>
 
 namespace
@@ -48,11 +53,10 @@ double issueCost(int Produit, int Lot, int BS)
 TDataReintegration::TDataReintegration(QObject *parent) : TDataFrame(parent)
 {
     setObjectName(QStringLiteral("Data"));
-    // The newest notes first, read a screen at a time: the list opens on its first row
-    // without the period read, or sorted here, before it.
-    Triplet h = AddDataSet(QStringLiteral("RL"),
-                           QStringLiteral("SELECT * FROM REINTEGRATION WHERE OPDATE BETWEEN :DEBUT AND :FIN\n"
-                                          "ORDER BY NUMERO DESC, OPDATE DESC"),
+    // The list's text comes from the search template, the newest notes first, read a screen
+    // at a time: the list opens on its first row without the period read, or sorted here,
+    // before it. This text only describes the columns.
+    Triplet h = AddDataSet(QStringLiteral("RL"), QStringLiteral("SELECT * FROM REINTEGRATION"),
                            TDM::ppRandomKeys, false);
     QRL = h.Query;
     RL = h.Data;
@@ -131,6 +135,26 @@ TDataReintegration::TDataReintegration(QObject *parent) : TDataFrame(parent)
     Produits = p;
     dsProduits = new TDataSource(this);
     dsProduits->setDataSet(Produits);
+
+    Criteria = new TClientDataSet(this);
+    Criteria->setObjectName(QStringLiteral("Criteria"));
+    QList<TFieldDef> defs;
+    for (const char *f : {"STRUCTURE", "PRODUIT", "CX", "DCX", "RCX", "FCX", "ACX", "CB", "UID"})
+        defs << TFieldDef(QString::fromLatin1(f), ftInteger);
+    defs << TFieldDef(QStringLiteral("DEBUT"), ftDateTime) << TFieldDef(QStringLiteral("FIN"), ftDateTime);
+    Criteria->FieldDefs() = defs;
+    dsCriteria = new TDataSource(this);
+    dsCriteria->setDataSet(Criteria);
+
+    BSMCriteria = new TClientDataSet(this);
+    BSMCriteria->setObjectName(QStringLiteral("BSMCriteria"));
+    BSMCriteria->FieldDefs() = {TFieldDef(QStringLiteral("TX"), ftInteger),
+                                TFieldDef(QStringLiteral("DEBUT"), ftDateTime),
+                                TFieldDef(QStringLiteral("FIN"), ftDateTime)};
+    BSM = new TSQLQuery(this);
+    BSM->setObjectName(QStringLiteral("BSM"));
+    BSM->setConnectionName(TDM::SQLConName);
+    BSM->setPacketRecords(-1);
 }
 
 int TDataReintegration::code() const
@@ -138,20 +162,79 @@ int TDataReintegration::code() const
     return RL->State() == dsInsert || RL->IsEmpty() ? 0 : intOf(RL, "CODE");
 }
 
+void TDataReintegration::PrepareCriteria()
+{
+    Criteria->Close();
+    Criteria->CreateDataSet();
+    Criteria->Append();
+    Criteria->FieldByName(QStringLiteral("DEBUT"))->setAsDateTime(QDateTime(FiscalYearStart(), QTime(0, 0)));
+    Criteria->FieldByName(QStringLiteral("FIN"))->setAsDateTime(QDateTime(FiscalYearEnd(), QTime(0, 0)));
+    Criteria->Post();
+    // A lookup writes its choice into the record and leaves the post to its owner: the search
+    // runs once the lookup is done with the record.
+    for (const char *f : {"STRUCTURE", "PRODUIT"})
+        Criteria->FieldByName(QString::fromLatin1(f))->OnChange = [this](TField *) {
+            if (m_searchQueued)
+                return;
+            m_searchQueued = true;
+            QTimer::singleShot(0, this, GuardSlot([this] {
+                                   m_searchQueued = false;
+                                   if (Criteria->State() == dsEdit || Criteria->State() == dsInsert) {
+                                       Criteria->Post();
+                                       FindCriteria();
+                                   }
+                               }));
+        };
+    FindCriteria();
+}
+
 void TDataReintegration::OpenList(const QDate &Debut, const QDate &Fin)
 {
+    if (!Criteria->Active())
+        PrepareCriteria();
+    Criteria->Edit();
+    Criteria->FieldByName(QStringLiteral("DEBUT"))->setAsDateTime(QDateTime(Debut, QTime(0, 0)));
+    Criteria->FieldByName(QStringLiteral("FIN"))->setAsDateTime(QDateTime(Fin, QTime(0, 0)));
+    Criteria->Post();
+    FindCriteria();
+}
+
+void TDataReintegration::SetCriterion(const QString &Name, const QVariant &Value)
+{
+    if (!Criteria->Active())
+        PrepareCriteria();
+    Criteria->Edit();
+    Criteria->FieldByName(Name)->setValue(Value);
+    Criteria->Post();
+    FindCriteria();
+}
+
+void TDataReintegration::FindCriteria()
+{
+    SetUserRestrictions(Criteria);
     WirePostingHandlers();
-    RL->Close();
+    if (RL->State() == dsInsert || RL->State() == dsEdit)
+        RL->Cancel();
     m_users.Clear();
     m_thirdParties.Clear();
-    QRL->ParamByName(QStringLiteral("DEBUT"))->setValue(QDateTime(Debut, QTime(0, 0)));
-    QRL->ParamByName(QStringLiteral("FIN"))->setValue(QDateTime(Fin, QTime(23, 59, 59)));
     // On the newest note, the first listed.
-    RL->Open();
+    OpenTemplate(Criteria, RL, ExeFolder + QStringLiteral("LocateQueries/REINTEGRATION.sql"), false);
     RL->FieldByName(QStringLiteral("COMMERCIAL"))->setDefaultExpression(QString::number(UserCode));
     if (ListOpensProducts && !Produits->Active())
         Produits->Open();
     OpenRL();
+}
+
+void TDataReintegration::OpenBSM(int TX, const QDate &Debut, const QDate &Fin)
+{
+    BSMCriteria->Close();
+    BSMCriteria->CreateDataSet();
+    BSMCriteria->Append();
+    BSMCriteria->FieldByName(QStringLiteral("TX"))->setAsInteger(TX);
+    BSMCriteria->FieldByName(QStringLiteral("DEBUT"))->setAsDateTime(QDateTime(Debut, QTime(0, 0)));
+    BSMCriteria->FieldByName(QStringLiteral("FIN"))->setAsDateTime(QDateTime(Fin, QTime(0, 0)));
+    BSMCriteria->Post();
+    OpenTemplate(BSMCriteria, BSM, ExeFolder + QStringLiteral("LocateQueries/ReliquatsBSM.sql"), true);
 }
 
 void TDataReintegration::OpenRL()

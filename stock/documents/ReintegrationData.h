@@ -38,7 +38,18 @@ public:
 
     static constexpr int Placeholder = 2147483647;
 
+    // The search record of the list: STRUCTURE, PRODUIT (null: any), DEBUT, FIN and what the
+    // signed-in user may see. Recreated for the fiscal year, the notes listed again.
+    void PrepareCriteria();
+    // Lists the notes between Debut and Fin (the other criteria as they stand).
     void OpenList(const QDate &Debut, const QDate &Fin);
+    // Sets one criterion (a null value: any) and lists again.
+    void SetCriterion(const QString &Name, const QVariant &Value);
+    // Lists the notes through the search template with Criteria, the newest first and current.
+    void FindCriteria();
+    // The structure's issue notes between Debut and Fin through their template, oldest first
+    // (BSM: CODE, NUMERO, OPDATE, PRINTED).
+    void OpenBSM(int TX, const QDate &Debut, const QDate &Fin);
     // False: the list opens without the product list, which its window reads when the
     // document page is first shown.
     bool ListOpensProducts = true;
@@ -88,9 +99,14 @@ public:
     TDataSource *dsDetailsRL = nullptr;
     TClientDataSet *Produits = nullptr;
     TDataSource *dsProduits = nullptr;
+    TClientDataSet *Criteria = nullptr;
+    TDataSource *dsCriteria = nullptr;
+    TClientDataSet *BSMCriteria = nullptr; // TX, DEBUT, FIN
+    TSQLQuery *BSM = nullptr;
 
 private:
     int code() const;
+    bool m_searchQueued = false;
     void requireStructure() const;
     void removeLine();
     // The names of the structures and users of the notes listed, read by key as the rows are

@@ -2,6 +2,7 @@
 
 #include "documents/editor/LineOperations.h"
 #include "components/ProGrid.h"
+#include "components/qoDBLookupEdit.h"
 #include "components/qoDBEdit.h"
 #include "components/qoDataLink.h"
 #include "components/qoDataSet.h"
@@ -16,6 +17,7 @@
 #include "platform/Guard.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
+#include "documents/PrintedMark.h"
 #include "documents/editor/DocumentWidgets.h"
 #include "documents/lineentry/ProductLineEntry.h"
 
@@ -29,14 +31,31 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPainter>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QStackedWidget>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 // ---- The picker ------------------------------------------------------------------------
+
+namespace
+{
+// The issue notes' printed mark, as the document lists draw it.
+class PrintedMarkDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *Painter, const QStyleOptionViewItem &Option, const QModelIndex &Index) const override
+    {
+        QStyledItemDelegate::paint(Painter, Option, QModelIndex());
+        DrawPrintedMark(*Painter, Option.rect, Index.data(Qt::UserRole).toInt() == 1);
+    }
+};
+} // namespace
 
 TReliquatsBSM::TReliquatsBSM(TDataReintegration *Data, QWidget *parent) : QWidget(parent), m_data(Data)
 {
@@ -62,9 +81,11 @@ TReliquatsBSM::TReliquatsBSM(TDataReintegration *Data, QWidget *parent) : QWidge
     v->addLayout(crit);
 
     auto *h = new QHBoxLayout;
-    BSM = new QTableWidget(0, 2, this);
+    BSM = new QTableWidget(0, 3, this);
     BSM->setObjectName(QStringLiteral("BSM"));
-    BSM->setHorizontalHeaderLabels({QStringLiteral("N°"), QStringLiteral("Date")});
+    BSM->setHorizontalHeaderLabels({QStringLiteral("N°"), QStringLiteral("Date"), QString()});
+    BSM->setItemDelegateForColumn(2, new PrintedMarkDelegate(BSM));
+    BSM->setColumnWidth(2, 24);
     BSM->setSelectionBehavior(QAbstractItemView::SelectRows);
     BSM->setSelectionMode(QAbstractItemView::SingleSelection);
     BSM->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -109,23 +130,20 @@ void TReliquatsBSM::fillNotes()
 {
     const QSignalBlocker block(BSM);
     BSM->setRowCount(0);
-    QSqlQuery q(QSqlDatabase::database(TDM::SQLConName));
-    q.prepare(
-        QStringLiteral("SELECT CODE, NUMERO, OPDATE FROM BS WHERE (TIERS=?) AND (OPDATE BETWEEN ? AND ?) "
-                       "ORDER BY OPDATE, NUMERO"));
-    q.addBindValue(m_tx);
-    q.addBindValue(QDateTime(eDebut->date(), QTime(0, 0)));
-    q.addBindValue(QDateTime(eFin->date(), QTime(23, 59, 59)));
-    if (q.exec())
-        while (q.next()) {
-            const int r = BSM->rowCount();
-            BSM->insertRow(r);
-            auto *n = new QTableWidgetItem(q.value(1).toString());
-            n->setData(Qt::UserRole, q.value(0).toInt());
-            BSM->setItem(r, 0, n);
-            BSM->setItem(r, 1,
-                         new QTableWidgetItem(QLocale().toString(q.value(2).toDate(), QLocale::ShortFormat)));
-        }
+    m_data->OpenBSM(m_tx, eDebut->date(), eFin->date());
+    TDataSet *notes = m_data->BSM;
+    for (notes->First(); !notes->Eof(); notes->Next()) {
+        const int r = BSM->rowCount();
+        BSM->insertRow(r);
+        auto *n = new QTableWidgetItem(notes->FieldByName(QStringLiteral("NUMERO"))->AsString());
+        n->setData(Qt::UserRole, notes->FieldByName(QStringLiteral("CODE"))->AsInteger());
+        BSM->setItem(r, 0, n);
+        BSM->setItem(r, 1, new QTableWidgetItem(QLocale().toString(
+                               notes->FieldByName(QStringLiteral("OPDATE"))->AsDateTime().date(), QLocale::ShortFormat)));
+        auto *printed = new QTableWidgetItem;
+        printed->setData(Qt::UserRole, notes->FieldByName(QStringLiteral("PRINTED"))->AsInteger());
+        BSM->setItem(r, 2, printed);
+    }
     if (BSM->rowCount() > 0)
         BSM->setCurrentCell(BSM->rowCount() - 1, 0);
     fillLines();
@@ -218,7 +236,102 @@ QWidget *TFReintegration::buildList()
                               {"MHT", "Montant HT", 100},
                               {"eLot", "N° de lot", 90}});
     UDetails->setObjectName(QStringLiteral("UDetails"));
+    static_cast<QBoxLayout *>(page->layout())->insertLayout(0, buildSearchPanel(page));
     return page;
+}
+
+TqoDBLookupEdit *TFReintegration::criterionLookup(QWidget *Page, const QString &Name, const QString &Field,
+                                                  TDataSource *List, const QString &Display,
+                                                  const QString &Empty)
+{
+    auto *e = new TqoDBLookupEdit(Page);
+    e->setObjectName(Name);
+    e->setLookupSource(List);
+    e->setLookupField(QStringLiteral("CODE"));
+    e->setLookupDisplay(Display);
+    e->LookupColumns().Add()->setFieldName(Display);
+    e->setDataSource(Data->dsCriteria);
+    e->setDataField(Field);
+    e->setDisplayEmpty(Empty);
+    e->setEscapeClear(true);
+    // Long lists read a packet at a time: a chosen row's label is asked of the server.
+    e->setLabelFromServer(true);
+    return e;
+}
+
+QLayout *TFReintegration::buildSearchPanel(QWidget *Page)
+{
+    auto *row = new QHBoxLayout;
+    eNumero = new QLineEdit(Page);
+    eNumero->setObjectName(QStringLiteral("eNumero"));
+    eNumero->setMaximumWidth(80);
+    LocateNumberWhileTyped(eNumero, Data->RL);
+    // Enter looks further: a note made elsewhere since the list was read is found too.
+    TakeEnter(eNumero, [this] {
+        const QString typed = eNumero->text().trimmed();
+        if (!typed.isEmpty() && !TDataFrame::GoToNumber(Data->RL, typed.toInt()))
+            throw Exception(QStringLiteral("Recherche infructueuse."));
+    });
+    row->addWidget(new QLabel(QStringLiteral("N° :"), Page));
+    row->addWidget(eNumero);
+
+    eDebut = new QDateEdit(Page);
+    eDebut->setObjectName(QStringLiteral("eDebut"));
+    eFin = new QDateEdit(Page);
+    eFin->setObjectName(QStringLiteral("eFin"));
+    SearchPeriod(eDebut, eFin, [this](const QString &Name, const QDateTime &Day) {
+        Data->SetCriterion(Name, Day);
+        ShowHeader();
+    });
+    row->addWidget(new QLabel(QStringLiteral("Du :"), Page));
+    row->addWidget(eDebut);
+    row->addWidget(new QLabel(QStringLiteral("au :"), Page));
+    row->addWidget(eFin);
+
+    auto *structures = new TDataSource(this);
+    if (DM)
+        structures->setDataSet(DM->Structures);
+    eStructureCode = criterionLookup(Page, QStringLiteral("eStructureCode"), QStringLiteral("STRUCTURE"), structures,
+                                     QStringLiteral("PRINCIPAL"), QStringLiteral("Tous (Toutes)"));
+    eStructureNom = criterionLookup(Page, QStringLiteral("eStructureNom"), QStringLiteral("STRUCTURE"), structures,
+                                    QStringLiteral("RSOUNOM"), QStringLiteral("Tous (Toutes)"));
+    eProduitRef = criterionLookup(Page, QStringLiteral("eProduitRef"), QStringLiteral("PRODUIT"), Data->dsProduits,
+                                  QStringLiteral("REF"), QStringLiteral("Tous les produits"));
+    eProduitD = criterionLookup(Page, QStringLiteral("eProduitD"), QStringLiteral("PRODUIT"), Data->dsProduits,
+                                QStringLiteral("D"), QStringLiteral("Tous les produits"));
+    // The structures are searched and shown in the order of what the edit displays. The
+    // products keep the server's order: ordered here, the list would be read whole first.
+    for (TqoDBLookupEdit *e : {eStructureCode, eStructureNom})
+        e->OnBeforeList = [e](QObject *) {
+            TDataSet *list = e->LookupSource()->DataSet();
+            if (list && list->Active() && list->IndexFieldNames() != e->LookupDisplay())
+                list->setIndexFieldNames(e->LookupDisplay());
+        };
+    eStructureCode->setMaximumWidth(110);
+    eProduitRef->setMaximumWidth(130);
+    // The lists stay unread while the page shows only the notes: the lookup reads its own
+    // when the operator comes to it.
+    for (TqoDBLookupEdit *e : {eStructureCode, eStructureNom, eProduitRef, eProduitD})
+        e->installEventFilter(this);
+    row->addWidget(new QLabel(QStringLiteral("Structure :"), Page));
+    row->addWidget(eStructureCode);
+    row->addWidget(eStructureNom, 1);
+    row->addWidget(new QLabel(QStringLiteral("Produit :"), Page));
+    row->addWidget(eProduitRef);
+    row->addWidget(eProduitD, 1);
+    return row;
+}
+
+bool TFReintegration::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (Event->type() == QEvent::FocusIn)
+        if (auto *e = qobject_cast<TqoDBLookupEdit *>(Watched); e && e->LookupSource())
+            Guarded([e] {
+                TDataSet *list = e->LookupSource()->DataSet();
+                if (list && !list->Active())
+                    list->Open();
+            });
+    return TDocumentEditor::eventFilter(Watched, Event);
 }
 
 QWidget *TFReintegration::buildDocument()
@@ -359,8 +472,16 @@ void TFReintegration::DocumentPageShown()
 void TFReintegration::PrepareData()
 {
     eDate->setDateRange(FiscalYearStart(), FiscalYearEnd());
+    for (QDateEdit *d : {eDebut, eFin}) {
+        const QSignalBlocker b(d);
+        d->setDateRange(FiscalYearStart(), FiscalYearEnd());
+        d->setDate(d == eDebut ? FiscalYearStart() : FiscalYearEnd());
+    }
+    eNumero->clear();
     m_shownCode = 0;
-    Data->OpenList(FiscalYearStart(), FiscalYearEnd());
+    Data->PrepareCriteria();
+    for (TqoDBLookupEdit *e : {eStructureCode, eStructureNom, eProduitRef, eProduitD})
+        e->RefreshValues();
     if (Pages->currentIndex() == 1)
         DocumentPageShown();
     else

@@ -12,9 +12,12 @@ class QLineEdit;
 class QStackedWidget;
 class QTabWidget;
 class QTableWidget;
+class QLayout;
 class TDataReintegration;
+class TDataSource;
 class TProductLineEntry;
 class TProGrid;
+class TqoDBLookupEdit;
 class TqoDataLink;
 
 // The picker of "Ajouter des lignes": a structure's issue notes and, for the current one,
@@ -66,6 +69,15 @@ public:
     QTabWidget *Corps = nullptr;
     TReliquatsBSM *Picker = nullptr;
     TProductLineEntry *Entry = nullptr;
+    // The search page: the number locating a note, the period, the structure (by code and by
+    // name) and the product (by reference and by designation) the notes are listed for.
+    QLineEdit *eNumero = nullptr;
+    QDateEdit *eDebut = nullptr;
+    QDateEdit *eFin = nullptr;
+    TqoDBLookupEdit *eStructureCode = nullptr;
+    TqoDBLookupEdit *eStructureNom = nullptr;
+    TqoDBLookupEdit *eProduitRef = nullptr;
+    TqoDBLookupEdit *eProduitD = nullptr;
 
     void PrepareData() override;
     void NavigatorExecute(int Index) override;
@@ -84,10 +96,14 @@ protected:
     void GoToNewLine() override;
     void NumberEntered(int Number) override;
     void DocumentPageShown() override;
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
     TFReintegration(TDataReintegration *Frame, QWidget *parent);
     QWidget *buildList();
+    QLayout *buildSearchPanel(QWidget *Page);
+    TqoDBLookupEdit *criterionLookup(QWidget *Page, const QString &Name, const QString &Field,
+                                     TDataSource *List, const QString &Display, const QString &Empty);
     QWidget *buildDocument();
     bool corpsChanging(int To);
     int m_corps = 0;

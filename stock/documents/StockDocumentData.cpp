@@ -130,6 +130,19 @@ TStockDocumentData::TStockDocumentData(const StockDocumentKind &Kind, QObject *p
     Criteria->Post();
 }
 
+void SetUserRestrictions(TDataSet *Criteria)
+{
+    Criteria->Edit();
+    for (const char *f : {"CX", "CB"})
+        Criteria->FieldByName(QString::fromLatin1(f))->setAsInteger(1);
+    if (DM && DM->Agents && DM->Agents->Active())
+        for (const char *f : {"CX", "CB", "DCX", "FCX", "ACX"})
+            if (TField *a = DM->Agents->FindField(QString::fromLatin1(f)); a && !a->IsNull())
+                Criteria->FieldByName(QString::fromLatin1(f))->setValue(a->Value());
+    Criteria->FieldByName(QStringLiteral("UID"))->setAsInteger(UserCode);
+    Criteria->Post();
+}
+
 void TStockDocumentData::OpenList(const QDate &Debut, const QDate &Fin)
 {
     Criteria->Edit();
@@ -150,17 +163,8 @@ void TStockDocumentData::SetCriterion(const QString &Name, const QVariant &Value
 void TStockDocumentData::FindCriteria()
 {
     // What the signed-in user may see travels with every search: his row may have changed.
-    if (m_kind.UserRestrictions) {
-        Criteria->Edit();
-        for (const char *f : {"CX", "CB"})
-            Criteria->FieldByName(QString::fromLatin1(f))->setAsInteger(1);
-        if (DM && DM->Agents && DM->Agents->Active())
-            for (const char *f : {"CX", "CB", "DCX", "FCX", "ACX"})
-                if (TField *a = DM->Agents->FindField(QString::fromLatin1(f)); a && !a->IsNull())
-                    Criteria->FieldByName(QString::fromLatin1(f))->setValue(a->Value());
-        Criteria->FieldByName(QStringLiteral("UID"))->setAsInteger(UserCode);
-        Criteria->Post();
-    }
+    if (m_kind.UserRestrictions)
+        SetUserRestrictions(Criteria);
     WirePostingHandlers();
     if (Header->State() == dsInsert || Header->State() == dsEdit)
         Header->Cancel();

@@ -20,6 +20,10 @@ class TSQLQuery;
 class TqoDataSet;
 class QWidget;
 
+// Writes into a stock list's search record what the signed-in user may see (CX, CB, DCX,
+// FCX, ACX from his row, UID): his row may have changed since the last search.
+void SetUserRestrictions(TDataSet *Criteria);
+
 // What tells one kind of stock document from another: its header and line tables, the
 // line column carrying the header's key, the report's name and folder and the question
 // asked before a whole document goes.

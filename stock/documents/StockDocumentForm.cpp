@@ -73,25 +73,17 @@ QLayout *TStockDocumentForm::buildSearchPanel(QWidget *Page)
     auto *number = new QLineEdit(Page);
     number->setObjectName(QStringLiteral("eNumeroCritere"));
     number->setMaximumWidth(80);
-    // The number locates its document while it is typed.
-    connect(number, &QLineEdit::textEdited, this, [this](const QString &Text) {
-        if (!Text.isEmpty() && Data->Header->Active() && Data->Header->State() == dsBrowse)
-            Data->Header->Locate(QStringLiteral("NUMERO"), Text.toInt());
-    });
+    LocateNumberWhileTyped(number, Data->Header);
     row->addWidget(new QLabel(QStringLiteral("N° du document :"), Page));
     row->addWidget(number);
     eDebut = new QDateEdit(Page);
     eDebut->setObjectName(QStringLiteral("eDebut"));
     eFin = new QDateEdit(Page);
     eFin->setObjectName(QStringLiteral("eFin"));
-    for (QDateEdit *d : {eDebut, eFin}) {
-        d->setCalendarPopup(true);
-        connect(d, &QDateEdit::dateChanged, this, GuardSlot([this, d](const QDate &Day) {
-                    Data->SetCriterion(d == eDebut ? QStringLiteral("DEBUT") : QStringLiteral("FIN"),
-                                       QDateTime(Day, QTime(0, 0)));
-                    ShowHeader();
-                }));
-    }
+    SearchPeriod(eDebut, eFin, [this](const QString &Name, const QDateTime &Day) {
+        Data->SetCriterion(Name, Day);
+        ShowHeader();
+    });
     row->addWidget(new QLabel(QStringLiteral("Date du document comprise entre le :"), Page));
     row->addWidget(eDebut);
     row->addWidget(new QLabel(QStringLiteral("et le :"), Page));

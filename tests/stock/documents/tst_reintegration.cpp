@@ -33,6 +33,9 @@ private slots:
     void typedLine_data();
     void typedLine();
     void numberingAndDeletion();
+    void listedByCriteria_data();
+    void listedByCriteria();
+    void issueNotesOfTheStructure();
 
 private:
     std::unique_ptr<StockFixture> f;
@@ -224,6 +227,77 @@ void TestReintegration::numberingAndDeletion()
     QCOMPARE(f->count("SELECT COUNT(*) FROM REINTEGRATION"), 0);
     QCOMPARE(issueMovement(), 0.0);
     QCOMPARE(stock(30), -12.0); // the issue note's own movement stays
+}
+
+// The list through its search template: each criterion narrows it, the structure's own
+// conditions (family, activity) asked of its row; the newest note first and current.
+void TestReintegration::listedByCriteria_data()
+{
+    QTest::addColumn<QString>("criterion");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QList<int>>("numbers");
+    QTest::newRow("none") << QString() << 0 << QList<int>{13, 12, 11};
+    QTest::newRow("structure") << "STRUCTURE" << 801 << QList<int>{12};
+    QTest::newRow("product") << "PRODUIT" << 32 << QList<int>{13, 12};
+    QTest::newRow("family of the structure") << "FCX" << 5 << QList<int>{12};
+    QTest::newRow("activity of the structure") << "ACX" << 7 << QList<int>{13, 11};
+    QTest::newRow("a structure with none") << "STRUCTURE" << 802 << QList<int>{};
+}
+
+void TestReintegration::listedByCriteria()
+{
+    QFETCH(QString, criterion);
+    QFETCH(int, value);
+    QFETCH(QList<int>, numbers);
+    d->RL->Cancel();
+    const int year = FiscalYearStart().year();
+    for (const QString &sql :
+         {QStringLiteral("UPDATE CLIENTS SET ACTIVITY=7 WHERE CODE=800"),
+          QStringLiteral("INSERT INTO CLIENTS (CODE, PRINCIPAL, RSOUNOM, FRCLT, FAMILLE) VALUES (801, 'S2', 'Atelier', 8, 5)"),
+          QStringLiteral("INSERT INTO CLIENTS (CODE, PRINCIPAL, RSOUNOM, FRCLT) VALUES (802, 'S3', 'Garage', 8)"),
+          QStringLiteral("INSERT INTO REINTEGRATION (CODE, NUMERO, CLIENT, OPDATE) VALUES (501, 11, 800, '%1-01-10')").arg(year),
+          QStringLiteral("INSERT INTO REINTEGRATION (CODE, NUMERO, CLIENT, OPDATE) VALUES (502, 12, 801, '%1-01-11')").arg(year),
+          QStringLiteral("INSERT INTO REINTEGRATION (CODE, NUMERO, CLIENT, OPDATE) VALUES (503, 13, 800, '%1-01-12')").arg(year),
+          QStringLiteral("INSERT INTO REINTEGRATIONS (ID, REINTEGRATION, PRODUIT, LOT, QTE, PMP) VALUES (1, 501, 30, 0, 1, 2)"),
+          QStringLiteral("INSERT INTO REINTEGRATIONS (ID, REINTEGRATION, PRODUIT, LOT, QTE, PMP) VALUES (2, 502, 32, 0, 1, 1)"),
+          QStringLiteral("INSERT INTO REINTEGRATIONS (ID, REINTEGRATION, PRODUIT, LOT, QTE, PMP) VALUES (3, 503, 32, 0, 1, 1)")})
+        QVERIFY2(f->exec(sql), qPrintable(sql));
+    d->PrepareCriteria();
+    if (!criterion.isEmpty())
+        d->SetCriterion(criterion, value);
+    QList<int> listed;
+    for (d->RL->First(); !d->RL->Eof(); d->RL->Next())
+        listed << d->RL->FieldByName(QStringLiteral("NUMERO"))->AsInteger();
+    QCOMPARE(listed, numbers);
+    d->RL->First();
+    if (!numbers.isEmpty())
+        QCOMPARE(d->RL->FieldByName(QStringLiteral("NUMERO"))->AsInteger(), numbers.first());
+    // Back to any structure or product: the whole list again.
+    if (!criterion.isEmpty()) {
+        d->SetCriterion(criterion, QVariant());
+        QCOMPARE(d->RL->RecordCount(), 3);
+    }
+}
+
+// The structure's issue notes of the period, oldest first, as the picker lists them.
+void TestReintegration::issueNotesOfTheStructure()
+{
+    const int year = FiscalYearStart().year();
+    for (const QString &sql :
+         {QStringLiteral("INSERT INTO CLIENTS (CODE, PRINCIPAL, RSOUNOM, FRCLT) VALUES (801, 'S2', 'Atelier', 8)"),
+          QStringLiteral("UPDATE BS SET OPDATE='%1-03-01' WHERE CODE=100").arg(year),
+          QStringLiteral("INSERT INTO BS (CODE, NUMERO, PREFIXE, OPDATE, TIERS) VALUES (101, 2, %1, '%1-02-01', 800)").arg(year),
+          QStringLiteral("INSERT INTO BS (CODE, NUMERO, PREFIXE, OPDATE, TIERS) VALUES (102, 3, %1, '%1-01-05', 800)").arg(year),
+          QStringLiteral("INSERT INTO BS (CODE, NUMERO, PREFIXE, OPDATE, TIERS) VALUES (103, 4, %1, '%1-01-06', 801)").arg(year),
+          QStringLiteral("INSERT INTO BS (CODE, NUMERO, PREFIXE, OPDATE, TIERS) VALUES (104, 9, %1, '%1-12-30', 800)").arg(year - 1)})
+        QVERIFY2(f->exec(sql), qPrintable(sql));
+    d->OpenBSM(800, FiscalYearStart(), FiscalYearEnd());
+    QList<int> codes;
+    for (d->BSM->First(); !d->BSM->Eof(); d->BSM->Next())
+        codes << d->BSM->FieldByName(QStringLiteral("CODE"))->AsInteger();
+    // Neither the other structure's note nor the last year's.
+    QCOMPARE(codes, (QList<int>{102, 101, 100}));
+    QCOMPARE(d->BSM->RecNo(), d->BSM->RecordCount()); // on the last one
 }
 
 QTEST_MAIN(TestReintegration)
