@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+
+class QComboBox;
+class QDateEdit;
+class QHBoxLayout;
+class QLineEdit;
+class QWidget;
+class TDataSet;
+
+// The search row over a document list. Each criterion writes its field of the search record
+// and the list is read again (Find); the number locates its document while it is typed.
+class TListSearch : public QObject
+{
+    Q_OBJECT
+public:
+    TListSearch(QWidget *Page, TDataSet *Criteria, TDataSet *Header, std::function<void()> Find);
+
+    QHBoxLayout *Row = nullptr;
+    QLineEdit *eNumero = nullptr;
+    QDateEdit *eDebut = nullptr;
+    QDateEdit *eFin = nullptr;
+
+    QLineEdit *AddNumber(const QString &Caption);
+    // DEBUT and FIN.
+    void AddPeriod(const QString &From, const QString &To);
+    // A list whose items carry their code; an item without one (or 0 with ZeroIsAny) is any.
+    QComboBox *AddChoice(const QString &Name, const QString &Field, bool ZeroIsAny = true);
+    // PRODUIT by the reference typed; a reference no product carries searches nothing rather
+    // than everything.
+    QLineEdit *AddProduct(const QString &Name);
+    // The period of the fiscal year, shown without searching.
+    void ShowFiscalYear();
+    // Writes Field := Value and reads the list again; nothing when it is already so.
+    void Set(const QString &Field, const QVariant &Value);
+
+private:
+    QWidget *m_page;
+    TDataSet *m_criteria;
+    TDataSet *m_header;
+    std::function<void()> m_find;
+};
