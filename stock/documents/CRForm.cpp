@@ -16,6 +16,7 @@
 #include "platform/data/DataSource.h"
 #include "documents/lineentry/RowCells.h"
 #include "stock/documents/CRData.h"
+#include "stock/documents/ListSearch.h"
 #include "documents/editor/DocumentWidgets.h"
 #include "documents/lineentry/ProductLineEntry.h"
 
@@ -34,6 +35,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <tuple>
 
 TCRF::TCRF(QWidget *parent) : TCRF(new TCRData, parent) {}
@@ -56,23 +58,54 @@ TCRF::TCRF(TCRData *Frame, QWidget *parent)
     Pages->setCurrentIndex(0);
 }
 
+namespace
+{
+// The units of the company by name, after Any (code 0).
+void fillUnits(QComboBox *Which, const QString &Any)
+{
+    const QVariant kept = Which->currentData();
+    Which->clear();
+    Which->addItem(Any, 0);
+    if (DM && DM->Units) {
+        if (!DM->Units->Active())
+            DM->Units->Open();
+        for (DM->Units->First(); !DM->Units->Eof(); DM->Units->Next())
+            Which->addItem(DM->Units->FieldByName(QStringLiteral("RSOUNOM"))->AsString(),
+                           DM->Units->FieldByName(QStringLiteral("CODE"))->AsInteger());
+    }
+    Which->setCurrentIndex(std::max(0, Which->findData(kept)));
+}
+} // namespace
+
 QWidget *TCRF::buildList()
 {
-    return ListPage(QStringLiteral("Liste des bons"), Grille,
-                    {{"PRINTED", "", 24},
-                     {"NUMERO", "N°", 70},
-                     {"OPDATE", "Date", 90},
-                     {"Unité", "Unité", 200},
-                     {"HT", "Total HT", 100},
-                     {"CHAUFFEUR", "Chauffeur", 120},
-                     {"MATRICULE", "Matricule", 100},
-                     {"DT", "Date et heure", 140},
-                     {"EtabliPar", "Utilisateur", 130}},
-                    {{"REF", "Référence", 100},
-                     {"D", "Désignation", 260},
-                     {"QTE", "Quantité", 80},
-                     {"PUHT", "P.U. HT", 90},
-                     {"MHT", "Total HT", 100}});
+    QWidget *page = ListPage(QStringLiteral("Liste des bons"), Grille,
+                             {{"PRINTED", "", 24},
+                              {"NUMERO", "N°", 70},
+                              {"OPDATE", "Date", 90},
+                              {"Unité", "Unité", 200},
+                              {"HT", "Total HT", 100},
+                              {"CHAUFFEUR", "Chauffeur", 120},
+                              {"MATRICULE", "Matricule", 100},
+                              {"DT", "Date et heure", 140},
+                              {"EtabliPar", "Utilisateur", 130}},
+                             {{"REF", "Référence", 100},
+                              {"D", "Désignation", 260},
+                              {"QTE", "Quantité", 80},
+                              {"PUHT", "P.U. HT", 90},
+                              {"MHT", "Total HT", 100}});
+    m_search = new TListSearch(page, Data->Criteria, Data->CR, [this] {
+        m_shownCode = 0;
+        Data->FindCriteria();
+        ShowHeader();
+    });
+    m_search->AddNumber(QStringLiteral("N° du document :"));
+    m_search->AddPeriod(QStringLiteral("Date :"), QString());
+    eUnitCritere = m_search->AddChoice(QStringLiteral("eUnitCritere"), QStringLiteral("UNIT"));
+    eProduitCritere = m_search->AddProduct(QStringLiteral("eProduitCritere"));
+    m_search->Row->addStretch();
+    static_cast<QBoxLayout *>(page->layout())->insertLayout(0, m_search->Row);
+    return page;
 }
 
 QWidget *TCRF::buildDocument()
@@ -174,16 +207,7 @@ QWidget *TCRF::buildDocument()
 
 void TCRF::DocumentPageShown()
 {
-    // The units are the document page's: they are read for it, not for the list.
-    eUnit->clear();
-    eUnit->addItem(QString(), 0);
-    if (DM && DM->Units) {
-        if (!DM->Units->Active())
-            DM->Units->Open();
-        for (DM->Units->First(); !DM->Units->Eof(); DM->Units->Next())
-            eUnit->addItem(DM->Units->FieldByName(QStringLiteral("RSOUNOM"))->AsString(),
-                           DM->Units->FieldByName(QStringLiteral("CODE"))->AsInteger());
-    }
+    fillUnits(eUnit, QString());
     ShowHeader();
 }
 
@@ -191,6 +215,10 @@ void TCRF::PrepareData()
 {
     eDate->setDateRange(FiscalYearStart(), FiscalYearEnd());
     m_shownCode = 0;
+    m_search->ShowFiscalYear();
+    fillUnits(eUnitCritere, QStringLiteral("Toutes les unités"));
+    eUnitCritere->setCurrentIndex(0);
+    eProduitCritere->clear();
     Data->OpenList();
     if (Pages->currentIndex() == 1)
         DocumentPageShown();

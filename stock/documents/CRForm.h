@@ -10,6 +10,7 @@ class QLineEdit;
 class QMenu;
 class QStackedWidget;
 class TCRData;
+class TListSearch;
 class TProductLineEntry;
 class TProGrid;
 class TqoDataLink;
@@ -26,6 +27,9 @@ public:
     TProGrid *Grille = nullptr;
     TProGrid *GrilleCR = nullptr;
     QComboBox *eUnit = nullptr;
+    // The search page's criteria: the ceding unit and the product.
+    QComboBox *eUnitCritere = nullptr;
+    QLineEdit *eProduitCritere = nullptr;
     TProductLineEntry *Entry = nullptr;
 
     void PrepareData() override;
@@ -53,4 +57,5 @@ private:
     TCRF(TCRData *Frame, QWidget *parent);
     QWidget *buildList();
     QWidget *buildDocument();
+    TListSearch *m_search = nullptr;
 };
