@@ -16,6 +16,8 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 
+#include <algorithm>
+
 TListSearch::TListSearch(QWidget *Page, TDataSet *Criteria, TDataSet *Header, std::function<void()> Find)
     : QObject(Page), Row(new QHBoxLayout), m_page(Page), m_criteria(Criteria), m_header(Header),
       m_find(std::move(Find))
@@ -72,33 +74,54 @@ QComboBox *TListSearch::AddChoice(const QString &Name, const QString &Field, boo
     auto *c = new QComboBox(m_page);
     c->setObjectName(Name);
     c->setMinimumWidth(160);
+    m_choices.append({c, Field});
     connect(c, &QComboBox::activated, this, GuardSlot([this, c, Field, ZeroIsAny](int) {
                 const QVariant v = c->currentData();
+                // The lists of one criterion (a code and a name) show the same choice.
+                for (const auto &[other, field] : m_choices)
+                    if (other != c && field == Field)
+                        other->setCurrentIndex(std::max(0, other->findData(v)));
                 Set(Field, !v.isValid() || (ZeroIsAny && v.toInt() == 0) ? QVariant() : v);
             }));
     Row->addWidget(c);
     return c;
 }
 
-QLineEdit *TListSearch::AddProduct(const QString &Name)
+QLineEdit *TListSearch::AddProduct(const QString &Name, const QString &Field)
 {
     auto *e = new QLineEdit(m_page);
     e->setObjectName(Name);
     e->setPlaceholderText(QStringLiteral("Tous les produits"));
-    connect(e, &QLineEdit::editingFinished, this, GuardSlot([this, e] {
-                const QString ref = e->text().trimmed();
-                QVariant code;
-                if (!ref.isEmpty()) {
-                    // Asked of the server: the product list holds only the rows read so far.
-                    code = SelectValue(TDM::SQLConName,
-                                       QStringLiteral("SELECT FIRST 1 CODE FROM PRODUITS WHERE (REF=?) AND "
-                                                      "(NATURE IN (1, 2))"),
-                                       {ref});
-                    if (code.isNull())
-                        code = -1;
-                }
-                Set(QStringLiteral("PRODUIT"), code);
-            }));
+    const bool byName = Field == QLatin1String("D");
+    m_products.append({e, byName ? QStringLiteral("D") : QStringLiteral("REF")});
+    connect(
+        e, &QLineEdit::editingFinished, this, GuardSlot([this, e, byName] {
+            const QString typed = e->text().trimmed();
+            QVariant code;
+            if (!typed.isEmpty()) {
+                // Asked of the server: the product list holds only the rows read so far.
+                code = SelectValue(TDM::SQLConName,
+                                   byName ? QStringLiteral("SELECT FIRST 1 CODE FROM PRODUITS WHERE "
+                                                           "(UPPER(D) STARTING WITH UPPER(?)) AND "
+                                                           "(NATURE IN (1, 2)) ORDER BY D")
+                                          : QStringLiteral("SELECT FIRST 1 CODE FROM PRODUITS WHERE (REF=?) "
+                                                           "AND (NATURE IN (1, 2))"),
+                                   {typed});
+                if (code.isNull())
+                    code = -1;
+            }
+            // The other edits show the product found (or nothing).
+            const bool found = !code.isNull() && code.toInt() >= 0;
+            for (const auto &[other, field] : m_products)
+                if (other != e)
+                    other->setText(
+                        found ? SelectValue(TDM::SQLConName,
+                                            QStringLiteral("SELECT %1 FROM PRODUITS WHERE CODE=?").arg(field),
+                                            {code})
+                                    .toString()
+                              : QString());
+            Set(QStringLiteral("PRODUIT"), code);
+        }));
     Row->addWidget(e);
     return e;
 }

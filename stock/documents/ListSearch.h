@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QPair>
 #include <QString>
 #include <QVariant>
 
@@ -31,9 +33,10 @@ public:
     void AddPeriod(const QString &From, const QString &To);
     // A list whose items carry their code; an item without one (or 0 with ZeroIsAny) is any.
     QComboBox *AddChoice(const QString &Name, const QString &Field, bool ZeroIsAny = true);
-    // PRODUIT by the reference typed; a reference no product carries searches nothing rather
-    // than everything.
-    QLineEdit *AddProduct(const QString &Name);
+    // PRODUIT by the whole reference typed (Field REF), or by the first designation starting
+    // with the text, letter case ignored (Field D); a text naming no product searches nothing
+    // rather than everything. The other product edits show the product found.
+    QLineEdit *AddProduct(const QString &Name, const QString &Field = QStringLiteral("REF"));
     // The period of the fiscal year, shown without searching.
     void ShowFiscalYear();
     // Writes Field := Value and reads the list again; nothing when it is already so.
@@ -44,4 +47,6 @@ private:
     TDataSet *m_criteria;
     TDataSet *m_header;
     std::function<void()> m_find;
+    QList<QPair<QComboBox *, QString>> m_choices;
+    QList<QPair<QLineEdit *, QString>> m_products;
 };
