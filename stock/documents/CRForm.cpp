@@ -60,19 +60,25 @@ TCRF::TCRF(TCRData *Frame, QWidget *parent)
 
 namespace
 {
-// The units of the company by name, after Any (code 0).
-void fillUnits(QComboBox *Which, const QString &Any)
+// The units of the company by Field (their name, or their code), after Any (code 0).
+void fillUnits(QComboBox *Which, const QString &Any, const QString &Field = QStringLiteral("RSOUNOM"))
 {
     const QVariant kept = Which->currentData();
     Which->clear();
     Which->addItem(Any, 0);
+    QList<QPair<QString, int>> units;
     if (DM && DM->Units) {
         if (!DM->Units->Active())
             DM->Units->Open();
         for (DM->Units->First(); !DM->Units->Eof(); DM->Units->Next())
-            Which->addItem(DM->Units->FieldByName(QStringLiteral("RSOUNOM"))->AsString(),
-                           DM->Units->FieldByName(QStringLiteral("CODE"))->AsInteger());
+            units.append({DM->Units->FieldByName(Field)->AsString(),
+                          DM->Units->FieldByName(QStringLiteral("CODE"))->AsInteger()});
     }
+    // In the order of what the list shows, so that the first letters typed find their unit.
+    std::sort(units.begin(), units.end(),
+              [](const auto &A, const auto &B) { return QString::localeAwareCompare(A.first, B.first) < 0; });
+    for (const auto &[text, code] : units)
+        Which->addItem(text, code);
     Which->setCurrentIndex(std::max(0, Which->findData(kept)));
 }
 } // namespace
@@ -101,8 +107,11 @@ QWidget *TCRF::buildList()
     });
     m_search->AddNumber(QStringLiteral("N° du document :"));
     m_search->AddPeriod(QStringLiteral("Date :"), QString());
+    // The unit by its code or its name, the product by its reference or its designation.
+    eUnitCodeCritere = m_search->AddChoice(QStringLiteral("eUnitCodeCritere"), QStringLiteral("UNIT"));
     eUnitCritere = m_search->AddChoice(QStringLiteral("eUnitCritere"), QStringLiteral("UNIT"));
     eProduitCritere = m_search->AddProduct(QStringLiteral("eProduitCritere"));
+    eDesignationCritere = m_search->AddProduct(QStringLiteral("eDesignationCritere"), QStringLiteral("D"));
     m_search->Row->addStretch();
     static_cast<QBoxLayout *>(page->layout())->insertLayout(0, m_search->Row);
     return page;
@@ -216,9 +225,12 @@ void TCRF::PrepareData()
     eDate->setDateRange(FiscalYearStart(), FiscalYearEnd());
     m_shownCode = 0;
     m_search->ShowFiscalYear();
+    fillUnits(eUnitCodeCritere, QStringLiteral("Toutes les unités"), QStringLiteral("PRINCIPAL"));
     fillUnits(eUnitCritere, QStringLiteral("Toutes les unités"));
-    eUnitCritere->setCurrentIndex(0);
-    eProduitCritere->clear();
+    for (QComboBox *c : {eUnitCodeCritere, eUnitCritere})
+        c->setCurrentIndex(0);
+    for (QLineEdit *e : {eProduitCritere, eDesignationCritere})
+        e->clear();
     Data->OpenList();
     if (Pages->currentIndex() == 1)
         DocumentPageShown();

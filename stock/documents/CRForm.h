@@ -27,9 +27,12 @@ public:
     TProGrid *Grille = nullptr;
     TProGrid *GrilleCR = nullptr;
     QComboBox *eUnit = nullptr;
-    // The search page's criteria: the ceding unit and the product.
+    // The search page's criteria: the ceding unit (by code, by name) and the product (by
+    // reference, by designation).
+    QComboBox *eUnitCodeCritere = nullptr;
     QComboBox *eUnitCritere = nullptr;
     QLineEdit *eProduitCritere = nullptr;
+    QLineEdit *eDesignationCritere = nullptr;
     TProductLineEntry *Entry = nullptr;
 
     void PrepareData() override;

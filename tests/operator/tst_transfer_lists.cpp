@@ -170,9 +170,15 @@ void TestTransferLists::receivedListFollowsItsCriteria_data()
     QTest::newRow("other unit") << "eUnitCritere"
                                 << "Antenne Sud"
                                 << "2";
+    QTest::newRow("unit by its code") << "eUnitCodeCritere"
+                                      << "U2"
+                                      << "2";
     QTest::newRow("product by reference") << "eProduitCritere"
                                           << "COCA33"
                                           << "1";
+    QTest::newRow("product by the start of its designation") << "eDesignationCritere"
+                                                             << "coca"
+                                                             << "1";
     QTest::newRow("reference of no product") << "eProduitCritere"
                                              << "INCONNU"
                                              << "";
