@@ -15,6 +15,10 @@ class QLineEdit;
 class QWidget;
 class TDataSet;
 
+// Fills a list with Items (text, code); the choice stays when it is still offered, else the
+// first item is chosen.
+void FillChoices(QComboBox *Which, const QList<QPair<QString, QVariant>> &Items);
+
 // The search row over a document list. Each criterion writes its field of the search record
 // and the list is read again (Find); the number locates its document while it is typed.
 class TListSearch : public QObject
