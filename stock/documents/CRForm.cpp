@@ -60,13 +60,11 @@ TCRF::TCRF(TCRData *Frame, QWidget *parent)
 
 namespace
 {
-// The units of the company by Field (their name, or their code), after Any (code 0).
+// The units of the company by Field (their name, or their code), after Any (code 0), in the
+// order of what the list shows, so that the first letters typed find their unit.
 void fillUnits(QComboBox *Which, const QString &Any, const QString &Field = QStringLiteral("RSOUNOM"))
 {
-    const QVariant kept = Which->currentData();
-    Which->clear();
-    Which->addItem(Any, 0);
-    QList<QPair<QString, int>> units;
+    QList<QPair<QString, QVariant>> units;
     if (DM && DM->Units) {
         if (!DM->Units->Active())
             DM->Units->Open();
@@ -74,12 +72,10 @@ void fillUnits(QComboBox *Which, const QString &Any, const QString &Field = QStr
             units.append({DM->Units->FieldByName(Field)->AsString(),
                           DM->Units->FieldByName(QStringLiteral("CODE"))->AsInteger()});
     }
-    // In the order of what the list shows, so that the first letters typed find their unit.
     std::sort(units.begin(), units.end(),
               [](const auto &A, const auto &B) { return QString::localeAwareCompare(A.first, B.first) < 0; });
-    for (const auto &[text, code] : units)
-        Which->addItem(text, code);
-    Which->setCurrentIndex(std::max(0, Which->findData(kept)));
+    units.prepend({Any, 0});
+    FillChoices(Which, units);
 }
 } // namespace
 

@@ -112,34 +112,25 @@ void TDotation::listed()
 
 void TDotation::fillRegistrations()
 {
-    const QVariant kept = eMatriculeCritere->currentData();
-    eMatriculeCritere->clear();
-    eMatriculeCritere->addItem(QString());
+    QList<QPair<QString, QVariant>> items{{QString(), QVariant()}};
     if (DM && DM->MX && DM->MX->Active())
-        for (DM->MX->First(); !DM->MX->Eof(); DM->MX->Next()) {
-            const QString m = DM->MX->FieldByName(QStringLiteral("MATRICULE"))->AsString();
-            if (!m.isEmpty())
-                eMatriculeCritere->addItem(m, m);
-        }
-    eMatriculeCritere->setCurrentIndex(std::max(0, eMatriculeCritere->findData(kept)));
+        for (DM->MX->First(); !DM->MX->Eof(); DM->MX->Next())
+            if (const QString m = DM->MX->FieldByName(QStringLiteral("MATRICULE"))->AsString(); !m.isEmpty())
+                items.append({m, m});
+    FillChoices(eMatriculeCritere, items);
 }
 
-void TDotation::fillPlaces(QComboBox *Which, const QList<QPair<QString, QVariant>> &First)
+void TDotation::fillPlaces(QComboBox *Which, QList<QPair<QString, QVariant>> First)
 {
-    const QVariant kept = Which->currentData();
-    Which->clear();
-    for (const auto &[text, code] : First)
-        Which->addItem(text, code);
     if (DM && DM->Depots) {
         if (!DM->Depots->Active())
             DM->Depots->Open();
         for (DM->Depots->First(); !DM->Depots->Eof(); DM->Depots->Next())
             if (DM->Depots->FieldByName(QStringLiteral("CODE"))->AsInteger() != 0) // 0: the own stock
-                Which->addItem(DM->Depots->FieldByName(QStringLiteral("DEPOT"))->AsString(),
-                               DM->Depots->FieldByName(QStringLiteral("CODE"))->AsInteger());
+                First.append({DM->Depots->FieldByName(QStringLiteral("DEPOT"))->AsString(),
+                              DM->Depots->FieldByName(QStringLiteral("CODE"))->AsInteger()});
     }
-    const int i = Which->findData(kept);
-    Which->setCurrentIndex(i < 0 ? 0 : i);
+    FillChoices(Which, First);
 }
 
 void TDotation::RefreshData()

@@ -61,7 +61,7 @@ private:
     QWidget *buildList();
     QWidget *buildDocument();
     // The depots after the places First names (text, code), the choice kept.
-    void fillPlaces(QComboBox *Which, const QList<QPair<QString, QVariant>> &First);
+    void fillPlaces(QComboBox *Which, QList<QPair<QString, QVariant>> First);
     // The registrations of the notes, after "any".
     void fillRegistrations();
     void find();
