@@ -2,6 +2,7 @@
 
 #include "components/qoDataSet.h"
 #include "core/datamodule/Globals.h"
+#include "core/datamodule/QueryTemplates.h"
 #include "core/session/Rights.h"
 #include "core/datamodule/SimpleDataSet.h"
 #include "core/datamodule/TDM.h"
@@ -42,13 +43,10 @@ int codeOf(TDataSet *d)
 TCRData::TCRData(QObject *parent) : TDataFrame(parent)
 {
     setObjectName(QStringLiteral("Data"));
-    // The newest notes first, a screen at a time, walking the descending index of the fiscal
-    // years' numbers: the year is compared as an expression, else the server would take the
-    // numbers' unique index for it and sort the whole year before the first screen.
-    Triplet h = AddDataSet(QStringLiteral("CR"),
-                           QStringLiteral("SELECT * FROM CR WHERE (EXERCICE+0=:EXERCICE)\n"
-                                          "ORDER BY EXERCICE DESC, NUMERO DESC, OPDATE DESC"),
-                           TDM::ppRandomKeys, false);
+    // The list's text comes from the search template, newest first: it is read a screen at a
+    // time and opens on its first row. This one only describes the columns.
+    Triplet h =
+        AddDataSet(QStringLiteral("CR"), QStringLiteral("SELECT *\nFROM CR"), TDM::ppRandomKeys, false);
     QCR = h.Query;
     CR = h.Data;
     dsCR = h.Source;
@@ -131,18 +129,49 @@ TCRData::TCRData(QObject *parent) : TDataFrame(parent)
     dsProduits = new TDataSource(this);
     dsProduits->setObjectName(QStringLiteral("dsProduits"));
     dsProduits->setDataSet(Produits);
+
+    Criteria = new TClientDataSet(this);
+    Criteria->setObjectName(QStringLiteral("Criteria"));
+    QList<TFieldDef> defs;
+    for (const char *f : {"UNIT", "PRODUIT"})
+        defs << TFieldDef(QString::fromLatin1(f), ftInteger);
+    defs << TFieldDef(QStringLiteral("DEBUT"), ftDateTime) << TFieldDef(QStringLiteral("FIN"), ftDateTime);
+    for (const char *f : {"CX", "CB", "DCX", "FCX", "ACX", "UID", "EXERCICE"})
+        defs << TFieldDef(QString::fromLatin1(f), ftInteger);
+    Criteria->FieldDefs() = defs;
+    Criteria->CreateDataSet();
 }
 
 void TCRData::OpenList()
 {
+    // Made again: a new fiscal year starts from the whole year, every unit and product.
+    Criteria->EmptyDataSet();
+    Criteria->Append();
+    Criteria->FieldByName(QStringLiteral("CB"))->setAsInteger(1);
+    Criteria->FieldByName(QStringLiteral("DEBUT"))->setAsDateTime(QDateTime(FiscalYearStart(), QTime(0, 0)));
+    Criteria->FieldByName(QStringLiteral("FIN"))->setAsDateTime(QDateTime(FiscalYearEnd(), QTime(0, 0)));
+    Criteria->Post();
+    FindCriteria();
+}
+
+void TCRData::FindCriteria()
+{
+    if (!Criteria->Active() || Criteria->IsEmpty() || Criteria->State() == dsInsert)
+        return;
     WirePostingHandlers();
-    CR->Close();
+    if (CR->State() == dsInsert || CR->State() == dsEdit)
+        CR->Cancel();
     m_users.Clear();
     m_units.Clear();
     m_products.clear();
-    QCR->ParamByName(QStringLiteral("EXERCICE"))->setAsInteger(CurrentYear);
+    // The year's series: its index walks the numbers of that year alone.
+    if (Criteria->FieldByName(QStringLiteral("EXERCICE"))->AsInteger() != CurrentYear) {
+        Criteria->Edit();
+        Criteria->FieldByName(QStringLiteral("EXERCICE"))->setAsInteger(CurrentYear);
+        Criteria->Post();
+    }
     // On the newest note, the first listed.
-    CR->Open();
+    OpenTemplate(Criteria, CR, ExeFolder + QStringLiteral("LocateQueries/CR.sql"), false);
     CR->FieldByName(QStringLiteral("COMMERCIAL"))->setDefaultExpression(QString::number(UserCode));
     if (ListOpensProducts && !Produits->Active())
         Produits->Open();

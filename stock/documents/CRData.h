@@ -31,7 +31,10 @@ class TCRData : public TDataFrame
 public:
     explicit TCRData(QObject *parent = nullptr);
 
+    // Lists the notes of the fiscal year, the other criteria cleared.
     void OpenList();
+    // Lists the notes through the search template, with Criteria, on the newest one.
+    void FindCriteria();
     // False: the list opens without the product list, which its window reads when the
     // document page is first shown.
     bool ListOpensProducts = true;
@@ -83,6 +86,9 @@ public:
     TDataSource *dsDetailsBE = nullptr;
     TClientDataSet *Produits = nullptr;
     TDataSource *dsProduits = nullptr;
+    // The list's search record: UNIT, PRODUIT, DEBUT, FIN, the user restrictions CX, CB,
+    // DCX, FCX, ACX, UID, and the fiscal year (EXERCICE).
+    TClientDataSet *Criteria = nullptr;
 
 private:
     // Deletes the current line (the lock refuses), then reads its product and the note again.

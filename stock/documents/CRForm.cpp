@@ -16,6 +16,7 @@
 #include "platform/data/DataSource.h"
 #include "documents/lineentry/RowCells.h"
 #include "stock/documents/CRData.h"
+#include "stock/documents/ListSearch.h"
 #include "documents/editor/DocumentWidgets.h"
 #include "documents/lineentry/ProductLineEntry.h"
 
@@ -34,6 +35,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <tuple>
 
 TCRF::TCRF(QWidget *parent) : TCRF(new TCRData, parent) {}
@@ -56,23 +58,59 @@ TCRF::TCRF(TCRData *Frame, QWidget *parent)
     Pages->setCurrentIndex(0);
 }
 
+namespace
+{
+// The units of the company by Field (their name, or their code), after Any (code 0), in the
+// order of what the list shows, so that the first letters typed find their unit.
+void fillUnits(QComboBox *Which, const QString &Any, const QString &Field = QStringLiteral("RSOUNOM"))
+{
+    QList<QPair<QString, QVariant>> units;
+    if (DM && DM->Units) {
+        if (!DM->Units->Active())
+            DM->Units->Open();
+        for (DM->Units->First(); !DM->Units->Eof(); DM->Units->Next())
+            units.append({DM->Units->FieldByName(Field)->AsString(),
+                          DM->Units->FieldByName(QStringLiteral("CODE"))->AsInteger()});
+    }
+    std::sort(units.begin(), units.end(),
+              [](const auto &A, const auto &B) { return QString::localeAwareCompare(A.first, B.first) < 0; });
+    units.prepend({Any, 0});
+    FillChoices(Which, units);
+}
+} // namespace
+
 QWidget *TCRF::buildList()
 {
-    return ListPage(QStringLiteral("Liste des bons"), Grille,
-                    {{"PRINTED", "", 24},
-                     {"NUMERO", "N°", 70},
-                     {"OPDATE", "Date", 90},
-                     {"Unité", "Unité", 200},
-                     {"HT", "Total HT", 100},
-                     {"CHAUFFEUR", "Chauffeur", 120},
-                     {"MATRICULE", "Matricule", 100},
-                     {"DT", "Date et heure", 140},
-                     {"EtabliPar", "Utilisateur", 130}},
-                    {{"REF", "Référence", 100},
-                     {"D", "Désignation", 260},
-                     {"QTE", "Quantité", 80},
-                     {"PUHT", "P.U. HT", 90},
-                     {"MHT", "Total HT", 100}});
+    QWidget *page = ListPage(QStringLiteral("Liste des bons"), Grille,
+                             {{"PRINTED", "", 24},
+                              {"NUMERO", "N°", 70},
+                              {"OPDATE", "Date", 90},
+                              {"Unité", "Unité", 200},
+                              {"HT", "Total HT", 100},
+                              {"CHAUFFEUR", "Chauffeur", 120},
+                              {"MATRICULE", "Matricule", 100},
+                              {"DT", "Date et heure", 140},
+                              {"EtabliPar", "Utilisateur", 130}},
+                             {{"REF", "Référence", 100},
+                              {"D", "Désignation", 260},
+                              {"QTE", "Quantité", 80},
+                              {"PUHT", "P.U. HT", 90},
+                              {"MHT", "Total HT", 100}});
+    m_search = new TListSearch(page, Data->Criteria, Data->CR, [this] {
+        m_shownCode = 0;
+        Data->FindCriteria();
+        ShowHeader();
+    });
+    m_search->AddNumber(QStringLiteral("N° du document :"));
+    m_search->AddPeriod(QStringLiteral("Date :"), QString());
+    // The unit by its code or its name, the product by its reference or its designation.
+    eUnitCodeCritere = m_search->AddChoice(QStringLiteral("eUnitCodeCritere"), QStringLiteral("UNIT"));
+    eUnitCritere = m_search->AddChoice(QStringLiteral("eUnitCritere"), QStringLiteral("UNIT"));
+    eProduitCritere = m_search->AddProduct(QStringLiteral("eProduitCritere"));
+    eDesignationCritere = m_search->AddProduct(QStringLiteral("eDesignationCritere"), QStringLiteral("D"));
+    m_search->Row->addStretch();
+    static_cast<QBoxLayout *>(page->layout())->insertLayout(0, m_search->Row);
+    return page;
 }
 
 QWidget *TCRF::buildDocument()
@@ -174,16 +212,7 @@ QWidget *TCRF::buildDocument()
 
 void TCRF::DocumentPageShown()
 {
-    // The units are the document page's: they are read for it, not for the list.
-    eUnit->clear();
-    eUnit->addItem(QString(), 0);
-    if (DM && DM->Units) {
-        if (!DM->Units->Active())
-            DM->Units->Open();
-        for (DM->Units->First(); !DM->Units->Eof(); DM->Units->Next())
-            eUnit->addItem(DM->Units->FieldByName(QStringLiteral("RSOUNOM"))->AsString(),
-                           DM->Units->FieldByName(QStringLiteral("CODE"))->AsInteger());
-    }
+    fillUnits(eUnit, QString());
     ShowHeader();
 }
 
@@ -191,6 +220,13 @@ void TCRF::PrepareData()
 {
     eDate->setDateRange(FiscalYearStart(), FiscalYearEnd());
     m_shownCode = 0;
+    m_search->ShowFiscalYear();
+    fillUnits(eUnitCodeCritere, QStringLiteral("Toutes les unités"), QStringLiteral("PRINCIPAL"));
+    fillUnits(eUnitCritere, QStringLiteral("Toutes les unités"));
+    for (QComboBox *c : {eUnitCodeCritere, eUnitCritere})
+        c->setCurrentIndex(0);
+    for (QLineEdit *e : {eProduitCritere, eDesignationCritere})
+        e->clear();
     Data->OpenList();
     if (Pages->currentIndex() == 1)
         DocumentPageShown();

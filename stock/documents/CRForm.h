@@ -10,6 +10,7 @@ class QLineEdit;
 class QMenu;
 class QStackedWidget;
 class TCRData;
+class TListSearch;
 class TProductLineEntry;
 class TProGrid;
 class TqoDataLink;
@@ -26,6 +27,12 @@ public:
     TProGrid *Grille = nullptr;
     TProGrid *GrilleCR = nullptr;
     QComboBox *eUnit = nullptr;
+    // The search page's criteria: the ceding unit (by code, by name) and the product (by
+    // reference, by designation).
+    QComboBox *eUnitCodeCritere = nullptr;
+    QComboBox *eUnitCritere = nullptr;
+    QLineEdit *eProduitCritere = nullptr;
+    QLineEdit *eDesignationCritere = nullptr;
     TProductLineEntry *Entry = nullptr;
 
     void PrepareData() override;
@@ -53,4 +60,5 @@ private:
     TCRF(TCRData *Frame, QWidget *parent);
     QWidget *buildList();
     QWidget *buildDocument();
+    TListSearch *m_search = nullptr;
 };

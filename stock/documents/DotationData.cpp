@@ -4,6 +4,7 @@
 #include "components/qoTypes.h"
 #include "documents/DocumentActions.h"
 #include "core/datamodule/Globals.h"
+#include "core/datamodule/QueryTemplates.h"
 #include "core/datamodule/SimpleDataSet.h"
 #include "core/datamodule/SqlScript.h"
 #include "core/datamodule/TDM.h"
@@ -16,6 +17,7 @@
 #include "core/services/Service.h"
 #include "platform/Exceptions.h"
 #include "documents/editor/DocumentWidgets.h"
+#include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
 
@@ -37,10 +39,9 @@ int intOf(TDataSet *d, const char *f)
 TDOTDM::TDOTDM(QObject *parent) : TDataFrame(parent)
 {
     setObjectName(QStringLiteral("Data"));
-    Triplet h = AddDataSet(
-        QStringLiteral("Dotations"),
-        QStringLiteral("SELECT * FROM DOTATIONS WHERE (NATURE=0) AND (OPDATE BETWEEN :DEBUT AND :FIN)"),
-        TDM::ppRandomKeys, false);
+    // The list's text comes from the search template; this one only describes the columns.
+    Triplet h = AddDataSet(QStringLiteral("Dotations"), QStringLiteral("SELECT *\nFROM DOTATIONS"),
+                           TDM::ppRandomKeys, false);
     QDotations = h.Query;
     Dotations = h.Data;
     dsDotations = h.Source;
@@ -103,6 +104,20 @@ TDOTDM::TDOTDM(QObject *parent) : TDataFrame(parent)
     Produits = p;
     dsProduits = new TDataSource(this);
     dsProduits->setDataSet(Produits);
+
+    Criteria = new TClientDataSet(this);
+    Criteria->setObjectName(QStringLiteral("Criteria"));
+    QList<TFieldDef> defs;
+    for (const char *f : {"ORIGINE", "DESTINATION", "PRODUIT"})
+        defs << TFieldDef(QString::fromLatin1(f), ftInteger);
+    defs << TFieldDef(QStringLiteral("DEBUT"), ftDateTime) << TFieldDef(QStringLiteral("FIN"), ftDateTime)
+         << TFieldDef(QStringLiteral("MATRICULE"), ftString, 100);
+    for (const char *f : {"MODELE", "UID", "DX", "NATURE"})
+        defs << TFieldDef(QString::fromLatin1(f), ftInteger);
+    Criteria->FieldDefs() = defs;
+    Criteria->CreateDataSet();
+    // A product 0 searches every note.
+    Criteria->FieldByName(QStringLiteral("PRODUIT"))->setDefaultExpression(QStringLiteral("0"));
 }
 
 QString TDOTDM::PlaceName(const QVariant &Place)
@@ -121,13 +136,40 @@ int TDOTDM::code() const
 
 void TDOTDM::OpenList(const QDate &Debut, const QDate &Fin)
 {
+    if (Criteria->IsEmpty()) {
+        Criteria->Append();
+        for (const char *f : {"MODELE", "NATURE"})
+            Criteria->FieldByName(QString::fromLatin1(f))->setAsInteger(0);
+        Criteria->FieldByName(QStringLiteral("DX"))->setAsInteger(1);
+        if (DM && DM->Agents && DM->Agents->Active())
+            if (TField *dx = DM->Agents->FindField(QStringLiteral("DX")); dx && !dx->IsNull())
+                Criteria->FieldByName(QStringLiteral("DX"))->setAsInteger(dx->AsInteger());
+        Criteria->FieldByName(QStringLiteral("UID"))->setAsInteger(UserCode);
+    } else {
+        Criteria->Edit();
+    }
+    Criteria->FieldByName(QStringLiteral("DEBUT"))->setAsDateTime(QDateTime(Debut, QTime(0, 0)));
+    Criteria->FieldByName(QStringLiteral("FIN"))->setAsDateTime(QDateTime(Fin, QTime(0, 0)));
+    Criteria->Post();
+    FindCriteria();
+}
+
+void TDOTDM::FindCriteria()
+{
+    if (Criteria->IsEmpty() || Criteria->State() == dsInsert)
+        return;
     WirePostingHandlers();
-    Dotations->Close();
-    QDotations->ParamByName(QStringLiteral("DEBUT"))->setValue(QDateTime(Debut, QTime(0, 0)));
-    QDotations->ParamByName(QStringLiteral("FIN"))->setValue(QDateTime(Fin, QTime(23, 59, 59)));
-    Dotations->Open();
+    if (Dotations->State() == dsInsert || Dotations->State() == dsEdit)
+        Dotations->Cancel();
+    // The registrations typed in other notes meanwhile are offered.
+    if (DM && DM->MX) {
+        if (DM->MX->Active())
+            DM->MX->Refresh();
+        else
+            DM->MX->Open();
+    }
+    OpenTemplate(Criteria, Dotations, ExeFolder + QStringLiteral("LocateQueries/Dotations.sql"), true);
     Dotations->FieldByName(QStringLiteral("UID"))->setDefaultExpression(QString::number(UserCode));
-    Dotations->Last();
     if (!Produits->Active())
         Produits->Open();
     OpenDetails();

@@ -34,7 +34,11 @@ public:
 
     static constexpr int Placeholder = 2147483647;
 
+    // Lists the notes between Debut and Fin (the other criteria as they stand).
     void OpenList(const QDate &Debut, const QDate &Fin);
+    // Lists the notes through the search template, with Criteria, on the last one; the
+    // registrations offered are read again.
+    void FindCriteria();
     void OpenDetails();
     int GetNext() const;
     int GetNextLine() const;
@@ -76,6 +80,9 @@ public:
     TDataSource *dsDetailsDotation = nullptr;
     TClientDataSet *Produits = nullptr;
     TDataSource *dsProduits = nullptr;
+    // The list's search record: ORIGINE, DESTINATION, PRODUIT, DEBUT, FIN, MATRICULE, and
+    // MODELE, UID, DX (the user's regions of depots), NATURE.
+    TClientDataSet *Criteria = nullptr;
 
 private:
     int code() const;

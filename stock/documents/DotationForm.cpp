@@ -16,6 +16,8 @@
 #include "platform/data/DataSource.h"
 #include "documents/editor/DocumentWidgets.h"
 #include "stock/documents/DotationData.h"
+#include "stock/documents/ListSearch.h"
+#include "core/datamodule/QueryTemplates.h"
 #include "documents/lineentry/ProductLineEntry.h"
 
 #include <QApplication>
@@ -29,6 +31,8 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 TDotation::TDotation(QWidget *parent) : TDotation(new TDOTDM, parent) {}
 
@@ -63,32 +67,78 @@ QWidget *TDotation::buildList()
                               {"QTE", "Quantité reçue", 90},
                               {"MHT", "Montant HT", 100}});
     GDotations->setObjectName(QStringLiteral("GDotations"));
+
+    m_search = new TListSearch(page, Data->Criteria, Data->Dotations, [this] { find(); });
+    m_search->AddNumber(QStringLiteral("N° :"));
+    m_search->Row->addWidget(new QLabel(QStringLiteral("Origine :"), page));
+    eOrigineCritere =
+        m_search->AddChoice(QStringLiteral("eOrigineCritere"), QStringLiteral("ORIGINE"), false);
+    m_search->Row->addWidget(new QLabel(QStringLiteral("Destination :"), page));
+    eDestinationCritere =
+        m_search->AddChoice(QStringLiteral("eDestinationCritere"), QStringLiteral("DESTINATION"), false);
+    m_search->AddPeriod(QStringLiteral("Date :"), QStringLiteral("au :"));
+    // The words of the voucher filter the notes already read.
+    eBECritere = new QLineEdit(page);
+    eBECritere->setObjectName(QStringLiteral("eBECritere"));
+    connect(eBECritere, &QLineEdit::textChanged, this, GuardSlot([this](const QString &Text) {
+                ApplyWordsFilter(Data->Dotations, QStringLiteral("BE"), Text);
+                ShowHeader();
+            }));
+    m_search->Row->addWidget(new QLabel(QStringLiteral("Bon d'enlèvement :"), page));
+    m_search->Row->addWidget(eBECritere);
+    m_search->Row->addWidget(new QLabel(QStringLiteral("Matricule :"), page));
+    eMatriculeCritere =
+        m_search->AddChoice(QStringLiteral("eMatriculeCritere"), QStringLiteral("MATRICULE"), false);
+    m_search->Row->addStretch();
+    static_cast<QBoxLayout *>(page->layout())->insertLayout(0, m_search->Row);
     return page;
 }
 
-void TDotation::fillPlaces(QComboBox *Which, bool Workshop)
+void TDotation::find()
 {
-    const QVariant kept = Which->currentData();
-    Which->clear();
-    Which->addItem(QStringLiteral("Stock"), OwnStock);
-    if (Workshop)
-        Which->addItem(QStringLiteral("ATELIER"), 0);
+    m_shownCode = 0;
+    Data->FindCriteria();
+    listed();
+}
+
+void TDotation::listed()
+{
+    fillRegistrations();
+    // The notes read again keep to the voucher's words.
+    if (!eBECritere->text().isEmpty())
+        ApplyWordsFilter(Data->Dotations, QStringLiteral("BE"), eBECritere->text());
+    ShowHeader();
+}
+
+void TDotation::fillRegistrations()
+{
+    QList<QPair<QString, QVariant>> items{{QString(), QVariant()}};
+    if (DM && DM->MX && DM->MX->Active())
+        for (DM->MX->First(); !DM->MX->Eof(); DM->MX->Next())
+            if (const QString m = DM->MX->FieldByName(QStringLiteral("MATRICULE"))->AsString(); !m.isEmpty())
+                items.append({m, m});
+    FillChoices(eMatriculeCritere, items);
+}
+
+void TDotation::fillPlaces(QComboBox *Which, QList<QPair<QString, QVariant>> First)
+{
     if (DM && DM->Depots) {
         if (!DM->Depots->Active())
             DM->Depots->Open();
         for (DM->Depots->First(); !DM->Depots->Eof(); DM->Depots->Next())
             if (DM->Depots->FieldByName(QStringLiteral("CODE"))->AsInteger() != 0) // 0: the own stock
-                Which->addItem(DM->Depots->FieldByName(QStringLiteral("DEPOT"))->AsString(),
-                               DM->Depots->FieldByName(QStringLiteral("CODE"))->AsInteger());
+                First.append({DM->Depots->FieldByName(QStringLiteral("DEPOT"))->AsString(),
+                              DM->Depots->FieldByName(QStringLiteral("CODE"))->AsInteger()});
     }
-    const int i = Which->findData(kept);
-    Which->setCurrentIndex(i < 0 ? 0 : i);
+    FillChoices(Which, First);
 }
 
 void TDotation::RefreshData()
 {
-    fillPlaces(eOrigine, false);
-    fillPlaces(eDestination, true);
+    fillPlaces(eOrigine, {{QStringLiteral("Stock"), OwnStock}});
+    fillPlaces(eDestination, {{QStringLiteral("Stock"), OwnStock}, {QStringLiteral("ATELIER"), 0}});
+    for (QComboBox *c : {eOrigineCritere, eDestinationCritere})
+        fillPlaces(c, {{QStringLiteral("Tous"), QVariant()}});
 }
 
 QWidget *TDotation::buildDocument()
@@ -180,11 +230,11 @@ QWidget *TDotation::buildDocument()
 void TDotation::PrepareData()
 {
     eDate->setDateRange(FiscalYearStart(), FiscalYearEnd());
-    fillPlaces(eOrigine, false);
-    fillPlaces(eDestination, true);
+    RefreshData();
     m_shownCode = 0;
+    m_search->ShowFiscalYear();
     Data->OpenList(FiscalYearStart(), FiscalYearEnd());
-    ShowHeader();
+    listed();
 }
 
 void TDotation::SetPlace(QComboBox *Which, int Place)

@@ -8,6 +8,7 @@ class QDateEdit;
 class QLineEdit;
 class QStackedWidget;
 class TDOTDM;
+class TListSearch;
 class TProductLineEntry;
 class TProGrid;
 class TqoDataLink;
@@ -31,6 +32,12 @@ public:
     QComboBox *eDestination = nullptr;
     QCheckBox *Multiplicateurs = nullptr;
     TProductLineEntry *Entry = nullptr;
+    // The search page's criteria: the two places, the pick-up voucher's words and the
+    // registration.
+    QComboBox *eOrigineCritere = nullptr;
+    QComboBox *eDestinationCritere = nullptr;
+    QLineEdit *eBECritere = nullptr;
+    QComboBox *eMatriculeCritere = nullptr;
 
     void PrepareData() override;
     // Shown again: depots added elsewhere are offered; the places chosen stay.
@@ -53,5 +60,12 @@ private:
     TDotation(TDOTDM *Frame, QWidget *parent);
     QWidget *buildList();
     QWidget *buildDocument();
-    void fillPlaces(QComboBox *Which, bool Workshop);
+    // The depots after the places First names (text, code), the choice kept.
+    void fillPlaces(QComboBox *Which, QList<QPair<QString, QVariant>> First);
+    // The registrations of the notes, after "any".
+    void fillRegistrations();
+    void find();
+    // What follows a new reading of the list.
+    void listed();
+    TListSearch *m_search = nullptr;
 };

@@ -21,6 +21,7 @@
 #include "components/qoLookupWindow.h"
 #include "documents/lineentry/RowDropDown.h"
 #include "stock/documents/StockLineEntry.h"
+#include "stock/documents/ListSearch.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -69,61 +70,20 @@ QWidget *TStockDocumentForm::buildList()
 
 QLayout *TStockDocumentForm::buildSearchPanel(QWidget *Page)
 {
-    auto *row = new QHBoxLayout;
-    auto *number = new QLineEdit(Page);
-    number->setObjectName(QStringLiteral("eNumeroCritere"));
-    number->setMaximumWidth(80);
-    LocateNumberWhileTyped(number, Data->Header);
-    row->addWidget(new QLabel(QStringLiteral("N° du document :"), Page));
-    row->addWidget(number);
-    eDebut = new QDateEdit(Page);
-    eDebut->setObjectName(QStringLiteral("eDebut"));
-    eFin = new QDateEdit(Page);
-    eFin->setObjectName(QStringLiteral("eFin"));
-    SearchPeriod(eDebut, eFin, [this](const QString &Name, const QDateTime &Day) {
-        Data->SetCriterion(Name, Day);
+    m_search = new TListSearch(Page, Data->Criteria, Data->Header, [this] {
+        Data->FindCriteria();
         ShowHeader();
     });
-    row->addWidget(new QLabel(QStringLiteral("Date du document comprise entre le :"), Page));
-    row->addWidget(eDebut);
-    row->addWidget(new QLabel(QStringLiteral("et le :"), Page));
-    row->addWidget(eFin);
+    m_search->AddNumber(QStringLiteral("N° du document :"));
+    m_search->AddPeriod(QStringLiteral("Date du document comprise entre le :"), QStringLiteral("et le :"));
+    eDebut = m_search->eDebut;
+    eFin = m_search->eFin;
     const QString counterpart = Data->Kind().CounterpartCriterion;
-    if (!counterpart.isEmpty()) {
-        eCritere = new QComboBox(Page);
-        eCritere->setObjectName(QStringLiteral("eCritere"));
-        eCritere->setMinimumWidth(180);
-        connect(eCritere, &QComboBox::activated, this, GuardSlot([this, counterpart](int) {
-                    const int code = eCritere->currentData().toInt();
-                    Data->SetCriterion(counterpart, code == 0 ? QVariant() : QVariant(code));
-                    ShowHeader();
-                }));
-        row->addWidget(eCritere);
-    }
-    eProduitCritere = new QLineEdit(Page);
-    eProduitCritere->setObjectName(QStringLiteral("eProduitCritere"));
-    eProduitCritere->setPlaceholderText(QStringLiteral("Tous les produits"));
-    // A reference no product carries searches nothing rather than everything.
-    connect(eProduitCritere, &QLineEdit::editingFinished, this, GuardSlot([this] {
-                const QString ref = eProduitCritere->text().trimmed();
-                QVariant code;
-                if (!ref.isEmpty()) {
-                    // Asked of the server: the product list holds only the rows read so far.
-                    code = SelectValue(TDM::SQLConName,
-                                       QStringLiteral("SELECT FIRST 1 CODE FROM PRODUITS WHERE (REF=?) AND "
-                                                      "(NATURE IN (1, 2))"),
-                                       {ref});
-                    if (code.isNull())
-                        code = -1;
-                }
-                if (code == Data->Criteria->FieldByName(QStringLiteral("PRODUIT"))->Value())
-                    return;
-                Data->SetCriterion(QStringLiteral("PRODUIT"), code);
-                ShowHeader();
-            }));
-    row->addWidget(eProduitCritere);
-    row->addStretch();
-    return row;
+    if (!counterpart.isEmpty())
+        eCritere = m_search->AddChoice(QStringLiteral("eCritere"), counterpart);
+    eProduitCritere = m_search->AddProduct(QStringLiteral("eProduitCritere"));
+    m_search->Row->addStretch();
+    return m_search->Row;
 }
 
 QWidget *TStockDocumentForm::buildDocument()
@@ -267,11 +227,7 @@ void TStockDocumentForm::PrepareData()
                                         : label,
                               code);
     }
-    for (QDateEdit *d : {eDebut, eFin}) {
-        const QSignalBlocker b(d);
-        d->setDateRange(FiscalYearStart(), FiscalYearEnd());
-        d->setDate(d == eDebut ? FiscalYearStart() : FiscalYearEnd());
-    }
+    m_search->ShowFiscalYear();
     Data->OpenList(FiscalYearStart(), FiscalYearEnd());
     ShowHeader();
 }

@@ -14,6 +14,7 @@ class QStackedWidget;
 class QTabWidget;
 class TProGrid;
 class TStockDocumentData;
+class TListSearch;
 class TStockLineEntry;
 class TqoDataLink;
 class TqoDBEdit;
@@ -70,6 +71,7 @@ private:
     QWidget *buildList();
     QLayout *buildSearchPanel(QWidget *Page);
     QWidget *buildDocument();
+    TListSearch *m_search = nullptr;
 };
 
 class TBonDeSortie : public TStockDocumentForm

@@ -31,6 +31,8 @@ private slots:
     void linesMoveStock();
     void totalFollowsLines();
     void dataScriptWithoutDefinitions();
+    void listKeepsToTheUsersRegions_data();
+    void listKeepsToTheUsersRegions();
 
 private:
     std::unique_ptr<StockFixture> f;
@@ -191,6 +193,46 @@ void TestInternalTransfers::dataScriptWithoutDefinitions()
     QCOMPARE(f->value("SELECT D FROM PRODUITS WHERE CODE=30").toString(), QStringLiteral("Sucre roux"));
     QCOMPARE(f->count("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME='NOUVELLE'"), 0);
     QCOMPARE(TDOTDM::RunDataScript(dir.filePath(QStringLiteral("absent.sql"))), 0);
+}
+
+void TestInternalTransfers::listKeepsToTheUsersRegions_data()
+{
+    QTest::addColumn<int>("dx");
+    QTest::addColumn<bool>("regionListed");
+    QTest::addColumn<QString>("listed");
+    QTest::newRow("every region") << 1 << true << "1 2 3";
+    QTest::newRow("his region's depot, own stock and workshop") << 0 << true << "1 3";
+    QTest::newRow("no region listed for him") << 0 << false << "1 2 3";
+}
+
+// Depot 901 lies in region 1, depot 902 in region 2; a user limited to region 1 sees the notes
+// whose places are his depots, the own stock or the workshop.
+void TestInternalTransfers::listKeepsToTheUsersRegions()
+{
+    QFETCH(int, dx);
+    QFETCH(bool, regionListed);
+    QFETCH(QString, listed);
+    d->Dotations->Cancel();
+    for (const char *sql :
+         {"UPDATE CLIENTS SET REGION=1 WHERE CODE=901", "UPDATE CLIENTS SET REGION=2 WHERE CODE=902",
+          "INSERT INTO DOTATIONS (CODE, NUMERO, NATURE, OPDATE, ORIGINE, DESTINATION) "
+          "VALUES (7001, 1, 0, '%1', NULL, 901)",
+          "INSERT INTO DOTATIONS (CODE, NUMERO, NATURE, OPDATE, ORIGINE, DESTINATION) "
+          "VALUES (7002, 2, 0, '%1', 902, 0)",
+          "INSERT INTO DOTATIONS (CODE, NUMERO, NATURE, OPDATE, ORIGINE, DESTINATION) "
+          "VALUES (7003, 3, 0, '%1', 901, 0)"})
+        QVERIFY2(f->exec(QString::fromLatin1(sql).arg(FiscalYearStart().toString(Qt::ISODate))), sql);
+    if (regionListed)
+        QVERIFY(f->exec(QStringLiteral("INSERT INTO RX (REGION, UID, NATURE) VALUES (1, 77, 4)")));
+    d->Criteria->Edit();
+    d->Criteria->FieldByName(QStringLiteral("DX"))->setAsInteger(dx);
+    d->Criteria->FieldByName(QStringLiteral("UID"))->setAsInteger(77);
+    d->Criteria->Post();
+    d->FindCriteria();
+    QStringList n;
+    for (d->Dotations->First(); !d->Dotations->Eof(); d->Dotations->Next())
+        n << d->Dotations->FieldByName(QStringLiteral("NUMERO"))->AsString();
+    QCOMPARE(n.join(QLatin1Char(' ')), listed);
 }
 
 QTEST_MAIN(TestInternalTransfers)
