@@ -435,6 +435,11 @@ void TBE::wireActions()
     Actions.HasLines = [this] { return Data->HasRealLines(); };
     Actions.ReportKind = Nature == 4 ? QStringLiteral("BE-Factures") : QStringLiteral("BE");
     Actions.BoundName = QStringLiteral("BE");
+    // the operator's refresh reads the supplier's balance again, whatever moved it
+    Actions.Refresh = [this] {
+        m_balance.reset();
+        ScrollBR();
+    };
     Navigator->OnScroll = [this](QObject *) { ScrollBR(); };
     Navigator->PostDelete = [this](QObject *) {
         TheCode = -1;
@@ -537,7 +542,12 @@ void TBE::showReferences()
     TDataSet *H = Data->BE;
     const bool current = Data->HasDocument();
     const int supplier = current ? H->FieldByName(QStringLiteral("FOURNISSEUR"))->AsInteger() : 0;
-    SF->setText(supplier != 0 ? SupplierBalanceText(supplier) : QString());
+    if (supplier != 0)
+        showBalance();
+    else {
+        SF->clear();
+        m_balance.reset();
+    }
     ShowOptionalDate(Dateliv, current ? H->FieldByName(QStringLiteral("DATEFACT"))->Value() : QVariant());
     ShowOptionalDate(DateBC, current ? H->FieldByName(QStringLiteral("DATEBC"))->Value() : QVariant());
     const int mode = current ? H->FieldByName(QStringLiteral("MP"))->AsInteger() : 0;
@@ -546,6 +556,28 @@ void TBE::showReferences()
     for (QWidget *w : {static_cast<QWidget *>(Dateliv), static_cast<QWidget *>(DateBC),
                        static_cast<QWidget *>(ModePaiement), static_cast<QWidget *>(noTVA)})
         w->setEnabled(current);
+}
+
+void TBE::showBalance()
+{
+    TDataSet *H = Data->BE;
+    const bool stored = H->State() == dsBrowse;
+    const BalanceOf of{H->FieldByName(QStringLiteral("FOURNISSEUR"))->AsInteger(),
+                       stored ? H->FieldByName(QStringLiteral("CODE"))->AsLargeInt() : 0,
+                       H->FieldByName(QStringLiteral("DETTE"))->AsInteger(), stored};
+    const double total = H->FieldByName(QStringLiteral("TTC"))->AsFloat();
+    if (m_balance && stored && m_balance->Of == of) {
+        if (total == m_balance->Total)
+            return;
+        // The database adds a stored document's total to what is owed when the document is
+        // an invoice or a receipt booked as one, by the same sum as its TTC.
+        if (Nature == 4 || of.Debt == 1)
+            m_balance->Owed += total - m_balance->Total;
+        m_balance->Total = total;
+    } else {
+        m_balance = BalanceShown{of, total, -ClientBalance(of.Supplier)};
+    }
+    SF->setText(CanSeeSupplierBalance() ? FormatFloat(QStringLiteral(",0.00"), m_balance->Owed) : QString());
 }
 
 // The receipt's costs and their allocation over the lines, into Page.
@@ -620,6 +652,14 @@ void TBE::buildCharges(QWidget *page)
 void TBE::PrepareData()
 {
     eDate->setDateRange(FiscalYearStart(), FiscalYearEnd());
+    // Supplier payments are shown to whoever may open them from the ribbon: the rights are
+    // settled at sign-in, so the window asks when it is made or refreshed, not at each line.
+    // A tab set again lays out and repaints the whole window even unchanged.
+    const int payments = PageDesBE->indexOf(tbMvt);
+    const bool paymentsOpen = PurchaseForms::SupplierPaymentsOpen();
+    if (PageDesBE->isTabVisible(payments) != paymentsOpen)
+        PageDesBE->setTabVisible(payments, paymentsOpen);
+    m_balance.reset();
     // The suppliers, modes and places chosen since are offered when the document page is
     // shown again.
     m_documentListsRead = false;
@@ -678,12 +718,6 @@ void TBE::ScrollBR()
     if (m_following)
         return;
     const QScopedValueRollback following(m_following, true);
-    // Supplier payments are shown to whoever may open them from the ribbon. A tab set again
-    // lays out and repaints the whole window even unchanged: only a change is applied.
-    const int payments = PageDesBE->indexOf(tbMvt);
-    const bool paymentsOpen = PurchaseForms::SupplierPaymentsOpen();
-    if (PageDesBE->isTabVisible(payments) != paymentsOpen)
-        PageDesBE->setTabVisible(payments, paymentsOpen);
     TDataSet *H = Data->BE;
     if (!H->Active())
         return;
@@ -699,7 +733,9 @@ void TBE::ScrollBR()
     // above): worked out, with the supplier's balance, when that page is shown.
     if (Pages->currentIndex() != 1)
         return;
-    TiersCode->setCurrentIndex(qMax(0, TiersCode->findData(supplier)));
+    // the box is searched for the supplier only when another is shown
+    if (TiersCode->currentIndex() < 0 || TiersCode->currentData().toInt() != supplier)
+        TiersCode->setCurrentIndex(qMax(0, TiersCode->findData(supplier)));
     const bool current = inserting || !H->IsEmpty();
     const bool lines = current && Data->HasRealLines();
     TiersCode->setEnabled(current && !lines);
@@ -750,6 +786,7 @@ void TBE::followHeader()
 
 void TBE::TiersCodeChange()
 {
+    m_balance.reset();
     showTotals();
     if (Pages->currentIndex() == 1)
         showReferences();
@@ -944,10 +981,15 @@ bool TBE::ConfirmQX(bool Forward)
         FocusAndSelectAtOnce(PUEdit);
         return false;
     }
-    // The first line went into the lines read for the header not yet stored: they are read
-    // again for it before moving to the new-line row, or that move would land on the line.
-    if (held && inserting && H->State() != dsInsert)
-        followHeader();
+    // The first line went into the lines read for the header not yet stored: they are the
+    // stored header's now, taken for it before moving to the new-line row (read again when
+    // they cannot be), or the header shown would read them again and land on the line.
+    if (held && inserting && H->State() != dsInsert) {
+        if (Data->AdoptLines())
+            TheCode = H->FieldByName(QStringLiteral("CODE"))->AsInteger();
+        else
+            followHeader();
+    }
     MoveAfterLine(placeholder, r == TDM_BE::Written, Forward);
     return true;
 }
@@ -1215,6 +1257,7 @@ double TBE::PaymentAmount() const
 void TBE::PaymentsChanged()
 {
     // what is owed to the supplier
+    m_balance.reset();
     showReferences();
 }
 

@@ -6,6 +6,7 @@
 #include "purchasing/documents/LinePages.h"
 
 #include <functional>
+#include <optional>
 
 class QBoxLayout;
 class QCheckBox;
@@ -202,6 +203,22 @@ private:
     void closeLotWizard(const std::function<void()> &Then = {});
     bool m_following = false;
     bool m_showingKit = false;
+    // What is owed to the supplier, read from the database for one supplier, document and kind
+    // of debt; the document's own total moves it from then on as the database moves it, so a
+    // typed line does not read it again.
+    void showBalance();
+    struct BalanceOf {
+        int Supplier = 0;
+        qint64 Document = 0;
+        int Debt = 0;
+        bool Stored = false;
+        bool operator==(const BalanceOf &) const = default;
+    };
+    struct BalanceShown {
+        BalanceOf Of;
+        double Total = 0, Owed = 0;
+    };
+    std::optional<BalanceShown> m_balance;
 };
 
 // "Facture d'achat": the purchase invoices, in the receipt editor's form.

@@ -259,7 +259,7 @@ void TDM_BE::OpenDetailsBE()
     QDetailsBE->setSQL(FiltreProduit != 0 ? FilteredLinesSql : LinesSql);
     if (FiltreProduit != 0)
         QDetailsBE->ParamByName(QStringLiteral("PRODUIT"))->setValue(FiltreProduit);
-    OpenLinesOf(QDetailsBE, QStringLiteral("BE"), code);
+    OpenLinesOf(QDetailsBE, QStringLiteral("BE"), code, FiltreProduit == 0);
 }
 
 void TDM_BE::DetailsBEBeforePost(TDataSet *D)

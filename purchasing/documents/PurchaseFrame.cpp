@@ -69,11 +69,28 @@ bool TPurchaseFrame::HasRealLines() const
     const QVariant code = HeaderCode();
     if (code.isNull())
         return false;
+    // The lines read whole for this document answer without asking the database again at
+    // every line typed: the placeholder sorts last, so the first row is a real line when
+    // there is one. Written and deleted lines are put back in them when their commit fails.
+    if (m_lines->State() == dsBrowse && !m_wholeLinesOf.isNull() &&
+        m_wholeLinesOf.toLongLong() == code.toLongLong())
+        return !m_lines->IsEmpty() &&
+               m_lines->valueAt(0, m_lines->FieldByName(QStringLiteral("PRODUIT"))).toInt() != Placeholder;
     return !SelectValue(TDM::SQLConName,
                         QStringLiteral("SELECT FIRST 1 1 FROM %1 WHERE (%2=?) AND (PRODUIT<>2147483647)")
                             .arg(m_linesTable, m_parentField),
                         {code})
                 .isNull();
+}
+
+bool TPurchaseFrame::AdoptLines()
+{
+    const QVariant code = HeaderCode();
+    if (!m_lines->Active() || m_lines->State() != dsBrowse || code.isNull() || m_wholeLinesOf.isNull() ||
+        m_wholeLinesOf.toLongLong() != 0)
+        return false;
+    m_wholeLinesOf = code;
+    return true;
 }
 
 int TPurchaseFrame::NextLine() const
@@ -91,6 +108,8 @@ void TPurchaseFrame::InsertLines(const QList<TLineValues> &Lines)
     if (Lines.isEmpty())
         return;
     const QVariant code = HeaderCode();
+    // lines written behind the lines' dataset: it no longer holds them all until read again
+    m_wholeLinesOf = QVariant();
     int line = NextLine();
     QList<TBoundStatement> work;
     for (const TLineValues &values : Lines) {
@@ -113,8 +132,9 @@ void TPurchaseFrame::InsertLines(const QList<TLineValues> &Lines)
     ExecuteInOneTransaction(work);
 }
 
-void TPurchaseFrame::OpenLinesOf(TSQLQuery *Query, const QString &Param, const QVariant &Code)
+void TPurchaseFrame::OpenLinesOf(TSQLQuery *Query, const QString &Param, const QVariant &Code, bool Whole)
 {
+    m_wholeLinesOf = QVariant();
     m_lines->Close();
     m_productTexts.clear();
     Query->ParamByName(Param)->setValue(Code.isNull() ? QVariant(0) : Code);
@@ -124,6 +144,8 @@ void TPurchaseFrame::OpenLinesOf(TSQLQuery *Query, const QString &Param, const Q
         m_linesIndexed = true;
     }
     m_lines->setIndexName(QStringLiteral("NL"));
+    if (Whole)
+        m_wholeLinesOf = Code.isNull() ? QVariant(0) : Code;
     m_lines->Last();
 }
 

@@ -36,6 +36,10 @@ public:
     void EditHeader();
     // Whether the current document holds lines besides the placeholder, as stored.
     bool HasRealLines() const;
+    // The lines read whole while the header was new (the placeholder alone), then written
+    // through the dataset as its first lines: they are all of the header now stored, taken for
+    // it without reading them again. False when they cannot be: they must be read.
+    bool AdoptLines();
     // The next line number of the current document (1 for the first).
     int NextLine() const;
     // The lines as the editor's line operations take them (deleted, moved up and down); the
@@ -73,7 +77,9 @@ protected:
     void SetDocument(TqoDataSet *Header, TqoDataSet *Lines, const QString &LinesTable,
                      const QString &ParentField);
     // Reopens the lines of Code in display order (the placeholder sorts last) on the last row.
-    void OpenLinesOf(TSQLQuery *Query, const QString &Param, const QVariant &Code);
+    // Whole: every line of the document is read, and the frame writes none but through the
+    // dataset or InsertLines; HasRealLines then answers from them.
+    void OpenLinesOf(TSQLQuery *Query, const QString &Param, const QVariant &Code, bool Whole = false);
     // The product's reference and designation on a real line; false on the placeholder.
     bool LineProductCalc(TDataSet *D) const;
     // Product's reference and designation as the product list shows them: a line written for
@@ -87,6 +93,9 @@ protected:
 
 private:
     bool m_linesIndexed = false;
+    // the document whose lines are all in the lines' dataset, as stored (null: none known;
+    // 0: no document, the placeholder alone)
+    QVariant m_wholeLinesOf;
     // reference and designation by product: every line's are computed again whenever the
     // lines change; each product is read by its key once, not searched for in the shared list
     mutable QHash<int, QPair<QString, QString>> m_productTexts;

@@ -3,6 +3,7 @@
 #include "components/ProGrid.h"
 #include "components/qoDataSet.h"
 #include "components/Recherche.h"
+#include "core/datamodule/TDM_Keys.h"
 #include "core/mainwindow/TMF.h"
 #include "documents/lineentry/LineEntryRow.h"
 #include "documents/lineentry/RowEditor.h"
@@ -34,8 +35,8 @@
 // looks for (kept for the purchase invoices too), the product's charges and the filter on one
 // product's lines; an expense typed under its grid and spread; the administrator's renumbering
 // and the deletion; a kit broken down and its components typed; the printed mark of the list; a
-// product managed by lots spread over three lots by the lot assistant.
-// The folder is read back after each step.
+// product managed by lots spread over three lots by the lot assistant; what is owed to the
+// supplier and his box as lines come and go. The folder is read back after each step.
 class TestReceiptWindows : public QObject
 {
     Q_OBJECT
@@ -47,6 +48,7 @@ private slots:
     void kitBrokenDownByKeys();
     void printedMarkInTheList();
     void lotsSpreadByTheAssistant();
+    void debtAndSupplierFollowTheLines();
 };
 
 namespace
@@ -547,6 +549,61 @@ void TestReceiptWindows::lotsSpreadByTheAssistant()
                                 .arg(receipt)
                                 .arg(Sugar)),
              (QList<QVariantList>{{1, 2.0, 1.5}, {2, 3.0, 1.5}, {3, 5.0, 1.5}}));
+}
+
+// A receipt booked as its supplier's invoice: what the header says is owed to him is what the
+// folder says after each line typed, changed or deleted, and the supplier may change again
+// once the last line is gone.
+void TestReceiptWindows::debtAndSupplierFollowTheLines()
+{
+    auto *w = PurchaseSteps::NewReceipt();
+    QVERIFY(w);
+    if (!w->eDette->isChecked())
+        Operator::Click(w->eDette);
+    QVERIFY(w->eDette->isChecked());
+    const int supplier = w->TiersCode->currentData().toInt();
+    QVERIFY(supplier != 0);
+    const auto owedAsStored = [supplier] { return SupplierBalanceText(supplier); };
+    const QString before = owedAsStored();
+    Operator::Key(Qt::Key_F4);
+    QTRY_VERIFY(w->rxREF->hasFocus());
+
+    PurchaseSteps::TypeLine(w->rxREF, QStringLiteral("COCA33"), QStringLiteral("2"), QStringLiteral("4"));
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QVERIFY(owedAsStored() != before);
+    QCOMPARE(w->SF->text(), owedAsStored());
+    QVERIFY(!w->TiersCode->isEnabled());
+    QVERIFY(w->Modifier->isVisible());
+    PurchaseSteps::TypeLine(w->rxREF, QStringLiteral("ORANGINA"), QStringLiteral("3"), QStringLiteral("1,5"));
+    QCOMPARE(w->SF->text(), owedAsStored());
+
+    const int receipt = ReceiptOf(w);
+    const QString lines =
+        QStringLiteral("SELECT COUNT(*) FROM DETAILSBR WHERE NBON=%1 AND PRODUIT<>2147483647").arg(receipt);
+    QCOMPARE(Operator::Value(lines).toInt(), 2);
+    // the first line's quantity typed again over it
+    QVERIFY(Operator::ClickRow(w->GrilleBE, QStringLiteral("PRODUIT"), Coca));
+    QVERIFY(PurchaseSteps::Retype(w->QteEdit, QStringLiteral("5")));
+    Operator::Key(Qt::Key_Return);
+    Operator::Settle(100);
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT QTE FROM DETAILSBR WHERE NBON=%1 AND PRODUIT=%2")
+                                 .arg(receipt)
+                                 .arg(Coca))
+                 .toDouble(),
+             5.0);
+    QCOMPARE(w->SF->text(), owedAsStored());
+
+    for (const int product : {Coca, Orangina}) {
+        QVERIFY(Operator::ClickRow(w->GrilleBE, QStringLiteral("PRODUIT"), product));
+        Operator::Answer(QStringLiteral("supprimer"), 6);
+        QVERIFY(Operator::ClickButton(QStringLiteral("Supprime cette ligne"), w));
+        Operator::Settle(100);
+        QCOMPARE(w->SF->text(), owedAsStored());
+    }
+    QCOMPARE(Operator::Value(lines).toInt(), 0);
+    QCOMPARE(w->SF->text(), before);
+    QVERIFY(w->TiersCode->isEnabled());
+    QVERIFY(!w->Modifier->isVisible());
 }
 
 OPERATOR_TEST_MAIN(TestReceiptWindows)
