@@ -44,6 +44,18 @@ private:
     int newNoteWithLine(double qte);
 };
 
+namespace {
+// The issue notes, write-offs and transfers out share one frame, told apart by their table.
+std::unique_ptr<TStockDocumentData> documentOfKind(const QString &Kind)
+{
+    if (Kind == QLatin1String("BS"))
+        return std::make_unique<TData_BS>();
+    if (Kind == QLatin1String("PV"))
+        return std::make_unique<TData_PV>();
+    return std::make_unique<TData_CF>();
+}
+} // namespace
+
 void TestStockDocuments::open(int user, const QStringList &setup)
 {
     QStringList s = setup;
@@ -477,13 +489,7 @@ void TestStockDocuments::listSearch()
                 .arg(code)
                 .arg(product)));
     }
-    std::unique_ptr<TStockDocumentData> doc;
-    if (kind == QLatin1String("BS"))
-        doc = std::make_unique<TData_BS>();
-    else if (kind == QLatin1String("PV"))
-        doc = std::make_unique<TData_PV>();
-    else
-        doc = std::make_unique<TData_CF>();
+    std::unique_ptr<TStockDocumentData> doc = documentOfKind(kind);
     if (criterion.isEmpty())
         doc->OpenList(FiscalYearStart(), FiscalYearEnd());
     else if (criterion == QLatin1String("DEBUT"))
@@ -574,13 +580,7 @@ void TestStockDocuments::listValues()
         return Doc * 2 * cmup(30, day(Doc)) + (Doc % 3 == 0 ? cmup(31, day(Doc)) : 0.0);
     };
 
-    std::unique_ptr<TStockDocumentData> doc;
-    if (kind == QLatin1String("BS"))
-        doc = std::make_unique<TData_BS>();
-    else if (kind == QLatin1String("PV"))
-        doc = std::make_unique<TData_PV>();
-    else
-        doc = std::make_unique<TData_CF>();
+    std::unique_ptr<TStockDocumentData> doc = documentOfKind(kind);
     doc->OpenList(FiscalYearStart(), FiscalYearEnd());
     TDataSet *h = doc->Header;
     int listed = 0;
