@@ -307,8 +307,8 @@ QLayout *TFReintegration::buildSearchPanel(QWidget *Page)
             if (list && list->Active() && list->IndexFieldNames() != e->LookupDisplay())
                 list->setIndexFieldNames(e->LookupDisplay());
         };
-    eStructureCode->setMaximumWidth(110);
-    eProduitRef->setMaximumWidth(130);
+    eStructureCode->setMaximumWidth(150);
+    eProduitRef->setMaximumWidth(170);
     // The lists stay unread while the page shows only the notes: the lookup reads its own
     // when the operator comes to it.
     for (TqoDBLookupEdit *e : {eStructureCode, eStructureNom, eProduitRef, eProduitD})
