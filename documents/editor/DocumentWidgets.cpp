@@ -20,6 +20,7 @@
 #include "platform/data/DataSource.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDateTime>
 #include <QFontMetrics>
@@ -27,6 +28,8 @@
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTimer>
+
+#include <algorithm>
 
 void AddGridColumns(TProGrid *Grid, const QList<GridColumn> &Columns)
 {
@@ -89,6 +92,15 @@ TqoDataLink *DocumentNavigator(QWidget *Window, TDataSource *Header, const QStri
         {dxFirst, dxPrior, dxNext, dxLast, dxInsert, dxDelete, dxEdit, dxPost, dxCancel, dxSearch, dxPrint});
     n->OnExecute = [Act = std::move(Act)](QObject *, int Index, bool &Continue) { Act(Index, Continue); };
     return n;
+}
+
+void FillChoices(QComboBox *Which, const QList<QPair<QString, QVariant>> &Items)
+{
+    const QVariant kept = Which->currentData();
+    Which->clear();
+    for (const auto &[text, code] : Items)
+        Which->addItem(text, code);
+    Which->setCurrentIndex(std::max(0, Which->findData(kept)));
 }
 
 void LocateNumberWhileTyped(QLineEdit *Edit, TDataSet *Header)

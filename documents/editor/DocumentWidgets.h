@@ -5,10 +5,12 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <functional>
 #include <initializer_list>
 
+class QComboBox;
 class QLineEdit;
 class QObject;
 class QWidget;
@@ -67,6 +69,9 @@ TqoRich *AddRichTextPage(QTabWidget *Pages, TDataSource *Header, const char *Fie
 // Clears a rich-text field whose plain text is blank: a page header or footer left empty
 // is not kept (nor printed) as a few formatting marks.
 void ClearBlankRichText(TDataSet *D, const char *Field);
+// Fills a list with Items (text, code); the choice stays when it is still offered, else the
+// first item is chosen.
+void FillChoices(QComboBox *Which, const QList<QPair<QString, QVariant>> &Items);
 // The number edit of a list's search: typing locates the document of that NUMERO in Header.
 void LocateNumberWhileTyped(QLineEdit *Edit, TDataSet *Header);
 // The period of a list's search: a date changed in either edit is handed to Changed as the

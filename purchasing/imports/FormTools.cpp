@@ -1,4 +1,6 @@
 #include "purchasing/imports/FormTools.h"
+
+#include "documents/editor/DocumentWidgets.h"
 #include "purchasing/imports/ThirdPartyPicker.h"
 
 #include "components/qoDataLink.h"
@@ -59,11 +61,10 @@ QList<QPair<QVariant, QString>> CodeChoices(const QString &Sql)
 
 void FillCodes(QComboBox *C, const QString &Sql)
 {
-    const QVariant kept = C->currentData();
-    C->clear();
-    for (const auto &c : CodeChoices(Sql))
-        C->addItem(c.second, c.first);
-    C->setCurrentIndex(qMax(0, C->findData(kept)));
+    QList<QPair<QString, QVariant>> items;
+    for (const auto &[code, text] : CodeChoices(Sql))
+        items.append({text, code});
+    FillChoices(C, items);
 }
 
 void FillSuppliers(QComboBox *Combo)

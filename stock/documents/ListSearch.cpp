@@ -19,15 +19,6 @@
 
 #include <algorithm>
 
-void FillChoices(QComboBox *Which, const QList<QPair<QString, QVariant>> &Items)
-{
-    const QVariant kept = Which->currentData();
-    Which->clear();
-    for (const auto &[text, code] : Items)
-        Which->addItem(text, code);
-    Which->setCurrentIndex(std::max(0, Which->findData(kept)));
-}
-
 TListSearch::TListSearch(QWidget *Page, TDataSet *Criteria, TDataSet *Header, std::function<void()> Find)
     : QObject(Page), Row(new QHBoxLayout), m_page(Page), m_criteria(Criteria), m_header(Header),
       m_find(std::move(Find))

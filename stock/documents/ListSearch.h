@@ -8,6 +8,8 @@
 
 #include <functional>
 
+#include "documents/editor/DocumentWidgets.h"
+
 class QComboBox;
 class QDateEdit;
 class QHBoxLayout;
@@ -15,9 +17,6 @@ class QLineEdit;
 class QWidget;
 class TDataSet;
 
-// Fills a list with Items (text, code); the choice stays when it is still offered, else the
-// first item is chosen.
-void FillChoices(QComboBox *Which, const QList<QPair<QString, QVariant>> &Items);
 
 // The search row over a document list. Each criterion writes its field of the search record
 // and the list is read again (Find); the number locates its document while it is typed.
