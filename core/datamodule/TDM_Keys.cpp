@@ -257,11 +257,14 @@ QHash<QString, int> ProductsOfBarcodes(const QStringList &Texts)
 {
     // A count file names thousands of barcodes: a read per barcode cost the server far more
     // than the file's own writes, so they are read a batch at a time, by one statement kept
-    // prepared (the last batch padded with its last code).
-    constexpr int Batch = 100;
-    // No barcode column is that wide: such a text names no product, and binding it would be
-    // refused as a truncation.
-    constexpr int Widest = 1000;
+    // prepared (the last batch padded with its last code). The server weighs each row it finds
+    // against every code of the list, so a long list costs more per code than a short one:
+    // some twenty codes a statement is where the two costs meet.
+    constexpr int Batch = 25;
+    // The width of the barcode column: a longer text names no product, and binding it would be
+    // refused as a truncation. Each marker is given that width and no more, since the server
+    // sets up room for the widest text at every run.
+    constexpr int Widest = 100;
     QHash<QString, int> r;
     QHash<QString, QStringList> byCode; // upper-cased code -> the texts that name it
     QStringList codes;
