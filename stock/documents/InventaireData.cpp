@@ -303,13 +303,19 @@ QStringList TInventaireData::Import(const QList<CountLine> &Lines, bool Global)
 {
     Inventaire->setFiltered(false);
     Inventaire->setFilter(QString());
-    const QString t = QString::number(Team());
-    // Where each product's first row stands in the list.
+    if (!Inventaire->IsFetchComplete())
+        Inventaire->FetchAll();
+    TField *const produit = Inventaire->FieldByName(QStringLiteral("PRODUIT"));
+    TField *const valid = Inventaire->FieldByName(QStringLiteral("VALID"));
+    TField *const counted = Inventaire->FieldByName(QStringLiteral("E") + QString::number(Team()));
+    // Where each product's first row stands in the list (a product counted by lot has a row
+    // per lot): read from the end, the first row is the one left. Read in place, as walking
+    // the list would tell the window of each row and work out each row's packages and names.
     QHash<int, int> firstRow;
-    Inventaire->DisableControls();
-    for (Inventaire->First(); !Inventaire->Eof(); Inventaire->Next())
-        firstRow.insert(Inventaire->FieldByName(QStringLiteral("PRODUIT"))->AsInteger(), Inventaire->RecNo());
-    Inventaire->EnableControls();
+    const int rows = Inventaire->RecordCount();
+    firstRow.reserve(rows);
+    for (int row = rows; row >= 1; --row)
+        firstRow.insert(Inventaire->valueAt(row - 1, produit).toInt(), row);
     // The count each row ends with: 0 for every row (Global) or for the rows of the file's
     // products, plus what the file counts for it. Computed first, so that each row is
     // written once rather than set to 0 and then counted line after line.
@@ -332,7 +338,7 @@ QStringList TInventaireData::Import(const QList<CountLine> &Lines, bool Global)
             counts[row] = 0;
     }
     if (Global)
-        for (int row = 1; row <= Inventaire->RecordCount(); ++row)
+        for (int row = 1; row <= rows; ++row)
             counts[row] = 0;
     for (int i = 0; i < Lines.size(); ++i)
         if (found[i] != 0)
@@ -348,7 +354,11 @@ QStringList TInventaireData::Import(const QList<CountLine> &Lines, bool Global)
         // file is written, and shows them the row reached whenever the window repaints.
         dsInventaire->setEnabled(false);
         m_importing = true;
+        // A count feeds none of the calculated fields (packages, size and colour names): they
+        // are not worked out again at each row's count.
+        Inventaire->AutoCalcFields = false;
         const auto shownAgain = qScopeGuard([this] {
+            Inventaire->AutoCalcFields = true;
             m_importing = false;
             dsInventaire->setEnabled(true);
         });
@@ -356,13 +366,13 @@ QStringList TInventaireData::Import(const QList<CountLine> &Lines, bool Global)
         QElapsedTimer shown;
         shown.start();
         for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-            Inventaire->setRecNo(it.key());
             // A validated row takes no change.
-            if (Inventaire->FieldByName(QStringLiteral("VALID"))->AsInteger() == 1)
+            if (Inventaire->valueAt(it.key() - 1, valid).toInt() == 1)
                 continue;
+            Inventaire->setRecNo(it.key());
             Inventaire->Edit();
             try {
-                Inventaire->FieldByName(QStringLiteral("E") + t)->setValue(it.value());
+                counted->setValue(it.value());
                 Inventaire->Post();
             } catch (...) {
                 Inventaire->Cancel();

@@ -41,6 +41,8 @@ private slots:
     void badCountFilesChangeNothing();
     void globalAndPartial_data();
     void globalAndPartial();
+    void countOnTheFirstLot_data();
+    void countOnTheFirstLot();
     void refusedCountChangesNothing();
     void bookStockAtTheCountDate();
     void validation();
@@ -252,6 +254,43 @@ void TestInventory::globalAndPartial()
     QCOMPARE(d->Inventaire->FieldByName(QStringLiteral("E1"))->AsFloat(), 5.0);
     QVERIFY(d->Inventaire->Locate(QStringLiteral("PRODUIT"), 32));
     QCOMPARE(d->Inventaire->FieldByName(QStringLiteral("E1"))->AsFloat(), salt);
+}
+
+void TestInventory::countOnTheFirstLot_data()
+{
+    QTest::addColumn<bool>("global");
+    QTest::addColumn<QVariant>("other"); // the other lot's count afterwards
+    QTest::newRow("global") << true << QVariant(0.0);
+    QTest::newRow("partial") << false << QVariant();
+}
+
+// A product counted by lot has a row per lot: its barcode's lines add up on the first of them.
+void TestInventory::countOnTheFirstLot()
+{
+    QFETCH(bool, global);
+    QFETCH(QVariant, other);
+    QVERIFY(f->exec(QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE, CMUP, RECEP, LOT) VALUES (34, "
+                                   "'FAR', 'Farine', 1, 1, 1, 1)")));
+    QVERIFY(f->exec(QStringLiteral("INSERT INTO LOTS (PRODUIT, LOT, NUMERO) VALUES (34, 1, 'F-1')")));
+    QVERIFY(f->exec(QStringLiteral("INSERT INTO LOTS (PRODUIT, LOT, NUMERO) VALUES (34, 2, 'F-2')")));
+    QVERIFY(f->exec(QStringLiteral("INSERT INTO CODEBARRE (CODEBARRE, PRODUIT) VALUES ('B34', 34)")));
+    d->PrepareInventaire();
+    // Its lots 1 and 2, and the lot 0 every product has.
+    QCOMPARE(d->Inventaire->RecordCount(), 5);
+    QVERIFY(d->Inventaire->Locate(QStringLiteral("PRODUIT"), 34));
+    const int first = d->Inventaire->FieldByName(QStringLiteral("LOT"))->AsInteger();
+    d->Import(TInventaireData::ReadCountFile(file("B34,4\nB34,3\n")), global);
+    const auto lot = [this](int l) {
+        return f->value(QStringLiteral("SELECT Q1 FROM STOCKINIT WHERE PRODUIT=34 AND LOT=%1 AND OPDATE='%2'")
+                            .arg(l)
+                            .arg(day.toString(Qt::ISODate)));
+    };
+    QCOMPARE(lot(first).toDouble(), 7.0);
+    for (int l = 0; l <= 2; ++l)
+        if (l != first) {
+            QCOMPARE(lot(l).isNull(), other.isNull());
+            QCOMPARE(lot(l).toDouble(), other.toDouble());
+        }
 }
 
 // A count the database refuses half-way through a file leaves every count as it was, those
