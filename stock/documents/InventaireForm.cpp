@@ -316,12 +316,13 @@ void TEcartsStocks::RecupererInventaire()
     if (file.isEmpty())
         return;
     const QList<CountLine> lines = TInventaireData::ReadCountFile(file);
+    // The rows made at once: inserted one by one, each of a file's thousands of lines has the
+    // table's header and view take it in apart.
     IOFile->setRowCount(0);
-    for (const CountLine &c : lines) {
-        const int r = IOFile->rowCount();
-        IOFile->insertRow(r);
-        IOFile->setItem(r, 0, new QTableWidgetItem(c.CB));
-        IOFile->setItem(r, 1, new QTableWidgetItem(QString::number(c.QX)));
+    IOFile->setRowCount(int(lines.size()));
+    for (int r = 0; r < lines.size(); ++r) {
+        IOFile->setItem(r, 0, new QTableWidgetItem(lines[r].CB));
+        IOFile->setItem(r, 1, new QTableWidgetItem(QString::number(lines[r].QX)));
     }
     {
         const QSignalBlocker b(eFamille), c(eDepot);
