@@ -140,7 +140,7 @@ void TestInventory::countFiles_data()
         << QByteArray("B30,5\nB30,2\nB30\n") << QVariant(7.0) << false;
     QTest::newRow("blanks around the barcode") << QByteArray(" B30 ,3\n") << QVariant(3.0) << false;
     QTest::newRow("lower case") << QByteArray("b30,4\n") << QVariant(4.0) << false;
-    // Barcodes are looked up a batch at a time: the sugar's lies in the second batch.
+    // Barcodes are looked up a batch at a time: the sugar's lies in a later batch.
     QByteArray unknown;
     for (int i = 0; i < 150; ++i)
         unknown += "X" + QByteArray::number(i) + ",1\n";
