@@ -575,9 +575,26 @@ void TBE::showBalance()
             m_balance->Owed += total - m_balance->Total;
         m_balance->Total = total;
     } else {
-        m_balance = BalanceShown{of, total, -ClientBalance(of.Supplier)};
+        m_balance = BalanceShown{of, total, -ClientBalance(of.Supplier), H->State() == dsInsert};
     }
     SF->setText(CanSeeSupplierBalance() ? FormatFloat(QStringLiteral(",0.00"), m_balance->Owed) : QString());
+}
+
+void TBE::newHeaderStored()
+{
+    if (!m_balance || !m_balance->NewHeader)
+        return;
+    TDataSet *H = Data->BE;
+    const BalanceOf of{H->FieldByName(QStringLiteral("FOURNISSEUR"))->AsInteger(),
+                       H->FieldByName(QStringLiteral("CODE"))->AsLargeInt(),
+                       H->FieldByName(QStringLiteral("DETTE"))->AsInteger(), true};
+    m_balance->NewHeader = false;
+    if (of.Supplier != m_balance->Of.Supplier || of.Debt != m_balance->Of.Debt)
+        return;
+    // Not written when what is owed was read, it owed nothing: from here the database moves
+    // what is owed by its total as for any stored document.
+    m_balance->Of = of;
+    m_balance->Total = 0;
 }
 
 // The receipt's costs and their allocation over the lines, into Page.
@@ -985,6 +1002,7 @@ bool TBE::ConfirmQX(bool Forward)
     // stored header's now, taken for it before moving to the new-line row (read again when
     // they cannot be), or the header shown would read them again and land on the line.
     if (held && inserting && H->State() != dsInsert) {
+        newHeaderStored();
         if (Data->AdoptLines())
             TheCode = H->FieldByName(QStringLiteral("CODE"))->AsInteger();
         else

@@ -217,8 +217,11 @@ private:
     struct BalanceShown {
         BalanceOf Of;
         double Total = 0, Owed = 0;
+        bool NewHeader = false; // read for a header not written yet
     };
     std::optional<BalanceShown> m_balance;
+    // The header read as new is stored now, written with its first line.
+    void newHeaderStored();
 };
 
 // "Facture d'achat": the purchase invoices, in the receipt editor's form.

@@ -24,6 +24,8 @@
 #include <QHash>
 #include <QtMath>
 
+#include <optional>
+
 namespace
 {
 const QString LinesSql =
@@ -200,6 +202,8 @@ void TDM_BE::PostBE(int Number, int Nature)
     }
     if (BE->State() == dsInsert || BE->State() == dsEdit)
         BE->Post();
+    else if (BE->ChangeCount() > 0 && DM)
+        DM->SAUVEGARDE(BE); // a header whose commit was refused with its line, written again
 }
 
 void TDM_BE::BEBeforePost(TDataSet *D)
@@ -397,7 +401,30 @@ TDM_BE::ConfirmResult TDM_BE::ConfirmQX(const TBELineEntry &E, int Nature)
     const bool placeholder = IsPlaceholderLine();
     if (E.SearchEmpty && placeholder)
         return Unchanged;
-    PostBE(E.Number, Nature);
+    // A header typed or changed is written with the line, in one transaction: each commit
+    // costs the server a forced write, more than the rows themselves. Once written, the
+    // header stays written whatever becomes of the line, as when it was committed alone. A
+    // header whose commit was refused with its line is pending again: written with the next.
+    const auto headerWritten = [this] { return !Editing(BE) && BE->ChangeCount() == 0; };
+    std::optional<TActionTransaction> withHeader;
+    if (!headerWritten())
+        withHeader.emplace(TDM::SQLConName);
+    ConfirmResult result = Refused;
+    try {
+        PostBE(E.Number, Nature);
+        result = writeEntry(E, placeholder, withHeader ? &*withHeader : nullptr);
+    } catch (...) {
+        if (withHeader && headerWritten())
+            CommitAction(*withHeader);
+        throw;
+    }
+    if (withHeader)
+        CommitAction(*withHeader);
+    return result;
+}
+
+TDM_BE::ConfirmResult TDM_BE::writeEntry(const TBELineEntry &E, bool placeholder, TActionTransaction *WithHeader)
+{
     if (BE->IsEmpty())
         return Refused;
     CanBE();
@@ -405,6 +432,9 @@ TDM_BE::ConfirmResult TDM_BE::ConfirmQX(const TBELineEntry &E, int Nature)
         throw EEntryRefusal(QStringLiteral("Quantité invalide"), EEntryRefusal::Quantity);
     if (E.Prix < 0)
         throw EEntryRefusal(QStringLiteral("Erreur ! Prix négatif"), EEntryRefusal::Price);
+    // no question is left waiting on the operator with the header's transaction open
+    if (E.Prix == 0 && WithHeader)
+        CommitAction(*WithHeader);
     if (!ZeroPriceAccepted(E.Prix))
         return Refused;
 

@@ -12,6 +12,7 @@
 class TClientDataSet;
 class TDataSet;
 class TDataSource;
+class TActionTransaction;
 class TSQLQuery;
 class TqoDataSet;
 
@@ -116,6 +117,9 @@ public:
     bool SetStamp(double Value, int Number, int Nature);
 
 private:
+    // ConfirmQX once the header is written: the checks of the entry, then the line written.
+    // WithHeader: the transaction the header was just written in, if any.
+    ConfirmResult writeEntry(const TBELineEntry &Entry, bool Placeholder, TActionTransaction *WithHeader);
     // Lines taken from orders or other documents, written in one go, then read back.
     void writeTakenLines(const QList<TLineValues> &Lines);
     void BEBeforePost(TDataSet *D);

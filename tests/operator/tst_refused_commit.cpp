@@ -1,14 +1,19 @@
 // A delivery-note line whose commit the server refuses (as a full disk or a rule checked at commit
 // would): the line is not shown as saved, the operator is told in French, what was typed stays on
 // the entry row, and nothing of it is stored or left holding the folder's rows. Once the cause is
-// gone, the same line is accepted and the operator goes on.
+// gone, the same line is accepted and the operator goes on. A new receipt's header is written
+// with its first line: refused together, then written together, once.
 
 #include "tests/support/Operator.h"
 
+#include "PurchaseSteps.h"
 #include "SalesSteps.h"
 
 #include "components/qoDataSet.h"
+#include "purchasing/documents/BE.h"
 #include "sales/documents/BLU.h"
+
+#include <QLabel>
 
 class TestRefusedCommit : public QObject
 {
@@ -16,6 +21,7 @@ class TestRefusedCommit : public QObject
 private slots:
     void initTestCase();
     void refusedLineStaysTyped();
+    void refusedFirstReceiptLine();
 };
 
 namespace
@@ -78,12 +84,15 @@ void TestRefusedCommit::initTestCase()
 {
     // The server's refusal, in place before the program attaches (a connection reads the
     // folder's commit rules when it attaches): while G_REFUSE_COMMIT is 1, a transaction that
-    // holds a line of 7 units is refused when it commits.
+    // holds a delivery-note line of 7 units is refused when it commits; G_REFUSE_RECEIPT the
+    // same for a receipt line.
     QVERIFY(Operator::Exec(QStringLiteral("CREATE SEQUENCE G_REFUSE_COMMIT")));
+    QVERIFY(Operator::Exec(QStringLiteral("CREATE SEQUENCE G_REFUSE_RECEIPT")));
     QVERIFY(Operator::Exec(QStringLiteral("CREATE EXCEPTION E_REFUSE_COMMIT 'refused at commit'")));
     QVERIFY(Operator::Exec(QStringLiteral(
         "CREATE TRIGGER T_REFUSE_COMMIT ACTIVE ON TRANSACTION COMMIT AS BEGIN "
-        "IF (GEN_ID(G_REFUSE_COMMIT, 0) = 1 AND EXISTS (SELECT 1 FROM DETAILBL WHERE QTE = 7)) THEN "
+        "IF (GEN_ID(G_REFUSE_COMMIT, 0) = 1 AND EXISTS (SELECT 1 FROM DETAILBL WHERE QTE = 7) OR "
+        "GEN_ID(G_REFUSE_RECEIPT, 0) = 1 AND EXISTS (SELECT 1 FROM DETAILSBR WHERE QTE = 7)) THEN "
         "EXCEPTION E_REFUSE_COMMIT; END")));
     QVERIFY(Operator::SignIn());
     QVERIFY(Operator::MainWindowActive());
@@ -136,6 +145,59 @@ void TestRefusedCommit::refusedLineStaysTyped()
     QCOMPARE(StoredOf(Orangina), 7.0);
     QCOMPARE(StockOf(Orangina), stock - 7);
     QVERIFY(ShownAsSaved(Orangina));
+}
+
+void TestRefusedCommit::refusedFirstReceiptLine()
+{
+    Operator::ClearMessages();
+    TBE *w = PurchaseSteps::NewReceipt();
+    QVERIFY(w);
+    const int number = w->eCODE->text().toInt();
+    QVERIFY(number > 0);
+    Operator::Key(Qt::Key_F4);
+    QTRY_VERIFY(w->rxREF->hasFocus());
+    const QString headers = QStringLiteral("SELECT COUNT(*) FROM BE WHERE CMP=0 AND NUMERO=%1").arg(number);
+    const int before = Operator::Value(headers).toInt();
+
+    QVERIFY(Operator::Exec(QStringLiteral("SET GENERATOR G_REFUSE_RECEIPT TO 1")));
+    PurchaseSteps::TypeLine(w->rxREF, QStringLiteral("ORANGINA"), QStringLiteral("7"), QStringLiteral("1,5"));
+    const QStringList said = Operator::Messages();
+    QVERIFY2(!said.isEmpty(), "the refused line was taken as saved");
+    for (const QString &m : said)
+        QVERIFY2(!EngineWords(m), qPrintable(m));
+    Operator::ClearMessages();
+    // Neither the header nor its line stored, nothing left open; the receipt still on screen.
+    QCOMPARE(Operator::Value(headers).toInt(), before);
+    const qint64 code = w->Data->BE->FieldByName(QStringLiteral("CODE"))->AsLargeInt();
+    const QString lines = QStringLiteral("SELECT COUNT(*), COALESCE(SUM(QTE), 0) FROM DETAILSBR WHERE NBON=%1 AND "
+                                         "PRODUIT<>2147483647")
+                              .arg(code);
+    QCOMPARE(Operator::Rows(lines).value(0).value(0).toInt(), 0);
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM MON$TRANSACTIONS T JOIN MON$ATTACHMENTS A "
+                                            "ON A.MON$ATTACHMENT_ID = T.MON$ATTACHMENT_ID "
+                                            "WHERE A.MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND A.MON$SYSTEM_FLAG = 0"))
+                 .toInt(),
+             0);
+    QCOMPARE(w->eCODE->text().toInt(), number);
+    QVERIFY(w->TiersCode->currentData().toInt() != 0);
+    // The line as typed, the keys on its price.
+    QVERIFY2(Operator::Focus() == w->PUEdit, qPrintable(Operator::FocusName()));
+    QCOMPARE(w->rxREF->text(), QStringLiteral("ORANGINA"));
+    QCOMPARE(w->QteEdit->text(), QStringLiteral("7"));
+
+    // The cause gone, the line confirmed again: the header and the line written once each.
+    QVERIFY(Operator::Exec(QStringLiteral("SET GENERATOR G_REFUSE_RECEIPT TO 0")));
+    Operator::Key(Qt::Key_Return);
+    Operator::Settle(100);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QCOMPARE(Operator::Value(headers).toInt(), before + 1);
+    QCOMPARE(w->Data->BE->FieldByName(QStringLiteral("CODE"))->AsLargeInt(), code);
+    const QVariantList stored = Operator::Rows(lines).value(0);
+    QCOMPARE(stored.value(0).toInt(), 1);
+    QCOMPARE(stored.value(1).toDouble(), 7.0);
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT MHT FROM BE WHERE CODE=%1").arg(code)).toDouble(), 10.5);
+    QVERIFY2(w->lTotaux->text().contains(QStringLiteral("10,50")), qPrintable(w->lTotaux->text()));
+    QVERIFY(!w->TiersCode->isEnabled());
 }
 
 OPERATOR_TEST_MAIN(TestRefusedCommit)
