@@ -756,6 +756,10 @@ int TClientDataSet::placeInOwnOrder(int rowIndex) const
     const auto after = [&](int other) {
         const QVector<QVariant> &w = rows()[size_t(other)].v;
         for (qsizetype i = 0; i < slotList.size(); ++i) {
+            // A column the new row leaves empty is the database's to fill (the fiscal year a
+            // trigger gives): it orders nothing here.
+            if (v.value(slotList[i]).isNull())
+                continue;
             const int c = FilterExpression::compare(w.value(slotList[i]), v.value(slotList[i]), false);
             if (c != 0)
                 return down[i] ? c < 0 : c > 0;

@@ -51,6 +51,10 @@ bool Begin(const QString &Class)
     } else if (Class == QLatin1String("TBLF")) {
         SalesSteps::OpenSalesWindow(QStringLiteral("Bon de livraison"), Class);
         SalesSteps::BeginDocument(QStringLiteral("CL0001"));
+    } else if (Class == QLatin1String("TCRF")) {
+        if (!EntrySteps::BeginStockNote(QStringLiteral("Cessions reçues"), Class, QStringLiteral("eUnit"),
+                                        QStringLiteral("Unité S")))
+            return false;
     } else if (!EntrySteps::BeginStockNote(QStringLiteral("Bons de sortie"), Class)) {
         return false;
     }
@@ -63,8 +67,14 @@ bool Begin(const QString &Class)
 
 void TestNewDocumentsListed::initTestCase()
 {
+    // Several units (the received transfers), and a unit that cedes goods.
+    QVERIFY(
+        Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET MODULES = BIN_OR(COALESCE(MODULES, 0), 256)")));
+    QVERIFY(Operator::Exec(
+        QStringLiteral("INSERT INTO CLIENTS (CODE, PRINCIPAL, RSOUNOM, FRCLT) VALUES (9809, 'U9', 'Unité Sud', 2)")));
     // Two documents of each kind this year, numbered 9001 and 9002, the higher the older: the
-    // list's order is the numbers', not the days'.
+    // list's order is the numbers', not the days'. The received transfers' list orders them by
+    // their fiscal year first, which the database gives a new one once it is written.
     for (const auto &[code, numero, daysAgo] : {std::tuple{9801, 9001, 1}, std::tuple{9802, 9002, 3}}) {
         QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO BE (CODE, NUMERO, CMP, FOURNISSEUR, OPDATE, DETTE, MP) "
                                               "VALUES (%1, %2, 0, 2001, CURRENT_DATE - %3, 1, 1)")
@@ -74,6 +84,12 @@ void TestNewDocumentsListed::initTestCase()
         QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, EXERCICE, CLIENT, "
                                               "COMMERCIAL, OPDATE) VALUES (%1, %2, 3, 0, "
                                               "EXTRACT(YEAR FROM CURRENT_DATE), 1001, 1, CURRENT_DATE - %3)")
+                                   .arg(code)
+                                   .arg(numero)
+                                   .arg(daysAgo)));
+        QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO CR (CODE, NUMERO, EXERCICE, FOURNISSEUR, OPDATE, "
+                                              "COMMERCIAL) VALUES (%1, %2, EXTRACT(YEAR FROM CURRENT_DATE), 9809, "
+                                              "CURRENT_DATE - %3, 1)")
                                    .arg(code)
                                    .arg(numero)
                                    .arg(daysAgo)));
@@ -97,6 +113,8 @@ void TestNewDocumentsListed::newDocumentOnTop_data()
                                    << "BE" << QStringList{"COCA33", "2", "0,6"};
     QTest::newRow("delivery note") << "TBLF"
                                    << "BL" << QStringList{"COCA33", "2", "4,5"};
+    QTest::newRow("transfer received") << "TCRF"
+                                       << "CR" << QStringList{"COCA33", "2", "0,5"};
     QTest::newRow("issue note") << "TBonDeSortie"
                                 << "BS" << QStringList{"COCA33", "", "", "2"};
 }

@@ -1041,22 +1041,26 @@ void TestDataClient::insertionTakesItsOrderPlace_data()
 {
     QTest::addColumn<QString>("sql");
     QTest::addColumn<bool>("inOrder");
-    QTest::addColumn<int>("id"); // of the row appended; its V is 750
+    QTest::addColumn<int>("id"); // of the row appended
+    QTest::addColumn<int>("v");  // of the row appended; -1: left empty
     QTest::addColumn<int>("recNo"); // where it stands once posted, among the 100 rows read
     QTest::addColumn<QString>("firstIds"); // the list's first rows, once read to its end
-    QTest::newRow("newest first") << "SELECT ID, V FROM T_LINES ORDER BY ID DESC" << true << 1000 << 1
+    QTest::newRow("newest first") << "SELECT ID, V FROM T_LINES ORDER BY ID DESC" << true << 1000 << 750 << 1
                                   << "1000 299 298";
     QTest::newRow("among the rows read, by two columns") << "SELECT L.ID, L.V FROM T_LINES L ORDER BY L.V DESC, L.ID"
-                                                         << true << 1000 << 51 << "299 298 297";
-    QTest::newRow("ascending") << "SELECT ID, V FROM T_LINES ORDER BY ID ASC" << true << -1 << 1 << "-1 0 1";
+                                                         << true << 1000 << 750 << 51 << "299 298 297";
+    // the value the database gives later orders nothing yet
+    QTest::newRow("by a column left empty") << "SELECT ID, V FROM T_LINES ORDER BY V DESC, ID DESC" << true << 1000
+                                            << -1 << 1 << "1000 299 298";
+    QTest::newRow("ascending") << "SELECT ID, V FROM T_LINES ORDER BY ID ASC" << true << -1 << 750 << 1 << "-1 0 1";
     // after the rows read: where the reading will put it next
-    QTest::newRow("after the rows read") << "SELECT ID, V FROM T_LINES ORDER BY ID" << true << 1000 << 101
+    QTest::newRow("after the rows read") << "SELECT ID, V FROM T_LINES ORDER BY ID" << true << 1000 << 750 << 101
                                          << "0 1 2";
     QTest::newRow("an order by an expression") << "SELECT ID, V FROM T_LINES ORDER BY V * 2 DESC" << true << 1000
-                                               << 101 << "299 298 297";
-    QTest::newRow("by a column not listed") << "SELECT V FROM T_LINES ORDER BY ID DESC" << true << 0 << 101
+                                               << 750 << 101 << "299 298 297";
+    QTest::newRow("by a column not listed") << "SELECT V FROM T_LINES ORDER BY ID DESC" << true << 0 << 750 << 101
                                             << "";
-    QTest::newRow("not asked") << "SELECT ID, V FROM T_LINES ORDER BY ID DESC" << false << 1000 << 101
+    QTest::newRow("not asked") << "SELECT ID, V FROM T_LINES ORDER BY ID DESC" << false << 1000 << 750 << 101
                                << "299 298 297";
 }
 
@@ -1068,6 +1072,7 @@ void TestDataClient::insertionTakesItsOrderPlace()
     QFETCH(QString, sql);
     QFETCH(bool, inOrder);
     QFETCH(int, id);
+    QFETCH(int, v);
     QFETCH(int, recNo);
     QFETCH(QString, firstIds);
     fillLines(300);
@@ -1085,10 +1090,11 @@ void TestDataClient::insertionTakesItsOrderPlace()
     cds.Append();
     if (TField *f = cds.FindField(QStringLiteral("ID")))
         f->setAsInteger(id);
-    cds.FieldByName(QStringLiteral("V"))->setAsInteger(750);
+    if (v >= 0)
+        cds.FieldByName(QStringLiteral("V"))->setAsInteger(v);
     cds.Post();
     QCOMPARE(cds.RecNo(), recNo);
-    QCOMPARE(cds.FieldByName(QStringLiteral("V"))->AsInteger(), 750);
+    QCOMPARE(cds.FieldByName(QStringLiteral("V"))->AsInteger(), qMax(v, 0));
     if (firstIds.isEmpty())
         return;
     QCOMPARE(cds.ApplyUpdates(0), 0);
