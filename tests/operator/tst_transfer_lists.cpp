@@ -221,9 +221,9 @@ void TestTransferLists::internalListFollowsItsCriteria_data()
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("listed");
-    QTest::newRow("none") << ""
-                          << ""
-                          << "1 2 3";
+    QTest::newRow("none: newest first") << ""
+                                        << ""
+                                        << "3 2 1";
     QTest::newRow("origin") << "eOrigineCritere"
                             << "Dépôt Est"
                             << "2";
@@ -232,16 +232,16 @@ void TestTransferLists::internalListFollowsItsCriteria_data()
                                  << "1";
     QTest::newRow("registration") << "eMatriculeCritere"
                                   << "123"
-                                  << "1 3";
+                                  << "3 1";
     QTest::newRow("a word of the voucher") << "eBECritere"
                                            << "100"
-                                           << "1 3";
+                                           << "3 1";
     QTest::newRow("words of the voucher, any case") << "eBECritere"
                                                     << "b 100"
                                                     << "3";
     QTest::newRow("from the 10th of January") << "eDebut"
                                               << "day+9"
-                                              << "2 3";
+                                              << "3 2";
 }
 
 void TestTransferLists::internalListFollowsItsCriteria()
@@ -254,8 +254,12 @@ void TestTransferLists::internalListFollowsItsCriteria()
     QVERIFY(w);
     QCOMPARE(w->Pages->currentIndex(), 0);
     TDataSet *list = w->Data->Dotations;
-    if (!control.isEmpty()) {
-        QTRY_COMPARE(numbers(list), QStringLiteral("1 2 3"));
+    if (control.isEmpty()) {
+        // it opens on its newest note
+        QTRY_COMPARE(list->FieldByName(QStringLiteral("NUMERO"))->AsInteger(), 3);
+        QCOMPARE(list->RecNo(), 1);
+    } else {
+        QTRY_COMPARE(numbers(list), QStringLiteral("3 2 1"));
         keyCriterion(Operator::Shown(control, w), typed);
     }
     QTRY_COMPARE(numbers(list), listed);
