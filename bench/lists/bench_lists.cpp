@@ -65,14 +65,15 @@ bool BecomeNature(int Nature, const QStringList &Setting = {})
 QStringList InternalTransfers()
 {
     const int notes = BenchFolder::sizes().documents / 30;
-    return {QStringLiteral("UPDATE ENTREPRISE SET MODULES = BIN_OR(COALESCE(MODULES, 0), 64)"),
-            QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; DECLARE Y DATE; BEGIN "
-                           "Y = CAST(EXTRACT(YEAR FROM CURRENT_DATE) || '-01-01' AS DATE); "
-                           "WHILE (I < %1) DO BEGIN "
-                           "INSERT INTO DOTATIONS (CODE, NUMERO, NATURE, OPDATE, ORIGINE, DESTINATION, UID, BE) "
-                           "VALUES (1900000000 + :I, :I + 1, 0, DATEADD(DAY, :I * 360 / %1, :Y), 0, NULL, 1, "
-                           "'ENL ' || :I); I = I + 1; END END")
-                .arg(notes)};
+    return {
+        QStringLiteral("UPDATE ENTREPRISE SET MODULES = BIN_OR(COALESCE(MODULES, 0), 64)"),
+        QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; DECLARE Y DATE; BEGIN "
+                       "Y = CAST(EXTRACT(YEAR FROM CURRENT_DATE) || '-01-01' AS DATE); "
+                       "WHILE (I < %1) DO BEGIN "
+                       "INSERT INTO DOTATIONS (CODE, NUMERO, NATURE, OPDATE, ORIGINE, DESTINATION, UID, BE) "
+                       "VALUES (1900000000 + :I, :I + 1, 0, DATEADD(DAY, :I * 360 / %1, :Y), 0, NULL, 1, "
+                       "'ENL ' || :I); I = I + 1; END END")
+            .arg(notes)};
 }
 
 const ListCommand Lists[] = {

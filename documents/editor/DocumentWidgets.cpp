@@ -210,7 +210,8 @@ namespace
 // The order a click on the title of the column showing Field gives (empty: none).
 QString TitleOrder(const QString &Field)
 {
-    if (Field == QLatin1String("NUMERO") || Field == QStringLiteral("N°") || Field == QLatin1String("NUMEROPFX"))
+    if (Field == QLatin1String("NUMERO") || Field == QStringLiteral("N°") ||
+        Field == QLatin1String("NUMEROPFX"))
         return QStringLiteral("NUMERO;OPDATE");
     if (Field == QLatin1String("OPDATE"))
         return QStringLiteral("OPDATE;NUMERO");

@@ -70,34 +70,38 @@ void TestNewDocumentsListed::initTestCase()
     // Several units (the received transfers), and a unit that cedes goods.
     QVERIFY(
         Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET MODULES = BIN_OR(COALESCE(MODULES, 0), 256)")));
-    QVERIFY(Operator::Exec(
-        QStringLiteral("INSERT INTO CLIENTS (CODE, PRINCIPAL, RSOUNOM, FRCLT) VALUES (9809, 'U9', 'Unité Sud', 2)")));
+    QVERIFY(Operator::Exec(QStringLiteral(
+        "INSERT INTO CLIENTS (CODE, PRINCIPAL, RSOUNOM, FRCLT) VALUES (9809, 'U9', 'Unité Sud', 2)")));
     // Two documents of each kind this year, numbered 9001 and 9002, the higher the older: the
     // list's order is the numbers', not the days'. The received transfers' list orders them by
     // their fiscal year first, which the database gives a new one once it is written.
     for (const auto &[code, numero, daysAgo] : {std::tuple{9801, 9001, 1}, std::tuple{9802, 9002, 3}}) {
-        QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO BE (CODE, NUMERO, CMP, FOURNISSEUR, OPDATE, DETTE, MP) "
-                                              "VALUES (%1, %2, 0, 2001, CURRENT_DATE - %3, 1, 1)")
-                                   .arg(code)
-                                   .arg(numero)
-                                   .arg(daysAgo)));
-        QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, EXERCICE, CLIENT, "
-                                              "COMMERCIAL, OPDATE) VALUES (%1, %2, 3, 0, "
-                                              "EXTRACT(YEAR FROM CURRENT_DATE), 1001, 1, CURRENT_DATE - %3)")
-                                   .arg(code)
-                                   .arg(numero)
-                                   .arg(daysAgo)));
-        QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO CR (CODE, NUMERO, EXERCICE, FOURNISSEUR, OPDATE, "
-                                              "COMMERCIAL) VALUES (%1, %2, EXTRACT(YEAR FROM CURRENT_DATE), 9809, "
-                                              "CURRENT_DATE - %3, 1)")
-                                   .arg(code)
-                                   .arg(numero)
-                                   .arg(daysAgo)));
-        QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO BS (CODE, NUMERO, PREFIXE, OPDATE) "
-                                              "VALUES (%1, %2, EXTRACT(YEAR FROM CURRENT_DATE), CURRENT_DATE - %3)")
-                                   .arg(code)
-                                   .arg(numero)
-                                   .arg(daysAgo)));
+        QVERIFY(Operator::Exec(
+            QStringLiteral("INSERT INTO BE (CODE, NUMERO, CMP, FOURNISSEUR, OPDATE, DETTE, MP) "
+                           "VALUES (%1, %2, 0, 2001, CURRENT_DATE - %3, 1, 1)")
+                .arg(code)
+                .arg(numero)
+                .arg(daysAgo)));
+        QVERIFY(Operator::Exec(
+            QStringLiteral("INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, EXERCICE, CLIENT, "
+                           "COMMERCIAL, OPDATE) VALUES (%1, %2, 3, 0, "
+                           "EXTRACT(YEAR FROM CURRENT_DATE), 1001, 1, CURRENT_DATE - %3)")
+                .arg(code)
+                .arg(numero)
+                .arg(daysAgo)));
+        QVERIFY(Operator::Exec(
+            QStringLiteral("INSERT INTO CR (CODE, NUMERO, EXERCICE, FOURNISSEUR, OPDATE, "
+                           "COMMERCIAL) VALUES (%1, %2, EXTRACT(YEAR FROM CURRENT_DATE), 9809, "
+                           "CURRENT_DATE - %3, 1)")
+                .arg(code)
+                .arg(numero)
+                .arg(daysAgo)));
+        QVERIFY(Operator::Exec(
+            QStringLiteral("INSERT INTO BS (CODE, NUMERO, PREFIXE, OPDATE) "
+                           "VALUES (%1, %2, EXTRACT(YEAR FROM CURRENT_DATE), CURRENT_DATE - %3)")
+                .arg(code)
+                .arg(numero)
+                .arg(daysAgo)));
     }
     QVERIFY(Operator::SignIn());
     QVERIFY(Operator::MainWindowActive());
@@ -157,7 +161,9 @@ void TestNewDocumentsListed::newDocumentOnTop()
     for (const QString &asked : Operator::Messages())
         QVERIFY2(asked.contains(QStringLiteral("upprimer")), qPrintable(Shown()));
     Operator::ClearMessages();
-    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE CODE=%2").arg(table).arg(code)).toInt(), 0);
+    QCOMPARE(
+        Operator::Value(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE CODE=%2").arg(table).arg(code)).toInt(),
+        0);
     QCOMPARE(list->FieldByName(QStringLiteral("NUMERO"))->AsInteger(), 9002);
     QCOMPARE(FirstNumbers(list, 2), (QList<int>{9002, 9001}));
     Operator::Key(Qt::Key_F6, Qt::ControlModifier);

@@ -1041,25 +1041,27 @@ void TestDataClient::insertionTakesItsOrderPlace_data()
 {
     QTest::addColumn<QString>("sql");
     QTest::addColumn<bool>("inOrder");
-    QTest::addColumn<int>("id"); // of the row appended
-    QTest::addColumn<int>("v");  // of the row appended; -1: left empty
-    QTest::addColumn<int>("recNo"); // where it stands once posted, among the 100 rows read
+    QTest::addColumn<int>("id");           // of the row appended
+    QTest::addColumn<int>("v");            // of the row appended; -1: left empty
+    QTest::addColumn<int>("recNo");        // where it stands once posted, among the 100 rows read
     QTest::addColumn<QString>("firstIds"); // the list's first rows, once read to its end
     QTest::newRow("newest first") << "SELECT ID, V FROM T_LINES ORDER BY ID DESC" << true << 1000 << 750 << 1
                                   << "1000 299 298";
-    QTest::newRow("among the rows read, by two columns") << "SELECT L.ID, L.V FROM T_LINES L ORDER BY L.V DESC, L.ID"
-                                                         << true << 1000 << 750 << 51 << "299 298 297";
+    QTest::newRow("among the rows read, by two columns")
+        << "SELECT L.ID, L.V FROM T_LINES L ORDER BY L.V DESC, L.ID" << true << 1000 << 750 << 51
+        << "299 298 297";
     // the value the database gives later orders nothing yet
-    QTest::newRow("by a column left empty") << "SELECT ID, V FROM T_LINES ORDER BY V DESC, ID DESC" << true << 1000
-                                            << -1 << 1 << "1000 299 298";
-    QTest::newRow("ascending") << "SELECT ID, V FROM T_LINES ORDER BY ID ASC" << true << -1 << 750 << 1 << "-1 0 1";
+    QTest::newRow("by a column left empty")
+        << "SELECT ID, V FROM T_LINES ORDER BY V DESC, ID DESC" << true << 1000 << -1 << 1 << "1000 299 298";
+    QTest::newRow("ascending") << "SELECT ID, V FROM T_LINES ORDER BY ID ASC" << true << -1 << 750 << 1
+                               << "-1 0 1";
     // after the rows read: where the reading will put it next
-    QTest::newRow("after the rows read") << "SELECT ID, V FROM T_LINES ORDER BY ID" << true << 1000 << 750 << 101
-                                         << "0 1 2";
-    QTest::newRow("an order by an expression") << "SELECT ID, V FROM T_LINES ORDER BY V * 2 DESC" << true << 1000
-                                               << 750 << 101 << "299 298 297";
-    QTest::newRow("by a column not listed") << "SELECT V FROM T_LINES ORDER BY ID DESC" << true << 0 << 750 << 101
-                                            << "";
+    QTest::newRow("after the rows read")
+        << "SELECT ID, V FROM T_LINES ORDER BY ID" << true << 1000 << 750 << 101 << "0 1 2";
+    QTest::newRow("an order by an expression")
+        << "SELECT ID, V FROM T_LINES ORDER BY V * 2 DESC" << true << 1000 << 750 << 101 << "299 298 297";
+    QTest::newRow("by a column not listed")
+        << "SELECT V FROM T_LINES ORDER BY ID DESC" << true << 0 << 750 << 101 << "";
     QTest::newRow("not asked") << "SELECT ID, V FROM T_LINES ORDER BY ID DESC" << false << 1000 << 750 << 101
                                << "299 298 297";
 }
