@@ -13,7 +13,8 @@
 // The copy's company uses every module whose list is here (production, import files, several
 // units), as its administrator sets them in the options; the transport lists are measured last,
 // once the copy's company is a transport company (its nature, which only that page needs) and
-// the administrator has signed in again.
+// the administrator has signed in again; the internal transfers after them, the depots module on
+// and the year's notes added to the copy.
 //
 // Usage: bench_lists [runs, default 5] [part of a button's caption: only those lists];
 // BENCH_DETAIL=1 lists the statements sent on the first run.
@@ -34,24 +35,45 @@ struct ListCommand {
     // The documents the list shows, counted in the folder: a list whose grids show other rows
     // (products, lines) would not tell that the folder holds none.
     const char *documents = nullptr;
+    // What the copy needs before the list is shown (the administrator signs in again after it):
+    // a module the other lists are measured without, documents the folder does not make.
+    QStringList (*setting)() = nullptr;
 };
 
 // The modules of the options' "Modules" page whose lists are measured: production (bit 1),
 // import files (bit 4), several units (bit 8).
 const QString ModulesOn = QStringLiteral("UPDATE ENTREPRISE SET MODULES = BIN_OR(COALESCE(MODULES, 0), 274)");
 
-// The company's nature set in the copy, and the administrator signed in again so that the
-// ribbon follows it; false when refused.
-bool BecomeNature(int Nature)
+// The company's nature set in the copy, with what else Setting needs, and the administrator
+// signed in again so that the ribbon follows it; false when refused.
+bool BecomeNature(int Nature, const QStringList &Setting = {})
 {
-    if (!Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET TG = %1").arg(Nature)) ||
-        !Operator::ChangeUser(QStringLiteral("Administrateur"))) {
+    bool done = Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET TG = %1").arg(Nature));
+    for (const QString &sql : Setting)
+        done = done && Operator::Exec(sql);
+    if (!done || !Operator::ChangeUser(QStringLiteral("Administrateur"))) {
         std::fprintf(stderr, "the company could not become of nature %d: %s\n", Nature,
                      qPrintable(Operator::Messages().join(u'|')));
         return false;
     }
     Operator::ClearMessages();
     return true;
+}
+
+// The internal transfers need the depots module, and the folder holds none of them: as many as
+// the received transfers, spread over the year in the order of their numbers.
+QStringList InternalTransfers()
+{
+    const int notes = BenchFolder::sizes().documents / 30;
+    return {
+        QStringLiteral("UPDATE ENTREPRISE SET MODULES = BIN_OR(COALESCE(MODULES, 0), 64)"),
+        QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; DECLARE Y DATE; BEGIN "
+                       "Y = CAST(EXTRACT(YEAR FROM CURRENT_DATE) || '-01-01' AS DATE); "
+                       "WHILE (I < %1) DO BEGIN "
+                       "INSERT INTO DOTATIONS (CODE, NUMERO, NATURE, OPDATE, ORIGINE, DESTINATION, UID, BE) "
+                       "VALUES (1900000000 + :I, :I + 1, 0, DATEADD(DAY, :I * 360 / %1, :Y), 0, NULL, 1, "
+                       "'ENL ' || :I); I = I + 1; END END")
+            .arg(notes)};
 }
 
 const ListCommand Lists[] = {
@@ -76,6 +98,7 @@ const ListCommand Lists[] = {
     {"Stock", "Production", 0, "FABRICATION"},
     {"TPM", "Missions", 4, "MISSIONS"},
     {"TPM", "Facture de vente", 4, "FACTURE WHERE NATURE = 1"},
+    {"Documents d'achat", "Bon de dotation", 0, "DOTATIONS WHERE NATURE = 0", InternalTransfers},
 };
 
 // The grids of the active window whose viewport Object is, and whether that grid shows rows.
@@ -169,12 +192,12 @@ int main(int argc, char **argv)
         [runs, only] {
             const bool detail = qEnvironmentVariableIsSet("BENCH_DETAIL");
             int missed = 0, nature = 0;
-            for (const auto &[page, button, listNature, documents] : Lists) {
+            for (const auto &[page, button, listNature, documents, setting] : Lists) {
                 const QString caption = QString::fromUtf8(button);
                 if (!only.isEmpty() && !caption.contains(only, Qt::CaseInsensitive))
                     continue;
-                if (listNature != nature) {
-                    if (!BecomeNature(listNature))
+                if (listNature != nature || setting) {
+                    if (!BecomeNature(listNature, setting ? setting() : QStringList()))
                         return 1;
                     nature = listNature;
                 }

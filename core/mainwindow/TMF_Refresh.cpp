@@ -401,7 +401,8 @@ const std::vector<ClassRule> &LookupRules()
         {{"TFamillesProduitsF"}, [](const Step &s) { s.call([](IBusinessForm &w) { w.RefreshData(); }); }},
         {{"TFabF"},
          [](const Step &s) {
-             if (TDataSet *f = s.own(WindowData::Formules)) {
+             // A window just made has just read its recipes, from the table the option names.
+             if (TDataSet *f = s.own(WindowData::Formules); f && !RefreshReadOnce::MadeNow()) {
                  s.ds()->Close(f);
                  const QVariant nf =
                      s.shared("Entreprise")

@@ -78,6 +78,9 @@ void LocateNumberWhileTyped(QLineEdit *Edit, TDataSet *Header);
 // criterion "DEBUT" or "FIN", at midnight.
 void SearchPeriod(QDateEdit *Debut, QDateEdit *Fin,
                   const std::function<void(const QString &Name, const QDateTime &Day)> &Changed);
+// A click on the title of a document list's number or date column orders the list by number
+// then date, or by date then number; the other titles do nothing.
+void SortByNumberOrDate(TProGrid *Grid, TDataSet *Documents);
 inline bool IsEnterKey(int Key)
 {
     return Key == Qt::Key_Return || Key == Qt::Key_Enter;

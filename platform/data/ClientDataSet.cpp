@@ -731,6 +731,55 @@ void TClientDataSet::InternalPost(bool inserting)
     placeRowInView(row);
 }
 
+int TClientDataSet::placeInOwnOrder(int rowIndex) const
+{
+    auto *q = m_provider ? qobject_cast<TSQLQuery *>(m_provider->DataSet()) : nullptr;
+    if (!q || m_memory || m_unreadRows > 0 || m_describedBy != q || m_describedSql != q->SQL())
+        return -1;
+    const QList<QPair<QString, bool>> order = q->OwnOrderColumns();
+    if (order.isEmpty())
+        return -1;
+    QVector<int> slotList;
+    QVector<bool> down;
+    for (const auto &[name, descending] : order) {
+        int slot = -1;
+        for (qsizetype c = 0; c < m_describedDefs.size() && c < m_sourceSlots.size() && slot < 0; ++c)
+            if (m_describedDefs[c].Name.compare(name, Qt::CaseInsensitive) == 0)
+                slot = m_sourceSlots[c];
+        // A column the list does not show: the order is the server's alone.
+        if (slot < 0)
+            return -1;
+        slotList << slot;
+        down << descending;
+    }
+    const QVector<QVariant> &v = rows()[size_t(rowIndex)].v;
+    const auto after = [&](int other) {
+        const QVector<QVariant> &w = rows()[size_t(other)].v;
+        for (qsizetype i = 0; i < slotList.size(); ++i) {
+            // A column the new row leaves empty is the database's to fill (the fiscal year a
+            // trigger gives): it orders nothing here.
+            if (v.value(slotList[i]).isNull())
+                continue;
+            const int c = FilterExpression::compare(w.value(slotList[i]), v.value(slotList[i]), false);
+            if (c != 0)
+                return down[i] ? c < 0 : c > 0;
+        }
+        return false;
+    };
+    // The rows read are those of the order's start, in that order: the new one goes before
+    // the first that comes after it, after those equal to it.
+    const QVector<int> &shown = view();
+    int lo = 0, hi = int(shown.size());
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        if (after(shown[mid]))
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return lo;
+}
+
 void TClientDataSet::InternalDelete()
 {
     const int row = rowIndexOfCurrent();

@@ -177,6 +177,7 @@ protected:
     QVariant curValueOf(const TField *f) const override;
     // Hook for descendants: called before the provider is used at Open.
     virtual void beforeProviderOpen() {}
+    int placeInOwnOrder(int rowIndex) const override;
 
 private:
     struct LogEntry {

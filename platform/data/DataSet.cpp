@@ -702,6 +702,9 @@ void TDataSet::placeRowInView(int rowIndex)
         pos = was;
     } else {
         pos = m_insertPos >= 0 ? qMin(m_insertPos, int(m_view.size())) : int(m_view.size());
+        if (InsertsInOrder && m_state == dsInsert)
+            if (const int ordered = placeInOwnOrder(rowIndex); ordered >= 0)
+                pos = qMin(ordered, int(m_view.size()));
     }
     m_view.insert(pos, rowIndex);
     m_cur = pos;

@@ -241,6 +241,10 @@ public:
     void ClearFields(); // nulls every data field of the record being edited
     void InsertRecord(const QVariantList &values);
     void AppendRecord(const QVariantList &values);
+    // A record inserted then posted takes the place the rows' own order gives it (the source
+    // text's ORDER BY, where no index orders them here) among the rows read, rather than the
+    // place it was typed at: a document list read newest first shows a new document on top.
+    bool InsertsInOrder = false;
 
     // ---- Searching and filtering ------------------------------------------------------
     // Several fields as "A;B" with a QVariantList of values. Moves to the first match in the
@@ -404,6 +408,9 @@ protected:
     virtual void setNewValueOf(TField *f, const QVariant &v);
     virtual QVariant curValueOf(const TField *) const { return QVariant(); }
     virtual bool uniqueCheckEnabled() const { return false; }
+    // The view position the rows' own order gives the posted row `rowIndex` among the rows
+    // read (InsertsInOrder); -1 when that order is not known here.
+    virtual int placeInOwnOrder(int rowIndex) const { return -1; }
 
     // Field list built by InternalOpen: binds persistent fields, creates the others.
     // Returns the slot of each source column in the record.
@@ -420,6 +427,7 @@ protected:
     }
     const std::vector<Row> &rows() const { return m_rows; }
     QVector<int> &view() { return m_view; }
+    const QVector<int> &view() const { return m_view; }
     int appendRow(QVector<QVariant> &&values);        // adds a fetched row (store + view if it passes)
     int storeNewRow(const QVector<QVariant> &values); // adds a posted insertion
     int rowIndexOfCurrent() const { return (m_cur >= 0 && m_cur < m_view.size()) ? m_view[m_cur] : -1; }

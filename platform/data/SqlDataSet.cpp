@@ -926,6 +926,46 @@ QString TSQLQuery::reversedOrderSql() const
     return sql.left(start) + QLatin1Char(' ') + items.join(QStringLiteral(", "));
 }
 
+QList<QPair<QString, bool>> TSQLQuery::OwnOrderColumns() const
+{
+    const QString sql = statementText(m_parsedSql);
+    const QList<QPair<QString, qsizetype>> words = topLevelWords(sql);
+    qsizetype order = -1;
+    for (qsizetype i = 0; i + 1 < words.size(); ++i)
+        if (words[i].first == QLatin1String("ORDER") && words[i + 1].first == QLatin1String("BY"))
+            order = i;
+    if (order < 0)
+        return {};
+    QList<QPair<QString, bool>> columns;
+    QStringList item;
+    for (qsizetype i = order + 2; i <= words.size(); ++i) {
+        if (i < words.size() && words[i].first != QLatin1String(",")) {
+            item << words[i].first;
+            continue;
+        }
+        bool down = false;
+        if (item.size() == 2 && (item[1] == QLatin1String("DESC") || item[1] == QLatin1String("DESCENDING")))
+            down = true;
+        else if (item.size() == 2 && item[1] != QLatin1String("ASC") && item[1] != QLatin1String("ASCENDING"))
+            return {};
+        if (item.isEmpty() || item.size() > 2)
+            return {};
+        QString name = item[0].mid(item[0].lastIndexOf(QLatin1Char('.')) + 1);
+        if (name.isEmpty() || name.at(0).isDigit())
+            return {};
+        columns.append({name, down});
+        item.clear();
+    }
+    // Words the scan does not see (a number, an expression's operator) would make the item
+    // look plainer than it is: the text between the commas must be the words alone.
+    const qsizetype start = words[order + 1].second + 2;
+    QString rest = sql.mid(start);
+    rest.remove(QRegularExpression(QStringLiteral("[A-Za-z_$][A-Za-z0-9_$.]*|,|\\s")));
+    if (!rest.isEmpty())
+        return {};
+    return columns;
+}
+
 bool TSQLQuery::HasOwnOrder() const
 {
     return unorderedSql() != statementText(m_parsedSql);

@@ -238,6 +238,10 @@ public:
     bool selectFirstWithPrefix(const QString &column, const QString &prefix, QVector<QVariant> &values) const;
     // Whether the text orders its rows itself (a top-level ORDER BY).
     bool HasOwnOrder() const;
+    // The columns of that order, by name without their table's alias, each with whether it
+    // runs downwards; empty when the text has none or orders by anything else (an expression,
+    // a column's number, nulls or a collation named).
+    QList<QPair<QString, bool>> OwnOrderColumns() const;
     // The first row, in this query's order, whose `columns` hold `keys` as Locate compares
     // them (options loCaseInsensitive, loPartialKey for texts; a null key matches a null).
     bool selectFirstMatch(const QStringList &columns, const QVariantList &keys, TLocateOptions options,

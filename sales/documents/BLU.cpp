@@ -1,5 +1,6 @@
 #include "sales/documents/BLU.h"
 
+#include "documents/editor/DocumentWidgets.h"
 #include "sales/documents/DocumentHeaderWidgets.h"
 
 #include "components/qoDataSet.h"
@@ -45,7 +46,7 @@ TBLF::TBLF(QWidget *parent) : TSalesEditor(Elements, new TBLDM, parent)
     Commandes = new TPendingOrdersPage(this);
     Corps->insertTab(1, Commandes, QStringLiteral("Commandes en instance"));
     AddDateCriteria();
-    SalesLists::SortByNumberOrDate(Grille, Data->BL);
+    SortByNumberOrDate(Grille, Data->BL);
     BuildPages(this, LineTools(), Criteria(), true, "F. N° ");
     Factures = new TInvoicesToDeliverPage(this);
     Corps->insertTab(2, Factures, QStringLiteral("Factures"));

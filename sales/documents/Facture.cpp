@@ -1,5 +1,6 @@
 #include "sales/documents/Facture.h"
 
+#include "documents/editor/DocumentWidgets.h"
 #include "sales/documents/AssociatedDocuments.h"
 #include "sales/documents/DocumentHeaderWidgets.h"
 #include "documents/editor/LineOperations.h"
@@ -63,7 +64,7 @@ TFF::TFF(const TSalesEditorElements &Elements, int Family, QWidget *parent)
 {
     Data = static_cast<TFactureDM *>(Frame());
     AddDateCriteria();
-    SalesLists::SortByNumberOrDate(Grille, Data->BL);
+    SortByNumberOrDate(Grille, Data->BL);
     BuildPages(this, LineTools(), Criteria(), false, "BL. N° ");
     // The complement of a new invoice: the family's own series, "bis" or "ter".
     eSUPP = new QComboBox(this);

@@ -192,31 +192,6 @@ bool TTypedQuantity::eventFilter(QObject *Watched, QEvent *Event)
     return QObject::eventFilter(Watched, Event);
 }
 
-QString TitleOrder(const QString &Field)
-{
-    if (Field == QLatin1String("NUMERO") || Field == QStringLiteral("N°") ||
-        Field == QLatin1String("NUMEROPFX"))
-        return QStringLiteral("NUMERO;OPDATE");
-    if (Field == QLatin1String("OPDATE"))
-        return QStringLiteral("OPDATE;NUMERO");
-    return QString();
-}
-
-void SortByNumberOrDate(TProGrid *Grid, TDataSet *Documents)
-{
-    Grid->OnMouseUp = [Grid, Documents](QObject *, Qt::MouseButton Button, Qt::KeyboardModifiers, int X,
-                                        int Y) {
-        if (Button != Qt::LeftButton || Y > Grid->PaintedTitleHeight() || !Documents->Active())
-            return;
-        const int column = Grid->ColumnAt(X);
-        if (column < 0 || column >= Grid->Columns().Count())
-            return;
-        const QString order = TitleOrder(Grid->Columns()[column]->FieldName());
-        if (!order.isEmpty())
-            Documents->setIndexFieldNames(order);
-    };
-}
-
 void ShowPrintedMark(TProGrid *Grid, const TDataSet *Data)
 {
     ::ShowPrintedMark(Grid, Data);

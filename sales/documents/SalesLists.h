@@ -46,11 +46,6 @@ void LocateByNumber(QLineEdit *Number, TDataSet *Documents);
 void ShowRemainder(TProGrid *Grid, bool Packs);
 // The column PRINTED of a document list painted as its printed mark (the row's PRINTED of Data).
 void ShowPrintedMark(TProGrid *Grid, const TDataSet *Data);
-// A click on the title of a document list's number or date column orders the list by number
-// then date, or by date then number; the other titles do nothing.
-void SortByNumberOrDate(TProGrid *Grid, TDataSet *Documents);
-// The order a click on the title of the column showing Field gives (empty: none).
-QString TitleOrder(const QString &Field);
 
 // The quantity typed over a column of a picker's line grid: it follows the current line,
 // Enter and Down keep it and go to the next line, Up to the previous one.

@@ -1,5 +1,6 @@
 #include "sales/orders/BCC.h"
 
+#include "documents/editor/DocumentWidgets.h"
 #include "sales/documents/DocumentPaymentsPage.h"
 
 #include "documents/DocumentActions.h"
@@ -75,7 +76,7 @@ const TSalesEditorElements TBCCF::Elements = {
 TBCCF::TBCCF(QWidget *parent) : TSalesEditor(Elements, new TDataBC, parent)
 {
     Data = static_cast<TDataBC *>(Frame());
-    SalesLists::SortByNumberOrDate(Grille, Data->BC);
+    SortByNumberOrDate(Grille, Data->BC);
     AttachDocumentPayments(this, QStringLiteral("Avances"));
     AddDateCriteria();
     buildListChoices();

@@ -1,4 +1,5 @@
 #include "sales/orders/Devis.h"
+#include "documents/editor/DocumentWidgets.h"
 #include "documents/lineentry/EntryEdits.h"
 
 #include "sales/documents/SalesPricing.h"
@@ -74,7 +75,7 @@ const TSalesEditorElements TFDevis::Elements = {
 TFDevis::TFDevis(QWidget *parent, int Tag) : TSalesEditor(Elements, new TDM_DEVIS(nullptr, Tag), parent)
 {
     Data = static_cast<TDM_DEVIS *>(Frame());
-    SalesLists::SortByNumberOrDate(Grille, Data->Devis);
+    SortByNumberOrDate(Grille, Data->Devis);
     AddDateCriteria();
     Multiplicateurs->setText(QStringLiteral("Utiliser les multiplicateurs"));
     cbSaisieLibre = new QCheckBox(QStringLiteral("Saisie libre"), this);

@@ -1,4 +1,5 @@
 #include "sales/orders/ReliquatsBCC.h"
+#include "documents/editor/DocumentWidgets.h"
 #include "documents/lineentry/EntryEdits.h"
 
 #include "sales/documents/SalesLists.h"
@@ -123,7 +124,7 @@ QSplitter *TReliquatsBCC::buildLists()
                   {"REFBON", "Réf. client", 90},
                   {"DATEBON", "Date d'établissement", 110},
                   {"EstablishedBy", "Saisi par", 110}});
-    SalesLists::SortByNumberOrDate(G_BCC, BCC);
+    SortByNumberOrDate(G_BCC, BCC);
     auto *right = new QWidget(split);
     auto *rv = new QVBoxLayout(right);
     rv->setContentsMargins(0, 0, 0, 0);

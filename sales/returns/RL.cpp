@@ -1,5 +1,6 @@
 #include "sales/returns/RL.h"
 
+#include "documents/editor/DocumentWidgets.h"
 #include "components/ProGrid.h"
 #include "components/Recherche.h"
 #include "components/qoDataLink.h"
@@ -199,7 +200,7 @@ QWidget *TRC::buildList()
     v->addWidget(split, 1);
 
     UDetails->OnDblClick = [this](QObject *) { Guarded([this] { EditData(); }); };
-    SalesLists::SortByNumberOrDate(UDetails, Data->RL);
+    SortByNumberOrDate(UDetails, Data->RL);
     connect(eNUMERO, &QLineEdit::returnPressed, this, GuardSlot([this] {
                 if (Data->RL->Active())
                     Data->RL->Locate(QStringLiteral("NUMERO"), eNUMERO->text().trimmed().toInt());

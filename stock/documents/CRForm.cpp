@@ -1,5 +1,6 @@
 #include "stock/documents/CRForm.h"
 
+#include "documents/editor/DocumentWidgets.h"
 #include "documents/editor/LineOperations.h"
 #include "components/ProGrid.h"
 #include "components/qoDBEdit.h"
@@ -110,6 +111,7 @@ QWidget *TCRF::buildList()
     eDesignationCritere = m_search->AddProduct(QStringLiteral("eDesignationCritere"), QStringLiteral("D"));
     m_search->Row->addStretch();
     static_cast<QBoxLayout *>(page->layout())->insertLayout(0, m_search->Row);
+    SortByNumberOrDate(Grille, Data->CR);
     return page;
 }
 

@@ -47,8 +47,9 @@ TDOTDM::TDOTDM(QObject *parent) : TDataFrame(parent)
     dsDotations = h.Source;
     Dotations->AddField(QStringLiteral("rsOrigine"), ftString, 100, fkCalculated);
     Dotations->AddField(QStringLiteral("rsDestination"), ftString, 100, fkCalculated);
-    Dotations->AddIndex(QStringLiteral("NUMERO"), QStringLiteral("NUMERO"));
-    Dotations->setIndexName(QStringLiteral("NUMERO"));
+    // Newest first, a packet at a time: an order kept here would read the whole year before the
+    // first screen.
+    Dotations->setPacketRecords(100);
     Dotations->OnCalcFields = [](TDataSet *D) {
         D->FieldByName(QStringLiteral("rsOrigine"))
             ->setAsString(PlaceName(D->FieldByName(QStringLiteral("ORIGINE"))->Value()));
@@ -168,7 +169,7 @@ void TDOTDM::FindCriteria()
         else
             DM->MX->Open();
     }
-    OpenTemplate(Criteria, Dotations, ExeFolder + QStringLiteral("LocateQueries/Dotations.sql"), true);
+    OpenTemplate(Criteria, Dotations, ExeFolder + QStringLiteral("LocateQueries/Dotations.sql"), false);
     Dotations->FieldByName(QStringLiteral("UID"))->setDefaultExpression(QString::number(UserCode));
     if (!Produits->Active())
         Produits->Open();

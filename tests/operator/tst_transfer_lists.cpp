@@ -21,7 +21,8 @@
 // The lists of received transfers and of internal transfers searched as the operator keys
 // their criteria on the search page: each criterion narrows the list; the number typed on the
 // search page goes to its note while it is typed, and Enter on a number no note has leaves the
-// list where it stood, without a message.
+// list where it stood, without a message. A click on the title of the received notes' date or
+// number orders their list by it.
 class TestTransferLists : public QObject
 {
     Q_OBJECT
@@ -33,6 +34,7 @@ private slots:
     void internalListFollowsItsCriteria();
     void numberFindsItsNote_data();
     void numberFindsItsNote();
+    void receivedListSortedByItsTitles();
 };
 
 namespace
@@ -219,9 +221,9 @@ void TestTransferLists::internalListFollowsItsCriteria_data()
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("listed");
-    QTest::newRow("none") << ""
-                          << ""
-                          << "1 2 3";
+    QTest::newRow("none: newest first") << ""
+                                        << ""
+                                        << "3 2 1";
     QTest::newRow("origin") << "eOrigineCritere"
                             << "Dépôt Est"
                             << "2";
@@ -230,16 +232,16 @@ void TestTransferLists::internalListFollowsItsCriteria_data()
                                  << "1";
     QTest::newRow("registration") << "eMatriculeCritere"
                                   << "123"
-                                  << "1 3";
+                                  << "3 1";
     QTest::newRow("a word of the voucher") << "eBECritere"
                                            << "100"
-                                           << "1 3";
+                                           << "3 1";
     QTest::newRow("words of the voucher, any case") << "eBECritere"
                                                     << "b 100"
                                                     << "3";
     QTest::newRow("from the 10th of January") << "eDebut"
                                               << "day+9"
-                                              << "2 3";
+                                              << "3 2";
 }
 
 void TestTransferLists::internalListFollowsItsCriteria()
@@ -252,8 +254,12 @@ void TestTransferLists::internalListFollowsItsCriteria()
     QVERIFY(w);
     QCOMPARE(w->Pages->currentIndex(), 0);
     TDataSet *list = w->Data->Dotations;
-    if (!control.isEmpty()) {
-        QTRY_COMPARE(numbers(list), QStringLiteral("1 2 3"));
+    if (control.isEmpty()) {
+        // it opens on its newest note
+        QTRY_COMPARE(list->FieldByName(QStringLiteral("NUMERO"))->AsInteger(), 3);
+        QCOMPARE(list->RecNo(), 1);
+    } else {
+        QTRY_COMPARE(numbers(list), QStringLiteral("3 2 1"));
         keyCriterion(Operator::Shown(control, w), typed);
     }
     QTRY_COMPARE(numbers(list), listed);
@@ -310,6 +316,39 @@ void TestTransferLists::numberFindsItsNote()
     Operator::Settle(100);
     QCOMPARE(current(), 3);
     closeTab();
+}
+
+void TestTransferLists::receivedListSortedByItsTitles()
+{
+    // Note 1 dated after note 2: the date's order is not the number's.
+    const auto dated = [](const char *Day) {
+        return Operator::Exec(QStringLiteral("UPDATE CR SET OPDATE = CAST(EXTRACT(YEAR FROM CURRENT_DATE) || "
+                                             "'-%1' AS DATE) WHERE CODE=7301")
+                                  .arg(QLatin1String(Day)));
+    };
+    QVERIFY(dated("01-25"));
+    auto *w = qobject_cast<TCRF *>(openList(QStringLiteral("Cessions reçues"), QStringLiteral("TCRF")));
+    QVERIFY(w);
+    TDataSet *list = w->Data->CR;
+    QTRY_COMPARE(numbers(list), QStringLiteral("3 2 1"));
+    auto *grid = Operator::Shown<TProGrid>(QStringLiteral("Grille"), w);
+    QVERIFY(grid);
+    const auto clickTitle = [grid](const char *Field) {
+        const int column = grid->ColumnIndex(QString::fromLatin1(Field));
+        QVERIFY(column >= 0);
+        Operator::Click(grid->viewport(), QPoint(grid->ColumnLeft(column) + 5, 3));
+        Operator::Settle(100);
+    };
+    clickTitle("OPDATE");
+    QCOMPARE(numbers(list), QStringLiteral("2 1 3"));
+    clickTitle("NUMERO");
+    QCOMPARE(numbers(list), QStringLiteral("1 2 3"));
+    // another title orders nothing
+    clickTitle("OPDATE");
+    clickTitle("MATRICULE");
+    QCOMPARE(numbers(list), QStringLiteral("2 1 3"));
+    closeTab();
+    QVERIFY(dated("01-05"));
 }
 
 OPERATOR_TEST_MAIN(TestTransferLists)

@@ -32,6 +32,7 @@ private slots:
     void aPageListReadWhenThePageIsShown();
     void documentListsReadWithTheDocumentPage_data();
     void documentListsReadWithTheDocumentPage();
+    void productionReadsItsRecipesOnce();
 };
 
 namespace
@@ -104,9 +105,9 @@ protected:
 
 void TestWindowRefresh::initTestCase()
 {
-    // Depots and packagings on, so that the windows show their depot lists.
+    // Depots and packagings on, so that the windows show their depot lists; production too.
     QVERIFY(
-        Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET MODULES = BIN_OR(COALESCE(MODULES, 0), 72)")));
+        Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET MODULES = BIN_OR(COALESCE(MODULES, 0), 74)")));
     QVERIFY(Operator::SignIn());
 }
 
@@ -311,6 +312,29 @@ void TestWindowRefresh::documentListsReadWithTheDocumentPage()
     Operator::MainWindowActive();
     Operator::Key(Qt::Key_Minus, Qt::ControlModifier | Qt::KeypadModifier);
     Operator::Settle(100);
+}
+
+// The production orders' window reads the recipes once as it opens (the window, then the main
+// window's steps for its tab, both read them), and once again when its tab comes back.
+void TestWindowRefresh::productionReadsItsRecipesOnce()
+{
+    Operator::ClearMessages();
+    Watch watch;
+    watch.Run([&] {
+        QVERIFY(Operator::Ribbon(QStringLiteral("Stock"), QStringLiteral("Production")));
+        QVERIFY(Operator::WaitForWindow(QStringLiteral("TFabF")));
+    });
+    QCOMPARE(watch.Reads(QStringLiteral("FORMULES")), 1);
+    QCOMPARE(watch.Reads(QStringLiteral("P_FAB")), 1);
+    QTabWidget *tabs = Operator::MainWindow()->WindowsPanel;
+    const QString caption = tabs->tabText(tabs->currentIndex()).remove(u'&');
+
+    QVERIFY(Operator::Ribbon(QStringLiteral("Documents de vente"), QStringLiteral("Clients")));
+    QVERIFY(Operator::WaitForWindow(QStringLiteral("TClientsF")));
+    watch.Run([&] { QVERIFY(Operator::ShowTab(tabs, caption)); });
+    QCOMPARE(Operator::ActiveClass(), QStringLiteral("TFabF"));
+    QCOMPARE(watch.Reads(QStringLiteral("FORMULES")), 1);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Operator::Messages().join(u'\n')));
 }
 
 OPERATOR_TEST_MAIN(TestWindowRefresh)

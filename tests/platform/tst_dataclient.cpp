@@ -76,6 +76,8 @@ private slots:
     void listsKeepNoTransaction();
     void packetsFollowWrites_data();
     void packetsFollowWrites();
+    void insertionTakesItsOrderPlace_data();
+    void insertionTakesItsOrderPlace();
     void editReadsOnlyTheRow_data();
     void editReadsOnlyTheRow();
     void actionInOneTransaction();
@@ -1033,6 +1035,77 @@ void TestDataClient::endShownBeforeTheCount()
     if (step == QLatin1String("edit"))
         QVERIFY(q.Locate(QStringLiteral("V"), -1));
     QCOMPARE(openTransactions(), 0);
+}
+
+void TestDataClient::insertionTakesItsOrderPlace_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("inOrder");
+    QTest::addColumn<int>("id");           // of the row appended
+    QTest::addColumn<int>("v");            // of the row appended; -1: left empty
+    QTest::addColumn<int>("recNo");        // where it stands once posted, among the 100 rows read
+    QTest::addColumn<QString>("firstIds"); // the list's first rows, once read to its end
+    QTest::newRow("newest first") << "SELECT ID, V FROM T_LINES ORDER BY ID DESC" << true << 1000 << 750 << 1
+                                  << "1000 299 298";
+    QTest::newRow("among the rows read, by two columns")
+        << "SELECT L.ID, L.V FROM T_LINES L ORDER BY L.V DESC, L.ID" << true << 1000 << 750 << 51
+        << "299 298 297";
+    // the value the database gives later orders nothing yet
+    QTest::newRow("by a column left empty")
+        << "SELECT ID, V FROM T_LINES ORDER BY V DESC, ID DESC" << true << 1000 << -1 << 1 << "1000 299 298";
+    QTest::newRow("ascending") << "SELECT ID, V FROM T_LINES ORDER BY ID ASC" << true << -1 << 750 << 1
+                               << "-1 0 1";
+    // after the rows read: where the reading will put it next
+    QTest::newRow("after the rows read")
+        << "SELECT ID, V FROM T_LINES ORDER BY ID" << true << 1000 << 750 << 101 << "0 1 2";
+    QTest::newRow("an order by an expression")
+        << "SELECT ID, V FROM T_LINES ORDER BY V * 2 DESC" << true << 1000 << 750 << 101 << "299 298 297";
+    QTest::newRow("by a column not listed")
+        << "SELECT V FROM T_LINES ORDER BY ID DESC" << true << 0 << 750 << 101 << "";
+    QTest::newRow("not asked") << "SELECT ID, V FROM T_LINES ORDER BY ID DESC" << false << 1000 << 750 << 101
+                               << "299 298 297";
+}
+
+// A row appended to a list read in packets and posted stands where the list's own order puts it
+// among the rows read, when the list asks for it; the reading then goes on without the row twice
+// and without a gap.
+void TestDataClient::insertionTakesItsOrderPlace()
+{
+    QFETCH(QString, sql);
+    QFETCH(bool, inOrder);
+    QFETCH(int, id);
+    QFETCH(int, v);
+    QFETCH(int, recNo);
+    QFETCH(QString, firstIds);
+    fillLines(300);
+    TSQLQuery src;
+    src.setSQL(sql);
+    TDataSetProvider p;
+    p.setDataSet(&src);
+    p.setUpdateTableName(QStringLiteral("T_LINES"));
+    TClientDataSet cds;
+    cds.SetProvider(&p);
+    cds.setPacketRecords(100);
+    cds.InsertsInOrder = inOrder;
+    cds.Open();
+    QCOMPARE(cds.RecordCount(), 100);
+    cds.Append();
+    if (TField *f = cds.FindField(QStringLiteral("ID")))
+        f->setAsInteger(id);
+    if (v >= 0)
+        cds.FieldByName(QStringLiteral("V"))->setAsInteger(v);
+    cds.Post();
+    QCOMPARE(cds.RecNo(), recNo);
+    QCOMPARE(cds.FieldByName(QStringLiteral("V"))->AsInteger(), qMax(v, 0));
+    if (firstIds.isEmpty())
+        return;
+    QCOMPARE(cds.ApplyUpdates(0), 0);
+    cds.Last();
+    QCOMPARE(cds.RecordCount(), 301);
+    QStringList first;
+    for (cds.First(); !cds.Eof() && first.size() < 3; cds.Next())
+        first << cds.FieldByName(QStringLiteral("ID"))->AsString();
+    QCOMPARE(first.join(QLatin1Char(' ')), firstIds);
 }
 
 void TestDataClient::packetsFollowWrites_data()
