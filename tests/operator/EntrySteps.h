@@ -4,6 +4,8 @@
 
 #include "tests/support/Operator.h"
 
+#include "platform/data/DataSet.h"
+
 #include <QTimer>
 #include <QToolButton>
 
@@ -44,6 +46,20 @@ inline bool BeginStockNote(const QString &Button, const QString &Class, const QS
         Operator::Settle(50);
     }
     return true;
+}
+
+// The documents' numbers from a list's first row on, as many as Count, the list left on the
+// row it stood on.
+inline QList<int> FirstNumbers(TDataSet *List, int Count)
+{
+    QList<int> numbers;
+    const int at = List->RecNo();
+    List->DisableControls();
+    for (List->First(); !List->Eof() && numbers.size() < Count; List->Next())
+        numbers << List->FieldByName(QStringLiteral("NUMERO"))->AsInteger();
+    List->MoveBy(at - List->RecNo());
+    List->EnableControls();
+    return numbers;
 }
 
 } // namespace EntrySteps

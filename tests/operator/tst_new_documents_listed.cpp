@@ -28,19 +28,6 @@ QString Shown()
     return Operator::Messages().join(QLatin1Char('|'));
 }
 
-// The numbers of the list's first Count rows, the list left where it stood.
-QList<int> FirstNumbers(TDataSet *List, int Count)
-{
-    QList<int> numbers;
-    const int at = List->RecNo();
-    List->DisableControls();
-    for (List->First(); !List->Eof() && numbers.size() < Count; List->Next())
-        numbers << List->FieldByName(QStringLiteral("NUMERO"))->AsInteger();
-    List->MoveBy(at - List->RecNo());
-    List->EnableControls();
-    return numbers;
-}
-
 // A new document of Class begun as the operator begins one, its party chosen, and the new-line
 // row reached with F4.
 bool Begin(const QString &Class)
@@ -149,7 +136,7 @@ void TestNewDocumentsListed::newDocumentOnTop()
     QCOMPARE(list->State(), dsBrowse);
     QCOMPARE(list->RecNo(), 1);
     QCOMPARE(list->FieldByName(QStringLiteral("CODE"))->AsInteger(), code);
-    QCOMPARE(FirstNumbers(list, 3), (QList<int>{number, 9002, 9001}));
+    QCOMPARE(EntrySteps::FirstNumbers(list, 3), (QList<int>{number, 9002, 9001}));
 
     // Deleted: it leaves the list, which stands on the next document.
     // (the navigator asks again for a document that had lines, where the window says so)
@@ -165,7 +152,7 @@ void TestNewDocumentsListed::newDocumentOnTop()
         Operator::Value(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE CODE=%2").arg(table).arg(code)).toInt(),
         0);
     QCOMPARE(list->FieldByName(QStringLiteral("NUMERO"))->AsInteger(), 9002);
-    QCOMPARE(FirstNumbers(list, 2), (QList<int>{9002, 9001}));
+    QCOMPARE(EntrySteps::FirstNumbers(list, 2), (QList<int>{9002, 9001}));
     Operator::Key(Qt::Key_F6, Qt::ControlModifier);
     Operator::Settle(100);
 }

@@ -1,3 +1,4 @@
+#include "tests/operator/EntrySteps.h"
 #include "tests/operator/PurchaseSteps.h"
 
 #include "components/ProGrid.h"
@@ -40,19 +41,6 @@ constexpr int Moulins = 2090;   // a second supplier, made here
 QString Shown()
 {
     return Operator::Messages().join(QLatin1Char('|'));
-}
-
-// The documents' numbers from the list's first row on, as many as Count.
-QList<int> FirstNumbers(TDataSet *List, int Count)
-{
-    QList<int> numbers;
-    const int at = List->RecNo();
-    List->DisableControls();
-    for (List->First(); !List->Eof() && numbers.size() < Count; List->Next())
-        numbers << List->FieldByName(QStringLiteral("NUMERO"))->AsInteger();
-    List->MoveBy(at - List->RecNo());
-    List->EnableControls();
-    return numbers;
 }
 
 } // namespace
@@ -141,7 +129,7 @@ void TestPurchaseLists::listOpensOnTheNewest()
     TDataSet *list = w->Data->BE;
     QTRY_COMPARE(list->FieldByName(QStringLiteral("CODE"))->AsInteger(), newest);
     QCOMPARE(list->RecNo(), 1);
-    QCOMPARE(FirstNumbers(list, 3), (QList<int>{9003, 9002, 9001}));
+    QCOMPARE(EntrySteps::FirstNumbers(list, 3), (QList<int>{9003, 9002, 9001}));
     QCOMPARE(list->FieldByName(QStringLiteral("Dénomination"))->AsString(), QStringLiteral("Moulins de Provence"));
     // the lines under the list are the newest document's
     TDataSet *lines = w->Data->DetailsBE;
@@ -235,7 +223,7 @@ void TestPurchaseLists::supplierDocumentsOpenOnTheNewest()
     QCOMPARE(w->Pages->currentIndex(), 0);
     QTRY_COMPARE(list->FieldByName(QStringLiteral("CODE"))->AsInteger(), newest);
     QCOMPARE(list->RecNo(), 1);
-    QCOMPARE(FirstNumbers(list, 3), (QList<int>{9003, 9002, 9001}));
+    QCOMPARE(EntrySteps::FirstNumbers(list, 3), (QList<int>{9003, 9002, 9001}));
     QCOMPARE(list->FieldByName(supplierColumn)->AsString(), QStringLiteral("Moulins de Provence"));
     QCOMPARE(list->FieldByName(userColumn)->AsString(),
              Operator::Value(QStringLiteral("SELECT COMMERCIAL FROM COMMERCIAUX WHERE CODE=1")).toString());
@@ -253,7 +241,7 @@ void TestPurchaseLists::supplierDocumentsOpenOnTheNewest()
     // further down.
     if (criteria) {
         PurchaseSteps::ChooseSupplier(criteria->eFournisseur);
-        QTRY_COMPARE(FirstNumbers(list, 3), (QList<int>{9002, 9001}));
+        QTRY_COMPARE(EntrySteps::FirstNumbers(list, 3), (QList<int>{9002, 9001}));
         QCOMPARE(list->RecNo(), 1);
         QCOMPARE(list->FieldByName(QStringLiteral("CODE"))->AsInteger(), newest + 1);
         // back to "Tous les fournisseurs", first of the box
@@ -261,7 +249,7 @@ void TestPurchaseLists::supplierDocumentsOpenOnTheNewest()
         Operator::Key(Qt::Key_Home);
         Operator::Key(Qt::Key_Return);
         QCOMPARE(criteria->eFournisseur->currentIndex(), 0);
-        QTRY_COMPARE(FirstNumbers(list, 3), (QList<int>{9003, 9002, 9001}));
+        QTRY_COMPARE(EntrySteps::FirstNumbers(list, 3), (QList<int>{9003, 9002, 9001}));
         QVERIFY(Operator::FocusOn(criteria->eNumero));
         Operator::Type(QStringLiteral("9001"));
         QTRY_COMPARE(list->FieldByName(QStringLiteral("NUMERO"))->AsInteger(), 9001);
