@@ -6,7 +6,9 @@
 // the lines grid showing one row more and of the totals showing the new total. Beside it, the
 // statements the program sent on its own thread meanwhile, run again directly through Qt Sql in
 // one transaction, as the program writes a line, on a receipt of the bare side's own (its keys
-// and number put in place of the program's receipt's): the commit is counted on both sides.
+// and number put in place of the program's receipt's) and a product of its own that has not
+// moved yet either (put in place of the program's line's product): the commit is counted on
+// both sides.
 //
 // Figures: the first line of a new receipt (its header written with it) over several small
 // receipts, the other lines of those receipts, then a receipt of 500 lines typed one after the
@@ -58,16 +60,37 @@ QString load()
 struct Product {
     int code = 0;
     QString ref;
+    // The bare side's product for this line: replayed on the program's own product, the
+    // line's first movement of the day (a new day row with its index entries, the product
+    // locked) would be a mere update of that row, and the bare commit lighter by those pages.
+    int twin = 0;
 };
 
 struct Line {
     double ms = 0, bare = 0, cpu = 0;
 };
 
+// The bound value of Sql that names a line's product (an insert's PRODUIT, the key of a read of
+// the product); -1 when there is none.
+int productValue(const QString &Sql)
+{
+    const QString s = Sql.simplified().toUpper();
+    if (s.startsWith(QStringLiteral("INSERT INTO "))) {
+        const QStringList columns = s.section(u'(', 1, 1).section(u')', 0, 0).split(u',');
+        for (int i = 0; i < columns.size(); ++i)
+            if (columns.at(i).trimmed() == QStringLiteral("PRODUIT"))
+                return i;
+        return -1;
+    }
+    const bool product = s.contains(QStringLiteral(" FROM P_BE ")) || s.contains(QStringLiteral(" FROM PRODUITS "));
+    return product && s.endsWith(QStringLiteral(" WHERE CODE = ?")) ? 0 : -1;
+}
+
 // A receipt of the bare side standing for one of the program's: the program's code and
-// number, once its header is written, and the bare side's in their place.
+// number, once its header is written, and the bare side's in their place; the line's product
+// and the bare side's.
 struct Mirror {
-    qint64 code = 0, number = 0, bareCode = 0, bareNumber = 0;
+    qint64 code = 0, number = 0, bareCode = 0, bareNumber = 0, product = 0, bareProduct = 0;
     QVariant map(const QVariant &V) const
     {
         if (V.typeId() != QMetaType::Int && V.typeId() != QMetaType::LongLong && V.typeId() != QMetaType::Double)
@@ -89,11 +112,18 @@ double bareLine(const QList<BenchStatement> &Sent, const Mirror &M, bool Detail)
 {
     QList<BenchStatement> mapped;
     for (BenchStatement s : Sent) {
-        for (QVariant &v : s.values)
-            v = M.map(v);
+        const int product = productValue(s.sql);
+        for (int i = 0; i < s.values.size(); ++i)
+            s.values[i] = i == product && s.values.at(i).toLongLong() == M.product ? QVariant(M.bareProduct)
+                                                                                   : M.map(s.values.at(i));
         mapped << s;
     }
     QSqlDatabase db = QSqlDatabase::database(BenchProgram::BareConnection, false);
+    // The engine's garbage collector, woken by the program's commit, writes the pages both lines
+    // share (the supplier's, the stock's, their pointer pages) in the background: run at once,
+    // the bare line would find them written for its commit. The program's line has the keys
+    // typed before it for that time.
+    Operator::Settle(30);
     QElapsedTimer t;
     t.start();
     db.transaction();
@@ -245,12 +275,17 @@ int main(int argc, char **argv)
         for (const QVariantList &r : Operator::Rows(
                  QStringLiteral("SELECT FIRST %1 CODE, REF FROM PRODUITS WHERE NATURE=1 AND COALESCE(LOT, 0)=0 "
                                 "AND COALESCE(ETAT, 0)=0 AND CODE>0 AND REF IS NOT NULL ORDER BY CODE")
-                     .arg(longLines + smallReceipts * smallLines + 50)))
+                     .arg(2 * (longLines + smallReceipts * smallLines + 50))))
             products << Product{r.value(0).toInt(), r.value(1).toString()};
-        if (products.size() < longLines + smallReceipts * smallLines + 50) {
+        if (products.size() < 2 * (longLines + smallReceipts * smallLines + 50)) {
             std::fprintf(stderr, "not enough products\n");
             return 1;
         }
+        // Every other product is the bare side's.
+        QList<Product> typed;
+        for (int i = 0; i + 1 < products.size(); i += 2)
+            typed << Product{products.at(i).code, products.at(i).ref, products.at(i + 1).code};
+        products = typed;
         if (!Operator::Ribbon(QStringLiteral("Documents d'achat"), QStringLiteral("Bon d'entrée")) ||
             !Operator::WaitForWindow(QStringLiteral("TBE"))) {
             std::fprintf(stderr, "the receipts do not open: %s\n", qPrintable(Operator::Messages().join(u'|')));
@@ -276,6 +311,8 @@ int main(int argc, char **argv)
             m.bareNumber = bareNumber--;
             for (int i = 0; i < Count; ++i) {
                 const Product &p = products.at(next++ % products.size());
+                m.product = p.code;
+                m.bareProduct = p.twin;
                 Line l;
                 QList<BenchStatement> statements;
                 if (!typeLine(p, sent, l, statements))
