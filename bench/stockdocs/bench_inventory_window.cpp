@@ -9,8 +9,12 @@
 //  - the inventory validated: "Valider l'inventaire" clicked, timed to the paint of the message
 //    "Inventaire validé avec succès"; what the window does once the message is closed (the
 //    list read again) is shown apart.
-// The program and the bare side count and validate the same date, the program's counts
-// withdrawn and deleted in between (untimed).
+// The program and the bare side count and validate the same date from the same state: the
+// date's counts just written (by the import, by the bare writes) and never validated, every
+// table the validation writes read whole before each timed step (untimed) until the engine finds
+// no earlier record version left to clean, so that neither side pays for the versions the other
+// left. In between, the program's counts are withdrawn and deleted (untimed). The pages each
+// validation wrote and changed are shown beside its time.
 // The count file holds one line per barcoded product (10,000 at most, as a scanner day's file).
 // Beside it, the bare cost of the same work: the count rows the import stored (read back from
 // the folder: every listed row gets one, as the global mode writes them) written by one
@@ -18,8 +22,7 @@
 // the writes) and for the import and the validation together.
 //
 // Usage: bench_inventory_window  (BENCH_REPEATS: runs, default 3; BENCH_DETAIL=1: the statements
-// the first import sent, by kind; BENCH_EVEN=1: before the program's validation, the date
-// validated and withdrawn once bare, untimed, as the bare validation follows a withdrawal)
+// the first import sent, by kind)
 
 #include "bench/data/BenchProgram.h"
 #include "components/ProGrid.h"
@@ -41,6 +44,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <functional>
 
 namespace
 {
@@ -76,23 +80,78 @@ QList<CountRow> storedCounts(QSqlDatabase &Db, const QDate &Day)
     return r;
 }
 
+// The folder's page and record counters since it was opened, every connection and the engine's
+// own cleanup together, read in a transaction of their own. Others: the transactions open besides
+// that one which may still see earlier record versions (any but the read-only read-committed
+// ones), so that the engine may not clean those versions yet.
+struct Engine {
+    qint64 writes = 0, marks = 0, reads = 0, cleaned = 0, others = 0;
+    Engine operator-(const Engine &o) const
+    {
+        return {writes - o.writes, marks - o.marks, reads - o.reads, cleaned - o.cleaned, others};
+    }
+};
+
+Engine engine(QSqlDatabase &Db)
+{
+    Engine e;
+    QSqlQuery q(Db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral(
+            "SELECT I.MON$PAGE_WRITES, I.MON$PAGE_MARKS, I.MON$PAGE_READS, "
+            "R.MON$RECORD_PURGES + R.MON$RECORD_EXPUNGES + R.MON$RECORD_BACKOUTS, "
+            "(SELECT COUNT(*) FROM MON$TRANSACTIONS T WHERE T.MON$TRANSACTION_ID <> CURRENT_TRANSACTION "
+            "AND (T.MON$ISOLATION_MODE < 2 OR T.MON$READ_ONLY = 0)) FROM MON$DATABASE D "
+            "JOIN MON$IO_STATS I ON I.MON$STAT_ID = D.MON$STAT_ID "
+            "JOIN MON$RECORD_STATS R ON R.MON$STAT_ID = D.MON$STAT_ID")) ||
+        !q.next()) {
+        std::fprintf(stderr, "engine counters not read: %s\n", qPrintable(q.lastError().text()));
+        return e;
+    }
+    return {q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toLongLong(), q.value(3).toLongLong(),
+            q.value(4).toLongLong()};
+}
+
+// Every table the validation writes read whole until a reading cleans no record version: in the
+// engine's cooperative cleanup, a reader removes the old versions it walks over, which would
+// otherwise fall on whichever side writes those pages next. The passes it took.
+int cleanUp(QSqlDatabase &Db)
+{
+    static const char *const written[] = {"STOCKINIT", "ECARTS_INVENTAIRE", "INPUTOUTPUT", "LOTS", "PRODUITS"};
+    for (int pass = 1; pass <= 10; ++pass) {
+        const Engine before = engine(Db);
+        for (const char *table : written)
+            if (BareValue(Db, QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).isNull())
+                return -1;
+        if ((engine(Db) - before).cleaned == 0)
+            return pass;
+    }
+    std::fprintf(stderr, "record versions still cleaned after 10 readings\n");
+    return 10;
+}
+
 // From the click on Button to the end of the paint of the first widget of the message box that
 // opens (answered then by the operator harness): ms, negative when none showed. After: what the
 // window still did once the message was closed (ms, from its closing to the click's return).
-double untilMessage(QWidget *Button, const QString &Text, double *After)
+// Painted runs at that first paint, once its time is taken.
+double untilMessage(QWidget *Button, const QString &Text, double *After, const std::function<void()> &Painted)
 {
     class Watch : public QObject
     {
     public:
         QElapsedTimer *clock = nullptr;
+        const std::function<void()> *painted = nullptr;
         double at = -1, closed = -1;
         bool eventFilter(QObject *o, QEvent *e) override
         {
             const bool message = o->isWidgetType() && static_cast<QWidget *>(o)->isWindow() &&
                                  o->objectName() == QLatin1String("MsgDlg");
             if (at < 0 && e->type() == QEvent::Paint && o->isWidgetType() &&
-                static_cast<QWidget *>(o)->window()->objectName() == QLatin1String("MsgDlg"))
+                static_cast<QWidget *>(o)->window()->objectName() == QLatin1String("MsgDlg")) {
                 at = double(clock->nsecsElapsed()) / 1e6;
+                if (*painted)
+                    (*painted)();
+            }
             if (message && e->type() == QEvent::Hide)
                 closed = double(clock->nsecsElapsed()) / 1e6;
             return false;
@@ -100,6 +159,7 @@ double untilMessage(QWidget *Button, const QString &Text, double *After)
     } watch;
     QElapsedTimer t;
     watch.clock = &t;
+    watch.painted = &Painted;
     Operator::ClearMessages();
     qApp->installEventFilter(&watch);
     t.start();
@@ -122,7 +182,6 @@ int main(int argc, char **argv)
     return BenchProgram::Run(argc, argv, [] {
         QSqlDatabase bare = QSqlDatabase::database(BenchProgram::BareConnection);
         const bool detail = qEnvironmentVariableIsSet("BENCH_DETAIL");
-        const bool even = qEnvironmentVariableIsSet("BENCH_EVEN");
         const int asked = qEnvironmentVariableIntValue("BENCH_REPEATS");
         const int repeats = asked > 0 ? asked : 3;
 
@@ -172,6 +231,8 @@ int main(int argc, char **argv)
             QWidget *recuperer = Operator::Button(QStringLiteral("Récupérer"), &w);
             QWidget *valider = Operator::Button(QStringLiteral("Valider l'inventaire"), &w);
             if (!recuperer || !valider)
+                return 1;
+            if (cleanUp(bare) < 0)
                 return 1;
             Operator::Settle(100);
 
@@ -230,23 +291,22 @@ int main(int argc, char **argv)
                 w.Data->Inventaire->Refresh();
                 std::printf("  the count list read again: %.0f ms\n", double(reread.nsecsElapsed()) / 1e6);
             }
-            // The bare validation comes after the program's is withdrawn, which rewrites the very
-            // rows it then validates; the program's is the first to write the rows the previous
-            // run validated and withdrew, and pays for their versions and fragments (at full
-            // scale up to five times the bare call, its own pages written by the thousand).
-            // BENCH_EVEN: the date validated and withdrawn once bare before it (untimed).
-            if (even) {
-                const QDateTime at(day, QTime(0, 0));
-                if (BareValue(bare, QStringLiteral("EXECUTE PROCEDURE VALIDER_INVENTAIRE(?, ?)"),
-                              {OptTypeGest[20] ? 1 : 0, at})
-                        .isNull() ||
-                    BareValue(bare, QStringLiteral("EXECUTE PROCEDURE DEVALIDER_INVENTAIRE(?)"), {at}).isNull())
-                    return 1;
-            }
+            // Both timed validations start from counts just written and never validated, with no
+            // earlier record version left: the previous run's validation and withdrawal leave
+            // versions on the very rows this one rewrites, whose cleanup would otherwise fall on
+            // whichever side writes them first.
+            const int passes = cleanUp(bare);
+            if (passes < 0)
+                return 1;
             Operator::Settle(100);
             double after = -1;
-            const double validated =
-                untilMessage(valider, QStringLiteral("Inventaire validé avec succès"), &after);
+            const Engine ourStart = engine(bare);
+            // The counters read as the message shows: the list read again once it is closed
+            // cleans the versions the validation left, which the bare side leaves to the cleanup
+            // before the next timed side.
+            Engine ourPages;
+            const double validated = untilMessage(valider, QStringLiteral("Inventaire validé avec succès"), &after,
+                                                  [&] { ourPages = engine(bare) - ourStart; });
             if (validated < 0)
                 return 1;
             afterMessage.push_back(after);
@@ -262,6 +322,9 @@ int main(int argc, char **argv)
             const QDateTime other(day, QTime(0, 0));
             if (BareValue(bare, QStringLiteral("EXECUTE PROCEDURE DEVALIDER_INVENTAIRE(?)"), {other}).isNull() ||
                 BareValue(bare, QStringLiteral("DELETE FROM STOCKINIT WHERE OPDATE=?"), {other}).isNull())
+                return 1;
+            const int barePasses = cleanUp(bare);
+            if (barePasses < 0)
                 return 1;
             QElapsedTimer t;
             t.start();
@@ -284,6 +347,7 @@ int main(int argc, char **argv)
             if (!bare.commit())
                 std::fprintf(stderr, "bare commit: %s\n", qPrintable(bare.lastError().text()));
             const double written = double(t.nsecsElapsed()) / 1e6;
+            const Engine bareStart = engine(bare);
             t.restart();
             {
                 QSqlQuery v(bare);
@@ -293,12 +357,19 @@ int main(int argc, char **argv)
                 if (!v.exec())
                     std::fprintf(stderr, "bare validation: %s\n", qPrintable(v.lastError().text()));
             }
-            bareWrites.push_back(written);
             bareValidations.push_back(double(t.nsecsElapsed()) / 1e6);
+            const Engine barePages = engine(bare) - bareStart;
+            bareWrites.push_back(written);
             bareRuns.push_back(written + bareValidations.back());
             std::printf("run %d: import %.0f ms (file named at %.0f ms, processor %.0f ms), validation %.0f ms "
                         "(then %.0f ms once its message closed) | bare writes %.0f ms, validation %.0f ms\n",
                         r + 1, imported, named, importCpu.back(), validated, after, written, bareValidations.back());
+            std::printf("  validations, pages written / changed / read, versions cleaned: program %lld / %lld / %lld, "
+                        "%lld | bare %lld / %lld / %lld, %lld (before them: %d and %d readings to clean up, %lld "
+                        "and %lld other transactions open)\n",
+                        ourPages.writes, ourPages.marks, ourPages.reads, ourPages.cleaned, barePages.writes,
+                        barePages.marks, barePages.reads, barePages.cleaned, passes, barePasses, ourStart.others,
+                        bareStart.others);
         }
         const auto s = [](const std::vector<double> &v) { return BenchStats::of(v).median; };
         std::printf("inventory window: %lld count rows; medians: import %.0f ms (of which the file dialog %.0f ms, "
