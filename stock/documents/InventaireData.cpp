@@ -357,7 +357,13 @@ QStringList TInventaireData::Import(const QList<CountLine> &Lines, bool Global)
         // A count feeds none of the calculated fields (packages, size and colour names): they
         // are not worked out again at each row's count.
         Inventaire->AutoCalcFields = false;
-        const auto shownAgain = qScopeGuard([this] {
+        // Each row is written as it is posted: the list keeps no copy of what it held, which
+        // for a file of thousands of rows cost as much again as the dataset's own work. A
+        // failed file reads the list again from what is stored.
+        auto *const list = static_cast<TSimpleDataSet *>(Inventaire);
+        list->LogChanges = false;
+        const auto shownAgain = qScopeGuard([this, list] {
+            list->LogChanges = true;
             Inventaire->AutoCalcFields = true;
             m_importing = false;
             dsInventaire->setEnabled(true);

@@ -1,5 +1,6 @@
 #include "stock/production/Fabrication.h"
 
+#include "documents/editor/DocumentWidgets.h"
 #include "documents/editor/LineOperations.h"
 #include "components/ProGrid.h"
 #include "components/RxToolEdit.h"
@@ -175,6 +176,7 @@ QWidget *TFabF::buildList()
                    {"DT", "Date et heure", 150},
                    {"Utilisateur", "Utilisateur", 180}});
     Grille->OnDblClick = [this](QObject *) { NavigatorExecute(6); };
+    SortByNumberOrDate(Grille, Data->Fab);
     v->addWidget(Grille, 3);
     GrilleLines = grid(page, "GrilleLines", Data->dsLines,
                        {{"REF", "Réf.", 100},

@@ -47,6 +47,7 @@ private slots:
     void productionPlanByKeys();
     void recipeChosenAtSale_data();
     void recipeChosenAtSale();
+    void ordersSortedByTheirTitles();
 
 private:
     static void selectAll() { RecipeSteps::SelectAll(); }
@@ -913,6 +914,62 @@ void TestProductionDay::recipeChosenAtSale()
         QCOMPARE(rung.size(), 1);
         QCOMPARE(rung[0].value(0).toInt(), expected);
     }
+}
+
+// A click on the list's date or number title orders the orders by it; another title orders
+// nothing. Three orders of this year whose dates run against their numbers.
+void TestProductionDay::ordersSortedByTheirTitles()
+{
+    for (const auto &[code, numero, day] : {std::tuple{9701, 9001, "01-25"}, std::tuple{9702, 9002, "01-10"},
+                                           std::tuple{9703, 9003, "01-15"}})
+        QVERIFY(Operator::Exec(
+            QStringLiteral("INSERT INTO FABRICATION (CODE, NUMERO, EXERCICE, OPDATE, DEPOT, UID) VALUES (%1, %2, "
+                           "EXTRACT(YEAR FROM CURRENT_DATE), CAST(EXTRACT(YEAR FROM CURRENT_DATE) || '-%3' AS "
+                           "TIMESTAMP), 1, 1)")
+                .arg(code)
+                .arg(numero)
+                .arg(QLatin1String(day))));
+    // opened afresh, so that its list reads the orders just made
+    for (int opened = 0; opened < 2; ++opened) {
+        QVERIFY(Operator::Ribbon(QStringLiteral("Stock"), QStringLiteral("Production")));
+        QVERIFY(Operator::WaitForWindow(QStringLiteral("TFabF")));
+        Operator::Settle(100);
+        if (opened == 0) {
+            Operator::Key(Qt::Key_F6, Qt::ControlModifier);
+            Operator::Settle(100);
+        }
+    }
+    auto *grid = Operator::Shown<TProGrid>(QStringLiteral("Grille"));
+    QVERIFY(grid);
+    TDataSet *list = grid->DataSource()->DataSet();
+    // The three orders' numbers in the list's order.
+    const auto ours = [list] {
+        QStringList n;
+        list->DisableControls();
+        for (list->First(); !list->Eof(); list->Next())
+            if (list->FieldByName(QStringLiteral("NUMERO"))->AsInteger() > 9000)
+                n << list->FieldByName(QStringLiteral("NUMERO"))->AsString();
+        list->First();
+        list->EnableControls();
+        return n.join(QLatin1Char(' '));
+    };
+    QTRY_COMPARE(ours(), QStringLiteral("9003 9002 9001"));
+    const auto clickTitle = [grid](const char *Field) {
+        const int column = grid->ColumnIndex(QString::fromLatin1(Field));
+        QVERIFY(column >= 0);
+        Operator::Click(grid->viewport(), QPoint(grid->ColumnLeft(column) + 5, 3));
+        Operator::Settle(100);
+    };
+    clickTitle("OPDATE");
+    QCOMPARE(ours(), QStringLiteral("9002 9003 9001"));
+    clickTitle("NUMERO");
+    QCOMPARE(ours(), QStringLiteral("9001 9002 9003"));
+    clickTitle("OPDATE");
+    clickTitle("Utilisateur");
+    QCOMPARE(ours(), QStringLiteral("9002 9003 9001"));
+    Operator::Key(Qt::Key_F6, Qt::ControlModifier);
+    Operator::Settle(100);
+    QVERIFY(Operator::Exec(QStringLiteral("DELETE FROM FABRICATION WHERE CODE BETWEEN 9701 AND 9703")));
 }
 
 OPERATOR_TEST_MAIN(TestProductionDay)
