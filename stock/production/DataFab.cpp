@@ -193,9 +193,11 @@ void TDataFabF::FindCriteria()
     Fab->Close();
     m_users.Clear();
     m_productNames.clear();
+    // The lines are read again for the list read: the window, told of the first order as the
+    // list opens, reads them then, and they are not read a second time below.
+    CODEFAB = -1;
     OpenTemplate(Criteria, Fab, ExeFolder + QStringLiteral("LocateQueries/Fabrication.sql"), false);
     Fab->FieldByName(QStringLiteral("UID"))->setDefaultExpression(QString::number(UserCode));
-    CODEFAB = -1;
     OpenLines();
 }
 

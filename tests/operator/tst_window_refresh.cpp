@@ -315,7 +315,8 @@ void TestWindowRefresh::documentListsReadWithTheDocumentPage()
 }
 
 // The production orders' window reads the recipes once as it opens (the window, then the main
-// window's steps for its tab, both read them), and once again when its tab comes back.
+// window's steps for its tab, both read them), and once again when its tab comes back; the
+// current order's lines once as it opens (the list's opening, then the window, read them).
 void TestWindowRefresh::productionReadsItsRecipesOnce()
 {
     Operator::ClearMessages();
@@ -326,6 +327,9 @@ void TestWindowRefresh::productionReadsItsRecipesOnce()
     });
     QCOMPARE(watch.Reads(QStringLiteral("FORMULES")), 1);
     QCOMPARE(watch.Reads(QStringLiteral("P_FAB")), 1);
+    // and the current order's lines and their consumption once
+    for (const char *table : {"DETAILSFABRICATION", "KITFAB", "RESSOURCESFABRICATION"})
+        QCOMPARE(watch.Reads(QString::fromLatin1(table)), 1);
     QTabWidget *tabs = Operator::MainWindow()->WindowsPanel;
     const QString caption = tabs->tabText(tabs->currentIndex()).remove(u'&');
 
