@@ -4,6 +4,7 @@
 
 #include "tests/support/Operator.h"
 
+#include "components/ProGrid.h"
 #include "platform/data/DataSet.h"
 
 #include <QTimer>
@@ -60,6 +61,15 @@ inline QList<int> FirstNumbers(TDataSet *List, int Count)
     List->MoveBy(at - List->RecNo());
     List->EnableControls();
     return numbers;
+}
+
+// A click on the title of Grid's column showing Field, as the operator sorts a list.
+inline void ClickTitle(TProGrid *Grid, const char *Field)
+{
+    const int column = Grid->ColumnIndex(QString::fromLatin1(Field));
+    QVERIFY(column >= 0);
+    Operator::Click(Grid->viewport(), QPoint(Grid->ColumnLeft(column) + 5, 3));
+    Operator::Settle(100);
 }
 
 } // namespace EntrySteps

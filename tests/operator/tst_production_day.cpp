@@ -1,4 +1,5 @@
 #include "tests/support/Operator.h"
+#include "tests/operator/EntrySteps.h"
 #include "tests/operator/RecipeSteps.h"
 #include "tests/operator/TillSteps.h"
 
@@ -954,12 +955,7 @@ void TestProductionDay::ordersSortedByTheirTitles()
         return n.join(QLatin1Char(' '));
     };
     QTRY_COMPARE(ours(), QStringLiteral("9003 9002 9001"));
-    const auto clickTitle = [grid](const char *Field) {
-        const int column = grid->ColumnIndex(QString::fromLatin1(Field));
-        QVERIFY(column >= 0);
-        Operator::Click(grid->viewport(), QPoint(grid->ColumnLeft(column) + 5, 3));
-        Operator::Settle(100);
-    };
+    const auto clickTitle = [grid](const char *Field) { EntrySteps::ClickTitle(grid, Field); };
     clickTitle("OPDATE");
     QCOMPARE(ours(), QStringLiteral("9002 9003 9001"));
     clickTitle("NUMERO");

@@ -1,4 +1,5 @@
 #include "tests/support/Operator.h"
+#include "tests/operator/EntrySteps.h"
 #include "tests/operator/SalesSteps.h"
 
 #include "components/ProGrid.h"
@@ -333,12 +334,7 @@ void TestTransferLists::receivedListSortedByItsTitles()
     QTRY_COMPARE(numbers(list), QStringLiteral("3 2 1"));
     auto *grid = Operator::Shown<TProGrid>(QStringLiteral("Grille"), w);
     QVERIFY(grid);
-    const auto clickTitle = [grid](const char *Field) {
-        const int column = grid->ColumnIndex(QString::fromLatin1(Field));
-        QVERIFY(column >= 0);
-        Operator::Click(grid->viewport(), QPoint(grid->ColumnLeft(column) + 5, 3));
-        Operator::Settle(100);
-    };
+    const auto clickTitle = [grid](const char *Field) { EntrySteps::ClickTitle(grid, Field); };
     clickTitle("OPDATE");
     QCOMPARE(numbers(list), QStringLiteral("2 1 3"));
     clickTitle("NUMERO");
