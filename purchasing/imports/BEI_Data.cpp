@@ -410,6 +410,11 @@ void TBEIData::D10BeforePost(TDataSet *D)
         F(D, "BEI")->setValue(F(BEI, "CODE")->Value());
     if (F(D, "POIDS")->AsFloat() <= 0)
         throw Exception(QStringLiteral("La valeur du poids introduite n'est pas valide."));
+    CheckVatRate(F(D, "TVA")->AsFloat());
+    // a duty rate may pass 100 %, never fall below nothing
+    if (F(D, "TAUX")->AsFloat() < 0)
+        throw Exception(
+            QStringLiteral("Taux de droits de douane invalide : un taux ne peut pas être négatif."));
 }
 
 void TBEIData::D10CalcFields(TDataSet *D)
