@@ -309,6 +309,16 @@ void TestImportWindows::pickersByCodeAndName_data()
                                   << "tmd" << 2061 << "TMD"
                                   << "Transit Marseille Douane"
                                   << "";
+    // the agent's whole name typed where its code goes names it all the same; the start of a
+    // name there is told for what it is, not blamed on the regions
+    QTest::newRow("agent's whole name in the code box") << "eCodeDouane"
+                                                        << "transit marseille douane" << 2061 << "TMD"
+                                                        << "Transit Marseille Douane"
+                                                        << "";
+    QTest::newRow("a name's start in the code box") << "eCodeDouane"
+                                                    << "Transit Mar" << 0 << ""
+                                                    << ""
+                                                    << "« Transit Mar » n'est le code d'aucune douane.";
     QTest::newRow("a supplier is no office") << "eDenominationDouane"
                                              << "Birrificio" << 0 << ""
                                              << ""
