@@ -218,7 +218,7 @@ QWidget *TBE::buildDocument()
 // by its own button (the discount by F8 too, the stamp by any key typed in its edit).
 void TBE::buildTotals(QWidget *Doc, QBoxLayout *Totals)
 {
-    auto amount = [this, Doc, Totals](const QString &Caption, const QString &Name) {
+    auto amount = [Doc, Totals](const QString &Caption, const QString &Name) {
         Totals->addWidget(new QLabel(Caption, Doc));
         auto *l = new QLabel(Doc);
         l->setObjectName(Name);
@@ -1237,10 +1237,10 @@ void TBE::ShowOrders()
     tbCommandes->layout()->addWidget(BCF);
     BCF->OnDivide = [this](QObject *) { DividePicked(BCF); };
     BCF->OnChangeTab = [this](QObject *) { AddBtn->setEnabled(BCF->HasLines()); };
-    if (Nature == 4)
-        for (int i = BCF->GDetails->Columns().Count() - 1; i >= 0; --i)
-            if (BCF->GDetails->Columns()[i]->FieldName() == QStringLiteral("D10"))
-                BCF->GDetails->Columns().Delete(i);
+    // the customs line of an order line is the import files' business
+    for (int i = BCF->GDetails->Columns().Count() - 1; i >= 0; --i)
+        if (BCF->GDetails->Columns()[i]->FieldName() == QStringLiteral("D10"))
+            BCF->GDetails->Columns().Delete(i);
     BCF->ShowMe(Data->BE->FieldByName(QStringLiteral("FOURNISSEUR"))->AsInteger());
 }
 

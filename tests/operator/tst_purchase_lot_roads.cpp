@@ -171,6 +171,8 @@ void TestPurchaseLotRoads::orderLinesTakenIntoAReceipt()
     QVERIFY(Operator::ShowTab(w->xpDetails, QStringLiteral("Commandes")));
     TReliquatsBCF *picker = w->BCF;
     QVERIFY(picker);
+    // no customs line on a receipt's order lines
+    QCOMPARE(picker->GDetails->ColumnIndex(QStringLiteral("D10")), -1);
     QVERIFY(Operator::ClickRow(picker->GDocuments, QStringLiteral("CODE"), order));
     Operator::Settle(50);
     QVERIFY(ClickLine(picker->GDetails, QStringLiteral("NAUTO"), 1, picker->LivEdit));
