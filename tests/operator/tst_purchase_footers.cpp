@@ -64,11 +64,8 @@ QString Amount(double Value)
 
 void TestPurchaseFooters::initTestCase()
 {
-    QVERIFY(
-        Operator::Exec(QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA, RECEP, LIV, "
-                                      "MPRIXLIV, MPRIXRECEP, UTIC, TIC, LOT) "
-                                      "VALUES (%1, 'SIROP', 'Sirop de menthe', 1, 20, 1, 1, 1, 1, 1, 0.5, 0)")
-                           .arg(Syrup)));
+    QVERIFY(PurchaseSteps::AddProduct(Syrup, QStringLiteral("SIROP"), QStringLiteral("Sirop de menthe"), 20,
+                                      0.5, false));
     QVERIFY(Operator::SignIn());
     QApplication::setActiveWindow(Operator::MainWindow());
 }

@@ -103,11 +103,8 @@ void CloseTab()
 
 void TestPurchaseLotRoads::initTestCase()
 {
-    QVERIFY(
-        Operator::Exec(QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA, RECEP, LIV, "
-                                      "MPRIXLIV, MPRIXRECEP, UTIC, TIC, LOT) "
-                                      "VALUES (%1, 'CAFEGR', 'Café en grains', 1, 10, 1, 1, 1, 1, 1, 0, 1)")
-                           .arg(Coffee)));
+    QVERIFY(PurchaseSteps::AddProduct(Coffee, QStringLiteral("CAFEGR"), QStringLiteral("Café en grains"), 10,
+                                      0, true));
     for (int lot = 1; lot <= 2; ++lot)
         QVERIFY(Operator::Exec(
             QStringLiteral("INSERT INTO LOTS (PRODUIT, LOT, NUMERO, NATURE) VALUES (%1, %2, 'K%2', 0)")
@@ -278,12 +275,8 @@ void TestPurchaseLotRoads::supplierReturnTyped()
                        "VALUES (%1, 1, 1, %2, 1, 5, 1, 5, 10)")
             .arg(9420 + (cancel ? 1 : 0))
             .arg(Coffee)));
-    auto *w = PurchaseSteps::Open<TRFF>(QStringLiteral("Retours fournisseurs"), QStringLiteral("TretoursF"));
+    TRFF *w = PurchaseSteps::NewReturn();
     QVERIFY(w);
-    QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
-    QVERIFY(Operator::FocusOn(w->eDENOMINATION));
-    Operator::Enter(QStringLiteral("Bra"));
-    Operator::Settle(50);
     QCOMPARE(w->Fournisseur->Value(), Supplier);
     bool asked = false;
     Operator::OnDialog([&](QWidget *d) {
