@@ -214,14 +214,16 @@ bool typeLine(const Product &P, BenchProgram::SentStatements &Sent, Line &L, QLi
     }
     TDataSet *lines = w->Data->DetailsBE;
     const int rows = lines->Active() ? lines->RecordCount() : 0;
-    const QString total = w->lTotaux->text();
+    const QString total = w->TTC->text();
     Sent.Start();
     const double cpu = cpuMs();
     L.ms = BenchProgram::UntilPainted([] { Operator::Key(Qt::Key_Return); },
-                                      [w] { return QList<QWidget *>{w->GrilleBE->viewport(), w->lTotaux}; },
+                                      [w] {
+                                          return QList<QWidget *>{w->GrilleBE->viewport(), w->TTC};
+                                      },
                                       [w, lines, rows, total] {
                                           return lines->Active() && lines->RecordCount() == rows + 1 &&
-                                                 w->lTotaux->text() != total;
+                                                 w->TTC->text() != total;
                                       },
                                       20000);
     L.cpu = cpuMs() - cpu;
@@ -351,9 +353,9 @@ int main(int argc, char **argv)
                                                                  "DETAILSBR WHERE NBON=%1 AND PRODUIT<>2147483647")
                                                       .arg(code))
                                        .value(0);
-        std::printf("the long receipt holds %d lines, %g units, %g HT; its header says %s\n", check.value(0).toInt(),
-                    check.value(1).toDouble(), check.value(2).toDouble(),
-                    qPrintable(receipt()->lTotaux->text()));
+        std::printf("the long receipt holds %d lines, %g units, %g HT; its header says %s\n",
+                    check.value(0).toInt(), check.value(1).toDouble(), check.value(2).toDouble(),
+                    qPrintable(receipt()->MHT->text()));
         if (check.value(0).toInt() != longLines)
             std::fprintf(stderr, "the long receipt does not hold its %d lines\n", longLines);
 

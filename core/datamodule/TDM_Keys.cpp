@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSqlQuery>
 
@@ -126,6 +127,37 @@ int TDM::ForcedSequence(int Nature)
 }
 
 // ---- Prices ------------------------------------------------------------------------------------
+
+namespace
+{
+QString percentTyped(double Rate)
+{
+    return QLocale(QLocale::French).toString(Rate, 'g', 12);
+}
+} // namespace
+
+QString VatRateRefusal(double Rate)
+{
+    if (Rate >= 0 && Rate <= 100)
+        return {};
+    return QStringLiteral("Taux de TVA invalide : %1 %.\rLe taux de TVA doit être compris entre 0 et 100 %.")
+        .arg(percentTyped(Rate));
+}
+
+QString DiscountRateRefusal(double Rate)
+{
+    if (Rate >= 0 && Rate <= 100)
+        return {};
+    return QStringLiteral(
+               "Remise invalide : %1 %.\rUne remise en pourcentage doit être comprise entre 0 et 100 %.")
+        .arg(percentTyped(Rate));
+}
+
+void CheckVatRate(double Rate)
+{
+    if (const QString why = VatRateRefusal(Rate); !why.isEmpty())
+        throw Exception(why);
+}
 
 void GetPrice(int Customer, int Product, int Tariff, PriceResult &R)
 {

@@ -28,6 +28,12 @@ QString CompanyNumberFormat();
 void ApplyCompanyNumberFormat();
 
 // ---- Prices and costs -----------------------------------------------------------------
+// A rate typed by the operator that no business has: a VAT rate or a discount in percent
+// outside 0 to 100 %. The French refusal, empty when the rate may stand.
+QString VatRateRefusal(double Rate);
+QString DiscountRateRefusal(double Rate);
+// Raises VatRateRefusal when it is not empty.
+void CheckVatRate(double Rate);
 struct PriceResult {
     double Prix = 0;
     double Remise = 0;

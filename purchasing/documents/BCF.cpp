@@ -476,8 +476,8 @@ bool TBCFF::ConfirmBC(bool Forward)
     TDM_BCF::ConfirmResult r;
     try {
         r = Data->ConfirmBC(e);
-    } catch (const EEntryRefusal &) {
-        FocusAndSelectAtOnce(PUEdit);
+    } catch (const EEntryRefusal &refusal) {
+        FocusAndSelectAtOnce(refusal.Where == EEntryRefusal::Discount && eRemise ? eRemise : PUEdit);
         throw;
     }
     if (r == TDM_BCF::Refused) {

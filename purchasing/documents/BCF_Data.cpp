@@ -235,6 +235,8 @@ TDM_BCF::ConfirmResult TDM_BCF::ConfirmBC(const TBCFLineEntry &E)
         tva = FieldNumber(L, "TVA");
         kind = L->FieldByName(QStringLiteral("TREMISE"))->AsInteger();
     }
+    if (const QString why = kind == 1 ? QString() : DiscountRateRefusal(E.Remise); !why.isEmpty())
+        throw EEntryRefusal(why, EEntryRefusal::Discount);
     const double factor = E.TTC ? 1 + tva / 100 : 1.0;
     const double discount = kind == 1 ? E.Remise / factor : E.Remise;
     PostBCF(E.Number);

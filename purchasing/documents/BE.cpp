@@ -56,6 +56,7 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -205,12 +206,56 @@ QWidget *TBE::buildDocument()
     buildDetails(doc, buildLines(doc), tools);
     dl->addWidget(xpDetails, 1);
     auto *footer = new QHBoxLayout;
-    lTotaux = new QLabel(doc);
-    lTotaux->setObjectName(QStringLiteral("lTotaux"));
     dl->addLayout(footer);
-    dl->addWidget(lTotaux);
+    auto *totals = new QHBoxLayout;
+    dl->addLayout(totals);
     buildReferences(doc, references, footer);
+    buildTotals(doc, totals);
     return doc;
+}
+
+// The totals the database keeps, with the header's discount and stamp: read-only, each changed
+// by its own button (the discount by F8 too, the stamp by any key typed in its edit).
+void TBE::buildTotals(QWidget *Doc, QBoxLayout *Totals)
+{
+    auto amount = [Doc, Totals](const QString &Caption, const QString &Name) {
+        Totals->addWidget(new QLabel(Caption, Doc));
+        auto *l = new QLabel(Doc);
+        l->setObjectName(Name);
+        l->setMinimumWidth(80);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        Totals->addWidget(l);
+        return l;
+    };
+    auto changed = [this, Doc, Totals](const QString &Caption, const QString &Name,
+                                       std::function<void()> Change) {
+        Totals->addWidget(new QLabel(Caption, Doc));
+        auto *e = new QLineEdit(Doc);
+        e->setObjectName(Name);
+        e->setReadOnly(true);
+        e->setFixedWidth(90);
+        e->setAlignment(Qt::AlignRight);
+        Totals->addWidget(e);
+        auto *b = new QToolButton(Doc);
+        b->setObjectName(Name + QStringLiteral("Button"));
+        b->setText(QStringLiteral("..."));
+        Totals->addWidget(b);
+        connect(b, &QToolButton::clicked, this, GuardSlot([Change] { Change(); }));
+        return e;
+    };
+    // F8 wherever the operator stands in the window: the grids and edits under the focus would
+    // take the key for themselves before the window saw it
+    auto *f8 = new QShortcut(QKeySequence(Qt::Key_F8), this);
+    f8->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(f8, &QShortcut::activated, this, GuardSlot([this] { HeaderDiscount(); }));
+    MHT = amount(QStringLiteral("Total HT :"), QStringLiteral("MHT"));
+    eRemise = changed(QStringLiteral("Remise :"), QStringLiteral("eRemise"), [this] { HeaderDiscount(); });
+    MTVA = amount(QStringLiteral("TVA :"), QStringLiteral("MTVA"));
+    TIC = amount(QStringLiteral("TIC :"), QStringLiteral("TIC"));
+    eTimbre = changed(QStringLiteral("Timbre :"), QStringLiteral("eTimbre"), [this] { Stamp(); });
+    eTimbre->installEventFilter(this);
+    TTC = amount(QStringLiteral("Total TTC :"), QStringLiteral("TTC"));
+    Totals->addStretch(1);
 }
 
 // "N° :" with the renumbering button, "Date :", "Fournisseur :" with the button that lets it
@@ -258,8 +303,7 @@ void TBE::buildHeader(QWidget *Doc, QBoxLayout *Head)
             }));
 }
 
-// "Nouvelle ligne (F4)", the TTC entry, the product charges, the search
-// field and the stamp.
+// "Nouvelle ligne (F4)", the TTC entry, the product charges and the search field.
 void TBE::buildTools(QWidget *Doc, QBoxLayout *Tools)
 {
     NewLine = AddNewLineButton(Doc, Tools);
@@ -272,11 +316,6 @@ void TBE::buildTools(QWidget *Doc, QBoxLayout *Tools)
             GuardSlot([this](bool on) { WriteHeader(Data, "CHARGES", on ? 1 : 0); }));
     Tools->addWidget(xCharges);
     btnRecherche = AddSearchFieldButton(Doc, Tools, QStringLiteral("btnRecherche"));
-    eTimbre = new QToolButton(Doc);
-    eTimbre->setObjectName(QStringLiteral("eTimbre"));
-    eTimbre->setText(QStringLiteral("Timbre"));
-    Tools->addWidget(eTimbre);
-    connect(eTimbre, &QToolButton::clicked, this, GuardSlot([this] { Stamp(); }));
     Tools->addStretch(1);
 }
 
@@ -508,11 +547,15 @@ void TBE::buildReferences(QWidget *Doc, QBoxLayout *Head, QBoxLayout *Foot)
                 const int mode = ModePaiement->currentData().toInt();
                 WriteHeader(Data, "MP", mode == 0 ? QVariant() : QVariant(mode));
             }));
+    EtabliPar = new QLabel(Doc);
+    EtabliPar->setObjectName(QStringLiteral("EtabliPar"));
     noTVA = new QCheckBox(QStringLiteral("Exon. TVA"), Doc);
     noTVA->setObjectName(QStringLiteral("noTVA"));
     connect(noTVA, &QCheckBox::clicked, this, GuardSlot([this](bool exempt) { WriteHeader(Data, "NOTVA", exempt ? 1 : 0); }));
     Foot->addWidget(new QLabel(invoice ? QStringLiteral("Mode de règlement :") : QStringLiteral("Mode de paiement :"), Doc));
     Foot->addWidget(ModePaiement);
+    Foot->addWidget(new QLabel(QStringLiteral("Document établi par :"), Doc));
+    Foot->addWidget(EtabliPar);
     if (!invoice) {
         eCHAUFFEUR = text(QStringLiteral("eCHAUFFEUR"), QStringLiteral("CHAUFFEUR"), 160);
         eMATRICULE = text(QStringLiteral("eMATRICULE"), QStringLiteral("MATRICULE"), 110);
@@ -811,16 +854,20 @@ void TBE::TiersCodeChange()
 
 void TBE::showTotals()
 {
-    if (!Data->HasDocument()) {
-        lTotaux->clear();
-        return;
-    }
+    const bool current = Data->HasDocument();
     TDataSet *H = Data->BE;
-    const QLocale fr(QLocale::French);
-    lTotaux->setText(QStringLiteral("Total HT : %1    TVA : %2    Total TTC : %3")
-                         .arg(fr.toString(H->FieldByName(QStringLiteral("MHT"))->AsFloat(), 'f', 2),
-                              fr.toString(H->FieldByName(QStringLiteral("MTVA"))->AsFloat(), 'f', 2),
-                              fr.toString(H->FieldByName(QStringLiteral("TTC"))->AsFloat(), 'f', 2)));
+    auto amount = [H, current](const char *Field) {
+        return current ? FormatFloat(QStringLiteral(",0.00"),
+                                     H->FieldByName(QString::fromLatin1(Field))->AsFloat())
+                       : QString();
+    };
+    MHT->setText(amount("MHT"));
+    MTVA->setText(amount("MTVA"));
+    TIC->setText(amount("TIC"));
+    TTC->setText(amount("TTC"));
+    eRemise->setText(amount("REMISE"));
+    eTimbre->setText(amount("TIMBRE"));
+    EtabliPar->setText(current ? H->FieldByName(QStringLiteral("EtabliPar"))->AsString() : QString());
 }
 
 void TBE::supplierChosen()
@@ -987,7 +1034,10 @@ bool TBE::ConfirmQX(bool Forward)
         r = Data->ConfirmQX(e, Nature);
     } catch (const EEntryRefusal &refusal) {
         showHeld();
-        FocusAndSelectAtOnce(refusal.Where == EEntryRefusal::Price ? PUEdit : QteEdit);
+        FocusAndSelectAtOnce(refusal.Where == EEntryRefusal::Price      ? PUEdit
+                             : refusal.Where == EEntryRefusal::Vat      ? eTVA
+                             : refusal.Where == EEntryRefusal::Discount ? remise
+                                                                        : QteEdit);
         throw;
     } catch (...) {
         showHeld();
@@ -1064,17 +1114,6 @@ void TBE::qoFilterClick()
     qoFilter->setFocus();
 }
 
-// On the key going down: a control that takes the key-up for itself (a data-aware edit)
-// would keep the window from ever seeing it.
-void TBE::keyPressEvent(QKeyEvent *e)
-{
-    if (e->key() == Qt::Key_F8) {
-        Guarded([this] { HeaderDiscount(); });
-        return;
-    }
-    TDocumentEditor::keyPressEvent(e);
-}
-
 // ---- Lots of a new line -------------------------------------------------------------------------
 
 int TBE::WindowNumber() const
@@ -1089,6 +1128,14 @@ bool TBE::eventFilter(QObject *o, QEvent *e)
 {
     if (o == QteEdit && e->type() == QEvent::FocusIn)
         Guarded([this] { SelectLots(); });
+    if (o == eTimbre && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(e)->key();
+        // the keys that leave the edit still leave it
+        if (key != Qt::Key_Tab && key != Qt::Key_Backtab && !static_cast<QKeyEvent *>(e)->text().isEmpty()) {
+            Guarded([this] { Stamp(); });
+            return true;
+        }
+    }
     return TDocumentEditor::eventFilter(o, e);
 }
 
@@ -1190,10 +1237,10 @@ void TBE::ShowOrders()
     tbCommandes->layout()->addWidget(BCF);
     BCF->OnDivide = [this](QObject *) { DividePicked(BCF); };
     BCF->OnChangeTab = [this](QObject *) { AddBtn->setEnabled(BCF->HasLines()); };
-    if (Nature == 4)
-        for (int i = BCF->GDetails->Columns().Count() - 1; i >= 0; --i)
-            if (BCF->GDetails->Columns()[i]->FieldName() == QStringLiteral("D10"))
-                BCF->GDetails->Columns().Delete(i);
+    // the customs line of an order line is the import files' business
+    for (int i = BCF->GDetails->Columns().Count() - 1; i >= 0; --i)
+        if (BCF->GDetails->Columns()[i]->FieldName() == QStringLiteral("D10"))
+            BCF->GDetails->Columns().Delete(i);
     BCF->ShowMe(Data->BE->FieldByName(QStringLiteral("FOURNISSEUR"))->AsInteger());
 }
 
@@ -1327,6 +1374,12 @@ void TBE::LivrerBCF()
 {
     if (!BCF)
         return;
+    // a lot-managed product taken without its lot: its lots are asked first, then the lines go
+    if (TDM_BE::LotsRequired(Nature) && TDM_BE::FindLineWithoutLot(BCF->Details)) {
+        Data->CanBE();
+        DividePicked(BCF, [this] { LivrerBCF(); });
+        return;
+    }
     const bool ttc = TTCHT->isChecked();
     TTCHT->setChecked(false);
     struct Restore {
@@ -1344,6 +1397,11 @@ void TBE::LivrerFacture()
 {
     if (!CF)
         return;
+    if (Nature == 0 && TDM_BE::FindLineWithoutLot(CF->Details)) {
+        Data->CanBE();
+        DividePicked(CF, [this] { LivrerFacture(); });
+        return;
+    }
     Data->TakeDocumentLines(CF->Details, CF->OpenCode(), CF->UseMult->isChecked(), Nature,
                             eCODE->text().trimmed().toInt());
     TheCode = -1;
@@ -1351,7 +1409,7 @@ void TBE::LivrerFacture()
     CF->FindData();
 }
 
-void TBE::DividePicked(TLinePicker *Picker)
+void TBE::DividePicked(TLinePicker *Picker, std::function<void()> Then)
 {
     TDataSet *H = Data->BE;
     const bool current = H->Active() && (H->State() == dsInsert || !H->IsEmpty());
@@ -1362,7 +1420,7 @@ void TBE::DividePicked(TLinePicker *Picker)
     if (!IsLotManaged(product) || Picker->Details->FieldByName(QStringLiteral("LOT"))->AsInteger() != 0)
         return;
     QPointer<TLinePicker> picker(Picker);
-    openLotWizard(product, [this, picker, product](TFCumulLots *w) {
+    openLotWizard(product, [this, picker, product, Then](TFCumulLots *w) {
         Data->PrepareLots(w->Data->Cumul, product, 0);
         QList<QPair<int, double>> lots;
         TDataSet *S = Data->SelectedLots;
@@ -1371,8 +1429,18 @@ void TBE::DividePicked(TLinePicker *Picker)
                 lots << qMakePair(S->FieldByName(QStringLiteral("Lot"))->AsInteger(),
                                   S->FieldByName(QStringLiteral("QX"))->AsFloat());
         Data->PrepareLots(nullptr, 0, 0);
-        if (picker)
+        if (picker && !lots.isEmpty()) {
+            // the line's quantity goes to its lots: taken as well, it would enter a second
+            // time without a lot
+            TDM_BE::TakeNothingFrom(picker->Details);
             picker->AppendCopies(lots);
-        closeLotWizard();
+        }
+        closeLotWizard([this, chosen = !lots.isEmpty(), Then] {
+            if (!Then)
+                return;
+            if (!chosen)
+                throw Exception(QStringLiteral("Veuillez choisir le ou les lots de cet article."));
+            Then();
+        });
     });
 }

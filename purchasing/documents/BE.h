@@ -58,7 +58,11 @@ public:
     TProGrid *GC = nullptr;
     QToolButton *btnEdit = nullptr;
     QComboBox *TiersCode = nullptr;
-    QLabel *lTotaux = nullptr;
+    // The footer: who made the document and its totals, the discount and stamp changed by
+    // their buttons.
+    QLabel *EtabliPar = nullptr;
+    QLabel *MHT = nullptr, *MTVA = nullptr, *TIC = nullptr, *TTC = nullptr;
+    QLineEdit *eRemise = nullptr;
     TProGrid *GrilleBE = nullptr;
     TRecherche *rxREF = nullptr;
     TRecherche *rxD = nullptr;
@@ -91,7 +95,7 @@ public:
     TSaisiePrixBE *Prices = nullptr;
     QToolButton *Modifier = nullptr; // "Modifier le fournisseur"
     QCheckBox *eDette = nullptr;     // "BL - Facture": the receipt is its own supplier invoice
-    QToolButton *eTimbre = nullptr;
+    QLineEdit *eTimbre = nullptr;
     QToolButton *eKIT = nullptr; // on a saved receipt line: its kit broken down into components
     QWidget *tbKit = nullptr;    // "Kit" among the tabs under the lines
     TFKITBE *Kit = nullptr;
@@ -152,14 +156,14 @@ public:
     void ChangeSupplier();
     void LivrerBCF();
     void LivrerFacture();
-    // Ctrl + keypad divide in a picker: its current line is split over the lots chosen.
-    void DividePicked(TLinePicker *Picker);
+    // Ctrl + keypad divide in a picker: its current line is split over the lots chosen, which
+    // take its quantity; Then follows once they are (refused in French when none was).
+    void DividePicked(TLinePicker *Picker, std::function<void()> Then = {});
 
 protected:
     TBE(QWidget *parent, int DocumentNature);
     TBE(TDM_BE *Frame, QWidget *parent, int DocumentNature);
 
-    void keyPressEvent(QKeyEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
     void NewDocument() override;
     int NextDocumentNumber() override;
@@ -196,6 +200,7 @@ private:
     void supplierChosen();
     void dateChosen();
     void showTotals();
+    void buildTotals(QWidget *Doc, QBoxLayout *Totals);
     void buildReferences(QWidget *Doc, QBoxLayout *Head, QBoxLayout *Foot);
     void showReferences();
     int lotKind() const;

@@ -432,6 +432,13 @@ TDM_BE::ConfirmResult TDM_BE::writeEntry(const TBELineEntry &E, bool placeholder
         throw EEntryRefusal(QStringLiteral("Quantité invalide"), EEntryRefusal::Quantity);
     if (E.Prix < 0)
         throw EEntryRefusal(QStringLiteral("Erreur ! Prix négatif"), EEntryRefusal::Price);
+    if (const QString why = E.TvaVisible ? VatRateRefusal(E.TVA) : QString(); !why.isEmpty())
+        throw EEntryRefusal(why, EEntryRefusal::Vat);
+    // a line's discount is a percentage unless the line says it is an amount
+    const bool discountAmount =
+        !placeholder && DetailsBE->FieldByName(QStringLiteral("TREMISE"))->AsInteger() == 1;
+    if (const QString why = discountAmount ? QString() : DiscountRateRefusal(E.Remise); !why.isEmpty())
+        throw EEntryRefusal(why, EEntryRefusal::Discount);
     // no question is left waiting on the operator with the header's transaction open
     if (E.Prix == 0 && WithHeader)
         CommitAction(*WithHeader);
@@ -577,6 +584,8 @@ int TDM_BE::DeliverOrderLines(TDataSet *OrderLines, const QVariant &Order, int N
     const bool charges = BE->FieldByName(QStringLiteral("CHARGES"))->AsInteger() == 1;
     if (OrderLines->State() == dsEdit || OrderLines->State() == dsInsert)
         OrderLines->Post();
+    if (LotsRequired(Nature))
+        checkLotsChosen(OrderLines);
     QList<TLineValues> lines;
     for (OrderLines->First(); !OrderLines->Eof(); OrderLines->Next()) {
         const double open = FieldNumber(OrderLines, "QTE");
@@ -618,6 +627,9 @@ int TDM_BE::TakeDocumentLines(TDataSet *SourceLines, const QVariant &Document, b
     CanBE();
     if (SourceLines->State() == dsEdit || SourceLines->State() == dsInsert)
         SourceLines->Post();
+    // an invoice takes a receipt's lines in the lots they were received in
+    if (Nature == 0)
+        checkLotsChosen(SourceLines);
     QList<TLineValues> lines;
     for (SourceLines->First(); !SourceLines->Eof(); SourceLines->Next()) {
         const double liv = FieldNumber(SourceLines, "LIV");
@@ -635,6 +647,44 @@ int TDM_BE::TakeDocumentLines(TDataSet *SourceLines, const QVariant &Document, b
     }
     writeTakenLines(lines);
     return lines.size();
+}
+
+bool TDM_BE::LotsRequired(int Nature)
+{
+    return Nature == 0 || OptTypeGest[17];
+}
+
+bool TDM_BE::FindLineWithoutLot(TDataSet *Picked)
+{
+    if (!Picked || !Picked->Active() || Picked->IsEmpty())
+        return false;
+    if (Picked->State() == dsEdit || Picked->State() == dsInsert)
+        Picked->Post();
+    const TBookmark at = Picked->Bookmark();
+    for (Picked->First(); !Picked->Eof(); Picked->Next())
+        if (FieldNumber(Picked, "LIV") > 0 && Picked->FieldByName(QStringLiteral("LOT"))->AsInteger() == 0 &&
+            IsLotManaged(Picked->FieldByName(QStringLiteral("PRODUIT"))->AsInteger()))
+            return true;
+    Picked->GotoBookmark(at);
+    return false;
+}
+
+void TDM_BE::TakeNothingFrom(TDataSet *Picked)
+{
+    Picked->Edit();
+    Picked->FieldByName(QStringLiteral("LIV"))->setAsFloat(0);
+    Picked->Post();
+}
+
+void TDM_BE::checkLotsChosen(TDataSet *Picked)
+{
+    if (!FindLineWithoutLot(Picked))
+        return;
+    TField *d = Picked->FindField(QStringLiteral("D"));
+    throw Exception(
+        QStringLiteral("L'article « %1 » est géré par lots : choisissez le ou les lots de cette ligne "
+                       "avant de la prendre.")
+            .arg(d ? d->AsString().trimmed() : QString()));
 }
 
 void TDM_BE::writeTakenLines(const QList<TLineValues> &Lines)

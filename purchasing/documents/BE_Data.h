@@ -20,7 +20,7 @@ class TqoDataSet;
 class EEntryRefusal : public Exception
 {
 public:
-    enum Edit { Quantity, Price, None };
+    enum Edit { Quantity, Price, Vat, Discount, None };
     EEntryRefusal(const QString &Text, Edit Where) : Exception(Text), Where(Where) {}
     Edit Where;
 };
@@ -101,7 +101,18 @@ public:
     // most what is still to deliver) becomes a line carrying the order's key and line
     // number. Returns the lines written. All are written in one transaction, or none when the
     // database refuses one (the refusal is raised in French), and read back once.
+    // A lot-managed product is received only into lots chosen for it: a line of it still
+    // without a lot is refused in French, nothing written.
     int DeliverOrderLines(TDataSet *OrderLines, const QVariant &Order, int Nature, int Number);
+    // Whether the lines of a document of this nature go into chosen lots: always those of a
+    // receipt, an invoice's where the company lets invoices choose them.
+    static bool LotsRequired(int Nature);
+    // Goes to the first line taken from a picker (LIV above 0) whose product is lot-managed
+    // and whose lot is not chosen yet; false, not moving, when there is none.
+    static bool FindLineWithoutLot(TDataSet *Picked);
+    // The line a picker's lot choice replaced takes nothing itself any more: its quantity went
+    // to its lots.
+    static void TakeNothingFrom(TDataSet *Picked);
     // "Valider la sélection" of the document-line picker: each line of Document with a
     // quantity taken becomes a line that names the document and line it comes from; the
     // quantity multiplier is the source's when UseMult, else 1. Returns the lines written, all
@@ -122,6 +133,8 @@ private:
     ConfirmResult writeEntry(const TBELineEntry &Entry, bool Placeholder, TActionTransaction *WithHeader);
     // Lines taken from orders or other documents, written in one go, then read back.
     void writeTakenLines(const QList<TLineValues> &Lines);
+    // Refuses the picker's lines while one is of a lot-managed product without its lot.
+    static void checkLotsChosen(TDataSet *Picked);
     void BEBeforePost(TDataSet *D);
     void BECalcFields(TDataSet *D);
     void DetailsBEBeforePost(TDataSet *D);

@@ -110,8 +110,12 @@ void TLinePicker::AppendCopies(const QList<QPair<int, double>> &LotsAndQuantitie
         return;
     QVariantMap values;
     for (TField *f : Details->Fields())
-        if (f->FieldKind() == fkData)
+        if (f->FieldKind() == fkData) {
             values.insert(f->FieldName(), f->Value());
+            // the picker's lines are its own list, never written back: a line split over
+            // lots repeats the key of the line it copies
+            f->setProviderFlags(f->ProviderFlags() & ~pfInKey);
+        }
     for (const auto &lq : LotsAndQuantities) {
         Details->Append();
         for (auto it = values.cbegin(); it != values.cend(); ++it) {

@@ -410,6 +410,11 @@ void TBEIData::D10BeforePost(TDataSet *D)
         F(D, "BEI")->setValue(F(BEI, "CODE")->Value());
     if (F(D, "POIDS")->AsFloat() <= 0)
         throw Exception(QStringLiteral("La valeur du poids introduite n'est pas valide."));
+    CheckVatRate(F(D, "TVA")->AsFloat());
+    // a duty rate may pass 100 %, never fall below nothing
+    if (F(D, "TAUX")->AsFloat() < 0)
+        throw Exception(
+            QStringLiteral("Taux de droits de douane invalide : un taux ne peut pas être négatif."));
 }
 
 void TBEIData::D10CalcFields(TDataSet *D)
@@ -566,22 +571,31 @@ QString TBEIData::WhyNoSupplier(const QString &Typed, const QStringList &Offered
 {
     const std::optional<SomeParty> p = partyTyped(Typed);
     const QString why =
-        !p ? QStringLiteral("Fournisseur introuvable : aucun fournisseur n'a le code ou un nom commençant par « %1 »."
-                            "\nCréez-le dans « Fournisseurs » avec la catégorie « Etranger », puis tapez-le à "
-                            "nouveau.")
+        !p ? QStringLiteral(
+                 "Fournisseur introuvable : aucun fournisseur n'a le code ou un nom commençant par « %1 »."
+                 "\nCréez-le dans « Fournisseurs » avec la catégorie « Etranger », puis tapez-le à "
+                 "nouveau.")
                  .arg(Typed)
         : p->Frclt != 0 && p->Frclt != -1
-            ? QStringLiteral("« %1 » n'est pas un fournisseur.\nUn dossier d'importation se fait avec un fournisseur "
-                             "de la catégorie « Etranger ».")
+            ? QStringLiteral(
+                  "« %1 » n'est pas un fournisseur.\nUn dossier d'importation se fait avec un fournisseur "
+                  "de la catégorie « Etranger ».")
                   .arg(p->Name)
         : p->Tfx != 2
-            ? QStringLiteral("« %1 » n'est pas un fournisseur étranger : un dossier d'importation ne prend que les "
-                             "fournisseurs de la catégorie « Etranger ».\nLa catégorie se choisit à la création du "
-                             "fournisseur : choisissez un fournisseur étranger, ou créez-le dans « Fournisseurs » "
-                             "avec la catégorie « Etranger ».")
+            ? QStringLiteral(
+                  "« %1 » n'est pas un fournisseur étranger : un dossier d'importation ne prend que les "
+                  "fournisseurs de la catégorie « Etranger ».\nLa catégorie se choisit à la création du "
+                  "fournisseur : choisissez un fournisseur étranger, ou créez-le dans « Fournisseurs » "
+                  "avec la catégorie « Etranger ».")
                   .arg(p->Name)
-            : QStringLiteral("Le fournisseur « %1 » n'est pas dans les régions qui vous sont ouvertes.\nDemandez à "
-                             "l'administrateur de vous ouvrir sa région.")
+        : Offered.contains(p->Name)
+            ? QStringLiteral(
+                  "« %1 » n'est le code d'aucun fournisseur.\nTapez le code du fournisseur, ou le début "
+                  "de son nom dans la case du nom.")
+                  .arg(Typed)
+            : QStringLiteral(
+                  "Le fournisseur « %1 » n'est pas dans les régions qui vous sont ouvertes.\nDemandez à "
+                  "l'administrateur de vous ouvrir sa région.")
                   .arg(p->Name);
     return why + QStringLiteral("\n") +
            offeredText(QStringLiteral("Fournisseurs étrangers que vous pouvez choisir"),
@@ -592,14 +606,22 @@ QString TBEIData::WhyNoCustoms(const QString &Typed, const QStringList &Offered)
 {
     const std::optional<SomeParty> p = partyTyped(Typed);
     const QString why =
-        !p ? QStringLiteral("Douane introuvable : aucune douane n'a le code ou un nom commençant par « %1 ».\nCréez-la "
-                            "dans « Douanes », puis tapez-la à nouveau.")
+        !p ? QStringLiteral(
+                 "Douane introuvable : aucune douane n'a le code ou un nom commençant par « %1 ».\nCréez-la "
+                 "dans « Douanes », puis tapez-la à nouveau.")
                  .arg(Typed)
         : p->Frclt != 12
-            ? QStringLiteral("« %1 » n'est pas une douane.\nChoisissez une douane, ou créez-la dans « Douanes ».")
+            ? QStringLiteral(
+                  "« %1 » n'est pas une douane.\nChoisissez une douane, ou créez-la dans « Douanes ».")
                   .arg(p->Name)
-            : QStringLiteral("La douane « %1 » n'est pas dans les régions qui vous sont ouvertes.\nDemandez à "
-                             "l'administrateur de vous ouvrir sa région.")
+        : Offered.contains(p->Name)
+            ? QStringLiteral(
+                  "« %1 » n'est le code d'aucune douane.\nTapez le code de la douane, ou le début de son "
+                  "nom dans la case du nom.")
+                  .arg(Typed)
+            : QStringLiteral(
+                  "La douane « %1 » n'est pas dans les régions qui vous sont ouvertes.\nDemandez à "
+                  "l'administrateur de vous ouvrir sa région.")
                   .arg(p->Name);
     return why + QStringLiteral("\n") +
            offeredText(QStringLiteral("Douanes que vous pouvez choisir"),

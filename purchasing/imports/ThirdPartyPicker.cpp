@@ -104,9 +104,17 @@ void TThirdPartyPicker::choose(const Party &P)
 
 void TThirdPartyPicker::codeTyped()
 {
-    typed(CodeEdit->text().trimmed(), m_shown.Principal.trimmed(), [](const Party &P, const QString &Text) {
-        return P.Principal.trimmed().compare(Text, Qt::CaseInsensitive) == 0;
-    });
+    // a party's whole name typed where its code goes names it as surely as its code: taken
+    // when no party has that text for code
+    typed(CodeEdit->text().trimmed(), m_shown.Principal.trimmed(),
+          [this](const Party &P, const QString &Text) {
+              if (P.Principal.trimmed().compare(Text, Qt::CaseInsensitive) == 0)
+                  return true;
+              const bool aCode = std::any_of(m_parties.cbegin(), m_parties.cend(), [&Text](const Party &Q) {
+                  return Q.Principal.trimmed().compare(Text, Qt::CaseInsensitive) == 0;
+              });
+              return !aCode && P.Name.trimmed().compare(Text, Qt::CaseInsensitive) == 0;
+          });
 }
 
 void TThirdPartyPicker::nameTyped()

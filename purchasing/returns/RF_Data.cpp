@@ -365,6 +365,8 @@ bool TRFData::ConfirmLine(const TRFLineEntry &Entry)
     const double price = Entry.Prix > 0 ? Entry.Prix : 0;
     if (Entry.Qte <= 0)
         return false;
+    if (placeholder && Entry.Lot == 0 && LotToChoose(Entry.Produit))
+        throw Exception(QStringLiteral("Veuillez choisir le lot de cet article."));
     PostRF(Entry.Number);
     if (RF->IsEmpty())
         return false;
@@ -373,7 +375,7 @@ bool TRFData::ConfirmLine(const TRFLineEntry &Entry)
         F(DetailsRF, "PRODUIT")->setAsInteger(Entry.Produit);
         F(DetailsRF, "BE")->setAsInteger(0);
         F(DetailsRF, "NL")->setAsInteger(0);
-        F(DetailsRF, "LOT")->setAsInteger(0);
+        F(DetailsRF, "LOT")->setAsInteger(Entry.Lot);
     } else {
         DetailsRF->Edit();
     }
@@ -381,6 +383,11 @@ bool TRFData::ConfirmLine(const TRFLineEntry &Entry)
     F(DetailsRF, "QTE")->setAsFloat(Entry.Qte);
     PostDetailsRF();
     return true;
+}
+
+bool TRFData::LotToChoose(int Produit) const
+{
+    return F(RF, "STOCK")->AsInteger() == 1 && IsLotManaged(Produit);
 }
 
 int TRFData::CopyLines(TDataSet *Picked, bool UseMult)

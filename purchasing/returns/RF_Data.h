@@ -37,6 +37,7 @@ struct TRFLineEntry {
     double Qte = 0;
     double Prix = 0;
     int Number = 0; // the number typed for a new header
+    int Lot = 0;    // the lot the goods leave, for a lot-managed product sent back
 };
 
 // Supplier returns and credit notes: header, lines, the products offered. The database keeps
@@ -87,6 +88,9 @@ public:
     // A line typed by hand: appended on the placeholder row, else the current line's quantity and
     // price changed. False when nothing was written (no product, quantity not above 0, no header).
     bool ConfirmLine(const TRFLineEntry &Entry);
+    // Goods of a lot-managed product that leave the stock leave one lot: a new line of it
+    // needs its lot (refused in French without one).
+    bool LotToChoose(int Produit) const;
     // Copies the lines of Picked whose LIV is above 0 (MQX taken when UseMult); returns how many.
     int CopyLines(TDataSet *Picked, bool UseMult);
 

@@ -147,6 +147,7 @@ void TChargesF::beforePost(TDataSet *D)
     TField *tva = D->FieldByName(QStringLiteral("TVA"));
     if (tva->IsNull())
         tva->setValue(CompanyValue(QStringLiteral("TVA")));
+    CheckVatRate(tva->AsFloat());
     if (D->FieldByName(QStringLiteral("CODE"))->IsNull())
         D->FieldByName(QStringLiteral("CODE"))->setAsInteger(1);
     D->FieldByName(QStringLiteral("NATURE"))->setAsInteger(10);

@@ -9,6 +9,7 @@
 #include "components/Recherche.h"
 #include "purchasing/documents/BCF.h"
 #include "purchasing/documents/BE.h"
+#include "purchasing/returns/RF.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -92,6 +93,34 @@ inline TBCFF *NewOrder(const QList<QStringList> &Lines)
     Operator::Key(Qt::Key_F4);
     for (const QStringList &l : Lines)
         TypeLine(w->rxRef, l.value(0), l.value(1), l.value(2));
+    return w;
+}
+
+// A stocked product bought by the unit, at VAT Tva with a consumption tax of Tic a unit, managed
+// by lot or not (a fixture); false with a warning when the folder refuses it.
+inline bool AddProduct(int Code, const QString &Ref, const QString &Designation, double Tva, double Tic,
+                       bool Lots)
+{
+    return Operator::Exec(
+        QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA, RECEP, LIV, MPRIXLIV, "
+                       "MPRIXRECEP, UTIC, TIC, LOT) VALUES (%1, '%2', '%3', 1, %4, 1, 1, 1, 1, 1, "
+                       "%5, %6)")
+            .arg(Code)
+            .arg(Ref, Designation)
+            .arg(Tva)
+            .arg(Tic)
+            .arg(Lots ? 1 : 0));
+}
+
+// "Retours fournisseurs", "Nouveau", the supplier by the start of his name: the return's window,
+// or nullptr.
+inline TRFF *NewReturn()
+{
+    auto *w = Open<TRFF>(QStringLiteral("Retours fournisseurs"), QStringLiteral("TretoursF"));
+    if (!w || !Operator::ClickButton(QStringLiteral("Nouveau")) || !Operator::FocusOn(w->eDENOMINATION))
+        return nullptr;
+    Operator::Enter(QStringLiteral("Bra"));
+    Operator::Settle(50);
     return w;
 }
 

@@ -132,6 +132,9 @@ void TestImportWindows::initTestCase()
                                           "(2002, -1, 'FR0002', 'Birrificio Lombardo', 2)")));
     QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM) VALUES "
                                           "(2060, 12, 'DOU', 'Douane du port')")));
+    // a customs agent of no region whose name is longer than a short text column
+    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM) VALUES "
+                                          "(2061, 12, 'TMD', 'Transit Marseille Douane')")));
     QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO GC (CODE, LIBELLE, NATURE) VALUES (90, 'USD', 3)")));
     // The transport the disbursement notes pay for the customers.
     QVERIFY(Operator::Exec(QStringLiteral(
@@ -298,6 +301,24 @@ void TestImportWindows::pickersByCodeAndName_data()
                                  << "dou" << 2060 << "DOU" << office << "";
     QTest::newRow("office name start") << "eDenominationDouane"
                                        << "douane" << 2060 << "DOU" << office << "";
+    QTest::newRow("agent's whole long name") << "eDenominationDouane"
+                                             << "Transit Marseille Douane" << 2061 << "TMD"
+                                             << "Transit Marseille Douane"
+                                             << "";
+    QTest::newRow("agent's code") << "eCodeDouane"
+                                  << "tmd" << 2061 << "TMD"
+                                  << "Transit Marseille Douane"
+                                  << "";
+    // the agent's whole name typed where its code goes names it all the same; the start of a
+    // name there is told for what it is, not blamed on the regions
+    QTest::newRow("agent's whole name in the code box") << "eCodeDouane"
+                                                        << "transit marseille douane" << 2061 << "TMD"
+                                                        << "Transit Marseille Douane"
+                                                        << "";
+    QTest::newRow("a name's start in the code box") << "eCodeDouane"
+                                                    << "Transit Mar" << 0 << ""
+                                                    << ""
+                                                    << "« Transit Mar » n'est le code d'aucune douane.";
     QTest::newRow("a supplier is no office") << "eDenominationDouane"
                                              << "Birrificio" << 0 << ""
                                              << ""

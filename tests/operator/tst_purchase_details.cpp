@@ -466,12 +466,8 @@ void TestPurchaseDetails::invoicePickerCriteria()
 void TestPurchaseDetails::returnTakenFromTheReceiptByKeys()
 {
     QVERIFY(m_receipt != 0);
-    auto *w = PurchaseSteps::Open<TRFF>(QStringLiteral("Retours fournisseurs"), QStringLiteral("TretoursF"));
+    TRFF *w = PurchaseSteps::NewReturn();
     QVERIFY(w);
-    QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
-    QVERIFY(Operator::FocusOn(w->eDENOMINATION));
-    Operator::Enter(QStringLiteral("Bra"));
-    Operator::Settle(50);
     QCOMPARE(w->Fournisseur->Value(), 2001);
     QVERIFY(Operator::ShowTab(w->Details, QStringLiteral("Entrées")));
     TBESource *source = w->Source;

@@ -196,7 +196,7 @@ void TestRefusedCommit::refusedFirstReceiptLine()
     QCOMPARE(stored.value(0).toInt(), 1);
     QCOMPARE(stored.value(1).toDouble(), 7.0);
     QCOMPARE(Operator::Value(QStringLiteral("SELECT MHT FROM BE WHERE CODE=%1").arg(code)).toDouble(), 10.5);
-    QVERIFY2(w->lTotaux->text().contains(QStringLiteral("10,50")), qPrintable(w->lTotaux->text()));
+    QCOMPARE(w->MHT->text(), QStringLiteral("10,50"));
     QVERIFY(!w->TiersCode->isEnabled());
 }
 

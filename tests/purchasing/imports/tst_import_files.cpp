@@ -179,8 +179,20 @@ void TestImportFiles::declarationLinesComeFromTheDatabase()
     QCOMPARE(refusals.last(), QStringLiteral("La valeur du poids introduite n'est pas valide."));
     QCOMPARE(D->State(), dsEdit);
     F(D, "POIDS")->setAsFloat(2.5);
+    // a VAT rate or a duty rate no business has is refused the same way
+    F(D, "TVA")->setAsFloat(2020);
+    QVERIFY(!Guarded([&] { D->Post(); }));
+    QVERIFY2(refusals.last().startsWith(QStringLiteral("Taux de TVA invalide")), qPrintable(refusals.last()));
+    F(D, "TVA")->setAsFloat(19);
+    F(D, "TAUX")->setAsFloat(-5);
+    QVERIFY(!Guarded([&] { D->Post(); }));
+    QVERIFY2(refusals.last().startsWith(QStringLiteral("Taux de droits de douane invalide")),
+             qPrintable(refusals.last()));
+    QCOMPARE(D->State(), dsEdit);
+    F(D, "TAUX")->setAsFloat(5);
     D->Post();
     QCOMPARE(fx->value(QStringLiteral("SELECT POIDS FROM D10 WHERE NUMERO = 4")).toDouble(), 2.5);
+    QCOMPARE(fx->value(QStringLiteral("SELECT TVA FROM D10 WHERE NUMERO = 4")).toDouble(), 19.0);
 }
 
 void TestImportFiles::chargeAndExpenseSeries()
