@@ -1,5 +1,6 @@
 #include "sales/till/regCaisse.h"
 
+#include "components/GridRows.h"
 #include "components/ProGrid.h"
 #include "components/qoButton.h"
 #include "components/qoDataSet.h"
@@ -313,9 +314,12 @@ void TregCaisseF::GRGKeyPress()
     if (col == 2 && F(RG, "RENDU")->AsFloat() == 0 && (RG->State() != dsBrowse || !RG->IsEmpty())) {
         const int caisse = F(RG, "CAISSE")->AsInteger();
         const double recu = F(RG, "RECU")->AsFloat();
+        // The reference typed on the row (a cheque's number) is the cashier's too: it stays.
+        const QVariant reference = F(RG, "OBSERVATION")->Value();
         RG->Cancel();
         const double remaining = CalcReste();
         appendRow(caisse, recu, recu > remaining ? recu - remaining : 0);
+        F(RG, "OBSERVATION")->setValue(reference);
         SelectColumn(3);
         return;
     }
@@ -472,8 +476,9 @@ void TregCaisseF::placeEditors()
 {
     const bool rowShown = RG->Active() && (!RG->IsEmpty() || RG->State() == dsInsert);
     const int col = SelectedColumn();
-    const int active = GRG->DataLink ? std::max(0, GRG->DataLink->ActiveRecord()) : 0;
-    const int top = GRG->PaintedTitleHeight() + active * GRG->RowHeight();
+    // Where the grid paints the current row: a payment row being added is drawn below the
+    // stored ones, not over the row the cursor stood on before it.
+    const int top = CurrentRowTop(GRG);
     const int left = GRG->ColumnLeft(col);
     const int right = col + 1 < 4 ? GRG->ColumnLeft(col + 1) : left + 110;
     const QRect cell(left, top, std::max(40, right - left), std::max(20, GRG->CurrentRowHeight()));
@@ -524,8 +529,10 @@ bool TregCaisseF::eventFilter(QObject *Watched, QEvent *Event)
     auto *k = static_cast<QKeyEvent *>(Event);
     if (Watched == cbCaisse &&
         (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter || k->key() == Qt::Key_Right)) {
-        SelectColumn(1);
+        // The grid takes the focus and hands it to the editor of the reference's cell, so that
+        // the reference is typed at once.
         GRG->setFocus();
+        SelectColumn(1);
         return true;
     }
     if (Watched == eCell) {
