@@ -22,6 +22,8 @@
 #include <QLocale>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace
 {
 TField *F(TDataSet *D, const char *Name)
@@ -247,7 +249,8 @@ double TregCaisseF::CalcReste()
         if (RG->State() == dsInsert)
             paid += recu->AsFloat() - rendu->AsFloat();
     }
-    const double r = Montant - paid;
+    // Taken to the amounts' four decimals: what the rows settle exactly shows 0,00, not -0,00.
+    const double r = std::round((Montant - paid) * 10000) / 10000 + 0.0;
     reste->setText(QLocale(QLocale::French).toString(r, 'f', 2));
     return r;
 }

@@ -504,9 +504,15 @@ void TestPayments::nextPaymentShowsItsOwnLines_data()
     QTest::addColumn<int>("balanceNature"); // ANCIEN_SOLDE.NATURE: -1 a supplier's
     QTest::addColumn<int>("firstLine");     // the opening balances' NL
     QTest::addColumn<QString>("details");   // the allocations: table and payment column
-    QTest::newRow("customers") << "Documents de vente" << "Règlements client" << "TRGC" << "TMvtClient" << "CL0002"
-                               << 1002 << 0 << 9101 << "DETAILS_C:CODE";
-    QTest::newRow("suppliers") << "Documents d'achat" << "Règlements fournisseur" << "TRGF" << "TMvtFournisseur"
+    QTest::newRow("customers") << "Documents de vente"
+                               << "Règlements client"
+                               << "TRGC"
+                               << "TMvtClient"
+                               << "CL0002" << 1002 << 0 << 9101 << "DETAILS_C:CODE";
+    QTest::newRow("suppliers") << "Documents d'achat"
+                               << "Règlements fournisseur"
+                               << "TRGF"
+                               << "TMvtFournisseur"
                                << "FR0001" << 2001 << -1 << 9201 << "DETAILS_F:REGLEMENT";
 }
 
@@ -521,19 +527,22 @@ void TestPayments::nextPaymentShowsItsOwnLines()
     QFETCH(int, balanceNature);
     QFETCH(int, firstLine);
     QFETCH(QString, details);
-    const QString table = details.section(QLatin1Char(':'), 0, 0), key = details.section(QLatin1Char(':'), 1, 1);
+    const QString table = details.section(QLatin1Char(':'), 0, 0),
+                  key = details.section(QLatin1Char(':'), 1, 1);
     for (auto [line, amount] : {std::pair{firstLine, 50}, {firstLine + 1, 30}})
-        QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO ANCIEN_SOLDE (NL, TIERS, NATURE, OPDATE, INFOS, MONTANT) "
-                                              "VALUES (%1, %2, %3, CURRENT_DATE, 'Reprise %1', %4)")
-                                   .arg(line)
-                                   .arg(partyCode)
-                                   .arg(balanceNature)
-                                   .arg(amount)));
+        QVERIFY(Operator::Exec(
+            QStringLiteral("INSERT INTO ANCIEN_SOLDE (NL, TIERS, NATURE, OPDATE, INFOS, MONTANT) "
+                           "VALUES (%1, %2, %3, CURRENT_DATE, 'Reprise %1', %4)")
+                .arg(line)
+                .arg(partyCode)
+                .arg(balanceNature)
+                .arg(amount)));
     QVERIFY(Operator::Ribbon(page, button));
     QVERIFY(Operator::WaitForWindow(listClass));
     QTRY_VERIFY(Operator::MainWindow()->isEnabled());
     QList<int> payments;
-    for (auto [line, amount] : {std::pair{firstLine, QStringLiteral("50")}, {firstLine + 1, QStringLiteral("30")}}) {
+    for (auto [line, amount] :
+         {std::pair{firstLine, QStringLiteral("50")}, {firstLine + 1, QStringLiteral("30")}}) {
         Operator::ClearMessages();
         // Ctrl and the keypad's "+": the bar's "Nouveau", from the list and then from the
         // payment window itself.
@@ -555,7 +564,8 @@ void TestPayments::nextPaymentShowsItsOwnLines()
         Operator::Key(Qt::Key_E, Qt::ControlModifier);
         Operator::Settle(100);
         QVERIFY(Operator::MainWindowActive());
-        QCOMPARE(Operator::Messages(), QStringList{QStringLiteral("Le règlement n'a pas été épuisé en entier.")});
+        QCOMPARE(Operator::Messages(),
+                 QStringList{QStringLiteral("Le règlement n'a pas été épuisé en entier.")});
         payments << w->Data->Code();
         QVERIFY(payments.last() > 0 || payments.last() < -1);
         Operator::ClearMessages();

@@ -201,31 +201,34 @@ void TestTillPaper::ticketPrintedAddsUp()
                            qEnvironmentVariable("VORNA_SHOTS") + QStringLiteral("/till-ticket")});
 }
 
-// F10 on a ticket of 8,00: 5,00 received, Enter to the change, Enter: a second row holds the
-// 3,00 left. Its editors stand on the second row; a bank chosen there and a reference typed go
+// F10 on a ticket of 27,50: 20,00 received, Enter to the change, Enter: a second row holds the
+// 7,50 left. Its editors stand on the second row; a bank chosen there and a reference typed go
 // to the second payment, the first stays on the bar's cash desk.
 void TestTillPaper::secondPaymentRowOnItsOwnRow()
 {
     NewCounterTicket();
     FocusEntry();
-    Ring(BiereBarcode);
+    // The ticket printed above: 27,50, a total the database sums from amounts without tax.
+    Ring(CroqueBarcode, QStringLiteral("2*"));
+    Operator::Type(QStringLiteral("10%"));
+    Ring(BiereBarcode, QStringLiteral("2*"));
     Ring(CocaBarcode);
     const int ticket = Ticket();
     Operator::Key(Qt::Key_F10);
     TregCaisseF *pay = Till()->Reglement;
     QTRY_COMPARE(Operator::Focus(), static_cast<QWidget *>(pay->eCell));
-    QCOMPARE(pay->eCell->text(), QStringLiteral("8,00"));
+    QCOMPARE(pay->eCell->text(), QStringLiteral("27,50"));
     Operator::Key(Qt::Key_A, Qt::ControlModifier);
-    Operator::Type(QStringLiteral("5"));
-    QCOMPARE(pay->eCell->text(), QStringLiteral("5"));
+    Operator::Type(QStringLiteral("20"));
+    QCOMPARE(pay->eCell->text(), QStringLiteral("20"));
     Operator::Key(Qt::Key_Return);
     Operator::Key(Qt::Key_Return);
-    // The row proposed for the 3,00 left counts in what remains.
+    // The row proposed for the 7,50 left counts in what remains, which the rows settle exactly.
     QCOMPARE(pay->reste->text(), QStringLiteral("0,00"));
     QCOMPARE(pay->RG->RecordCount(), 1);
     QCOMPARE(pay->RG->State(), dsInsert);
     QCOMPARE(pay->SelectedColumn(), 2);
-    QCOMPARE(pay->eCell->text(), QStringLiteral("3,00"));
+    QCOMPARE(pay->eCell->text(), QStringLiteral("7,50"));
 
     // Where the grid paints its second row.
     TProGrid *grid = pay->GRG;
@@ -260,13 +263,13 @@ void TestTillPaper::secondPaymentRowOnItsOwnRow()
             .arg(ticket));
     QCOMPARE(rows.size(), 2);
     QCOMPARE(rows.at(0).at(0).toInt(), 1);
-    QCOMPARE(rows.at(0).at(1).toDouble(), 5.0);
+    QCOMPARE(rows.at(0).at(1).toDouble(), 20.0);
     QCOMPARE(rows.at(0).at(3).toString(), QString());
     QCOMPARE(rows.at(1).at(0).toInt(), 2);
-    QCOMPARE(rows.at(1).at(1).toDouble(), 3.0);
+    QCOMPARE(rows.at(1).at(1).toDouble(), 7.5);
     QCOMPARE(rows.at(1).at(2).toDouble(), 0.0);
     QCOMPARE(rows.at(1).at(3).toString(), QStringLiteral("CB-42"));
-    QCOMPARE(rows.at(1).at(4).toDouble(), 3.0);
+    QCOMPARE(rows.at(1).at(4).toDouble(), 7.5);
     Operator::Shot(QStringLiteral("till-second-payment-row"));
 }
 
