@@ -26,6 +26,7 @@ private slots:
     void initTestCase();
     void discountShownWithItsSign();
     void ticketPrintedAddsUp();
+    void kitchenSlipReadable();
     void secondPaymentRowOnItsOwnRow();
 };
 
@@ -199,6 +200,41 @@ void TestTillPaper::ticketPrintedAddsUp()
                           {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("110"),
                            QStringLiteral("-singlefile"), Operator::PrintedPath(printed.first()),
                            qEnvironmentVariable("VORNA_SHOTS") + QStringLiteral("/till-ticket")});
+}
+
+// "Imprimer commande (F6)" on that ticket: the kitchen's slip reads each dish with its quantity
+// on one row (the bar's drinks go on the bar's slip).
+void TestTillPaper::kitchenSlipReadable()
+{
+    const QStringList before = Operator::Printed();
+    auto *send = Till()->findChild<QWidget *>(QStringLiteral("ImprimerCuisine"));
+    QVERIFY(send);
+    Operator::Click(send);
+    Operator::Settle(300);
+    QCOMPARE(Operator::Messages(), QStringList());
+    QStringList printed = Operator::Printed();
+    for (const QString &f : before)
+        printed.removeOne(f);
+    QCOMPARE(printed.size(), 2);
+    QString kitchen, bar;
+    for (const QString &f : printed) {
+        const QString text = LaidOut(f);
+        (text.contains(QStringLiteral("Croque")) ? kitchen : bar) = text;
+        if (text.contains(QStringLiteral("Croque")) && qEnvironmentVariableIsSet("VORNA_SHOTS"))
+            QProcess::execute(QStringLiteral("pdftoppm"),
+                              {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("110"),
+                               QStringLiteral("-singlefile"), Operator::PrintedPath(f),
+                               qEnvironmentVariable("VORNA_SHOTS") + QStringLiteral("/till-kitchen-slip")});
+    }
+    static const QRegularExpression croque(QStringLiteral("^\\s*2\\s+Croque-monsieur\\s*$"),
+                                           QRegularExpression::MultilineOption);
+    QVERIFY2(croque.match(kitchen).hasMatch(), qPrintable(kitchen));
+    QVERIFY2(kitchen.contains(QStringLiteral("Ticket N° %1")
+                                  .arg(Till()->Data->VC->FieldByName(QStringLiteral("NUMERO"))->AsInteger())),
+             qPrintable(kitchen));
+    for (const QString &drink :
+         {QStringLiteral("Bière blonde pression 25 cl"), QStringLiteral("Coca-Cola 33 cl")})
+        QVERIFY2(bar.contains(drink) && !kitchen.contains(drink), qPrintable(bar));
 }
 
 // F10 on a ticket of 27,50: 20,00 received, Enter to the change, Enter: a second row holds the
