@@ -68,6 +68,21 @@ void Ring(const QString &Barcode, const QString &After = QString())
     Operator::Settle(50);
 }
 
+// The till's pad button Button (by its name) pressed: the files it printed.
+QStringList PrintedByButton(const QString &Button)
+{
+    const QStringList before = Operator::Printed();
+    auto *button = Till()->findChild<QWidget *>(Button);
+    if (!button)
+        return {};
+    Operator::Click(button);
+    Operator::Settle(300);
+    QStringList printed = Operator::Printed();
+    for (const QString &f : before)
+        printed.removeOne(f);
+    return printed;
+}
+
 } // namespace
 
 void TestTillPaper::initTestCase()
@@ -123,15 +138,8 @@ void TestTillPaper::ticketPrintedAddsUp()
             .toDouble();
     // 2 × 8,50 less 10 %, 2 × 4,20, 3,80.
     QCOMPARE(Cents(total), Cents(27.50));
-    const QStringList before = Operator::Printed();
-    auto *print = Till()->findChild<QWidget *>(QStringLiteral("Imprimer"));
-    QVERIFY(print);
-    Operator::Click(print);
-    Operator::Settle(300);
+    const QStringList printed = PrintedByButton(QStringLiteral("Imprimer"));
     QCOMPARE(Operator::Messages(), QStringList());
-    QStringList printed = Operator::Printed();
-    for (const QString &f : before)
-        printed.removeOne(f);
     QCOMPARE(printed.size(), 1);
     const QString text = LaidOut(printed.first());
 
@@ -206,15 +214,8 @@ void TestTillPaper::ticketPrintedAddsUp()
 // on one row (the bar's drinks go on the bar's slip).
 void TestTillPaper::kitchenSlipReadable()
 {
-    const QStringList before = Operator::Printed();
-    auto *send = Till()->findChild<QWidget *>(QStringLiteral("ImprimerCuisine"));
-    QVERIFY(send);
-    Operator::Click(send);
-    Operator::Settle(300);
+    const QStringList printed = PrintedByButton(QStringLiteral("ImprimerCuisine"));
     QCOMPARE(Operator::Messages(), QStringList());
-    QStringList printed = Operator::Printed();
-    for (const QString &f : before)
-        printed.removeOne(f);
     QCOMPARE(printed.size(), 2);
     QString kitchen, bar;
     for (const QString &f : printed) {
