@@ -77,10 +77,7 @@ QStringList PrintedByButton(const QString &Button)
         return {};
     Operator::Click(button);
     Operator::Settle(300);
-    QStringList printed = Operator::Printed();
-    for (const QString &f : before)
-        printed.removeOne(f);
-    return printed;
+    return NewlyPrinted(before);
 }
 
 } // namespace
