@@ -315,6 +315,11 @@ void TregCaisseF::GRGKeyPress()
         return;
     const int col = SelectedColumn();
     if (col == 2 && F(RG, "RENDU")->AsFloat() == 0 && (RG->State() != dsBrowse || !RG->IsEmpty())) {
+        if (!F(RG, "CODE")->IsNull()) {
+            keepStoredRow();
+            SelectColumn(3);
+            return;
+        }
         const int caisse = F(RG, "CAISSE")->AsInteger();
         const double recu = F(RG, "RECU")->AsFloat();
         // The reference typed on the row (a cheque's number) is the cashier's too: it stays.
@@ -342,6 +347,27 @@ void TregCaisseF::GRGKeyPress()
         return;
     }
     SelectColumn(col + 1);
+}
+
+void TregCaisseF::keepStoredRow()
+{
+    // A payment already stored, changed or left as it was, stays that payment: its change is
+    // worked out on it against what the other rows leave to pay, and no row is added (a row
+    // added here would be stored as a second payment of the same money).
+    const int current = RG->RecNo() - 1;
+    TField *recu = F(RG, "RECU"), *rendu = F(RG, "RENDU");
+    double others = 0;
+    for (int r = 0; r < RG->RecordCount(); ++r)
+        if (r != current)
+            others += RG->valueAt(r, recu).toDouble() - RG->valueAt(r, rendu).toDouble();
+    const double remaining = std::round((Montant - others) * 10000) / 10000;
+    const double excess = std::round((recu->AsFloat() - remaining) * 10000) / 10000;
+    if (excess > 0) {
+        if (RG->State() == dsBrowse)
+            RG->Edit();
+        rendu->setAsFloat(excess);
+    }
+    CalcReste();
 }
 
 void TregCaisseF::MinusClick()

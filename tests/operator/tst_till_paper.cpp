@@ -289,19 +289,32 @@ void TestTillPaper::secondPaymentRowOnItsOwnRow()
     Operator::Key(Qt::Key_Return);
     QCOMPARE(pay->reste->text(), QStringLiteral("0,00"));
     QCOMPARE(Operator::Messages(), QStringList());
+    // The customer hands over a 10 note for the second row after all: typed over its stored
+    // amount, the row gives 2,50 back and stays the one payment.
+    QCOMPARE(pay->SelectedColumn(), 2);
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(pay->eCell));
+    Operator::Key(Qt::Key_A, Qt::ControlModifier);
+    Operator::Type(QStringLiteral("10"));
+    Operator::Key(Qt::Key_Return);
+    QCOMPARE(pay->SelectedColumn(), 3);
+    QCOMPARE(pay->eCell->text(), QStringLiteral("2,50"));
+    Operator::Key(Qt::Key_Return);
+    QCOMPARE(pay->RG->RecordCount(), 2);
+    QCOMPARE(pay->RG->State(), dsBrowse);
+    QCOMPARE(pay->reste->text(), QStringLiteral("0,00"));
 
     const auto rows = Operator::Rows(
         QStringLiteral(
             "SELECT R.CAISSE, R.RECU, R.RENDU, COALESCE(R.OBSERVATION, ''), D.MONTANT FROM REGLEMENT_C R "
-            "JOIN DETAILS_C D ON D.CODE=R.CODE WHERE D.DOCUMENT=3 AND D.NUMERO=%1 ORDER BY R.RECU DESC")
+            "JOIN DETAILS_C D ON D.CODE=R.CODE WHERE D.DOCUMENT=3 AND D.NUMERO=%1 ORDER BY R.CAISSE")
             .arg(ticket));
     QCOMPARE(rows.size(), 2);
     QCOMPARE(rows.at(0).at(0).toInt(), 1);
     QCOMPARE(rows.at(0).at(1).toDouble(), 20.0);
     QCOMPARE(rows.at(0).at(3).toString(), QString());
     QCOMPARE(rows.at(1).at(0).toInt(), 2);
-    QCOMPARE(rows.at(1).at(1).toDouble(), 7.5);
-    QCOMPARE(rows.at(1).at(2).toDouble(), 0.0);
+    QCOMPARE(rows.at(1).at(1).toDouble(), 10.0);
+    QCOMPARE(rows.at(1).at(2).toDouble(), 2.5);
     QCOMPARE(rows.at(1).at(3).toString(), QStringLiteral("CB-42"));
     QCOMPARE(rows.at(1).at(4).toDouble(), 7.5);
     Operator::Shot(QStringLiteral("till-second-payment-row"));
