@@ -1,5 +1,6 @@
 #include "documents/lineentry/LineEntryOverlay.h"
 
+#include "components/GridRows.h"
 #include "components/ProGrid.h"
 #include "core/mainwindow/FocusRoutines.h"
 #include "documents/lineentry/RowDropDown.h"
@@ -41,15 +42,7 @@ void TLineEntryOverlay::AddAtRowEnd(QWidget *Widget, bool First)
 
 QRect TLineEntryOverlay::CurrentRowRect() const
 {
-    int row = 0;
-    if (m_grid->DataLink && m_grid->DataLink->Active()) {
-        // A record being appended is drawn at its own place, not at the cursor's.
-        TDataSet *ds = m_grid->DataLink->DataSet();
-        const int ins = ds ? ds->insertRow() : -1;
-        row = qMax(0, ins >= 0 ? ins - m_grid->DataLink->FirstRecord() : m_grid->DataLink->ActiveRecord());
-    }
-    const int top = m_grid->PaintedTitleHeight() + row * m_grid->RowHeight();
-    return QRect(0, top, m_grid->viewport()->width(), m_grid->CurrentRowHeight());
+    return QRect(0, CurrentRowTop(m_grid), m_grid->viewport()->width(), m_grid->CurrentRowHeight());
 }
 
 void TLineEntryOverlay::Place()

@@ -347,6 +347,12 @@ void TPaymentData::OpenDetails()
     Details->FieldByName(m_side.DetailsKey)->setDefaultExpression(QString::number(code));
 }
 
+bool TPaymentData::DetailsShownFor(int Code) const
+{
+    const QVariant shown = QD->ParamByName(m_side.DetailsKey)->Value();
+    return Details->Active() && !shown.isNull() && shown.toInt() == Code;
+}
+
 void TPaymentData::OpenPayment(int Code)
 {
     RG_->Close();
@@ -408,7 +414,7 @@ bool TPaymentData::HasPayment() const
 void TPaymentData::AppendDetail(int Kind, int DocumentCode, int Echeance, TMoney Amount)
 {
     // The lines shown must be those of this payment (a new one got its key on its first save).
-    if (!Details->Active() || QD->ParamByName(m_side.DetailsKey)->Value().toInt() != Code())
+    if (!DetailsShownFor(Code()))
         OpenDetails();
     Details->Append();
     Details->FieldByName(m_side.DetailsKey)->setAsInteger(Code());

@@ -78,6 +78,9 @@ public:
     bool IsRG(int TDocument, int TX) const;
     void OpenDocuments();
     void OpenDetails();
+    // Whether the allocation lines shown are those of payment Code (-1: a payment not saved yet,
+    // which has none).
+    bool DetailsShownFor(int Code) const;
     // Whether the signed-in user may delete (or change) this payment: 0 allowed, 1 another
     // user's payment, 2 too old or not the user's last one.
     int CanRG() const;

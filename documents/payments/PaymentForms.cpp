@@ -2,6 +2,7 @@
 #include "documents/payments/PaymentForms.h"
 
 #include "components/GraphBtn.h"
+#include "components/GridRows.h"
 #include "components/ProGrid.h"
 #include "components/qoDBEdit.h"
 #include "components/qoDBLookupEdit.h"
@@ -504,9 +505,11 @@ bool TPaymentWindow::eMontantDetailKeyDown(int Key)
     switch (Key) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        D->UpdateRecord();
-        if (D->State() == dsEdit || D->State() == dsInsert)
+        // Enter on an amount left as it was only moves on.
+        if (D->State() == dsEdit || D->State() == dsInsert) {
+            D->UpdateRecord();
             D->Post();
+        }
         D->Next();
         placeDetailEditors();
         return true;
@@ -648,7 +651,9 @@ void TPaymentWindow::NavigatorScroll()
     if (!n.isNull())
         eNumero->setValue(n.toInt());
     const int code = Data->Code();
-    if (code != eCODE) {
+    // A new payment (code -1, as "no payment" is) shows no line: the lines of the payment shown
+    // before it would otherwise stay, and be taken for its own.
+    if (code != eCODE || !Data->DetailsShownFor(code)) {
         eCODE = code;
         Data->OpenDetails();
         if (Documents->currentIndex() == 1)
@@ -678,8 +683,7 @@ void TPaymentWindow::placeDetailEditors()
         return;
     // Over the current line: the delete button at the right end of its first cell, the
     // amount editor over its amount cell.
-    const int row =
-        PiecesAffectees->PaintedTitleHeight() + (Data->Details->RecNo() - 1) * PiecesAffectees->RowHeight();
+    const int row = CurrentRowTop(PiecesAffectees);
     const int h = PiecesAffectees->RowHeight();
     const int second = PiecesAffectees->ColumnLeft(1);
     Minus->setGeometry(second - h - 1, row, h, h);

@@ -345,6 +345,11 @@ void TVACData::OpenDetails()
         Lines->OpenEmpty();
     else
         Lines->Open();
+    // The discount column says what the number is: a rate with "%", or an amount.
+    F(Lines, "REMISE")->OnGetText = [](TField *Sender, QString &Text, bool DisplayText) {
+        if (DisplayText && Sender->DataSet())
+            Text = DiscountText(Sender->AsFloat(), F(Sender->DataSet(), "TREMISE")->AsInteger());
+    };
 }
 
 int TVACData::NewTicketTable() const

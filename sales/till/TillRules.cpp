@@ -51,6 +51,21 @@ QString LockedTicketText(int Reason, bool WithDigit)
     return t;
 }
 
+QString DiscountText(double Remise, int TRemise)
+{
+    if (std::abs(Remise) < 0.0000005)
+        return QString();
+    if (TRemise == 1)
+        return MoneyText(Remise);
+    // As many decimals as the rate has (10 %, 12,5 %), never the field's trailing zeros.
+    QString rate = QLocale(QLocale::French).toString(Remise, 'f', 4);
+    while (rate.endsWith(QLatin1Char('0')))
+        rate.chop(1);
+    if (rate.endsWith(QLatin1Char(',')))
+        rate.chop(1);
+    return rate + QStringLiteral(" %");
+}
+
 EntryKeyOutcome InterpretEntryKey(QChar Key, const QString &Text, const TillLine &Line, int LockReason,
                                   bool MayDiscount)
 {

@@ -62,6 +62,10 @@ EntryKeyOutcome InterpretEntryKey(QChar Key, const QString &Text, const TillLine
 // The refusal of a change to a locked ticket, with or without the reason digit glued on.
 QString LockedTicketText(int Reason, bool WithDigit);
 
+// How a line's discount reads in the ticket grid: a percentage with "%" (TRemise 0), an amount
+// per unit as money (TRemise 1), nothing where there is none.
+QString DiscountText(double Remise, int TRemise);
+
 // ---- The product list's prices --------------------------------------------------------------
 struct PriceRow {
     int Nature = 0;

@@ -1,5 +1,6 @@
 #include "sales/till/regCaisse.h"
 
+#include "components/GridRows.h"
 #include "components/ProGrid.h"
 #include "components/qoButton.h"
 #include "components/qoDataSet.h"
@@ -20,6 +21,8 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace
 {
@@ -246,7 +249,8 @@ double TregCaisseF::CalcReste()
         if (RG->State() == dsInsert)
             paid += recu->AsFloat() - rendu->AsFloat();
     }
-    const double r = Montant - paid;
+    // Taken to the amounts' four decimals: what the rows settle exactly shows 0,00, not -0,00.
+    const double r = std::round((Montant - paid) * 10000) / 10000 + 0.0;
     reste->setText(QLocale(QLocale::French).toString(r, 'f', 2));
     return r;
 }
@@ -311,11 +315,19 @@ void TregCaisseF::GRGKeyPress()
         return;
     const int col = SelectedColumn();
     if (col == 2 && F(RG, "RENDU")->AsFloat() == 0 && (RG->State() != dsBrowse || !RG->IsEmpty())) {
+        if (!F(RG, "CODE")->IsNull()) {
+            keepStoredRow();
+            SelectColumn(3);
+            return;
+        }
         const int caisse = F(RG, "CAISSE")->AsInteger();
         const double recu = F(RG, "RECU")->AsFloat();
+        // The reference typed on the row (a cheque's number) is the cashier's too: it stays.
+        const QVariant reference = F(RG, "OBSERVATION")->Value();
         RG->Cancel();
         const double remaining = CalcReste();
         appendRow(caisse, recu, recu > remaining ? recu - remaining : 0);
+        F(RG, "OBSERVATION")->setValue(reference);
         SelectColumn(3);
         return;
     }
@@ -335,6 +347,27 @@ void TregCaisseF::GRGKeyPress()
         return;
     }
     SelectColumn(col + 1);
+}
+
+void TregCaisseF::keepStoredRow()
+{
+    // A payment already stored, changed or left as it was, stays that payment: its change is
+    // worked out on it against what the other rows leave to pay, and no row is added (a row
+    // added here would be stored as a second payment of the same money).
+    const int current = RG->RecNo() - 1;
+    TField *recu = F(RG, "RECU"), *rendu = F(RG, "RENDU");
+    double others = 0;
+    for (int r = 0; r < RG->RecordCount(); ++r)
+        if (r != current)
+            others += RG->valueAt(r, recu).toDouble() - RG->valueAt(r, rendu).toDouble();
+    const double remaining = std::round((Montant - others) * 10000) / 10000;
+    const double excess = std::round((recu->AsFloat() - remaining) * 10000) / 10000;
+    if (excess > 0) {
+        if (RG->State() == dsBrowse)
+            RG->Edit();
+        rendu->setAsFloat(excess);
+    }
+    CalcReste();
 }
 
 void TregCaisseF::MinusClick()
@@ -472,8 +505,9 @@ void TregCaisseF::placeEditors()
 {
     const bool rowShown = RG->Active() && (!RG->IsEmpty() || RG->State() == dsInsert);
     const int col = SelectedColumn();
-    const int active = GRG->DataLink ? std::max(0, GRG->DataLink->ActiveRecord()) : 0;
-    const int top = GRG->PaintedTitleHeight() + active * GRG->RowHeight();
+    // Where the grid paints the current row: a payment row being added is drawn below the
+    // stored ones, not over the row the cursor stood on before it.
+    const int top = CurrentRowTop(GRG);
     const int left = GRG->ColumnLeft(col);
     const int right = col + 1 < 4 ? GRG->ColumnLeft(col + 1) : left + 110;
     const QRect cell(left, top, std::max(40, right - left), std::max(20, GRG->CurrentRowHeight()));
@@ -524,8 +558,10 @@ bool TregCaisseF::eventFilter(QObject *Watched, QEvent *Event)
     auto *k = static_cast<QKeyEvent *>(Event);
     if (Watched == cbCaisse &&
         (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter || k->key() == Qt::Key_Right)) {
-        SelectColumn(1);
+        // The grid takes the focus and hands it to the editor of the reference's cell, so that
+        // the reference is typed at once.
         GRG->setFocus();
+        SelectColumn(1);
         return true;
     }
     if (Watched == eCell) {

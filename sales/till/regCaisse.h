@@ -76,6 +76,7 @@ private:
     void reopenRG();
     void placeEditors();
     void appendRow(int Caisse, double Recu, double Rendu);
+    void keepStoredRow();
     void writeCell();
     void fillCaisses();
     bool m_reload = false;

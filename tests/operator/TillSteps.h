@@ -97,6 +97,15 @@ inline void NewCounterTicket(QStringList *Begun = nullptr)
     QCOMPARE(Till()->Data->VC->State(), dsInsert);
 }
 
+// The files printed since the list Before was taken.
+inline QStringList NewlyPrinted(const QStringList &Before)
+{
+    QStringList now = Operator::Printed();
+    for (const QString &f : Before)
+        now.removeOne(f);
+    return now;
+}
+
 // The home screen's "Salle": the till, the order entry focused.
 inline void OpenTill()
 {

@@ -35,6 +35,8 @@ private slots:
     void partiesOfferedOnReturn();
     void selectedAmountReadable_data();
     void selectedAmountReadable();
+    void nextPaymentShowsItsOwnLines_data();
+    void nextPaymentShowsItsOwnLines();
 
 private:
     qint64 m_lastPayment = 0;
@@ -485,6 +487,119 @@ void TestPayments::selectedAmountReadable()
         }
     }
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+}
+
+// Two payments entered one after the other in the same window, each allocated by hand to an
+// opening balance of the third party, the first one's line then typed over and Enter pressed
+// again on it unchanged: no message; the second payment starts with no line (the first one's
+// are not shown as its own), and each payment keeps its own lines in the folder.
+void TestPayments::nextPaymentShowsItsOwnLines_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("listClass");
+    QTest::addColumn<QString>("windowClass");
+    QTest::addColumn<QString>("party");
+    QTest::addColumn<int>("partyCode");
+    QTest::addColumn<int>("balanceNature"); // ANCIEN_SOLDE.NATURE: -1 a supplier's
+    QTest::addColumn<int>("firstLine");     // the opening balances' NL
+    QTest::addColumn<QString>("details");   // the allocations: table and payment column
+    QTest::newRow("customers") << "Documents de vente"
+                               << "Règlements client"
+                               << "TRGC"
+                               << "TMvtClient"
+                               << "CL0002" << 1002 << 0 << 9101 << "DETAILS_C:CODE";
+    QTest::newRow("suppliers") << "Documents d'achat"
+                               << "Règlements fournisseur"
+                               << "TRGF"
+                               << "TMvtFournisseur"
+                               << "FR0001" << 2001 << -1 << 9201 << "DETAILS_F:REGLEMENT";
+}
+
+void TestPayments::nextPaymentShowsItsOwnLines()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, button);
+    QFETCH(QString, listClass);
+    QFETCH(QString, windowClass);
+    QFETCH(QString, party);
+    QFETCH(int, partyCode);
+    QFETCH(int, balanceNature);
+    QFETCH(int, firstLine);
+    QFETCH(QString, details);
+    const QString table = details.section(QLatin1Char(':'), 0, 0),
+                  key = details.section(QLatin1Char(':'), 1, 1);
+    for (auto [line, amount] : {std::pair{firstLine, 50}, {firstLine + 1, 30}})
+        QVERIFY(Operator::Exec(
+            QStringLiteral("INSERT INTO ANCIEN_SOLDE (NL, TIERS, NATURE, OPDATE, INFOS, MONTANT) "
+                           "VALUES (%1, %2, %3, CURRENT_DATE, 'Reprise %1', %4)")
+                .arg(line)
+                .arg(partyCode)
+                .arg(balanceNature)
+                .arg(amount)));
+    QVERIFY(Operator::Ribbon(page, button));
+    QVERIFY(Operator::WaitForWindow(listClass));
+    QTRY_VERIFY(Operator::MainWindow()->isEnabled());
+    QList<int> payments;
+    for (auto [line, amount] :
+         {std::pair{firstLine, QStringLiteral("50")}, {firstLine + 1, QStringLiteral("30")}}) {
+        Operator::ClearMessages();
+        // Ctrl and the keypad's "+": the bar's "Nouveau", from the list and then from the
+        // payment window itself.
+        Operator::Key(Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
+        QVERIFY(Operator::WaitForWindow(windowClass));
+        Operator::Settle(100);
+        Operator::MainWindowActive();
+        TPaymentWindow *w = PaymentWindow();
+        QVERIFY(w);
+        QVERIFY2(w->Data->Details->IsEmpty(), "a new payment shows the lines of the payment shown before it");
+        QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->eMontant));
+        Operator::Key(Qt::Key_A, Qt::ControlModifier);
+        Operator::Enter(amount);
+        Operator::Type(party);
+        Operator::Key(Qt::Key_Return);
+        Operator::Settle(50);
+        QCOMPARE(w->ePrincipal->text(), party);
+        Operator::Answer(QStringLiteral("pas été épuisé en entier"), 1);
+        Operator::Key(Qt::Key_E, Qt::ControlModifier);
+        Operator::Settle(100);
+        QVERIFY(Operator::MainWindowActive());
+        QCOMPARE(Operator::Messages(),
+                 QStringList{QStringLiteral("Le règlement n'a pas été épuisé en entier.")});
+        payments << w->Data->Code();
+        QVERIFY(payments.last() > 0 || payments.last() < -1);
+        Operator::ClearMessages();
+        QVERIFY(Operator::ShowTab(w->Documents, QStringLiteral("Pièces non réglées")));
+        QVERIFY(Operator::ClickRow(w->PiecesNonAffectees, QStringLiteral("CODE"), line, 1));
+        Operator::Key(Qt::Key_Return);
+        Operator::Settle(100);
+        QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+        // The opening balance settled, the allocated lines come back: the line typed over, then
+        // Enter on it again as it stands.
+        QVERIFY(Operator::ShowTab(w->Documents, QStringLiteral("Pièces assignées")));
+        QCOMPARE(w->Data->Details->RecordCount(), 1);
+        QVERIFY(Operator::ClickRow(w->PiecesAffectees, QStringLiteral("NUMERO"), line, 0));
+        QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->eMontantDetail));
+        // The amount's editor stands on the line's row.
+        QCOMPARE(w->eMontantDetail->geometry().top(), w->PiecesAffectees->PaintedTitleHeight());
+        Operator::Key(Qt::Key_A, Qt::ControlModifier);
+        Operator::Enter(QString::number(amount.toInt() - 10));
+        Operator::Key(Qt::Key_Return);
+        Operator::Settle(100);
+        QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    }
+    QCOMPARE(payments.size(), 2);
+    QVERIFY(payments.at(0) != payments.at(1));
+    for (int i = 0; i < 2; ++i) {
+        const QList<QVariantList> lines =
+            Operator::Rows(QStringLiteral("SELECT DOCUMENT, NUMERO, MONTANT FROM %1 WHERE %2=%3")
+                               .arg(table, key)
+                               .arg(payments.at(i)));
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE(lines.first().at(0).toInt(), 0);
+        QCOMPARE(lines.first().at(1).toInt(), firstLine + i);
+        QCOMPARE(lines.first().at(2).toDouble(), i == 0 ? 40.0 : 20.0);
+    }
 }
 
 OPERATOR_TEST_MAIN(TestPayments)

@@ -115,14 +115,6 @@ void DesignMode(bool On)
     QCOMPARE(box->isChecked(), On);
 }
 
-QStringList NewlyPrinted(const QStringList &Before)
-{
-    QStringList now = Operator::Printed();
-    for (const QString &f : Before)
-        now.removeOne(f);
-    return now;
-}
-
 } // namespace
 
 void TestTillWindows::initTestCase()

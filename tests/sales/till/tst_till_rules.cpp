@@ -244,6 +244,36 @@ private slots:
             QVERIFY2(qAbs(gotTtc.toDouble() - ttc.toDouble()) < 1e-9, qPrintable(gotTtc.toString()));
     }
 
+    // The ticket grid's discount column: a rate with "%" and no trailing zeros, an amount as
+    // money, nothing for none.
+    void discountText_data()
+    {
+        QTest::addColumn<double>("remise");
+        QTest::addColumn<int>("tremise");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("rate") << 10.0 << 0 << "10 %";
+        QTest::newRow("rate with a decimal") << 12.5 << 0 << "12,5 %";
+        QTest::newRow("rate of four decimals") << 3.3333 << 0 << "3,3333 %";
+        QTest::newRow("none") << 0.0 << 0 << "";
+        QTest::newRow("none as an amount") << 0.0 << 1 << "";
+        QTest::newRow("amount") << 1.5 << 1 << "1,50";
+    }
+    void discountText()
+    {
+        QFETCH(double, remise);
+        QFETCH(int, tremise);
+        QFETCH(QString, shown);
+        const QString text = DiscountText(remise, tremise);
+        if (tremise == 1 && !shown.isEmpty()) {
+            // Money as the workstation writes it (its separator and currency): no "%".
+            QVERIFY2(text.startsWith(QStringLiteral("1")) && text.contains(QStringLiteral("50")) &&
+                         !text.contains(QLatin1Char('%')),
+                     qPrintable(text));
+            return;
+        }
+        QCOMPARE(text, shown);
+    }
+
     void paymentProposal()
     {
         QCOMPARE(ProposeForRemaining(40).Recu, 40.0);
