@@ -47,10 +47,12 @@ void TestMissionInvoice::invoicePrintsItsMissions()
     QCOMPARE(pdfs.size(), 1);
     const QString text = Operator::PrintedText(pdfs.first());
     for (const QString &expected :
-         {QStringLiteral("Facture N° 00012"), QStringLiteral("Du %1").arg(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))),
+         {QStringLiteral("Facture N° 00012"),
+          QStringLiteral("Date : %1").arg(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))),
           QStringLiteral("Agence Immobilière Bellecour"), QStringLiteral("Lyon->Grenoble"),
           QStringLiteral("Palettes de boissons"), QStringLiteral("Complet"), QStringLiteral("200,00"),
-          QStringLiteral("250,00"), QStringLiteral("300,00"), QStringLiteral("Total TTC : 540,00")})
+          QStringLiteral("250,00"), QStringLiteral("Total HT"), QStringLiteral("450,00"),
+          QStringLiteral("90,00"), QStringLiteral("Total TTC"), QStringLiteral("540,00")})
         QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" missing in:\n") + text));
 }
 

@@ -403,7 +403,7 @@ void TestPrintedDocuments::documentPrinted_data()
     const QString purchases = QStringLiteral("Documents d'achat");
     const QString year = QString::number(QDate::currentDate().year());
     const QString today = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
-    const QString terms = QStringLiteral("Conditions de paiement : Virement à 30 jours - Échéance : %1")
+    const QString terms = QStringLiteral("Mode de paiement : Virement à 30 jours - Échéance : %1")
                               .arg(QDate::currentDate().addDays(30).toString(QStringLiteral("dd/MM/yyyy")));
     const QString ht = QStringLiteral("Total HT");
     const QStringList customer = {QStringLiteral("Agence Immobilière Bellecour"),
