@@ -5,6 +5,12 @@
 // between the lines and the total adds up, the VAT table agrees with its bases. Shared by the
 // operator tests that print documents.
 
+#include "tests/support/Operator.h"
+
+#include "components/ProGrid.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/DataSource.h"
+
 #include <QList>
 #include <QPair>
 #include <QProcess>
@@ -207,5 +213,30 @@ struct PrintedDocument {
         return f;
     }
 };
+
+// The row of Window's lists whose Key holds Code clicked; false when no list shows it.
+inline bool PickDocument(QWidget *Window, const QString &Key, int Code)
+{
+    for (TProGrid *g : Window->findChildren<TProGrid *>())
+        if (g->isVisible() && g->DataSource() && g->DataSource()->DataSet() &&
+            g->DataSource()->DataSet()->FindField(Key) && Operator::ClickRow(g, Key, Code))
+            return true;
+    return false;
+}
+
+// "Imprimer" clicked on the window on screen and Report chosen in the runner's dialog: the path
+// of the one file this print made, empty when it made none or several.
+inline QString PrintWith(const QString &Report)
+{
+    const QStringList before = Operator::Printed();
+    const auto chosen = Operator::ChooseReport(Report);
+    if (!Operator::ClickButton(QStringLiteral("Imprimer")))
+        return QString();
+    Operator::Settle(300);
+    QStringList pdfs = Operator::Printed();
+    for (const QString &old : before)
+        pdfs.removeOne(old);
+    return *chosen && pdfs.size() == 1 ? Operator::PrintedPath(pdfs.first()) : QString();
+}
 
 } // namespace PrintedSteps

@@ -4,9 +4,6 @@
 #include "tests/operator/PrintedSteps.h"
 #include "tests/support/Operator.h"
 
-#include "components/ProGrid.h"
-#include "platform/data/DataSet.h"
-#include "platform/data/DataSource.h"
 #include "sales/orders/DevisTPM.h"
 
 #include <QListWidget>
@@ -20,20 +17,6 @@ private slots:
     void invoicePrintsItsMissions();
     void transportQuotePrinted();
 };
-
-namespace
-{
-
-// The file the print made since Before was listed, read back.
-PrintedSteps::PrintedDocument NewlyPrinted(const QStringList &Before, const QStringList &Refs)
-{
-    QStringList pdfs = Operator::Printed();
-    for (const QString &old : Before)
-        pdfs.removeOne(old);
-    return PrintedSteps::PrintedDocument::Read(Operator::PrintedPath(pdfs.value(0)), Refs);
-}
-
-} // namespace
 
 void TestMissionInvoice::initTestCase()
 {
@@ -70,14 +53,11 @@ void TestMissionInvoice::invoicePrintsItsMissions()
     Operator::ClearMessages();
     QVERIFY(Operator::Ribbon(QStringLiteral("TPM"), QStringLiteral("Facture de vente")));
     QVERIFY(Operator::WaitForWindow(QStringLiteral("TTPMF")));
-    const auto chosen = Operator::ChooseReport(QStringLiteral("Facture TPM"));
-    QVERIFY(Operator::ClickButton(QStringLiteral("Imprimer")));
-    Operator::Settle(300);
-    QVERIFY(*chosen);
+    const QString pdf = PrintedSteps::PrintWith(QStringLiteral("Facture TPM"));
+    QVERIFY(!pdf.isEmpty());
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Operator::Messages().join(QLatin1Char('\n'))));
-    QCOMPARE(Operator::Printed().size(), 1);
-    const PrintedSteps::PrintedDocument d =
-        NewlyPrinted({}, {QStringLiteral("00031"), QStringLiteral("00032")});
+    const auto d =
+        PrintedSteps::PrintedDocument::Read(pdf, {QStringLiteral("00031"), QStringLiteral("00032")});
     const QStringList faults = d.Faults(QStringLiteral("Total HT"), true);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n')) + QLatin1Char('\n') + d.Text));
     for (const QString &expected :
@@ -100,24 +80,12 @@ void TestMissionInvoice::transportQuotePrinted()
     QVERIFY(Operator::WaitForWindow(QStringLiteral("TFDevisTPM")));
     auto *w = Operator::Active<TFDevisTPM>();
     QVERIFY(w);
-    bool picked = false;
-    for (TProGrid *g : w->findChildren<TProGrid *>())
-        if (g->isVisible() && g->DataSource() && g->DataSource()->DataSet() &&
-            g->DataSource()->DataSet()->FindField(QStringLiteral("ID")) &&
-            Operator::ClickRow(g, QStringLiteral("ID"), 9001)) {
-            picked = true;
-            break;
-        }
-    QVERIFY(picked);
-    const QStringList before = Operator::Printed();
-    const auto chosen = Operator::ChooseReport(QStringLiteral("Devis"));
-    QVERIFY(Operator::ClickButton(QStringLiteral("Imprimer")));
-    Operator::Settle(300);
-    QVERIFY(*chosen);
+    QVERIFY(PrintedSteps::PickDocument(w, QStringLiteral("ID"), 9001));
+    const QString pdf = PrintedSteps::PrintWith(QStringLiteral("Devis"));
+    QVERIFY(!pdf.isEmpty());
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Operator::Messages().join(QLatin1Char('\n'))));
-    QCOMPARE(Operator::Printed().size(), 2);
-    const PrintedSteps::PrintedDocument d =
-        NewlyPrinted(before, {QStringLiteral("Lyon->Grenoble"), QStringLiteral("Lyon->Grenoble")});
+    const auto d = PrintedSteps::PrintedDocument::Read(
+        pdf, {QStringLiteral("Lyon->Grenoble"), QStringLiteral("Lyon->Grenoble")});
     const QStringList faults = d.Faults(QStringLiteral("Total HT"), true);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n')) + QLatin1Char('\n') + d.Text));
     for (const QString &expected :

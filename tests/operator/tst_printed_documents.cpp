@@ -1,14 +1,10 @@
 #include "tests/support/Operator.h"
 #include "tests/operator/PrintedSteps.h"
 
-#include "components/ProGrid.h"
 #include "documents/editor/DocumentEditor.h"
 #include "platform/data/DataSet.h"
-#include "platform/data/DataSource.h"
 
 #include <QDate>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QtTest>
 
 #include <cmath>
@@ -380,30 +376,14 @@ void TestPrintedDocuments::documentPrinted()
     }
     auto *w = Operator::Active<TDocumentEditor>();
     QVERIFY(w);
-    // The document picked in the window's list.
-    bool picked = false;
-    for (TProGrid *g : w->findChildren<TProGrid *>())
-        if (g->isVisible() && g->DataSource() && g->DataSource()->DataSet() &&
-            g->DataSource()->DataSet()->FindField(key) && Operator::ClickRow(g, key, code)) {
-            picked = true;
-            break;
-        }
-    QVERIFY2(picked, qPrintable(Shown()));
+    // The document picked in the window's list, printed from its window.
+    QVERIFY2(PickDocument(w, key, code), qPrintable(Shown()));
     Operator::Settle(100);
     QCOMPARE(w->HeaderDataSet()->FieldByName(key)->AsInteger(), code);
-
-    const QStringList before = Operator::Printed();
-    const auto chosen = Operator::ChooseReport(report);
-    QVERIFY(Operator::ClickButton(QStringLiteral("Imprimer")));
-    Operator::Settle(300);
-    QVERIFY(*chosen);
+    const QString pdf = PrintWith(report);
+    QVERIFY2(!pdf.isEmpty(), qPrintable(Shown()));
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
-    QStringList pdfs = Operator::Printed();
-    for (const QString &old : before)
-        pdfs.removeOne(old);
-    QCOMPARE(pdfs.size(), 1);
-
-    const PrintedDocument d = PrintedDocument::Read(Operator::PrintedPath(pdfs.first()), refs);
+    const PrintedDocument d = PrintedDocument::Read(pdf, refs);
     const QStringList faults = d.Faults(sumLabel, vat);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n')) + QStringLiteral("\n") + d.Text));
     if (sumLabel == QLatin1String("Total HT")) {
