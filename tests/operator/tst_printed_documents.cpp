@@ -7,7 +7,7 @@
 #include <QDate>
 #include <QtTest>
 
-#include <cmath>
+#include <utility>
 
 // Every document kind printed from its window as a customer or a supplier receives it: read back
 // from the PDF, each printed line multiplies out (quantity × unit price printed = amount printed,
