@@ -291,6 +291,17 @@ QString formatNumber(double value, const QString &pattern)
     return value < 0 && !allZero ? QLatin1Char('-') + s : s;
 }
 
+QString formatPrice(double price, double quantity, double amount)
+{
+    const double target = roundTo(amount, 2);
+    int decimals = 2;
+    for (; decimals < 8; ++decimals)
+        if (std::fabs(roundTo(quantity * roundTo(price, decimals), 2) - target) < 0.0005)
+            break;
+    return formatNumber(roundTo(price, decimals),
+                        QStringLiteral("#,##0.00") + QString(decimals - 2, QLatin1Char('0')));
+}
+
 QString formatDate(const QDateTime &value, const QString &pattern)
 {
     if (!value.isValid())

@@ -20,6 +20,11 @@ QString valueToText(const QVariant &value);
 // separates the positive, negative and zero sections, text in quotes is printed as is.
 QString formatNumber(double value, const QString &pattern);
 
+// A unit price written with the fewest decimals, from 2 to 8, for which Quantity times the
+// written price, rounded to the cent, is Amount rounded to the cent: a reader who checks the
+// multiplication of a printed line finds the printed amount. 8 decimals when none does.
+QString formatPrice(double price, double quantity, double amount);
+
 // "dd/mm/yyyy", "dddd d mmmm yyyy", "hh:nn": m is the month (minutes after h), n the minutes.
 QString formatDate(const QDateTime &value, const QString &pattern);
 

@@ -120,6 +120,15 @@ void registerStandardReportFunctions(ReportFunctions &r)
           QStringLiteral("Ecrit un nombre selon un format tel que #,##0.00"), [](const QVariantList &a) {
               return QVariant(ReportFormatter::formatNumber(arg(a, 1).toDouble(), arg(a, 0).toString()));
           });
+    r.add(
+        QStringLiteral("FormatPrice"), cat,
+        QStringLiteral("function FormatPrice(Prix, Quantite, Montant: Extended): String"),
+        QStringLiteral("Ecrit un prix unitaire avec les décimales qu'il faut (de 2 à 8) pour que la quantité "
+                       "multipliée par le prix écrit donne le montant au centime"),
+        [](const QVariantList &a) {
+            return QVariant(ReportFormatter::formatPrice(arg(a, 0).toDouble(), arg(a, 1).toDouble(),
+                                                         arg(a, 2).toDouble()));
+        });
     r.add(QStringLiteral("FormatDateTime"), cat,
           QStringLiteral("function FormatDateTime(Format: String; Valeur: TDateTime): String"),
           QStringLiteral("Ecrit une date selon un format tel que dd/mm/yyyy"), [](const QVariantList &a) {

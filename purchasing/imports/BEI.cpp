@@ -842,7 +842,11 @@ void TBEI::ScrollBR()
 
 void TBEI::PostHeader()
 {
-    headerEdited();
+    // Until the document page has shown the file, its pickers show no supplier, customs office,
+    // currency or payment mode: nothing was typed there, and the file keeps what it holds (a
+    // print from the list posts the file).
+    if (!m_choicesLeft)
+        headerEdited();
     Data->PostBEI(eCODE->text().trimmed().toInt());
 }
 

@@ -303,7 +303,7 @@ void TestCustomerReturns::deliveryReturnedInPart()
     QCOMPARE(Num(QStringLiteral("SELECT QX FROM PREPARE_RL WHERE BL=%1 AND NL=1").arg(Delivery)), 3.0);
 
     const QString text = SalesSteps::PrintedWith(Qt::Key_F11);
-    QVERIFY2(text.contains(QStringLiteral("Bon de réintégration N° ")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Bon de retour N° ")), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("Coca-Cola 33 cl")) && text.contains(QStringLiteral("Bière blonde pression 25 cl")),
              qPrintable(text));
     QCOMPARE(Operator::Value(QStringLiteral("SELECT PRINTED FROM RL WHERE CODE=%1").arg(code)).toInt(), 1);

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -190,7 +191,7 @@ void TestFleetWindows::missionTypedAndInvoiced()
     // Printed with French amounts.
     const QString invoiceText = SalesSteps::PrintedWith(Qt::Key_F11);
     QVERIFY2(invoiceText.contains(QStringLiteral("Facture N° 00001")) &&
-                 invoiceText.contains(QStringLiteral("Total HT : 250,00")),
+                 invoiceText.contains(QRegularExpression(QStringLiteral("Total HT\\s+250,00"))),
              qPrintable(invoiceText));
 
     // Taken off the invoice: one question, the mission back on the list to invoice.
@@ -341,7 +342,7 @@ void TestFleetWindows::numberTypedShowsItsMission()
              QStringLiteral("Payable sous 30 jours"));
     QCOMPARE(t->Data->Facture->FieldByName(QStringLiteral("NUMERO"))->AsInteger(), 1);
     const QString invoice = SalesSteps::PrintedWith(Qt::Key_F11);
-    QVERIFY2(invoice.contains(QStringLiteral("Facture N° 00001")) && invoice.count(QStringLiteral("Total HT :")) == 1,
+    QVERIFY2(invoice.contains(QStringLiteral("Facture N° 00001")) && invoice.count(QStringLiteral("Total HT")) == 1,
              qPrintable(invoice));
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
 }

@@ -251,7 +251,9 @@ void TestPayments::receiptPrinted()
     const QVariantList row =
         Operator::Rows(QStringLiteral("SELECT NUMERO, OPDATE FROM REGLEMENT_C WHERE CODE=%1").arg(m_lastPayment)).value(0);
     for (const QString &expected :
-         {QStringLiteral("Association des commerçants"),
+         {QStringLiteral("Association des commerçants"), QStringLiteral("Place de la République 69002 Lyon"),
+          QStringLiteral("Café de la Place"), QStringLiteral("12, place de la République"),
+          QStringLiteral("RC : RCS Lyon 123 456 789"), QStringLiteral("MF : FR12345678901"),
           QStringLiteral("Règlement N° %1").arg(row.value(0).toInt(), 5, 10, QLatin1Char('0')),
           QStringLiteral("Du %1").arg(row.value(1).toDate().toString(QStringLiteral("dd/MM/yyyy"))),
           QStringLiteral("30,00")})

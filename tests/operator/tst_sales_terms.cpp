@@ -51,13 +51,13 @@ const Term Terms[] = {
      "Livraison au 2e étage"},
     {Both, "MP", Choice, "Chèque", "MP", "3", "Mode de paiement : Chèque"},
     {Both, "DELAI", Text, "15", "DELAI", "15", nullptr},
-    {Both, "TDELAI", Choice, "Jour(s)", "TDELAI", "0", "Délai de livraison : 15 jour(s)"},
+    {Both, "TDELAI", Choice, "Jour(s)", "TDELAI", "0", "Délai de livraison : 15 jours"},
     {Quote, "VALIDITE", Text, "45", "VALIDITE", "45", nullptr},
-    {Quote, "TVALIDITE", Choice, "Mois", "TVALIDITE", "1", "Validité : 45 Mois"},
+    {Quote, "TVALIDITE", Choice, "Mois", "TVALIDITE", "1", "Offre valable 45 mois"},
     {Quote, "GARANTIE", Text, "2", "GARANTIE", "2", nullptr},
-    {Quote, "TGARANTIE", Choice, "An(s)", "TGARANTIE", "2", "Garantie : 2 An(s)"},
+    {Quote, "TGARANTIE", Choice, "An(s)", "TGARANTIE", "2", "Garantie : 2 ans"},
     {Both, "NOTVA", Box, "1", "NOTVA", "1", nullptr},
-    {Both, "NOTIC", Box, "1", "NOTIC", "1", "Timbre : 0,00"},
+    {Both, "NOTIC", Box, "1", "NOTIC", "1", nullptr},
     {Both, "ENTETE", Rich, "Salle des fêtes de Vaise, buffet du 14 juin", "ENTETE",
      "Salle des fêtes de Vaise, buffet du 14 juin", "Salle des fêtes de Vaise, buffet du 14 juin"},
     {Both, "BASDEPAGE", Rich, "Acompte de 30 % à la commande", "BASDEPAGE", "Acompte de 30 % à la commande",
@@ -230,6 +230,10 @@ void TestSalesTerms::termsTypedKeptAndPrinted()
             QVERIFY2(printed.contains(QString::fromUtf8(t.Printed)),
                      qPrintable(QString::fromUtf8(t.Printed) + QStringLiteral(" missing in:\n") + printed));
     }
+    // Exempt, the document has no stamp nor tax to print, and no VAT either.
+    for (const char *nil : {"Timbre", "TIC", "Taux TVA"})
+        QVERIFY2(!printed.contains(QLatin1String(nil)),
+                 qPrintable(QLatin1String(nil) + QStringLiteral(" in:\n") + printed));
     // The exemptions count in the totals the window shows beside HT, TVA and TTC.
     QCOMPARE(Operator::Value(QStringLiteral("SELECT TIMBRE FROM %1 WHERE %2=%3").arg(table, key).arg(code)).toDouble(),
              0.0);

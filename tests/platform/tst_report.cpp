@@ -415,6 +415,40 @@ private slots:
         QCOMPARE(ReportFormatter::formatNumber(value, pattern), expected);
     }
 
+    // A printed line multiplies out: quantity × the unit price as written gives the amount as
+    // written, to the cent, with the fewest decimals that do it (two at least, eight at most).
+    void unitPrices_data()
+    {
+        QTest::addColumn<double>("price");
+        QTest::addColumn<double>("quantity");
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<QString>("expected");
+        // 3,80 including 10 % VAT: 3,4545… without; 10 × 3,45 would print 34,50.
+        QTest::newRow("three decimals") << 3.80 / 1.1 << 10.0 << 34.55 << "3,455";
+        QTest::newRow("two suffice") << 3.80 / 1.1 << 1.0 << 3.45 << "3,45";
+        QTest::newRow("whole price") << 4.0 << 6.0 << 24.0 << "4,00";
+        QTest::newRow("large quantity") << 13.90 / 1.1 << 1000.0 << 12636.36 << QStringLiteral("12,63636");
+        QTest::newRow("thousands") << 1234.5 << 2.0 << 2469.0 << QStringLiteral("1") + kNbsp + "234,50";
+        QTest::newRow("refund") << -3.80 / 1.1 << 10.0 << -34.55 << "-3,455";
+        QTest::newRow("no price does it") << 1.0 / 3.0 << 3.0 << 5.0 << "0,33333333";
+    }
+    void unitPrices()
+    {
+        QFETCH(double, price);
+        QFETCH(double, quantity);
+        QFETCH(double, amount);
+        QFETCH(QString, expected);
+        QCOMPARE(ReportFormatter::formatPrice(price, quantity, amount), expected);
+        // The same through the templates' function.
+        Report r;
+        QCOMPARE(r.evaluate(QStringLiteral("FormatPrice(%1, %2, %3)")
+                                .arg(price, 0, 'g', 17)
+                                .arg(quantity, 0, 'g', 17)
+                                .arg(amount, 0, 'g', 17))
+                     .toString(),
+                 expected);
+    }
+
     void dateFormats_data()
     {
         QTest::addColumn<QString>("pattern");

@@ -37,7 +37,7 @@ void TestDocumentPrinting::printedText_data()
                                       "UID) VALUES (7, 41, %Y, %D, 8001, 1)"),
                        QStringLiteral("INSERT INTO DETAILSBS (BS, LINE, ITEM, PRODUIT, LOT, "
                                       "QTE, MX, DESTINATION) VALUES (7, 1, 1, 30, 0, 3, 1, 0)")}
-        << QStringList{"Bon de sortie N° 41", "Structure : Atelier nord", "SUC", "Sucre"};
+        << QStringList{"Bon de sortie N° 41", "Structure", "Atelier nord", "SUC", "Sucre"};
     QTest::newRow("write-off report")
         << "PV"
         << QStringList{QStringLiteral(

@@ -1,6 +1,6 @@
-
-/* Les lignes du dossier, au coût de revient calculé */
-SELECT P.REF, P.D, L.QTE, L.PUHT + COALESCE(L.ONDA, 0) AS PUHT, (L.PUHT + COALESCE(L.ONDA, 0)) * L.QTE AS MONTANT
+/* Les lignes du dossier imprimé : en devise, puis au coût de revient calculé */
+SELECT P.REF, P.D, L.QTE, L.PUHTEURO AS PU, ROUND(L.QTE * L.PUHTEURO, 2) AS MONTANT,
+  (COALESCE(L.PUHT, 0) + COALESCE(L.ONDA, 0)) AS COUT, ROUND(L.QTE * (COALESCE(L.PUHT, 0) + COALESCE(L.ONDA, 0)), 2) AS VALEUR
 FROM DETAILSBEI L
 LEFT JOIN PRODUITS P ON (P.CODE = L.PRODUIT)
 WHERE (L.BEI = :CODE) AND (L.PRODUIT <> 2147483647)

@@ -1,0 +1,4 @@
+/* L'en-tête du document imprimé */
+SELECT H.CODE, H.NUMERO, H.EXERCICE, H.OPDATE
+FROM FABRICATION H
+WHERE H.CODE = :CODE

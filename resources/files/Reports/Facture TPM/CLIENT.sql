@@ -1,4 +1,0 @@
-/* Le client de la facture imprimée */
-SELECT C.PRINCIPAL, C.RSOUNOM, C.ADRESSE
-FROM CLIENTS C
-WHERE (C.CODE = :CLIENT)

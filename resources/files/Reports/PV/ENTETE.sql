@@ -1,0 +1,7 @@
+/* L'en-tête du document imprimé et son destinataire */
+SELECT H.CODE, H.NUMERO, H.PREFIXE, H.OPDATE, C.RSOUNOM AS TIERS_NOM, COALESCE(NULLIF(TRIM(C.ADRESSE), ''), C.AD) AS TIERS_ADRESSE,
+  TRIM(IIF(TRIM(COALESCE(C.NRC, '')) <> '', 'RC : ' || TRIM(C.NRC) || '   ', '') ||
+    IIF(TRIM(COALESCE(C.MF, '')) <> '', 'MF : ' || TRIM(C.MF), '')) AS TIERS_IDS
+FROM PV H
+LEFT JOIN CLIENTS C ON (C.CODE = H.ORIGINE)
+WHERE H.CODE = :CODE

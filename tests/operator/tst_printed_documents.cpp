@@ -1,0 +1,409 @@
+#include "tests/support/Operator.h"
+#include "tests/operator/PrintedSteps.h"
+
+#include "documents/editor/DocumentEditor.h"
+#include "platform/data/DataSet.h"
+
+#include <QDate>
+#include <QtTest>
+
+#include <utility>
+
+// Every document kind printed from its window as a customer or a supplier receives it: read back
+// from the PDF, each printed line multiplies out (quantity × unit price printed = amount printed,
+// to the cent), the lines add up to the printed totals, every amount between them and the total
+// adds up too, the VAT by rate agrees with its bases, and the paper names the seller (address,
+// registration and tax numbers) and the customer (address). The documents are made by the
+// fixture with lines at two VAT rates, a price whose value without tax has many decimals (typed
+// 3,80 including 10 % VAT) and a discount of 10 %.
+class TestPrintedDocuments : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void documentPrinted_data();
+    void documentPrinted();
+};
+
+using namespace PrintedSteps;
+
+namespace
+{
+
+QString Shown()
+{
+    return Operator::Messages().join(QLatin1Char('|'));
+}
+
+// The fixture's lines: product, VAT rate, quantity, price without tax, discount %, and the product
+// the stock documents take instead (a product kept in stock).
+struct FixtureLine {
+    int Product;
+    double Vat, Quantity, Price, Discount;
+    int StockProduct;
+};
+const FixtureLine Lines[] = {
+    {4, 10, 10, 3.80 / 1.1, 0, 4}, {6, 20, 6, 4.20 / 1.2, 10, 6}, {8, 10, 3, 13.90 / 1.1, 0, 5}};
+
+// A double literal: exact, and multiplied in double precision by the database.
+QString Sql(double Value)
+{
+    return QString::number(Value, 'e', 16);
+}
+
+// A header row and its three lines; LineSql is given the line's number (1 to 3), its product,
+// quantity, price, VAT rate and discount.
+bool AddDocument(const QString &HeaderSql, const QString &LineSql)
+{
+    if (!Operator::Exec(HeaderSql))
+        return false;
+    int n = 0;
+    for (const FixtureLine &l : Lines) {
+        ++n;
+        QString sql = LineSql;
+        sql.replace(QStringLiteral("{N}"), QString::number(n))
+            .replace(QStringLiteral("{P}"), QString::number(l.Product))
+            .replace(QStringLiteral("{Q}"), Sql(l.Quantity))
+            .replace(QStringLiteral("{U}"), Sql(l.Price))
+            .replace(QStringLiteral("{V}"), Sql(l.Vat))
+            .replace(QStringLiteral("{R}"), Sql(l.Discount))
+            .replace(QStringLiteral("{S}"), QString::number(l.StockProduct));
+        if (!Operator::Exec(sql))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void TestPrintedDocuments::initTestCase()
+{
+    const QString year = QStringLiteral("EXTRACT(YEAR FROM CURRENT_DATE)");
+    // Invoices of products and of services, a delivery note: customer CL0001, paid by transfer at
+    // 30 days.
+    const QString blLine =
+        QStringLiteral("INSERT INTO DETAILBL (BL, NAUTO, ITEM, PRODUIT, QTE, MQX, MPRIX, PUHT, TVA, "
+                       "REMISE, TREMISE) VALUES (%1, {N}, {N}, {P}, {Q}, 1, 1, {U}, {V}, {R}, 0)");
+    const QString blHeader =
+        QStringLiteral("INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, EXERCICE, CLIENT, COMMERCIAL, "
+                       "OPDATE, MP) VALUES (%1, 901, %2, %3, %4, 1001, 1, CURRENT_DATE, 4)");
+    QVERIFY(AddDocument(blHeader.arg(9801).arg(10).arg(7).arg(year), blLine.arg(9801)));
+    QVERIFY(AddDocument(blHeader.arg(9802).arg(11).arg(11).arg(year), blLine.arg(9802)));
+    QVERIFY(AddDocument(blHeader.arg(9803).arg(3).arg(0).arg(year), blLine.arg(9803)));
+    // A quote and a customer order.
+    QVERIFY(AddDocument(
+        QStringLiteral(
+            "INSERT INTO DEVIS (ID, NUMERO, NATURE, CREATION, PFX, COMMERCIAL, OPDATE, CLIENT, MP, VALIDITE, "
+            "TVALIDITE) VALUES (9811, 901, 0, %1, 0, 1, CURRENT_DATE, 1001, 4, 30, 0)")
+            .arg(year),
+        QStringLiteral(
+            "INSERT INTO DETAILSDEVIS (ID, LINE, ITEM, PRODUIT, QTE, MQX, MPRIX, PUHT, TVA, REMISE, TREMISE) "
+            "VALUES (9811, {N}, {N}, {P}, {Q}, 1, 1, {U}, {V}, {R}, 0)")));
+    QVERIFY(AddDocument(
+        QStringLiteral(
+            "INSERT INTO BCC (CODE, NUMERO, EXERCICE, PFX, COMMERCIAL, CLIENT, OPDATE, MP, DELAI, TDELAI) "
+            "VALUES (9821, 901, %1, 0, 1, 1001, CURRENT_DATE, 4, 8, 0)")
+            .arg(year),
+        QStringLiteral(
+            "INSERT INTO DETAILSBCC (BC, LINE, ITEM, PRODUIT, QTE, MQX, MPRIX, PUHT, TVA, REMISE, TREMISE) "
+            "VALUES (9821, {N}, {N}, {P}, {Q}, 1, 1, {U}, {V}, {R}, 0)")));
+    // A credit note on the invoice, and a return of the delivery note.
+    const QString rlHeader =
+        QStringLiteral("INSERT INTO RL (CODE, NUMERO, NATURE, EXERCICE, CMP, CLIENT, OPDATE, "
+                       "COMMERCIAL) VALUES (%1, 901, %2, %3, %4, 1001, CURRENT_DATE, 1)");
+    const QString rlLine =
+        QStringLiteral("INSERT INTO DETAILSRL (ID, RL, NL, BL, PRODUIT, QTE, MQX, PUHT, MPRIX, TVA, "
+                       "REMISE, TREMISE) VALUES (%1{N}, %1, {N}, %2, {P}, {Q}, 1, {U}, 1, {V}, {R}, 0)");
+    QVERIFY(AddDocument(rlHeader.arg(9831).arg(1).arg(year).arg(10), rlLine.arg(9831).arg(9801)));
+    QVERIFY(AddDocument(rlHeader.arg(9841).arg(0).arg(year).arg(0), rlLine.arg(9841).arg(9803)));
+
+    // From the brewery: an order, a receipt against its delivery note, a purchase invoice, a
+    // return and a credit note.
+    QVERIFY(AddDocument(
+        QStringLiteral("INSERT INTO BCF (CODE, NUMERO, EXERCICE, NATURE, FOURNISSEUR, OPDATE) "
+                       "VALUES (9851, 901, %1, 0, 2001, CURRENT_DATE)")
+            .arg(year),
+        QStringLiteral("INSERT INTO DETAILSBCF (BC, NAUTO, ITEM, PRODUIT, QTE, MQX, PUHT, MPRIX, TVA, "
+                       "REMISE, TREMISE) VALUES (9851, {N}, {N}, {P}, {Q}, 1, {U}, 1, {V}, {R}, 0)")));
+    const QString beHeader =
+        QStringLiteral("INSERT INTO BE (CODE, NUMERO, CMP, EXE, FOURNISSEUR, OPDATE, MP, LIVFACT, "
+                       "DATEFACT) VALUES (%1, 901, %2, %3, 2001, CURRENT_DATE, 4, 'BR-5521', "
+                       "CURRENT_DATE)");
+    const QString beLine =
+        QStringLiteral("INSERT INTO DETAILSBR (NBON, NAUTO, ITEM, PRODUIT, LOT, QTE, MQX, PUHT, MPRIX, "
+                       "TVA, REMISE, TREMISE) VALUES (%1, {N}, {N}, {P}, 0, {Q}, 1, {U}, 1, {V}, {R}, 0)");
+    QVERIFY(AddDocument(beHeader.arg(9861).arg(0).arg(year), beLine.arg(9861)));
+    QVERIFY(AddDocument(beHeader.arg(9871).arg(4).arg(year), beLine.arg(9871)));
+    const QString rfHeader =
+        QStringLiteral("INSERT INTO RF (CODE, NUMERO, NATURE, EXERCICE, OPDATE, FOURNISSEUR, FACTURE, "
+                       "DATEFACTURE) VALUES (%1, 901, %2, %3, CURRENT_DATE, 2001, 'F-2291', "
+                       "CURRENT_DATE)");
+    const QString rfLine =
+        QStringLiteral("INSERT INTO DETAILSRF (LINE, RF, PRODUIT, QTE, PUHT, TVA, MQX, MPRIX, REMISE, "
+                       "TREMISE) VALUES ({N}, %1, {P}, {Q}, {U}, {V}, 1, 1, {R}, 0)");
+    QVERIFY(AddDocument(rfHeader.arg(9881).arg(0).arg(year), rfLine.arg(9881)));
+    QVERIFY(AddDocument(rfHeader.arg(9891).arg(1).arg(year), rfLine.arg(9891)));
+    // An import file of the same goods bought abroad in a foreign currency, at a cost of its own.
+    QVERIFY(Operator::Exec(
+        QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM, ADRESSE, TFX) VALUES "
+                       "(9903, -1, 'FR0903', 'Bodega Rioja SL', 'Calle Mayor 5, 26001 Logroño', 2)")));
+    QVERIFY(AddDocument(
+        QStringLiteral("INSERT INTO BEI (CODE, NUMERO, EXERCICE, FOURNISSEUR, OPDATE, LIVFACT, DATEFACT, "
+                       "TXCHANGE, TAUXREEL) VALUES (9951, 901, %1, 9903, CURRENT_DATE, 'INV-77', "
+                       "CURRENT_DATE, 1.0825, 1.0825)")
+            .arg(year),
+        QStringLiteral("INSERT INTO DETAILSBEI (BEI, NL, ITEM, PRODUIT, LOT, PUHTEURO, QTE, PUHT) VALUES "
+                       "(9951, {N}, {N}, {P}, 0, {U}, {Q}, {U} * 1.0825)")));
+
+    // Goods leaving the stock at the average cost of the day: to the central kitchen, written off,
+    // sold to a unit of the group; a production order valued at its own cost.
+    QVERIFY(Operator::Exec(
+        QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM, ADRESSE) VALUES "
+                       "(9901, 8, 'ST01', 'Cuisine centrale', '5, rue Mercière 69002 Lyon')")));
+    QVERIFY(Operator::Exec(
+        QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM, ADRESSE) VALUES "
+                       "(9902, 2, 'UN01', 'Restaurant du Parc', '1, allée du Parc 69006 Lyon')")));
+    const QString stockLine = QStringLiteral("INSERT INTO %1 (%2, LINE, ITEM, PRODUIT, LOT, QTE, MX) VALUES "
+                                             "(%3, {N}, {N}, {S}, 0, {Q}, 1)");
+    QVERIFY(AddDocument(
+        QStringLiteral("INSERT INTO BS (CODE, NUMERO, PREFIXE, OPDATE, TIERS, UID, CHAUFFEUR, MATRICULE) "
+                       "VALUES (9911, 901, %1, CURRENT_DATE, 9901, 1, 'Paul Girard', 'AB-123-CD')")
+            .arg(year),
+        stockLine.arg(QStringLiteral("DETAILSBS"), QStringLiteral("BS")).arg(9911)));
+    QVERIFY(AddDocument(QStringLiteral("INSERT INTO PV (CODE, NUMERO, PREFIXE, OPDATE, ORIGINE, COMMERCIAL) "
+                                       "VALUES (9921, 901, %1, CURRENT_DATE, 0, 1)")
+                            .arg(year),
+                        stockLine.arg(QStringLiteral("DETAILSPV"), QStringLiteral("PV")).arg(9921)));
+    QVERIFY(AddDocument(
+        QStringLiteral("INSERT INTO CF (CODE, NUMERO, PREFIXE, OPDATE, ORIGINE, UNIT, COMMERCIAL) "
+                       "VALUES (9931, 901, %1, CURRENT_DATE, 0, 9902, 1)")
+            .arg(year),
+        stockLine.arg(QStringLiteral("DETAILSCF"), QStringLiteral("CF")).arg(9931)));
+    // One recipe a product: a bottle of another.
+    for (const auto &[made, from] : {std::pair{4, 5}, std::pair{6, 5}, std::pair{5, 4}})
+        QVERIFY(
+            Operator::Exec(QStringLiteral("INSERT INTO LESFORMULES (PC, NUM) VALUES (%1, 1)").arg(made)) &&
+            Operator::Exec(
+                QStringLiteral("INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE) VALUES (%1, 1, 1, %2, 1)")
+                    .arg(made)
+                    .arg(from)));
+    QVERIFY(AddDocument(
+        QStringLiteral("INSERT INTO FABRICATION (CODE, NUMERO, EXERCICE, OPDATE, UID) "
+                       "VALUES (9941, 901, %1, CURRENT_DATE, 1)")
+            .arg(year),
+        QStringLiteral("INSERT INTO DETAILSFABRICATION (FABRICATION, NL, PRODUIT, LOT, QTE, PRIX) "
+                       "VALUES (9941, {N}, {S}, 0, {Q}, {U})")));
+
+    // The modules of imports, production and units on, as the owner sets them.
+    QVERIFY(
+        Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET MODULES = BIN_OR(COALESCE(MODULES, 0), 342)")));
+    QVERIFY(Operator::SignIn());
+    QVERIFY(Operator::MainWindowActive());
+    Operator::PrintToFiles();
+}
+
+void TestPrintedDocuments::documentPrinted_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("windowClass");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<QString>("sumLabel"); // the total the lines add up to
+    QTest::addColumn<bool>("vat");         // VAT by rate printed
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QStringList>("refs");
+
+    const QString sales = QStringLiteral("Documents de vente");
+    const QString purchases = QStringLiteral("Documents d'achat");
+    const QString year = QString::number(QDate::currentDate().year());
+    const QString today = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+    const QString terms = QStringLiteral("Mode de paiement : Virement à 30 jours - Échéance : %1")
+                              .arg(QDate::currentDate().addDays(30).toString(QStringLiteral("dd/MM/yyyy")));
+    const QString ht = QStringLiteral("Total HT");
+    const QStringList customer = {QStringLiteral("Agence Immobilière Bellecour"),
+                                  QStringLiteral("3, rue de la Charité 69002 Lyon")};
+    const QStringList sold = {QStringLiteral("COCA33"), QStringLiteral("BIERE25"), QStringLiteral("NICOISE")};
+    const QStringList supplier = {QStringLiteral("Brasserie du Rhône"),
+                                  QStringLiteral("ZI Nord 69100 Villeurbanne")};
+    QTest::newRow("invoice of products")
+        << sales << "Factures"
+        << "TFactureF"
+        << "CODE" << 9801 << "Facture" << ht << true
+        << customer + QStringList{QStringLiteral("Facture N° 901/") + year, terms} << sold;
+    QTest::newRow("invoice of services")
+        << sales << "Factures prestation"
+        << "TFacturePrestationF"
+        << "CODE" << 9802 << "Facture" << ht << true
+        << customer + QStringList{QStringLiteral("Facture de prestations N° 901/") + year, terms} << sold;
+    QTest::newRow("delivery note") << sales << "Bon de livraison"
+                                   << "TBLF"
+                                   << "CODE" << 9803 << "BL" << ht << true
+                                   << customer +
+                                          QStringList{QStringLiteral("Bon de livraison N° 901/") + year}
+                                   << sold;
+    // Before the quotes: from a quote, "Bon de commande" offers to turn it into an order.
+    QTest::newRow("customer order") << sales << "Bon de commande"
+                                    << "TBCCF"
+                                    << "CODE" << 9821 << "BCC" << ht << true
+                                    << customer +
+                                           QStringList{QStringLiteral("Bon de commande N° 901/") + year,
+                                                       QStringLiteral("Délai de livraison : 8 jours")}
+                                    << sold;
+    QTest::newRow("quote") << sales << "Devis et Proformas"
+                           << "TFDevis"
+                           << "ID" << 9811 << "Devis" << ht << true
+                           << customer + QStringList{QStringLiteral("Devis N° 901/") + year,
+                                                     QStringLiteral("Offre valable 30 jours")}
+                           << sold;
+    QTest::newRow("pro-forma invoice")
+        << sales << "Devis et Proformas"
+        << "TFDevis"
+        << "ID" << 9811 << "Facture proforma" << ht << true
+        << customer + QStringList{QStringLiteral("Facture proforma N° 901/") + year} << sold;
+    QTest::newRow("credit note")
+        << sales << "Avoirs clients"
+        << "TAvoirsF"
+        << "CODE" << 9831 << "Avoir" << ht << true
+        << customer + QStringList{QStringLiteral("Facture d'avoir N° 901/") + year,
+                                  QStringLiteral("Avoir sur la facture N° 901/%1 du %2").arg(year, today)}
+        << sold;
+    QTest::newRow("customer return")
+        << sales << "Retours clients"
+        << "TRLF"
+        << "CODE" << 9841 << "RL" << ht << true
+        << customer + QStringList{QStringLiteral("Bon de retour N° 901/") + year,
+                                  QStringLiteral("Retour sur le bon de livraison N° 901/") + year}
+        << sold;
+    QTest::newRow("supplier order") << purchases << "Bon de commande"
+                                    << "TBCFF"
+                                    << "CODE" << 9851 << "Bon de commande" << ht << true
+                                    << supplier +
+                                           QStringList{QStringLiteral("Bon de commande N° 901/") + year}
+                                    << sold;
+    QTest::newRow("goods receipt") << purchases << "Bon d'entrée"
+                                   << "TBE"
+                                   << "CODE" << 9861 << "Bon d'entrée" << ht << true
+                                   << supplier +
+                                          QStringList{
+                                              QStringLiteral("Bon d'entrée N° 901/") + year,
+                                              QStringLiteral("Votre bon de livraison N° BR-5521 du ") + today}
+                                   << sold;
+    QTest::newRow("purchase invoice")
+        << purchases << "Facture d'achat"
+        << "TFactureAchatF"
+        << "CODE" << 9871 << "Facture d'achat" << ht << true
+        << supplier + QStringList{QStringLiteral("Facture d'achat N° 901/") + year,
+                                  QStringLiteral("Facture fournisseur N° BR-5521 du ") + today, terms}
+        << sold;
+    QTest::newRow("supplier return") << purchases << "Retours fournisseurs"
+                                     << "TretoursF"
+                                     << "CODE" << 9881 << "Bon de retour" << ht << true
+                                     << supplier +
+                                            QStringList{QStringLiteral("Bon de retour N° 901/") + year,
+                                                        QStringLiteral("Sur votre facture N° F-2291 du ") +
+                                                            today}
+                                     << sold;
+    QTest::newRow("supplier credit note")
+        << purchases << "Avoirs fournisseurs"
+        << "TAvoirsFF"
+        << "CODE" << 9891 << "Facture d'avoir" << ht << true
+        << supplier + QStringList{QStringLiteral("Avoir fournisseur N° 901/") + year} << sold;
+    const QStringList stocked = {QStringLiteral("COCA33"), QStringLiteral("BIERE25"),
+                                 QStringLiteral("ORANGINA")};
+    const QString value = QStringLiteral("Valeur totale");
+    QTest::newRow("import file") << purchases << "Dossiers d'importation"
+                                 << "TBEI"
+                                 << "CODE" << 9951 << "Dossier d'importation"
+                                 << "Total en devise" << false
+                                 << QStringList{QStringLiteral("Bodega Rioja SL"),
+                                                QStringLiteral("Calle Mayor 5, 26001 Logroño"),
+                                                QStringLiteral("Dossier d'importation N° 901/") + year,
+                                                QStringLiteral("Facture N° INV-77 du ") + today}
+                                 << sold;
+    QTest::newRow("issue note") << QStringLiteral("Stock") << "Bons de sortie"
+                                << "TBonDeSortie"
+                                << "CODE" << 9911 << "Bon de sortie" << value << false
+                                << QStringList{QStringLiteral("Bon de sortie N° 901/") + year,
+                                               QStringLiteral("Cuisine centrale"),
+                                               QStringLiteral("5, rue Mercière 69002 Lyon"),
+                                               QStringLiteral("Enlevées par : Paul Girard"),
+                                               QStringLiteral("Matricule : AB-123-CD")}
+                                << stocked;
+    QTest::newRow("write-off") << QStringLiteral("Stock") << "PV de sortie"
+                               << "TPV_F"
+                               << "CODE" << 9921 << "PV de sortie" << value << false
+                               << QStringList{QStringLiteral("Procès-verbal N° 901/") + year,
+                                              QStringLiteral("Lieu : STOCK")}
+                               << stocked;
+    QTest::newRow("transfer out") << QStringLiteral("Stock") << "Cessions faites"
+                                  << "TBonDeCessionF"
+                                  << "CODE" << 9931 << "Bon de cession" << value << false
+                                  << QStringList{QStringLiteral("Bon de cession N° 901/") + year,
+                                                 QStringLiteral("Restaurant du Parc"),
+                                                 QStringLiteral("1, allée du Parc 69006 Lyon")}
+                                  << stocked;
+    QTest::newRow("production order")
+        << QStringLiteral("Stock") << "Production"
+        << "TFabF"
+        << "CODE" << 9941 << "Fabrication"
+        << "Valeur de la production" << false
+        << QStringList{QStringLiteral("Bon de production N° 901/") + year} << stocked;
+}
+
+void TestPrintedDocuments::documentPrinted()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, button);
+    QFETCH(QString, windowClass);
+    QFETCH(QString, key);
+    QFETCH(int, code);
+    QFETCH(QString, report);
+    QFETCH(QString, sumLabel);
+    QFETCH(bool, vat);
+    QFETCH(QStringList, expected);
+    QFETCH(QStringList, refs);
+
+    Operator::ClearMessages();
+    if (Operator::ActiveClass() != windowClass) {
+        QVERIFY(Operator::Ribbon(page, button));
+        Operator::Settle(50);
+        if (Operator::ActiveClass() != windowClass)
+            Operator::PickMenuItem(QStringLiteral("Facturation"));
+        QVERIFY2(Operator::WaitForWindow(windowClass),
+                 qPrintable(Operator::ActiveClass() + QLatin1Char(' ') + Shown()));
+    }
+    auto *w = Operator::Active<TDocumentEditor>();
+    QVERIFY(w);
+    // The document picked in the window's list, printed from its window.
+    QVERIFY2(PickDocument(w, key, code), qPrintable(Shown()));
+    Operator::Settle(100);
+    QCOMPARE(w->HeaderDataSet()->FieldByName(key)->AsInteger(), code);
+    const QString pdf = PrintWith(report);
+    QVERIFY2(!pdf.isEmpty(), qPrintable(Shown()));
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    const PrintedDocument d = PrintedDocument::Read(pdf, refs);
+    const QStringList faults = d.Faults(sumLabel, vat);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n')) + QStringLiteral("\n") + d.Text));
+    if (sumLabel == QLatin1String("Total HT")) {
+        // The discount of the beer's line is printed; the stamp and the tax, nil, are not.
+        QVERIFY2(SameCents(d.Total(QStringLiteral("Remise")), -2.10), qPrintable(d.Text));
+        QVERIFY2(!d.HasTotal(QStringLiteral("Timbre")) && !d.HasTotal(QStringLiteral("TIC")),
+                 qPrintable(d.Text));
+        QVERIFY2(d.Text.contains(QStringLiteral("à la somme de :")), qPrintable(d.Text));
+    }
+    QVERIFY2(!d.Text.contains(QStringLiteral(" jour(s)")) && !d.Text.contains(QStringLiteral("N°  ")),
+             qPrintable(d.Text));
+    for (const QString &e :
+         QStringList{QStringLiteral("Café de la Place"), QStringLiteral("12, place de la République"),
+                     QStringLiteral("69002 Lyon"), QStringLiteral("RC : RCS Lyon 123 456 789"),
+                     QStringLiteral("MF : FR12345678901"), QStringLiteral("Tél. : 04 78 00 00 00"),
+                     QStringLiteral("Date : ") +
+                         QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))} +
+             expected)
+        QVERIFY2(d.Text.contains(e), qPrintable(e + QStringLiteral(" missing in:\n") + d.Text));
+}
+
+OPERATOR_TEST_MAIN(TestPrintedDocuments)
+#include "tst_printed_documents.moc"
