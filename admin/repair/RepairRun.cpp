@@ -7,6 +7,7 @@
 #include "core/datamodule/Routines.h"
 #include "core/datamodule/SqlScript.h"
 #include "core/datamodule/TDM.h"
+#include "core/dialogs/Traitement.h"
 #include "platform/Exceptions.h"
 
 #include <QCoreApplication>
@@ -190,6 +191,14 @@ void TRepairRun::phase(const QString &Name)
 {
     if (PhaseHook)
         PhaseHook(Name);
+}
+
+void TRepairRun::installationCaptions()
+{
+    show(QStringLiteral("Phase de transtion : Phase B"));
+    ShowOperation(QStringLiteral("Installtion du nouveau dossier"),
+                  QStringLiteral("Remplacement de l'ancien dossier en cours ..."));
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void TRepairRun::show(const QString &Text)
@@ -527,6 +536,7 @@ void TRepairRun::replaceOnServer(const QString &DestFile, const QString &NewBack
     // and the copy read at the start puts the old one back should that fail.
     runGbak({QStringLiteral("-b"), QStringLiteral("-g"), DestFile, NewBackup},
             QStringLiteral("Le nouveau dossier n'a pas pu être préparé pour le serveur."));
+    installationCaptions();
     phase(QStringLiteral("envoi"));
     try {
         runGbak({QStringLiteral("-c"), QStringLiteral("-rep"), NewBackup, spec},
@@ -583,8 +593,10 @@ void TRepairRun::Execute()
         for (const QString &f : {srcCopy, destFile, oldBackup, newBackup})
             QFile::remove(f);
 
-        phase(QStringLiteral("copie"));
         show(QStringLiteral("Extraction de la base originale"));
+        ShowOperation(QStringLiteral("Extraction de la base originale"),
+                      QStringLiteral("Extraction en cours ..."));
+        phase(QStringLiteral("copie"));
         if (remote) {
             // Read only, without collecting old row versions: the folder stays as it was.
             runGbak({QStringLiteral("-b"), QStringLiteral("-g"), remoteSpec, oldBackup},
@@ -610,6 +622,7 @@ void TRepairRun::Execute()
         }
         for (const QString &f : {srcCopy, destFile})
             QFile::setPermissions(f, QFile::permissions(f) | QFileDevice::WriteOwner);
+        CloseOperation();
 
         const QString tag = QUuid::createUuid().toString(QUuid::Id128);
         QSqlDatabase src = openDb(QStringLiteral("repair-src-") + tag, srcCopy);
@@ -657,6 +670,8 @@ void TRepairRun::Execute()
         if (transfer.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
             transfer.write(log.join(QLatin1Char('\n')).toUtf8());
         transfer.close();
+        if (OnProgress)
+            OnProgress(-1, QStringLiteral("..."));
         setTriggersActive(dst, true);
         if (nclient == 0) {
             QSqlQuery q(dst);
@@ -684,8 +699,11 @@ void TRepairRun::Execute()
         dst = QSqlDatabase();
         cleanup();
 
+        // Phase A: the new database is made ready beside the folder's file.
+        show(QStringLiteral("Phase de transtion : Phase A"));
+        ShowOperation(QStringLiteral("Sauvegarde du nouveau dossier"),
+                      QStringLiteral("Sauvegarde en cours ..."));
         phase(QStringLiteral("remplacement"));
-        show(QStringLiteral("Phase de transtion : Phase B"));
         {
             // The new database must open at the current version before it replaces anything.
             QSqlDatabase check = openDb(QStringLiteral("repair-check-") + tag, destFile);
@@ -710,17 +728,22 @@ void TRepairRun::Execute()
             replaceOnServer(destFile, newBackup, oldBackup, target.host, target.path, keepOldBackup);
             for (const QString &f : {srcCopy, destFile, oldBackup, newBackup})
                 QFile::remove(f);
+            CloseOperation();
             return;
         }
         QFile::remove(replacement);
         if (!QFile::copy(destFile, replacement))
             throw Exception(
                 QStringLiteral("Impossible d'écrire le nouveau dossier dans %1").arg(info.absolutePath()));
+        installationCaptions();
+        phase(QStringLiteral("installation"));
         if (std::rename(QFile::encodeName(replacement).constData(), QFile::encodeName(file).constData()) != 0)
             throw Exception(QStringLiteral("Impossible de remplacer le fichier du dossier."));
         for (const QString &f : {srcCopy, destFile, oldBackup, newBackup})
             QFile::remove(f);
+        CloseOperation();
     } catch (const Exception &e) {
+        CloseOperation();
         cleanup();
         QFile::remove(replacement);
         for (const QString &f : {srcCopy, destFile, newBackup})

@@ -47,8 +47,9 @@ TCorrectFrm::TCorrectFrm(QWidget *parent) : QDialog(parent)
 
     Run->Label = eLabel;
     Run->OnProgress = [this](int percent, const QString &text) {
-        ProgressBar->show();
-        ProgressBar->setValue(percent);
+        ProgressBar->setVisible(percent >= 0);
+        if (percent >= 0)
+            ProgressBar->setValue(percent);
         ProgressLabel->setText(text);
     };
     Timer1 = new QTimer(this);
