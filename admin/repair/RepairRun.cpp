@@ -193,14 +193,6 @@ void TRepairRun::phase(const QString &Name)
         PhaseHook(Name);
 }
 
-void TRepairRun::installationCaptions()
-{
-    show(QStringLiteral("Phase de transtion : Phase B"));
-    ShowOperation(QStringLiteral("Installtion du nouveau dossier"),
-                  QStringLiteral("Remplacement de l'ancien dossier en cours ..."));
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
-
 void TRepairRun::show(const QString &Text)
 {
     if (Label)
@@ -536,7 +528,6 @@ void TRepairRun::replaceOnServer(const QString &DestFile, const QString &NewBack
     // and the copy read at the start puts the old one back should that fail.
     runGbak({QStringLiteral("-b"), QStringLiteral("-g"), DestFile, NewBackup},
             QStringLiteral("Le nouveau dossier n'a pas pu être préparé pour le serveur."));
-    installationCaptions();
     phase(QStringLiteral("envoi"));
     try {
         runGbak({QStringLiteral("-c"), QStringLiteral("-rep"), NewBackup, spec},
@@ -713,6 +704,11 @@ void TRepairRun::Execute()
                 throw Exception(QStringLiteral("Le nouveau dossier n'a pas pu être vérifié."));
         }
         cleanup();
+        // Phase B: the new database takes the folder's place.
+        show(QStringLiteral("Phase de transtion : Phase B"));
+        ShowOperation(QStringLiteral("Installtion du nouveau dossier"),
+                      QStringLiteral("Remplacement de l'ancien dossier en cours ..."));
+        phase(QStringLiteral("installation"));
         // Looked at only now: even a look attaches to the file, which must stay untouched
         // by any run that stops earlier. A workstation that came back meanwhile keeps it.
         const QString busy =
@@ -735,8 +731,6 @@ void TRepairRun::Execute()
         if (!QFile::copy(destFile, replacement))
             throw Exception(
                 QStringLiteral("Impossible d'écrire le nouveau dossier dans %1").arg(info.absolutePath()));
-        installationCaptions();
-        phase(QStringLiteral("installation"));
         if (std::rename(QFile::encodeName(replacement).constData(), QFile::encodeName(file).constData()) != 0)
             throw Exception(QStringLiteral("Impossible de remplacer le fichier du dossier."));
         for (const QString &f : {srcCopy, destFile, oldBackup, newBackup})

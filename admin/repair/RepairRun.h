@@ -42,9 +42,9 @@ public:
     QLabel *Label = nullptr;
     std::function<void(int Percent, const QString &Text)> OnProgress;
     // Called as each phase begins ("copie", "suppression", "conversion", "transfert",
-    // "options", "stock", "remplacement", "installation" right before the folder's file is
-    // replaced; for a folder of another computer "envoi" instead, once the new database is
-    // ready to go to its server, and "installé" once it is there):
+    // "options", "stock", "remplacement", "installation" before the folder is looked at to be
+    // replaced; for a folder of another computer also "envoi" once the new database is ready
+    // to go to its server, and "installé" once it is there):
     // tests stop the run there.
     static inline std::function<void(const QString &Phase)> PhaseHook;
 
@@ -65,8 +65,6 @@ public:
 private:
     void phase(const QString &Name);
     void show(const QString &Text);
-    // Phase B: the new database takes the folder's place.
-    void installationCaptions();
     QSqlDatabase openDb(const QString &Name, const QString &File, const QString &Host = QString());
     // DBVERSION of the database at Host:Path, -1 when it does not open.
     int versionOn(const QString &Host, const QString &Path);

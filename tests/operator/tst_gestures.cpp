@@ -48,6 +48,9 @@ struct Window {
     // the table that fails for a reason this table does not mend): the gesture and why.
     const char *KnownGesture = nullptr;
     const char *KnownReason = nullptr;
+    // The card stands on a page of its own: a double click on the list opens it, the navigator
+    // bar's search brings the list back.
+    bool Card = false;
 };
 
 const Window Windows[] = {
@@ -56,12 +59,12 @@ const Window Windows[] = {
     {"product opening stock", "Fichiers", "Produits", "TProductsF", "Définitions", "QTE", "2%1",
      "SELECT QTE FROM STOCKINITIAL WHERE PRODUIT=%1", "other row",
      "the product card's opening stock is its own dataset, left unsaved by the list's move (stockprod)"},
-    {"customer", "Fichiers", "Clients", "TClientsF", nullptr, "TEL", "01 02 03 0%1",
-     "SELECT TEL FROM CLIENTS WHERE CODE=%1"},
-    {"supplier", "Fichiers", "Fournisseurs", "TFournisseursF", nullptr, "TEL", "04 05 06 0%1",
-     "SELECT TEL FROM CLIENTS WHERE CODE=%1"},
-    {"charge", "Fichiers", "Charges et prestations", "TChargesF", nullptr, "LIBELLE", "Charge G%1",
-     "SELECT LIBELLE FROM CHARGES WHERE CODE=%1"},
+    {"customer", "Fichiers", "Clients", "TClientsF", "Informations Tiers", "ADRESSE", "%1 rue des Lilas",
+     "SELECT ADRESSE FROM CLIENTS WHERE CODE=%1", nullptr, nullptr, true},
+    {"supplier", "Fichiers", "Fournisseurs", "TFournisseursF", "Informations Tiers", "ADRESSE",
+     "%1 quai du Port", "SELECT ADRESSE FROM CLIENTS WHERE CODE=%1", nullptr, nullptr, true},
+    {"charge", "Fichiers", "Charges et prestations", "TChargesF", nullptr, "D", "Charge G%1",
+     "SELECT D FROM PRODUITS WHERE CODE=%1"},
     {"cash desk", "Trésorerie", "Caisses et banques", "TCaissesF", nullptr, "LIBELLE", "Caisse G%1",
      "SELECT LIBELLE FROM CAISSES WHERE CODE=%1"},
 };
@@ -99,11 +102,17 @@ TProGrid *ListOf(TDataSet *Data)
     return nullptr;
 }
 
+// The window opened afresh from the ribbon.
 bool Open(const Window &W)
 {
     Operator::MainWindowActive();
-    if (Operator::ActiveClass() == QLatin1String(W.Class))
-        return true;
+    for (int i = 0; i < 8 && !Operator::ActiveClass().isEmpty(); ++i) {
+        auto *close = Operator::MainWindow()->findChild<QWidget *>(QStringLiteral("CloseBtn"));
+        if (!close || !close->isVisible())
+            break;
+        Operator::Click(close);
+        Operator::Settle(100);
+    }
     if (!Operator::Ribbon(QString::fromUtf8(W.Page), QString::fromUtf8(W.Button)) ||
         !Operator::WaitForWindow(QLatin1String(W.Class)))
         return false;
@@ -154,6 +163,18 @@ QString Stored(const Window &W, const QVariant &Key)
 
 void TestGestures::initTestCase()
 {
+    // The house keeps its treasury, imports and depots (their windows show); it has a second
+    // supplier. The demo's products carry every value a saved card needs.
+    QVERIFY(
+        Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET MODULES = BIN_OR(COALESCE(MODULES, 0), 84)")));
+    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM, PRIX, TFX) "
+                                          "VALUES (2002, -1, 'FR0002', 'Brauerei München', 1, 2)")));
+    for (const int charge : {9101, 9102})
+        QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA) "
+                                              "VALUES (%1, 'CH%1', 'Charge %1', 10, 20)")
+                                   .arg(charge)));
+    QVERIFY(Operator::Exec(QStringLiteral(
+        "UPDATE PRODUITS SET STOCKMAX=COALESCE(STOCKMAX, 0), MINMARGE=COALESCE(MINMARGE, 0)")));
     QVERIFY(Operator::SignIn());
     Operator::MainWindowActive();
 }
@@ -193,7 +214,10 @@ void TestGestures::typedValue()
     const QVariant second = data->FieldByName(key)->Value();
     data->First();
     Operator::Settle(50);
-    Operator::Click(list->viewport(), Operator::CellPoint(list, 0, 0));
+    if (W.Card)
+        Operator::DoubleClick(list->viewport(), Operator::CellPoint(list, 0, 0));
+    else
+        Operator::Click(list->viewport(), Operator::CellPoint(list, 0, 0));
     Operator::Settle(50);
     QCOMPARE(data->FieldByName(key)->Value(), first);
     const QString before = Stored(W, second);
@@ -208,7 +232,14 @@ void TestGestures::typedValue()
         QVERIFY(Operator::ShowTab(pages, QString::fromUtf8(W.Tab)));
     }
     TExDBEdit *edit = EditOf(QLatin1String(W.Field));
-    QVERIFY2(edit, W.Field);
+    if (!edit) {
+        QStringList shown;
+        for (TExDBEdit *e : Operator::ActiveWindow()->findChildren<TExDBEdit *>())
+            if (e->isVisible())
+                shown << e->DataField();
+        QFAIL(qPrintable(
+            QStringLiteral("no edit of %1 among %2").arg(QLatin1String(W.Field), shown.join(u' '))));
+    }
     const QString typed = QString::fromUtf8(W.Typed).arg(gesture + 1);
     QVERIFY(Operator::FocusOn(edit));
     Operator::Key(Qt::Key_A, Qt::ControlModifier);
@@ -217,6 +248,15 @@ void TestGestures::typedValue()
     Operator::Settle(50);
 
     if (g == QLatin1String("other row")) {
+        if (W.Card) {
+            auto *search = Operator::MainWindow()->findChild<QWidget *>(QStringLiteral("qoFind"));
+            QVERIFY(search && search->isVisible());
+            if (!search->isEnabled())
+                QSKIP("the card being typed hides the list: no other row to click");
+            Operator::Click(search);
+            Operator::Settle(100);
+            QVERIFY(list->isVisible());
+        }
         Operator::Click(list->viewport(), Operator::CellPoint(list, 1, 0));
         Operator::Settle(100);
     } else if (g == QLatin1String("Nouveau")) {

@@ -301,7 +301,7 @@ void TestRepair::upgradesAFolderOfAnotherComputer()
     o.run.Execute();
     DbServer.clear();
     QCOMPARE(phases, (QStringList{"copie", "suppression", "conversion", "transfert", "options", "stock",
-                                  "remplacement", "envoi", "installé"}));
+                                  "remplacement", "installation", "envoi", "installé"}));
     QCOMPARE(o.serverValue(QStringLiteral("SELECT DBVERSION FROM ENTREPRISE")).toInt(), 131);
     QCOMPARE(o.serverValue(QStringLiteral("SELECT NL FROM CONTACTS WHERE TIERS=9")).toInt(), 3);
     QCOMPARE(o.serverValue(QStringLiteral("SELECT STOCK FROM PRODUITS WHERE CODE=50")).toDouble(), 7.0);
