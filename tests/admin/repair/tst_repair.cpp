@@ -380,6 +380,9 @@ void TestRepair::formRefusesOtherUsers()
 {
     UserCode = 2;
     QVERIFY_THROWS_EXCEPTION(Exception, TCorrectFrm());
+    // The folder refused by the version gate, nobody signed in: the repair it offers opens.
+    UserCode = 0;
+    QVERIFY_THROWS_NO_EXCEPTION(TCorrectFrm());
     UserCode = 1;
 }
 
