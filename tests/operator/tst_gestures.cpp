@@ -65,6 +65,10 @@ const Window Windows[] = {
      "%1 quai du Port", "SELECT ADRESSE FROM CLIENTS WHERE CODE=%1", nullptr, nullptr, true},
     {"charge", "Fichiers", "Charges et prestations", "TChargesF", nullptr, "D", "Charge G%1",
      "SELECT D FROM PRODUITS WHERE CODE=%1"},
+    {"brand", "Fichiers", "Marques", "TFMarques", nullptr, "MARQUE", "Marque G%1",
+     "SELECT MARQUE FROM MARQUES WHERE CODE=%1"},
+    {"region", "Fichiers", "Régions", "TFRegions", nullptr, "REGION", "Région G%1",
+     "SELECT REGION FROM REGIONS WHERE CODE=%1"},
     {"cash desk", "Trésorerie", "Caisses et banques", "TCaissesF", nullptr, "LIBELLE", "Caisse G%1",
      "SELECT LIBELLE FROM CAISSES WHERE CODE=%1"},
 };
@@ -164,11 +168,18 @@ QString Stored(const Window &W, const QVariant &Key)
 void TestGestures::initTestCase()
 {
     // The house keeps its treasury, imports and depots (their windows show); it has a second
-    // supplier. The demo's products carry every value a saved card needs.
+    // supplier, and brands and regions to choose from. The demo's products carry every value a saved card
+    // needs.
     QVERIFY(
         Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET MODULES = BIN_OR(COALESCE(MODULES, 0), 84)")));
     QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM, PRIX, TFX) "
                                           "VALUES (2002, -1, 'FR0002', 'Brauerei München', 1, 2)")));
+    for (const int code : {9201, 9202}) {
+        QVERIFY(Operator::Exec(
+            QStringLiteral("INSERT INTO MARQUES (CODE, MARQUE) VALUES (%1, 'Marque %1')").arg(code)));
+        QVERIFY(Operator::Exec(
+            QStringLiteral("INSERT INTO REGIONS (CODE, REGION) VALUES (%1, 'Région %1')").arg(code)));
+    }
     for (const int charge : {9101, 9102})
         QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA) "
                                               "VALUES (%1, 'CH%1', 'Charge %1', 10, 20)")
