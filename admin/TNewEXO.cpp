@@ -83,20 +83,6 @@ TFieldDef fd(const char *name, TFieldType type, int size = 0, bool required = fa
     return TFieldDef(QString::fromLatin1(name), type, size, required);
 }
 
-void progress(const QString &Gras, const QString &Simple)
-{
-    if (Operations) {
-        Operations->Ecrire(Gras, Simple);
-        Operations->show();
-    }
-}
-
-void progressClose()
-{
-    if (Operations)
-        Operations->close();
-}
-
 } // namespace
 
 QString TemplateArchive()
@@ -665,7 +651,7 @@ void TNewEXO::CreateCompany()
     bool companyWritten = false;
     bool connectionRefused = false;
     try {
-        progress(QStringLiteral("Création du dossier"), name);
+        ShowOperation(QStringLiteral("Création du dossier"), name);
         {
             // Unpacked beside the new folder, then moved into place under its own name: no
             // file of the directory is replaced, the template beside the program neither.
@@ -718,7 +704,7 @@ void TNewEXO::CreateCompany()
         UserCode = 1;
         DM->OpenDataSets();
     } catch (...) {
-        progressClose();
+        CloseOperation();
         try {
             DM->CloseDataSets();
         } catch (...) {
@@ -748,7 +734,7 @@ void TNewEXO::CreateCompany()
             throw Exception(note.isEmpty() ? text : text + QStringLiteral("\r\r") + note);
         }
     }
-    progressClose();
+    CloseOperation();
     SetCurrentFolder(FolderLocation{QString(), WorkPath, name}, true);
     accept();
 

@@ -58,7 +58,9 @@ function(vorna_tests folder)
     set_tests_properties(${name} PROPERTIES
       # A test function on a loaded machine may pass QtTest's five minutes; the test's own limit holds.
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VORNA_BIN_DIR=${VORNA_BIN_DIR};VORNA_SOURCE_DIR=${PROJECT_SOURCE_DIR};QTEST_FUNCTION_TIMEOUT=590000"
-      TIMEOUT 600)
+      TIMEOUT 600
+      # build.program_files runs after them: none may write the program's files.
+      FIXTURES_REQUIRED program_files)
   endforeach()
 endfunction()
 

@@ -7,6 +7,7 @@
 #include "core/datamodule/Routines.h"
 #include "core/datamodule/SqlScript.h"
 #include "core/datamodule/TDM.h"
+#include "core/dialogs/Traitement.h"
 #include "platform/Exceptions.h"
 
 #include <QCoreApplication>
@@ -583,8 +584,10 @@ void TRepairRun::Execute()
         for (const QString &f : {srcCopy, destFile, oldBackup, newBackup})
             QFile::remove(f);
 
-        phase(QStringLiteral("copie"));
         show(QStringLiteral("Extraction de la base originale"));
+        ShowOperation(QStringLiteral("Extraction de la base originale"),
+                      QStringLiteral("Extraction en cours ..."));
+        phase(QStringLiteral("copie"));
         if (remote) {
             // Read only, without collecting old row versions: the folder stays as it was.
             runGbak({QStringLiteral("-b"), QStringLiteral("-g"), remoteSpec, oldBackup},
@@ -610,6 +613,7 @@ void TRepairRun::Execute()
         }
         for (const QString &f : {srcCopy, destFile})
             QFile::setPermissions(f, QFile::permissions(f) | QFileDevice::WriteOwner);
+        CloseOperation();
 
         const QString tag = QUuid::createUuid().toString(QUuid::Id128);
         QSqlDatabase src = openDb(QStringLiteral("repair-src-") + tag, srcCopy);
@@ -657,6 +661,8 @@ void TRepairRun::Execute()
         if (transfer.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
             transfer.write(log.join(QLatin1Char('\n')).toUtf8());
         transfer.close();
+        if (OnProgress)
+            OnProgress(-1, QStringLiteral("..."));
         setTriggersActive(dst, true);
         if (nclient == 0) {
             QSqlQuery q(dst);
@@ -684,8 +690,11 @@ void TRepairRun::Execute()
         dst = QSqlDatabase();
         cleanup();
 
+        // Phase A: the new database is made ready beside the folder's file.
+        show(QStringLiteral("Phase de transtion : Phase A"));
+        ShowOperation(QStringLiteral("Sauvegarde du nouveau dossier"),
+                      QStringLiteral("Sauvegarde en cours ..."));
         phase(QStringLiteral("remplacement"));
-        show(QStringLiteral("Phase de transtion : Phase B"));
         {
             // The new database must open at the current version before it replaces anything.
             QSqlDatabase check = openDb(QStringLiteral("repair-check-") + tag, destFile);
@@ -695,6 +704,11 @@ void TRepairRun::Execute()
                 throw Exception(QStringLiteral("Le nouveau dossier n'a pas pu être vérifié."));
         }
         cleanup();
+        // Phase B: the new database takes the folder's place.
+        show(QStringLiteral("Phase de transtion : Phase B"));
+        ShowOperation(QStringLiteral("Installtion du nouveau dossier"),
+                      QStringLiteral("Remplacement de l'ancien dossier en cours ..."));
+        phase(QStringLiteral("installation"));
         // Looked at only now: even a look attaches to the file, which must stay untouched
         // by any run that stops earlier. A workstation that came back meanwhile keeps it.
         const QString busy =
@@ -710,6 +724,7 @@ void TRepairRun::Execute()
             replaceOnServer(destFile, newBackup, oldBackup, target.host, target.path, keepOldBackup);
             for (const QString &f : {srcCopy, destFile, oldBackup, newBackup})
                 QFile::remove(f);
+            CloseOperation();
             return;
         }
         QFile::remove(replacement);
@@ -720,7 +735,9 @@ void TRepairRun::Execute()
             throw Exception(QStringLiteral("Impossible de remplacer le fichier du dossier."));
         for (const QString &f : {srcCopy, destFile, oldBackup, newBackup})
             QFile::remove(f);
+        CloseOperation();
     } catch (const Exception &e) {
+        CloseOperation();
         cleanup();
         QFile::remove(replacement);
         for (const QString &f : {srcCopy, destFile, newBackup})

@@ -37,12 +37,14 @@ public:
     QString ProgramFolder;
     // The passes of the removal of the old database objects.
     int MaxDropPasses = 8;
-    // Shows the statement or table being handled, and the progress (0 to 100).
+    // Shows the statement or table being handled, and the progress (0 to 100; -1 once the
+    // tables are copied: the bar goes, the text stays).
     QLabel *Label = nullptr;
     std::function<void(int Percent, const QString &Text)> OnProgress;
     // Called as each phase begins ("copie", "suppression", "conversion", "transfert",
-    // "options", "stock", "remplacement"; for a folder of another computer also "envoi" once
-    // the new database is ready to go to its server, and "installé" once it is there):
+    // "options", "stock", "remplacement", "installation" before the folder is looked at to be
+    // replaced; for a folder of another computer also "envoi" once the new database is ready
+    // to go to its server, and "installé" once it is there):
     // tests stop the run there.
     static inline std::function<void(const QString &Phase)> PhaseHook;
 

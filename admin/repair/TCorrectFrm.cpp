@@ -2,6 +2,7 @@
 
 #include "admin/repair/RepairRun.h"
 #include "admin/users/UsersData.h"
+#include "core/datamodule/Globals.h"
 #include "core/datamodule/TDM.h"
 #include "platform/Exceptions.h"
 #include "platform/Guard.h"
@@ -14,8 +15,10 @@
 
 TCorrectFrm::TCorrectFrm(QWidget *parent) : QDialog(parent)
 {
-    // The repair is the administrator's; the form is reachable by name.
-    TUsersData::CheckAdministrator();
+    // The repair is the administrator's; the form is reachable by name. Nobody is signed in
+    // when the version gate refused the folder and offered the repair: that road stays open.
+    if (UserCode != 0)
+        TUsersData::CheckAdministrator();
     setWindowTitle(QStringLiteral("Mise à jour du dossier en cours"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setMinimumWidth(520);
@@ -47,8 +50,9 @@ TCorrectFrm::TCorrectFrm(QWidget *parent) : QDialog(parent)
 
     Run->Label = eLabel;
     Run->OnProgress = [this](int percent, const QString &text) {
-        ProgressBar->show();
-        ProgressBar->setValue(percent);
+        ProgressBar->setVisible(percent >= 0);
+        if (percent >= 0)
+            ProgressBar->setValue(percent);
         ProgressLabel->setText(text);
     };
     Timer1 = new QTimer(this);

@@ -293,6 +293,9 @@ void TUsersF::buildDefaultsPage()
          {std::pair{"TENTREES", "BL - Facture"},
           {"TLIVRAISONS", "Toujours cocher la case Vente en détail sur BL"},
           {"TCOMMANDES", "Considérer toute nouvelle commande comme réservation"}}) {
+        // The kind of goods receipt a new one takes: its caption stands over its box.
+        if (qstrcmp(field, "TENTREES") == 0)
+            dl->addWidget(new QLabel(QStringLiteral("Type d'entrée :")));
         auto *c = new TGMCheckBox(QString::fromUtf8(caption), defaults);
         c->setObjectName(QStringLiteral("c") + QString::fromLatin1(field));
         BindCheckBox(c, Data->dsUsers, QString::fromLatin1(field));

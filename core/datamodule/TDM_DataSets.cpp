@@ -639,8 +639,9 @@ void TDM::CloseDataSets()
                 MF->SavePendingEdits();
             } catch (...) {
             }
-        } else {
-            MF->SavePendingEdits();
+        } else if (!MF->SavePendingEdits()) {
+            // The window concerned kept itself open: nothing closes.
+            throw EAbort();
         }
     }
     for (const auto &step : signOutSteps())

@@ -101,3 +101,17 @@ void TOperations::hideEvent(QHideEvent *e)
     if (ShortCutsEnabled)
         ShortCutsEnabled(true);
 }
+
+void ShowOperation(const QString &Gras, const QString &Simple)
+{
+    if (!Operations)
+        return;
+    Operations->Ecrire(Gras, Simple);
+    Operations->show();
+}
+
+void CloseOperation()
+{
+    if (Operations)
+        Operations->close();
+}

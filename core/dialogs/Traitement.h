@@ -33,3 +33,8 @@ protected:
 };
 
 extern TOperations *Operations;
+
+// The progress form showing Gras over Simple, brought up; nothing where start-up has not made
+// it (tests of a single window).
+void ShowOperation(const QString &Gras, const QString &Simple);
+void CloseOperation();

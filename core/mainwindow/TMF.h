@@ -71,9 +71,10 @@ public:
     void FreeW();
     void CloseChilds();
     void CloseAllWindows();
-    // Saves the pending edits of every window before they all close (sign-out, quitting);
-    // a refusal activates the window concerned and propagates.
-    void SavePendingEdits();
+    // Saves the pending edits of every window before they all close (sign-out, quitting), each
+    // window by its own closing rule first: false when a window keeps itself open, a refusal
+    // raised; either activates the window concerned.
+    bool SavePendingEdits();
     void ActiverFenetre(bool Forward);
     void MenuPrincipal();
     void WindowsPanelChange();
@@ -196,7 +197,7 @@ private:
     void DockForm(TqoTabsheet *sheet);
     void FocusForm(QWidget *form);
     void DestroyWindow(TqoTabsheet *sheet, bool detach);
-    void SavePendingEdits(const QList<TqoTabsheet *> &tabs);
+    bool SavePendingEdits(const QList<TqoTabsheet *> &tabs);
     bool PreviewKey(QObject *receiver, QKeyEvent *event);
     bool EnterMovesOn(Qt::KeyboardModifiers Shift);
     QWidget *PopupAnchor(QObject *Sender) const;

@@ -56,7 +56,8 @@ bool TMF::FormClose()
 
     // What was typed and not saved is saved before the questions: leaving, by any answer,
     // never drops it. A refused save keeps the program open on the window concerned.
-    SavePendingEdits();
+    if (!SavePendingEdits())
+        return false;
 
     // Right 128 set: the user may not make copies, and is only asked whether to leave.
     if (UserCode != 1 && RightBit(128))

@@ -305,28 +305,40 @@ void TMF::CloseChilds()
     PaintTabs();
 }
 
-void TMF::SavePendingEdits(const QList<TqoTabsheet *> &tabs)
+bool TMF::SavePendingEdits(const QList<TqoTabsheet *> &tabs)
 {
     for (TqoTabsheet *t : tabs) {
         if (!t || !t->Fenetre)
             continue;
-        try {
-            ::PostPendingEdits(t->Fenetre);
-        } catch (...) {
-            // The operator sees the window whose record was refused, with his typing.
+        // The operator sees the window that keeps itself open or whose record was refused,
+        // with his typing.
+        const auto showTab = [this, t] {
             if (WindowsPanel->indexOf(t) >= 0 && WindowsPanel->currentWidget() != t)
                 WindowsPanel->setCurrentWidget(t);
+        };
+        try {
+            // Whatever closes it (its tab, every tab, the program's end), a window stores what
+            // was typed by its own rule first: a card or a payment keeps its record open until
+            // then, and the datasets alone would not show it.
+            if (IBusinessForm *form = BusinessFormOf(t->Fenetre); form && !form->CanCloseTab()) {
+                showTab();
+                return false;
+            }
+            ::PostPendingEdits(t->Fenetre);
+        } catch (...) {
+            showTab();
             throw;
         }
     }
+    return true;
 }
 
-void TMF::SavePendingEdits()
+bool TMF::SavePendingEdits()
 {
     QList<TqoTabsheet *> tabs;
     for (int i = 1; i < WindowsPanel->count(); ++i)
         tabs << Tab(i);
-    SavePendingEdits(tabs);
+    return SavePendingEdits(tabs);
 }
 
 void TMF::FreeW()
@@ -334,18 +346,15 @@ void TMF::FreeW()
     auto *sheet = qobject_cast<TqoTabsheet *>(WindowsPanel->currentWidget());
     if (!sheet || WindowsPanel->indexOf(sheet) <= 0)
         return; // the home screen is never closed
-    if (IBusinessForm *form = BusinessFormOf(sheet->Fenetre)) {
-        // A change the window could not store keeps the tab open, with the refusal shown.
-        bool mayClose = false;
-        if (!Guarded([&] { mayClose = form->CanCloseTab(); }) || !mayClose)
-            return;
-    }
-    // The window and the children that close with it keep nothing unsaved.
+    // The window and the children that close with it keep nothing unsaved; a change the
+    // window could not store keeps the tab open, with the refusal shown.
     QList<TqoTabsheet *> closing{sheet};
     for (int i = 1; i < WindowsPanel->count(); ++i)
         if (TqoTabsheet *t = Tab(i); t && t != sheet && t->ParentW == sheet->WTag)
             closing << t;
-    SavePendingEdits(closing);
+    bool mayClose = false;
+    if (!Guarded([&] { mayClose = SavePendingEdits(closing); }) || !mayClose)
+        return;
     {
         WindowDisabled disabled(this);
         CurrentSheet = sheet;
@@ -379,7 +388,8 @@ void TMF::CloseAllWindows()
 {
     if (WindowsPanel->count() <= 1)
         return;
-    SavePendingEdits();
+    if (!SavePendingEdits())
+        return;
     MenuPrincipal();
     WindowsPanel->tabBar()->hide();
     UnbindNavigatorBar();

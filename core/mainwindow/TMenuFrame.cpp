@@ -693,10 +693,14 @@ void TMenuFrame::RegulariserClick()
                                             "entrain d'utiliser ce dossier.\rQuittez le logiciel sur tous "
                                             "les autres postes.\r\rÊtes vous sûr de toujours "
                                             "vouloir exécuter la mise à jour ?");
+    // The repair is the administrator's, or anybody's while the folder is refused and nobody
+    // is signed in; the sign-out below would hide who asked.
+    if (UserCode != 0 && UserCode != 1)
+        throw Exception(QStringLiteral("Vous n'êtes pas autorisé(e) à accéder à cette fonctionalité."));
     if (MsgDlg(question, 3, 3) != 6)
         return;
     if (auto session = Service<ISession>::Find())
-            session->CloseDataSets();
+        session->CloseDataSets();
     const int result = MF->ShowModalForm(QStringLiteral("TCorrectFrm"));
     if (result == 1) {
         Service<ISession>::Get()->TestMe();

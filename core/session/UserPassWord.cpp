@@ -266,6 +266,10 @@ void SignInWithPassword()
     if (DM)
         emit DM->folderCaptionChanged(DbName.toUpper() + QStringLiteral("   "));
     g_pending = nullptr;
+    // Centred before it shows: a window moved only once shown may drop its user list where the
+    // window stood before the move.
+    if (QScreen *s = QGuiApplication::primaryScreen())
+        dialog.move(s->availableGeometry().center() - dialog.rect().center());
     dialog.exec();
     if (g_pending) {
         std::exception_ptr e = g_pending;

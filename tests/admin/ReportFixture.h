@@ -46,7 +46,7 @@ struct ReportFixture {
             "INSERT INTO ENTREPRISE (CODE, DBVERSION, DEBUT, FIN, TG, PREFIXE, TYPEGEST, MODULES, "
             "RSENTREPRISE, BANQUE) VALUES (0, 131, '2020-01-01', 2026, 0, '', 0, 0, "
             "'Café des Arts', 'BNA 0001')"));
-        ExeFolder = TestFolder::binDir();
+        ExeFolder = TestFolder::programFolder();
         MessagesFile = ExeFolder + QStringLiteral("Messages.fr");
         ServerCharSet = QStringLiteral("UNICODE_FSS");
         DbServer.clear();

@@ -63,7 +63,7 @@ struct FolderWorkstation {
     {
         Registry::setFileName(dir.filePath(QStringLiteral("registry.ini")));
         InitFileKinds();
-        ExeFolder = TestFolder::binDir();
+        ExeFolder = TestFolder::programFolder();
         MessagesFile = ExeFolder + QStringLiteral("Messages.fr");
         ServerCharSet = QStringLiteral("UNICODE_FSS");
         DbServer.clear();

@@ -70,7 +70,7 @@ struct SignInFixture {
                     QStringLiteral("V3=1, COURANT=2024, EXERCICE=2022"));
             addUser(3, QStringLiteral("Lina"), 0, QStringLiteral("ABC"), QStringLiteral("COURANT=2025"));
         }
-        ExeFolder = TestFolder::binDir();
+        ExeFolder = TestFolder::programFolder();
         MessagesFile = ExeFolder + QStringLiteral("Messages.fr");
         ServerCharSet = QStringLiteral("UNICODE_FSS");
         DbServer.clear();

@@ -44,7 +44,7 @@ int runWorkstation(int argc, char **argv)
     Registry::setFileName(QString::fromLocal8Bit(argv[4]));
     InitFileKinds();
     TMF::StartSequenceOnShow = false;
-    ExeFolder = TestFolder::binDir();
+    ExeFolder = TestFolder::programFolder();
     MessagesFile = ExeFolder + QStringLiteral("Messages.fr");
     ServerCharSet = QStringLiteral("UNICODE_FSS");
     DbServer.clear();

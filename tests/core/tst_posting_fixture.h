@@ -41,7 +41,7 @@ struct PostingFixture {
             vals += QStringLiteral(", ") + companyValues;
         }
         folder.exec(QStringLiteral("INSERT INTO ENTREPRISE (%1) VALUES (%2)").arg(cols, vals));
-        ExeFolder = TestFolder::binDir();
+        ExeFolder = TestFolder::programFolder();
         MessagesFile = ExeFolder + QStringLiteral("Messages.fr");
         ServerCharSet = QStringLiteral("UNICODE_FSS");
         DbServer.clear();

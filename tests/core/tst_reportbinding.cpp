@@ -30,7 +30,7 @@ struct Folder {
     {
         if (!folder.isValid())
             return;
-        ExeFolder = TestFolder::binDir();
+        ExeFolder = TestFolder::programFolder();
         ServerCharSet = QStringLiteral("UNICODE_FSS");
         DbServer.clear();
         DbFolder = folder.folder();

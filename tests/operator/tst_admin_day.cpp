@@ -13,8 +13,10 @@
 #include "core/dialogs/TRefTableF.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QListWidget>
@@ -414,6 +416,11 @@ void TestAdminDay::userDefaultsTypedByKeys()
         Operator::Key(Qt::Key_Return);
         Operator::Settle(50);
     }
+    // The receipt kind's box under its caption.
+    const QList<QLabel *> labels = users->findChildren<QLabel *>();
+    QVERIFY(std::any_of(labels.begin(), labels.end(), [](QLabel *l) {
+        return l->isVisible() && l->text() == QStringLiteral("Type d'entrée :");
+    }));
     QVERIFY(Operator::ClickButton(QStringLiteral("Valider")));
     Operator::Settle(100);
     QCOMPARE(Operator::Messages(), QStringList());

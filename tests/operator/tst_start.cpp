@@ -1,8 +1,16 @@
 #include "core/mainwindow/TMF.h"
 #include "tests/support/Operator.h"
 
+#include "core/datamodule/Globals.h"
 #include "core/mainwindow/NavigatorLink.h"
 #include "core/mainwindow/Ribbon.h"
+#include "core/session/UserPassWord.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QScreen>
 
 #include <QFile>
 #include <QFileSystemModel>
@@ -22,6 +30,7 @@ private slots:
     void windowsOpenWithoutMessage();
     void everyRibbonButtonOpensWithoutError();
     void fileDatesInFrench();
+    void userListAfterChangeOfUser();
 };
 
 void TestStart::initTestCase()
@@ -112,6 +121,48 @@ void TestStart::fileDatesInFrench()
     }));
     const QString shown = files.data(index.siblingAtColumn(3)).toString();
     QCOMPARE(shown, QLocale(QLocale::French, QLocale::France).toString(when, QLocale::ShortFormat));
+}
+
+// "Changer d'utilisateur": the sign-in comes up in the middle of the screen, its user list
+// drops under its field, and the first Escape closes the list only; the user then signs in.
+void TestStart::userListAfterChangeOfUser()
+{
+    struct {
+        QRect dialog, field, list;
+        bool openAfterEscape = false;
+    } seen;
+    Operator::OnDialog([&seen](QWidget *d) {
+        auto *dialog = qobject_cast<TUserPassWordF *>(d);
+        if (!dialog)
+            return false;
+        seen.dialog = QRect(dialog->mapToGlobal(QPoint()), dialog->size());
+        seen.field = QRect(dialog->eUser->mapToGlobal(QPoint()), dialog->eUser->size());
+        Operator::Click(dialog->eUser);
+        Operator::Settle(100);
+        if (QWidget *list = QApplication::activePopupWidget())
+            seen.list = QRect(list->mapToGlobal(QPoint()), list->size());
+        Operator::Key(Qt::Key_Escape);
+        Operator::Settle(100);
+        seen.openAfterEscape = dialog->isVisible() && !QApplication::activePopupWidget();
+        Operator::FocusOn(dialog->ePassWord);
+        Operator::Key(Qt::Key_Return); // the administrator, who has no password
+        return true;
+    });
+    QVERIFY(Operator::ClickButton(QStringLiteral("Changer d'utilisateur")));
+    QVERIFY(Operator::WaitFor([] { return DataSetsOpen && UserCode == 1; }, 30000));
+    const QPoint middle = QGuiApplication::primaryScreen()->availableGeometry().center();
+    QVERIFY2((seen.dialog.center() - middle).manhattanLength() <= 4,
+             qPrintable(QStringLiteral("%1,%2").arg(seen.dialog.x()).arg(seen.dialog.y())));
+    QVERIFY(!seen.list.isEmpty());
+    QVERIFY2(qAbs(seen.list.left() - seen.field.left()) <= 4 &&
+                 seen.list.top() >= seen.field.top() - seen.list.height() &&
+                 seen.list.top() <= seen.field.bottom() + 4,
+             qPrintable(QStringLiteral("list at %1,%2, field at %3,%4")
+                            .arg(seen.list.x())
+                            .arg(seen.list.y())
+                            .arg(seen.field.x())
+                            .arg(seen.field.y())));
+    QVERIFY(seen.openAfterEscape);
 }
 
 OPERATOR_TEST_MAIN(TestStart)

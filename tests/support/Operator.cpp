@@ -287,14 +287,13 @@ int Operator::Run(int argc, char **argv, const std::function<int(int, char **)> 
         RememberFolder(location);
     }
 
-    // The files beside the program, seen through links: what the program writes beside
-    // itself (the compressed template) stays in this run's folder.
+    // The files beside the program, copied for this run: what the program writes beside
+    // itself (a report's query list, a template, the compressed template) stays here.
     const QString program = home.filePath(QStringLiteral("program"));
-    QDir().mkpath(program);
-    const QDir bin(TestFolder::binDir());
-    for (const QFileInfo &f : bin.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
-        if (f.suffix().compare(QLatin1String("IP"), Qt::CaseInsensitive) != 0)
-            QFile::link(f.absoluteFilePath(), program + QLatin1Char('/') + f.fileName());
+    if (!TestFolder::copyProgramFiles(program)) {
+        fprintf(stderr, "operator: cannot copy the program's files to %s\n", qPrintable(program));
+        return 1;
+    }
     TMF::ProgramFolder = program + QLatin1Char('/');
 
     TMF *mf = CreateProgramObjects(app, registerAllModules);

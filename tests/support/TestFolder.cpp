@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
@@ -16,6 +17,55 @@ QString TestFolder::binDir()
         dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin");
     dir = QDir::cleanPath(dir);
     return dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/');
+}
+
+namespace
+{
+bool copyTree(const QString &From, const QString &To)
+{
+    if (!QDir().mkpath(To))
+        return false;
+    const QDir from(From);
+    bool ok = true;
+    for (const QFileInfo &f : from.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        const QString target = To + QLatin1Char('/') + f.fileName();
+        if (f.isDir())
+            ok = copyTree(f.absoluteFilePath(), target) && ok;
+        else
+            ok = QFile::copy(f.absoluteFilePath(), target) && ok;
+    }
+    return ok;
+}
+} // namespace
+
+bool TestFolder::copyProgramFiles(const QString &Target)
+{
+    if (!QDir().mkpath(Target))
+        return false;
+    const QDir bin(binDir());
+    bool ok = true;
+    for (const QFileInfo &f : bin.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        // The compressed template is the program's own making: each copy makes its own.
+        if (f.suffix().compare(QLatin1String("IP"), Qt::CaseInsensitive) == 0)
+            continue;
+        const QString target = Target + QLatin1Char('/') + f.fileName();
+        if (f.isDir())
+            ok = copyTree(f.absoluteFilePath(), target) && ok;
+        else if (f.isExecutable() || f.fileName() == QLatin1String("QVK.QVB"))
+            ok = QFile::link(f.absoluteFilePath(), target) && ok;
+        else
+            ok = QFile::copy(f.absoluteFilePath(), target) && ok;
+    }
+    return ok;
+}
+
+QString TestFolder::programFolder()
+{
+    static QTemporaryDir copy;
+    static const bool made = copy.isValid() && copyProgramFiles(copy.path());
+    if (!made)
+        qWarning("TestFolder: the program's files could not be copied");
+    return copy.path() + QLatin1Char('/');
 }
 
 QString TestFolder::templatePath()

@@ -36,6 +36,14 @@ public:
     static QString binDir();        // where the program and QVK.QVB stand
     static QString templatePath();  // binDir() + "QVK.QVB"
 
+    // The files beside the program as a test process may use them (ExeFolder): a copy made once
+    // per process, removed at its end, so that what the program writes beside itself (a
+    // report's query list, a template saved, the compressed template) never reaches binDir().
+    static QString programFolder();
+    // Fills Target with that copy: folders and files copied, the programs and the template
+    // database linked (read only, and large).
+    static bool copyProgramFiles(const QString &Target);
+
 private:
     QTemporaryDir m_dir;
     bool m_ok = false;

@@ -1,6 +1,7 @@
 #include "admin/repair/RepairRun.h"
 #include "admin/repair/TCorrectFrm.h"
 #include "core/datamodule/Globals.h"
+#include "core/dialogs/Traitement.h"
 #include "platform/Exceptions.h"
 #include "platform/Registry.h"
 #include "tests/support/TestFolder.h"
@@ -13,6 +14,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTextDocumentFragment>
 #include <QtTest>
 
 namespace
@@ -179,10 +181,32 @@ void TestRepair::upgradesAnOldFolder()
 {
     OldFolder o;
     QStringList phases;
-    TRepairRun::PhaseHook = [&phases](const QString &p) { phases << p; };
+    // What the form and the progress form say as the copy, the saving of the new database and
+    // its installation begin.
+    QLabel label;
+    TOperations progress;
+    Operations = &progress;
+    o.run.Label = &label;
+    QStringList captions;
+    TRepairRun::PhaseHook = [&](const QString &p) {
+        phases << p;
+        if (p == QLatin1String("copie") || p == QLatin1String("remplacement") ||
+            p == QLatin1String("installation"))
+            captions
+                << label.text() + QStringLiteral(" | ") +
+                       QTextDocumentFragment::fromHtml(progress.Texte->text()).toPlainText().simplified();
+    };
     o.run.Execute();
+    Operations = nullptr;
     QCOMPARE(phases, (QStringList{"copie", "suppression", "conversion", "transfert", "options", "stock",
-                                  "remplacement"}));
+                                  "remplacement", "installation"}));
+    QCOMPARE(captions,
+             (QStringList{
+                 "Extraction de la base originale | Extraction de la base originale Extraction en cours ...",
+                 "Phase de transtion : Phase A | Sauvegarde du nouveau dossier Sauvegarde en cours ...",
+                 "Phase de transtion : Phase B | Installtion du nouveau dossier Remplacement de l'ancien "
+                 "dossier en cours ..."}));
+    QVERIFY(!progress.isVisible());
     QCOMPARE(o.value(QStringLiteral("SELECT DBVERSION FROM ENTREPRISE")).toInt(), 131);
     const int typegest = o.value(QStringLiteral("SELECT TYPEGEST FROM ENTREPRISE")).toInt();
     QCOMPARE(typegest & ((1 << 3) | (1 << 8) | (1 << 13) | (1 << 14)), 0);
@@ -228,8 +252,8 @@ void TestRepair::upgradesAnOldFolder()
 void TestRepair::failureLeavesTheFolderAsItWas_data()
 {
     QTest::addColumn<QString>("phase");
-    for (const char *p :
-         {"copie", "suppression", "conversion", "transfert", "options", "stock", "remplacement"})
+    for (const char *p : {"copie", "suppression", "conversion", "transfert", "options", "stock",
+                          "remplacement", "installation"})
         QTest::newRow(p) << QString::fromLatin1(p);
 }
 
@@ -277,7 +301,7 @@ void TestRepair::upgradesAFolderOfAnotherComputer()
     o.run.Execute();
     DbServer.clear();
     QCOMPARE(phases, (QStringList{"copie", "suppression", "conversion", "transfert", "options", "stock",
-                                  "remplacement", "envoi", "installé"}));
+                                  "remplacement", "installation", "envoi", "installé"}));
     QCOMPARE(o.serverValue(QStringLiteral("SELECT DBVERSION FROM ENTREPRISE")).toInt(), 131);
     QCOMPARE(o.serverValue(QStringLiteral("SELECT NL FROM CONTACTS WHERE TIERS=9")).toInt(), 3);
     QCOMPARE(o.serverValue(QStringLiteral("SELECT STOCK FROM PRODUITS WHERE CODE=50")).toDouble(), 7.0);
@@ -356,6 +380,9 @@ void TestRepair::formRefusesOtherUsers()
 {
     UserCode = 2;
     QVERIFY_THROWS_EXCEPTION(Exception, TCorrectFrm());
+    // The folder refused by the version gate, nobody signed in: the repair it offers opens.
+    UserCode = 0;
+    QVERIFY_THROWS_NO_EXCEPTION(TCorrectFrm());
     UserCode = 1;
 }
 

@@ -78,7 +78,7 @@ struct TillFixture {
                            "BOUNDCOLOR, WIDTH, HEIGHT) VALUES (11, 'T2', 1, 301, 32768, 255, 16777215, "
                            "33023, 2, 1)"));
 
-        ExeFolder = TestFolder::binDir();
+        ExeFolder = TestFolder::programFolder();
         MessagesFile = ExeFolder + QStringLiteral("Messages.fr");
         ServerCharSet = QStringLiteral("UNICODE_FSS");
         DbServer.clear();
