@@ -1,7 +1,7 @@
 #include "documents/lineentry/LineEntryOverlay.h"
 
 #include "components/ProGrid.h"
-#include "core/mainwindow/FocusRoutines.h"
+#include "core/datamodule/FocusRoutines.h"
 #include "documents/lineentry/RowDropDown.h"
 #include "platform/data/DataSource.h"
 
