@@ -26,7 +26,7 @@ set(rank_tests 6)
 set(rank_bench 6)
 set(business_rank 4)
 # The folders of core that the main window stands on.
-set(core_below_mainwindow "contracts|services|datamodule|dialogs|reports")
+set(core_below_mainwindow "contracts|services|datamodule|session|dialogs|reports")
 set(libraries platform components core documents admin sales stock purchasing app)
 string(JOIN "|" library_alternatives ${libraries})
 

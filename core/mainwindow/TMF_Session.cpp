@@ -17,6 +17,16 @@ void TMF::ListenToSession()
     if (MF == this) {
         status.SavePendingEdits = [this] { SavePendingEdits(); };
         status.CloseWindows = [this] { CloseAllWindows(); };
+        MainWindowLink.Surface = [this] {
+            TRightsSurface s;
+            s.Root = this;
+            s.MainTab = MainTab;
+            s.RibbonButtons = RibbonButtons();
+            s.MenuItems = MenuItems();
+            s.ShowHome = [this] { MenuPrincipal(); };
+            return s;
+        };
+        MainWindowLink.RunReport = [this](QAction *Item) { MenuPrint(Item); };
     }
     connect(&status, &TSessionStatus::homeMessage, this, [this](const QString &Text) {
         if (MF == this)
@@ -113,4 +123,5 @@ void TMF::StopListeningToSession()
     TSessionStatus &status = TSessionStatus::instance();
     status.SavePendingEdits = nullptr;
     status.CloseWindows = nullptr;
+    MainWindowLink = {};
 }
