@@ -4,7 +4,7 @@
 #include "components/qoHeaders.h"
 #include "core/dialogs/DialogHeader.h"
 #include "core/mainwindow/Application.h"
-#include "core/mainwindow/FocusRoutines.h"
+#include "core/datamodule/FocusRoutines.h"
 #include "core/datamodule/Globals.h"
 #include "core/mainwindow/StartUp.h"
 #include "core/datamodule/TDM.h"

@@ -25,6 +25,8 @@ set(rank_app 5)
 set(rank_tests 6)
 set(rank_bench 6)
 set(business_rank 4)
+# The folders of core that the main window stands on.
+set(core_below_mainwindow "contracts|services|datamodule|session|dialogs|reports")
 set(libraries platform components core documents admin sales stock purchasing app)
 string(JOIN "|" library_alternatives ${libraries})
 
@@ -65,6 +67,13 @@ foreach(lib ${libraries})
       elseif(${rank_${top}} EQUAL ${business_rank} AND ${rank_${lib}} EQUAL ${business_rank}
              AND NOT top STREQUAL lib)
         set(why "another business library (they meet only through core or the documents level)")
+        set(bad TRUE)
+      endif()
+      # Inside core, the data module and what sits beside it only announce (signals of
+      # core/datamodule/SessionStatus.h): the main window listens, never the reverse.
+      if(NOT bad AND lib STREQUAL "core" AND header MATCHES "^core/mainwindow/"
+         AND rel MATCHES "^core/(${core_below_mainwindow})/")
+        set(why "the main window from below it (announce through TSessionStatus instead)")
         set(bad TRUE)
       endif()
       if(bad)

@@ -2,7 +2,7 @@
 # Installs the Debian 12 packages VORNA builds and runs with (as root, or through sudo).
 set -euo pipefail
 packages=(
-  build-essential cmake ninja-build ccache pkg-config
+  build-essential cmake ninja-build ccache pkg-config clang-format
   qt6-base-dev libqt6sql6-ibase qt6-declarative-dev qt6-serialport-dev qt6-image-formats-plugins
   qt6-translations-l10n libqscintilla2-qt6-l10n
   libqscintilla2-qt6-dev libzip-dev libssl-dev libdeflate-dev zip

@@ -1,7 +1,7 @@
 #include "admin/repair/RepairRun.h"
 
 #include "core/datamodule/Connection.h"
-#include "core/mainwindow/FocusRoutines.h"
+#include "core/datamodule/FocusRoutines.h"
 #include "core/datamodule/Globals.h"
 #include "core/datamodule/QueryTemplates.h"
 #include "core/datamodule/Routines.h"

@@ -1,6 +1,6 @@
 #include "core/contracts/FormRegistry.h"
 
-#include "core/mainwindow/WindowCaptions.h"
+#include "core/contracts/WindowCaptions.h"
 
 FormRegistry &FormRegistry::instance()
 {

@@ -11,7 +11,7 @@
 #include "components/qoRich.h"
 #include "core/session/Rights.h"
 #include "core/datamodule/TDM.h"
-#include "core/mainwindow/TMF.h"
+#include "core/datamodule/SessionStatus.h"
 #include "platform/data/SqlDataSet.h"
 
 #include <QCloseEvent>
@@ -229,8 +229,7 @@ void TEntrepriseF::FormClose()
     TDataSet *d = dsEntreprise->DataSet();
     if (d && (d->State() == dsEdit || d->State() == dsInsert))
         d->Cancel();
-    if (MF)
-        SetNamedText(MF, QStringLiteral("eLabel"), QString());
+    emit TSessionStatus::instance().homeMessage(QString());
 }
 
 void TEntrepriseF::showEvent(QShowEvent *e)

@@ -7,6 +7,8 @@ QString DotDbExt = QStringLiteral(".QVB");
 QString CopyExt = QStringLiteral("QVK");
 QString DbFileKind = QStringLiteral("QVB_File");
 QString LinkExt = QStringLiteral("qvl");
+QString WebAddress;
+QString CurrencyString;
 QString CopyTempExt = QStringLiteral("QVK.IP");
 
 QString ExeFolder;

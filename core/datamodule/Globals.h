@@ -11,6 +11,12 @@ extern QString DotDbExt;     // ".QVB"
 extern QString CopyExt;      // "QVK"
 extern QString DbFileKind;   // "QVB_File"
 extern QString LinkExt;      // "qvl"
+// The program's web address: the home screen's logo opens it, printed documents name it
+// (none: neither does).
+extern QString WebAddress;
+// The currency text of the program's number formats: the company's CURRENCY when it is
+// not blank, else the locale's symbol (set whenever the navigator's buttons change).
+extern QString CurrencyString;
 extern QString CopyTempExt;  // "QVK.IP"
 
 // Set at start.

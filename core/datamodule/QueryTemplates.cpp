@@ -1,7 +1,7 @@
 #include "core/datamodule/QueryTemplates.h"
 
 #include "components/qoDataSet.h"
-#include "core/mainwindow/FocusRoutines.h"
+#include "core/datamodule/FocusRoutines.h"
 #include "core/datamodule/Routines.h"
 #include "core/dialogs/qoMessages.h"
 #include "platform/data/SqlDataSet.h"

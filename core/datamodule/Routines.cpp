@@ -9,7 +9,7 @@
 #include <QStringConverter>
 #include <QStringDecoder>
 
-#include "core/mainwindow/TMF.h"
+#include "core/datamodule/Globals.h"
 #include "platform/Exceptions.h"
 
 #include <cmath>
@@ -361,4 +361,13 @@ QStringList SplitTextLines(const QString &Text)
     if (start < n)
         lines.append(Text.mid(start));
     return lines;
+}
+
+QString NormaliseFolder(QString path)
+{
+    path = path.trimmed();
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (!path.isEmpty() && !path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    return path;
 }

@@ -88,6 +88,9 @@ void DefaultDialogFont(QFont &Font);
 
 // ---- Files -------------------------------------------------------------------------
 
+// Path with "/" separators and a trailing "/" (an empty path stays empty).
+QString NormaliseFolder(QString path);
+
 // Deletes the files of Folder whose extension is Ext (letter case ignored); failures to
 // delete are ignored. An empty Folder deletes nothing. Returns how many went.
 int DeleteFilesByExt(const QString &Folder, const QString &Ext);

@@ -3,7 +3,6 @@
 #include "core/datamodule/Connection.h"
 #include "core/datamodule/Globals.h"
 #include "core/datamodule/Routines.h"
-#include "core/mainwindow/StartUp.h"
 #include "core/datamodule/TDM.h"
 #include "core/dialogs/Traitement.h"
 #include "components/qoProgressBar.h"

@@ -10,7 +10,7 @@
 #include "core/datamodule/TDM_Keys.h"
 #include "core/datamodule/TDM_Posting.h"
 #include "core/datamodule/TDataG.h"
-#include "core/mainwindow/TMF.h"
+#include "core/datamodule/SessionStatus.h"
 #include "platform/data/Field.h"
 #include "platform/data/SqlDataSet.h"
 
@@ -253,11 +253,7 @@ void TDM::ExercicesAfterOpen(TDataSet *DataSet)
 
 void TDM::ExercicesAfterPost(TDataSet *DataSet)
 {
-    if (MF) {
-        SetNamedText(MF, QStringLiteral("Exercice_"), QString());
-        SetNamedEnabled(MF, QStringLiteral("Exercice_"), false);
-        SetNamedEnabled(MF, QStringLiteral("ChangeExe"), false);
-    }
+    emit TSessionStatus::instance().fiscalYearChanged(QString(), false);
     if (!Agents || !Agents->Active())
         return;
     bool enabled = DataSetsOpen;
@@ -266,12 +262,8 @@ void TDM::ExercicesAfterPost(TDataSet *DataSet)
         TField *pinned = Agents->FindField(QStringLiteral("EXERCICE"));
         enabled = IsAdmin() || !pinned || pinned->IsNull() || pinned->AsInteger() == 0;
     }
-    if (MF) {
-        SetNamedEnabled(MF, QStringLiteral("Exercice_"), enabled);
-        SetNamedEnabled(MF, QStringLiteral("ChangeExe"), enabled);
-        TField *year = DataSet->FindField(QStringLiteral("EXERCICE"));
-        SetNamedText(MF, QStringLiteral("Exercice_"), year ? year->AsString() : QString());
-    }
+    TField *year = DataSet->FindField(QStringLiteral("EXERCICE"));
+    emit TSessionStatus::instance().fiscalYearChanged(year ? year->AsString() : QString(), enabled);
 }
 
 // ---- Wiring ---------------------------------------------------------------------------------------

@@ -3,13 +3,11 @@
 
 #include "core/datamodule/Globals.h"
 #include "core/datamodule/QueryTemplates.h"
-#include "core/mainwindow/Ribbon.h"
 #include "core/session/Rights.h"
 #include "core/session/SignIn.h"
 #include "core/datamodule/SimpleDataSet.h"
 #include "core/datamodule/TDataG.h"
-#include "core/mainwindow/TMF.h"
-#include "core/mainwindow/TMenuFrame.h"
+#include "core/datamodule/SessionStatus.h"
 #include "components/qoProgressBar.h"
 #include "core/dialogs/Traitement.h"
 #include "core/dialogs/qoMessages.h"
@@ -25,9 +23,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDate>
-#include <QMenu>
 #include <QSqlQuery>
-#include <QTextEdit>
 
 #include <vector>
 #include <QToolButton>
@@ -74,8 +70,7 @@ namespace
 
 void homeMessage(const QString &text)
 {
-    if (MF)
-        SetNamedText(MF, QStringLiteral("eLabel"), text);
+    emit TSessionStatus::instance().homeMessage(text);
 }
 
 TFieldDef def(const char *name, TFieldType type, int size = 0)
@@ -458,8 +453,7 @@ void TDM::OpenDataSets()
         CloseDataSets();
         if (structureFailure) {
             // An older structure: the upgrade command can repair it.
-            if (MF)
-                SetNamedVisible(MF, QStringLiteral("Regulariser"), true);
+            emit TSessionStatus::instance().repairOffered(true);
             SignInError = NumberedMessageText(2) + QStringLiteral("\r\r(") + failedName +
                           QStringLiteral(" : ") + failedText + u')';
         } else {
@@ -492,21 +486,12 @@ void TDM::OpenDataSets()
     DataSetsOpen = true;
 
     ApplyUserRights();
-    if (MF)
-        SetNamedVisible(MF, QStringLiteral("Regulariser"), IsAdmin() && OptTypeGest[3]);
+    emit TSessionStatus::instance().repairOffered(IsAdmin() && OptTypeGest[3]);
 
     const QString reportRights = Agents->FindField(QStringLiteral("IMPRESSIONS"))
                                      ? Agents->FieldByName(QStringLiteral("IMPRESSIONS"))->AsString()
                                      : QString();
     UserReportRights.Parse(reportRights);
-    if (MF && MF->RTF) {
-        MF->RTF->setAcceptRichText(false);
-        MF->RTF->setPlainText(reportRights);
-    }
-    if (MF && MF->Impression_) {
-        ClearReportsMenu(MF->Impression_);
-        BuildReportsMenu(QString(), ExeFolder + QStringLiteral("Impressions"), MF->Impression_);
-    }
     homeMessage(QString());
 
     fillPickList(EtatsPaiement, {{0, "Payé"}, {1, "Instance"}, {2, "Impayé"}, {3, "Régularisation"}});
@@ -541,13 +526,9 @@ void TDM::OpenDataSets()
                                     Agents->FieldByName(QStringLiteral("EXERCICE"))->Value(), firstYear,
                                     lastYear < firstYear ? firstYear : lastYear, &note);
     const QString userName = Agents->FieldByName(QStringLiteral("COMMERCIAL"))->AsString();
-    if (MF) {
-        SetNamedText(MF, QStringLiteral("_User"), userName);
-        SetNamedText(MF, QStringLiteral("ChangeUserID"), userName);
-    }
+    emit TSessionStatus::instance().userChanged(userName);
     // The home screen says which company is open.
-    if (MenuFrame)
-        MenuFrame->PrepareText(QString());
+    emit TSessionStatus::instance().companyChanged();
     if (Exercices->IsEmpty())
         Exercices->Append();
     else
@@ -556,18 +537,7 @@ void TDM::OpenDataSets()
     CurrentYear = year;
     Exercices->Post();
 
-    if (MF) {
-        try {
-            for (const char *n : {"RegVente", "regClt", "Devis", "SeparatorRegVente"})
-                SetNamedVisible(MF, QString::fromLatin1(n), !IsTG2());
-            const bool treasury = MF->MainTab && MF->MainTab->IsPageVisible(QStringLiteral("tbTresorerie"));
-            SetNamedVisible(MF, QStringLiteral("RegAchat"), treasury);
-            SetNamedVisible(MF, QStringLiteral("SeparatorRegAchat"), treasury);
-        } catch (...) {
-        }
-        SetNamedEnabled(MF, QStringLiteral("AjouterAuxFavoris"), true);
-        SetNamedEnabled(MF, QStringLiteral("EnleverDesFavoris"), true);
-    }
+    emit TSessionStatus::instance().signedIn(reportRights);
 
     // The search lists, from their templates with the user's row as criteria. One list
     // that cannot be opened does not undo the sign-in: it is named to the user. They stay
@@ -633,32 +603,24 @@ void TDM::CloseDataSets()
 {
     // A window's unsaved typing is saved before anything closes; a refusal stops the sign-out,
     // unless the program is ending from outside, where nobody is there to read it.
-    if (MF) {
+    TSessionStatus &status = TSessionStatus::instance();
+    if (status.SavePendingEdits) {
         if (QuitSignals::requested()) {
             try {
-                MF->SavePendingEdits();
+                status.SavePendingEdits();
             } catch (...) {
             }
-        } else if (!MF->SavePendingEdits()) {
+        } else if (!status.SavePendingEdits()) {
             // The window concerned kept itself open: nothing closes.
             throw EAbort();
         }
     }
     for (const auto &step : signOutSteps())
         step();
-    if (MF) {
-        SetNamedEnabled(MF, QStringLiteral("AjouterAuxFavoris"), false);
-        SetNamedEnabled(MF, QStringLiteral("EnleverDesFavoris"), false);
-        MF->CloseAllWindows();
-        ClearReportsMenu(MF->Impression_);
-        if (MF->MainTab)
-            for (const char *p : {"tbFichiers", "tbTresorerie", "tbVentes", "tbAchats", "tbAutres"})
-                MF->MainTab->SetPageVisible(QString::fromLatin1(p), false);
-        SetNamedText(MF, QStringLiteral("_User"), QStringLiteral("(Non connecté)"));
-        SetNamedText(MF, QStringLiteral("ChangeUserID"), QStringLiteral("(Non connecté)"));
-        SetNamedText(MF, QStringLiteral("Exercice_"), QString());
-        SetNamedVisible(MF, QStringLiteral("FolderBtn"), false);
-    }
+    if (status.CloseWindows)
+        status.CloseWindows();
+    emit status.signingOut();
+    emit status.userChanged(QStringLiteral("(Non connecté)"));
     CommittedReads::Release(SQLConName);
     emit folderCaptionChanged(QStringLiteral("Ouvrir un dossier  "));
     DataSetsOpen = false;
@@ -690,14 +652,9 @@ void TDM::CloseDataSets()
     CloseConnections();
 
     ApplyUserRights();
-    if (MF) {
-        homeMessage(QString());
-        SetNamedText(MF, QStringLiteral("eStocksMorts"), QString());
-        SetNamedText(MF, QStringLiteral("ePeremption"), QString());
-        MF->MenuPrincipal();
-    }
-    if (MenuFrame)
-        MenuFrame->PrepareText(QString());
+    homeMessage(QString());
+    emit status.signedOut();
+    emit status.companyChanged();
 }
 
 // UnhookComponents and UnhookFieldLinks: TDM_Services2.cpp.

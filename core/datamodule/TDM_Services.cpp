@@ -6,10 +6,10 @@
 #include "components/qoGraphics.h"
 #include "components/qoPanel.h"
 #include "components/qoSpeedButton.h"
-#include "core/mainwindow/FocusRoutines.h"
+#include "core/datamodule/FocusRoutines.h"
 #include "core/datamodule/Globals.h"
 #include "core/datamodule/SimpleDataSet.h"
-#include "core/mainwindow/TMF.h"
+#include "core/datamodule/SessionStatus.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSetModel.h"
 #include "platform/data/SqlDataSet.h"
@@ -221,14 +221,12 @@ void TDM::ReconnectDataSets(QObject *C)
 
 void TDM::BindNavigatorBar(QObject *L)
 {
-    if (MF)
-        MF->SetNavigator(L);
+    emit TSessionStatus::instance().navigatorBound(L);
 }
 
 void TDM::UnbindNavigatorBar()
 {
-    if (MF)
-        MF->UnbindNavigatorBar();
+    emit TSessionStatus::instance().navigatorUnbound();
 }
 
 void TDM::LocateProduct(int Code)

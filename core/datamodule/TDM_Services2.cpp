@@ -4,10 +4,9 @@
 #include "components/ProGrid.h"
 #include "components/qoDataLink.h"
 #include "components/qoRich.h"
-#include "core/mainwindow/FocusRoutines.h"
+#include "core/datamodule/FocusRoutines.h"
 #include "core/session/Rights.h"
 #include "core/dialogs/TDlgF.h"
-#include "core/mainwindow/TMF.h"
 #include "platform/data/DataSetModel.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Statements.h"
@@ -119,7 +118,7 @@ int TDM::AskDuplicateLine()
     if (AskDuplicateLineTestHook) {
         result = AskDuplicateLineTestHook();
     } else {
-        std::unique_ptr<TDlgF> dlg(new TDlgF(MF));
+        std::unique_ptr<TDlgF> dlg(new TDlgF(QApplication::activeWindow()));
         result = dlg->exec();
     }
     return result == 0 ? int(TDlgF::mrAnnuler) : result;

@@ -1,9 +1,9 @@
 #include "core/datamodule/TDataG.h"
+#include "core/datamodule/Globals.h"
 
 #include "core/session/Rights.h"
 #include "core/datamodule/SimpleDataSet.h"
 #include "core/datamodule/TDM.h"
-#include "core/mainwindow/TMenuFrame.h"
 #include "platform/Exceptions.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Statements.h"
@@ -418,8 +418,8 @@ QString CreditLine()
     if (OptTypeGest[8])
         return QString();
     QString line = QStringLiteral("Document édité par VORNA - Café, Restaurant");
-    if (!TMenuFrame::WebAddress.isEmpty())
-        line += QStringLiteral(" - ") + TMenuFrame::WebAddress;
+    if (!WebAddress.isEmpty())
+        line += QStringLiteral(" - ") + WebAddress;
     return line;
 }
 

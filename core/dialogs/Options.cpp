@@ -17,7 +17,7 @@
 #include "core/datamodule/SimpleDataSet.h"
 #include "core/datamodule/TDM.h"
 #include "core/datamodule/TDM_Keys.h"
-#include "core/mainwindow/TMF.h"
+#include "core/datamodule/SessionStatus.h"
 #include "platform/Exceptions.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/SqlDataSet.h"
@@ -747,20 +747,7 @@ void TOptionsF::BtnOKClick()
     accept();
 
     // 8. to 10. The main window.
-    if (MF) {
-        MF->RefreshLookupData();
-        const bool charges = HasTreasury() || HasImportFiles();
-        for (const char *n : {"AutresCharges", "ChargesProduit", "_ChargesProduit", "ChargesAchat"})
-            SetNamedVisible(MF, QString::fromLatin1(n), charges);
-        for (const char *n : {"Importations", "DouanesFichiers", "DouanesImport"})
-            SetNamedVisible(MF, QString::fromLatin1(n), HasImportFiles());
-        for (const char *n : {"Production", "Ressources"})
-            SetNamedVisible(MF, QString::fromLatin1(n), HasProduction());
-        if (MF->Impression_) {
-            ClearReportsMenu(MF->Impression_);
-            BuildReportsMenu(QString(), ExeFolder + QStringLiteral("Impressions"), MF->Impression_);
-        }
-    }
+    emit TSessionStatus::instance().optionsChanged();
 }
 
 void TOptionsF::cancelPending()

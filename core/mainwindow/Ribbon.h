@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/contracts/RibbonPages.h"
+
 #include <QTabWidget>
 
 class QHBoxLayout;
@@ -32,7 +34,7 @@ private:
 // The main window's ribbon (`MainTab`): pages of captioned tool bars, a caption, the
 // folder button at the left and the expand/collapse button at the right. Collapsed, only
 // the row of page tabs shows.
-class Ribbon : public QTabWidget
+class Ribbon : public QTabWidget, public IRibbonPages
 {
     Q_OBJECT
 public:
@@ -44,16 +46,16 @@ public:
     void FitPages();
 
     QWidget *Page(const QString &name) const;
-    int PageIndex(const QString &name) const;
-    void SetPageVisible(const QString &name, bool visible);
-    bool IsPageVisible(const QString &name) const;
+    int PageIndex(const QString &name) const override;
+    void SetPageVisible(const QString &name, bool visible) override;
+    bool IsPageVisible(const QString &name) const override;
     void SetActivePage(const QString &name);
     QString ActivePageName() const;
 
     void Collapse();
     void Expand();
     bool IsCollapsed() const { return m_collapsed; }
-    QToolButton *ExpandButton() const { return m_expandBtn; }
+    QToolButton *ExpandButton() const override { return m_expandBtn; }
 
     QList<QToolButton *> Buttons() const;
 

@@ -24,15 +24,6 @@ QString UpperExtension(const QString &fileName)
     return fileName.mid(dot).toUpper();
 }
 
-QString NormaliseFolder(QString path)
-{
-    path = path.trimmed();
-    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (!path.isEmpty() && !path.endsWith(QLatin1Char('/')))
-        path += QLatin1Char('/');
-    return path;
-}
-
 LinkLine SplitLinkLine(const QString &line)
 {
     LinkLine l;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/datamodule/Routines.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -64,5 +66,3 @@ void RememberFolder(const FolderLocation &location);
 // Same folder, compared as the program always has: without regard to letter case.
 bool SameFolder(const FolderLocation &a, const FolderLocation &b, const QString &dotExt);
 
-// A folder path with "/" separators and a trailing "/".
-QString NormaliseFolder(QString path);

@@ -32,7 +32,6 @@
 TMF *MF = nullptr;
 TqoTabsheet *CurrentSheet = nullptr;
 int WindowCounter = 0;
-QString CurrencyString;
 
 TqoTabsheet::TqoTabsheet(QWidget *parent) : QWidget(parent)
 {
@@ -110,6 +109,7 @@ TMF::TMF(QWidget *parent) : QWidget(parent)
     DisableRightBearingCommands();
     ShortCuts->DisableButtons();
     InstallApplicationHooks();
+    ListenToSession();
 }
 
 QWidget *TMF::BuildTopRow()
@@ -239,6 +239,7 @@ TMF::~TMF()
     UnbindNavigatorBar();
     Application::SetKeyPreview(nullptr);
     if (MF == this) {
+        StopListeningToSession();
         Application::SetExceptionHandler(nullptr);
         // The forms go before the window so that none of them outlives the globals.
         m_panelChangeOn = false;

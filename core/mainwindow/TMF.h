@@ -189,6 +189,9 @@ private:
     void WirePanels();
     void AddKeyTips();
     void InstallApplicationHooks();
+    // Shows what the data module tells of the session (TMF_Session.cpp).
+    void ListenToSession();
+    void StopListeningToSession();
     void BuildRibbon();
     void BuildMenus();
     void BuildQuickBar();
@@ -235,9 +238,6 @@ private:
 extern TqoTabsheet *CurrentSheet;
 // Number given to the last business window opened; never decreases during a run.
 extern int WindowCounter;
-// The currency text of the program's number formats: the company's CURRENCY when it is
-// not blank, else the locale's symbol (set whenever the navigator's buttons change).
-extern QString CurrencyString;
 
 // Earlier names of the program's dialogs, kept for the callers that use them: they are
 // the dialogs of qoMessages.h.

@@ -1,8 +1,9 @@
 #include "core/mainwindow/TMF.h"
+#include "core/datamodule/Globals.h"
 
 #include "core/mainwindow/Application.h"
 #include "core/datamodule/DataSetAccess.h"
-#include "core/mainwindow/FocusRoutines.h"
+#include "core/datamodule/FocusRoutines.h"
 #include "core/mainwindow/NavigatorBar.h"
 #include "core/mainwindow/NavigatorLink.h"
 #include "core/mainwindow/Ribbon.h"

@@ -1,7 +1,7 @@
 #include "core/mainwindow/TMF.h"
 
 #include "core/mainwindow/Application.h"
-#include "core/mainwindow/FocusRoutines.h"
+#include "core/datamodule/FocusRoutines.h"
 #include "core/contracts/FormRegistry.h"
 #include "core/datamodule/Globals.h"
 #include "core/mainwindow/NavigatorBar.h"

@@ -5,7 +5,7 @@
 #include "core/mainwindow/Application.h"
 #include "core/datamodule/Connection.h"
 #include "core/datamodule/DataSetAccess.h"
-#include "core/mainwindow/FocusRoutines.h"
+#include "core/datamodule/FocusRoutines.h"
 #include "core/datamodule/Globals.h"
 #include "core/mainwindow/NavigatorLink.h"
 #include "core/mainwindow/Ribbon.h"

@@ -71,9 +71,6 @@ public:
     // Tests look at the menus instead of showing them.
     static inline std::function<void(QMenu *menu, const QPoint &at)> PopupHook;
 
-    // The web address the logo opens (none: the logo does nothing).
-    static inline QString WebAddress;
-
 protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;

@@ -1,7 +1,7 @@
 #include "core/mainwindow/qoDataLinkAdapter.h"
 
 #include "core/contracts/BusinessForm.h"
-#include "core/mainwindow/FocusRoutines.h"
+#include "core/datamodule/FocusRoutines.h"
 #include "core/mainwindow/NavigatorLink.h"
 #include "core/mainwindow/PendingEdits.h"
 #include "core/datamodule/QueryTemplates.h"

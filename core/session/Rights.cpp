@@ -1,9 +1,8 @@
 #include "core/session/Rights.h"
 
 #include "core/datamodule/Globals.h"
-#include "core/mainwindow/Ribbon.h"
+#include "core/contracts/RibbonPages.h"
 #include "core/datamodule/TDM.h"
-#include "core/mainwindow/TMF.h"
 #include "core/datamodule/SimpleDataSet.h"
 
 #include <QAction>
@@ -340,8 +339,8 @@ QString firstLineOf(const QString &fileName)
 
 void runReport(QAction *item)
 {
-    if (MF)
-        MF->MenuPrint(item);
+    if (MainWindowLink.RunReport)
+        MainWindowLink.RunReport(item);
 }
 
 } // namespace
@@ -511,16 +510,11 @@ void SetNamedText(QObject *Root, const QString &Name, const QString &Text)
 
 // ---- ApplyUserRights ------------------------------------------------------------------------------
 
+TMainWindowLink MainWindowLink;
+
 TRightsSurface MainWindowSurface()
 {
-    TRightsSurface s;
-    if (!MF)
-        return s;
-    s.Root = MF;
-    s.MainTab = MF->MainTab;
-    s.RibbonButtons = MF->RibbonButtons();
-    s.MenuItems = MF->MenuItems();
-    return s;
+    return MainWindowLink.Surface ? MainWindowLink.Surface() : TRightsSurface();
 }
 
 namespace
@@ -585,8 +579,8 @@ void ApplyUserRights(const TRightsSurface &S, const TSignedInUser &User)
     RightsApplier r(S);
 
     // Signed-out part.
-    if (MF && S.Root == MF)
-        MF->MenuPrincipal();
+    if (S.ShowHome)
+        S.ShowHome();
     r.expandButton(false);
     r.show(QStringLiteral("FolderBtn"), false);
     r.show(QStringLiteral("Regulariser"), false);
@@ -725,8 +719,8 @@ void ApplyUserRights(const TRightsSurface &S, const TSignedInUser &User)
     for (const char *p : {"tbFichiers", "tbTresorerie", "tbVentes", "tbAchats", "tbAutres"})
         anyTab = anyTab || r.pageVisible(QString::fromLatin1(p));
     r.expandButton(anyTab);
-    if (MF && S.Root == MF)
-        MF->MenuPrincipal();
+    if (S.ShowHome)
+        S.ShowHome();
     r.page(QStringLiteral("TestPage"), false);
     RightsApplier::pump();
 }

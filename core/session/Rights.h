@@ -6,11 +6,13 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class QAction;
 class QMenu;
 class QObject;
 class QToolButton;
-class Ribbon;
+class IRibbonPages;
 
 // The company's option words and the signed-in user's rights words, expanded at sign-in
 // into arrays of 32 flags (entry i = bit i of the stored word), and the questions every
@@ -124,10 +126,19 @@ void ClearReportsMenu(QMenu *Menu);
 // right number in the property "Tag".
 struct TRightsSurface {
     QObject *Root = nullptr;
-    Ribbon *MainTab = nullptr;
+    IRibbonPages *MainTab = nullptr;
     QList<QToolButton *> RibbonButtons;
     QList<QAction *> MenuItems;
+    // Brings the home screen to the front (nothing when empty).
+    std::function<void()> ShowHome;
 };
+// What the main window lends the rights and the report menus while it is there: its
+// surface, and what a report item of the menus runs. Nothing below the main window knows it.
+struct TMainWindowLink {
+    std::function<TRightsSurface()> Surface;
+    std::function<void(QAction *Item)> RunReport;
+};
+extern TMainWindowLink MainWindowLink;
 // The main window's surface (empty when there is no main window).
 TRightsSurface MainWindowSurface();
 

@@ -9,7 +9,7 @@
 #include "core/session/SignIn.h"
 #include "core/datamodule/SimpleDataSet.h"
 #include "core/datamodule/TDataG.h"
-#include "core/mainwindow/TMF.h"
+#include "core/datamodule/SessionStatus.h"
 #include "core/dialogs/Traitement.h"
 #include "core/datamodule/UDataServices.h"
 #include "core/session/UserPassWord.h"
@@ -27,16 +27,12 @@ namespace
 
 void setSignedOutCaptions()
 {
-    if (!MF)
-        return;
-    SetNamedText(MF, QStringLiteral("_User"), QStringLiteral("(Non connecté)"));
-    SetNamedText(MF, QStringLiteral("ChangeUserID"), QStringLiteral("(Non connecté)"));
+    emit TSessionStatus::instance().userChanged(QStringLiteral("(Non connecté)"));
 }
 
 void showUpgradeCommand()
 {
-    if (MF)
-        SetNamedVisible(MF, QStringLiteral("Regulariser"), true);
+    emit TSessionStatus::instance().repairOffered(true);
 }
 
 int sqlCodeOf(const QSqlError &e)

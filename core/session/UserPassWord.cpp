@@ -4,13 +4,14 @@
 #include "components/qoButton.h"
 #include "components/qoHeaders.h"
 #include "core/dialogs/DialogHeader.h"
-#include "core/mainwindow/Application.h"
 #include "core/datamodule/Globals.h"
 #include "core/session/Passwords.h"
 #include "core/datamodule/TDM.h"
-#include "core/mainwindow/TMF.h"
 #include "platform/Exceptions.h"
 
+#include "platform/Guard.h"
+
+#include <QApplication>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QGridLayout>
@@ -249,7 +250,7 @@ void TUserPassWordF::reject()
 
 void SignInWithPassword()
 {
-    TUserPassWordF dialog(MF);
+    TUserPassWordF dialog(QApplication::activeWindow());
     dialog.Header->setCaption(AppTitle);
     dialog.eMessage->setText(Intro);
     dialog.essais = 0;

@@ -1,6 +1,6 @@
 #include "documents/lineentry/DocumentLineEntry.h"
 
-#include "core/mainwindow/FocusRoutines.h"
+#include "core/datamodule/FocusRoutines.h"
 #include "platform/Guard.h"
 
 #include <QKeyEvent>

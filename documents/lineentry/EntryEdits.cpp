@@ -115,7 +115,7 @@ void ShowOptionalDate(QDateEdit *Edit, const QVariant &Value)
 }
 
 #include "components/ProGrid.h"
-#include "core/mainwindow/FocusRoutines.h"
+#include "core/datamodule/FocusRoutines.h"
 #include "documents/lineentry/GridRowEditor.h"
 
 #include <QEvent>

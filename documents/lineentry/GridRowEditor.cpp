@@ -3,7 +3,7 @@
 #include "components/ProGrid.h"
 #include "components/qoDBLookupEdit.h"
 #include "components/qoExDBEdit.h"
-#include "core/mainwindow/FocusRoutines.h"
+#include "core/datamodule/FocusRoutines.h"
 #include "documents/lineentry/LineEntryOverlay.h"
 #include "platform/Guard.h"
 #include "platform/data/DataSet.h"

@@ -2,7 +2,7 @@
 
 #include "components/GridRows.h"
 #include "components/ProGrid.h"
-#include "core/mainwindow/FocusRoutines.h"
+#include "core/datamodule/FocusRoutines.h"
 #include "documents/lineentry/RowDropDown.h"
 #include "platform/data/DataSource.h"
 

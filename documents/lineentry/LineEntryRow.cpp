@@ -2,7 +2,7 @@
 
 #include "components/ProGrid.h"
 #include "components/Recherche.h"
-#include "core/mainwindow/FocusRoutines.h"
+#include "core/datamodule/FocusRoutines.h"
 #include "documents/lineentry/LineEntryOverlay.h"
 #include "core/session/Rights.h"
 #include "platform/Guard.h"

@@ -3,7 +3,7 @@
 #include "components/ProGrid.h"
 #include "components/qoDataSet.h"
 #include "core/datamodule/TDM_Keys.h"
-#include "core/mainwindow/FocusRoutines.h"
+#include "core/datamodule/FocusRoutines.h"
 #include "core/session/Rights.h"
 #include "documents/lineentry/DocumentLineEntry.h"
 #include "documents/lineentry/LineEntryOverlay.h"

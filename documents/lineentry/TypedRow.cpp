@@ -1,6 +1,6 @@
 #include "documents/lineentry/TypedRow.h"
 
-#include "core/mainwindow/FocusRoutines.h"
+#include "core/datamodule/FocusRoutines.h"
 
 #include <QApplication>
 #include <QComboBox>

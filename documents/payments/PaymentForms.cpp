@@ -12,7 +12,7 @@
 #include "components/qoGraphics.h"
 #include "components/qoHooks.h"
 #include "core/mainwindow/FirstShow.h"
-#include "core/mainwindow/FocusRoutines.h"
+#include "core/datamodule/FocusRoutines.h"
 #include "core/datamodule/Globals.h"
 #include "core/datamodule/QueryTemplates.h"
 #include "core/datamodule/Routines.h"

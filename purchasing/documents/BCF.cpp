@@ -8,7 +8,7 @@
 #include "components/qoRich.h"
 #include "documents/lineentry/DocumentLineEntry.h"
 #include "documents/lineentry/DocumentLineGrids.h"
-#include "core/mainwindow/FocusRoutines.h"
+#include "core/datamodule/FocusRoutines.h"
 #include "core/datamodule/Globals.h"
 #include "core/session/Rights.h"
 #include "core/datamodule/SimpleDataSet.h"

@@ -9,7 +9,7 @@
 #include "documents/lineentry/DocumentLineEntry.h"
 #include "documents/lineentry/LineEntryRow.h"
 #include "documents/lineentry/DocumentLineGrids.h"
-#include "core/mainwindow/FocusRoutines.h"
+#include "core/datamodule/FocusRoutines.h"
 #include "core/datamodule/Globals.h"
 #include "documents/PrintedMark.h"
 #include "core/session/Rights.h"

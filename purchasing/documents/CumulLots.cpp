@@ -6,7 +6,7 @@
 #include "components/qoDataLink.h"
 #include "components/qoDataSet.h"
 #include "components/qoExDBEdit.h"
-#include "core/mainwindow/FocusRoutines.h"
+#include "core/datamodule/FocusRoutines.h"
 #include "documents/lineentry/GridRowEditor.h"
 #include "documents/lineentry/DocumentLineGrids.h"
 #include "core/session/Rights.h"

@@ -2,7 +2,7 @@
 
 #include "components/ProGrid.h"
 #include "documents/lineentry/DocumentLineGrids.h"
-#include "core/mainwindow/FocusRoutines.h"
+#include "core/datamodule/FocusRoutines.h"
 #include "platform/Guard.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"

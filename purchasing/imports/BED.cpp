@@ -9,7 +9,7 @@
 #include "components/qoDataSet.h"
 #include "documents/DocumentActions.h"
 #include "documents/lineentry/DocumentLineGrids.h"
-#include "core/mainwindow/FocusRoutines.h"
+#include "core/datamodule/FocusRoutines.h"
 #include "core/datamodule/Globals.h"
 #include "core/datamodule/TDM.h"
 #include "core/datamodule/TDM_Keys.h"

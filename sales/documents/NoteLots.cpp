@@ -4,7 +4,7 @@
 #include "core/datamodule/SimpleDataSet.h"
 #include "core/datamodule/TDM.h"
 #include "core/datamodule/TDataG.h"
-#include "core/mainwindow/FocusRoutines.h"
+#include "core/datamodule/FocusRoutines.h"
 #include "core/session/Rights.h"
 #include "platform/Guard.h"
 #include "sales/documents/BL_Data.h"

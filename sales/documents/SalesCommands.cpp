@@ -2,7 +2,7 @@
 
 #include "core/mainwindow/Application.h"
 #include "core/contracts/BusinessForm.h"
-#include "core/mainwindow/FocusRoutines.h"
+#include "core/datamodule/FocusRoutines.h"
 #include "core/datamodule/TDM.h"
 #include "core/mainwindow/TMF.h"
 #include "core/dialogs/qoMessages.h"

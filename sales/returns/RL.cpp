@@ -8,7 +8,7 @@
 #include "documents/DocumentActions.h"
 #include "documents/editor/LineOperations.h"
 #include "core/mainwindow/FirstShow.h"
-#include "core/mainwindow/FocusRoutines.h"
+#include "core/datamodule/FocusRoutines.h"
 #include "core/datamodule/Globals.h"
 #include "documents/lineentry/LineEntryOverlay.h"
 #include "documents/lineentry/LineEntryRow.h"

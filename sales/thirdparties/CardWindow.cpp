@@ -6,7 +6,7 @@
 #include "components/qoDataLink.h"
 #include "components/Recherche.h"
 #include "components/qoDataSet.h"
-#include "core/mainwindow/FocusRoutines.h"
+#include "core/datamodule/FocusRoutines.h"
 #include "documents/lineentry/GridRowEditor.h"
 #include "core/datamodule/SimpleDataSet.h"
 #include "core/datamodule/TDM.h"

@@ -4,7 +4,7 @@
 #include "components/qoDataSet.h"
 #include "components/qoDBLookupEdit.h"
 #include "core/datamodule/DataFrame.h"
-#include "core/mainwindow/FocusRoutines.h"
+#include "core/datamodule/FocusRoutines.h"
 #include "documents/lineentry/GridRowEditor.h"
 #include "core/session/Rights.h"
 #include "core/datamodule/SimpleDataSet.h"

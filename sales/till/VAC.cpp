@@ -6,7 +6,7 @@
 #include "components/qoDataSet.h"
 #include "components/qoSpeedButton.h"
 #include "core/mainwindow/TabLayout.h"
-#include "core/mainwindow/FocusRoutines.h"
+#include "core/datamodule/FocusRoutines.h"
 #include "core/datamodule/Globals.h"
 #include "core/session/Rights.h"
 #include "core/datamodule/SimpleDataSet.h"

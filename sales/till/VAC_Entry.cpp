@@ -3,7 +3,7 @@
 
 #include "components/ProGrid.h"
 #include "components/qoDataSet.h"
-#include "core/mainwindow/FocusRoutines.h"
+#include "core/datamodule/FocusRoutines.h"
 #include "core/datamodule/Globals.h"
 #include "core/datamodule/QueriesXI.h"
 #include "core/session/Rights.h"

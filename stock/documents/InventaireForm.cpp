@@ -7,7 +7,7 @@
 #include "components/qoDataSet.h"
 #include "components/qoTypes.h"
 #include "documents/DocumentActions.h"
-#include "core/mainwindow/FocusRoutines.h"
+#include "core/datamodule/FocusRoutines.h"
 #include "documents/lineentry/GridRowEditor.h"
 #include "core/datamodule/Globals.h"
 #include "core/datamodule/TDM.h"

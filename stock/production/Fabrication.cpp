@@ -8,7 +8,7 @@
 #include "components/qoDataSet.h"
 #include "components/qoTypes.h"
 #include "core/datamodule/DataFrame.h"
-#include "core/mainwindow/FocusRoutines.h"
+#include "core/datamodule/FocusRoutines.h"
 #include "core/datamodule/Globals.h"
 #include "core/session/Rights.h"
 #include "documents/lineentry/RowDropDown.h"

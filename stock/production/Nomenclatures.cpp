@@ -11,7 +11,7 @@
 #include "core/datamodule/TDataG.h"
 #include "core/dialogs/TwoDates.h"
 #include "core/dialogs/qoMessages.h"
-#include "core/mainwindow/FocusRoutines.h"
+#include "core/datamodule/FocusRoutines.h"
 #include "documents/editor/LineOperations.h"
 #include "documents/lineentry/ProductLineEntry.h"
 #include "documents/lineentry/RowDropDown.h"

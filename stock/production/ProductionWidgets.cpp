@@ -7,7 +7,7 @@
 #include "core/datamodule/TDM.h"
 #include "core/datamodule/TDataG.h"
 #include "documents/lineentry/DocumentLineEntry.h"
-#include "core/mainwindow/FocusRoutines.h"
+#include "core/datamodule/FocusRoutines.h"
 #include "documents/lineentry/RowDropDown.h"
 #include "platform/data/DataSource.h"
 #include "platform/Guard.h"

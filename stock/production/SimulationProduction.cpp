@@ -6,7 +6,7 @@
 #include "components/qoDataSet.h"
 #include "components/qoTypes.h"
 #include "documents/lineentry/ProductLineEntry.h"
-#include "core/mainwindow/FocusRoutines.h"
+#include "core/datamodule/FocusRoutines.h"
 #include "core/session/Rights.h"
 #include "core/datamodule/SimpleDataSet.h"
 #include "core/datamodule/TDM.h"

@@ -7,7 +7,7 @@
 #include "components/qoTypes.h"
 #include "core/datamodule/DataFrame.h"
 #include "documents/lineentry/DocumentLineEntry.h"
-#include "core/mainwindow/FocusRoutines.h"
+#include "core/datamodule/FocusRoutines.h"
 #include "documents/lineentry/LineEntryOverlay.h"
 #include "core/session/Rights.h"
 #include "core/datamodule/TDM.h"

@@ -7,7 +7,7 @@
 #include "components/qoDataSet.h"
 #include "components/qoExDBEdit.h"
 #include "components/qoTypes.h"
-#include "core/mainwindow/FocusRoutines.h"
+#include "core/datamodule/FocusRoutines.h"
 #include "documents/lineentry/GridRowEditor.h"
 #include "documents/lineentry/RowDropDown.h"
 #include "core/datamodule/SimpleDataSet.h"

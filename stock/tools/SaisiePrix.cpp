@@ -6,7 +6,7 @@
 #include "components/qoDataSet.h"
 #include "components/qoTypes.h"
 #include "documents/lineentry/DocumentLineEntry.h"
-#include "core/mainwindow/FocusRoutines.h"
+#include "core/datamodule/FocusRoutines.h"
 #include "documents/lineentry/LineEntryOverlay.h"
 #include "core/datamodule/Routines.h"
 #include "core/datamodule/SimpleDataSet.h"

@@ -1,4 +1,4 @@
-#include "core/mainwindow/FocusRoutines.h"
+#include "core/datamodule/FocusRoutines.h"
 #include "core/datamodule/Routines.h"
 
 #include <QApplication>

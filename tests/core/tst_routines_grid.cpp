@@ -1,4 +1,5 @@
-#include "core/mainwindow/FocusRoutines.h"
+#include "core/datamodule/FocusRoutines.h"
+#include "core/datamodule/Globals.h"
 #include "core/datamodule/Routines.h"
 #include "core/mainwindow/TMF.h"
 #include "platform/data/ClientDataSet.h"

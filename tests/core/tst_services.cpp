@@ -4,7 +4,7 @@
 #include "components/qoButton.h"
 #include "components/qoDataLink.h"
 #include "components/qoGraphics.h"
-#include "core/mainwindow/FocusRoutines.h"
+#include "core/datamodule/FocusRoutines.h"
 #include "core/session/Rights.h"
 #include "core/services/Service.h"
 #include "core/services/Session.h"

@@ -6,7 +6,7 @@
 #include "components/ProGrid.h"
 #include "components/RxToolEdit.h"
 #include "components/qoDataSet.h"
-#include "core/mainwindow/FocusRoutines.h"
+#include "core/datamodule/FocusRoutines.h"
 #include "documents/lineentry/RowDropDown.h"
 #include "core/datamodule/SimpleDataSet.h"
 #include "core/services/ProductCard.h"

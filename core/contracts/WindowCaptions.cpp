@@ -1,4 +1,4 @@
-#include "core/mainwindow/WindowCaptions.h"
+#include "core/contracts/WindowCaptions.h"
 
 #include <QHash>
 

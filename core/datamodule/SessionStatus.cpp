@@ -1,0 +1,7 @@
+#include "core/datamodule/SessionStatus.h"
+
+TSessionStatus &TSessionStatus::instance()
+{
+    static TSessionStatus status;
+    return status;
+}
