@@ -57,21 +57,6 @@ QHash<QString, int> ProductsOfBarcodes(const QStringList &Texts);
 // message, when the barcode or its product is not in the list; false without a message
 // while DataSet is being edited; true for a blank text.
 bool LocateByBarcode(TDataSet *DataSet, const QString &FieldName, const QString &Text);
-// The barcode a list shows beside each product: its shortest one, as its labels print it
-// (blank barcodes and those of 52 characters or more left aside). A list's calculated column
-// asks it row by row as the grid paints: on a product not read yet, the products of the
-// list's rows not read yet are read with it, a batch at a time, in one statement.
-class TShownBarcodes
-{
-public:
-    // The barcode of Produit, a row of List whose product code is in Key.
-    QString Of(int Produit, TDataSet *List, const QString &Key);
-    // Read again on the next row asked (the list read again, a barcode added or removed).
-    void Forget() { m_known.clear(); }
-
-private:
-    QHash<int, QString> m_known;
-};
 // The EAN check digit of a text of digits (weights 3, 1, 3 ... from the right).
 int EanCheckDigit(const QString &Digits);
 // A barcode of Length characters (8 or 13) after Prefix: random digits, then the check

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/datamodule/DataFrame.h"
-#include "core/datamodule/TDM_Keys.h"
+#include "core/datamodule/ShownBarcodes.h"
 #include "platform/data/ClientDataSet.h"
 
 #include <QHash>

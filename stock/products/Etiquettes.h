@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/contracts/BusinessForm.h"
-#include "core/datamodule/TDM_Keys.h"
+#include "core/datamodule/ShownBarcodes.h"
 
 #include <QWidget>
 

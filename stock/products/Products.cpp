@@ -1510,6 +1510,9 @@ void TProductsF::keepOpeningStock()
         S->FieldByName(QStringLiteral("LOT"))->setAsInteger(*lot);
     }
     Data->KeepOpeningStock();
+    // The database made it the product's stock: its row in the list shows it.
+    if (S->State() == dsBrowse && Data->Produits->State() == dsBrowse && Data->CurrentCode() == produit)
+        RefreshRecordSafe(Data->Produits);
 }
 
 void TProductsF::openStockInitOf(int Code)

@@ -1,3 +1,4 @@
+#include "tests/operator/StockSteps.h"
 #include "tests/support/Operator.h"
 
 #include "components/ProGrid.h"
@@ -42,11 +43,9 @@ ListWindow Open(const QString &Name)
 {
     ListWindow w;
     if (Name == QLatin1String("product list")) {
-        if (Operator::ActiveClass() != QLatin1String("TProductsF") &&
-            (!Operator::Ribbon(QStringLiteral("Fichiers"), QStringLiteral("Produits")) ||
-             !Operator::WaitForWindow(QStringLiteral("TProductsF"))))
+        TProductsF *card = StockSteps::ProductCard();
+        if (!card)
             return w;
-        auto *card = Operator::Active<TProductsF>();
         w = {card->GProduits, card->Data->Produits};
     } else if (Name == QLatin1String("labels")) {
         if (Operator::ActiveClass() != QLatin1String("TFEtiquettes") &&
@@ -56,11 +55,9 @@ ListWindow Open(const QString &Name)
         auto *labels = Operator::Active<TFEtiquettes>();
         w = {labels->GP, labels->Prix};
     } else {
-        if (Operator::ActiveClass() != QLatin1String("TEcartsStocks") &&
-            (!Operator::Ribbon(QStringLiteral("Stock"), QStringLiteral("Saisie des inventaires")) ||
-             !Operator::WaitForWindow(QStringLiteral("TEcartsStocks"))))
+        TEcartsStocks *counts = StockSteps::Counts();
+        if (!counts)
             return w;
-        auto *counts = Operator::Active<TEcartsStocks>();
         w = {counts->GProduits, counts->Data->Inventaire};
     }
     Operator::Settle(200);

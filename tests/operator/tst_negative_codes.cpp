@@ -1,4 +1,5 @@
 #include "tests/operator/SalesSteps.h"
+#include "tests/operator/StockSteps.h"
 #include "tests/operator/TillSteps.h"
 #include "tests/support/Operator.h"
 
@@ -35,9 +36,7 @@ private slots:
 
 private:
     static TEcartsStocks *Counts() { return Operator::Active<TEcartsStocks>(); }
-    static void OpenCounts();
-    // "Récupérer" with a count file holding Text, in the mode Mode ("Inventaire global" ...).
-    static void ReadCountFile(const QByteArray &Text, const QString &Mode);
+    static void OpenCounts() { QVERIFY(StockSteps::Counts()); }
 };
 
 namespace
@@ -99,41 +98,6 @@ void TestNegativeCodes::initTestCase()
     QVERIFY(Operator::MainWindowActive());
 }
 
-void TestNegativeCodes::OpenCounts()
-{
-    if (Operator::ActiveClass() == QLatin1String("TEcartsStocks"))
-        return;
-    QVERIFY(Operator::Ribbon(QStringLiteral("Stock"), QStringLiteral("Saisie des inventaires")));
-    QVERIFY(Operator::WaitForWindow(QStringLiteral("TEcartsStocks")));
-    Operator::Settle(200);
-}
-
-void TestNegativeCodes::ReadCountFile(const QByteArray &Text, const QString &Mode)
-{
-    QTemporaryDir dir;
-    const QString name = dir.filePath(QStringLiteral("comptage.txt"));
-    {
-        QFile out(name);
-        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        out.write(Text);
-    }
-    QVERIFY(Operator::ShowTab(Counts()->Pages, QStringLiteral("Saisie automatique")));
-    QVERIFY(Operator::ClickButton(Mode));
-    bool chosen = false;
-    Operator::OnDialog([&chosen, name](QWidget *d) {
-        auto *files = qobject_cast<QFileDialog *>(d);
-        auto *edit = files ? files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")) : nullptr;
-        if (!edit || !Operator::FocusOn(edit))
-            return false;
-        Operator::Enter(name);
-        chosen = true;
-        return true;
-    });
-    QVERIFY(Operator::ClickButton(QStringLiteral("Récupérer")));
-    Operator::Settle(200);
-    QVERIFY(chosen);
-}
-
 void TestNegativeCodes::foundByItsCode_data()
 {
     QTest::addColumn<QString>("road");
@@ -189,12 +153,7 @@ void TestNegativeCodes::foundByItsCode()
         QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
         QCOMPARE(Number(QStringLiteral("SELECT SUM(QTE) FROM DETAILSBS WHERE PRODUIT=%1").arg(Syrup)), 2.0);
     } else if (road == QLatin1String("product card")) {
-        if (Operator::ActiveClass() != QLatin1String("TProductsF")) {
-            QVERIFY(Operator::Ribbon(QStringLiteral("Fichiers"), QStringLiteral("Produits")));
-            QVERIFY(Operator::WaitForWindow(QStringLiteral("TProductsF")));
-            Operator::Settle(200);
-        }
-        auto *card = Operator::Active<TProductsF>();
+        TProductsF *card = StockSteps::ProductCard();
         QVERIFY(card);
         QVERIFY(card->Data->CurrentCode() != Syrup);
         auto *grid = card->GProduits;
@@ -223,8 +182,8 @@ void TestNegativeCodes::foundByItsCode()
                  5.0);
     } else if (road == QLatin1String("count file")) {
         OpenCounts();
-        ReadCountFile(SyrupBarcode.toLatin1() + ",6\n" + SyrupBarcode.toLatin1() + ",1\n",
-                      QStringLiteral("Inventaire partiel"));
+        StockSteps::ReadCountFile(SyrupBarcode.toLatin1() + ",6\n" + SyrupBarcode.toLatin1() + ",1\n",
+                                  QStringLiteral("Inventaire partiel"));
         QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
         QCOMPARE(Number(QStringLiteral("SELECT Q1 FROM STOCKINIT WHERE PRODUIT=%1 AND LOT=0").arg(Syrup)),
                  7.0);
@@ -249,9 +208,9 @@ void TestNegativeCodes::countFileThenValidation()
         Operator::Key(Qt::Key_Return);
         return true;
     });
-    ReadCountFile(SyrupBarcode.toLatin1() + ",20\n3760123450058,30\n" + HoneyBarcode.toLatin1() + ",9\n" +
-                      SyrupBarcode.toLatin1() + ",2\n",
-                  QStringLiteral("Inventaire global"));
+    StockSteps::ReadCountFile(SyrupBarcode.toLatin1() + ",20\n3760123450058,30\n" + HoneyBarcode.toLatin1() +
+                                  ",9\n" + SyrupBarcode.toLatin1() + ",2\n",
+                              QStringLiteral("Inventaire global"));
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
     QCOMPARE(Number(QStringLiteral("SELECT Q1 FROM STOCKINIT WHERE PRODUIT=%1 AND LOT=0").arg(Syrup)), 22.0);
     QCOMPARE(
@@ -293,8 +252,8 @@ void TestNegativeCodes::countFileOfALotManagedProduct()
             return false;
         return Operator::ClickButton(QStringLiteral("Annuler"), d);
     });
-    ReadCountFile(SyrupBarcode.toLatin1() + ",3\n" + HoneyBarcode.toLatin1() + ",9\n",
-                  QStringLiteral("Inventaire global"));
+    StockSteps::ReadCountFile(SyrupBarcode.toLatin1() + ",3\n" + HoneyBarcode.toLatin1() + ",9\n",
+                              QStringLiteral("Inventaire global"));
     QCOMPARE(Operator::Messages(),
              QStringList{QStringLiteral("Le produit du code à barres %1 est géré par lot : aucun lot n'a été "
                                         "choisi. Aucun comptage n'a été modifié.")

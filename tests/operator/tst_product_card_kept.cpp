@@ -1,3 +1,4 @@
+#include "tests/operator/StockSteps.h"
 #include "tests/support/Operator.h"
 
 #include "components/ProGrid.h"
@@ -28,8 +29,8 @@ private slots:
     void demoProductSavedAfterAChange();
 
 private:
-    static TProductsF *Card();
-    static void ShowProduct(int Produit);
+    static TProductsF *Card() { return StockSteps::ProductCard(); }
+    static void ShowProduct(int Produit) { StockSteps::ShowProduct(Produit); }
 };
 
 namespace
@@ -96,33 +97,6 @@ void TestProductCardKept::initTestCase()
     QVERIFY(Operator::MainWindowActive());
 }
 
-TProductsF *TestProductCardKept::Card()
-{
-    if (Operator::ActiveClass() != QLatin1String("TProductsF")) {
-        if (!Operator::Ribbon(QStringLiteral("Fichiers"), QStringLiteral("Produits")) ||
-            !Operator::WaitForWindow(QStringLiteral("TProductsF")))
-            return nullptr;
-        Operator::Settle(200);
-    }
-    return Operator::Active<TProductsF>();
-}
-
-// A click on the product's row in the list, then "Définitions".
-void TestProductCardKept::ShowProduct(int Produit)
-{
-    TProductsF *card = Card();
-    QVERIFY(card);
-    // Found by its reference in the list's search.
-    QVERIFY(Operator::FocusOn(card->RechRef));
-    Operator::Key(Qt::Key_A, Qt::ControlModifier);
-    Operator::Type(
-        Operator::Value(QStringLiteral("SELECT REF FROM PRODUITS WHERE CODE=%1").arg(Produit)).toString());
-    Operator::Settle(50);
-    QCOMPARE(card->Data->CurrentCode(), Produit);
-    QVERIFY(Operator::ShowTab(card->PageProduit, QStringLiteral("Informations générales")));
-    QVERIFY(Operator::ShowTab(card->PageInfos, QStringLiteral("Définitions")));
-}
-
 void TestProductCardKept::openingStockKeptOnLeaving_data()
 {
     QTest::addColumn<int>("produit");
@@ -181,8 +155,15 @@ void TestProductCardKept::openingStockKeptOnLeaving()
     QCOMPARE(OpeningStock(produit), stored);
     if (leaving != QLatin1String("click"))
         Operator::ClickButton(QStringLiteral("Annuler"));
-    // The database made it the product's stock.
+    // The database made it the product's stock, and the list shows it.
     QCOMPARE(stock(), stockBefore - openingBefore + typed.at(1).toDouble());
+    if (leaving == QLatin1String("click")) {
+        TDataSet *list = Card()->Data->Produits;
+        const int at = list->RecNo();
+        QVERIFY(list->Locate(QStringLiteral("CODE"), produit));
+        QCOMPARE(list->FieldByName(QStringLiteral("STOCK"))->AsFloat(), stock());
+        list->MoveBy(at - list->RecNo());
+    }
 }
 
 // "Nouveau", a reference and a designation, then the opening stock typed at once: the product is
