@@ -26,6 +26,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTextStream>
@@ -55,11 +56,14 @@ TInventaireData::TInventaireData(QObject *parent) : TDataFrame(parent)
     l->AddField(QStringLiteral("QCU"), ftFloat, 0, fkCalculated);
     l->AddField(QStringLiteral("eTaille"), ftString, 100, fkCalculated);
     l->AddField(QStringLiteral("eCOULEUR"), ftString, 100, fkCalculated);
-    l->AddField(QStringLiteral("CB"), ftString, 1, fkCalculated);
+    l->AddField(QStringLiteral("CB"), ftString, 100, fkCalculated);
     l->AddIndex(QStringLiteral("REF"), QStringLiteral("REF"), ixCaseInsensitive);
     l->AddIndex(QStringLiteral("D"), QStringLiteral("D"), ixCaseInsensitive);
     l->AddIndex(QStringLiteral("REF_O"), QStringLiteral("REF_O"), ixCaseInsensitive);
-    l->OnCalcFields = [](TDataSet *D) {
+    l->OnCalcFields = [this](TDataSet *D) {
+        D->FieldByName(QStringLiteral("CB"))
+            ->setAsString(m_barcodes.Of(D->FieldByName(QStringLiteral("PRODUIT"))->AsInteger(), D,
+                                        QStringLiteral("PRODUIT")));
         const auto p = Packages(D->FieldByName(QStringLiteral("STOCK"))->AsFloat(),
                                 D->FieldByName(QStringLiteral("RECEP"))->Value());
         if (p) {
@@ -95,6 +99,8 @@ TInventaireData::TInventaireData(QObject *parent) : TDataFrame(parent)
         if (!m_importing)
             static_cast<TSimpleDataSet *>(D)->MergeChangeLog();
     };
+    l->AfterOpen = [this](TDataSet *) { m_barcodes.Forget(); };
+    l->AfterRefresh = [this](TDataSet *) { m_barcodes.Forget(); };
     Inventaire = l;
     dsInventaire = new TDataSource(this);
     dsInventaire->setDataSet(Inventaire);
@@ -305,32 +311,86 @@ QStringList TInventaireData::Import(const QList<CountLine> &Lines, bool Global)
     Inventaire->setFilter(QString());
     if (!Inventaire->IsFetchComplete())
         Inventaire->FetchAll();
+    // The products the file names, and the lot each lot-managed one is counted for: a file
+    // names no lot, and a count left to lot 0 would empty every real lot at the validation.
+    QStringList barcodes;
+    barcodes.reserve(Lines.size());
+    for (const CountLine &l : Lines)
+        barcodes << l.CB.trimmed();
+    const QHash<QString, int> products = ProductsOfBarcodes(barcodes);
+    const auto productOf = [&products](const CountLine &l) {
+        // Product codes are random keys: half of them are negative.
+        const int p = products.value(l.CB.trimmed(), 0);
+        return p == 2147483647 ? 0 : p;
+    };
+    const QString unchanged = QStringLiteral("\rAucun comptage n'a été modifié.");
+    QHash<int, int> lotOf; // lot-managed product -> the lot counted
+    {
+        QSet<int> byLot;
+        QSqlQuery q(QSqlDatabase::database(TDM::SQLConName));
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral("SELECT CODE FROM PRODUITS WHERE (LOT=1) AND (NATURE IN (1, 2))")))
+            throw EDatabaseError(q.lastError().text());
+        while (q.next())
+            byLot.insert(q.value(0).toInt());
+        for (const CountLine &l : Lines) {
+            const int p = productOf(l);
+            if (p == 0 || !byLot.contains(p) || lotOf.contains(p))
+                continue;
+            const std::optional<int> lot = ChooseLot ? ChooseLot(p, l.CB) : std::nullopt;
+            if (!lot)
+                throw Exception(
+                    QStringLiteral(
+                        "Le produit du code à barres %1 est géré par lot : aucun lot n'a été choisi.")
+                        .arg(l.CB.trimmed()) +
+                    unchanged);
+            lotOf.insert(p, *lot);
+        }
+    }
     TField *const produit = Inventaire->FieldByName(QStringLiteral("PRODUIT"));
+    TField *const lotField = Inventaire->FieldByName(QStringLiteral("LOT"));
     TField *const valid = Inventaire->FieldByName(QStringLiteral("VALID"));
     TField *const counted = Inventaire->FieldByName(QStringLiteral("E") + QString::number(Team()));
     // Where each product's first row stands in the list (a product counted by lot has a row
     // per lot): read from the end, the first row is the one left. Read in place, as walking
     // the list would tell the window of each row and work out each row's packages and names.
     QHash<int, int> firstRow;
-    const int rows = Inventaire->RecordCount();
-    firstRow.reserve(rows);
-    for (int row = rows; row >= 1; --row)
-        firstRow.insert(Inventaire->valueAt(row - 1, produit).toInt(), row);
+    QHash<QPair<int, int>, int> lotRow; // (product, lot) -> row, for the lots chosen
+    int rows = 0;
+    const auto place = [&] {
+        firstRow.clear();
+        lotRow.clear();
+        rows = Inventaire->RecordCount();
+        firstRow.reserve(rows);
+        for (int row = rows; row >= 1; --row) {
+            const int p = Inventaire->valueAt(row - 1, produit).toInt();
+            firstRow.insert(p, row);
+            if (lotOf.contains(p))
+                lotRow.insert({p, Inventaire->valueAt(row - 1, lotField).toInt()}, row);
+        }
+    };
+    place();
+    // A lot made in the lot dialog has no row yet: the list is read again to show it.
+    for (auto it = lotOf.cbegin(); it != lotOf.cend(); ++it)
+        if (!lotRow.contains({it.key(), it.value()})) {
+            Inventaire->Refresh();
+            if (!Inventaire->IsFetchComplete())
+                Inventaire->FetchAll();
+            place();
+            break;
+        }
     // The count each row ends with: 0 for every row (Global) or for the rows of the file's
     // products, plus what the file counts for it. Computed first, so that each row is
     // written once rather than set to 0 and then counted line after line.
-    QStringList barcodes;
-    barcodes.reserve(Lines.size());
-    for (const CountLine &l : Lines)
-        barcodes << l.CB.trimmed();
-    const QHash<QString, int> products = ProductsOfBarcodes(barcodes);
     QStringList missing;
     QMap<int, double> counts; // row -> count, in list order
     QList<int> found;
     found.reserve(Lines.size());
     for (const CountLine &l : Lines) {
-        const int p = products.value(l.CB.trimmed(), 0);
-        const int row = p > 0 ? firstRow.value(p, 0) : 0;
+        const int p = productOf(l);
+        const int row = p == 0              ? 0
+                        : lotOf.contains(p) ? lotRow.value({p, lotOf.value(p)}, 0)
+                                            : firstRow.value(p, 0);
         found << row;
         if (row == 0)
             missing << l.CB;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/datamodule/DataFrame.h"
+#include "core/datamodule/ShownBarcodes.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -10,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QSqlQuery;
 class TClientDataSet;
@@ -57,7 +59,12 @@ public:
     bool WriteCount(const QVariant &Count, const QString &Text);
     // Counts a count file into the list: Global sets every listed row to 0 first, otherwise
     // only the rows of the file's products. Returns the barcodes no listed product carries.
+    // A lot-managed product's count goes to the lot ChooseLot gives; none given, the file
+    // is refused before any count changes.
     QStringList Import(const QList<CountLine> &Lines, bool Global);
+    // The lot a count file's line counts for a lot-managed product (the form asks the
+    // operator); nothing when none was chosen.
+    std::function<std::optional<int>(int Produit, const QString &Barcode)> ChooseLot;
 
     // The database's validation of the date (team 3 only under the company option); a
     // refusal is raised in French. Validated runs once the date is validated, before the list
@@ -81,4 +88,6 @@ private:
     QDateTime m_writeAt;
     // A count file being written: the list's change log is merged once at its end.
     bool m_importing = false;
+    // The barcode column of the list.
+    TShownBarcodes m_barcodes;
 };

@@ -13,6 +13,8 @@
 #include "core/datamodule/TDM.h"
 #include "core/datamodule/TDM_Keys.h"
 #include "core/datamodule/TDataG.h"
+#include "core/services/LotChoice.h"
+#include "core/services/Service.h"
 #include "core/dialogs/qoMessages.h"
 #include "platform/Exceptions.h"
 #include "platform/Guard.h"
@@ -57,6 +59,10 @@ TEcartsStocks::TEcartsStocks(QWidget *parent) : QWidget(parent), Data(new TInven
     v->addWidget(Pages, 1);
     buildNavigator();
     wireCriteria();
+    // A count file names no lot: the operator says which lot a lot-managed product's count is.
+    Data->ChooseLot = [this](int Produit, const QString &) {
+        return Service<ILotDialog>::Get()->OpenLots(Produit, -1, this);
+    };
     PrepareData();
 }
 

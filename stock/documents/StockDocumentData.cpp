@@ -377,7 +377,7 @@ void TStockDocumentData::forgetCost(int Produit)
 
 void TStockDocumentData::RefreshProduct(int Produit)
 {
-    if (Produit > 0 && Produits->Active() && locateProduct(Produit)) {
+    if (Produit != 0 && Produit != 2147483647 && Produits->Active() && locateProduct(Produit)) {
         Produits->RefreshRecord();
         // The product's names as read again; the others stay as they are.
         if (m_names.contains(Produit))

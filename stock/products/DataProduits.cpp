@@ -288,7 +288,11 @@ TDataProduitsF::TDataProduitsF(QObject *owner) : TDataFrame(owner)
         Produits->AddField(QString::fromLatin1(f), ftFloat, 0, fkCalculated);
     Produits->AddField(QStringLiteral("CODEBARRE"), ftString, 100, fkCalculated);
     Produits->OnCalcFields = [this](TDataSet *D) { ProduitsCalcFields(D); };
-    Produits->AfterOpen = [this](TDataSet *) { setupProductFields(); };
+    Produits->AfterOpen = [this](TDataSet *) {
+        m_barcodes.Forget();
+        setupProductFields();
+    };
+    Produits->AfterRefresh = [this](TDataSet *) { m_barcodes.Forget(); };
     Produits->BeforePost = [this](TDataSet *D) { ProduitsBeforePost(D); };
     Produits->AfterInsert = [this](TDataSet *D) { Unfilter(D); };
     Produits->AfterEdit = [this](TDataSet *D) { Unfilter(D); };
@@ -637,13 +641,27 @@ void TDataProduitsF::OpenFournisseur()
 void TDataProduitsF::OpenCB()
 {
     openDetail(CB, QCB, QStringLiteral("PRODUIT"), QStringLiteral("PRODUIT"));
-    CB->AfterPost = [](TDataSet *D) { DM->SAUVEGARDE(D); };
-    CB->AfterDelete = [](TDataSet *D) { DM->AfterDelete(D); };
+    // The list shows a product's shortest barcode: read again once one is added or removed.
+    CB->AfterPost = [this](TDataSet *D) {
+        DM->SAUVEGARDE(D);
+        barcodesChanged();
+    };
+    CB->AfterDelete = [this](TDataSet *D) {
+        DM->AfterDelete(D);
+        barcodesChanged();
+    };
     CB->OnReconcileError = [](TClientDataSet *D, EReconcileError &E, TUpdateKind K, TReconcileAction &A) {
         DM->ReconcileError(D, E, K, A);
     };
     if (TField *f = CB->FindField(QStringLiteral("CODEBARRE")))
         f->setRequired(true);
+}
+
+void TDataProduitsF::barcodesChanged()
+{
+    m_barcodes.Forget();
+    if (Produits->Active() && Produits->State() == dsBrowse)
+        Produits->Resync();
 }
 
 void TDataProduitsF::OpenStockInit()
@@ -752,7 +770,12 @@ void TDataProduitsF::ProduitsBeforePost(TDataSet *D)
         }
         ref->setAsString(code);
     }
-    // 6. bounds
+    // 6. bounds. A product written outside the card (a folder's own rows, an import) may have
+    // no maximum stock or minimum margin: it takes the card's default rather than being
+    // refused on a field the operator did not touch.
+    for (const char *f : {"STOCKMAX", "MINMARGE"})
+        if (TField *x = D->FindField(QString::fromLatin1(f)); x && x->IsNull())
+            x->setAsFloat(0);
     if (TField *m = D->FindField(QStringLiteral("MINMARGE")); m && !m->IsNull() && m->AsFloat() < 0)
         m->setAsFloat(0);
     for (const char *f : {"LIV", "RECEP", "MPRIXLIV", "MPRIXRECEP"})
@@ -825,6 +848,8 @@ void TDataProduitsF::ProduitsCalcFields(TDataSet *D)
     const int code = D->FieldByName(QStringLiteral("CODE"))->AsInteger();
     if (code == 2147483647)
         return;
+    if (D->State() != dsInsert)
+        setCalc(D, "CODEBARRE", m_barcodes.Of(code, D, QStringLiteral("CODE")));
     const StockRow s = D->State() == dsInsert ? StockRow() : stocksOf(code);
     setCalc(D, "CDEClient", s.CClient);
     setCalc(D, "RL", s.IClient);
@@ -1040,6 +1065,19 @@ void TDataProduitsF::StockInitialAfterInsert(TDataSet *D)
     if (Produits->Active() && !Produits->IsEmpty() &&
         Produits->FieldByName(QStringLiteral("LOT"))->AsInteger() == 0 && D->RecordCount() >= 1)
         D->Cancel();
+}
+
+void TDataProduitsF::KeepOpeningStock()
+{
+    TDataSet *S = StockInitial;
+    if (!S->Active() || (S->State() != dsEdit && S->State() != dsInsert))
+        return;
+    S->UpdateRecord();
+    if (!S->Modified()) {
+        S->Cancel();
+        return;
+    }
+    S->Post();
 }
 
 void TDataProduitsF::StockInitialBeforePost(TDataSet *D)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/datamodule/DataFrame.h"
+#include "core/datamodule/ShownBarcodes.h"
 #include "platform/data/ClientDataSet.h"
 
 #include <QHash>
@@ -141,6 +142,8 @@ public:
     void OpenFournisseur();
     void OpenCB();
     void OpenStockInit();
+    // The opening-stock row typed on the card is posted (an untouched one let go).
+    void KeepOpeningStock();
     void OpenEmballage();
     void OpenStock(int Disponible);
     void OpenTexts();
@@ -207,4 +210,7 @@ private:
     bool m_positioning = false;
     bool m_lotGuard = false;
     QHash<int, StockRow> m_stocks;
+    TShownBarcodes m_barcodes;
+    // A barcode of the product added or removed: the list's barcode column read again.
+    void barcodesChanged();
 };

@@ -74,7 +74,10 @@ void TFEtiquettes::createPriceList()
     Prix->AddField(QStringLiteral("NUMERO"), ftString, 100, fkCalculated);
     Prix->AddField(QStringLiteral("eCouleur"), ftString, 100, fkCalculated);
     Prix->AddField(QStringLiteral("eTaille"), ftString, 100, fkCalculated);
-    Prix->OnCalcFields = [](TDataSet *D) {
+    Prix->OnCalcFields = [this](TDataSet *D) {
+        D->FieldByName(QStringLiteral("CB"))
+            ->setAsString(m_barcodes.Of(D->FieldByName(QStringLiteral("CODE"))->AsInteger(), D,
+                                        QStringLiteral("CODE")));
         const int lot = D->FieldByName(QStringLiteral("LOT"))->AsInteger();
         if (lot != 0)
             D->FieldByName(QStringLiteral("NUMERO"))
@@ -87,7 +90,11 @@ void TFEtiquettes::createPriceList()
         if (size != 0)
             D->FieldByName(QStringLiteral("eTaille"))->setAsString(SizeName(size));
     };
-    Prix->AfterOpen = [this](TDataSet *) { setupListFields(); };
+    Prix->AfterOpen = [this](TDataSet *) {
+        m_barcodes.Forget();
+        setupListFields();
+    };
+    Prix->AfterRefresh = [this](TDataSet *) { m_barcodes.Forget(); };
     Prix->AfterInsert = [](TDataSet *D) { D->Cancel(); };
     Prix->BeforePost = [](TDataSet *D) {
         TField *q = D->FieldByName(QStringLiteral("QTE"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/contracts/BusinessForm.h"
+#include "core/datamodule/ShownBarcodes.h"
 
 #include <QWidget>
 
@@ -79,4 +80,6 @@ private:
     void searchKey(TRecherche *Edit, int Key, bool &Handled);
     bool m_shown = false;
     bool m_closed = false;
+    // The barcode column of the list.
+    TShownBarcodes m_barcodes;
 };

@@ -16,12 +16,14 @@
 #include "core/dialogs/OptionsControls.h"
 #include "core/session/Rights.h"
 #include "core/mainwindow/NavigatorLink.h"
+#include "core/services/LotChoice.h"
 #include "core/services/ProductPanels.h"
 #include "core/services/Service.h"
 #include "core/datamodule/SimpleDataSet.h"
 #include "core/datamodule/TDM.h"
 #include "core/datamodule/TDM_Keys.h"
 #include "core/datamodule/TDM_Posting.h"
+#include "core/datamodule/TDataG.h"
 #include "core/dialogs/qoMessages.h"
 #include "platform/Registry.h"
 #include "platform/data/DataSource.h"
@@ -217,6 +219,7 @@ void TProductsF::buildNavigator()
         MvtProducts(Sender, Index, Continue);
     };
     Navigator->OnScroll = [this](QObject *) { ScrollProducts(); };
+    Data->Produits->BeforeScroll = [this](TDataSet *) { keepOpeningStock(); };
 }
 
 void TProductsF::buildMarkingMenu()
@@ -396,6 +399,7 @@ void TProductsF::buildDefinitions(QWidget *defs)
     g->addLayout(accounts, row++, 0, 1, 2);
     g->setRowStretch(row, 1);
     eQteInit->installEventFilter(this);
+    ePrixInit->installEventFilter(this);
 }
 
 void TProductsF::buildInfos(QWidget *page)
@@ -1102,8 +1106,10 @@ void TProductsF::ScrollProducts()
     // and what was typed there would land on the product shown before.
     if (saved)
         openStockInitOf(code);
-    else if (Data->StockInitial->Active())
+    else if (Data->StockInitial->Active()) {
+        keepOpeningStock();
         Data->StockInitial->Close();
+    }
     PageInfos->setTabVisible(0, saved);
     PageInfos->setTabVisible(2, saved);
     if (!saved)
@@ -1335,6 +1341,20 @@ bool TProductsF::eventFilter(QObject *o, QEvent *e)
             }
             X->Next();
             handled = true;
+        } else if ((o == eQteInit || o == ePrixInit) && Data->Produits->State() == dsInsert &&
+                   !k->text().isEmpty() && k->text().at(0).isPrint()) {
+            // A product being typed has no opening stock yet: typing it stores the product
+            // first (a refusal says why and keeps the card as typed), then the key goes to the
+            // product's own opening stock.
+            if (storeForOpeningStock()) {
+                // The key replaces what the new row shows (its 0).
+                if (Data->StockInitial->IsEmpty())
+                    Data->StockInitial->Append();
+                static_cast<QLineEdit *>(o)->selectAll();
+                QKeyEvent again(QEvent::KeyPress, key, k->modifiers(), k->text());
+                QCoreApplication::sendEvent(o, &again);
+            }
+            handled = true;
         } else if (o == eQteInit && (key == Qt::Key_Return || key == Qt::Key_Enter) &&
                    !eQteInit->ReadOnly()) {
             ModifPMP();
@@ -1459,8 +1479,45 @@ void TProductsF::ReplaceProductClick()
     RefreshRecordSafe(P);
 }
 
+bool TProductsF::storeForOpeningStock()
+{
+    TDataSet *P = Data->Produits;
+    const int nature = P->FieldByName(QStringLiteral("NATURE"))->AsInteger();
+    if ((nature != 1 && nature != 2) || !CanEditInitialStock())
+        return false;
+    P->Post();
+    ScrollProducts();
+    openStockInitOf(Data->CurrentCode());
+    return Data->StockInitial->Active();
+}
+
+void TProductsF::keepOpeningStock()
+{
+    TDataSet *S = Data->StockInitial;
+    if (!S->Active() || !editing(S))
+        return;
+    // A lot-managed product's opening stock belongs to a lot: the operator says which
+    // (cancelled, the product stays shown with what was typed).
+    const int produit = S->FieldByName(QStringLiteral("PRODUIT"))->AsInteger();
+    if (S->State() == dsInsert && S->FieldByName(QStringLiteral("LOT"))->AsInteger() == 0 &&
+        IsLotManaged(produit)) {
+        S->UpdateRecord();
+        if (!S->Modified())
+            return Data->KeepOpeningStock();
+        const std::optional<int> lot = Service<ILotDialog>::Get()->OpenLots(produit, -1, this);
+        if (!lot)
+            throw EAbort();
+        S->FieldByName(QStringLiteral("LOT"))->setAsInteger(*lot);
+    }
+    Data->KeepOpeningStock();
+    // The database made it the product's stock: its row in the list shows it.
+    if (S->State() == dsBrowse && Data->Produits->State() == dsBrowse && Data->CurrentCode() == produit)
+        RefreshRecordSafe(Data->Produits);
+}
+
 void TProductsF::openStockInitOf(int Code)
 {
+    keepOpeningStock();
     if (!Data->StockInitial->Active() ||
         Data->QStockInitial->ParamByName(QStringLiteral("PRODUIT"))->Value().toInt() != Code)
         Data->OpenStockInit();

@@ -144,6 +144,12 @@ public:
     void AnnulerMarquageClick();
     void ReplaceProductClick();
     void ModifPMP();
+    // What was typed in the opening stock of the product shown is kept before another product
+    // is shown (posted; a refusal keeps it typed and the product shown).
+    void keepOpeningStock();
+    // A product being typed stored so that its opening stock can be typed; false when it has
+    // none (a service, a kit).
+    bool storeForOpeningStock();
     void openStockInitOf(int Code);
     void MultiplierClick(int ButtonTag);
     void MultiplierItemClick(int ItemTag);

@@ -1,3 +1,4 @@
+#include "tests/operator/StockSteps.h"
 #include "tests/support/Operator.h"
 
 #include "components/ProGrid.h"
@@ -60,11 +61,7 @@ void TestInventoryWindows::initTestCase()
 
 void TestInventoryWindows::Open()
 {
-    if (Operator::ActiveClass() == QLatin1String("TEcartsStocks"))
-        return;
-    QVERIFY(Operator::Ribbon(QStringLiteral("Stock"), QStringLiteral("Saisie des inventaires")));
-    QVERIFY(Operator::WaitForWindow(QStringLiteral("TEcartsStocks")));
-    Operator::Settle(200);
+    QVERIFY(StockSteps::Counts());
 }
 
 // A product found by its reference, the team's text then its count (Enter goes on to the
@@ -162,28 +159,7 @@ void TestInventoryWindows::barcodeFileAndValidation()
     Operator::Enter(QStringLiteral("45"));
     QCOMPARE(Count(4).toDouble(), 45.0);
 
-    QTemporaryDir dir;
-    const QString name = dir.filePath(QStringLiteral("comptage.txt"));
-    {
-        QFile out(name);
-        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        out.write("3760123450058,30\nZZ,1\n");
-    }
-    QVERIFY(Operator::ShowTab(Counts()->Pages, QStringLiteral("Saisie automatique")));
-    QVERIFY(Operator::ClickButton(QStringLiteral("Inventaire partiel")));
-    bool chosen = false;
-    Operator::OnDialog([&chosen, name](QWidget *d) {
-        auto *files = qobject_cast<QFileDialog *>(d);
-        auto *edit = files ? files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")) : nullptr;
-        if (!edit || !Operator::FocusOn(edit))
-            return false;
-        Operator::Enter(name);
-        chosen = true;
-        return true;
-    });
-    QVERIFY(Operator::ClickButton(QStringLiteral("Récupérer")));
-    Operator::Settle(200);
-    QVERIFY(chosen);
+    StockSteps::ReadCountFile("3760123450058,30\nZZ,1\n", QStringLiteral("Inventaire partiel"));
     QCOMPARE(Count(5).toDouble(), 30.0);
     QCOMPARE(Count(4).toDouble(), 45.0);
     QCOMPARE(Operator::Messages(),
@@ -213,18 +189,7 @@ void TestInventoryWindows::barcodeFileAndValidation()
     QCOMPARE(Counts()->Data->Inventaire->FieldByName(QStringLiteral("STOCK"))->AsFloat(), 32.0);
     QVERIFY(Counts()->QteEdit->isReadOnly());
     // Nor be changed by a count file.
-    QVERIFY(Operator::ShowTab(Counts()->Pages, QStringLiteral("Saisie automatique")));
-    QVERIFY(Operator::ClickButton(QStringLiteral("Inventaire global")));
-    Operator::OnDialog([name](QWidget *d) {
-        auto *files = qobject_cast<QFileDialog *>(d);
-        auto *edit = files ? files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")) : nullptr;
-        if (!edit || !Operator::FocusOn(edit))
-            return false;
-        Operator::Enter(name);
-        return true;
-    });
-    QVERIFY(Operator::ClickButton(QStringLiteral("Récupérer")));
-    Operator::Settle(200);
+    StockSteps::ReadCountFile("3760123450058,30\nZZ,1\n", QStringLiteral("Inventaire global"));
     QCOMPARE(Count(5).toDouble(), 32.0);
     QCOMPARE(Count(4).toDouble(), 45.0);
     QCOMPARE(Stock(5), 32.0);

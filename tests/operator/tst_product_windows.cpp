@@ -1,3 +1,4 @@
+#include "tests/operator/StockSteps.h"
 #include "tests/support/Operator.h"
 #include "tests/operator/SalesSteps.h"
 #include "tests/operator/TillSteps.h"
@@ -354,23 +355,7 @@ void TestProductWindows::vatRateTyped()
 
 void TestProductWindows::openCardOn(int Produit)
 {
-    if (Operator::ActiveClass() != QLatin1String("TProductsF")) {
-        QVERIFY(Operator::Ribbon(QStringLiteral("Fichiers"), QStringLiteral("Produits")));
-        QVERIFY(Operator::WaitForWindow(QStringLiteral("TProductsF")));
-        Operator::Settle(200);
-    }
-    auto *card = Operator::Active<TProductsF>();
-    QVERIFY(card);
-    // The product found by its reference in the list's search.
-    const QString ref =
-        Operator::Value(QStringLiteral("SELECT REF FROM PRODUITS WHERE CODE=%1").arg(Produit)).toString();
-    QVERIFY(Operator::FocusOn(card->RechRef));
-    Operator::Key(Qt::Key_A, Qt::ControlModifier);
-    Operator::Type(ref);
-    Operator::Settle(50);
-    QCOMPARE(card->Data->Produits->FieldByName(QStringLiteral("CODE"))->AsInteger(), Produit);
-    QVERIFY(Operator::ShowTab(card->PageProduit, QStringLiteral("Informations générales")));
-    QVERIFY(Operator::ShowTab(card->PageInfos, QStringLiteral("Définitions")));
+    StockSteps::ShowProduct(Produit);
 }
 
 void TestProductWindows::openingStockFromCard(const std::function<void(TInitialStore *)> &Answer)

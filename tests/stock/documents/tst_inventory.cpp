@@ -6,6 +6,7 @@
 #include "components/qoDataSet.h"
 #include "core/session/Rights.h"
 #include "core/datamodule/TDM_Keys.h"
+#include "platform/Exceptions.h"
 #include "platform/data/ClientDataSet.h"
 #include "core/contracts/FormRegistry.h"
 #include "stock/StockModule.h"
@@ -41,8 +42,8 @@ private slots:
     void badCountFilesChangeNothing();
     void globalAndPartial_data();
     void globalAndPartial();
-    void countOnTheFirstLot_data();
-    void countOnTheFirstLot();
+    void countOnTheLotChosen_data();
+    void countOnTheLotChosen();
     void refusedCountChangesNothing();
     void bookStockAtTheCountDate();
     void validation();
@@ -256,18 +257,24 @@ void TestInventory::globalAndPartial()
     QCOMPARE(d->Inventaire->FieldByName(QStringLiteral("E1"))->AsFloat(), salt);
 }
 
-void TestInventory::countOnTheFirstLot_data()
+void TestInventory::countOnTheLotChosen_data()
 {
     QTest::addColumn<bool>("global");
-    QTest::addColumn<QVariant>("other"); // the other lot's count afterwards
-    QTest::newRow("global") << true << QVariant(0.0);
-    QTest::newRow("partial") << false << QVariant();
+    QTest::addColumn<QVariant>("chosen"); // the lot the operator chooses; null: none
+    QTest::addColumn<QVariant>("other");  // the other lot's count afterwards
+    QTest::newRow("global") << true << QVariant(2) << QVariant(0.0);
+    QTest::newRow("partial") << false << QVariant(2) << QVariant();
+    QTest::newRow("global, no lot chosen") << true << QVariant() << QVariant();
+    QTest::newRow("partial, no lot chosen") << false << QVariant() << QVariant();
 }
 
-// A product counted by lot has a row per lot: its barcode's lines add up on the first of them.
-void TestInventory::countOnTheFirstLot()
+// A product counted by lot has a row per lot, and none for the lot 0 it holds nothing in: its
+// barcode's lines add up on the lot the operator chooses, asked once for the file. No lot
+// chosen, the file is refused and no count changes.
+void TestInventory::countOnTheLotChosen()
 {
     QFETCH(bool, global);
+    QFETCH(QVariant, chosen);
     QFETCH(QVariant, other);
     QVERIFY(f->exec(QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE, CMUP, RECEP, LOT) VALUES (34, "
                                    "'FAR', 'Farine', 1, 1, 1, 1)")));
@@ -275,22 +282,37 @@ void TestInventory::countOnTheFirstLot()
     QVERIFY(f->exec(QStringLiteral("INSERT INTO LOTS (PRODUIT, LOT, NUMERO) VALUES (34, 2, 'F-2')")));
     QVERIFY(f->exec(QStringLiteral("INSERT INTO CODEBARRE (CODEBARRE, PRODUIT) VALUES ('B34', 34)")));
     d->PrepareInventaire();
-    // Its lots 1 and 2, and the lot 0 every product has.
-    QCOMPARE(d->Inventaire->RecordCount(), 5);
-    QVERIFY(d->Inventaire->Locate(QStringLiteral("PRODUIT"), 34));
-    const int first = d->Inventaire->FieldByName(QStringLiteral("LOT"))->AsInteger();
-    d->Import(TInventaireData::ReadCountFile(file("B34,4\nB34,3\n")), global);
+    // Its lots 1 and 2.
+    QCOMPARE(d->Inventaire->RecordCount(), 4);
+    QStringList asked;
+    d->ChooseLot = [&asked, chosen](int Produit, const QString &Barcode) -> std::optional<int> {
+        asked << QStringLiteral("%1 %2").arg(Produit).arg(Barcode);
+        return chosen.isNull() ? std::nullopt : std::optional<int>(chosen.toInt());
+    };
     const auto lot = [this](int l) {
         return f->value(QStringLiteral("SELECT Q1 FROM STOCKINIT WHERE PRODUIT=34 AND LOT=%1 AND OPDATE='%2'")
                             .arg(l)
                             .arg(day.toString(Qt::ISODate)));
     };
-    QCOMPARE(lot(first).toDouble(), 7.0);
-    for (int l = 0; l <= 2; ++l)
-        if (l != first) {
-            QCOMPARE(lot(l).isNull(), other.isNull());
-            QCOMPARE(lot(l).toDouble(), other.toDouble());
+    if (chosen.isNull()) {
+        try {
+            d->Import(TInventaireData::ReadCountFile(file("B30,5\nB34,4\nB34,3\n")), global);
+            QFAIL("a file counting a lot-managed product without a lot was taken");
+        } catch (const Exception &e) {
+            QCOMPARE(e.Message,
+                     QStringLiteral("Le produit du code à barres B34 est géré par lot : aucun lot n'a "
+                                    "été choisi.\rAucun comptage n'a été modifié."));
         }
+        QCOMPARE(f->count(QStringLiteral("SELECT COUNT(*) FROM STOCKINIT")), 0);
+    } else {
+        d->Import(TInventaireData::ReadCountFile(file("B30,5\nB34,4\nB34,3\n")), global);
+        QCOMPARE(lot(chosen.toInt()).toDouble(), 7.0);
+        QCOMPARE(lot(1).isNull(), other.isNull());
+        QCOMPARE(lot(1).toDouble(), other.toDouble());
+        QCOMPARE(count(30).toDouble(), 5.0);
+    }
+    QCOMPARE(asked, QStringList{QStringLiteral("34 B34")});
+    QVERIFY(lot(0).isNull());
 }
 
 // A count the database refuses half-way through a file leaves every count as it was, those

@@ -1,8 +1,8 @@
-/* Le stock de chaque produit stocké, par famille, valorisé au prix de revient de la fiche */
+/* Le stock de chaque produit stocké, par famille, valorisé au coût moyen pondéré (PMP) que la base tient */
 SELECT COALESCE(F.LIBELLE, 'Sans famille') AS FAMILLE, P.REF, P.D, COALESCE(P.ABREVUM, '') AS UNITE,
        CAST(COALESCE(P.STOCK, 0) AS DOUBLE PRECISION) AS STOCK,
-       CAST(COALESCE(P.PRIX, 0) AS DOUBLE PRECISION) AS PRIX,
-       CAST(COALESCE(P.STOCK, 0) * COALESCE(P.PRIX, 0) AS NUMERIC(18,4)) AS VALEUR, CURRENT_DATE AS JOUR
+       CAST(COALESCE(P.CMUP, 0) AS DOUBLE PRECISION) AS PRIX,
+       CAST(COALESCE(P.STOCK, 0) * COALESCE(P.CMUP, 0) AS NUMERIC(18,4)) AS VALEUR, CURRENT_DATE AS JOUR
 FROM PRODUITS P
 LEFT JOIN FAMILLE F ON (F.CODE = P.FAMILLE)
 WHERE (P.CODE <> 2147483647) AND (P.NATURE IN (1, 2))
