@@ -57,8 +57,7 @@ const Window Windows[] = {
     {"product name", "Fichiers", "Produits", "TProductsF", "Définitions", "D", "Produit G%1",
      "SELECT D FROM PRODUITS WHERE CODE=%1"},
     {"product opening stock", "Fichiers", "Produits", "TProductsF", "Définitions", "QTE", "2%1",
-     "SELECT QTE FROM STOCKINITIAL WHERE PRODUIT=%1", "other row",
-     "the product card's opening stock is its own dataset, left unsaved by the list's move (stockprod)"},
+     "SELECT QTE FROM STOCKINITIAL WHERE PRODUIT=%1"},
     {"customer", "Fichiers", "Clients", "TClientsF", "Informations Tiers", "ADRESSE", "%1 rue des Lilas",
      "SELECT ADRESSE FROM CLIENTS WHERE CODE=%1", nullptr, nullptr, true},
     {"supplier", "Fichiers", "Fournisseurs", "TFournisseursF", "Informations Tiers", "ADRESSE",
@@ -184,8 +183,6 @@ void TestGestures::initTestCase()
         QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA) "
                                               "VALUES (%1, 'CH%1', 'Charge %1', 10, 20)")
                                    .arg(charge)));
-    QVERIFY(Operator::Exec(QStringLiteral(
-        "UPDATE PRODUITS SET STOCKMAX=COALESCE(STOCKMAX, 0), MINMARGE=COALESCE(MINMARGE, 0)")));
     QVERIFY(Operator::SignIn());
     Operator::MainWindowActive();
 }
