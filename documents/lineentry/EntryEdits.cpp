@@ -9,6 +9,8 @@
 #include <QLocale>
 #include <QVariant>
 
+#include <cmath>
+
 QLineEdit *NumberEdit(QWidget *Parent, const QString &Name, int Width)
 {
     auto *e = new QLineEdit(Parent);
@@ -56,6 +58,29 @@ QString ShownNumber(double Value)
 
 namespace
 {
+QString QuantityRefusal()
+{
+    QLocale french(QLocale::French);
+    return QStringLiteral("Quantité trop élevée : une ligne ne peut dépasser %1 unités.")
+        .arg(french.toString(MaxLineQuantity, 'f', 0)
+                 .replace(QChar(0x202F), QLatin1Char(' '))
+                 .replace(QChar(0xA0), QLatin1Char(' ')));
+}
+} // namespace
+
+void CheckLineQuantity(double Quantity)
+{
+    if (!(std::abs(Quantity) <= MaxLineQuantity))
+        throw Exception(QuantityRefusal());
+}
+
+bool IsLineQuantityRefusal(const Exception &E)
+{
+    return E.Message == QuantityRefusal();
+}
+
+namespace
+{
 const QDate EmptyDate(1900, 1, 1);
 
 // An empty date shows nothing, and what is typed into nothing would be lost: the first digit
@@ -83,7 +108,7 @@ protected:
             // A full day or month has already moved on to the next part: the separator typed
             // after it must not skip one more.
             const int at = lineEdit()->selectionStart() >= 0 ? lineEdit()->selectionStart()
-                                                               : lineEdit()->cursorPosition();
+                                                             : lineEdit()->cursorPosition();
             if (at > 0 && lineEdit()->text().at(at - 1) == QLatin1Char('/'))
                 return;
         }

@@ -19,6 +19,15 @@ double LineEditValue(const QLineEdit *Edit);
 // A number as the entry edits show it.
 QString ShownNumber(double Value);
 
+class Exception;
+// The largest quantity one line of a document takes, in either direction: no business sells
+// a million units on one line, and beyond it the amounts no longer fit the document's columns.
+constexpr double MaxLineQuantity = 1000000;
+// Raises the French refusal of a quantity beyond MaxLineQuantity; nothing otherwise.
+void CheckLineQuantity(double Quantity);
+// That refusal (the window sends the operator back to the quantity).
+bool IsLineQuantityRefusal(const Exception &E);
+
 class QDate;
 class QDateEdit;
 class QVariant;
@@ -26,7 +35,6 @@ class QVariant;
 QDateEdit *OptionalDateEdit(QWidget *Parent, const QString &Name);
 QVariant OptionalDate(const QDateEdit *Edit);
 void ShowOptionalDate(QDateEdit *Edit, const QVariant &Value);
-
 
 class TGridRowEditor;
 // The editors over a grid's current row take the focus whenever the grid has it: a click on

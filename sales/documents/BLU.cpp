@@ -47,7 +47,7 @@ TBLF::TBLF(QWidget *parent) : TSalesEditor(Elements, new TBLDM, parent)
     Corps->insertTab(1, Commandes, QStringLiteral("Commandes en instance"));
     AddDateCriteria();
     SortByNumberOrDate(Grille, Data->BL);
-    BuildPages(this, LineTools(), Criteria(), true, "F. N° ");
+    BuildPages(this, LineTools(), Criteria(), true, "F. N° ", false);
     Factures = new TInvoicesToDeliverPage(this);
     Corps->insertTab(2, Factures, QStringLiteral("Factures"));
     Lots = new TNoteLots(this, Data);

@@ -11,8 +11,11 @@
 #include <QTabWidget>
 
 void TDocumentPages::BuildPages(TSalesEditor *Editor, QBoxLayout *LineTools, TqoDataSet *Criteria,
-                                bool OriginStored, const char *ChildLabel)
+                                bool OriginStored, const char *ChildLabel, bool Stamp)
 {
+    // Who made the document and every amount its total with tax is made of.
+    Editor->AddEtabliPar();
+    Editor->AddHeaderTotals(Stamp, true);
     HeaderWidgets = new TDocumentHeaderWidgets(Editor, OriginStored);
     EntryTools = new TLineEntryTools(Editor, LineTools);
     Payments = AttachDocumentPayments(Editor, QStringLiteral("Règlements"));

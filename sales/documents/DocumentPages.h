@@ -24,9 +24,10 @@ struct TDocumentPages {
     TAssociatedDocuments *Associated = nullptr; // "Documents associés"
 
     // OriginStored: the header's delegate (notes) rather than the depot of the lines typed
-    // next (invoices); ChildLabel: how a document made from this one is named.
+    // next (invoices); ChildLabel: how a document made from this one is named; Stamp: the
+    // document carries a stamp duty (invoices).
     void BuildPages(TSalesEditor *Editor, QBoxLayout *LineTools, TqoDataSet *Criteria, bool OriginStored,
-                    const char *ChildLabel);
+                    const char *ChildLabel, bool Stamp);
     // The pages for the current document (Ready: there is one); TariffShown: its tariff may be
     // chosen; Kits: its lines may hold kits.
     void ShowPages(TSalesEditor *Editor, bool Ready, bool TariffShown, bool Kits);

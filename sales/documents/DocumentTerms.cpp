@@ -63,9 +63,7 @@ TDocumentTerms::TDocumentTerms(TSalesEditor *Editor, TOptions Options)
 
     auto *bas = Editor->findChild<QWidget *>(QStringLiteral("Bas"));
     auto *totals = qobject_cast<QBoxLayout *>(bas->layout());
-    Editor->AddTotal("Remise", "TotalRemise", "REMISE", [Editor] { Editor->AffecterRemise(); });
-    Editor->AddTotal("TIC", "TotalTIC", "TIC");
-    Editor->AddTotal("Timbre", "TotalTimbre", "TIMBRE");
+    Editor->AddHeaderTotals(true, false);
     NoTIC = new QCheckBox(QStringLiteral("Exon. TIC/Timbre"), bas);
     NoTIC->setObjectName(QStringLiteral("NOTIC"));
     NoTVA = new QCheckBox(QStringLiteral("Exon. TVA"), bas);

@@ -65,7 +65,7 @@ TFF::TFF(const TSalesEditorElements &Elements, int Family, QWidget *parent)
     Data = static_cast<TFactureDM *>(Frame());
     AddDateCriteria();
     SortByNumberOrDate(Grille, Data->BL);
-    BuildPages(this, LineTools(), Criteria(), false, "BL. N° ");
+    BuildPages(this, LineTools(), Criteria(), false, "BL. N° ", true);
     // The complement of a new invoice: the family's own series, "bis" or "ter".
     eSUPP = new QComboBox(this);
     eSUPP->setObjectName(QStringLiteral("eSUPP"));
@@ -93,10 +93,6 @@ TFF::TFF(const TSalesEditorElements &Elements, int Family, QWidget *parent)
     second->insertWidget(second->indexOf(HeaderWidgets->InformationsTiers) + 1, ModifierClient);
     connect(ModifierClient, &QPushButton::clicked, this, GuardSlot([this] { ModifierLeClient(); }));
     Associated->AddAllDocumentsPage(HeaderWidgets->eBas);
-    AddTotal("Remise", "TotalRemise", "REMISE", [this] { AffecterRemise(); });
-    AddTotal("TIC", "TotalTIC", "TIC");
-    AddTotal("Timbre", "TotalTimbre", "TIMBRE");
-    AddTotal("Débours", "TotalDebours", "DEBOURS");
     auto *bas = findChild<QWidget *>(QStringLiteral("Bas"));
     auto *totals = qobject_cast<QBoxLayout *>(bas->layout());
     totals->addWidget(new QLabel(QStringLiteral("Ret. de garantie"), bas));

@@ -4,6 +4,7 @@
 #include "components/Recherche.h"
 #include "components/qoDataLink.h"
 #include "components/qoDataSet.h"
+#include "core/mainwindow/FocusRoutines.h"
 #include "core/mainwindow/NavigatorLink.h"
 #include "core/session/Rights.h"
 #include "core/datamodule/Routines.h"
@@ -60,14 +61,16 @@ bool ProductsButtonEnabled()
 TLineEntryTools::TLineEntryTools(TSalesEditor *Editor, QBoxLayout *Tools) : QObject(Editor), m_editor(Editor)
 {
     setObjectName(QStringLiteral("LineEntryTools"));
-    // The product window gets its two pages around the product grid.
-    QWidget *window = Editor->VueProduit;
-    auto *windowLayout = qobject_cast<QBoxLayout *>(window->layout());
-    windowLayout->removeWidget(Editor->dbProd);
-    ProductPages = new QTabWidget(window);
-    ProductPages->setObjectName(QStringLiteral("ProductPages"));
+    // The product window's pages are the editor's: the products page gets its two buttons above
+    // the product grid, the tariff list comes beside it.
+    ProductPages = Editor->ProductPages;
     ProductPages->setTabPosition(QTabWidget::South);
+    // The operator goes on typing in the search: nothing of the window takes the keys.
+    ProductPages->setFocusPolicy(Qt::NoFocus);
+    ProductPages->tabBar()->setFocusPolicy(Qt::NoFocus);
+    ProductPages->removeTab(ProductPages->indexOf(Editor->dbProd));
     auto *products = new QWidget;
+    products->setObjectName(QStringLiteral("ProductsPage"));
     auto *pv = new QVBoxLayout(products);
     pv->setContentsMargins(0, 0, 0, 0);
     auto *pbar = new QHBoxLayout;
@@ -81,8 +84,11 @@ TLineEntryTools::TLineEntryTools(TSalesEditor *Editor, QBoxLayout *Tools) : QObj
     pbar->addStretch();
     pv->addLayout(pbar);
     Editor->dbProd->setParent(products);
-    pv->addWidget(Editor->dbProd);
-    ProductPages->addTab(products, QStringLiteral("Produits"));
+    pv->addWidget(Editor->dbProd, 1);
+    // Taken out of its page, the grid was hidden with it: it is the page's list.
+    Editor->dbProd->show();
+    ProductPages->insertTab(0, products, QStringLiteral("Produits"));
+    ProductPages->setCurrentIndex(0);
 
     auto *prices = new QWidget;
     auto *rv = new QVBoxLayout(prices);
@@ -109,7 +115,6 @@ TLineEntryTools::TLineEntryTools(TSalesEditor *Editor, QBoxLayout *Tools) : QObj
                    {{"LIBELLE", "Libellé", 220}, {"HT", "Prix HT", 100}, {"TTC", "Prix TTC", 100}});
     rv->addWidget(PricesGrid);
     ProductPages->addTab(prices, QStringLiteral("Liste des prix (F3)"));
-    windowLayout->addWidget(ProductPages);
 
     btnRecherche = new QToolButton(Editor);
     btnRecherche->setObjectName(QStringLiteral("btnRecherche"));
@@ -155,6 +160,8 @@ TLineEntryTools::TLineEntryTools(TSalesEditor *Editor, QBoxLayout *Tools) : QObj
             previous(Sender, Index, Continue);
     };
 
+    // "Saisie des prix sur BL depuis BC": the prices come with the orders' lines.
+    Editor->PUEdit->setReadOnly(OptTypeGest[9]);
     for (QWidget *w : std::initializer_list<QWidget *>{Editor->rxRef, Editor->rxD, Editor->dbProd, PricesGrid,
                                                        Editor->QteEdit, Editor->PUEdit, Editor->eRemise})
         w->installEventFilter(this);
@@ -345,12 +352,34 @@ void TLineEntryTools::FilterProducts()
     p->setFiltered(!filter->isEmpty());
 }
 
+bool TLineEntryTools::PriceLocked() const
+{
+    if (m_editor->PUEdit->isReadOnly())
+        return true;
+    const TDataSet *h = m_editor->Frame()->Header;
+    if (!m_editor->IsReady())
+        return false;
+    // A customer sold at his own prices ("Activer les tarifs spéciaux") pays them as they are.
+    const QVariant customer = h->FieldByName(QStringLiteral("CLIENT"))->Value();
+    return !customer.isNull() &&
+           SelectValue(TDM::SQLConName, QStringLiteral("SELECT GRILLE FROM CLIENTS WHERE CODE=?"), {customer})
+                   .toInt() == 1;
+}
+
 bool TLineEntryTools::eventFilter(QObject *Watched, QEvent *Event)
 {
     // The editor may be built before the user's rights are applied: the button follows the
     // products' button of the main window when the operator comes to the entry row.
     if (Event->type() == QEvent::FocusIn && Watched == m_editor->rxRef)
         NewProduct->setEnabled(ProductsButtonEnabled());
+    // A price that may not be typed sends the operator back to the quantity.
+    if (Event->type() == QEvent::FocusIn && Watched == m_editor->PUEdit) {
+        bool locked = false;
+        Guarded([&] { locked = PriceLocked(); });
+        if (locked && m_editor->QteEdit->isVisible())
+            FocusAndSelect(m_editor->QteEdit);
+        return false;
+    }
     if (Event->type() != QEvent::KeyPress)
         return QObject::eventFilter(Watched, Event);
     auto *key = static_cast<QKeyEvent *>(Event);
@@ -359,6 +388,15 @@ bool TLineEntryTools::eventFilter(QObject *Watched, QEvent *Event)
     bool taken = false;
     const bool search = Watched == m_editor->rxRef || Watched == m_editor->rxD;
     Guarded([&] {
+        // Enter in the quantity goes on to the price; where the price cannot be typed, a new
+        // line is confirmed there and then.
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && Watched == m_editor->QteEdit &&
+            PriceLocked()) {
+            taken = true;
+            if (m_editor->Frame()->IsPlaceholder())
+                m_editor->ConfirmLine(1);
+            return;
+        }
         switch (key->key()) {
         case Qt::Key_F3:
             TogglePrices();

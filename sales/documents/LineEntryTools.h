@@ -46,6 +46,9 @@ public:
     void NouveauProduit();
     // The navigator's filter: the product filter dialog, applied to the product list.
     void FilterProducts();
+    // The price may not be typed: the price edit is read only (prices come from the orders),
+    // or the customer is sold at his special prices.
+    bool PriceLocked() const;
 
 protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;

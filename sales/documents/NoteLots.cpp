@@ -80,10 +80,8 @@ TNoteLots::TNoteLots(TSalesEditor *Editor, TBLDM *Data) : QObject(Editor), m_edi
 
 void TNoteLots::fillDepots()
 {
-    const QScopedValueRollback<bool> filling(m_filling, true);
-    eLieu->clear();
     // The main stock first, then the depots the user may serve from.
-    eLieu->addItem(QStringLiteral("Stock"), 0);
+    QList<QPair<QString, int>> depots{{QStringLiteral("Stock"), 0}};
     if (DM && DM->Depots) {
         if (DM->Depots->Active())
             DM->Depots->Refresh();
@@ -92,8 +90,19 @@ void TNoteLots::fillDepots()
         for (DM->Depots->First(); !DM->Depots->Eof(); DM->Depots->Next()) {
             const int code = DM->Depots->FieldByName(QStringLiteral("CODE"))->AsInteger();
             if (code != 0)
-                eLieu->addItem(DM->Depots->FieldByName(QStringLiteral("DEPOT"))->AsString(), code);
+                depots.append({DM->Depots->FieldByName(QStringLiteral("DEPOT"))->AsString(), code});
         }
+    }
+    // The list the operator is choosing from stays as it is while nothing changed in it: emptied
+    // under his choice, it would lose the depot he picked.
+    bool same = eLieu->count() >= int(depots.size());
+    for (int i = 0; same && i < int(depots.size()); ++i)
+        same = eLieu->itemText(i) == depots[i].first && eLieu->itemData(i).toInt() == depots[i].second;
+    if (!same) {
+        const QScopedValueRollback<bool> filling(m_filling, true);
+        eLieu->clear();
+        for (const auto &[name, code] : depots)
+            eLieu->addItem(name, code);
     }
     showDepot();
 }
@@ -183,7 +192,11 @@ int TNoteLots::Depot() const
 bool TNoteLots::eventFilter(QObject *Watched, QEvent *Event)
 {
     if (Watched == eLieu) {
-        if (Event->type() == QEvent::FocusIn || Event->type() == QEvent::MouseButtonPress)
+        // Coming back from its own list, the box holds the depot just chosen.
+        const bool fromList = Event->type() == QEvent::FocusIn &&
+                              static_cast<QFocusEvent *>(Event)->reason() == Qt::PopupFocusReason;
+        if ((Event->type() == QEvent::FocusIn && !fromList) ||
+            (Event->type() == QEvent::MouseButtonPress && !eLieu->view()->isVisible()))
             Guarded([this] {
                 if (m_editor->IsReady())
                     fillDepots();

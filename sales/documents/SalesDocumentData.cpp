@@ -2,6 +2,7 @@
 
 #include "components/qoDataSet.h"
 #include "documents/DocumentActions.h"
+#include "documents/lineentry/EntryEdits.h"
 #include "core/datamodule/Globals.h"
 #include "core/session/Rights.h"
 #include "core/datamodule/Routines.h"
@@ -102,7 +103,8 @@ TSalesDocumentData::TSalesDocumentData(const TSalesDocumentKind &K, QObject *par
                   .Data;
 
     // An amount, shown as the totals and balances are: "0,00", not the decimals of prices.
-    Header->AddField(QStringLiteral("TotalTTC"), ftFloat, 0, fkCalculated)->setDisplayFormat(QStringLiteral(",0.00"));
+    Header->AddField(QStringLiteral("TotalTTC"), ftFloat, 0, fkCalculated)
+        ->setDisplayFormat(QStringLiteral(",0.00"));
     AddCalc(Header, QStringLiteral("EtabliPar"), ftString, 60);
     AddCalc(Header, QStringLiteral("PFX_"), ftString, 20);
     AddCalc(Header, QStringLiteral("N°"), ftString, 100);
@@ -152,7 +154,8 @@ TSalesDocumentData::TSalesDocumentData(const TSalesDocumentKind &K, QObject *par
     // The placeholder rows share their order and number: the document column keeps the new-product
     // row before the new-comment row however the rows were last read, so that the line written
     // from it is followed by it.
-    Lines->setIndexFieldNames(QStringLiteral("ITEM;") + L1(Kind.LineNumber) + QLatin1Char(';') + L1(Kind.LineDocument));
+    Lines->setIndexFieldNames(QStringLiteral("ITEM;") + L1(Kind.LineNumber) + QLatin1Char(';') +
+                              L1(Kind.LineDocument));
     Lines->OnCalcFields = [this](TDataSet *D) { linesCalcFields(D); };
     Lines->BeforePost = [this](TDataSet *D) {
         checkLock(D);
@@ -267,7 +270,8 @@ const TSalesDocumentData::ProductTexts &TSalesDocumentData::productTexts(int Pro
     auto it = m_products.find(Product);
     if (it == m_products.end()) {
         const QVariantList row = m_productRead.Row(Product);
-        it = m_products.insert(Product, {row.value(0).toString(), row.value(1).toString(), row.value(2).toString()});
+        it = m_products.insert(Product,
+                               {row.value(0).toString(), row.value(1).toString(), row.value(2).toString()});
     }
     return *it;
 }
@@ -402,8 +406,9 @@ bool TSalesDocumentData::ReservationsAllow(int Product, double Quantity, bool Mu
     // reservation to honour.
     if (reservation <= 0 || Quantity * L <= stock - reservation)
         return true;
-    return MsgDlg(QStringLiteral("Attention!\rAprès validation de cette opération, il ne sera peut être pas possible "
-                                 "d'honorer quelques réservations\rVous aurez à approvisionner vos stocks de ") +
+    return MsgDlg(QStringLiteral(
+                      "Attention!\rAprès validation de cette opération, il ne sera peut être pas possible "
+                      "d'honorer quelques réservations\rVous aurez à approvisionner vos stocks de ") +
                       QLocale().toString(Quantity * L + reservation - stock, 'g', 12) +
                       QStringLiteral(" unité(s)\rDésirez vous continuer ?"),
                   mtConfirmation, mbYes | mbNo) == 6;
@@ -560,7 +565,7 @@ void TSalesDocumentData::headerCalcFields(TDataSet *D)
     F(D, "TotalTTC")
         ->setAsFloat(Kind.StampInTotal
                          ? base + (1 - ValueOr0(D, "NOTIC")) * F(D, "TIC")->AsFloat() + ValueOr0(D, "TIMBRE")
-                         : base + F(D, "TIC")->AsFloat() + ValueOr0(D, "DEBOURS"));
+                         : base + F(D, "TIC")->AsFloat() + ValueOr0(D, "TIMBRE") + ValueOr0(D, "DEBOURS"));
     if (DM) {
         // A list paints the same few users on every row: each name is read once.
         const int user = F(D, "COMMERCIAL")->AsInteger();
@@ -668,6 +673,7 @@ TSalesDocumentData::TConfirmResult TSalesDocumentData::ConfirmLine(const TTypedL
         return Unchanged;
     if (Q <= 0)
         return NoQuantity;
+    CheckLineQuantity(Q);
     double M = 1, Tx = 0;
     int K = 0;
     if (existing) {
@@ -703,8 +709,8 @@ TSalesDocumentData::TConfirmResult TSalesDocumentData::ConfirmLine(const TTypedL
     // A line still holding values a refused save left pending is written again, not taken as
     // unchanged.
     if (existing && Lines->UpdateStatus() == usUnmodified &&
-        std::abs(stored(U) - F(Lines, "PUHT")->AsFloat()) < 1e-9 && Q == F(Lines, "QTE")->AsFloat() && R == F(Lines, "REMISE")->AsFloat() &&
-        (!T.VatShown || T.Vat == F(Lines, "TVA")->AsFloat()))
+        std::abs(stored(U) - F(Lines, "PUHT")->AsFloat()) < 1e-9 && Q == F(Lines, "QTE")->AsFloat() &&
+        R == F(Lines, "REMISE")->AsFloat() && (!T.VatShown || T.Vat == F(Lines, "TVA")->AsFloat()))
         return Unchanged;
 
     PostHeader(T.Numero);
@@ -748,6 +754,8 @@ TSalesDocumentData::TConfirmResult TSalesDocumentData::ConfirmLine(const TTypedL
                 U = SalesPricing::MergedUnitPrice(Q, U, F(Lines, "QTE")->AsFloat(),
                                                   F(Lines, "PUHT")->AsFloat());
                 Q += F(Lines, "QTE")->AsFloat();
+                // The line merged is one line all the same.
+                CheckLineQuantity(Q);
                 break;
             case 4:
                 break;

@@ -62,7 +62,8 @@ struct TSalesDocumentKind {
     const char *CustomerKinds = "0, 1"; // FRCLT a typed customer code may have
     bool NegativeLocksPrinted = true;   // a negative delay locks printed documents
     // The total with tax leaves out the consumption tax of an exempt document and adds the
-    // stamp duty (orders, quotes); otherwise it adds the disbursements (BL rows).
+    // stamp duty (orders, quotes); otherwise it adds the stamp duty and the disbursements (BL
+    // rows: the stamp of an invoice, none on a note).
     bool StampInTotal = false;
     // A product line typed by hand that eats into reserved goods asks first (invoices).
     bool WarnsOfReservations = false;

@@ -61,12 +61,11 @@ QString U8(const char *Text)
     return QString::fromUtf8(Text);
 }
 
-const GridColumn DeliveryListColumns[] = {
-    {"BE", "Bon d'enlèvement", 90},   {"N°", "N°", 90},
-    {"OPDATE", "Date", 90},           {"Dénomintation", "Client", 220},
-    {"TotalTTC", "Total TTC", 100},   {"CHAUFFEUR", "Chauffeur", 110},
-    {"MATRICULE", "Matricule", 90},   {"DT", "Date et heure", 130},
-    {"EtabliPar", "Etabli par", 110}, {nullptr, nullptr, 0}};
+const GridColumn DeliveryListColumns[] = {{"BE", "Bon d'enlèvement", 90},   {"N°", "N°", 90},
+                                          {"OPDATE", "Date", 90},           {"Dénomintation", "Client", 220},
+                                          {"TotalTTC", "Total TTC", 100},   {"CHAUFFEUR", "Chauffeur", 110},
+                                          {"MATRICULE", "Matricule", 90},   {"DT", "Date et heure", 130},
+                                          {"EtabliPar", "Etabli par", 110}, {nullptr, nullptr, 0}};
 
 bool Editing(const TDataSet *D)
 {
@@ -255,13 +254,13 @@ void TSalesEditor::buildDocumentPage()
     LineGrid->setObjectName(U8(E.LineGrid));
     LineGrid->setDataSource(m_data->dsLines);
     AddGridColumns(LineGrid, {{"REF", "Réf.", 110},
-                          {"D", "Désignation", 300},
-                          {"NUMERO", "N° de lot", 80},
-                          {"QTE", "Quantité", 80},
-                          {"PUHT", "P.U.H.T", 100},
-                          {"REMISE", "Remise", 70},
-                          {"TVA", "TVA", 60},
-                          {"MHT", "Montant H.T", 110}});
+                              {"D", "Désignation", 300},
+                              {"NUMERO", "N° de lot", 80},
+                              {"QTE", "Quantité", 80},
+                              {"PUHT", "P.U.H.T", 100},
+                              {"REMISE", "Remise", 70},
+                              {"TVA", "TVA", 60},
+                              {"MHT", "Montant H.T", 110}});
     bv->addWidget(LineGrid, 1);
 
     // The row of editors over the current line and its floating product window, shared by
@@ -362,11 +361,11 @@ void TSalesEditor::buildProductWindow()
     dbProd->setParent(ProductPages);
     dbProd->setDataSource(m_data->dsProduits);
     AddGridColumns(dbProd, {{"REF", "Réf.", 100},
-                        {"D", "Désignation", 260},
-                        {"STOCK", "Stock", 70},
-                        {"DISPONIBLE", "Disponible", 80},
-                        {"QC", "Qté. Cond.", 70},
-                        {"PRIX", "Prix", 80}});
+                            {"D", "Désignation", 260},
+                            {"STOCK", "Stock", 70},
+                            {"DISPONIBLE", "Disponible", 80},
+                            {"QC", "Qté. Cond.", 70},
+                            {"PRIX", "Prix", 80}});
     ProductPages->addTab(dbProd, QStringLiteral("Produits"));
     Row->ProductLayout()->addWidget(ProductPages);
     VueProduit->installEventFilter(this);
@@ -619,6 +618,30 @@ void TSalesEditor::showTotals()
     TotalTTC->setText(money("TotalTTC"));
     for (const auto &[label, field] : m_totals)
         label->setText(money(field));
+    if (EtabliPar)
+        EtabliPar->setText(ready ? F(h, "EtabliPar")->AsString() : QString());
+}
+
+void TSalesEditor::AddHeaderTotals(bool Stamp, bool Disbursements)
+{
+    AddTotal("Remise", "TotalRemise", "REMISE", [this] { AffecterRemise(); });
+    AddTotal("TIC", "TotalTIC", "TIC");
+    if (Stamp)
+        AddTotal("Timbre", "TotalTimbre", "TIMBRE");
+    if (Disbursements)
+        AddTotal("Débours", "TotalDebours", "DEBOURS");
+}
+
+void TSalesEditor::AddEtabliPar()
+{
+    auto *bas = CreanceClient->parentWidget();
+    auto *form = qobject_cast<QBoxLayout *>(bas->layout());
+    int at = form->indexOf(CreanceClient) + 1;
+    form->insertWidget(at++, new QLabel(QStringLiteral("Etabli par"), bas));
+    EtabliPar = new QLabel(bas);
+    EtabliPar->setObjectName(QStringLiteral("EtabliPar"));
+    EtabliPar->setMinimumWidth(110);
+    form->insertWidget(at, EtabliPar);
 }
 
 QLabel *TSalesEditor::AddTotal(const char *Caption, const char *Name, const char *Field,
@@ -778,7 +801,8 @@ void TSalesEditor::TakeTariffExemptions(int Tariff)
         h->Edit();
     if (const TField *vat = DM->TPrix->FindField(QStringLiteral("TVA")))
         F(h, "NOTVA")->setAsInteger(vat->AsInteger());
-    if (const TField *tic = DM->TPrix->FindField(QStringLiteral("TIC")); tic && h->FindField(QStringLiteral("NOTIC")))
+    if (const TField *tic = DM->TPrix->FindField(QStringLiteral("TIC"));
+        tic && h->FindField(QStringLiteral("NOTIC")))
         F(h, "NOTIC")->setAsInteger(tic->AsInteger());
     // The exemption boxes show what the tariff gave.
     DocumentShown(IsReady());
@@ -1078,6 +1102,8 @@ bool TSalesEditor::ConfirmLine(int Pas, int LotNumber, int Depot, int LineBC, in
             rxClient->setFocus();
         else if (e.Message == QStringLiteral("Prix négatif"))
             PUEdit->setFocus();
+        else if (IsLineQuantityRefusal(e))
+            FocusAndSelect(QteEdit);
         throw;
     }
     switch (r) {

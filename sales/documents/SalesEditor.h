@@ -112,6 +112,7 @@ public:
     QTabWidget *ProductPages = nullptr; // "Produits" and the pages editors add
     TProGrid *dbProd = nullptr;
     QLabel *TotalHT = nullptr, *TotalTVA = nullptr, *TotalTTC = nullptr;
+    QLabel *EtabliPar = nullptr; // "Etabli par", where the editor shows it beside the balance
 
     // ---- Operations -------------------------------------------------------------------
     void DoNew() override;
@@ -156,6 +157,12 @@ public:
     // placed before "Total TTC"; Button: an ellipsis beside it running that action.
     QLabel *AddTotal(const char *Caption, const char *Name, const char *Field,
                      std::function<void()> Button = {});
+    // The totals the header carries beside HT, TVA and TTC: the discount ("Remise", its button
+    // spreading one over the lines), "TIC", and where the document has them the stamp duty
+    // ("Timbre") and the disbursements ("Débours").
+    void AddHeaderTotals(bool Stamp, bool Disbursements);
+    // "Etabli par": the user who made the document, beside the customer's balance.
+    void AddEtabliPar();
     // The header takes Tariff's VAT and consumption-tax flags as its exemptions (NOTVA, NOTIC).
     void TakeTariffExemptions(int Tariff);
 

@@ -22,7 +22,9 @@
 #include <QIntValidator>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QFocusEvent>
 #include <QLineEdit>
+#include <QTimer>
 #include <QMenuBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -197,6 +199,22 @@ void TFleetWindow::hookKeys()
 
 bool TFleetWindow::eventFilter(QObject *Watched, QEvent *Event)
 {
+    // A number clicked into is typed over, as one reached by Tab: the caret left where the
+    // click fell would put the new figures after the old ones (450 typed again gave 450450).
+    if (Event->type() == QEvent::FocusIn &&
+        static_cast<QFocusEvent *>(Event)->reason() == Qt::MouseFocusReason)
+        if (auto *edit = qobject_cast<TqoDBEdit *>(Watched); edit && edit->Field())
+            switch (edit->Field()->DataType()) {
+            case ftSmallint:
+            case ftInteger:
+            case ftLargeint:
+            case ftFloat:
+            case ftBCD:
+                QTimer::singleShot(0, edit, [edit] { edit->selectAll(); });
+                break;
+            default:
+                break;
+            }
     if (Event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(Watched, Event);
     // A window on its own (not in the main window's tabs) runs its navigator's keys.

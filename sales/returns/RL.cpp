@@ -556,7 +556,8 @@ void TRC::ScrollRL()
     }
     if (ready && !inserting)
         eCODE->setText(QString::number(F(h, "NUMERO")->AsInteger()));
-    const auto [customerCode, customerName] = Data->CustomerCodeAndName(ready ? F(h, "CLIENT")->AsInteger() : 0);
+    const auto [customerCode, customerName] =
+        Data->CustomerCodeAndName(ready ? F(h, "CLIENT")->AsInteger() : 0);
     rxClient->setText(customerCode);
     CustomerName->setText(customerName);
     if (ready) {
@@ -697,6 +698,12 @@ bool TRC::ConfirmRL(int Pas)
             QApplication::beep();
             QteEdit->setFocus();
             return false;
+        }
+        try {
+            CheckLineQuantity(quantity);
+        } catch (const Exception &) {
+            FocusAndSelect(QteEdit);
+            throw;
         }
         const int product = placeholder ? m_product : F(l, "PRODUIT")->AsInteger();
         if (placeholder && product == 0)

@@ -39,6 +39,7 @@ private slots:
     void transportQuoteByKeys();
     void deleteButtonRidesTheCurrentMission();
     void longYearShownFromItsEnd();
+    void refusedSaveKeepsWhatIsShown();
 };
 
 namespace
@@ -60,7 +61,6 @@ TTPMF *Invoices()
 {
     return Operator::Active<TTPMF>();
 }
-
 
 // The window of the ribbon's "TPM" page, opened afresh (Fresh: its tab closed first).
 void Open(const QString &Button, const QString &Class, bool Fresh = false)
@@ -103,11 +103,13 @@ void TestFleetWindows::initTestCase()
     // sheet picks by their labels.
     for (const QString &sql :
          {QStringLiteral("UPDATE ENTREPRISE SET TG = 4"),
-          QStringLiteral("INSERT INTO CLIENTS (CODE, PRINCIPAL, RSOUNOM, FRCLT) VALUES (%1, 'TA01', 'Transports "
-                         "Atlas', 1)")
+          QStringLiteral(
+              "INSERT INTO CLIENTS (CODE, PRINCIPAL, RSOUNOM, FRCLT) VALUES (%1, 'TA01', 'Transports "
+              "Atlas', 1)")
               .arg(Customer),
-          QStringLiteral("INSERT INTO ITINERAIRE (CODE, ORIGINE, DESTINATION, RETOUR, DISTANCE) VALUES (1, 'Blida', "
-                         "'Oran', 0, 420)"),
+          QStringLiteral(
+              "INSERT INTO ITINERAIRE (CODE, ORIGINE, DESTINATION, RETOUR, DISTANCE) VALUES (1, 'Blida', "
+              "'Oran', 0, 420)"),
           QStringLiteral("INSERT INTO PT (CODE, LIBELLE) VALUES (1, 'Ciment')"),
           QStringLiteral("INSERT INTO CHAUFFEURS (CODE, CODE_TIERS, NAME) VALUES (1, 'CH1', 'Karim Benali')"),
           QStringLiteral("INSERT INTO TC (CODE, LIBELLE) VALUES (1, 'Benne')")})
@@ -179,11 +181,13 @@ void TestFleetWindows::missionTypedAndInvoiced()
     QCOMPARE(t->Data->Missions->RecordCount(), 1);
     Operator::Click(t->InvoiceMission);
     Operator::Settle(100);
-    QCOMPARE(Operator::Value(QStringLiteral("SELECT FACTURE FROM MISSIONS WHERE CODE=%1").arg(mission)).toInt(),
-             invoice);
+    QCOMPARE(
+        Operator::Value(QStringLiteral("SELECT FACTURE FROM MISSIONS WHERE CODE=%1").arg(mission)).toInt(),
+        invoice);
     QCOMPARE(t->Data->Missions->RecordCount(), 0);
     QCOMPARE(t->Data->DF->RecordCount(), 1);
-    QCOMPARE(Operator::Value(QStringLiteral("SELECT HT FROM FACTURE WHERE CODE=%1").arg(invoice)).toDouble(), 250.0);
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT HT FROM FACTURE WHERE CODE=%1").arg(invoice)).toDouble(),
+             250.0);
     // With a mission on it, the customer stays.
     QVERIFY(Operator::ShowTab(t->CorpsBL, t->CorpsBL->tabText(0)));
     QVERIFY(!t->rxClient->isEnabled());
@@ -199,8 +203,10 @@ void TestFleetWindows::missionTypedAndInvoiced()
     Operator::Answer(QStringLiteral("supprimer cette mission"), 6);
     Operator::Click(t->MinusDF);
     Operator::Settle(100);
-    QCOMPARE(Operator::Messages(), QStringList{QStringLiteral("Êtes vous sûr de vouloir supprimer cette mission ?")});
-    QVERIFY(Operator::Value(QStringLiteral("SELECT FACTURE FROM MISSIONS WHERE CODE=%1").arg(mission)).isNull());
+    QCOMPARE(Operator::Messages(),
+             QStringList{QStringLiteral("Êtes vous sûr de vouloir supprimer cette mission ?")});
+    QVERIFY(
+        Operator::Value(QStringLiteral("SELECT FACTURE FROM MISSIONS WHERE CODE=%1").arg(mission)).isNull());
     QCOMPARE(t->Data->DF->RecordCount(), 0);
     QVERIFY(t->rxClient->isEnabled());
 
@@ -217,15 +223,17 @@ void TestFleetWindows::missionTypedAndInvoiced()
     Operator::MainWindowActive();
     Operator::Key(Qt::Key_Minus, Qt::ControlModifier | Qt::KeypadModifier);
     Operator::Settle(100);
-    QCOMPARE(Operator::Value(QStringLiteral("SELECT FACTURE FROM MISSIONS WHERE CODE=%1").arg(mission)).toInt(),
-             invoice);
+    QCOMPARE(
+        Operator::Value(QStringLiteral("SELECT FACTURE FROM MISSIONS WHERE CODE=%1").arg(mission)).toInt(),
+        invoice);
     Operator::Answer(question, 6);
     Operator::MainWindowActive();
     Operator::Key(Qt::Key_Minus, Qt::ControlModifier | Qt::KeypadModifier);
     Operator::Settle(100);
     QCOMPARE(Operator::Messages(), QStringList(2, question));
     QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM FACTURE WHERE NATURE=1")).toInt(), 0);
-    QVERIFY(Operator::Value(QStringLiteral("SELECT FACTURE FROM MISSIONS WHERE CODE=%1").arg(mission)).isNull());
+    QVERIFY(
+        Operator::Value(QStringLiteral("SELECT FACTURE FROM MISSIONS WHERE CODE=%1").arg(mission)).isNull());
 }
 
 // Ctrl+F shows the finder on the year's missions with their driver and route; its pickers narrow
@@ -236,19 +244,21 @@ void TestFleetWindows::finderShowsTheMissionChosen()
     // typed; one of the year before, which the finder never lists.
     const int year = Operator::Value(QStringLiteral("SELECT MAX(PREFIXE) FROM MISSIONS")).toInt();
     for (int n : {2, 3})
-        QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO MISSIONS (CODE, PREFIXE, NUMERO, OPDATE, CLIENT, ITINERAIRE, "
-                                              "PRODUIT, CHAUFFEUR, TC, PUHT, TTVA) VALUES (%1, %2, %3, CURRENT_DATE, "
-                                              "%4, 1, 1, %5, %5, 100, 0)")
-                                   .arg(100 + n)
-                                   .arg(year)
-                                   .arg(n)
-                                   .arg(Customer)
-                                   .arg(n == 2 ? QStringLiteral("1") : QStringLiteral("NULL"))));
-    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO MISSIONS (CODE, PREFIXE, NUMERO, OPDATE, CLIENT, ITINERAIRE, "
-                                          "PRODUIT, PUHT, TTVA) VALUES (109, %1, 9, DATEADD(-1 YEAR TO CURRENT_DATE), "
-                                          "%2, 1, 1, 100, 0)")
-                               .arg(year - 1)
-                               .arg(Customer)));
+        QVERIFY(Operator::Exec(
+            QStringLiteral("INSERT INTO MISSIONS (CODE, PREFIXE, NUMERO, OPDATE, CLIENT, ITINERAIRE, "
+                           "PRODUIT, CHAUFFEUR, TC, PUHT, TTVA) VALUES (%1, %2, %3, CURRENT_DATE, "
+                           "%4, 1, 1, %5, %5, 100, 0)")
+                .arg(100 + n)
+                .arg(year)
+                .arg(n)
+                .arg(Customer)
+                .arg(n == 2 ? QStringLiteral("1") : QStringLiteral("NULL"))));
+    QVERIFY(Operator::Exec(
+        QStringLiteral("INSERT INTO MISSIONS (CODE, PREFIXE, NUMERO, OPDATE, CLIENT, ITINERAIRE, "
+                       "PRODUIT, PUHT, TTVA) VALUES (109, %1, 9, DATEADD(-1 YEAR TO CURRENT_DATE), "
+                       "%2, 1, 1, 100, 0)")
+            .arg(year - 1)
+            .arg(Customer)));
     Open(QStringLiteral("Missions"), QStringLiteral("TMissions"), true);
     TMissions *w = Missions();
     QVERIFY(w);
@@ -319,12 +329,13 @@ void TestFleetWindows::numberTypedShowsItsMission()
     // On the invoices, what was typed is saved before the invoice of the typed number comes.
     const int year = Operator::Value(QStringLiteral("SELECT MAX(PREFIXE) FROM MISSIONS")).toInt();
     for (int n : {1, 2})
-        QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO FACTURE (CODE, NATURE, PREFIXE, NUMERO, CLIENT, OPDATE) "
-                                              "VALUES (%1, 1, %2, %3, %4, CURRENT_DATE)")
-                                   .arg(700 + n)
-                                   .arg(year)
-                                   .arg(n)
-                                   .arg(Customer)));
+        QVERIFY(Operator::Exec(
+            QStringLiteral("INSERT INTO FACTURE (CODE, NATURE, PREFIXE, NUMERO, CLIENT, OPDATE) "
+                           "VALUES (%1, 1, %2, %3, %4, CURRENT_DATE)")
+                .arg(700 + n)
+                .arg(year)
+                .arg(n)
+                .arg(Customer)));
     Open(QStringLiteral("Facture de vente"), QStringLiteral("TTPMF"), true);
     TTPMF *t = Invoices();
     QVERIFY(t);
@@ -342,7 +353,8 @@ void TestFleetWindows::numberTypedShowsItsMission()
              QStringLiteral("Payable sous 30 jours"));
     QCOMPARE(t->Data->Facture->FieldByName(QStringLiteral("NUMERO"))->AsInteger(), 1);
     const QString invoice = SalesSteps::PrintedWith(Qt::Key_F11);
-    QVERIFY2(invoice.contains(QStringLiteral("Facture N° 00001")) && invoice.count(QStringLiteral("Total HT")) == 1,
+    QVERIFY2(invoice.contains(QStringLiteral("Facture N° 00001")) &&
+                 invoice.count(QStringLiteral("Total HT")) == 1,
              qPrintable(invoice));
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
 }
@@ -352,10 +364,14 @@ void TestFleetWindows::pickerOrdersItsList_data()
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("picker");
     QTest::addColumn<bool>("customers"); // the shared list of customers, else of suppliers
-    QTest::newRow("mission customer") << "missions" << "rCLIENT" << true;
-    QTest::newRow("mission subcontractor") << "missions" << "rFOURNISSEUR" << false;
-    QTest::newRow("invoice customer") << "invoice" << "rCLIENT" << true;
-    QTest::newRow("mission finder customer") << "finder" << "cCLIENT" << true;
+    QTest::newRow("mission customer") << "missions"
+                                      << "rCLIENT" << true;
+    QTest::newRow("mission subcontractor") << "missions"
+                                           << "rFOURNISSEUR" << false;
+    QTest::newRow("invoice customer") << "invoice"
+                                      << "rCLIENT" << true;
+    QTest::newRow("mission finder customer") << "finder"
+                                             << "cCLIENT" << true;
 }
 
 // A customer or supplier picker that gets the focus orders its shared list by the column it
@@ -405,9 +421,10 @@ void TestFleetWindows::pickerOrdersItsList()
 void TestFleetWindows::transportQuoteByKeys()
 {
     // A quote of the ordinary kind already holds number 1 of the year.
-    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO DEVIS (ID, NUMERO, NATURE, CLIENT, OPDATE, CREATION) "
-                                          "VALUES (9001, 1, 0, %1, CURRENT_DATE, EXTRACT(YEAR FROM CURRENT_DATE))")
-                               .arg(Customer)));
+    QVERIFY(Operator::Exec(
+        QStringLiteral("INSERT INTO DEVIS (ID, NUMERO, NATURE, CLIENT, OPDATE, CREATION) "
+                       "VALUES (9001, 1, 0, %1, CURRENT_DATE, EXTRACT(YEAR FROM CURRENT_DATE))")
+            .arg(Customer)));
     Open(QStringLiteral("Devis"), QStringLiteral("TFDevisTPM"));
     auto *w = Operator::Active<TFDevisTPM>();
     QVERIFY(w);
@@ -438,9 +455,10 @@ void TestFleetWindows::transportQuoteByKeys()
     const QString id = w->Frame()->DocumentKey().toString();
     QCOMPARE(Operator::Rows(QStringLiteral("SELECT NATURE, NUMERO, MHT FROM DEVIS WHERE ID=%1").arg(id)),
              (QList<QVariantList>{{1, 1, 240.0}}));
-    QCOMPARE(Operator::Value(QStringLiteral("SELECT ITINERAIRE || ':' || TC || ':' || PT || ':' || CAST(DISTANCE AS "
-                                            "INTEGER) || '@' || CAST(PUHT AS INTEGER) FROM DEVIS_TPM WHERE ID=%1")
-                                 .arg(id))
+    QCOMPARE(Operator::Value(
+                 QStringLiteral("SELECT ITINERAIRE || ':' || TC || ':' || PT || ':' || CAST(DISTANCE AS "
+                                "INTEGER) || '@' || CAST(PUHT AS INTEGER) FROM DEVIS_TPM WHERE ID=%1")
+                     .arg(id))
                  .toString(),
              QStringLiteral("1:1:1:120@2"));
 
@@ -456,12 +474,13 @@ void TestFleetWindows::transportQuoteByKeys()
     Operator::Settle(100);
     QCOMPARE(Operator::Messages(), QStringList{QStringLiteral("Choisissez l'itinéraire de la ligne.")});
     Operator::ClearMessages();
-    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM DEVIS_TPM WHERE ID=%1").arg(id)).toInt(), 1);
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM DEVIS_TPM WHERE ID=%1").arg(id)).toInt(),
+             1);
 
     QVERIFY(Operator::MainWindowActive());
     const QString text = SalesSteps::PrintedWith(Qt::Key_F11);
-    QVERIFY2(text.contains(QStringLiteral("Devis transport N°")) && text.contains(QStringLiteral("Blida->Oran")) &&
-                 text.contains(QStringLiteral("Ciment")),
+    QVERIFY2(text.contains(QStringLiteral("Devis transport N°")) &&
+                 text.contains(QStringLiteral("Blida->Oran")) && text.contains(QStringLiteral("Ciment")),
              qPrintable(text));
 }
 
@@ -471,10 +490,11 @@ void TestFleetWindows::transportQuoteByKeys()
 void TestFleetWindows::deleteButtonRidesTheCurrentMission()
 {
     const int year = Operator::Value(QStringLiteral("SELECT MAX(PREFIXE) FROM MISSIONS")).toInt();
-    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO FACTURE (CODE, NATURE, PREFIXE, NUMERO, CLIENT, OPDATE) "
-                                          "VALUES (730, 1, %1, 30, %2, CURRENT_DATE)")
-                               .arg(year)
-                               .arg(Customer)));
+    QVERIFY(
+        Operator::Exec(QStringLiteral("INSERT INTO FACTURE (CODE, NATURE, PREFIXE, NUMERO, CLIENT, OPDATE) "
+                                      "VALUES (730, 1, %1, 30, %2, CURRENT_DATE)")
+                           .arg(year)
+                           .arg(Customer)));
     for (int n : {1, 2, 3})
         QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO MISSIONS (CODE, PREFIXE, NUMERO, OPDATE, CLIENT, "
                                               "ITINERAIRE, PRODUIT, PUHT, TTVA, FACTURE) VALUES (%1, %2, %3, "
@@ -540,16 +560,21 @@ void TestFleetWindows::longYearShownFromItsEnd()
     const int year = Operator::Value(QStringLiteral("SELECT MAX(PREFIXE) FROM MISSIONS")).toInt();
     // The numbers the year lacks up to 450, beside those of the missions typed before.
     const int last = 450;
-    QVERIFY(Operator::Exec(QStringLiteral("EXECUTE BLOCK AS DECLARE N INTEGER = 1; BEGIN WHILE (N <= %1) DO BEGIN "
-                                          "IF (NOT EXISTS (SELECT 1 FROM MISSIONS WHERE PREFIXE=%2 AND NUMERO=:N)) "
-                                          "THEN INSERT INTO MISSIONS (CODE, PREFIXE, NUMERO, OPDATE, CLIENT, "
-                                          "ITINERAIRE, PRODUIT, PUHT, TTVA) VALUES (10000 + :N, %2, :N, CURRENT_DATE, "
-                                          "%3, 1, 1, 100, 0); N = N + 1; END END")
-                               .arg(last)
-                               .arg(year)
-                               .arg(Customer)));
-    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM MISSIONS WHERE PREFIXE=%1").arg(year)).toInt(), last);
-    const auto number = [] { return Missions()->Data->Missions->FieldByName(QStringLiteral("NUMERO"))->AsInteger(); };
+    QVERIFY(Operator::Exec(
+        QStringLiteral("EXECUTE BLOCK AS DECLARE N INTEGER = 1; BEGIN WHILE (N <= %1) DO BEGIN "
+                       "IF (NOT EXISTS (SELECT 1 FROM MISSIONS WHERE PREFIXE=%2 AND NUMERO=:N)) "
+                       "THEN INSERT INTO MISSIONS (CODE, PREFIXE, NUMERO, OPDATE, CLIENT, "
+                       "ITINERAIRE, PRODUIT, PUHT, TTVA) VALUES (10000 + :N, %2, :N, CURRENT_DATE, "
+                       "%3, 1, 1, 100, 0); N = N + 1; END END")
+            .arg(last)
+            .arg(year)
+            .arg(Customer)));
+    QCOMPARE(
+        Operator::Value(QStringLiteral("SELECT COUNT(*) FROM MISSIONS WHERE PREFIXE=%1").arg(year)).toInt(),
+        last);
+    const auto number = [] {
+        return Missions()->Data->Missions->FieldByName(QStringLiteral("NUMERO"))->AsInteger();
+    };
     const auto navigate = [](Qt::Key Key) {
         Operator::MainWindowActive();
         Operator::Key(Key, Qt::ControlModifier);
@@ -603,7 +628,8 @@ void TestFleetWindows::longYearShownFromItsEnd()
     QCOMPARE(list->FieldByName(QStringLiteral("NUMERO"))->AsInteger(), last);
     // the count of the year lands from the background, after the last rows are shown
     QTRY_COMPARE(list->RecordCount(), last);
-    QCOMPARE(list->FieldByName(QStringLiteral("Denomination"))->AsString(), QStringLiteral("Transports Atlas"));
+    QCOMPARE(list->FieldByName(QStringLiteral("Denomination"))->AsString(),
+             QStringLiteral("Transports Atlas"));
     // A number typed in the finder goes to its row, far from the end.
     SalesSteps::TypeOver(w->Finder->eNUMERO, QStringLiteral("2"));
     Operator::Settle(100);
@@ -614,6 +640,47 @@ void TestFleetWindows::longYearShownFromItsEnd()
     QCOMPARE(number(), 2);
     QCOMPARE(w->eNUMERO->text(), QStringLiteral("2"));
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+}
+
+// A mission saved without its customer is refused and keeps what was typed: the price shown as
+// it is kept, and clicked into, typed over rather than after (450 typed again gave 450450).
+void TestFleetWindows::refusedSaveKeepsWhatIsShown()
+{
+    Open(QStringLiteral("Missions"), QStringLiteral("TMissions"), true);
+    TMissions *w = Missions();
+    QVERIFY(w);
+    Operator::MainWindowActive();
+    Operator::Key(Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
+    Operator::Settle(100);
+    QCOMPARE(w->Data->Missions->State(), dsInsert);
+    Operator::Key(Qt::Key_Return);
+    TypeInto("ePUHT", QStringLiteral("450"));
+    QVERIFY(Operator::ClickButton(QStringLiteral("Valider")));
+    Operator::Settle(100);
+    QCOMPARE(Operator::Messages(), QStringList{QStringLiteral("Le champ 'Client' doit avoir une valeur")});
+    QCOMPARE(w->Data->Missions->State(), dsInsert);
+    auto *price = Operator::Shown<TqoDBEdit>(QStringLiteral("ePUHT"));
+    QVERIFY(price);
+    const TField *puht = w->Data->Missions->FieldByName(QStringLiteral("PUHT"));
+    QCOMPARE(puht->AsFloat(), 450.0);
+    QCOMPARE(price->text(), puht->DisplayText());
+
+    Operator::ClearMessages();
+    Operator::Click(price);
+    Operator::Settle(50);
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(price));
+    Operator::Type(QStringLiteral("450"));
+    Pick(w->eClient, QStringLiteral("Transports"));
+    QCOMPARE(puht->AsFloat(), 450.0);
+    Pick(w->eItineraire, QStringLiteral("Blida"));
+    Pick(w->eProduit, QStringLiteral("Cim"));
+    Operator::Key(Qt::Key_E, Qt::ControlModifier);
+    Operator::Settle(100);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT PUHT FROM MISSIONS WHERE CODE=%1")
+                                 .arg(w->Data->Missions->FieldByName(QStringLiteral("CODE"))->AsInteger()))
+                 .toDouble(),
+             450.0);
 }
 
 OPERATOR_TEST_MAIN(TestFleetWindows)

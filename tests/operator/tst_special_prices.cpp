@@ -1,5 +1,6 @@
 // A customer's special prices, typed on his card, proposed on his new documents once
 // "Activer les tarifs spéciaux" is ticked; and the card's loading option kept.
+#include "tests/operator/SalesSteps.h"
 #include "tests/support/Operator.h"
 
 #include "components/GMButtons.h"
@@ -17,6 +18,8 @@ private slots:
     void specialPriceTypedOnTheCard();
     void priceProposedOnANewNote_data();
     void priceProposedOnANewNote();
+    void specialPriceHeld_data();
+    void specialPriceHeld();
 
 private:
     QWidget *m_card = nullptr;
@@ -137,6 +140,51 @@ void TestSpecialPrices::priceProposedOnANewNote()
     QCOMPARE(line.value(1).toDouble(), 0.0);
     QCOMPARE(line.value(2).toDouble(), 2.0);
     Operator::Key(Qt::Key_F6, Qt::ControlModifier);
+}
+
+// The customer pays his special price as it is, on a note and on an invoice: Enter on the
+// quantity writes the line at that price, and the price clicked into sends the operator back to
+// the quantity, where what he types goes.
+void TestSpecialPrices::specialPriceHeld_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("windowClass");
+    QTest::newRow("delivery note") << "Bon de livraison" << "TBLF";
+    QTest::newRow("invoice") << "Factures" << "TFactureF";
+}
+
+void TestSpecialPrices::specialPriceHeld()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, windowClass);
+    SalesSteps::OpenSalesWindow(button, windowClass);
+    TSalesEditor *w = SalesSteps::Editor();
+    QVERIFY(w);
+    SalesSteps::BeginDocument(QStringLiteral("CL0002"));
+    Operator::Key(Qt::Key_F4);
+    Operator::Settle(50);
+    Operator::Enter(QStringLiteral("ORANGINA"));
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->QteEdit));
+    Operator::Enter(QStringLiteral("3"));
+    Operator::Settle(100);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    const QVariant code = w->Frame()->DocumentKey();
+    const QString line = QStringLiteral("SELECT PUHT, QTE FROM DETAILBL WHERE BL=%1 AND PRODUIT=5").arg(code.toString());
+    QCOMPARE(Operator::Rows(line), (QList<QVariantList>{{2.5, 3.0}}));
+
+    // On the line written, the price clicked into gives the keys back to the quantity.
+    QVERIFY(w->Frame()->Lines->Locate(QStringLiteral("PRODUIT"), 5));
+    Operator::Settle(50);
+    QVERIFY(w->PUEdit->isVisible());
+    Operator::Click(w->PUEdit);
+    Operator::Settle(50);
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->QteEdit));
+    Operator::Key(Qt::Key_A, Qt::ControlModifier);
+    Operator::Type(QStringLiteral("4"));
+    Operator::Key(Qt::Key_Down);
+    Operator::Settle(100);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QCOMPARE(Operator::Rows(line), (QList<QVariantList>{{2.5, 4.0}}));
 }
 
 OPERATOR_TEST_MAIN(TestSpecialPrices)
