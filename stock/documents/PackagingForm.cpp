@@ -45,7 +45,8 @@ TFindBEmballage::TFindBEmballage(TDataEmballage *Data, QWidget *parent) : QWidge
     v->addLayout(buildSideRow());
     v->addLayout(buildNumberRow());
     createList();
-    v->addWidget(buildList(), 1);
+    v->addWidget(buildList(), 2);
+    v->addWidget(buildLines(), 1);
     wireCriteria();
 }
 
@@ -133,7 +134,40 @@ TProGrid *TFindBEmballage::buildList()
                            {"rsOrigine", "Origine", 200},
                            {"rsDestination", "Destination", 200}});
     Liste->OnDblClick = [this](QObject *) { emit selected(); };
+    List->AfterScroll = [this](TDataSet *) { Guarded([this] { showLines(); }); };
+    List->AfterOpen = List->AfterScroll;
     return Liste;
+}
+
+TProGrid *TFindBEmballage::buildLines()
+{
+    Lines = new TSimpleDataSet(this);
+    Lines->setConnectionName(TDM::SQLConName);
+    Lines->setCommandText(QStringLiteral("SELECT *\r\nFROM DETAILBEMBALLAGE\r\nWHERE (BE=:BE)"));
+    Lines->AddField(QStringLiteral("EMBALLAGE"), ftString, 100, fkCalculated);
+    Lines->OnCalcFields = [](TDataSet *D) {
+        D->FieldByName(QStringLiteral("EMBALLAGE"))
+            ->setAsString(ProductDesignation(D->FieldByName(QStringLiteral("PRODUIT"))->AsInteger()));
+    };
+    auto *ds = new TDataSource(this);
+    ds->setDataSet(Lines);
+    Details = new TProGrid(this);
+    Details->setObjectName(QStringLiteral("Details"));
+    Details->setDataSource(ds);
+    Details->setReadOnly(true);
+    AddGridColumns(
+        Details, {{"EMBALLAGE", "Emballage", 260}, {"QTE", "Quantité", 80}, {"INFOS", "Observations", 260}});
+    return Details;
+}
+
+void TFindBEmballage::showLines()
+{
+    const int code = ChosenCode();
+    if (code == m_shownLines && Lines->Active())
+        return;
+    m_shownLines = code;
+    // No note listed: nothing to show (the entry line of every note is kept under no note).
+    TDataEmballage::FindLines(Lines, code == 0 ? -1 : code);
 }
 
 void TFindBEmballage::wireCriteria()
@@ -162,7 +196,8 @@ void TFindBEmballage::fillSides()
         QStringLiteral("SELECT CODE, RSOUNOM FROM CLIENTS WHERE FRCLT IN (0, -1, 1, 6, 2) ORDER BY RSOUNOM");
     const QString depots = QStringLiteral("SELECT CODE, DEPOT FROM DEPOTS ORDER BY DEPOT");
     for (QComboBox *c : {eOrigine, eDestination}) {
-        const bool party = c == eOrigine ? nature == TDataEmballage::Retour : nature == TDataEmballage::Sortie;
+        const bool party =
+            c == eOrigine ? nature == TDataEmballage::Retour : nature == TDataEmballage::Sortie;
         const QSignalBlocker b(c);
         c->clear();
         c->addItem(QStringLiteral("Tous (Toutes)"), 0);

@@ -37,6 +37,9 @@ public:
     QComboBox *eTri = nullptr;    // "Trier par :" date or number
     TProGrid *Liste = nullptr;
     TSimpleDataSet *List = nullptr;
+    // The chosen note's lines, read again as the list moves.
+    TProGrid *Details = nullptr;
+    TSimpleDataSet *Lines = nullptr;
 
 signals:
     void selected();
@@ -48,6 +51,9 @@ private:
     QComboBox *newCombo(const char *Name);
     void createList();
     TProGrid *buildList();
+    TProGrid *buildLines();
+    void showLines();
+    int m_shownLines = -1;
     void wireCriteria();
     void fillSides();
     TDataEmballage *m_data;
