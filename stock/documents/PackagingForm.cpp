@@ -13,6 +13,7 @@
 #include "core/datamodule/TDM.h"
 #include "core/datamodule/TDM_Keys.h"
 #include "core/datamodule/TDataG.h"
+#include "core/mainwindow/FocusRoutines.h"
 #include "core/dialogs/qoMessages.h"
 #include "platform/Exceptions.h"
 #include "platform/Guard.h"
@@ -346,6 +347,7 @@ void TBEmballageF::buildLineEntry()
     // Seen before the line entry's: what only this row does.
     rxD->installEventFilter(this);
     QteEdit->installEventFilter(this);
+    vp->installEventFilter(this);
     Minus = RowDeleteButton(vp, QStringLiteral("Minus"), QStringLiteral("Supprime cette ligne"));
     OfferLineOperations(&Data->OrderedLines, TLineOperations::Delete);
 }
@@ -536,8 +538,33 @@ void TBEmballageF::PostHeader()
     ShowHeader();
 }
 
+bool TBEmballageF::typedOver() const
+{
+    TDataSet *l = Data->DetailsBE;
+    if (!l->Active() || !QteEdit->isVisible() || !QteEdit->isModified())
+        return false;
+    if (Data->IsPlaceholder())
+        return rxD->currentData().toInt() != 0;
+    return QteEdit->text().trimmed() != QLocale().toString(l->FieldByName(QStringLiteral("QTE"))->AsFloat());
+}
+
 bool TBEmballageF::eventFilter(QObject *Watched, QEvent *Event)
 {
+    // A click on another line leaves this one: a quantity typed on it is written first, as Enter
+    // writes it; a refusal keeps the row and the typing.
+    if (Watched == DBLGrid->viewport() && Event->type() == QEvent::MouseButtonPress) {
+        if (!typedOver())
+            return false;
+        Guarded([this] {
+            ConfirmRE();
+            // Nothing written and nothing said: the quantity is no number above 0.
+            if (typedOver()) {
+                FocusAndSelect(QteEdit);
+                throw Exception(QStringLiteral("Quantité invalide"));
+            }
+        });
+        return typedOver();
+    }
     if (Event->type() != QEvent::KeyPress || Watched == eCODE)
         return TDocumentEditor::eventFilter(Watched, Event);
     const int key = PlainKey(Event);

@@ -84,6 +84,8 @@ public:
 protected:
     TBEmballageF(int Nature, const QString &Caption, QWidget *parent);
     bool eventFilter(QObject *Watched, QEvent *Event) override;
+    // A quantity typed on the row that its line does not hold yet.
+    bool typedOver() const;
     void NewDocument() override;
     int NextDocumentNumber() override;
     bool DeleteDocument() override;
