@@ -369,9 +369,10 @@ void TestStockGestures::editorsOnTheirRowsAfterDeletion_data()
         QTest::newRow(w.Name) << QString::fromLatin1(w.Name);
 }
 
-// A note with two lines deleted from the bar, then a new one with two lines: the quantity edit
-// lies over the line that is current and shows that line's quantity, and a quantity typed there
-// is stored on that line.
+// A note with two lines, then another one deleted from the bar: the window shows the first note
+// again, its entry row on its current line (the quantity edit over it, showing its quantity, no
+// search of the new-line row); each line clicked shows its own, and a quantity typed there is
+// stored on that line.
 void TestStockGestures::editorsOnTheirRowsAfterDeletion()
 {
     QFETCH(QString, window);
@@ -380,7 +381,16 @@ void TestStockGestures::editorsOnTheirRowsAfterDeletion()
     Note n = Begin(w);
     QVERIFY(n.Window && n.Grid && n.Lines);
     QVERIFY(TypeTwoLines(n));
+    const QString kept = n.Code();
+    QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
+    Operator::Settle(100);
+    if (w.Prepare)
+        QVERIFY(w.Prepare(n.Window));
+    Operator::Key(Qt::Key_F4);
+    Operator::Settle(50);
+    QVERIFY(TypeLine(w, QLatin1String(w.Refs[0]), QStringLiteral("3"), QStringLiteral("1")));
     const QString deleted = n.Code();
+    QVERIFY(deleted != kept);
     Operator::Answer(QStringLiteral("upprimer"), 6);
     Operator::Answer(QStringLiteral("upprimer"), 6);
     Operator::MainWindowActive();
@@ -394,28 +404,38 @@ void TestStockGestures::editorsOnTheirRowsAfterDeletion()
                                  .arg(QLatin1String(w.LinesTable), QLatin1String(w.DocumentColumn), deleted))
                  .toInt(),
              0);
-
-    QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
-    Operator::Settle(100);
-    if (w.Prepare)
-        QVERIFY(w.Prepare(n.Window));
-    Operator::Key(Qt::Key_F4);
+    // Another note shown (the list stands on the one after the deleted note): the first one, by
+    // its number, where the list holds others.
+    if (n.Code() != kept)
+        QVERIFY(n.Header->Locate(QStringLiteral("CODE"), kept.toInt()));
     Operator::Settle(50);
-    QVERIFY(TypeTwoLines(n));
-    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
-    QCOMPARE(n.Stored(), Lines(w.Products[0], 5, w.Products[1], 2));
-    for (const auto &[product, quantity] : {std::pair{w.Products[1], 2}, std::pair{w.Products[0], 5}}) {
-        QVERIFY(n.Pick(product));
+    QCOMPARE(n.Code(), kept);
+    const auto onItsRow = [&n] {
         QLineEdit *qte = n.Quantity();
-        QVERIFY(qte);
-        // Where the grid paints the current line, the edit lies (the grid shows it from its first line).
+        if (!qte)
+            return QStringLiteral("no quantity edit");
+        const bool newRow = n.Current() == 2147483647;
+        // Where the grid paints the current line, the edit lies.
         const QPoint cell = Operator::CellPoint(n.Grid, n.Lines->RecNo() - 1, 1);
-        QVERIFY2(qte->geometry().top() <= cell.y() && cell.y() <= qte->geometry().bottom(),
-                 qPrintable(QStringLiteral("edit from %1 to %2, line at %3")
-                                .arg(qte->geometry().top())
-                                .arg(qte->geometry().bottom())
-                                .arg(cell.y())));
-        QCOMPARE(qte->text(), QString::number(quantity));
+        if (cell.y() < qte->geometry().top() || cell.y() > qte->geometry().bottom())
+            return QStringLiteral("edit from %1 to %2, line at %3")
+                .arg(qte->geometry().top())
+                .arg(qte->geometry().bottom())
+                .arg(cell.y());
+        if (!newRow &&
+            qte->text() != QLocale().toString(n.Lines->FieldByName(QStringLiteral("QTE"))->AsFloat()))
+            return QStringLiteral("the edit reads %1 on a line of %2")
+                .arg(qte->text(), n.Lines->FieldByName(QStringLiteral("QTE"))->AsString());
+        for (const char *search : {"eREF", "eD", "rxRef", "rxD", "rxDesignation"})
+            if (QWidget *s = Operator::Shown<QWidget>(QString::fromLatin1(search), n.Window);
+                s && !newRow && n.Grid->isAncestorOf(s))
+                return QStringLiteral("the search %1 shows on a stored line").arg(QLatin1String(search));
+        return QString();
+    };
+    QCOMPARE(onItsRow(), QString());
+    for (const int product : {w.Products[1], w.Products[0]}) {
+        QVERIFY(n.Pick(product));
+        QCOMPARE(onItsRow(), QString());
     }
     // Typed over and left for the other line, it is stored on the line it was typed on.
     const QPoint other = Operator::CellPoint(n.Grid, n.Row(w.Products[1]), 1);
