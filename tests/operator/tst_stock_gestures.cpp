@@ -4,6 +4,8 @@
 #include "core/mainwindow/TMF.h"
 #include "core/contracts/BusinessForm.h"
 #include "documents/editor/DocumentEditor.h"
+
+#include <QStackedWidget>
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"
 
@@ -32,6 +34,7 @@ private slots:
     void editorsOnTheirRowsAfterDeletion();
     void stockOutBeyondStock_data();
     void stockOutBeyondStock();
+    void newInternalTransferListed();
 };
 
 namespace
@@ -498,6 +501,52 @@ void TestStockGestures::stockOutBeyondStock()
     Operator::ClearMessages();
     CloseTab();
     QVERIFY(Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET NEGATIFS=0")));
+}
+
+// A "Bon de dotation" typed with a line, then the list shown (Ctrl+F): the new note is listed
+// first and current, with its line under the list, without the window being opened again; a
+// note without lines, stored by "Valider", is listed too.
+void TestStockGestures::newInternalTransferListed()
+{
+    const StockWindow &w = WindowNamed(QStringLiteral("internal transfer"));
+    Operator::ClearMessages();
+    Note n = Begin(w);
+    QVERIFY(n.Window && n.Grid && n.Lines);
+    QVERIFY(TypeLine(w, QLatin1String(w.Refs[1]), QStringLiteral("3"), QStringLiteral("1")));
+    const int first = n.Code().toInt();
+    QVERIFY(first != 0);
+    auto *editor = qobject_cast<TDocumentEditor *>(n.Window);
+    QVERIFY(editor);
+    const auto listed = [&n] {
+        QList<int> codes;
+        const int at = n.Header->RecNo();
+        n.Header->DisableControls();
+        for (n.Header->First(); !n.Header->Eof(); n.Header->Next())
+            codes << n.Header->FieldByName(QStringLiteral("CODE"))->AsInteger();
+        n.Header->MoveBy(at - n.Header->RecNo());
+        n.Header->EnableControls();
+        return codes;
+    };
+    Operator::Key(Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(Operator::WaitFor([editor] { return editor->Pages->currentIndex() == 0; }));
+    Operator::Settle(50);
+    QCOMPARE(n.Code().toInt(), first);
+    QCOMPARE(listed().value(0), first);
+    QCOMPARE(n.Stored(), QStringList{Line(w.Products[1], 3)});
+
+    QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
+    Operator::Settle(100);
+    QVERIFY(w.Prepare(n.Window));
+    QVERIFY(Operator::ClickButton(QStringLiteral("Valider")));
+    Operator::Settle(100);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    const int second = n.Code().toInt();
+    QVERIFY(second != 0 && second != first);
+    Operator::Key(Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(Operator::WaitFor([editor] { return editor->Pages->currentIndex() == 0; }));
+    Operator::Settle(50);
+    QCOMPARE(listed().mid(0, 2), (QList<int>{second, first}));
+    CloseTab();
 }
 
 OPERATOR_TEST_MAIN(TestStockGestures)
