@@ -9,7 +9,9 @@
 #include "purchasing/documents/BE.h"
 #include "purchasing/documents/CumulLots.h"
 #include "purchasing/documents/ReliquatsBCF.h"
+#include "sales/documents/SalesEditor.h"
 #include "tests/operator/PurchaseSteps.h"
+#include "tests/operator/SalesSteps.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -32,6 +34,7 @@ private slots:
     void lotAskedOnEveryRoad();
     void lotAskedOnPurchaseRoads_data();
     void lotAskedOnPurchaseRoads();
+    void kitSoldTakesItsComponentsLot();
 };
 
 namespace
@@ -194,6 +197,11 @@ void TestLotRoads::initTestCase()
           "EXECUTE PROCEDURE STOCK_MOVE(50, 1, NULL, CURRENT_DATE, 30, 4, 0)",
           "INSERT INTO LESFORMULES (PC, NUM, DESCRIPTION) VALUES (50, 1, 'Recette')",
           "INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE) VALUES (50, 1, 1, 6, 1)",
+          // A gift basket, a kit of a jar of honey and two cans.
+          "INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA) VALUES (60, 'PANIER', 'Panier garni', 4, 5.5)",
+          "INSERT INTO LESFORMULES (PC, NUM, DESCRIPTION) VALUES (60, 1, 'Panier')",
+          "INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE) VALUES (60, 1, 1, 50, 1)",
+          "INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE) VALUES (60, 1, 2, 4, 2)",
           // An open order of ten jars from the demo's supplier.
           "INSERT INTO BCF (CODE, NUMERO, FOURNISSEUR, OPDATE, CANCELED) VALUES (9700, 970, 2001, "
           "CURRENT_DATE, 0)",
@@ -349,6 +357,36 @@ void TestLotRoads::lotAskedOnPurchaseRoads()
         QEXPECT_FAIL("", qPrintable(pending), Continue);
     QVERIFY(lines.value(0).value(0).toInt() != 0);
     Reactivate();
+    Operator::Key(Qt::Key_F6, Qt::ControlModifier);
+    Operator::Settle(100);
+    Operator::ClearMessages();
+}
+
+// A gift basket sold on a delivery note: its jar of honey leaves the stock from a lot the
+// operator chose, never from lot 0.
+void TestLotRoads::kitSoldTakesItsComponentsLot()
+{
+    Reactivate();
+    SalesSteps::OpenSalesWindow(QStringLiteral("Bon de livraison"), QStringLiteral("TBLF"));
+    SalesSteps::BeginDocument(QStringLiteral("CL0001"));
+    auto answers = std::make_shared<LotAnswers>();
+    AnswerLot(answers, QStringLiteral("M-001"));
+    SalesSteps::TypeLine(QStringLiteral("PANIER"), QStringLiteral("1"), QStringLiteral("10"));
+    Reactivate();
+    const auto fromLotZero = [] {
+        return Operator::Value(
+                   QStringLiteral("SELECT COALESCE(SUM(SORTIES), 0) FROM INPUTOUTPUT WHERE PRODUIT=%1 "
+                                  "AND LOT=0")
+                       .arg(Honey))
+            .toDouble();
+    };
+    const QString pending =
+        QStringLiteral("mended in sales: a kit's lot-managed component leaves lot 0, unasked");
+    QEXPECT_FAIL("", qPrintable(pending), Continue);
+    QCOMPARE(answers->Asked, 1);
+    QEXPECT_FAIL("", qPrintable(pending), Continue);
+    QCOMPARE(fromLotZero(), 0.0);
+    SalesSteps::AbandonNew();
     Operator::Key(Qt::Key_F6, Qt::ControlModifier);
     Operator::Settle(100);
     Operator::ClearMessages();
