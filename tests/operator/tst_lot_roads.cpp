@@ -10,6 +10,7 @@
 #include "purchasing/documents/CumulLots.h"
 #include "purchasing/documents/ReliquatsBCF.h"
 #include "sales/documents/SalesEditor.h"
+#include "sales/returns/RL.h"
 #include "tests/operator/PurchaseSteps.h"
 #include "tests/operator/SalesSteps.h"
 
@@ -35,6 +36,7 @@ private slots:
     void lotAskedOnPurchaseRoads_data();
     void lotAskedOnPurchaseRoads();
     void kitSoldTakesItsComponentsLot();
+    void customerReturnAsksItsLot();
 };
 
 namespace
@@ -387,6 +389,47 @@ void TestLotRoads::kitSoldTakesItsComponentsLot()
     QEXPECT_FAIL("", qPrintable(pending), Continue);
     QCOMPARE(fromLotZero(), 0.0);
     SalesSteps::AbandonNew();
+    Operator::Key(Qt::Key_F6, Qt::ControlModifier);
+    Operator::Settle(100);
+    Operator::ClearMessages();
+}
+
+// Three jars of honey brought back by a customer, typed on the return's entry row (reference,
+// quantity, price, cost): the lot is asked, M-001 chosen, and the return's line carries it.
+void TestLotRoads::customerReturnAsksItsLot()
+{
+    Reactivate();
+    SalesSteps::OpenSalesWindow(QStringLiteral("Retours clients"), QStringLiteral("TRLF"));
+    auto *w = qobject_cast<TRC *>(Operator::ActiveWindow());
+    QVERIFY(w);
+    Operator::MainWindowActive();
+    Operator::Key(Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
+    Operator::Settle(100);
+    Operator::Key(Qt::Key_Return);
+    Operator::Key(Qt::Key_Return);
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->rxClient));
+    Operator::Key(Qt::Key_A, Qt::ControlModifier);
+    Operator::Enter(QStringLiteral("CL0002"));
+    Operator::Settle(100);
+    QVERIFY(Operator::ClickRow(w->GRL, QStringLiteral("ID"), 2147483647, 4));
+    Operator::Settle(50);
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->rxRef));
+    auto answers = std::make_shared<LotAnswers>();
+    AnswerLot(answers, QStringLiteral("M-001"));
+    for (const char *typed : {"MIEL", "3", "9", "4"}) {
+        Operator::Enter(QString::fromLatin1(typed));
+        Operator::Settle(30);
+    }
+    Operator::Settle(100);
+    Reactivate();
+    QCOMPARE(answers->Asked, 1);
+    QVERIFY2(!Shown().contains(QStringLiteral("rreur")), qPrintable(Shown()));
+    QCOMPARE(Operator::Rows(
+                 QStringLiteral("SELECT L.NUMERO, D.QTE FROM DETAILSRL D JOIN LOTS L ON L.PRODUIT=D.PRODUIT "
+                                "AND L.LOT=D.LOT WHERE D.RL=%1 AND D.PRODUIT=%2")
+                     .arg(w->Data->DocumentCode())
+                     .arg(Honey)),
+             (QList<QVariantList>{{QStringLiteral("M-001"), 3.0}}));
     Operator::Key(Qt::Key_F6, Qt::ControlModifier);
     Operator::Settle(100);
     Operator::ClearMessages();
