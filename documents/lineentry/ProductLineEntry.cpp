@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QLocale>
 #include <QToolButton>
@@ -523,7 +524,10 @@ bool TProductLineEntry::eventFilter(QObject *Watched, QEvent *Event)
     // A click on another row: the typing of this one is written as Enter writes it, and a
     // refusal keeps the row (and the typing) where it is.
     if (Watched == m_grid->viewport() && Event->type() == QEvent::MouseButtonPress) {
-        if (!HasPending())
+        // A click on the row itself does not leave it.
+        const QRect row = CurrentRowCell(m_grid, lines());
+        const int y = static_cast<QMouseEvent *>(Event)->position().toPoint().y();
+        if (!HasPending() || (row.isValid() && y >= row.top() && y <= row.bottom()))
             return false;
         bool written = false;
         Guarded([&] { written = ConfirmPending(); });
