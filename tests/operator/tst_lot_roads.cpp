@@ -11,6 +11,7 @@
 #include "purchasing/documents/ReliquatsBCF.h"
 #include "sales/documents/SalesEditor.h"
 #include "sales/returns/RL.h"
+#include "tests/operator/EntrySteps.h"
 #include "tests/operator/PurchaseSteps.h"
 #include "tests/operator/SalesSteps.h"
 
@@ -50,12 +51,7 @@ QString Shown()
     return Operator::Messages().join(QLatin1Char('|'));
 }
 
-void Reactivate()
-{
-    if (!QApplication::activeWindow() && !QApplication::activeModalWidget())
-        QApplication::setActiveWindow(Operator::MainWindow());
-    Operator::Settle(50);
-}
+using EntrySteps::Reactivate;
 
 // What the lot dialogs were asked, and answered: the number of lot dialogs shown.
 struct LotAnswers {
@@ -102,17 +98,6 @@ struct Road {
     const char *Pending = nullptr;
 };
 
-bool Typed(QWidget *Window, const char *Name, const QString &Text)
-{
-    auto *c = Operator::Shown<QWidget>(QString::fromLatin1(Name), Window);
-    if (!c || !Operator::FocusOn(c))
-        return false;
-    Operator::Type(Text);
-    Operator::Key(Qt::Key_Return);
-    Operator::Settle(50);
-    return true;
-}
-
 const QStringList StockKeys = {QStringLiteral("%r"), QStringLiteral("to:QteEdit"), QStringLiteral("%q")};
 const QStringList CostedKeys = {QStringLiteral("%r"), QStringLiteral("to:QteEdit"), QStringLiteral("%q"),
                                 QStringLiteral("%p")};
@@ -126,18 +111,18 @@ const Road Roads[] = {
      "Documents d'achat",
      "Bon de dotation",
      "TDotation",
-     [](QWidget *W) { return Typed(W, "eDestination", QStringLiteral("ATE")); },
+     [](QWidget *W) { return EntrySteps::TypedInto(W, "eDestination", QStringLiteral("ATE")); },
      {QStringLiteral("%r"), QStringLiteral("to:QteEdit"), QStringLiteral("%q"), QStringLiteral("%q"),
       QStringLiteral("%q"), QStringLiteral("%p")},
      "DETAILSDOTATION",
      "DOTATION",
      false},
     {"reintegration", "Stock", "Bons de réintégration", "TFReintegration",
-     [](QWidget *W) { return Typed(W, "eStructure", QStringLiteral("Chan")); }, CostedKeys, "REINTEGRATIONS",
-     "REINTEGRATION", true},
+     [](QWidget *W) { return EntrySteps::TypedInto(W, "eStructure", QStringLiteral("Chan")); }, CostedKeys,
+     "REINTEGRATIONS", "REINTEGRATION", true},
     {"transfer received", "Stock", "Cessions reçues", "TCRF",
-     [](QWidget *W) { return Typed(W, "eUnit", QStringLiteral("Unité N")); }, CostedKeys, "DETAILSCR", "BE",
-     true},
+     [](QWidget *W) { return EntrySteps::TypedInto(W, "eUnit", QStringLiteral("Unité N")); }, CostedKeys,
+     "DETAILSCR", "BE", true},
     {"production", "Stock", "Production", "TFabF",
      [](QWidget *) {
          if (Operator::FocusName() != QLatin1String("NumFab"))
@@ -158,28 +143,7 @@ const Road &RoadNamed(const QString &Name)
 
 bool TypeLine(const Road &R, const QString &Quantity)
 {
-    for (const QString &k : R.Keys) {
-        if (k.startsWith(QLatin1String("to:"))) {
-            for (int i = 0; i < 4 && Operator::FocusName() != k.mid(3); ++i)
-                Operator::Key(Qt::Key_Return);
-            if (Operator::FocusName() != k.mid(3)) {
-                qWarning("the line goes no further than %s", qPrintable(Operator::FocusName()));
-                return false;
-            }
-            continue;
-        }
-        Operator::Key(Qt::Key_A, Qt::ControlModifier);
-        if (k == QLatin1String("%r"))
-            Operator::Type(QStringLiteral("MIEL"));
-        else if (k == QLatin1String("%q"))
-            Operator::Type(Quantity);
-        else if (k == QLatin1String("%p"))
-            Operator::Type(QStringLiteral("4"));
-        Operator::Key(Qt::Key_Return);
-        Operator::Settle(30);
-    }
-    Operator::Settle(100);
-    return true;
+    return EntrySteps::TypeKeys(R.Keys, QStringLiteral("MIEL"), Quantity, QStringLiteral("4"));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "tests/support/Operator.h"
+#include "tests/operator/EntrySteps.h"
 
 #include "components/ProGrid.h"
 #include "core/mainwindow/TMF.h"
@@ -45,12 +46,7 @@ QString Shown()
     return Operator::Messages().join(QLatin1Char('|'));
 }
 
-void Reactivate()
-{
-    if (!QApplication::activeWindow() && !QApplication::activeModalWidget())
-        QApplication::setActiveWindow(Operator::MainWindow());
-    Operator::Settle(50);
-}
+using EntrySteps::Reactivate;
 
 // A stock window: where it opens, what its document needs before its lines, how a line is typed
 // and where its lines are stored.
@@ -68,17 +64,6 @@ struct StockWindow {
     const char *Refs[2] = {"BIERE25", "COCA33"};
     int Products[2] = {6, 4};
 };
-
-bool Typed(QWidget *Window, const char *Name, const QString &Text)
-{
-    auto *c = Operator::Shown<QWidget>(QString::fromLatin1(Name), Window);
-    if (!c || !Operator::FocusOn(c))
-        return false;
-    Operator::Type(Text);
-    Operator::Key(Qt::Key_Return);
-    Operator::Settle(50);
-    return true;
-}
 
 bool NumberTaken(QWidget *)
 {
@@ -98,21 +83,21 @@ const StockWindow Windows[] = {
     {"transfer out", "Stock", "Cessions faites", "TBonDeCessionF", nullptr, StockKeys, "DETAILSCF", "CF",
      true},
     {"reintegration", "Stock", "Bons de réintégration", "TFReintegration",
-     [](QWidget *W) { return Typed(W, "eStructure", QStringLiteral("Chan")); }, CostedKeys, "REINTEGRATIONS",
-     "REINTEGRATION", false},
+     [](QWidget *W) { return EntrySteps::TypedInto(W, "eStructure", QStringLiteral("Chan")); }, CostedKeys,
+     "REINTEGRATIONS", "REINTEGRATION", false},
     {"internal transfer",
      "Documents d'achat",
      "Bon de dotation",
      "TDotation",
-     [](QWidget *W) { return Typed(W, "eDestination", QStringLiteral("ATE")); },
+     [](QWidget *W) { return EntrySteps::TypedInto(W, "eDestination", QStringLiteral("ATE")); },
      {QStringLiteral("%r"), QStringLiteral("to:QteEdit"), QStringLiteral("%q"), QStringLiteral("%q"),
       QStringLiteral("%q"), QStringLiteral("%p")},
      "DETAILSDOTATION",
      "DOTATION",
      true},
     {"transfer received", "Stock", "Cessions reçues", "TCRF",
-     [](QWidget *W) { return Typed(W, "eUnit", QStringLiteral("Unité N")); }, CostedKeys, "DETAILSCR", "BE",
-     false},
+     [](QWidget *W) { return EntrySteps::TypedInto(W, "eUnit", QStringLiteral("Unité N")); }, CostedKeys,
+     "DETAILSCR", "BE", false},
     {"production",
      "Stock",
      "Production",
@@ -128,7 +113,7 @@ const StockWindow Windows[] = {
      "Documents de vente",
      "Bon d'entrée",
      "TRetourEmballage",
-     [](QWidget *W) { return Typed(W, "eTiers", QStringLiteral("Cabinet")); },
+     [](QWidget *W) { return EntrySteps::TypedInto(W, "eTiers", QStringLiteral("Cabinet")); },
      {QStringLiteral("click:rxD"), QStringLiteral("%r"), QStringLiteral("to:QteEdit"), QStringLiteral("%q")},
      "DETAILBEMBALLAGE",
      "BE",
@@ -148,36 +133,7 @@ const StockWindow &WindowNamed(const QString &Name)
 // Types one line as Keys say, from the entry row's search.
 bool TypeLine(const StockWindow &W, const QString &Ref, const QString &Quantity, const QString &Price)
 {
-    for (const QString &k : W.Keys) {
-        if (k.startsWith(QLatin1String("click:"))) {
-            if (!Operator::FocusOn(Operator::Shown<QWidget>(k.mid(6))))
-                return false;
-            // A list searches what is typed within a moment as one word: the last line's is over.
-            Operator::Settle(QApplication::keyboardInputInterval() + 100);
-            continue;
-        }
-        if (k.startsWith(QLatin1String("to:"))) {
-            for (int i = 0; i < 4 && Operator::FocusName() != k.mid(3); ++i)
-                Operator::Key(Qt::Key_Return);
-            if (Operator::FocusName() != k.mid(3)) {
-                qWarning("the line goes no further than %s", qPrintable(Operator::FocusName()));
-                return false;
-            }
-            continue;
-        }
-        if (qobject_cast<QLineEdit *>(Operator::Focus()))
-            Operator::Key(Qt::Key_A, Qt::ControlModifier);
-        if (k == QLatin1String("%r"))
-            Operator::Type(Ref);
-        else if (k == QLatin1String("%q"))
-            Operator::Type(Quantity);
-        else if (k == QLatin1String("%p"))
-            Operator::Type(Price);
-        Operator::Key(Qt::Key_Return);
-        Operator::Settle(30);
-    }
-    Operator::Settle(100);
-    return true;
+    return EntrySteps::TypeKeys(W.Keys, Ref, Quantity, Price);
 }
 
 // The window on screen with a new document of its own.
