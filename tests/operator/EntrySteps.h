@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QStringList>
 #include <QTimer>
+
+#include <functional>
 #include <QToolButton>
 
 namespace EntrySteps
@@ -129,6 +131,32 @@ inline bool TypeKeys(const QStringList &Keys, const QString &Ref, const QString 
     }
     Operator::Settle(100);
     return true;
+}
+
+// Page → Button on the ribbon, "Nouveau" on the bar, the document made ready for its lines by
+// Prepare (its party ...), then F4: the window, or nullptr with a warning.
+inline QWidget *NewDocumentOn(const char *Page, const char *Button, const char *Class,
+                              const std::function<bool(QWidget *)> &Prepare)
+{
+    Reactivate();
+    if (!Operator::Ribbon(QString::fromUtf8(Page), QString::fromUtf8(Button)) ||
+        !Operator::WaitForWindow(QLatin1String(Class))) {
+        qWarning("%s does not open", Class);
+        return nullptr;
+    }
+    Operator::Settle(100);
+    Operator::MainWindowActive();
+    QWidget *window = Operator::ActiveWindow();
+    if (!Operator::ClickButton(QStringLiteral("Nouveau")))
+        return nullptr;
+    Operator::Settle(100);
+    if (Prepare && !Prepare(window)) {
+        qWarning("%s: the document is not ready for its lines", Class);
+        return nullptr;
+    }
+    Operator::Key(Qt::Key_F4);
+    Operator::Settle(50);
+    return window;
 }
 
 } // namespace EntrySteps

@@ -192,20 +192,10 @@ void TestLotRoads::lotAskedOnEveryRoad()
     QFETCH(QString, road);
     const Road &r = RoadNamed(road);
     Operator::ClearMessages();
-    Reactivate();
-    QVERIFY(Operator::Ribbon(QString::fromUtf8(r.Page), QString::fromUtf8(r.Button)));
-    QVERIFY(Operator::WaitForWindow(QLatin1String(r.Class)));
-    Operator::Settle(100);
-    Operator::MainWindowActive();
-    QWidget *window = Operator::ActiveWindow();
-    QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
-    Operator::Settle(100);
-    if (r.Prepare)
-        QVERIFY(r.Prepare(window));
+    QWidget *window = EntrySteps::NewDocumentOn(r.Page, r.Button, r.Class, r.Prepare);
+    QVERIFY(window);
     IDocumentForm *form = DocumentFormOf(window);
     QVERIFY(form);
-    Operator::Key(Qt::Key_F4);
-    Operator::Settle(50);
     const QString number =
         r.BringsIn ? QStringLiteral("N-%1").arg(QLatin1String(r.Class)) : QStringLiteral("M-001");
     auto answers = std::make_shared<LotAnswers>();

@@ -199,23 +199,8 @@ Note Begin(const StockWindow &W)
 {
     Note n;
     n.Kind = &W;
-    Reactivate();
-    if (!Operator::Ribbon(QString::fromUtf8(W.Page), QString::fromUtf8(W.Button)) ||
-        !Operator::WaitForWindow(QLatin1String(W.Class))) {
-        qWarning("%s does not open", W.Class);
-        return n;
-    }
-    Operator::Settle(100);
-    Operator::MainWindowActive();
-    QWidget *window = Operator::ActiveWindow();
-    if (!Operator::ClickButton(QStringLiteral("Nouveau")))
-        return n;
-    Operator::Settle(100);
-    if (W.Prepare && !W.Prepare(window)) {
-        qWarning("%s: the document is not ready for its lines", W.Class);
-        return n;
-    }
-    IDocumentForm *form = DocumentFormOf(window);
+    QWidget *window = EntrySteps::NewDocumentOn(W.Page, W.Button, W.Class, W.Prepare);
+    IDocumentForm *form = window ? DocumentFormOf(window) : nullptr;
     if (!form)
         return n;
     n.Lines = form->LinesDataSet();
@@ -223,8 +208,6 @@ Note Begin(const StockWindow &W)
     for (TProGrid *g : window->findChildren<TProGrid *>())
         if (g->isVisible() && g->DataSource() && g->DataSource()->DataSet() == n.Lines)
             n.Grid = g;
-    Operator::Key(Qt::Key_F4);
-    Operator::Settle(50);
     n.Window = window;
     return n;
 }
