@@ -17,6 +17,8 @@ public:
     // 0 and 1, 2 nature 2, any other value no filter. Shown modally; the chosen lot's code,
     // or nothing when the operator cancelled.
     virtual std::optional<int> OpenLots(int Produit, int LotKind, QWidget *Parent) = 0;
+    // What a line that needs a lot says when the dialog was left without one.
+    static constexpr const char *NoLotChosen = "Aucun lot n'est sélectionné.";
 };
 
 // TLotsF, registered by sales.

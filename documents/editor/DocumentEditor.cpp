@@ -617,6 +617,8 @@ void TDocumentEditor::NavigatorExecute(int Index)
         if (DeleteDocument()) {
             m_shownCode = -1;
             ShowHeader();
+            // The document shown now is another one: its entry row follows its current line.
+            SyncEntry();
         }
         break;
     case 6:

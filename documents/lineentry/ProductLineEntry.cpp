@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QLocale>
 #include <QToolButton>
@@ -72,6 +73,8 @@ TProductLineEntry::TProductLineEntry(TProGrid *Grid, TDataSet *Produits, const Q
     DropDown->AddColumn(QStringLiteral("CMUP"), QStringLiteral("CMUP"), 80);
     DropDown->OnChoose = [this] { takeProduct(true); };
 
+    // A click on another row leaves this one: what was typed on it is written first.
+    vp->installEventFilter(this);
     connect(Ref, &QLineEdit::textEdited, this, GuardSlot([this](const QString &) { searchChanged(Ref); }));
     connect(D, &QLineEdit::textEdited, this, GuardSlot([this](const QString &) { searchChanged(D); }));
 }
@@ -485,8 +488,51 @@ bool TProductLineEntry::ConfirmLine()
     return true;
 }
 
+bool TProductLineEntry::HasPending() const
+{
+    const TDataSet *l = lines();
+    if (!l || !l->Active() || !QteEdit->isVisible())
+        return false;
+    if (IsNewRow && IsNewRow())
+        return m_produit != 0 && QteEdit->isModified();
+    // A stored line: an edit of the row whose typing differs from what the line holds.
+    const auto typedOver = [l](const QLineEdit *Edit, const QString &Field) {
+        if (!Edit || Field.isEmpty() || !Edit->isVisible() || !Edit->isModified())
+            return false;
+        const std::optional<double> v = Number(Edit);
+        return !v || *v != l->FieldByName(Field)->AsFloat();
+    };
+    if (typedOver(QteEdit, m_qty) || typedOver(PUEdit, m_price))
+        return true;
+    for (int i = 0; i < Middle.size(); ++i)
+        if (typedOver(Middle[i], m_middleFields[i]))
+            return true;
+    return false;
+}
+
+bool TProductLineEntry::ConfirmPending()
+{
+    if (!HasPending())
+        return true;
+    ConfirmLine();
+    // Written or refused: a refusal raised its message; what is still typed is pending.
+    return !HasPending();
+}
+
 bool TProductLineEntry::eventFilter(QObject *Watched, QEvent *Event)
 {
+    // A click on another row: the typing of this one is written as Enter writes it, and a
+    // refusal keeps the row (and the typing) where it is.
+    if (Watched == m_grid->viewport() && Event->type() == QEvent::MouseButtonPress) {
+        // A click on the row itself does not leave it.
+        const QRect row = CurrentRowCell(m_grid, lines());
+        const int y = static_cast<QMouseEvent *>(Event)->position().toPoint().y();
+        if (!HasPending() || (row.isValid() && y >= row.top() && y <= row.bottom()))
+            return false;
+        bool written = false;
+        Guarded([&] { written = ConfirmPending(); });
+        return !written;
+    }
     if (Event->type() == QEvent::FocusIn && OnSearchFocus && (Watched == Ref || Watched == D)) {
         Guarded([&] { OnSearchFocus(static_cast<QLineEdit *>(Watched)); });
         return false;

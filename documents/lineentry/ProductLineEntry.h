@@ -137,6 +137,13 @@ public:
     QLineEdit *StartSearch() const;
     // The entry's confirmation: true when the caller may move to another row.
     bool ConfirmLine();
+    // Something typed on the row that no line holds yet: a product chosen on the new-line row
+    // with its quantity typed, or a stored line's value typed over.
+    bool HasPending() const;
+    // Writes what HasPending found, as Enter would, before the row is left; false (the refusal
+    // raised) when it could not be written, the typing kept. A click on another row of the grid
+    // runs it first and lands only once it is written.
+    bool ConfirmPending();
     void Clear();
     // The row's keys, made once every edit of the row is known (in the row's order).
     TLineEntry *Keys();

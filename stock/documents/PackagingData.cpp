@@ -46,7 +46,8 @@ TDataEmballage::TDataEmballage(int Nature, QObject *parent) : TDataFrame(parent)
     OrderedLines.Setup = {.Lines = DetailsBE,
                           .Key = QStringLiteral("NL"),
                           .Placeholder = [this] { return IsPlaceholder(); },
-                          .DeleteQuestion = QStringLiteral("Êtes vous sûr de vouloir supprimer cette ligne ?"),
+                          .DeleteQuestion =
+                              QStringLiteral("Êtes vous sûr de vouloir supprimer cette ligne ?"),
                           .Remove = [this] { DetailsBE->Delete(); }};
     DetailsBE->AddField(QStringLiteral("EMBALLAGE"), ftString, 100, fkCalculated);
     DetailsBE->AddIndex(QStringLiteral("NL"), QStringLiteral("NL"));
@@ -213,10 +214,11 @@ void TDataEmballage::Find(TSimpleDataSet *List, const QDate &Debut, const QDate 
                           int Destination) const
 {
     // The order is the list's index (the finder's "Trier par :").
-    QString sql = QStringLiteral("SELECT A.CODE, A.NUMERO, A.OPDATE, A.ORIGINE, A.DESTINATION\r\nFROM "
-                                 "BONEMBALLAGE A WHERE (A.NATURE=%1) AND (A.OPDATE BETWEEN '%2' AND '%3')")
-                      .arg(m_nature)
-                      .arg(Debut.toString(Qt::ISODate), Fin.toString(Qt::ISODate) + QStringLiteral(" 23:59:59"));
+    QString sql =
+        QStringLiteral("SELECT A.CODE, A.NUMERO, A.OPDATE, A.ORIGINE, A.DESTINATION\r\nFROM "
+                       "BONEMBALLAGE A WHERE (A.NATURE=%1) AND (A.OPDATE BETWEEN '%2' AND '%3')")
+            .arg(m_nature)
+            .arg(Debut.toString(Qt::ISODate), Fin.toString(Qt::ISODate) + QStringLiteral(" 23:59:59"));
     if (Origine != 0)
         sql += QStringLiteral(" AND (A.ORIGINE=%1)").arg(Origine);
     if (Destination != 0)
@@ -224,4 +226,11 @@ void TDataEmballage::Find(TSimpleDataSet *List, const QDate &Debut, const QDate 
     List->Close();
     List->setCommandText(sql);
     List->Open();
+}
+
+void TDataEmballage::FindLines(TSimpleDataSet *Lines, int Code)
+{
+    Lines->Close();
+    Lines->InnerQuery()->ParamByName(QStringLiteral("BE"))->setAsInteger(Code);
+    Lines->Open();
 }

@@ -52,6 +52,8 @@ public:
     // The notes of this nature between two dates (the finder's list).
     void Find(TSimpleDataSet *List, const QDate &Debut, const QDate &Fin, int Origine = 0,
               int Destination = 0) const;
+    // The lines of the note Code as the finder shows them under its list (none for 0).
+    static void FindLines(TSimpleDataSet *Lines, int Code);
 
     TSQLQuery *QBE = nullptr;
     TqoDataSet *BE = nullptr;

@@ -13,6 +13,7 @@
 #include "core/datamodule/TDM.h"
 #include "core/datamodule/TDM_Keys.h"
 #include "core/datamodule/TDataG.h"
+#include "core/mainwindow/FocusRoutines.h"
 #include "core/dialogs/qoMessages.h"
 #include "platform/Exceptions.h"
 #include "platform/Guard.h"
@@ -45,7 +46,8 @@ TFindBEmballage::TFindBEmballage(TDataEmballage *Data, QWidget *parent) : QWidge
     v->addLayout(buildSideRow());
     v->addLayout(buildNumberRow());
     createList();
-    v->addWidget(buildList(), 1);
+    v->addWidget(buildList(), 2);
+    v->addWidget(buildLines(), 1);
     wireCriteria();
 }
 
@@ -133,7 +135,40 @@ TProGrid *TFindBEmballage::buildList()
                            {"rsOrigine", "Origine", 200},
                            {"rsDestination", "Destination", 200}});
     Liste->OnDblClick = [this](QObject *) { emit selected(); };
+    List->AfterScroll = [this](TDataSet *) { Guarded([this] { showLines(); }); };
+    List->AfterOpen = List->AfterScroll;
     return Liste;
+}
+
+TProGrid *TFindBEmballage::buildLines()
+{
+    Lines = new TSimpleDataSet(this);
+    Lines->setConnectionName(TDM::SQLConName);
+    Lines->setCommandText(QStringLiteral("SELECT *\r\nFROM DETAILBEMBALLAGE\r\nWHERE (BE=:BE)"));
+    Lines->AddField(QStringLiteral("EMBALLAGE"), ftString, 100, fkCalculated);
+    Lines->OnCalcFields = [](TDataSet *D) {
+        D->FieldByName(QStringLiteral("EMBALLAGE"))
+            ->setAsString(ProductDesignation(D->FieldByName(QStringLiteral("PRODUIT"))->AsInteger()));
+    };
+    auto *ds = new TDataSource(this);
+    ds->setDataSet(Lines);
+    Details = new TProGrid(this);
+    Details->setObjectName(QStringLiteral("Details"));
+    Details->setDataSource(ds);
+    Details->setReadOnly(true);
+    AddGridColumns(
+        Details, {{"EMBALLAGE", "Emballage", 260}, {"QTE", "Quantité", 80}, {"INFOS", "Observations", 260}});
+    return Details;
+}
+
+void TFindBEmballage::showLines()
+{
+    const int code = ChosenCode();
+    if (code == m_shownLines && Lines->Active())
+        return;
+    m_shownLines = code;
+    // No note listed: nothing to show (the entry line of every note is kept under no note).
+    TDataEmballage::FindLines(Lines, code == 0 ? -1 : code);
 }
 
 void TFindBEmballage::wireCriteria()
@@ -162,7 +197,8 @@ void TFindBEmballage::fillSides()
         QStringLiteral("SELECT CODE, RSOUNOM FROM CLIENTS WHERE FRCLT IN (0, -1, 1, 6, 2) ORDER BY RSOUNOM");
     const QString depots = QStringLiteral("SELECT CODE, DEPOT FROM DEPOTS ORDER BY DEPOT");
     for (QComboBox *c : {eOrigine, eDestination}) {
-        const bool party = c == eOrigine ? nature == TDataEmballage::Retour : nature == TDataEmballage::Sortie;
+        const bool party =
+            c == eOrigine ? nature == TDataEmballage::Retour : nature == TDataEmballage::Sortie;
         const QSignalBlocker b(c);
         c->clear();
         c->addItem(QStringLiteral("Tous (Toutes)"), 0);
@@ -311,6 +347,7 @@ void TBEmballageF::buildLineEntry()
     // Seen before the line entry's: what only this row does.
     rxD->installEventFilter(this);
     QteEdit->installEventFilter(this);
+    vp->installEventFilter(this);
     Minus = RowDeleteButton(vp, QStringLiteral("Minus"), QStringLiteral("Supprime cette ligne"));
     OfferLineOperations(&Data->OrderedLines, TLineOperations::Delete);
 }
@@ -501,8 +538,33 @@ void TBEmballageF::PostHeader()
     ShowHeader();
 }
 
+bool TBEmballageF::typedOver() const
+{
+    TDataSet *l = Data->DetailsBE;
+    if (!l->Active() || !QteEdit->isVisible() || !QteEdit->isModified())
+        return false;
+    if (Data->IsPlaceholder())
+        return rxD->currentData().toInt() != 0;
+    return QteEdit->text().trimmed() != QLocale().toString(l->FieldByName(QStringLiteral("QTE"))->AsFloat());
+}
+
 bool TBEmballageF::eventFilter(QObject *Watched, QEvent *Event)
 {
+    // A click on another line leaves this one: a quantity typed on it is written first, as Enter
+    // writes it; a refusal keeps the row and the typing.
+    if (Watched == DBLGrid->viewport() && Event->type() == QEvent::MouseButtonPress) {
+        if (!typedOver())
+            return false;
+        Guarded([this] {
+            ConfirmRE();
+            // Nothing written and nothing said: the quantity is no number above 0.
+            if (typedOver()) {
+                FocusAndSelect(QteEdit);
+                throw Exception(QStringLiteral("Quantité invalide"));
+            }
+        });
+        return typedOver();
+    }
     if (Event->type() != QEvent::KeyPress || Watched == eCODE)
         return TDocumentEditor::eventFilter(Watched, Event);
     const int key = PlainKey(Event);

@@ -37,6 +37,9 @@ public:
     QComboBox *eTri = nullptr;    // "Trier par :" date or number
     TProGrid *Liste = nullptr;
     TSimpleDataSet *List = nullptr;
+    // The chosen note's lines, read again as the list moves.
+    TProGrid *Details = nullptr;
+    TSimpleDataSet *Lines = nullptr;
 
 signals:
     void selected();
@@ -48,6 +51,9 @@ private:
     QComboBox *newCombo(const char *Name);
     void createList();
     TProGrid *buildList();
+    TProGrid *buildLines();
+    void showLines();
+    int m_shownLines = -1;
     void wireCriteria();
     void fillSides();
     TDataEmballage *m_data;
@@ -78,6 +84,8 @@ public:
 protected:
     TBEmballageF(int Nature, const QString &Caption, QWidget *parent);
     bool eventFilter(QObject *Watched, QEvent *Event) override;
+    // A quantity typed on the row that its line does not hold yet.
+    bool typedOver() const;
     void NewDocument() override;
     int NextDocumentNumber() override;
     bool DeleteDocument() override;

@@ -128,7 +128,6 @@ TStockLineEntry::TStockLineEntry(TStockDocumentData *Data, TProGrid *Grid, QChec
                     m_data->Lines->Edit();
                 m_data->Lines->FieldByName(m_data->Kind().CommentField)->setAsString(t);
             }));
-    vp->installEventFilter(this);
     FillLists();
 }
 
@@ -196,21 +195,12 @@ void TStockLineEntry::syncComments()
 
 bool TStockLineEntry::HasPendingEntry() const
 {
-    if (!m_data->Lines->Active() || !QteEdit->isVisible() || !QteEdit->isModified())
-        return false;
-    if (m_data->IsPlaceholder())
-        return !m_data->IsCommentRow() && Row->Product() != 0;
-    const std::optional<double> q = TProductLineEntry::Number(QteEdit);
-    return !q || *q != m_data->Lines->FieldByName(QStringLiteral("QTE"))->AsFloat();
+    return !m_data->IsCommentRow() && Row->HasPending();
 }
 
 bool TStockLineEntry::ConfirmPending()
 {
-    if (!HasPendingEntry())
-        return true;
-    ConfirmLine();
-    // Written or refused: a refusal raised its message; what is still typed is pending.
-    return !HasPendingEntry();
+    return m_data->IsCommentRow() || Row->ConfirmPending();
 }
 
 bool TStockLineEntry::ConfirmLine()
@@ -220,15 +210,6 @@ bool TStockLineEntry::ConfirmLine()
 
 bool TStockLineEntry::eventFilter(QObject *Watched, QEvent *Event)
 {
-    // A click on another row leaves the row: what was typed on it is written first, and a
-    // refusal keeps the row (and the typed value) where it is.
-    if (Watched == m_grid->viewport() && Event->type() == QEvent::MouseButtonPress) {
-        if (!HasPendingEntry())
-            return false;
-        bool written = false;
-        Guarded([&] { written = ConfirmPending(); });
-        return !written;
-    }
     const int key = PlainKey(Event);
     if (key == 0)
         return false;

@@ -539,8 +539,10 @@ bool TDataFabF::ConfirmKit(bool EntryRow, double Quantity, int Cumul, QWidget *D
         int lot = 0;
         if (intOf(Produits, "LOT") != 0) {
             const std::optional<int> chosen = Service<ILotDialog>::Get()->OpenLots(produit, 1, DialogParent);
+            // Consumed from a lot chosen or created in the dialog; without one nothing is written,
+            // and the operator is told why.
             if (!chosen)
-                return false;
+                throw Exception(QString::fromUtf8(ILotDialog::NoLotChosen));
             lot = *chosen;
         }
         if (!editOrAppend(KitFab, QStringLiteral("PRODUIT;LOT"), QVariantList{produit, lot},

@@ -4,6 +4,7 @@
 #include "core/datamodule/SimpleDataSet.h"
 #include "core/datamodule/TDM.h"
 #include "core/datamodule/TDataG.h"
+#include "core/services/LotChoice.h"
 #include "platform/data/DataSource.h"
 #include "platform/Exceptions.h"
 #include "platform/data/SqlDataSet.h"
@@ -382,8 +383,10 @@ TNomenclatureData::Entry TNomenclatureData::ConfirmComponent(const ComponentEntr
             Produits->FieldByName(QStringLiteral("LOT"))->AsInteger() != 0) {
             TFLots lots(DialogParent);
             lots.OpenLots(E.Produit, 1);
+            // A component managed by lot goes into the recipe with its lot (chosen, or created in
+            // the dialog); without one nothing is written, and the operator is told why.
             if (lots.exec() != 1)
-                return Entry::Nothing;
+                throw Exception(QString::fromUtf8(ILotDialog::NoLotChosen));
             lot = lots.Tag;
         }
         if (formule->Locate(QStringLiteral("PRODUIT;LOT"), QVariantList{E.Produit, lot}))

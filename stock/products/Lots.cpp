@@ -1,5 +1,7 @@
 #include "stock/products/Lots.h"
 
+#include "core/services/LotChoice.h"
+
 #include "components/ProGrid.h"
 #include "components/RxToolEdit.h"
 #include "components/qoButton.h"
@@ -604,7 +606,7 @@ void TFLots::OKClick()
 {
     if (!Editing()) {
         if (!Lots->Active() || Lots->IsEmpty())
-            throw Exception(QStringLiteral("Aucun lot n'est sélectionné."));
+            throw Exception(QString::fromUtf8(ILotDialog::NoLotChosen));
         Tag = Lots->FieldByName(QStringLiteral("LOT"))->AsInteger();
         done(1);
         return;

@@ -5,9 +5,15 @@
 #include "tests/support/Operator.h"
 
 #include "components/ProGrid.h"
+#include "core/mainwindow/TMF.h"
 #include "platform/data/DataSet.h"
 
+#include <QApplication>
+#include <QLineEdit>
+#include <QStringList>
 #include <QTimer>
+
+#include <functional>
 #include <QToolButton>
 
 namespace EntrySteps
@@ -70,6 +76,87 @@ inline void ClickTitle(TProGrid *Grid, const char *Field)
     QVERIFY(column >= 0);
     Operator::Click(Grid->viewport(), QPoint(Grid->ColumnLeft(column) + 5, 3));
     Operator::Settle(100);
+}
+
+// The desktop hands the activation back to the main window when a dialog closes; the offscreen
+// platform does not, and keys would reach no window.
+inline void Reactivate()
+{
+    if (!QApplication::activeWindow() && !QApplication::activeModalWidget())
+        QApplication::setActiveWindow(Operator::MainWindow());
+    Operator::Settle(50);
+}
+
+// The control Name of Window clicked into, Text typed and Enter; false when it is not shown.
+inline bool TypedInto(QWidget *Window, const char *Name, const QString &Text)
+{
+    auto *c = Operator::Shown<QWidget>(QString::fromLatin1(Name), Window);
+    if (!c || !Operator::FocusOn(c))
+        return false;
+    Operator::Type(Text);
+    Operator::Key(Qt::Key_Return);
+    Operator::Settle(50);
+    return true;
+}
+
+// A line typed on an entry row as Keys say: %r the reference, %q the quantity, %p a price or
+// cost, each typed over what the edit shows and followed by Enter; "to:Name" Enter until the
+// focus is on Name; "click:Name" a click into the row's control Name. False, with a warning,
+// when the row goes no further.
+inline bool TypeKeys(const QStringList &Keys, const QString &Ref, const QString &Quantity,
+                     const QString &Price)
+{
+    for (const QString &k : Keys) {
+        if (k.startsWith(QLatin1String("click:"))) {
+            if (!Operator::FocusOn(Operator::Shown<QWidget>(k.mid(6))))
+                return false;
+            // A list searches what is typed within a moment as one word: the last line's is over.
+            Operator::Settle(QApplication::keyboardInputInterval() + 100);
+            continue;
+        }
+        if (k.startsWith(QLatin1String("to:"))) {
+            for (int i = 0; i < 4 && Operator::FocusName() != k.mid(3); ++i)
+                Operator::Key(Qt::Key_Return);
+            if (Operator::FocusName() != k.mid(3)) {
+                qWarning("the line goes no further than %s", qPrintable(Operator::FocusName()));
+                return false;
+            }
+            continue;
+        }
+        if (qobject_cast<QLineEdit *>(Operator::Focus()))
+            Operator::Key(Qt::Key_A, Qt::ControlModifier);
+        Operator::Type(k == QLatin1String("%r") ? Ref : k == QLatin1String("%q") ? Quantity : Price);
+        Operator::Key(Qt::Key_Return);
+        Operator::Settle(30);
+    }
+    Operator::Settle(100);
+    return true;
+}
+
+// Page → Button on the ribbon, "Nouveau" on the bar, the document made ready for its lines by
+// Prepare (its party ...), then F4: the window, or nullptr with a warning.
+inline QWidget *NewDocumentOn(const char *Page, const char *Button, const char *Class,
+                              const std::function<bool(QWidget *)> &Prepare)
+{
+    Reactivate();
+    if (!Operator::Ribbon(QString::fromUtf8(Page), QString::fromUtf8(Button)) ||
+        !Operator::WaitForWindow(QLatin1String(Class))) {
+        qWarning("%s does not open", Class);
+        return nullptr;
+    }
+    Operator::Settle(100);
+    Operator::MainWindowActive();
+    QWidget *window = Operator::ActiveWindow();
+    if (!Operator::ClickButton(QStringLiteral("Nouveau")))
+        return nullptr;
+    Operator::Settle(100);
+    if (Prepare && !Prepare(window)) {
+        qWarning("%s: the document is not ready for its lines", Class);
+        return nullptr;
+    }
+    Operator::Key(Qt::Key_F4);
+    Operator::Settle(50);
+    return window;
 }
 
 } // namespace EntrySteps

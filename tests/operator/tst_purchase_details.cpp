@@ -514,6 +514,11 @@ void TestPurchaseDetails::packagingFinderCriteriaAndOrder()
                                    .arg(number)
                                    .arg(customer)
                                    .arg(daysAgo)));
+    // Note 2 took ten crates in two lines, note 1 three.
+    for (const char *sql : {"INSERT INTO DETAILBEMBALLAGE (BE, NL, PRODUIT, QTE, INFOS) VALUES (9001, 1, 20, 6, 'propres')",
+                            "INSERT INTO DETAILBEMBALLAGE (BE, NL, PRODUIT, QTE, INFOS) VALUES (9001, 2, 20, 4, 'abîmées')",
+                            "INSERT INTO DETAILBEMBALLAGE (BE, NL, PRODUIT, QTE) VALUES (9002, 1, 20, 3)"})
+        QVERIFY2(Operator::Exec(QString::fromUtf8(sql)), sql);
     Operator::ClearMessages();
     QVERIFY(Operator::Ribbon(QStringLiteral("Documents d'achat"), QStringLiteral("Bon de sortie")));
     QVERIFY(Operator::WaitForWindow(QStringLiteral("TSortieEmballage")));
@@ -530,6 +535,27 @@ void TestPurchaseDetails::packagingFinderCriteriaAndOrder()
         return n;
     };
     QCOMPARE(numbers(), (QList<int>{2, 1})); // by date
+    // Under the list, the lines of the note the operator stands on, read again as he moves.
+    const auto shownLines = [finder] {
+        QList<QVariantList> rows;
+        TDataSet *l = finder->Lines;
+        for (l->First(); !l->Eof(); l->Next())
+            rows << QVariantList{l->FieldByName(QStringLiteral("EMBALLAGE"))->AsString(),
+                                 l->FieldByName(QStringLiteral("QTE"))->AsFloat(),
+                                 l->FieldByName(QStringLiteral("INFOS"))->AsString()};
+        return rows;
+    };
+    QVERIFY(finder->Details && finder->Details->isVisible());
+    QVERIFY(Operator::ClickRow(finder->Liste, QStringLiteral("NUMERO"), 2));
+    QCOMPARE(shownLines(), (QList<QVariantList>{{QStringLiteral("Caisse consignée"), 6.0, QStringLiteral("propres")},
+                                                {QStringLiteral("Caisse consignée"), 4.0, QStringLiteral("abîmées")}}));
+    Operator::Key(Qt::Key_Down);
+    Operator::Settle(50);
+    QCOMPARE(list->FieldByName(QStringLiteral("NUMERO"))->AsInteger(), 1);
+    QCOMPARE(shownLines(), (QList<QVariantList>{{QStringLiteral("Caisse consignée"), 3.0, QString()}}));
+    Operator::Key(Qt::Key_Up);
+    Operator::Settle(50);
+    QCOMPARE(shownLines().size(), 2);
     QVERIFY(finder->eOrigine->findText(QStringLiteral("Dépôt des caisses")) > 0);
     QVERIFY(finder->eDestination->findText(QStringLiteral("Cabinet Dr Lefèvre")) > 0);
 

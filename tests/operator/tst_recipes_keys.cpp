@@ -93,6 +93,7 @@ void TestRecipesKeys::initTestCase()
           "INSERT INTO PRODUITS (CODE, REF, D, NATURE, CMUP, LOT) VALUES (9202, 'FARINE', 'Farine', 1, 4, 1)",
           "INSERT INTO LOTS (PRODUIT, LOT, NUMERO, NATURE) VALUES (9202, 5, 'F-1', 0)",
           "INSERT INTO LOTS (PRODUIT, LOT, NUMERO, NATURE) VALUES (9202, 6, 'F-2', 1)",
+          "INSERT INTO PRODUITS (CODE, REF, D, NATURE, CMUP, LOT) VALUES (9203, 'LEVURE', 'Levure', 1, 2, 1)",
           "INSERT INTO RESSOURCES (CODE, REF, LIBELLE, UNITE) VALUES (30, 'MO', 'Main d''oeuvre', 1.5)",
           "INSERT INTO RESSOURCES (CODE, REF, LIBELLE, UNITE) VALUES (31, 'EL', 'Electricité', 2)"})
         QVERIFY2(Operator::Exec(QString::fromUtf8(sql)), sql);
@@ -169,7 +170,8 @@ void TestRecipesKeys::componentsTyped()
 
 // A lot-managed component asks its lot (lots of resale and production): the same component and
 // lot typed again replaces the quantity, the divider and "Cumul"; another lot makes a second
-// line; the lot dialog cancelled writes nothing.
+// line; the lot dialog cancelled writes nothing and says so; a component without any lot yet gets
+// the one created in the dialog.
 void TestRecipesKeys::sameComponentAndLotReplaces()
 {
     const int kit = newKit(QStringLiteral("KITB"));
@@ -193,10 +195,37 @@ void TestRecipesKeys::sameComponentAndLotReplaces()
     const QString stored =
         QStringLiteral("SELECT NL, LOT, QTE, DIVIDER, GROUPE FROM FORMULE WHERE PC=%1 ORDER BY NL").arg(kit);
     QCOMPARE(rows(stored), QStringLiteral("1,5,7,2,1;2,6,1,1,0"));
+    // Cancelled, the lot dialog writes nothing and says why; the component stays typed.
     RecipeSteps::AnswerLot(QString());
     typeFlour(QStringLiteral("9"), QStringLiteral("1"));
     QCOMPARE(rows(stored), QStringLiteral("1,5,7,2,1;2,6,1,1,0"));
-    QCOMPARE(Operator::Messages(), QStringList());
+    QCOMPARE(Operator::Messages(), QStringList{QStringLiteral("Aucun lot n'est sélectionné.")});
+    QCOMPARE(Operator::Shown<QLineEdit>(QStringLiteral("eREF"))->text(), QStringLiteral("FARINE"));
+    Operator::Key(Qt::Key_Escape);
+    Operator::ClearMessages();
+    // A component that has no lot yet: the lot typed in the dialog is created (Oui to its
+    // question) and the component goes into the recipe with it.
+    Operator::Answer(QStringLiteral("Désirez-vous le créer ?"), 6);
+    Operator::OnDialog([](QWidget *d) {
+        auto *lots = qobject_cast<TFLots *>(d);
+        if (!lots || !Operator::FocusOn(lots->rxLot))
+            return false;
+        Operator::Type(QStringLiteral("L-NEUF"));
+        Operator::Key(Qt::Key_Return);
+        Operator::Settle(50);
+        return Operator::ClickButton(QStringLiteral("Valider"), d);
+    });
+    QVERIFY(Operator::FocusOn(Operator::Shown(QStringLiteral("eREF"))));
+    RecipeSteps::TypeComponent(QStringLiteral("LEVURE"), QStringLiteral("2"), QStringLiteral("1"));
+    Operator::Settle(100);
+    QCOMPARE(Operator::Messages().size(), 1);
+    QVERIFY2(Operator::Messages().first().endsWith(QStringLiteral("Désirez-vous le créer ?")),
+             qPrintable(Operator::Messages().first()));
+    Operator::ClearMessages();
+    QCOMPARE(rows(QStringLiteral("SELECT F.QTE, L.NUMERO FROM FORMULE F JOIN LOTS L ON L.PRODUIT=F.PRODUIT AND "
+                                 "L.LOT=F.LOT WHERE F.PC=%1 AND F.PRODUIT=9203")
+                      .arg(kit)),
+             QStringLiteral("2,L-NEUF"));
     // The lines show their lot's number.
     auto *grid = Operator::Shown<TProGrid>(QStringLiteral("FormuleGrid"));
     QVERIFY(grid);

@@ -1,0 +1,393 @@
+#include "tests/support/Operator.h"
+
+#include "components/ProGrid.h"
+#include "core/mainwindow/TMF.h"
+#include "core/contracts/BusinessForm.h"
+#include "platform/data/DataSet.h"
+#include "components/qoDataSet.h"
+#include "components/qoExDBEdit.h"
+#include "purchasing/documents/BE.h"
+#include "purchasing/documents/CumulLots.h"
+#include "purchasing/documents/ReliquatsBCF.h"
+#include "sales/documents/SalesEditor.h"
+#include "sales/returns/RL.h"
+#include "tests/operator/EntrySteps.h"
+#include "tests/operator/PurchaseSteps.h"
+#include "tests/operator/SalesSteps.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QtTest>
+
+#include <functional>
+
+// Every road by which a product managed by lot comes into the stock or leaves it, as the
+// operator takes it through the main window: the lot is asked (a lot of the product chosen, or
+// a new one created where the road brings goods in), never lot 0 or an empty lot written in
+// silence. The movements the database keeps for the product are read back after each road.
+class TestLotRoads : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void lotAskedOnEveryRoad_data();
+    void lotAskedOnEveryRoad();
+    void lotAskedOnPurchaseRoads_data();
+    void lotAskedOnPurchaseRoads();
+    void kitSoldTakesItsComponentsLot();
+    void customerReturnAsksItsLot();
+};
+
+namespace
+{
+
+// Honey, managed by lot: lot M-001 holds 30 in the main stock.
+constexpr int Honey = 50;
+
+QString Shown()
+{
+    return Operator::Messages().join(QLatin1Char('|'));
+}
+
+using EntrySteps::Reactivate;
+
+// What the lot dialogs were asked, and answered: the number of lot dialogs shown.
+struct LotAnswers {
+    int Asked = 0;
+};
+
+// Answers the next lot dialog as the operator does: the lot's number typed into its search and
+// Enter (a number no lot has is created on the question that follows, Oui).
+void AnswerLot(const std::shared_ptr<LotAnswers> &Answers, const QString &Number)
+{
+    Operator::Answer(QStringLiteral("Désirez-vous le créer ?"), 6);
+    Operator::OnDialog([Answers, Number](QWidget *Dialog) {
+        if (!Dialog->windowTitle().contains(QStringLiteral("lot")))
+            return false;
+        ++Answers->Asked;
+        QLineEdit *search = nullptr;
+        for (const char *name : {"rxLot", "eNUMERO"})
+            if (auto *e = Dialog->findChild<QLineEdit *>(QString::fromLatin1(name)); e && e->isVisible())
+                search = e;
+        if (!search || !Operator::FocusOn(search))
+            return false;
+        Operator::Key(Qt::Key_A, Qt::ControlModifier);
+        Operator::Type(Number);
+        Operator::Key(Qt::Key_Return);
+        Operator::Settle(50);
+        // A lot created: its page is validated as typed.
+        if (Dialog->isVisible())
+            if (QWidget *ok = Operator::Button(QStringLiteral("Valider"), Dialog))
+                Operator::Click(ok);
+        return true;
+    });
+}
+
+// A road: where the window opens, how its document is begun and how the line of honey is typed.
+struct Road {
+    const char *Name;
+    const char *Page, *Button, *Class;
+    std::function<bool(QWidget *Window)> Prepare;
+    QStringList Keys; // %r the reference, %q the quantity, %p a price; "to:Name" Enter until there
+    // The movements of honey the document wrote, as "lot;quantity" (the lines' own table).
+    const char *Lines, *DocumentColumn;
+    bool BringsIn;
+    // Known to fail on another developer's road (its reason), while it does.
+    const char *Pending = nullptr;
+};
+
+const QStringList StockKeys = {QStringLiteral("%r"), QStringLiteral("to:QteEdit"), QStringLiteral("%q")};
+const QStringList CostedKeys = {QStringLiteral("%r"), QStringLiteral("to:QteEdit"), QStringLiteral("%q"),
+                                QStringLiteral("%p")};
+
+const Road Roads[] = {
+    {"issue note", "Stock", "Bons de sortie", "TBonDeSortie", nullptr, StockKeys, "DETAILSBS", "BS", false},
+    {"write-off", "Stock", "PV de sortie", "TPV_F", nullptr, StockKeys, "DETAILSPV", "PV", false},
+    {"transfer out", "Stock", "Cessions faites", "TBonDeCessionF", nullptr, StockKeys, "DETAILSCF", "CF",
+     false},
+    {"internal transfer",
+     "Documents d'achat",
+     "Bon de dotation",
+     "TDotation",
+     [](QWidget *W) { return EntrySteps::TypedInto(W, "eDestination", QStringLiteral("ATE")); },
+     {QStringLiteral("%r"), QStringLiteral("to:QteEdit"), QStringLiteral("%q"), QStringLiteral("%q"),
+      QStringLiteral("%q"), QStringLiteral("%p")},
+     "DETAILSDOTATION",
+     "DOTATION",
+     false},
+    {"reintegration", "Stock", "Bons de réintégration", "TFReintegration",
+     [](QWidget *W) { return EntrySteps::TypedInto(W, "eStructure", QStringLiteral("Chan")); }, CostedKeys,
+     "REINTEGRATIONS", "REINTEGRATION", true},
+    {"transfer received", "Stock", "Cessions reçues", "TCRF",
+     [](QWidget *W) { return EntrySteps::TypedInto(W, "eUnit", QStringLiteral("Unité N")); }, CostedKeys,
+     "DETAILSCR", "BE", true},
+    {"production", "Stock", "Production", "TFabF",
+     [](QWidget *) {
+         if (Operator::FocusName() != QLatin1String("NumFab"))
+             return false;
+         Operator::Key(Qt::Key_Return);
+         return true;
+     },
+     CostedKeys, "DETAILSFABRICATION", "FABRICATION", true},
+};
+
+const Road &RoadNamed(const QString &Name)
+{
+    for (const Road &r : Roads)
+        if (Name == QLatin1String(r.Name))
+            return r;
+    return Roads[0];
+}
+
+bool TypeLine(const Road &R, const QString &Quantity)
+{
+    return EntrySteps::TypeKeys(R.Keys, QStringLiteral("MIEL"), Quantity, QStringLiteral("4"));
+}
+
+} // namespace
+
+void TestLotRoads::initTestCase()
+{
+    // Lots, production, the units and the depots on; a unit hands goods over, a building site
+    // takes them; honey is managed by lot and made from itself (its recipe, for the test).
+    QVERIFY(
+        Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET MODULES = BIN_OR(COALESCE(MODULES, 0), 858)")));
+    for (const char *sql :
+         {"INSERT INTO CLIENTS (CODE, PRINCIPAL, RSOUNOM, FRCLT) VALUES (700, 'U1', 'Unité Nord', 2)",
+          "INSERT INTO CLIENTS (CODE, PRINCIPAL, RSOUNOM, FRCLT) VALUES (800, 'S1', 'Chantier', 8)",
+          "INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA, LOT) VALUES (50, 'MIEL', 'Miel de lavande', 1, "
+          "5.5, 1)",
+          "INSERT INTO LOTS (PRODUIT, LOT, NUMERO, NATURE) VALUES (50, 1, 'M-001', 0)",
+          "EXECUTE PROCEDURE STOCK_MOVE(50, 1, NULL, CURRENT_DATE, 30, 4, 0)",
+          "INSERT INTO LESFORMULES (PC, NUM, DESCRIPTION) VALUES (50, 1, 'Recette')",
+          "INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE) VALUES (50, 1, 1, 6, 1)",
+          // A gift basket, a kit of a jar of honey and two cans.
+          "INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA) VALUES (60, 'PANIER', 'Panier garni', 4, 5.5)",
+          "INSERT INTO LESFORMULES (PC, NUM, DESCRIPTION) VALUES (60, 1, 'Panier')",
+          "INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE) VALUES (60, 1, 1, 50, 1)",
+          "INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE) VALUES (60, 1, 2, 4, 2)",
+          // An open order of ten jars from the demo's supplier.
+          "INSERT INTO BCF (CODE, NUMERO, FOURNISSEUR, OPDATE, CANCELED) VALUES (9700, 970, 2001, "
+          "CURRENT_DATE, 0)",
+          "INSERT INTO DETAILSBCF (BC, NAUTO, ITEM, PRODUIT, QTE, MQX, PUHT) VALUES (9700, 1, 1, 50, 10, 1, "
+          "4)"})
+        QVERIFY2(Operator::Exec(QString::fromUtf8(sql)), sql);
+    QVERIFY(Operator::SignIn());
+    Reactivate();
+}
+
+void TestLotRoads::lotAskedOnEveryRoad_data()
+{
+    QTest::addColumn<QString>("road");
+    for (const Road &r : Roads)
+        QTest::newRow(r.Name) << QString::fromLatin1(r.Name);
+}
+
+// Three of honey on the road's document: the lot is asked once and answered (M-001 where goods
+// leave; a new lot where they come in); the line and its movement carry that lot.
+void TestLotRoads::lotAskedOnEveryRoad()
+{
+    QFETCH(QString, road);
+    const Road &r = RoadNamed(road);
+    Operator::ClearMessages();
+    QWidget *window = EntrySteps::NewDocumentOn(r.Page, r.Button, r.Class, r.Prepare);
+    QVERIFY(window);
+    IDocumentForm *form = DocumentFormOf(window);
+    QVERIFY(form);
+    const QString number =
+        r.BringsIn ? QStringLiteral("N-%1").arg(QLatin1String(r.Class)) : QStringLiteral("M-001");
+    auto answers = std::make_shared<LotAnswers>();
+    AnswerLot(answers, number);
+    QVERIFY(TypeLine(r, QStringLiteral("3")));
+    Reactivate();
+    const QString code = form->HeaderDataSet()->FieldByName(QStringLiteral("CODE"))->AsString();
+    const QList<QVariantList> lines =
+        Operator::Rows(QStringLiteral("SELECT L.LOT, COALESCE(T.NUMERO, '') FROM %1 L LEFT JOIN LOTS T ON "
+                                      "T.PRODUIT=L.PRODUIT AND T.LOT=L.LOT WHERE L.%2=%3 AND L.PRODUIT=%4")
+                           .arg(QLatin1String(r.Lines), QLatin1String(r.DocumentColumn), code)
+                           .arg(Honey));
+    if (r.Pending)
+        QEXPECT_FAIL("", r.Pending, Abort);
+    QCOMPARE(answers->Asked, 1);
+    QVERIFY2(!Shown().contains(QStringLiteral("rreur")), qPrintable(Shown()));
+    QCOMPARE(lines.size(), 1);
+    QVERIFY(lines.first().value(0).toInt() != 0);
+    QCOMPARE(lines.first().value(1).toString(), number);
+    // The stock the database keeps moved on that lot.
+    QVERIFY(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM INPUTOUTPUT WHERE PRODUIT=%1 AND LOT=%2 AND "
+                                           "OPDATE=CURRENT_DATE")
+                                .arg(Honey)
+                                .arg(lines.first().value(0).toInt()))
+                .toInt() > 0);
+    QCOMPARE(Operator::Value(
+                 QStringLiteral("SELECT COUNT(*) FROM INPUTOUTPUT WHERE PRODUIT=%1 AND LOT=0").arg(Honey))
+                 .toInt(),
+             0);
+    Reactivate();
+    Operator::Key(Qt::Key_F6, Qt::ControlModifier);
+    Operator::Settle(100);
+    Operator::ClearMessages();
+}
+
+void TestLotRoads::lotAskedOnPurchaseRoads_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QString>("pending"); // the reason a road mended elsewhere still fails
+    QTest::newRow("receipt typed") << "typed" << QString();
+    QTest::newRow("receipt from supplier order")
+        << "order" << QStringLiteral("mended in purchasing: the order's line is written with an empty lot");
+}
+
+// Three jars of honey received on a goods receipt, typed on its entry row or taken from the
+// supplier order ("Commandes", the quantity typed, "Ajouter"): the lot assistant asks, a new lot
+// is created there with the three jars, and the receipt's line carries it.
+void TestLotRoads::lotAskedOnPurchaseRoads()
+{
+    QFETCH(QString, road);
+    QFETCH(QString, pending);
+    Operator::ClearMessages();
+    Reactivate();
+    TBE *w = PurchaseSteps::NewReceipt();
+    QVERIFY(w);
+    const QString number = QStringLiteral("R-%1").arg(road);
+    if (road == QLatin1String("typed")) {
+        QVERIFY(Operator::ShowTab(w->xpDetails, QStringLiteral("Détails du bon")));
+        Operator::Key(Qt::Key_F4);
+        QVERIFY(w->rxREF->hasFocus());
+        Operator::Type(QStringLiteral("MIEL"));
+        Operator::Key(Qt::Key_Return);
+        for (int i = 0; i < 3 && Operator::ActiveClass() != QLatin1String("TFCumulLots"); ++i) {
+            Operator::Key(Qt::Key_Return);
+            Operator::Settle(50);
+        }
+    } else {
+        QVERIFY(Operator::ShowTab(w->xpDetails, QStringLiteral("Commandes")));
+        TReliquatsBCF *picker = w->BCF;
+        QVERIFY(picker);
+        QVERIFY(Operator::ClickRow(picker->GDetails, QStringLiteral("PRODUIT"), Honey));
+        Operator::Settle(50);
+        QVERIFY(picker->LivEdit->hasFocus());
+        Operator::Type(QStringLiteral("3"));
+        Operator::Key(Qt::Key_Return);
+        QVERIFY(Operator::ClickButton(QStringLiteral("Ajouter")));
+        Operator::Settle(200);
+    }
+    const bool asked = Operator::WaitForWindow(QStringLiteral("TFCumulLots"), 2000);
+    if (asked) {
+        auto *lots = Operator::Active<TFCumulLots>();
+        QVERIFY(lots);
+        QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
+        QVERIFY(lots->eNUMERO->hasFocus());
+        Operator::Enter(number);
+        for (int i = 0; i < 8 && !lots->eQX->hasFocus(); ++i) {
+            Operator::Key(Qt::Key_Return);
+            Operator::Settle(30);
+        }
+        QVERIFY2(lots->eQX->hasFocus(), qPrintable(Operator::FocusName()));
+        Operator::Enter(QStringLiteral("3"));
+        QVERIFY(Operator::ClickButton(QStringLiteral("Affecter")));
+        QVERIFY(Operator::WaitForWindow(QStringLiteral("TBE")));
+        Operator::Settle(100);
+        if (road == QLatin1String("typed")) {
+            QVERIFY(w->PUEdit->hasFocus());
+            Operator::Enter(QStringLiteral("4"));
+            Operator::Settle(100);
+        }
+    }
+    const int receipt = w->Data->BE->FieldByName(QStringLiteral("CODE"))->AsInteger();
+    const QList<QVariantList> lines = Operator::Rows(
+        QStringLiteral("SELECT D.LOT, COALESCE(L.NUMERO, ''), D.QTE FROM DETAILSBR D LEFT JOIN LOTS L "
+                       "ON L.PRODUIT=D.PRODUIT AND L.LOT=D.LOT WHERE D.NBON=%1 AND D.PRODUIT=%2")
+            .arg(receipt)
+            .arg(Honey));
+    if (!pending.isEmpty())
+        QEXPECT_FAIL("", qPrintable(pending), Continue);
+    QVERIFY2(asked, "no lot asked");
+    QVERIFY2(!Shown().contains(QStringLiteral("rreur")), qPrintable(Shown()));
+    if (!pending.isEmpty())
+        QEXPECT_FAIL("", qPrintable(pending), Continue);
+    QCOMPARE(lines, (QList<QVariantList>{{lines.value(0).value(0), number, 3.0}}));
+    if (!pending.isEmpty())
+        QEXPECT_FAIL("", qPrintable(pending), Continue);
+    QVERIFY(lines.value(0).value(0).toInt() != 0);
+    Reactivate();
+    Operator::Key(Qt::Key_F6, Qt::ControlModifier);
+    Operator::Settle(100);
+    Operator::ClearMessages();
+}
+
+// A gift basket sold on a delivery note: its jar of honey leaves the stock from a lot the
+// operator chose, never from lot 0.
+void TestLotRoads::kitSoldTakesItsComponentsLot()
+{
+    Reactivate();
+    SalesSteps::OpenSalesWindow(QStringLiteral("Bon de livraison"), QStringLiteral("TBLF"));
+    SalesSteps::BeginDocument(QStringLiteral("CL0001"));
+    auto answers = std::make_shared<LotAnswers>();
+    AnswerLot(answers, QStringLiteral("M-001"));
+    SalesSteps::TypeLine(QStringLiteral("PANIER"), QStringLiteral("1"), QStringLiteral("10"));
+    Reactivate();
+    const auto fromLotZero = [] {
+        return Operator::Value(
+                   QStringLiteral("SELECT COALESCE(SUM(SORTIES), 0) FROM INPUTOUTPUT WHERE PRODUIT=%1 "
+                                  "AND LOT=0")
+                       .arg(Honey))
+            .toDouble();
+    };
+    const QString pending =
+        QStringLiteral("mended in sales: a kit's lot-managed component leaves lot 0, unasked");
+    QEXPECT_FAIL("", qPrintable(pending), Continue);
+    QCOMPARE(answers->Asked, 1);
+    QEXPECT_FAIL("", qPrintable(pending), Continue);
+    QCOMPARE(fromLotZero(), 0.0);
+    SalesSteps::AbandonNew();
+    Operator::Key(Qt::Key_F6, Qt::ControlModifier);
+    Operator::Settle(100);
+    Operator::ClearMessages();
+}
+
+// Three jars of honey brought back by a customer, typed on the return's entry row (reference,
+// quantity, price, cost): the lot is asked, M-001 chosen, and the return's line carries it.
+void TestLotRoads::customerReturnAsksItsLot()
+{
+    Reactivate();
+    SalesSteps::OpenSalesWindow(QStringLiteral("Retours clients"), QStringLiteral("TRLF"));
+    auto *w = qobject_cast<TRC *>(Operator::ActiveWindow());
+    QVERIFY(w);
+    Operator::MainWindowActive();
+    Operator::Key(Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
+    Operator::Settle(100);
+    Operator::Key(Qt::Key_Return);
+    Operator::Key(Qt::Key_Return);
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->rxClient));
+    Operator::Key(Qt::Key_A, Qt::ControlModifier);
+    Operator::Enter(QStringLiteral("CL0002"));
+    Operator::Settle(100);
+    QVERIFY(Operator::ClickRow(w->GRL, QStringLiteral("ID"), 2147483647, 4));
+    Operator::Settle(50);
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->rxRef));
+    auto answers = std::make_shared<LotAnswers>();
+    AnswerLot(answers, QStringLiteral("M-001"));
+    for (const char *typed : {"MIEL", "3", "9", "4"}) {
+        Operator::Enter(QString::fromLatin1(typed));
+        Operator::Settle(30);
+    }
+    Operator::Settle(100);
+    Reactivate();
+    QCOMPARE(answers->Asked, 1);
+    QVERIFY2(!Shown().contains(QStringLiteral("rreur")), qPrintable(Shown()));
+    QCOMPARE(Operator::Rows(
+                 QStringLiteral("SELECT L.NUMERO, D.QTE FROM DETAILSRL D JOIN LOTS L ON L.PRODUIT=D.PRODUIT "
+                                "AND L.LOT=D.LOT WHERE D.RL=%1 AND D.PRODUIT=%2")
+                     .arg(w->Data->DocumentCode())
+                     .arg(Honey)),
+             (QList<QVariantList>{{QStringLiteral("M-001"), 3.0}}));
+    Operator::Key(Qt::Key_F6, Qt::ControlModifier);
+    Operator::Settle(100);
+    Operator::ClearMessages();
+}
+
+OPERATOR_TEST_MAIN(TestLotRoads)
+#include "tst_lot_roads.moc"
