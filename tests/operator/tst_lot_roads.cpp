@@ -236,8 +236,7 @@ void TestLotRoads::lotAskedOnPurchaseRoads_data()
     QTest::addColumn<QString>("road");
     QTest::addColumn<QString>("pending"); // the reason a road mended elsewhere still fails
     QTest::newRow("receipt typed") << "typed" << QString();
-    QTest::newRow("receipt from supplier order")
-        << "order" << QStringLiteral("mended in purchasing: the order's line is written with an empty lot");
+    QTest::newRow("receipt from supplier order") << "order" << QString();
 }
 
 // Three jars of honey received on a goods receipt, typed on its entry row or taken from the
