@@ -9,7 +9,9 @@
 
 #include "core/mainwindow/TMF.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLocale>
 #include <QTabWidget>
 #include <QTreeWidget>
