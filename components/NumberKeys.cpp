@@ -39,21 +39,15 @@ bool FilterNumberKey(QLineEdit *Edit, QKeyEvent *Event)
 
 namespace
 {
-class TNumberKeys : public QObject
-{
-public:
-    explicit TNumberKeys(QLineEdit *Edit) : QObject(Edit), m_edit(Edit) {}
-
-protected:
+// Watches the key presses of one number box.
+struct TNumberKeys : QObject {
+    using QObject::QObject;
     bool eventFilter(QObject *Watched, QEvent *Event) override
     {
-        if (Watched == m_edit && Event->type() == QEvent::KeyPress)
-            return FilterNumberKey(m_edit, static_cast<QKeyEvent *>(Event));
-        return QObject::eventFilter(Watched, Event);
+        auto *edit = qobject_cast<QLineEdit *>(Watched);
+        return edit && Event->type() == QEvent::KeyPress &&
+               FilterNumberKey(edit, static_cast<QKeyEvent *>(Event));
     }
-
-private:
-    QLineEdit *m_edit;
 };
 } // namespace
 
