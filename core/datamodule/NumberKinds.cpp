@@ -28,12 +28,12 @@ const QSet<QString> &headerTables()
 const QSet<QString> &amountNames()
 {
     static const QSet<QString> s =
-        names({"MHT",        "MTTC",        "MTVA",      "TTVA",       "MONTANT",    "TIMBRE",    "DEBOURS",
-               "TRANSPORT",  "AVANCE",      "SOLDE",     "CREANCE",    "DETTE",      "CAPITAL",   "RECU",
-               "RENDU",      "RETENUE",     "REGLEMENT", "MOUVEMENT",  "REPORT",     "CHARGES",   "DROITS",
-               "FRETDEVISE", "FRET_DEVISE", "SOLDEMAX",  "CREANCEMAX", "VALENTREES", "NETAPAYER", "NET",
-               "RESTE",      "PAYE",        "ACOMPTE",   "VERSE",      "ENCAISSE",   "DEBIT",     "CREDIT",
-               "TVAD10",     "MINTIMBRE",   "MAXTIMBRE", "CTIMBRE"});
+        names({"MHT",         "MTTC",      "MTVA",       "MONTANT",    "TIMBRE",    "DEBOURS", "TRANSPORT",
+               "AVANCE",      "SOLDE",     "CREANCE",    "DETTE",      "CAPITAL",   "RECU",    "RENDU",
+               "RETENUE",     "REGLEMENT", "MOUVEMENT",  "REPORT",     "CHARGES",   "DROITS",  "FRETDEVISE",
+               "FRET_DEVISE", "SOLDEMAX",  "CREANCEMAX", "VALENTREES", "NETAPAYER", "NET",     "RESTE",
+               "PAYE",        "ACOMPTE",   "VERSE",      "ENCAISSE",   "DEBIT",     "CREDIT",  "MINTIMBRE",
+               "MAXTIMBRE",   "CTIMBRE"});
     return s;
 }
 
@@ -56,7 +56,7 @@ const QSet<QString> &quantityNames()
 
 const QSet<QString> &percentNames()
 {
-    static const QSet<QString> s = names({"TAUX", "TAUXSUBVENTION", "TAUXREEL", "TVA_TPM", "MARGE",
+    static const QSet<QString> s = names({"TAUX", "TAUXSUBVENTION", "TAUXREEL", "TVA_TPM", "TTVA", "MARGE",
                                           "MINMARGE", "MAXMARGE", "MAXREMISE", "MAJORATION"});
     return s;
 }

@@ -1,4 +1,5 @@
 #include "core/mainwindow/FocusRoutines.h"
+#include "core/datamodule/NumberKinds.h"
 #include "core/datamodule/Routines.h"
 
 #include <QApplication>
@@ -21,6 +22,8 @@ private slots:
     void roundHalfUp();
     void amountInWords_data();
     void amountInWords();
+    void columnNumberKind_data();
+    void columnNumberKind();
     void moneyText_data();
     void moneyText();
     void flags();
@@ -462,6 +465,55 @@ void TestRoutines::sqlQuoteAndPad()
     QCOMPARE(PadRight20("Total"), QString("Total") + QString(15, u' '));
     const QString longer(25, u'x');
     QCOMPARE(PadRight20(longer), longer);
+}
+
+// What each number of the company's tables stands for, whatever window shows it: the same
+// name is a rate on a line and a total on a document's header.
+void TestRoutines::columnNumberKind_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<bool>("headerLike");
+    QTest::addColumn<bool>("discountKind");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("flag");
+    QTest::newRow("line VAT rate") << "DETAILBL" << "TVA" << false << true << int(nkPercent) << "";
+    QTest::newRow("note's VAT total") << "BL" << "TVA" << true << true << int(nkAmount) << "";
+    QTest::newRow("total of an expression") << "" << "TVA" << true << false << int(nkAmount) << "";
+    QTest::newRow("product's VAT rate") << "PRODUITS" << "TVA" << false << true << int(nkPercent) << "";
+    QTest::newRow("charge's VAT rate") << "CHARGESBE" << "TVA" << false << false << int(nkPercent) << "";
+    QTest::newRow("charge's amount") << "CHARGESBE" << "HT" << false << false << int(nkAmount) << "";
+    QTest::newRow("mission's VAT rate") << "MISSIONS" << "TTVA" << false << false << int(nkPercent) << "";
+    QTest::newRow("line discount") << "DETAILBL" << "REMISE" << false << true << int(nkPercent) << "TREMISE";
+    QTest::newRow("tier discount") << "REMISES" << "REMISE" << false << false << int(nkPercent) << "";
+    QTest::newRow("note's discount") << "BL" << "REMISE" << true << true << int(nkAmount) << "";
+    QTest::newRow("tariff price") << "" << "HT" << false << false << int(nkPrice) << "";
+    QTest::newRow("tariff price with tax") << "" << "TTC" << false << false << int(nkPrice) << "";
+    QTest::newRow("invoice total") << "FACTURE" << "TTC" << true << false << int(nkAmount) << "";
+    QTest::newRow("list total") << "" << "TOTALTTC" << false << false << int(nkAmount) << "";
+    QTest::newRow("unit price") << "DETAILBL" << "PUHT" << false << true << int(nkPrice) << "";
+    QTest::newRow("average cost") << "PRODUITS" << "CMUP" << false << true << int(nkPrice) << "";
+    QTest::newRow("line amount") << "" << "MHT" << false << true << int(nkAmount) << "";
+    QTest::newRow("quantity") << "DETAILBL" << "QTE" << false << true << int(nkQuantity) << "";
+    QTest::newRow("stock") << "PRODUITS" << "STOCK" << false << true << int(nkQuantity) << "";
+    QTest::newRow("balance") << "CLIENTS" << "SOLDE" << false << false << int(nkAmount) << "";
+    QTest::newRow("payment") << "REGLEMENT_C" << "RECU" << false << false << int(nkAmount) << "";
+    QTest::newRow("margin rate") << "CLIENTS" << "MARGE" << false << false << int(nkPercent) << "";
+    QTest::newRow("multiplier") << "DETAILBL" << "MPRIX" << false << true << int(nkNone) << "";
+    QTest::newRow("code") << "DETAILBL" << "PRODUIT" << false << true << int(nkNone) << "";
+}
+
+void TestRoutines::columnNumberKind()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, column);
+    QFETCH(bool, headerLike);
+    QFETCH(bool, discountKind);
+    QFETCH(int, kind);
+    QFETCH(QString, flag);
+    QString amountFlag;
+    QCOMPARE(int(ColumnNumberKind(table, column, headerLike, discountKind, amountFlag)), kind);
+    QCOMPARE(amountFlag, flag);
 }
 
 QTEST_MAIN(TestRoutines)
