@@ -477,30 +477,54 @@ void TestRoutines::columnNumberKind_data()
     QTest::addColumn<bool>("discountKind");
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("flag");
-    QTest::newRow("line VAT rate") << "DETAILBL" << "TVA" << false << true << int(nkPercent) << "";
-    QTest::newRow("note's VAT total") << "BL" << "TVA" << true << true << int(nkAmount) << "";
-    QTest::newRow("total of an expression") << "" << "TVA" << true << false << int(nkAmount) << "";
-    QTest::newRow("product's VAT rate") << "PRODUITS" << "TVA" << false << true << int(nkPercent) << "";
-    QTest::newRow("charge's VAT rate") << "CHARGESBE" << "TVA" << false << false << int(nkPercent) << "";
-    QTest::newRow("charge's amount") << "CHARGESBE" << "HT" << false << false << int(nkAmount) << "";
-    QTest::newRow("mission's VAT rate") << "MISSIONS" << "TTVA" << false << false << int(nkPercent) << "";
-    QTest::newRow("line discount") << "DETAILBL" << "REMISE" << false << true << int(nkPercent) << "TREMISE";
-    QTest::newRow("tier discount") << "REMISES" << "REMISE" << false << false << int(nkPercent) << "";
-    QTest::newRow("note's discount") << "BL" << "REMISE" << true << true << int(nkAmount) << "";
-    QTest::newRow("tariff price") << "" << "HT" << false << false << int(nkPrice) << "";
-    QTest::newRow("tariff price with tax") << "" << "TTC" << false << false << int(nkPrice) << "";
-    QTest::newRow("invoice total") << "FACTURE" << "TTC" << true << false << int(nkAmount) << "";
-    QTest::newRow("list total") << "" << "TOTALTTC" << false << false << int(nkAmount) << "";
-    QTest::newRow("unit price") << "DETAILBL" << "PUHT" << false << true << int(nkPrice) << "";
-    QTest::newRow("average cost") << "PRODUITS" << "CMUP" << false << true << int(nkPrice) << "";
-    QTest::newRow("line amount") << "" << "MHT" << false << true << int(nkAmount) << "";
-    QTest::newRow("quantity") << "DETAILBL" << "QTE" << false << true << int(nkQuantity) << "";
-    QTest::newRow("stock") << "PRODUITS" << "STOCK" << false << true << int(nkQuantity) << "";
-    QTest::newRow("balance") << "CLIENTS" << "SOLDE" << false << false << int(nkAmount) << "";
-    QTest::newRow("payment") << "REGLEMENT_C" << "RECU" << false << false << int(nkAmount) << "";
-    QTest::newRow("margin rate") << "CLIENTS" << "MARGE" << false << false << int(nkPercent) << "";
-    QTest::newRow("multiplier") << "DETAILBL" << "MPRIX" << false << true << int(nkNone) << "";
-    QTest::newRow("code") << "DETAILBL" << "PRODUIT" << false << true << int(nkNone) << "";
+    QTest::newRow("line VAT rate") << "DETAILBL"
+                                   << "TVA" << false << true << int(nkPercent) << "";
+    QTest::newRow("note's VAT total") << "BL"
+                                      << "TVA" << true << true << int(nkAmount) << "";
+    QTest::newRow("total of an expression") << ""
+                                            << "TVA" << true << false << int(nkAmount) << "";
+    QTest::newRow("product's VAT rate") << "PRODUITS"
+                                        << "TVA" << false << true << int(nkPercent) << "";
+    QTest::newRow("charge's VAT rate") << "CHARGESBE"
+                                       << "TVA" << false << false << int(nkPercent) << "";
+    QTest::newRow("charge's amount") << "CHARGESBE"
+                                     << "HT" << false << false << int(nkAmount) << "";
+    QTest::newRow("mission's VAT rate") << "MISSIONS"
+                                        << "TTVA" << false << false << int(nkPercent) << "";
+    QTest::newRow("line discount") << "DETAILBL"
+                                   << "REMISE" << false << true << int(nkPercent) << "TREMISE";
+    QTest::newRow("tier discount") << "REMISES"
+                                   << "REMISE" << false << false << int(nkPercent) << "";
+    QTest::newRow("note's discount") << "BL"
+                                     << "REMISE" << true << true << int(nkAmount) << "";
+    QTest::newRow("tariff price") << ""
+                                  << "HT" << false << false << int(nkPrice) << "";
+    QTest::newRow("tariff price with tax") << ""
+                                           << "TTC" << false << false << int(nkPrice) << "";
+    QTest::newRow("invoice total") << "FACTURE"
+                                   << "TTC" << true << false << int(nkAmount) << "";
+    QTest::newRow("list total") << ""
+                                << "TOTALTTC" << false << false << int(nkAmount) << "";
+    QTest::newRow("unit price") << "DETAILBL"
+                                << "PUHT" << false << true << int(nkPrice) << "";
+    QTest::newRow("average cost") << "PRODUITS"
+                                  << "CMUP" << false << true << int(nkPrice) << "";
+    QTest::newRow("line amount") << ""
+                                 << "MHT" << false << true << int(nkAmount) << "";
+    QTest::newRow("quantity") << "DETAILBL"
+                              << "QTE" << false << true << int(nkQuantity) << "";
+    QTest::newRow("stock") << "PRODUITS"
+                           << "STOCK" << false << true << int(nkQuantity) << "";
+    QTest::newRow("balance") << "CLIENTS"
+                             << "SOLDE" << false << false << int(nkAmount) << "";
+    QTest::newRow("payment") << "REGLEMENT_C"
+                             << "RECU" << false << false << int(nkAmount) << "";
+    QTest::newRow("margin rate") << "CLIENTS"
+                                 << "MARGE" << false << false << int(nkPercent) << "";
+    QTest::newRow("multiplier") << "DETAILBL"
+                                << "MPRIX" << false << true << int(nkNone) << "";
+    QTest::newRow("code") << "DETAILBL"
+                          << "PRODUIT" << false << true << int(nkNone) << "";
 }
 
 void TestRoutines::columnNumberKind()
