@@ -160,6 +160,14 @@ void TIntEditor::keyPressEvent(QKeyEvent *e)
     const QString t = e->text();
     if (!t.isEmpty() && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
         const QChar c = t.at(0);
+        // A point, from the numeric pad or the keyboard, is the decimal separator the operator
+        // means: dropped, "4.50" became 450.
+        if ((c == QLatin1Char('.') || c == QLatin1Char(',')) && c != decimalSeparator()) {
+            if (m_editorEnabled && !isReadOnly())
+                insert(QString(decimalSeparator()));
+            e->accept();
+            return;
+        }
         const bool character = c.isPrint() || c.unicode() == 8;
         if (character && !IsValidChar(c)) {
             e->accept();

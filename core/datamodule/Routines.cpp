@@ -38,14 +38,72 @@ double RoundHalfUp(int Factor, double Value)
 namespace
 {
 
-const char16_t *const UnitWords[16] = {u"Un",     u"Deux",     u"Trois",  u"Quatre", u"Cinq", u"Six",
-                                       u"Sept",   u"Huit",     u"Neuf",   u"Dix",    u"Onze", u"Douze",
-                                       u"Treize", u"Quatorze", u"Quinze", u"Seize"};
-const char16_t *const TensWords[4] = {u"Vingt", u"Trente", u"Quarante", u"Cinquante"};
-// Scale words of the groups of three digits, the units group (index 0) having none.
-const char16_t *const ScaleWords[6] = {u"", u"Mille", u"Million", u"Milliard", u"Trillion", u"Quadrillion"};
+const char16_t *const UnitWords[17] = {u"",      u"un",     u"deux",     u"trois",  u"quatre", u"cinq",
+                                       u"six",   u"sept",   u"huit",     u"neuf",   u"dix",    u"onze",
+                                       u"douze", u"treize", u"quatorze", u"quinze", u"seize"};
+const char16_t *const TensWords[7] = {u"",         u"dix",       u"vingt",   u"trente",
+                                      u"quarante", u"cinquante", u"soixante"};
+// Scale words of the groups of three digits, the units group (index 0) having none; "mille"
+// is invariable, the others are nouns that take the plural.
+const char16_t *const ScaleWords[6] = {u"", u"mille", u"million", u"milliard", u"billion", u"billiard"};
 const double WordsLimit = 1e18;
 const QString TooLarge = QStringLiteral("Dépasse les 1000 quadrillion");
+
+// 1..99 in words: the tens and units joined by a hyphen, by "et" for one after twenty to
+// seventy (vingt et un, soixante et onze), seventy and ninety counted on from sixty and
+// eighty; "quatre-vingts" takes its s only when nothing follows (EndsNumber).
+QString BelowHundred(int N, bool EndsNumber)
+{
+    if (N <= 16)
+        return QString::fromUtf16(UnitWords[N]);
+    if (N < 20)
+        return QStringLiteral("dix-") + QString::fromUtf16(UnitWords[N - 10]);
+    int tens = N / 10, units = N % 10;
+    if (tens == 7 || tens == 9) {
+        --tens;
+        units += 10;
+    }
+    if (tens == 8) {
+        if (units == 0)
+            return EndsNumber ? QStringLiteral("quatre-vingts") : QStringLiteral("quatre-vingt");
+        return QStringLiteral("quatre-vingt-") + BelowHundred(units, false);
+    }
+    const QString t = QString::fromUtf16(TensWords[tens]);
+    if (units == 0)
+        return t;
+    if (units == 1 || units == 11)
+        return t + QStringLiteral(" et ") + BelowHundred(units, false);
+    return t + u'-' + BelowHundred(units, false);
+}
+
+// 1..999; EndsNumber: nothing but a noun (million, euros) follows, so "cents" and
+// "quatre-vingts" take their plural s (not before "mille", which is an adjective).
+QString GroupWords(int N, bool EndsNumber)
+{
+    const int hundreds = N / 100, rest = N % 100;
+    QString text;
+    if (hundreds > 0) {
+        if (hundreds > 1)
+            text = QString::fromUtf16(UnitWords[hundreds]) + u' ';
+        text += (hundreds > 1 && rest == 0 && EndsNumber) ? QStringLiteral("cents") : QStringLiteral("cent");
+    }
+    if (rest > 0) {
+        if (!text.isEmpty())
+            text += u' ';
+        text += BelowHundred(rest, EndsNumber);
+    }
+    return text;
+}
+
+// The currency's name: "euro" for the euro, taking the plural; any other currency text as it is.
+QString CurrencyWord(const QString &Currency, bool Plural)
+{
+    const QString c = Currency.trimmed();
+    if (c == QStringLiteral("€") || c.compare(QStringLiteral("EUR"), Qt::CaseInsensitive) == 0 ||
+        c.startsWith(QStringLiteral("euro"), Qt::CaseInsensitive))
+        return Plural ? QStringLiteral("euros") : QStringLiteral("euro");
+    return c;
+}
 
 } // namespace
 
@@ -53,40 +111,7 @@ QString HundredsInWords(int N)
 {
     if (N < 1 || N > 999)
         return QString();
-    QString text;
-    int r = N;
-    while (r > 0) {
-        if (r <= 16) {
-            const bool link = !text.isEmpty() && r == 1;
-            text += u' ';
-            if (link)
-                text += QStringLiteral("et ");
-            text += QString::fromUtf16(UnitWords[r - 1]);
-            r = 0;
-        } else if (r <= 19) {
-            text += QStringLiteral(" Dix");
-            r -= 10;
-        } else if (r <= 59) {
-            text += u' ' + QString::fromUtf16(TensWords[r / 10 - 2]);
-            r %= 10;
-        } else if (r <= 79) {
-            text += QStringLiteral(" Soixante ");
-            r -= 60;
-        } else if (r == 90) {
-            text += QStringLiteral(" Quatre-vingt-dix");
-            r = 0;
-        } else if (r <= 99) {
-            text += QStringLiteral(" Quatre-vingt");
-            r -= 80;
-        } else if (r <= 199) {
-            text = QStringLiteral(" Cent");
-            r %= 100;
-        } else {
-            text += u' ' + QString::fromUtf16(UnitWords[r / 100 - 1]) + QStringLiteral(" Cent");
-            r %= 100;
-        }
-    }
-    return text.mid(1);
+    return GroupWords(N, true);
 }
 
 QString NumberInWords(double Value)
@@ -95,23 +120,26 @@ QString NumberInWords(double Value)
     if (!(whole < WordsLimit))
         return TooLarge;
     if (whole == 0)
-        return QStringLiteral("Zéro ");
+        return QStringLiteral("zéro");
     // Below 10^18 the groups are taken exactly from a 64-bit integer.
     auto rest = static_cast<std::uint64_t>(whole);
-    QString text;
+    QStringList parts;
     for (int group = 0; rest > 0; ++group) {
         const int n = static_cast<int>(rest % 1000);
         rest /= 1000;
-        if (n == 0) {
-            if (group == 0)
-                text += u' ';
+        if (n == 0)
             continue;
-        }
-        text = HundredsInWords(n) + u' ' + QString::fromUtf16(ScaleWords[group]) + u' ' + text;
-        if (text.startsWith(QStringLiteral("Un Mille")))
-            text.remove(0, 3);
+        QString words;
+        if (group == 0)
+            words = GroupWords(n, true);
+        else if (group == 1)
+            words = n == 1 ? QStringLiteral("mille") : GroupWords(n, false) + QStringLiteral(" mille");
+        else
+            words = GroupWords(n, true) + u' ' + QString::fromUtf16(ScaleWords[group]) +
+                    (n > 1 ? QStringLiteral("s") : QString());
+        parts.prepend(words);
     }
-    return text;
+    return parts.join(u' ');
 }
 
 QString CurrencyText()
@@ -133,9 +161,26 @@ QString AmountInWords(double Value, const QString &CurrencyText)
     }
     if (!(whole < WordsLimit))
         return TooLarge;
-    QString text = NumberInWords(whole) + CurrencyText;
-    if (cents > 0)
-        text += QStringLiteral(", ") + NumberInWords(cents) + QStringLiteral("Centimes");
+    QString text;
+    if (whole > 0 || cents == 0) {
+        text = NumberInWords(whole);
+        // A round number of millions or milliards is "of" its currency: un million d'euros.
+        const bool ofCurrency = whole >= 1e6 && std::fmod(whole, 1e6) == 0;
+        const QString currency = CurrencyWord(CurrencyText, whole >= 2);
+        if (ofCurrency) {
+            const QChar first = currency.isEmpty() ? QChar() : currency.at(0).toLower();
+            text += QStringLiteral("aeiouyéèh").contains(first) ? QStringLiteral(" d'") + currency
+                                                                : QStringLiteral(" de ") + currency;
+        } else if (!currency.isEmpty()) {
+            text += u' ' + currency;
+        }
+    }
+    if (cents > 0) {
+        if (!text.isEmpty())
+            text += QStringLiteral(" et ");
+        text +=
+            NumberInWords(cents) + (cents >= 2 ? QStringLiteral(" centimes") : QStringLiteral(" centime"));
+    }
     if (Value < 0)
         text.prepend(QStringLiteral("(-) "));
     return text;

@@ -22,17 +22,18 @@ double RoundHalfUp(int Factor, double Value);
 
 // ---- Amounts in words --------------------------------------------------------------
 
-// The amount in French words followed by the currency text of the regional settings,
-// then ", " + the cents in words + "Centimes" when there are cents; "(-) " in front of
-// a negative amount; "Dépasse les 1000 quadrillion" from 10^18 on.
+// The amount in French words as a cheque or an invoice writes it: "cent onze euros et vingt
+// centimes", "quatre-vingts euros", "un million d'euros", "vingt centimes"; the currency's
+// name from its text ("€" reads "euro", taking the plural; any other text is written as it
+// is); "(-) " in front of a negative amount; "Dépasse les 1000 quadrillion" from 10^18 on.
 QString AmountInWords(double Value);
-// The same with a given currency text (the text is glued to the words, which end with
-// their own blanks).
+// The same with a given currency text.
 QString AmountInWords(double Value, const QString &CurrencyText);
-// The words of a non-negative whole number ("Zéro " for 0); the units group ends with
-// two blanks.
+// The words of a non-negative whole number ("zéro" for 0), with the French rules: vingt et
+// un, soixante et onze, quatre-vingts, deux cents, deux cent un, mille invariable, deux
+// millions.
 QString NumberInWords(double Value);
-// The words of 1..999.
+// The words of 1..999 standing alone.
 QString HundredsInWords(int N);
 
 // The currency text of the program's number formats: the company's currency text once

@@ -6,6 +6,7 @@
 #include "core/datamodule/Globals.h"
 #include "core/datamodule/Routines.h"
 #include "core/datamodule/TDM_Keys.h"
+#include "core/datamodule/NumberKinds.h"
 #include "core/dialogs/qoMessages.h"
 #include "core/datamodule/SimpleDataSet.h"
 #include "platform/Exceptions.h"
@@ -98,6 +99,8 @@ QString CompanyNumberFormat()
 void ApplyCompanyNumberFormat()
 {
     TField::setDefaultFloatFormat(CompanyNumberFormat());
+    ApplyNumberKinds(qMax(100, CompanyInt(QStringLiteral("DEC_MONTANT"), 100)), PriceFactor(),
+                     QuantityFactor());
 }
 
 // ---- Keys ------------------------------------------------------------------------------------

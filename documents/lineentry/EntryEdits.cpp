@@ -1,5 +1,6 @@
 #include "documents/lineentry/EntryEdits.h"
 
+#include "components/NumberKeys.h"
 #include "platform/Exceptions.h"
 
 #include <QDateEdit>
@@ -17,6 +18,7 @@ QLineEdit *NumberEdit(QWidget *Parent, const QString &Name, int Width)
     e->setObjectName(Name);
     e->setFixedWidth(Width);
     e->setAlignment(Qt::AlignRight);
+    TypeNumbers(e);
     return e;
 }
 
@@ -54,6 +56,16 @@ double LineEditValue(const QLineEdit *Edit)
 QString ShownNumber(double Value)
 {
     return QLocale(QLocale::French).toString(Value, 'g', 15).remove(QChar(0x202F)).remove(QChar(0xA0));
+}
+
+QString ShownNumber(double Value, TNumberKind Kind)
+{
+    const QString text = NumberText(Value, Kind, false);
+    bool ok = false;
+    const double shown = TypedNumber(text, ok);
+    if (ok && std::abs(shown - Value) <= 1e-9 * qMax(1.0, std::abs(Value)))
+        return text;
+    return ShownNumber(Value);
 }
 
 namespace

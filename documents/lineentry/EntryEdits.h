@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "platform/data/Field.h"
+
 class QLineEdit;
 class QWidget;
 
@@ -18,6 +20,10 @@ double TypedNumber(const QString &Text, bool &Ok);
 double LineEditValue(const QLineEdit *Edit);
 // A number as the entry edits show it.
 QString ShownNumber(double Value);
+// A number of a kind as the entry edits show it: the kind's decimals (a quantity 2,5, a
+// price 3,45, a rate 5,5), every digit when those decimals would hide part of the value,
+// so that a value confirmed untouched is not changed by what the edit showed.
+QString ShownNumber(double Value, TNumberKind Kind);
 
 class Exception;
 // The largest quantity one line of a document takes, in either direction: no business sells

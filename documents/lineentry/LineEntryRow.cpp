@@ -1,6 +1,7 @@
 #include "documents/lineentry/LineEntryRow.h"
 
 #include "components/ProGrid.h"
+#include "components/NumberKeys.h"
 #include "components/Recherche.h"
 #include "core/datamodule/FocusRoutines.h"
 #include "documents/lineentry/LineEntryOverlay.h"
@@ -92,6 +93,7 @@ QLineEdit *TLineEntryRow::AddValue(const QString &Name, const QString &Column, T
     auto *e = new QLineEdit(m_grid->viewport());
     e->setObjectName(Name);
     e->setAlignment(Qt::AlignRight);
+    TypeNumbers(e);
     AddEditor(e, Column, Role);
     return e;
 }

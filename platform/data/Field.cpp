@@ -204,21 +204,38 @@ QVariant TField::CurValue() const
 QString TField::DisplayText() const
 {
     if (OnGetText) {
-        QString t = formatValue(Value(), true);
+        QString t = shownText(true);
         OnGetText(const_cast<TField *>(this), t, true);
         return t;
     }
-    return formatValue(Value(), true);
+    return shownText(true);
 }
 
 QString TField::Text() const
 {
     if (OnGetText) {
-        QString t = formatValue(Value(), false);
+        QString t = shownText(false);
         OnGetText(const_cast<TField *>(this), t, false);
         return t;
     }
-    return formatValue(Value(), false);
+    return shownText(false);
+}
+
+QString TField::shownText(bool display) const
+{
+    const QVariant v = Value();
+    if ((m_dataType == ftFloat || m_dataType == ftBCD) && !v.isNull() &&
+        (display ? m_displayFormat : m_editFormat).isEmpty()) {
+        TNumberKind kind = NumberKind();
+        if (kind != nkNone) {
+            const QString flag = AmountFlag();
+            if (kind == nkPercent && !flag.isEmpty() && m_dataSet)
+                if (const TField *f = m_dataSet->FindField(flag); f && !f->IsNull() && f->AsInteger() == 1)
+                    kind = nkAmount;
+            return NumberText(v.toDouble(), kind, display);
+        }
+    }
+    return formatValue(v, display);
 }
 
 void TField::setText(const QString &text)
@@ -581,6 +598,101 @@ QString &defaultFloatFormat()
     return format;
 }
 } // namespace
+
+namespace
+{
+struct TKindSettings {
+    TField::TNumberKindResolver Resolver;
+    int Generation = 0;
+    int Amount = 2, Price = 2, Quantity = 3;
+};
+TKindSettings &kindSettings()
+{
+    static TKindSettings settings;
+    return settings;
+}
+} // namespace
+
+TNumberKind TField::NumberKind() const
+{
+    if (m_kindExplicit)
+        return m_kindSet;
+    TKindSettings &k = kindSettings();
+    if (m_kindGeneration != k.Generation) {
+        m_kindResolved = nkNone;
+        m_amountFlagResolved.clear();
+        if (k.Resolver)
+            m_kindResolved = k.Resolver(this, m_amountFlagResolved);
+        m_kindGeneration = k.Generation;
+    }
+    return m_kindResolved;
+}
+
+QString TField::AmountFlag() const
+{
+    if (m_kindExplicit)
+        return m_amountFlagSet;
+    NumberKind();
+    return m_amountFlagResolved;
+}
+
+void TField::setNumberKind(TNumberKind Kind, const QString &AmountFlag)
+{
+    m_kindSet = Kind;
+    m_amountFlagSet = AmountFlag;
+    m_kindExplicit = true;
+}
+
+void TField::setNumberKindResolver(TNumberKindResolver Resolver)
+{
+    kindSettings().Resolver = std::move(Resolver);
+    ++kindSettings().Generation;
+}
+
+void TField::setKindDecimals(int Amount, int Price, int Quantity)
+{
+    TKindSettings &k = kindSettings();
+    k.Amount = qBound(0, Amount, 9);
+    k.Price = qBound(0, Price, 9);
+    k.Quantity = qBound(0, Quantity, 9);
+}
+
+int KindDecimals(TNumberKind Kind)
+{
+    const TKindSettings &k = kindSettings();
+    switch (Kind) {
+    case nkAmount:
+        return k.Amount;
+    case nkPrice:
+        return k.Price;
+    case nkQuantity:
+        return k.Quantity;
+    case nkPercent:
+        return 2;
+    case nkNone:
+        break;
+    }
+    return 15;
+}
+
+QString NumberText(double Value, TNumberKind Kind, bool Display)
+{
+    if (Kind == nkNone)
+        return floatToStr(Value);
+    const int decimals = KindDecimals(Kind);
+    // Amounts and prices show all their decimals (3,50); quantities and rates only those they
+    // have (2,5 ; 10 %), up to their decimals.
+    const bool fixed = Kind == nkAmount || Kind == nkPrice;
+    QString format = Display ? QStringLiteral("#,##0") : QStringLiteral("0");
+    if (decimals > 0)
+        format += u'.' + QString(decimals, fixed ? QLatin1Char('0') : QLatin1Char('#'));
+    QString text = FormatFloat(format, Value);
+    if (!fixed && (text.endsWith(QLocale().decimalPoint())))
+        text.chop(QLocale().decimalPoint().size());
+    if (Kind == nkPercent && Display)
+        text += QStringLiteral("\u00A0%");
+    return text;
+}
 
 void TField::setDefaultFloatFormat(const QString &Format)
 {

@@ -37,6 +37,12 @@ using TProviderFlags = int;
 
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 
+// What a number stands for, which decides how grids, labels and edits show it: an amount of
+// money with the amount decimals, a unit price with the price decimals, a quantity with at
+// most the quantity decimals, a percentage followed by "%". nkNone: the field's DisplayFormat,
+// else the default float format.
+enum TNumberKind { nkNone, nkAmount, nkPrice, nkQuantity, nkPercent };
+
 class TField;
 using TFieldNotifyEvent = std::function<void(TField *Sender)>;
 using TFieldGetTextEvent = std::function<void(TField *Sender, QString &Text, bool DisplayText)>;
@@ -115,6 +121,16 @@ public:
     // every digit. Editing (Text) keeps every digit.
     static void setDefaultFloatFormat(const QString &Format);
     static QString DefaultFloatFormat();
+    // The kind of number the field holds: the one set here, else the one the program-wide
+    // resolver names from the field's name and origin. A percentage with an AmountFlag is an
+    // amount on the records whose AmountFlag field holds 1 (a discount per unit).
+    TNumberKind NumberKind() const;
+    QString AmountFlag() const;
+    void setNumberKind(TNumberKind Kind, const QString &AmountFlag = QString());
+    using TNumberKindResolver = std::function<TNumberKind(const TField *Field, QString &AmountFlag)>;
+    static void setNumberKindResolver(TNumberKindResolver Resolver);
+    // The decimals of each kind, program-wide (the company's options).
+    static void setKindDecimals(int Amount, int Price, int Quantity);
     QString EditFormat() const { return m_editFormat; }
     void setEditFormat(const QString &s) { m_editFormat = s; }
     int DisplayWidth() const;
@@ -171,6 +187,7 @@ public:
 
 private:
     friend class TDataSet;
+    QString shownText(bool display) const;
     TDataSet *m_dataSet;
     QString m_fieldName;
     TFieldType m_dataType;
@@ -192,6 +209,12 @@ private:
     TDataSet *m_lookupDataSet = nullptr;
     QString m_keyFields, m_lookupKeyFields, m_lookupResultField;
     bool m_persistent = false;
+    TNumberKind m_kindSet = nkNone;
+    bool m_kindExplicit = false;
+    QString m_amountFlagSet;
+    mutable TNumberKind m_kindResolved = nkNone;
+    mutable QString m_amountFlagResolved;
+    mutable int m_kindGeneration = -1;
 };
 
 const char *FieldTypeName(TFieldType t);
@@ -199,5 +222,10 @@ const char *FieldTypeName(TFieldType t);
 // The platform's number format patterns ("#,##0.00", "0.000;-0.000;\"\"", literal text in
 // quotes), with the separators of the default QLocale.
 QString FormatFloat(const QString &format, double value);
+// A number as grids and labels (Display) or edits show a number of that kind: "1 234,50",
+// "3,45", "2,5", "10 %"; edits without thousands separators nor "%".
+QString NumberText(double Value, TNumberKind Kind, bool Display);
+// The decimals program-wide of a kind (nkPrice: the price decimals ...).
+int KindDecimals(TNumberKind Kind);
 // A platform date/time pattern ("dd/mm/yyyy hh:nn") as a Qt one ("dd/MM/yyyy hh:mm").
 QString QtDateTimeFormat(const QString &format);

@@ -4,7 +4,7 @@
 #include "components/Recherche.h"
 #include "components/qoDataLink.h"
 #include "components/qoDataSet.h"
-#include "core/mainwindow/FocusRoutines.h"
+#include "core/datamodule/FocusRoutines.h"
 #include "core/mainwindow/NavigatorLink.h"
 #include "core/session/Rights.h"
 #include "core/datamodule/Routines.h"

@@ -7,6 +7,7 @@
 #include "documents/DocumentActions.h"
 #include "documents/editor/LineOperations.h"
 #include "core/datamodule/Globals.h"
+#include "documents/lineentry/EntryEdits.h"
 #include "documents/lineentry/LineEntryOverlay.h"
 #include "documents/lineentry/LineEntryRow.h"
 #include "core/datamodule/QueriesXI.h"
@@ -901,29 +902,24 @@ void TSalesEditor::NavigatorExecute(int Index)
 
 void TSalesEditor::setEditValue(QLineEdit *Edit, double Value) const
 {
-    QLocale french(QLocale::French);
-    french.setNumberOptions(QLocale::OmitGroupSeparator);
-    Edit->setText(french.toString(Value, 'g', 12));
+    Edit->setText(ShownNumber(Value, Edit == QteEdit ? nkQuantity : nkPercent));
 }
 
 void TSalesEditor::ShowPrice(double Value, bool Whole)
 {
-    // As the edit's display format ",0.00######": two decimals at least, eight at most.
-    QLocale french(QLocale::French);
-    french.setNumberOptions(QLocale::OmitGroupSeparator);
-    QString text = french.toString(Value, 'f', 8);
-    const qsizetype comma = text.indexOf(QLatin1Char(','));
-    while (comma >= 0 && text.size() > comma + 3 && text.endsWith(QLatin1Char('0')))
-        text.chop(1);
+    // With the company's price decimals; the value itself is kept while the text is untouched.
+    const QString text = NumberText(Value, nkPrice, false);
     PUEdit->setText(text);
-    m_priceText = Whole ? text : QString();
+    m_priceText = text;
+    m_priceWhole = Whole;
     m_priceValue = Value;
 }
 
 double TSalesEditor::typedPrice(bool &Whole) const
 {
-    Whole = !m_priceText.isEmpty() && PUEdit->text() == m_priceText;
-    return Whole ? m_priceValue : LineEditValue(PUEdit);
+    const bool untouched = !m_priceText.isEmpty() && PUEdit->text() == m_priceText;
+    Whole = untouched && m_priceWhole;
+    return untouched ? m_priceValue : LineEditValue(PUEdit);
 }
 
 void TSalesEditor::ClearLineEditors()

@@ -251,6 +251,7 @@ private:
     int m_product = 0;   // the product chosen on the new-product row (CP)
     QString m_priceText; // the price edit's text as ShowPrice left it
     double m_priceValue = 0;
+    bool m_priceWhole = true;
     int m_theCode = -1; // the CODE whose lines are loaded
     bool m_shown = false;
     bool m_scrolling = false;

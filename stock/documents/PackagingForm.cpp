@@ -13,7 +13,7 @@
 #include "core/datamodule/TDM.h"
 #include "core/datamodule/TDM_Keys.h"
 #include "core/datamodule/TDataG.h"
-#include "core/mainwindow/FocusRoutines.h"
+#include "core/datamodule/FocusRoutines.h"
 #include "core/dialogs/qoMessages.h"
 #include "platform/Exceptions.h"
 #include "platform/Guard.h"

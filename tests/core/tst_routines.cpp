@@ -1,4 +1,5 @@
 #include "core/datamodule/FocusRoutines.h"
+#include "core/datamodule/NumberKinds.h"
 #include "core/datamodule/Routines.h"
 
 #include <QApplication>
@@ -21,6 +22,8 @@ private slots:
     void roundHalfUp();
     void amountInWords_data();
     void amountInWords();
+    void columnNumberKind_data();
+    void columnNumberKind();
     void moneyText_data();
     void moneyText();
     void flags();
@@ -73,46 +76,67 @@ void TestRoutines::roundHalfUp()
 
 void TestRoutines::amountInWords_data()
 {
+    // Amounts as a French invoice or cheque writes them: vingt et un, soixante et onze,
+    // quatre-vingts, cents in the plural only at the end, mille invariable, euro(s), centime(s).
     QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("currency");
     QTest::addColumn<QString>("text");
-    QTest::newRow("0") << 0.0 << "Zéro DA";
-    QTest::newRow("1") << 1.0 << "Un  DA";
-    QTest::newRow("21") << 21.0 << "Vingt et Un  DA";
-    QTest::newRow("61") << 61.0 << "Soixante  et Un  DA";
-    QTest::newRow("71") << 71.0 << "Soixante  Onze  DA";
-    QTest::newRow("77") << 77.0 << "Soixante  Dix Sept  DA";
-    QTest::newRow("80") << 80.0 << "Quatre-vingt  DA";
-    QTest::newRow("81") << 81.0 << "Quatre-vingt et Un  DA";
-    QTest::newRow("90") << 90.0 << "Quatre-vingt-dix  DA";
-    QTest::newRow("99") << 99.0 << "Quatre-vingt Dix Neuf  DA";
-    QTest::newRow("101") << 101.0 << "Cent et Un  DA";
-    QTest::newRow("200") << 200.0 << "Deux Cent  DA";
-    QTest::newRow("1000") << 1000.0 << "Mille  DA";
-    QTest::newRow("1001") << 1001.0 << "Mille Un  DA";
-    QTest::newRow("21000") << 21000.0 << "Vingt et Un Mille  DA";
-    QTest::newRow("1000000") << 1000000.0 << "Un Million  DA";
-    QTest::newRow("1001000") << 1001000.0 << "Un Million Mille  DA";
-    QTest::newRow("2 500 000") << 2500000.0 << "Deux Million Cinq Cent Mille  DA";
-    QTest::newRow("1.25") << 1.25 << "Un  DA, Vingt Cinq  Centimes";
-    QTest::newRow("-3.5") << -3.5 << "(-) Trois  DA, Cinquante  Centimes";
-    QTest::newRow("12.999") << 12.999 << "Treize  DA";
-    QTest::newRow("0.995") << 0.995 << "Un  DA";
-    QTest::newRow("0.5 cent rounds to even") << 0.005 << "Zéro DA";
-    QTest::newRow("largest")
-        << 999999999999998976.0
-        << "Neuf Cent Quatre-vingt Dix Neuf Quadrillion Neuf Cent Quatre-vingt Dix Neuf Trillion Neuf Cent "
-           "Quatre-vingt Dix Neuf Milliard Neuf Cent Quatre-vingt Dix Neuf Million Neuf Cent Quatre-vingt "
-           "Dix "
-           "Huit Mille Neuf Cent Soixante  Seize  DA";
-    QTest::newRow("999999999999999999") << 999999999999999999.0 << "Dépasse les 1000 quadrillion";
-    QTest::newRow("-1e19") << -1e19 << "Dépasse les 1000 quadrillion";
+    const QString e = QStringLiteral("€");
+    QTest::newRow("0") << 0.0 << e << "zéro euro";
+    QTest::newRow("1") << 1.0 << e << "un euro";
+    QTest::newRow("2") << 2.0 << e << "deux euros";
+    QTest::newRow("17") << 17.0 << e << "dix-sept euros";
+    QTest::newRow("21") << 21.0 << e << "vingt et un euros";
+    QTest::newRow("22") << 22.0 << e << "vingt-deux euros";
+    QTest::newRow("61") << 61.0 << e << "soixante et un euros";
+    QTest::newRow("71") << 71.0 << e << "soixante et onze euros";
+    QTest::newRow("77") << 77.0 << e << "soixante-dix-sept euros";
+    QTest::newRow("80") << 80.0 << e << "quatre-vingts euros";
+    QTest::newRow("81") << 81.0 << e << "quatre-vingt-un euros";
+    QTest::newRow("90") << 90.0 << e << "quatre-vingt-dix euros";
+    QTest::newRow("91") << 91.0 << e << "quatre-vingt-onze euros";
+    QTest::newRow("99") << 99.0 << e << "quatre-vingt-dix-neuf euros";
+    QTest::newRow("100") << 100.0 << e << "cent euros";
+    QTest::newRow("101") << 101.0 << e << "cent un euros";
+    QTest::newRow("200") << 200.0 << e << "deux cents euros";
+    QTest::newRow("201") << 201.0 << e << "deux cent un euros";
+    QTest::newRow("280") << 280.0 << e << "deux cent quatre-vingts euros";
+    QTest::newRow("1000") << 1000.0 << e << "mille euros";
+    QTest::newRow("1001") << 1001.0 << e << "mille un euros";
+    QTest::newRow("2000") << 2000.0 << e << "deux mille euros";
+    QTest::newRow("80000") << 80000.0 << e << "quatre-vingt mille euros";
+    QTest::newRow("200000") << 200000.0 << e << "deux cent mille euros";
+    QTest::newRow("21000") << 21000.0 << e << "vingt et un mille euros";
+    QTest::newRow("1000000") << 1000000.0 << e << "un million d'euros";
+    QTest::newRow("2000000") << 2000000.0 << e << "deux millions d'euros";
+    QTest::newRow("200000000") << 200000000.0 << e << "deux cents millions d'euros";
+    QTest::newRow("1001000") << 1001000.0 << e << "un million mille euros";
+    QTest::newRow("2 500 000") << 2500000.0 << e << "deux millions cinq cent mille euros";
+    QTest::newRow("3 milliards") << 3e9 << e << "trois milliards d'euros";
+    QTest::newRow("111,20") << 111.20 << e << "cent onze euros et vingt centimes";
+    QTest::newRow("1,01") << 1.01 << e << "un euro et un centime";
+    QTest::newRow("0,80") << 0.80 << e << "quatre-vingts centimes";
+    QTest::newRow("-3,5") << -3.5 << e << "(-) trois euros et cinquante centimes";
+    QTest::newRow("12,999") << 12.999 << e << "treize euros";
+    QTest::newRow("0,995") << 0.995 << e << "un euro";
+    QTest::newRow("0,005 rounds to even") << 0.005 << e << "zéro euro";
+    QTest::newRow("other currency") << 21.5 << "DA"
+                                    << "vingt et un DA et cinquante centimes";
+    QTest::newRow("largest") << 999999999999998976.0 << e
+                             << "neuf cent quatre-vingt-dix-neuf billiards neuf cent quatre-vingt-dix-neuf "
+                                "billions neuf cent quatre-vingt-dix-neuf milliards neuf cent "
+                                "quatre-vingt-dix-neuf millions neuf cent quatre-vingt-dix-huit mille neuf "
+                                "cent soixante-seize euros";
+    QTest::newRow("999999999999999999") << 999999999999999999.0 << e << "Dépasse les 1000 quadrillion";
+    QTest::newRow("-1e19") << -1e19 << e << "Dépasse les 1000 quadrillion";
 }
 
 void TestRoutines::amountInWords()
 {
     QFETCH(double, value);
+    QFETCH(QString, currency);
     QFETCH(QString, text);
-    QCOMPARE(AmountInWords(value, "DA"), text);
+    QCOMPARE(AmountInWords(value, currency), text);
 }
 
 void TestRoutines::moneyText_data()
@@ -441,6 +465,79 @@ void TestRoutines::sqlQuoteAndPad()
     QCOMPARE(PadRight20("Total"), QString("Total") + QString(15, u' '));
     const QString longer(25, u'x');
     QCOMPARE(PadRight20(longer), longer);
+}
+
+// What each number of the company's tables stands for, whatever window shows it: the same
+// name is a rate on a line and a total on a document's header.
+void TestRoutines::columnNumberKind_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<bool>("headerLike");
+    QTest::addColumn<bool>("discountKind");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("flag");
+    QTest::newRow("line VAT rate") << "DETAILBL"
+                                   << "TVA" << false << true << int(nkPercent) << "";
+    QTest::newRow("note's VAT total") << "BL"
+                                      << "TVA" << true << true << int(nkAmount) << "";
+    QTest::newRow("total of an expression") << ""
+                                            << "TVA" << true << false << int(nkAmount) << "";
+    QTest::newRow("product's VAT rate") << "PRODUITS"
+                                        << "TVA" << false << true << int(nkPercent) << "";
+    QTest::newRow("charge's VAT rate") << "CHARGESBE"
+                                       << "TVA" << false << false << int(nkPercent) << "";
+    QTest::newRow("charge's amount") << "CHARGESBE"
+                                     << "HT" << false << false << int(nkAmount) << "";
+    QTest::newRow("mission's VAT rate") << "MISSIONS"
+                                        << "TTVA" << false << false << int(nkPercent) << "";
+    QTest::newRow("line discount") << "DETAILBL"
+                                   << "REMISE" << false << true << int(nkPercent) << "TREMISE";
+    QTest::newRow("tier discount") << "REMISES"
+                                   << "REMISE" << false << false << int(nkPercent) << "";
+    QTest::newRow("note's discount") << "BL"
+                                     << "REMISE" << true << true << int(nkAmount) << "";
+    QTest::newRow("tariff price") << ""
+                                  << "HT" << false << false << int(nkPrice) << "";
+    QTest::newRow("tariff price with tax") << ""
+                                           << "TTC" << false << false << int(nkPrice) << "";
+    QTest::newRow("invoice total") << "FACTURE"
+                                   << "TTC" << true << false << int(nkAmount) << "";
+    QTest::newRow("list total") << ""
+                                << "TOTALTTC" << false << false << int(nkAmount) << "";
+    QTest::newRow("unit price") << "DETAILBL"
+                                << "PUHT" << false << true << int(nkPrice) << "";
+    QTest::newRow("average cost") << "PRODUITS"
+                                  << "CMUP" << false << true << int(nkPrice) << "";
+    QTest::newRow("line amount") << ""
+                                 << "MHT" << false << true << int(nkAmount) << "";
+    QTest::newRow("quantity") << "DETAILBL"
+                              << "QTE" << false << true << int(nkQuantity) << "";
+    QTest::newRow("stock") << "PRODUITS"
+                           << "STOCK" << false << true << int(nkQuantity) << "";
+    QTest::newRow("balance") << "CLIENTS"
+                             << "SOLDE" << false << false << int(nkAmount) << "";
+    QTest::newRow("payment") << "REGLEMENT_C"
+                             << "RECU" << false << false << int(nkAmount) << "";
+    QTest::newRow("margin rate") << "CLIENTS"
+                                 << "MARGE" << false << false << int(nkPercent) << "";
+    QTest::newRow("multiplier") << "DETAILBL"
+                                << "MPRIX" << false << true << int(nkNone) << "";
+    QTest::newRow("code") << "DETAILBL"
+                          << "PRODUIT" << false << true << int(nkNone) << "";
+}
+
+void TestRoutines::columnNumberKind()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, column);
+    QFETCH(bool, headerLike);
+    QFETCH(bool, discountKind);
+    QFETCH(int, kind);
+    QFETCH(QString, flag);
+    QString amountFlag;
+    QCOMPARE(int(ColumnNumberKind(table, column, headerLike, discountKind, amountFlag)), kind);
+    QCOMPARE(amountFlag, flag);
 }
 
 QTEST_MAIN(TestRoutines)

@@ -122,7 +122,7 @@ void TestRoutinesGrid::companyCurrency()
     const QString saved = CurrencyString;
     CurrencyString = "DA";
     QCOMPARE(CurrencyText(), QString("DA"));
-    QCOMPARE(AmountInWords(21), QString("Vingt et Un  DA"));
+    QCOMPARE(AmountInWords(21), QString("vingt et un DA"));
     QVERIFY(MoneyText(5).contains("DA"));
     QVERIFY(!MoneyTextNoSymbol(5).contains("DA"));
     CurrencyString.clear();

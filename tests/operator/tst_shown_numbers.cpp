@@ -1,5 +1,7 @@
 #include "tests/support/Operator.h"
 
+#include "SalesSteps.h"
+
 #include "components/ProGrid.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSetModel.h"
@@ -7,7 +9,9 @@
 
 #include "core/mainwindow/TMF.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLocale>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -23,6 +27,7 @@ private slots:
     void initTestCase();
     void averageCostInTheProductList_data();
     void averageCostInTheProductList();
+    void deliveryNoteShowsMoneyPricesAndRates();
     void familyAddedElsewhereShown();
     void depotAddedElsewhereOffered_data();
     void depotAddedElsewhereOffered();
@@ -46,7 +51,8 @@ void TestShownNumbers::averageCostInTheProductList_data()
     const QString g = QLocale().groupSeparator();
     QTest::newRow("2 decimals") << 100 << 100 << 1.40769230769231 << QStringLiteral("1,41");
     QTest::newRow("4 price decimals") << 10000 << 100 << 1.40769230769231 << QStringLiteral("1,4077");
-    QTest::newRow("3 quantity decimals") << 100 << 1000 << 20.0769230769231 << QStringLiteral("20,077");
+    // An average cost is a unit price: the price decimals, whatever the quantities have.
+    QTest::newRow("3 quantity decimals") << 100 << 1000 << 20.0769230769231 << QStringLiteral("20,08");
     QTest::newRow("thousands") << 100 << 100 << 1234567.5
                                << QStringLiteral("1") + g + QStringLiteral("234") + g +
                                       QStringLiteral("567,50");
@@ -77,6 +83,86 @@ void TestShownNumbers::averageCostInTheProductList()
     const int column = model->columnOf(QStringLiteral("CMUP"));
     QVERIFY(column >= 0);
     QCOMPARE(model->data(model->index(products->RecNo() - 1, column)).toString(), shown);
+    QCOMPARE(Operator::Messages(), QStringList());
+}
+
+// A delivery note typed as the demo company keeps it (prices with 2 decimals, quantities with
+// 3): the price proposed and the price typed with a point show with the price decimals and a
+// comma, the quantity as typed, the lines' amounts and the totals with the currency's two
+// decimals, the VAT rate with "%"; the price proposed is kept whole when confirmed untouched.
+void TestShownNumbers::deliveryNoteShowsMoneyPricesAndRates()
+{
+    QVERIFY(
+        Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET DEC_PRIX=100, DEC_QTE=1000, DEC_MONTANT=100")));
+    QVERIFY(Operator::ChangeUser(QStringLiteral("Administrateur")));
+    Operator::ClearMessages();
+    SalesSteps::OpenSalesWindow(QStringLiteral("Bon de livraison"), QStringLiteral("TBLF"));
+    SalesSteps::BeginDocument(QStringLiteral("CL0001"));
+    TSalesEditor *w = SalesSteps::Editor();
+    QVERIFY(w);
+    if (w->TTCHT->isChecked())
+        Operator::Click(w->TTCHT);
+    Operator::Key(Qt::Key_F4);
+    Operator::Settle(50);
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->rxRef));
+    // COCA33 sells at 3,80 including 10 % VAT: 3,4545... without it.
+    Operator::Enter(QStringLiteral("COCA33"));
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->QteEdit));
+    QCOMPARE(w->PUEdit->text(), QStringLiteral("3,45"));
+    Operator::Key(Qt::Key_A, Qt::ControlModifier);
+    Operator::Enter(QStringLiteral("10"));
+    QCOMPARE(w->QteEdit->text(), QStringLiteral("10"));
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->PUEdit));
+    Operator::Key(Qt::Key_Return);
+    Operator::Settle(100);
+    // The next line's price typed with a point.
+    Operator::Enter(QStringLiteral("ORANGINA"));
+    Operator::Key(Qt::Key_A, Qt::ControlModifier);
+    Operator::Enter(QStringLiteral("6"));
+    Operator::Key(Qt::Key_A, Qt::ControlModifier);
+    Operator::Type(QStringLiteral("4.00"));
+    QCOMPARE(w->PUEdit->text(), QStringLiteral("4,00"));
+    Operator::Key(Qt::Key_Return);
+    Operator::Settle(100);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Operator::Messages().join(QLatin1Char('|'))));
+
+    const qlonglong note = w->Frame()->DocumentKey().toLongLong();
+    QCOMPARE(Operator::Value(
+                 QStringLiteral("SELECT COUNT(*) FROM DETAILBL WHERE BL=%1 AND PRODUIT IN (4, 5)").arg(note))
+                 .toInt(),
+             2);
+    const double proposed =
+        Operator::Value(QStringLiteral("SELECT PUHT FROM DETAILBL WHERE BL=%1 AND PRODUIT=4").arg(note))
+            .toDouble();
+    QVERIFY2(std::abs(proposed - 3.80 / 1.10) < 1e-6, qPrintable(QString::number(proposed, 'g', 17)));
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT PUHT FROM DETAILBL WHERE BL=%1 AND PRODUIT=5").arg(note))
+                 .toDouble(),
+             4.0);
+
+    // The lines as the grid shows them.
+    TDataSet *lines = w->Frame()->Lines;
+    TDataSetTableModel *model = w->LineGrid->Model();
+    const auto cell = [&](int Product, const char *Field) {
+        if (!lines->Locate(QStringLiteral("PRODUIT"), Product))
+            return QStringLiteral("(no line)");
+        const int column = model->columnOf(QString::fromLatin1(Field));
+        return model->data(model->index(lines->RecNo() - 1, column)).toString();
+    };
+    QCOMPARE(cell(4, "QTE"), QStringLiteral("10"));
+    QCOMPARE(cell(4, "PUHT"), QStringLiteral("3,45"));
+    QCOMPARE(cell(4, "TVA"), QStringLiteral("10\u00A0%"));
+    QCOMPARE(cell(4, "MHT"), QStringLiteral("34,55"));
+    QCOMPARE(cell(5, "QTE"), QStringLiteral("6"));
+    QCOMPARE(cell(5, "PUHT"), QStringLiteral("4,00"));
+    QCOMPARE(cell(5, "MHT"), QStringLiteral("24,00"));
+    // The totals with the currency's two decimals, as the folder counts them.
+    const QList<QVariantList> totals =
+        Operator::Rows(QStringLiteral("SELECT MHT, TVA FROM BL WHERE CODE=%1").arg(note));
+    QCOMPARE(totals.size(), 1);
+    const QLocale fr;
+    QCOMPARE(w->TotalHT->text(), fr.toString(totals.first().at(0).toDouble(), 'f', 2));
+    QCOMPARE(w->TotalHT->text(), QStringLiteral("58,55"));
+    QCOMPARE(w->TotalTTC->text(), QStringLiteral("64,40"));
     QCOMPARE(Operator::Messages(), QStringList());
 }
 

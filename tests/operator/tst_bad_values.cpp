@@ -1,0 +1,345 @@
+#include "tests/support/Operator.h"
+
+#include "PurchaseSteps.h"
+#include "SalesSteps.h"
+#include "TillSteps.h"
+
+#include "components/qoDBEdit.h"
+#include "components/qoDBLookupEdit.h"
+#include "documents/payments/PaymentForms.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QtTest>
+
+#include <cmath>
+
+// Every number an operator types in the windows of the ribbon and the home screen, given the
+// values nobody means: 0, -1, a thousand million, letters, a decimal written with a point. Each
+// is taken where the window takes it (a point is the decimal comma) or refused with a French
+// message or by the edit itself (letters), never stored wrong nor lost silently: the folder is
+// read back after each.
+class TestBadValues : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void typedNumber_data();
+    void typedNumber();
+};
+
+namespace
+{
+
+const double AsShown = -12345;
+
+enum Field {
+    NoteQuantity,
+    NotePrice,
+    NoteDiscount,
+    ReceiptQuantity,
+    ReceiptPrice,
+    IssueQuantity,
+    TillQuantity,
+    PaymentAmount
+};
+
+// Where a field's typed value lands: the rows of its table for the product typed (or the
+// payments of the customer), and the value column.
+struct Target {
+    const char *Table;
+    const char *Where;
+    const char *Column;
+};
+
+Target targetOf(Field F)
+{
+    switch (F) {
+    case NoteQuantity:
+        return {"DETAILBL D JOIN BL B ON B.CODE=D.BL", "D.PRODUIT=4 AND B.DETAIL=0", "D.QTE"};
+    case NotePrice:
+        return {"DETAILBL D JOIN BL B ON B.CODE=D.BL", "D.PRODUIT=4 AND B.DETAIL=0", "D.PUHT"};
+    case NoteDiscount:
+        return {"DETAILBL D JOIN BL B ON B.CODE=D.BL", "D.PRODUIT=4 AND B.DETAIL=0", "D.REMISE"};
+    case ReceiptQuantity:
+        return {"DETAILSBR", "PRODUIT=4", "QTE"};
+    case ReceiptPrice:
+        return {"DETAILSBR", "PRODUIT=4", "PUHT"};
+    case IssueQuantity:
+        return {"DETAILSBS", "PRODUIT=4", "QTE"};
+    case TillQuantity:
+        return {"DETAILBL", "PRODUIT=4", "QTE"};
+    case PaymentAmount:
+        return {"REGLEMENT_C", "TIERS=1003", "RECU"};
+    }
+    return {};
+}
+
+int rowsOf(Field F, const QString &Extra = QString())
+{
+    const Target t = targetOf(F);
+    return Operator::Value(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2%3")
+                               .arg(QString::fromLatin1(t.Table), QString::fromLatin1(t.Where), Extra))
+        .toInt();
+}
+
+int rowsHolding(Field F, double Value)
+{
+    return rowsOf(F, QStringLiteral(" AND ABS(%1 - (%2)) < 0.000001")
+                         .arg(QString::fromLatin1(targetOf(F).Column))
+                         .arg(Value, 0, 'g', 17));
+}
+
+void openFromRibbon(const QString &Page, const QString &Button, const QString &Class)
+{
+    if (Operator::ActiveClass() == Class)
+        return;
+    QVERIFY(Operator::Ribbon(Page, Button));
+    QVERIFY2(Operator::WaitForWindow(Class), qPrintable(Operator::ActiveClass()));
+    Operator::Settle(100);
+}
+
+// A new delivery note for CL0001, the line COCA33 typed: Quantity + Enter, Price + Enter, or
+// the price left typed and Discount typed in its edit + Enter.
+void typeNoteLine(const QString &Quantity, const QString &Price, const QString &Discount = QString())
+{
+    openFromRibbon(QStringLiteral("Documents de vente"), QStringLiteral("Bon de livraison"),
+                   QStringLiteral("TBLF"));
+    SalesSteps::BeginDocument(QStringLiteral("CL0001"));
+    TSalesEditor *w = SalesSteps::Editor();
+    QVERIFY(w);
+    Operator::Key(Qt::Key_F4);
+    Operator::Settle(50);
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->rxRef));
+    Operator::Enter(QStringLiteral("COCA33"));
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->QteEdit));
+    Operator::Key(Qt::Key_A, Qt::ControlModifier);
+    Operator::Enter(Quantity);
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->PUEdit));
+    Operator::Key(Qt::Key_A, Qt::ControlModifier);
+    if (Discount.isNull()) {
+        Operator::Enter(Price);
+    } else {
+        Operator::Type(Price);
+        QVERIFY(Operator::FocusOn(w->eRemise));
+        Operator::Key(Qt::Key_A, Qt::ControlModifier);
+        Operator::Enter(Discount);
+    }
+    Operator::Settle(100);
+}
+
+void typeReceiptLine(const QString &Quantity, const QString &Price)
+{
+    TBE *w = PurchaseSteps::NewReceipt();
+    QVERIFY(w);
+    QVERIFY(Operator::FocusOn(w->eDate));
+    Operator::Key(Qt::Key_F4);
+    Operator::Settle(50);
+    PurchaseSteps::TypeLine(w->rxREF, QStringLiteral("COCA33"), Quantity, Price);
+}
+
+void typeIssueLine(const QString &Quantity)
+{
+    openFromRibbon(QStringLiteral("Stock"), QStringLiteral("Bons de sortie"), QStringLiteral("TBonDeSortie"));
+    QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
+    Operator::Settle(100);
+    Operator::Key(Qt::Key_F4);
+    Operator::Settle(50);
+    QCOMPARE(Operator::FocusName(), QStringLiteral("eREF"));
+    Operator::Enter(QStringLiteral("COCA33"));
+    for (int i = 0; i < 4 && Operator::FocusName() != QLatin1String("QteEdit"); ++i)
+        Operator::Key(Qt::Key_Return);
+    QCOMPARE(Operator::FocusName(), QStringLiteral("QteEdit"));
+    Operator::Enter(Quantity);
+    Operator::Settle(100);
+}
+
+// A counter ticket, COCA33 by its barcode, then the number typed and "*".
+void typeTillQuantity(const QString &Quantity)
+{
+    if (Operator::ActiveClass() != QLatin1String("TVAC"))
+        TillSteps::OpenTill();
+    TillSteps::NewCounterTicket();
+    TillSteps::FocusEntry();
+    Operator::Enter(QStringLiteral("3760123450041"));
+    Operator::Type(Quantity + QLatin1Char('*'));
+    Operator::Settle(100);
+}
+
+// A new customer payment of Amount from CL0003, "Valider".
+void typePayment(const QString &Amount)
+{
+    if (Operator::ActiveClass() != QLatin1String("TMvtClient"))
+        openFromRibbon(QStringLiteral("Documents de vente"), QStringLiteral("Règlements client"),
+                       QStringLiteral("TRGC"));
+    Operator::Key(Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
+    QVERIFY(Operator::WaitForWindow(QStringLiteral("TMvtClient")));
+    Operator::Settle(100);
+    Operator::MainWindowActive();
+    auto *w = qobject_cast<TPaymentWindow *>(Operator::ActiveWindow());
+    QVERIFY(w);
+    QVERIFY(Operator::FocusOn(w->eMontant));
+    Operator::Key(Qt::Key_A, Qt::ControlModifier);
+    Operator::Enter(Amount);
+    QVERIFY(Operator::FocusOn(w->ePrincipal));
+    Operator::Type(QStringLiteral("CL0003"));
+    Operator::Key(Qt::Key_Return);
+    Operator::Settle(50);
+    Operator::Answer(QStringLiteral("pas été épuisé en entier"), 1);
+    Operator::Key(Qt::Key_E, Qt::ControlModifier);
+    Operator::Settle(100);
+}
+
+// What an operator leaves behind a refused value: the questions answered "Non", the entry row
+// cleared, a new document's header abandoned.
+void leave()
+{
+    for (int i = 0; i < 3 && !Operator::OpenDialogText().isEmpty(); ++i) {
+        Operator::Key(Qt::Key_Escape);
+        Operator::Settle(50);
+    }
+    Operator::MainWindowActive();
+    Operator::Key(Qt::Key_Escape);
+    Operator::Settle(50);
+    SalesSteps::AbandonNew();
+}
+
+} // namespace
+
+void TestBadValues::initTestCase()
+{
+    QVERIFY(Operator::SignIn());
+    QApplication::setActiveWindow(Operator::MainWindow());
+    QVERIFY(Operator::MainWindowActive());
+    // Stock enough for every issue note typed, so that only the value typed decides.
+    QVERIFY(Operator::Exec(QStringLiteral("UPDATE PRODUITS SET STOCK = 1000 WHERE CODE = 4")));
+}
+
+void TestBadValues::init()
+{
+    Operator::ClearMessages();
+}
+
+void TestBadValues::typedNumber_data()
+{
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("typed");
+    // The value the folder holds afterwards for the row typed; NaN: nothing stored (the value
+    // refused, with a message or by the edit); AsShown: the value the edit showed before.
+    QTest::addColumn<double>("stored");
+    // A question the value raises, answered "Non" (empty: none).
+    QTest::addColumn<QString>("question");
+    const double none = std::nan("");
+    const QString zeroPrice = QStringLiteral("prix nul");
+    struct Row {
+        Field F;
+        const char *Name;
+    };
+    const Row rows[] = {{NoteQuantity, "delivery note quantity"}, {NotePrice, "delivery note price"},
+                        {NoteDiscount, "delivery note discount"}, {ReceiptQuantity, "goods receipt quantity"},
+                        {ReceiptPrice, "goods receipt price"},    {IssueQuantity, "issue note quantity"},
+                        {TillQuantity, "till quantity"},          {PaymentAmount, "customer payment amount"}};
+    for (const Row &r : rows) {
+        const bool price = r.F == NotePrice || r.F == ReceiptPrice;
+        const bool payment = r.F == PaymentAmount;
+        // At the till "*" takes a quantity above 0 only, and the configured maximum: the line
+        // keeps its quantity of 1.
+        const bool till = r.F == TillQuantity;
+        auto add = [&](const char *Value, const QString &Typed, double Stored, const QString &Question = {}) {
+            QTest::addRow("%s, %s", r.Name, Value) << int(r.F) << Typed << Stored << Question;
+        };
+        add("0", QStringLiteral("0"),
+            till                  ? 1.0
+            : r.F == NoteDiscount ? 0.0
+                                  : none,
+            price ? zeroPrice : QString());
+        // A negative payment is a refund to the customer.
+        if (!till)
+            add("-1", QStringLiteral("-1"), payment ? -1.0 : none);
+        // A price or a payment may be that large; a quantity or a rate may not.
+        add("1e9", QStringLiteral("1000000000"), till ? 1.0 : price || payment ? 1e9 : none);
+        // Letters are refused by the edit, which keeps what it showed: the price proposed, no
+        // quantity, no discount.
+        add("letters", QStringLiteral("abc"),
+            till                  ? 1.0
+            : r.F == NoteDiscount ? 0.0
+            : price               ? AsShown
+                                  : none);
+        add("point", QStringLiteral("2.5"), 2.5);
+    }
+}
+
+void TestBadValues::typedNumber()
+{
+    QFETCH(int, field);
+    QFETCH(QString, typed);
+    QFETCH(double, stored);
+    QFETCH(QString, question);
+    const Field f = Field(field);
+    const int before = rowsOf(f);
+    const int holdingBefore = std::isnan(stored) || stored == AsShown ? 0 : rowsHolding(f, stored);
+    if (!question.isEmpty())
+        Operator::Answer(question, 7);
+    switch (f) {
+    case NoteQuantity:
+        typeNoteLine(typed, QStringLiteral("2"));
+        break;
+    case NotePrice:
+        typeNoteLine(QStringLiteral("1"), typed);
+        break;
+    case NoteDiscount:
+        typeNoteLine(QStringLiteral("1"), QStringLiteral("2"), typed);
+        break;
+    case ReceiptQuantity:
+        typeReceiptLine(typed, QStringLiteral("2"));
+        break;
+    case ReceiptPrice:
+        typeReceiptLine(QStringLiteral("1"), typed);
+        break;
+    case IssueQuantity:
+        typeIssueLine(typed);
+        break;
+    case TillQuantity:
+        typeTillQuantity(typed);
+        break;
+    case PaymentAmount:
+        typePayment(typed);
+        break;
+    }
+    const QStringList shown = Operator::Messages();
+    const int after = rowsOf(f);
+    leave();
+    if (QTest::currentTestFailed())
+        return;
+    const QString said =
+        QStringLiteral("typed %1, messages: %2").arg(typed, shown.join(QStringLiteral(" | ")));
+    // Faults of the windows themselves, mended where those windows are kept.
+    const QString row = QString::fromLatin1(QTest::currentDataTag());
+    static const QHash<QString, const char *> windowFaults{
+        {QStringLiteral("delivery note quantity, 1e9"),
+         "the note takes a quantity beyond any till's maximum"},
+        {QStringLiteral("delivery note discount, -1"), "the note stores a negative discount without a word"},
+        {QStringLiteral("goods receipt quantity, 1e9"),
+         "the receipt takes a thousand million units without a word"},
+        {QStringLiteral("issue note quantity, 1e9"), "the issue note takes a quantity beyond the stock"},
+        {QStringLiteral("customer payment amount, 0"), "a payment of nothing is stored"},
+        {QStringLiteral("customer payment amount, letters"), "a payment of nothing is stored"}};
+    if (const char *fault = windowFaults.value(row))
+        QEXPECT_FAIL("", fault, Continue);
+    if (std::isnan(stored))
+        QVERIFY2(
+            after == before,
+            qPrintable(QStringLiteral("stored: %1 rows before, %2 after; ").arg(before).arg(after) + said));
+    else if (f == TillQuantity)
+        // The ticket's line, rung up at 1, holds what "*" made of it.
+        QVERIFY2(rowsHolding(f, stored) > holdingBefore, qPrintable(said));
+    else if (stored == AsShown)
+        QVERIFY2(after == before + 1, qPrintable(said));
+    else
+        QVERIFY2(after == before + 1 && rowsHolding(f, stored) == holdingBefore + 1, qPrintable(said));
+}
+
+OPERATOR_TEST_MAIN(TestBadValues)
+#include "tst_bad_values.moc"
