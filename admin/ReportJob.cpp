@@ -181,14 +181,15 @@ void TReportJob::Run(const std::function<bool(Report &R)> &Output) const
             while (!sql.isEmpty() && sql.last().trimmed().isEmpty())
                 sql.removeLast();
             if (sql.isEmpty())
-                throw Exception(QStringLiteral("La requête « %1 » ne contient aucune ligne.").arg(query.File));
+                throw Exception(
+                    QStringLiteral("La requête « %1 » ne contient aucune ligne.").arg(query.File));
             QString alias;
             TakeAlias(sql, alias);
             PrepareReportViews(sql);
             if (Filter)
                 Filter(sql);
-            TQueryItem *item =
-                OpenReportQuery(alias.isEmpty() ? query.Name : alias, sql.join(QLatin1Char('\n')), QuietQueries);
+            TQueryItem *item = OpenReportQuery(alias.isEmpty() ? query.Name : alias,
+                                               sql.join(QLatin1Char('\n')), QuietQueries);
             if (item->DataSet->Active() && Document && Document->Active())
                 if (TField *f = Document->FindField(QStringLiteral("FILTER")); f && !f->IsNull()) {
                     item->DataSet->setFilterOptions(foCaseInsensitive);

@@ -60,7 +60,7 @@ public:
         TReportJob::OutputHook = [Folder](Report &R, const ReportPreviewOptions &Options, bool Design) {
             if (!Design)
                 exportTo(R, nextPdf(Folder, Options.print.printerName.isEmpty() ? R.reportTemplate().name
-                                                                                 : Options.print.printerName));
+                                                                                : Options.print.printerName));
         };
     }
 

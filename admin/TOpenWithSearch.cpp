@@ -23,7 +23,6 @@
 namespace
 {
 
-
 // Items compare their texts without regard to case, the size column included.
 class TFoundItem : public QTreeWidgetItem
 {

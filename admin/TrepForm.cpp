@@ -122,7 +122,8 @@ bool TrepForm::PrintOrPreview(const QString &FileName)
 {
     const QString printer = RememberedPrinter(FileName);
     const bool named = !printer.isEmpty() && printer != DefaultPrinterName;
-    const bool missing = named ? QPrinterInfo::printerInfo(printer).isNull() : QPrinterInfo::defaultPrinter().isNull();
+    const bool missing =
+        named ? QPrinterInfo::printerInfo(printer).isNull() : QPrinterInfo::defaultPrinter().isNull();
     if (TReportJob::OutputHook || !missing) {
         PrintByName(FileName);
         return true;

@@ -10,7 +10,8 @@ bool TSteadyTabWidget::event(QEvent *e)
 {
     if (e->type() != QEvent::LayoutRequest)
         return QTabWidget::event(e);
-    auto *stack = findChild<QStackedWidget *>(QStringLiteral("qt_tabwidget_stackedwidget"), Qt::FindDirectChildrenOnly);
+    auto *stack =
+        findChild<QStackedWidget *>(QStringLiteral("qt_tabwidget_stackedwidget"), Qt::FindDirectChildrenOnly);
     if (stack && isVisible() && !m_hint.isEmpty() && !cornerWidget(Qt::TopLeftCorner) &&
         !cornerWidget(Qt::TopRightCorner)) {
         QStyleOptionTabWidgetFrame option;

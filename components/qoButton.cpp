@@ -333,8 +333,9 @@ QImage TqoCustomButton::paintImage()
     // 8: the caption, word-wrapped and centred between its top and H - 2.
     if (!m_caption.isEmpty()) {
         const Qt::Alignment align = HorizontalAlignment(m_textAlignement);
-        const QRect r = CenteredCaptionRect(p, textLeft, textTop, textWidth, H,
-                                            Qt::TextWordWrap | Qt::AlignHCenter | Qt::TextShowMnemonic, m_caption);
+        const QRect r =
+            CenteredCaptionRect(p, textLeft, textTop, textWidth, H,
+                                Qt::TextWordWrap | Qt::AlignHCenter | Qt::TextShowMnemonic, m_caption);
         p.setPen(text.isValid() ? text : clBlack);
         p.drawText(r, align | Qt::AlignTop | Qt::TextWordWrap | Qt::TextShowMnemonic, m_caption);
     }

@@ -39,7 +39,8 @@ TTitleButton *qoEditParts::makeTitle(QWidget *owner, int titleWidth)
     auto *title = new TTitleButton(owner);
     title->setCursor(Qt::ArrowCursor);
     title->resize(titleWidth, title->height());
-    QObject::connect(title, &TTitleButton::clicked, owner, [owner] { owner->setFocus(Qt::MouseFocusReason); });
+    QObject::connect(title, &TTitleButton::clicked, owner,
+                     [owner] { owner->setFocus(Qt::MouseFocusReason); });
     return title;
 }
 

@@ -129,9 +129,11 @@ struct Title {
 void placeTitle(TTitleButton *title, const Title &t, const Metrics &m);
 // Lines the shown buttons up from the right edge of a control ControlWidth wide, the first
 // rightmost; a hidden one is moved out of sight.
-void placeButtons(int controlWidth, const Metrics &m, std::initializer_list<std::pair<TBarButton *, bool>> buttons);
+void placeButtons(int controlWidth, const Metrics &m,
+                  std::initializer_list<std::pair<TBarButton *, bool>> buttons);
 // The title band and buttons follow the control's enabled state and layout direction.
-void followOwner(const QEvent *e, QWidget *owner, TTitleButton *title, std::initializer_list<TBarButton *> buttons);
+void followOwner(const QEvent *e, QWidget *owner, TTitleButton *title,
+                 std::initializer_list<TBarButton *> buttons);
 } // namespace qoEditParts
 
 // The setters of a part of the title band or buttons: a change lays the parts out again.

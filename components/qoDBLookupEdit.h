@@ -258,7 +258,7 @@ public:
     // The list is about to drop down or to be searched for typed text: the moment to order
     // a long list by the display column, rather than when the edit merely takes the focus.
     std::function<void(QObject *Sender)> OnBeforeList;
-    EDraw OnDraw;                                              // handed to the list
+    EDraw OnDraw; // handed to the list
     std::function<void(QObject *Sender, int &Key, Qt::KeyboardModifiers Shift)> OnKeyDown() const
     {
         return FOnKeyDown;

@@ -38,4 +38,3 @@ int AskUser(const QString &text, int kind, int buttons)
         return MsgDlgHook(text, kind, buttons);
     return 6;
 }
-

@@ -273,7 +273,8 @@ QImage TqoPanel::PaintImage()
     }
     if (!m_caption.isEmpty()) {
         const Qt::Alignment align = HorizontalAlignment(m_alignment);
-        const QRect r = CenteredCaptionRect(p, textLeft, textTop, textWidth, H, Qt::TextWordWrap | align, m_caption);
+        const QRect r =
+            CenteredCaptionRect(p, textLeft, textTop, textWidth, H, Qt::TextWordWrap | align, m_caption);
         p.setPen(palette().color(QPalette::WindowText));
         p.drawText(r, align | Qt::AlignTop | Qt::TextWordWrap, m_caption);
     }
@@ -310,10 +311,10 @@ QImage TqoPanel::PaintImage()
 bool TqoPanel::FaceState::operator==(const FaceState &o) const
 {
     return size == o.size && caption == o.caption && picture == o.picture && layout == o.layout &&
-           fillDirection == o.fillDirection && inner == o.inner && outer == o.outer && alignment == o.alignment &&
-           bevelInner == o.bevelInner && bevelOuter == o.bevelOuter && bevelWidth == o.bevelWidth &&
-           face == o.face && grad == o.grad && light == o.light && dark == o.dark && text == o.text &&
-           font == o.font && enabled == o.enabled;
+           fillDirection == o.fillDirection && inner == o.inner && outer == o.outer &&
+           alignment == o.alignment && bevelInner == o.bevelInner && bevelOuter == o.bevelOuter &&
+           bevelWidth == o.bevelWidth && face == o.face && grad == o.grad && light == o.light &&
+           dark == o.dark && text == o.text && font == o.font && enabled == o.enabled;
 }
 
 TqoPanel::FaceState TqoPanel::faceState() const

@@ -8,14 +8,14 @@
 #include <QStandardPaths>
 #include <QStringList>
 
-namespace {
-
-struct TypeEntry
+namespace
 {
-    QString mime;      // our MIME type name, from the type's name
-    QString typeName;  // e.g. "qvl_file"
+
+struct TypeEntry {
+    QString mime;     // our MIME type name, from the type's name
+    QString typeName; // e.g. "qvl_file"
     QString caption;
-    QString verb;      // the open verb's caption, if any
+    QString verb; // the open verb's caption, if any
     QString ext;
 };
 
@@ -44,15 +44,15 @@ bool writeFile(const QString &path, const QByteArray &content)
 int RegisterFileTypes(const FileTypeNames &n, const QString &dataHomeArg)
 {
     const QString dataHome = dataHomeArg.isEmpty()
-        ? QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-        : dataHomeArg;
+                                 ? QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                                 : dataHomeArg;
     const QList<TypeEntry> types = {
         {QStringLiteral("application/x-vorna-") + n.linkExt.toLower() + QStringLiteral("-file"),
-         n.linkExt + QStringLiteral("_file"),
-         QStringLiteral("Chaine de connexion, ") + n.title, QStringLiteral("Connecter"), n.linkExt},
+         n.linkExt + QStringLiteral("_file"), QStringLiteral("Chaine de connexion, ") + n.title,
+         QStringLiteral("Connecter"), n.linkExt},
         {QStringLiteral("application/x-vorna-") + n.copyExt.toLower() + QStringLiteral("-file"),
-         n.copyExt + QStringLiteral("_file"),
-         QStringLiteral("Copie compressée, ") + n.title, QStringLiteral("Restaurer"), n.copyExt},
+         n.copyExt + QStringLiteral("_file"), QStringLiteral("Copie compressée, ") + n.title,
+         QStringLiteral("Restaurer"), n.copyExt},
         {QStringLiteral("application/x-vorna-") + n.dbExt.toLower() + QStringLiteral("-file"), n.dbFileKind,
          QStringLiteral("Fichier ") + n.title, QString(), n.dbExt},
     };
@@ -67,8 +67,8 @@ int RegisterFileTypes(const FileTypeNames &n, const QString &dataHomeArg)
         xml += "    <glob pattern=\"*." + t.ext.toLower().toUtf8() + "\"/>\n";
         xml += "    <glob pattern=\"*." + t.ext.toUpper().toUtf8() + "\"/>\n";
         xml += "  </mime-type>\n</mime-info>\n";
-        const QString file = dataHome + QStringLiteral("/mime/packages/vorna-") + t.typeName.toLower()
-                             + QStringLiteral(".xml");
+        const QString file = dataHome + QStringLiteral("/mime/packages/vorna-") + t.typeName.toLower() +
+                             QStringLiteral(".xml");
         if (writeFile(file, xml)) {
             ++written;
             mimes << t.mime;

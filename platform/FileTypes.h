@@ -6,8 +6,7 @@
 // user's desktop as freedesktop MIME types with a desktop entry that opens the program
 // with the file. Rewritten at every start; each type is written on its own so a failure
 // in one leaves the others.
-struct FileTypeNames
-{
+struct FileTypeNames {
     QString exePath;
     QString dbExt;      // "QVB"
     QString copyExt;    // "QVK"

@@ -25,7 +25,7 @@ public:
 
     bool KeyExists(const QString &keyPath) const;
     bool ValueExists(const QString &name) const;
-    QString ReadString(const QString &name) const;  // empty when absent
+    QString ReadString(const QString &name) const; // empty when absent
     int ReadInteger(const QString &name, int def = 0) const;
     bool ReadBool(const QString &name, bool def = false) const;
     void WriteString(const QString &name, const QString &value);
@@ -49,7 +49,7 @@ private:
     QString valueKey(const QString &name) const;
 
     std::unique_ptr<QSettings> m_settings;
-    QString m_path;  // resolved group, '/'-separated, empty when no key is open
+    QString m_path; // resolved group, '/'-separated, empty when no key is open
 };
 
 // The folder key of the program: "Software\ZQ\" followed by the compressed-copy extension.

@@ -25,8 +25,9 @@ QString shownName(const QString &Path)
 QString sizeText(qint64 Bytes)
 {
     const QLocale french(QLocale::French, QLocale::France);
-    return Bytes >= 1024 * 1024 ? french.toString(double(Bytes) / (1024 * 1024), 'f', 1) + QStringLiteral(" Mo")
-                                : QStringLiteral("%1 Ko").arg(std::max<qint64>(1, Bytes / 1024));
+    return Bytes >= 1024 * 1024
+               ? french.toString(double(Bytes) / (1024 * 1024), 'f', 1) + QStringLiteral(" Mo")
+               : QStringLiteral("%1 Ko").arg(std::max<qint64>(1, Bytes / 1024));
 }
 } // namespace
 
@@ -34,15 +35,16 @@ QByteArray ReadUserFile(const QString &Path, qint64 MaxBytes, bool FollowLinks)
 {
     const QByteArray path = QFile::encodeName(Path);
     // Non-blocking: opening a FIFO for reading would otherwise wait for a writer.
-    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (FollowLinks ? 0 : O_NOFOLLOW));
+    const int fd =
+        ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (FollowLinks ? 0 : O_NOFOLLOW));
     if (fd < 0)
         throw Exception(QStringLiteral("Le fichier %1 ne peut pas être lu.").arg(shownName(Path)));
     struct stat st {
     };
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        throw Exception(
-            QStringLiteral("%1 n'est pas un fichier ordinaire : il ne peut pas être lu.").arg(shownName(Path)));
+        throw Exception(QStringLiteral("%1 n'est pas un fichier ordinaire : il ne peut pas être lu.")
+                            .arg(shownName(Path)));
     }
     if (st.st_size > MaxBytes) {
         ::close(fd);

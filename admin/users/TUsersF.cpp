@@ -270,12 +270,13 @@ void TUsersF::buildDefaultsPage()
         return source;
     };
     for (const auto &[field, caption, list, display] :
-         {std::tuple<const char *, const char *, TDataSet *, const char *>{"CAISSE", "Caisse :", DM ? DM->Caisses : nullptr, "LIBELLE"},
+         {std::tuple<const char *, const char *, TDataSet *, const char *>{
+              "CAISSE", "Caisse :", DM ? DM->Caisses : nullptr, "LIBELLE"},
           {"MP", "Mode de paiement :", DM ? DM->MP : nullptr, "MPAIEMENT"},
           {"DEPOT", "Lieu de déstockage :", DataG ? DataG->DELEGUES : nullptr, "RSOUNOM"}}) {
-        TqoDBLookupEdit *e = NewLookupPicker(defaults, Data->dsUsers, QString::fromLatin1(field),
-                                             QString::fromUtf8(caption), 130, listOf(list),
-                                             QStringLiteral("CODE"), QString::fromLatin1(display));
+        TqoDBLookupEdit *e =
+            NewLookupPicker(defaults, Data->dsUsers, QString::fromLatin1(field), QString::fromUtf8(caption),
+                            130, listOf(list), QStringLiteral("CODE"), QString::fromLatin1(display));
         if (qstrcmp(field, "DEPOT") == 0)
             e->setDisplayEmpty(QStringLiteral("STOCK"));
         dl->addWidget(e);

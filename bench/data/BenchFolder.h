@@ -37,9 +37,11 @@ void exec(const QString &path, const QStringList &statements);
 // An embedded connection on `path` under `connectionName` (UNICODE_FSS, SYSDBA).
 QSqlDatabase open(const QString &path, const QString &connectionName);
 // Adds the customer orders and quotes (BenchFolder_orders.cpp): Run executes one statement.
-bool generateOrdersAndQuotes(const Sizes &s, const QString &Start, const std::function<bool(const QString &)> &Run);
+bool generateOrdersAndQuotes(const Sizes &s, const QString &Start,
+                             const std::function<bool(const QString &)> &Run);
 // Adds the product invoices and the 500-line note and invoice (BenchFolder_sales.cpp).
-bool generateSalesDocuments(const Sizes &s, const QString &Start, const std::function<bool(const QString &)> &Run);
+bool generateSalesDocuments(const Sizes &s, const QString &Start,
+                            const std::function<bool(const QString &)> &Run);
 // The 500-line stock issue note (BenchFolder_stockdocs.cpp): Run executes one statement.
 bool generateStockDocuments(const Sizes &s, const std::function<bool(const QString &)> &Run);
 // A year of receipts, purchase invoices and orders, supplier and customer returns and credit

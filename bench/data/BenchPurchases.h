@@ -32,12 +32,12 @@ inline QStringList ForeignParties(int Supplier, int Customs)
 
 struct ImportFileSpec {
     int File = 0;
-    int Number = 0;        // 0: the next of its year
+    int Number = 0; // 0: the next of its year
     int Supplier = 6;
     int Customs = 7;
     QDate Day;
-    int Lines = 500;       // on a declaration line for ten of them
-    int FirstProduct = 0;  // how many stock products the lines skip
+    int Lines = 500;         // on a declaration line for ten of them
+    int FirstProduct = 0;    // how many stock products the lines skip
     int ChargeLine = 900001; // keys of its three charges from there
 };
 
@@ -49,9 +49,10 @@ inline QStringList ImportFile(const ImportFileSpec &F)
         QStringLiteral("INSERT INTO BEI (CODE, NUMERO, FOURNISSEUR, DOUANE, OPDATE, TXCHANGE, FRETDEVISE, "
                        "DEBOURS, COMMERCIAL) VALUES (%1, %2, %3, %4, '%5', 140, 1200, 300, 1)")
             .arg(F.File)
-            .arg(F.Number > 0 ? QString::number(F.Number)
-                              : QStringLiteral("(SELECT COALESCE(MAX(NUMERO), 0) + 1 FROM BEI WHERE EXERCICE = %1)")
-                                    .arg(F.Day.year()))
+            .arg(F.Number > 0
+                     ? QString::number(F.Number)
+                     : QStringLiteral("(SELECT COALESCE(MAX(NUMERO), 0) + 1 FROM BEI WHERE EXERCICE = %1)")
+                           .arg(F.Day.year()))
             .arg(F.Supplier)
             .arg(F.Customs)
             .arg(day),
@@ -92,31 +93,32 @@ inline QStringList Statements(int Year, int File)
     const QString y = QString::number(Year);
     return ForeignParties(Supplier, 7) +
            QStringList{
-        // 2,000 receipts of 5 lines over the year
-        QStringLiteral("EXECUTE BLOCK AS DECLARE N INTEGER = 1; DECLARE L INTEGER; DECLARE P INTEGER; "
-                       "DECLARE B INTEGER; BEGIN "
-                       "B = COALESCE((SELECT MAX(NUMERO) FROM BE WHERE CMP = 0 AND EXE = %1), 0); "
-                       "WHILE (N <= 2000) DO BEGIN "
-                       "INSERT INTO BE (CODE, NUMERO, CMP, FOURNISSEUR, OPDATE, DETTE) VALUES (800000 + :N, "
-                       ":B + :N, 0, 6, DATEADD(DAY, MOD(:N, 360), CAST('%1-01-01' AS TIMESTAMP)), 1); L = 1; "
-                       "WHILE (L <= 5) DO BEGIN SELECT FIRST 1 SKIP (MOD(:N * 5 + :L, 400)) CODE FROM "
-                       "PRODUITS WHERE NATURE = 1 ORDER BY CODE INTO :P; "
-                       "INSERT INTO DETAILSBR (NBON, NAUTO, PRODUIT, QTE, MQX, PUHT, MPRIX) VALUES "
-                       "(800000 + :N, :L, :P, 10, 1, 2.5, 1); L = L + 1; END N = N + 1; END END")
-            .arg(y)} +
+               // 2,000 receipts of 5 lines over the year
+               QStringLiteral(
+                   "EXECUTE BLOCK AS DECLARE N INTEGER = 1; DECLARE L INTEGER; DECLARE P INTEGER; "
+                   "DECLARE B INTEGER; BEGIN "
+                   "B = COALESCE((SELECT MAX(NUMERO) FROM BE WHERE CMP = 0 AND EXE = %1), 0); "
+                   "WHILE (N <= 2000) DO BEGIN "
+                   "INSERT INTO BE (CODE, NUMERO, CMP, FOURNISSEUR, OPDATE, DETTE) VALUES (800000 + :N, "
+                   ":B + :N, 0, 6, DATEADD(DAY, MOD(:N, 360), CAST('%1-01-01' AS TIMESTAMP)), 1); L = 1; "
+                   "WHILE (L <= 5) DO BEGIN SELECT FIRST 1 SKIP (MOD(:N * 5 + :L, 400)) CODE FROM "
+                   "PRODUITS WHERE NATURE = 1 ORDER BY CODE INTO :P; "
+                   "INSERT INTO DETAILSBR (NBON, NAUTO, PRODUIT, QTE, MQX, PUHT, MPRIX) VALUES "
+                   "(800000 + :N, :L, :P, 10, 1, 2.5, 1); L = L + 1; END N = N + 1; END END")
+                   .arg(y)} +
            ImportFile({.File = File, .Day = QDate(Year, 6, 1)}) +
            QStringList{
-        // 300 returns of one receipt line each
-        QStringLiteral(
-            "EXECUTE BLOCK AS DECLARE N INTEGER = 1; DECLARE P INTEGER; DECLARE B INTEGER; BEGIN "
-            "B = COALESCE((SELECT MAX(NUMERO) FROM RF WHERE NATURE = 0 AND EXERCICE = %1), 0); "
-            "WHILE (N <= 300) DO BEGIN INSERT INTO RF (CODE, NUMERO, NATURE, FOURNISSEUR, OPDATE, "
-            "UID) VALUES (700000 + :N, :B + :N, 0, 6, DATEADD(DAY, MOD(:N, 360), CAST('%1-01-01' AS "
-            "TIMESTAMP)), 1); SELECT PRODUIT FROM DETAILSBR WHERE NBON = 800000 + :N AND NAUTO = 1 "
-            "INTO :P; INSERT INTO DETAILSRF (LINE, RF, PRODUIT, BE, NL, QTE, PUHT) VALUES (1, "
-            "700000 + :N, :P, 800000 + :N, 1, 1, 2.5); N = N + 1; END END")
-            .arg(y),
-    };
+               // 300 returns of one receipt line each
+               QStringLiteral(
+                   "EXECUTE BLOCK AS DECLARE N INTEGER = 1; DECLARE P INTEGER; DECLARE B INTEGER; BEGIN "
+                   "B = COALESCE((SELECT MAX(NUMERO) FROM RF WHERE NATURE = 0 AND EXERCICE = %1), 0); "
+                   "WHILE (N <= 300) DO BEGIN INSERT INTO RF (CODE, NUMERO, NATURE, FOURNISSEUR, OPDATE, "
+                   "UID) VALUES (700000 + :N, :B + :N, 0, 6, DATEADD(DAY, MOD(:N, 360), CAST('%1-01-01' AS "
+                   "TIMESTAMP)), 1); SELECT PRODUIT FROM DETAILSBR WHERE NBON = 800000 + :N AND NAUTO = 1 "
+                   "INTO :P; INSERT INTO DETAILSRF (LINE, RF, PRODUIT, BE, NL, QTE, PUHT) VALUES (1, "
+                   "700000 + :N, :P, 800000 + :N, 1, 1, 2.5); N = N + 1; END END")
+                   .arg(y),
+           };
 }
 
 } // namespace BenchPurchases

@@ -85,7 +85,8 @@ inline double BareCost(const QList<BenchStatement> &Statements,
                 cells += q.value(i).isValid() ? 1 : 0;
         if (Detail)
             std::printf("  %7.1f ms  %s\n", double(one.nsecsElapsed()) / 1e6,
-                        qPrintable(s.sql.simplified().left(qEnvironmentVariableIntValue("BENCH_DETAIL") > 1 ? 1000 : 90)));
+                        qPrintable(s.sql.simplified().left(
+                            qEnvironmentVariableIntValue("BENCH_DETAIL") > 1 ? 1000 : 90)));
     }
     if (cells < 0)
         std::printf("%lld\n", cells);

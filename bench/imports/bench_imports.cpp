@@ -207,8 +207,12 @@ int main(int argc, char **argv)
         // Taken in turns: each landing leaves the folder with more to write and sweep, so that the
         // side measured last would pay the other's leftovers.
         std::vector<double> firstOurs, firstBare;
-        const auto oursOnce = [&] { firstOurs.push_back(measure([&] { w.Calculer(); }, 1, provisional).front()); };
-        const auto bareOnce = [&] { firstBare.push_back(measure([&] { landing(true); }, 1, provisional).front()); };
+        const auto oursOnce = [&] {
+            firstOurs.push_back(measure([&] { w.Calculer(); }, 1, provisional).front());
+        };
+        const auto bareOnce = [&] {
+            firstBare.push_back(measure([&] { landing(true); }, 1, provisional).front());
+        };
         for (int i = 0; i < 6; ++i) {
             if (i % 2 == 0) {
                 oursOnce();

@@ -165,9 +165,10 @@ int main(int argc, char **argv)
     const QString today = WorkingDate().toString(Qt::ISODate);
     setup.exec(
         // numbered after the folder's own orders of the year
-        QStringLiteral("INSERT INTO BCF (CODE, NUMERO, FOURNISSEUR, OPDATE) VALUES (999001, (SELECT "
-                       "COALESCE(MAX(NUMERO), 0) + 1 FROM BCF WHERE EXERCICE = EXTRACT(YEAR FROM DATE '%2')), "
-                       "%1, '%2')")
+        QStringLiteral(
+            "INSERT INTO BCF (CODE, NUMERO, FOURNISSEUR, OPDATE) VALUES (999001, (SELECT "
+            "COALESCE(MAX(NUMERO), 0) + 1 FROM BCF WHERE EXERCICE = EXTRACT(YEAR FROM DATE '%2')), "
+            "%1, '%2')")
             .arg(Supplier)
             .arg(today));
     for (int i = 0; i < Lines; ++i)
@@ -186,8 +187,9 @@ int main(int argc, char **argv)
     // (written on the bare connection, which commits it at once: the program's connection may
     // be inside a transaction of its own)
     const auto bareHeader = [&today](int code) {
-        bare(QStringLiteral("INSERT INTO BE (CODE, NUMERO, CMP, FOURNISSEUR, OPDATE, DETTE) VALUES (?, ?, 0, ?, "
-                            "?, 0)"),
+        bare(QStringLiteral(
+                 "INSERT INTO BE (CODE, NUMERO, CMP, FOURNISSEUR, OPDATE, DETTE) VALUES (?, ?, 0, ?, "
+                 "?, 0)"),
              {code, code, Supplier, today});
     };
 
@@ -222,7 +224,8 @@ int main(int argc, char **argv)
     const bool detail = qEnvironmentVariableIsSet("BENCH_DETAIL");
     const auto showStatements = [&](const char *when, int product) {
         QStringList sent;
-        Statements::WatchValues([&sent](const QString &Sql, const QVariantList &) { sent << Sql.simplified(); });
+        Statements::WatchValues(
+            [&sent](const QString &Sql, const QVariantList &) { sent << Sql.simplified(); });
         enterLine(Data, product, 1, 2);
         Statements::WatchValues({});
         std::printf("statements of a typed line %s: %lld\n", when, qlonglong(sent.size()));

@@ -82,7 +82,8 @@ int productValue(const QString &Sql)
                 return i;
         return -1;
     }
-    const bool product = s.contains(QStringLiteral(" FROM P_BE ")) || s.contains(QStringLiteral(" FROM PRODUITS "));
+    const bool product =
+        s.contains(QStringLiteral(" FROM P_BE ")) || s.contains(QStringLiteral(" FROM PRODUITS "));
     return product && s.endsWith(QStringLiteral(" WHERE CODE = ?")) ? 0 : -1;
 }
 
@@ -93,7 +94,8 @@ struct Mirror {
     qint64 code = 0, number = 0, bareCode = 0, bareNumber = 0, product = 0, bareProduct = 0;
     QVariant map(const QVariant &V) const
     {
-        if (V.typeId() != QMetaType::Int && V.typeId() != QMetaType::LongLong && V.typeId() != QMetaType::Double)
+        if (V.typeId() != QMetaType::Int && V.typeId() != QMetaType::LongLong &&
+            V.typeId() != QMetaType::Double)
             return V;
         const qint64 v = V.toLongLong();
         if (double(v) != V.toDouble())
@@ -195,7 +197,8 @@ bool newReceipt(QString &Failed)
 
 // The reference and Enter, the quantity and Enter, the price, then the Enter that writes the
 // line, timed to the grid's new row and the new total painted.
-bool typeLine(const Product &P, BenchProgram::SentStatements &Sent, Line &L, QList<BenchStatement> &Statements)
+bool typeLine(const Product &P, BenchProgram::SentStatements &Sent, Line &L,
+              QList<BenchStatement> &Statements)
 {
     TBE *w = receipt();
     if (!w->rxREF->hasFocus()) {
@@ -252,12 +255,13 @@ void report(const QByteArray &What, const std::vector<Line> &Lines)
     }
     const BenchStats::Stats o = BenchStats::of(ours), b = BenchStats::of(bare), c = BenchStats::of(cpu);
     const double ratio = b.median > 0 ? o.median / b.median : 0;
-    std::printf("%s (%zu lines)\n  program (Enter to row and totals painted) median %7.2f ms, p90 %7.2f "
-                "(min %.2f, max %.2f); main thread's processor %.2f ms\n"
-                "  bare (the statements sent, one transaction) median %7.2f ms, p90 %7.2f (min %.2f, max %.2f)\n"
-                "  ratio %.2f; budget 2x: %s; load %s\n",
-                What.constData(), Lines.size(), o.median, p90(ours), o.min, o.max, c.median, b.median, p90(bare), b.min,
-                b.max, ratio, ratio <= 2 ? "OK" : "OVER", qPrintable(load()));
+    std::printf(
+        "%s (%zu lines)\n  program (Enter to row and totals painted) median %7.2f ms, p90 %7.2f "
+        "(min %.2f, max %.2f); main thread's processor %.2f ms\n"
+        "  bare (the statements sent, one transaction) median %7.2f ms, p90 %7.2f (min %.2f, max %.2f)\n"
+        "  ratio %.2f; budget 2x: %s; load %s\n",
+        What.constData(), Lines.size(), o.median, p90(ours), o.min, o.max, c.median, b.median, p90(bare),
+        b.min, b.max, ratio, ratio <= 2 ? "OK" : "OVER", qPrintable(load()));
 }
 
 } // namespace
@@ -271,113 +275,120 @@ int main(int argc, char **argv)
         QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM) VALUES (%1, 0, 'FBANC', '%2')")
             .arg(Supplier)
             .arg(SupplierName)};
-    return BenchProgram::Run(argc > 1 ? 1 : argc, argv, [&] {
-        const bool detail = qEnvironmentVariableIsSet("BENCH_DETAIL");
-        QList<Product> products;
-        for (const QVariantList &r : Operator::Rows(
-                 QStringLiteral("SELECT FIRST %1 CODE, REF FROM PRODUITS WHERE NATURE=1 AND COALESCE(LOT, 0)=0 "
-                                "AND COALESCE(ETAT, 0)=0 AND CODE>0 AND REF IS NOT NULL ORDER BY CODE")
-                     .arg(2 * (longLines + smallReceipts * smallLines + 50))))
-            products << Product{r.value(0).toInt(), r.value(1).toString()};
-        if (products.size() < 2 * (longLines + smallReceipts * smallLines + 50)) {
-            std::fprintf(stderr, "not enough products\n");
-            return 1;
-        }
-        // Every other product is the bare side's.
-        QList<Product> typed;
-        for (int i = 0; i + 1 < products.size(); i += 2)
-            typed << Product{products.at(i).code, products.at(i).ref, products.at(i + 1).code};
-        products = typed;
-        if (!Operator::Ribbon(QStringLiteral("Documents d'achat"), QStringLiteral("Bon d'entrée")) ||
-            !Operator::WaitForWindow(QStringLiteral("TBE"))) {
-            std::fprintf(stderr, "the receipts do not open: %s\n", qPrintable(Operator::Messages().join(u'|')));
-            return 1;
-        }
-        Operator::Settle(200);
-        BenchProgram::SentStatements sent;
-        // The bare receipts' numbers go down from far above the program's: the program numbers its
-        // next receipt after the highest one, which stays the first bare receipt's.
-        qint64 bareCode = 2140000000, bareNumber = 9000000;
-        int next = 0;
-        // Types Count lines on a new receipt; the first line apart.
-        const auto typeReceipt = [&](int Count, std::vector<Line> &First, std::vector<Line> &Others,
-                                     bool ShowFirst, int ShowLine) {
-            QString failed;
-            if (!newReceipt(failed)) {
-                std::fprintf(stderr, "no new receipt: %s; messages: %s\n", qPrintable(failed),
+    return BenchProgram::Run(
+        argc > 1 ? 1 : argc, argv,
+        [&] {
+            const bool detail = qEnvironmentVariableIsSet("BENCH_DETAIL");
+            QList<Product> products;
+            for (const QVariantList &r : Operator::Rows(
+                     QStringLiteral(
+                         "SELECT FIRST %1 CODE, REF FROM PRODUITS WHERE NATURE=1 AND COALESCE(LOT, 0)=0 "
+                         "AND COALESCE(ETAT, 0)=0 AND CODE>0 AND REF IS NOT NULL ORDER BY CODE")
+                         .arg(2 * (longLines + smallReceipts * smallLines + 50))))
+                products << Product{r.value(0).toInt(), r.value(1).toString()};
+            if (products.size() < 2 * (longLines + smallReceipts * smallLines + 50)) {
+                std::fprintf(stderr, "not enough products\n");
+                return 1;
+            }
+            // Every other product is the bare side's.
+            QList<Product> typed;
+            for (int i = 0; i + 1 < products.size(); i += 2)
+                typed << Product{products.at(i).code, products.at(i).ref, products.at(i + 1).code};
+            products = typed;
+            if (!Operator::Ribbon(QStringLiteral("Documents d'achat"), QStringLiteral("Bon d'entrée")) ||
+                !Operator::WaitForWindow(QStringLiteral("TBE"))) {
+                std::fprintf(stderr, "the receipts do not open: %s\n",
                              qPrintable(Operator::Messages().join(u'|')));
-                return false;
+                return 1;
             }
-            Mirror m;
-            m.bareCode = ++bareCode;
-            m.bareNumber = bareNumber--;
-            for (int i = 0; i < Count; ++i) {
-                const Product &p = products.at(next++ % products.size());
-                m.product = p.code;
-                m.bareProduct = p.twin;
-                Line l;
-                QList<BenchStatement> statements;
-                if (!typeLine(p, sent, l, statements))
+            Operator::Settle(200);
+            BenchProgram::SentStatements sent;
+            // The bare receipts' numbers go down from far above the program's: the program numbers its
+            // next receipt after the highest one, which stays the first bare receipt's.
+            qint64 bareCode = 2140000000, bareNumber = 9000000;
+            int next = 0;
+            // Types Count lines on a new receipt; the first line apart.
+            const auto typeReceipt = [&](int Count, std::vector<Line> &First, std::vector<Line> &Others,
+                                         bool ShowFirst, int ShowLine) {
+                QString failed;
+                if (!newReceipt(failed)) {
+                    std::fprintf(stderr, "no new receipt: %s; messages: %s\n", qPrintable(failed),
+                                 qPrintable(Operator::Messages().join(u'|')));
                     return false;
-                if (i == 0) {
-                    TDataSet *h = receipt()->Data->BE;
-                    m.code = h->FieldByName(QStringLiteral("CODE"))->AsInteger();
-                    m.number = h->FieldByName(QStringLiteral("NUMERO"))->AsInteger();
                 }
-                const bool show = detail && ((i == 0 && ShowFirst) || i == ShowLine);
-                if (show)
-                    std::printf("line %d sent %lld statements (bare cost of each):\n", i + 1,
-                                qlonglong(statements.size()));
-                l.bare = bareLine(statements, m, show);
-                (i == 0 ? First : Others).push_back(l);
-            }
-            return true;
-        };
+                Mirror m;
+                m.bareCode = ++bareCode;
+                m.bareNumber = bareNumber--;
+                for (int i = 0; i < Count; ++i) {
+                    const Product &p = products.at(next++ % products.size());
+                    m.product = p.code;
+                    m.bareProduct = p.twin;
+                    Line l;
+                    QList<BenchStatement> statements;
+                    if (!typeLine(p, sent, l, statements))
+                        return false;
+                    if (i == 0) {
+                        TDataSet *h = receipt()->Data->BE;
+                        m.code = h->FieldByName(QStringLiteral("CODE"))->AsInteger();
+                        m.number = h->FieldByName(QStringLiteral("NUMERO"))->AsInteger();
+                    }
+                    const bool show = detail && ((i == 0 && ShowFirst) || i == ShowLine);
+                    if (show)
+                        std::printf("line %d sent %lld statements (bare cost of each):\n", i + 1,
+                                    qlonglong(statements.size()));
+                    l.bare = bareLine(statements, m, show);
+                    (i == 0 ? First : Others).push_back(l);
+                }
+                return true;
+            };
 
-        // A receipt typed before anything is measured: the first reads of the lists behind the line.
-        std::vector<Line> warmFirst, warmOthers;
-        if (!typeReceipt(smallLines, warmFirst, warmOthers, false, -1))
-            return 1;
-
-        std::vector<Line> first, others;
-        for (int r = 0; r < smallReceipts; ++r)
-            if (!typeReceipt(smallLines, first, others, r == 0, r == 0 ? 2 : -1))
+            // A receipt typed before anything is measured: the first reads of the lists behind the line.
+            std::vector<Line> warmFirst, warmOthers;
+            if (!typeReceipt(smallLines, warmFirst, warmOthers, false, -1))
                 return 1;
 
-        std::vector<Line> longFirst, longOthers;
-        if (!typeReceipt(longLines, longFirst, longOthers, false, longLines - 2))
-            return 1;
-        TDataSet *h = receipt()->Data->BE;
-        const int code = h->FieldByName(QStringLiteral("CODE"))->AsInteger();
-        const QVariantList check = Operator::Rows(QStringLiteral("SELECT COUNT(*), SUM(QTE), SUM(PUHT * QTE) FROM "
-                                                                 "DETAILSBR WHERE NBON=%1 AND PRODUIT<>2147483647")
-                                                      .arg(code))
-                                       .value(0);
-        std::printf("the long receipt holds %d lines, %g units, %g HT; its header says %s\n",
-                    check.value(0).toInt(), check.value(1).toDouble(), check.value(2).toDouble(),
-                    qPrintable(receipt()->MHT->text()));
-        if (check.value(0).toInt() != longLines)
-            std::fprintf(stderr, "the long receipt does not hold its %d lines\n", longLines);
+            std::vector<Line> first, others;
+            for (int r = 0; r < smallReceipts; ++r)
+                if (!typeReceipt(smallLines, first, others, r == 0, r == 0 ? 2 : -1))
+                    return 1;
 
-        std::vector<Line> all = longFirst;
-        all.insert(all.end(), longOthers.begin(), longOthers.end());
-        const std::vector<Line> firstHundred(all.begin(), all.begin() + 100), lastHundred(all.end() - 100, all.end());
-        report("first line of a new receipt (its header written with it)", first);
-        report("other lines of small receipts (lines 2 to 5)", others);
-        const QByteArray longOne = QByteArray::number(longLines) + "-line receipt";
-        report(longOne + ": a line among the first hundred", firstHundred);
-        report(longOne + ": a line among the last hundred", lastHundred);
-        double ours = 0, bare = 0;
-        for (const Line &l : all) {
-            ours += l.ms;
-            bare += l.bare;
-        }
-        std::printf("%s typed line by line: program %.2f s, bare %.2f s, ratio %.2f; budget 2x: %s; "
-                    "load %s\n",
-                    longOne.constData(), ours / 1000, bare / 1000, bare > 0 ? ours / bare : 0, bare > 0 && ours / bare <= 2 ? "OK" : "OVER",
-                    qPrintable(load()));
-        if (!Operator::Messages().isEmpty())
-            std::printf("messages shown: %s\n", qPrintable(Operator::Messages().join(u'|')));
-        return 0;
-    }, settings);
+            std::vector<Line> longFirst, longOthers;
+            if (!typeReceipt(longLines, longFirst, longOthers, false, longLines - 2))
+                return 1;
+            TDataSet *h = receipt()->Data->BE;
+            const int code = h->FieldByName(QStringLiteral("CODE"))->AsInteger();
+            const QVariantList check =
+                Operator::Rows(QStringLiteral("SELECT COUNT(*), SUM(QTE), SUM(PUHT * QTE) FROM "
+                                              "DETAILSBR WHERE NBON=%1 AND PRODUIT<>2147483647")
+                                   .arg(code))
+                    .value(0);
+            std::printf("the long receipt holds %d lines, %g units, %g HT; its header says %s\n",
+                        check.value(0).toInt(), check.value(1).toDouble(), check.value(2).toDouble(),
+                        qPrintable(receipt()->MHT->text()));
+            if (check.value(0).toInt() != longLines)
+                std::fprintf(stderr, "the long receipt does not hold its %d lines\n", longLines);
+
+            std::vector<Line> all = longFirst;
+            all.insert(all.end(), longOthers.begin(), longOthers.end());
+            const std::vector<Line> firstHundred(all.begin(), all.begin() + 100),
+                lastHundred(all.end() - 100, all.end());
+            report("first line of a new receipt (its header written with it)", first);
+            report("other lines of small receipts (lines 2 to 5)", others);
+            const QByteArray longOne = QByteArray::number(longLines) + "-line receipt";
+            report(longOne + ": a line among the first hundred", firstHundred);
+            report(longOne + ": a line among the last hundred", lastHundred);
+            double ours = 0, bare = 0;
+            for (const Line &l : all) {
+                ours += l.ms;
+                bare += l.bare;
+            }
+            std::printf("%s typed line by line: program %.2f s, bare %.2f s, ratio %.2f; budget 2x: %s; "
+                        "load %s\n",
+                        longOne.constData(), ours / 1000, bare / 1000, bare > 0 ? ours / bare : 0,
+                        bare > 0 && ours / bare <= 2 ? "OK" : "OVER", qPrintable(load()));
+            if (!Operator::Messages().isEmpty())
+                std::printf("messages shown: %s\n", qPrintable(Operator::Messages().join(u'|')));
+            return 0;
+        },
+        settings);
 }

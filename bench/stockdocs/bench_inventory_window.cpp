@@ -18,8 +18,9 @@
 // The count file holds one line per barcoded product (10,000 at most, as a scanner day's file).
 // Beside it, the bare cost of the same work: the count rows the import stored (read back from
 // the folder: every listed row gets one, as the global mode writes them) written by one
-// UPDATE OR INSERT prepared once, all in one transaction, then the same validation call. Budget: 2x the bare cost, for the import alone (from the file named, beside
-// the writes) and for the import and the validation together.
+// UPDATE OR INSERT prepared once, all in one transaction, then the same validation call. Budget: 2x the bare
+// cost, for the import alone (from the file named, beside the writes) and for the import and the validation
+// together.
 //
 // Usage: bench_inventory_window  (BENCH_REPEATS: runs, default 3; BENCH_DETAIL=1: the statements
 // the first import sent, by kind)
@@ -108,8 +109,8 @@ Engine engine(QSqlDatabase &Db)
         std::fprintf(stderr, "engine counters not read: %s\n", qPrintable(q.lastError().text()));
         return e;
     }
-    return {q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toLongLong(), q.value(3).toLongLong(),
-            q.value(4).toLongLong()};
+    return {q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toLongLong(),
+            q.value(3).toLongLong(), q.value(4).toLongLong()};
 }
 
 // Every table the validation writes read whole until a reading cleans no record version: in the
@@ -117,7 +118,8 @@ Engine engine(QSqlDatabase &Db)
 // otherwise fall on whichever side writes those pages next. The passes it took.
 int cleanUp(QSqlDatabase &Db)
 {
-    static const char *const written[] = {"STOCKINIT", "ECARTS_INVENTAIRE", "INPUTOUTPUT", "LOTS", "PRODUITS"};
+    static const char *const written[] = {"STOCKINIT", "ECARTS_INVENTAIRE", "INPUTOUTPUT", "LOTS",
+                                          "PRODUITS"};
     for (int pass = 1; pass <= 10; ++pass) {
         const Engine before = engine(Db);
         for (const char *table : written)
@@ -191,8 +193,9 @@ int main(int argc, char **argv)
         QHash<int, double> counted;
         {
             QSqlQuery q(bare);
-            q.exec(QStringLiteral("SELECT FIRST 10000 C.CODEBARRE, C.PRODUIT FROM CODEBARRE C JOIN PRODUITS P "
-                                  "ON P.CODE=C.PRODUIT WHERE P.NATURE IN (1, 2) ORDER BY C.PRODUIT"));
+            q.exec(
+                QStringLiteral("SELECT FIRST 10000 C.CODEBARRE, C.PRODUIT FROM CODEBARRE C JOIN PRODUITS P "
+                               "ON P.CODE=C.PRODUIT WHERE P.NATURE IN (1, 2) ORDER BY C.PRODUIT"));
             QFile f(countFile);
             if (!f.open(QIODevice::WriteOnly))
                 return 1;
@@ -217,8 +220,8 @@ int main(int argc, char **argv)
         TEcartsStocks &w = *window();
         std::printf("count list: %d rows\n", w.Data->Inventaire->RecordCount());
 
-        std::vector<double> imports, dialogs, importCpu, validations, afterMessage, ours, bareWrites, bareValidations,
-            bareRuns;
+        std::vector<double> imports, dialogs, importCpu, validations, afterMessage, ours, bareWrites,
+            bareValidations, bareRuns;
         for (int r = 0; r < repeats; ++r) {
             const QDate day = WorkingDate().addDays(-r - 1);
             // The count date chosen (its list read), the automatic page shown: untimed.
@@ -281,8 +284,10 @@ int main(int argc, char **argv)
             for (const CountRow &c : stored)
                 total += c.count.toDouble();
             if (stored.size() != w.Data->Inventaire->RecordCount() || total != fileTotal) {
-                std::fprintf(stderr, "the import stored %lld rows counting %.0f, for %d listed rows and %.0f counted\n",
-                             qlonglong(stored.size()), total, w.Data->Inventaire->RecordCount(), fileTotal);
+                std::fprintf(
+                    stderr,
+                    "the import stored %lld rows counting %.0f, for %d listed rows and %.0f counted\n",
+                    qlonglong(stored.size()), total, w.Data->Inventaire->RecordCount(), fileTotal);
                 return 1;
             }
             if (detail && r == 0) {
@@ -305,8 +310,8 @@ int main(int argc, char **argv)
             // cleans the versions the validation left, which the bare side leaves to the cleanup
             // before the next timed side.
             Engine ourPages;
-            const double validated = untilMessage(valider, QStringLiteral("Inventaire validé avec succès"), &after,
-                                                  [&] { ourPages = engine(bare) - ourStart; });
+            const double validated = untilMessage(valider, QStringLiteral("Inventaire validé avec succès"),
+                                                  &after, [&] { ourPages = engine(bare) - ourStart; });
             if (validated < 0)
                 return 1;
             afterMessage.push_back(after);
@@ -320,7 +325,8 @@ int main(int argc, char **argv)
             // program's counts are first withdrawn and deleted, untimed, so that both sides
             // validate the same date on the same folder.
             const QDateTime other(day, QTime(0, 0));
-            if (BareValue(bare, QStringLiteral("EXECUTE PROCEDURE DEVALIDER_INVENTAIRE(?)"), {other}).isNull() ||
+            if (BareValue(bare, QStringLiteral("EXECUTE PROCEDURE DEVALIDER_INVENTAIRE(?)"), {other})
+                    .isNull() ||
                 BareValue(bare, QStringLiteral("DELETE FROM STOCKINIT WHERE OPDATE=?"), {other}).isNull())
                 return 1;
             const int barePasses = cleanUp(bare);
@@ -332,8 +338,9 @@ int main(int argc, char **argv)
                 std::fprintf(stderr, "bare transaction: %s\n", qPrintable(bare.lastError().text()));
             {
                 QSqlQuery q(bare);
-                q.prepare(QStringLiteral("UPDATE OR INSERT INTO STOCKINIT (PRODUIT, OPDATE, LOT, Q1, T1) VALUES "
-                                         "(?, ?, ?, ?, ?) MATCHING (PRODUIT, OPDATE, LOT)"));
+                q.prepare(
+                    QStringLiteral("UPDATE OR INSERT INTO STOCKINIT (PRODUIT, OPDATE, LOT, Q1, T1) VALUES "
+                                   "(?, ?, ?, ?, ?) MATCHING (PRODUIT, OPDATE, LOT)"));
                 for (const CountRow &c : stored) {
                     q.addBindValue(c.produit);
                     q.addBindValue(other);
@@ -361,35 +368,40 @@ int main(int argc, char **argv)
             const Engine barePages = engine(bare) - bareStart;
             bareWrites.push_back(written);
             bareRuns.push_back(written + bareValidations.back());
-            std::printf("run %d: import %.0f ms (file named at %.0f ms, processor %.0f ms), validation %.0f ms "
-                        "(then %.0f ms once its message closed) | bare writes %.0f ms, validation %.0f ms\n",
-                        r + 1, imported, named, importCpu.back(), validated, after, written, bareValidations.back());
-            std::printf("  validations, pages written / changed / read, versions cleaned: program %lld / %lld / %lld, "
-                        "%lld | bare %lld / %lld / %lld, %lld (before them: %d and %d readings to clean up, %lld "
-                        "and %lld other transactions open)\n",
-                        ourPages.writes, ourPages.marks, ourPages.reads, ourPages.cleaned, barePages.writes,
-                        barePages.marks, barePages.reads, barePages.cleaned, passes, barePasses, ourStart.others,
-                        bareStart.others);
+            std::printf(
+                "run %d: import %.0f ms (file named at %.0f ms, processor %.0f ms), validation %.0f ms "
+                "(then %.0f ms once its message closed) | bare writes %.0f ms, validation %.0f ms\n",
+                r + 1, imported, named, importCpu.back(), validated, after, written, bareValidations.back());
+            std::printf(
+                "  validations, pages written / changed / read, versions cleaned: program %lld / %lld / "
+                "%lld, "
+                "%lld | bare %lld / %lld / %lld, %lld (before them: %d and %d readings to clean up, %lld "
+                "and %lld other transactions open)\n",
+                ourPages.writes, ourPages.marks, ourPages.reads, ourPages.cleaned, barePages.writes,
+                barePages.marks, barePages.reads, barePages.cleaned, passes, barePasses, ourStart.others,
+                bareStart.others);
         }
         const auto s = [](const std::vector<double> &v) { return BenchStats::of(v).median; };
-        std::printf("inventory window: %lld count rows; medians: import %.0f ms (of which the file dialog %.0f ms, "
-                    "processor %.0f ms), validation %.0f ms (then %.0f ms once its message closed); bare writes "
-                    "%.0f ms, validation %.0f ms\n",
-                    qlonglong(storedCounts(bare, WorkingDate().addDays(-1)).size()), s(imports), s(dialogs),
-                    s(importCpu), s(validations), s(afterMessage), s(bareWrites), s(bareValidations));
+        std::printf(
+            "inventory window: %lld count rows; medians: import %.0f ms (of which the file dialog %.0f ms, "
+            "processor %.0f ms), validation %.0f ms (then %.0f ms once its message closed); bare writes "
+            "%.0f ms, validation %.0f ms\n",
+            qlonglong(storedCounts(bare, WorkingDate().addDays(-1)).size()), s(imports), s(dialogs),
+            s(importCpu), s(validations), s(afterMessage), s(bareWrites), s(bareValidations));
         // The import alone beside the writes alone: what the operator waits for once the file is
         // named, the file dialog's share left out.
         std::vector<double> afterNamed;
         for (size_t i = 0; i < imports.size(); ++i)
             afterNamed.push_back(imports[i] - dialogs[i]);
-        BenchProgram::Print("inventory window: the count file imported (global mode), from its name entered in the "
-                            "file dialog to the grid painted",
-                            afterNamed, bareWrites, 2 * BenchStats::of(bareWrites).median,
-                            "budget 2x the bare writes");
+        BenchProgram::Print(
+            "inventory window: the count file imported (global mode), from its name entered in the "
+            "file dialog to the grid painted",
+            afterNamed, bareWrites, 2 * BenchStats::of(bareWrites).median, "budget 2x the bare writes");
         const double budget = 2 * BenchStats::of(bareRuns).median;
-        BenchProgram::Print("inventory window: the count file imported (global mode, click to the grid painted) "
-                            "and validated (click to the message painted)",
-                            ours, bareRuns, budget, "budget 2x the bare writes and validation");
+        BenchProgram::Print(
+            "inventory window: the count file imported (global mode, click to the grid painted) "
+            "and validated (click to the message painted)",
+            ours, bareRuns, budget, "budget 2x the bare writes and validation");
         return 0;
     });
 }

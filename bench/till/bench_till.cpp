@@ -140,8 +140,9 @@ int main(int argc, char **argv)
         // take it as the counter's take table -1.
         for (const char *table : {"(10, 'T1', 1, 101, 32768, 255)", "(11, 'T2', 1, 102, 32768, 255)"}) {
             QSqlQuery q(bare);
-            q.prepare(QStringLiteral("INSERT INTO TABLES (CODE, LIBELLE, SALLE, XY, COLOR, OCCUPIED) VALUES ") +
-                      QString::fromLatin1(table));
+            q.prepare(
+                QStringLiteral("INSERT INTO TABLES (CODE, LIBELLE, SALLE, XY, COLOR, OCCUPIED) VALUES ") +
+                QString::fromLatin1(table));
             if (!exec(q))
                 return 1;
         }
@@ -214,9 +215,10 @@ int main(int argc, char **argv)
             qLine(bare), qHeader(bare);
         // A new ticket as the till stores it: its number, its header, the header read back.
         qNumber.prepare(QStringLiteral("SELECT MAX(NUMERO) FROM BL WHERE EXERCICE=? AND COMPLEMENT=3"));
-        qTicket.prepare(QStringLiteral(
-            "INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, OPDATE, DT, COMMERCIAL, CLIENT, MP, NOTVA, PRIX, "
-            "PRINTED, TTABLE) VALUES (?, ?, 3, 1, CURRENT_DATE, CURRENT_TIMESTAMP, 1, ?, NULL, 0, 1, 0, 11)"));
+        qTicket.prepare(QStringLiteral("INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, OPDATE, DT, "
+                                       "COMMERCIAL, CLIENT, MP, NOTVA, PRIX, "
+                                       "PRINTED, TTABLE) VALUES (?, ?, 3, 1, CURRENT_DATE, "
+                                       "CURRENT_TIMESTAMP, 1, ?, NULL, 0, 1, 0, 11)"));
         qHeader.prepare(QStringLiteral("SELECT * FROM BL WHERE CODE=?"));
         const auto readAll = [](QSqlQuery &q) {
             while (q.next())
@@ -292,9 +294,10 @@ int main(int argc, char **argv)
         if (!bareHeader())
             return 1;
         // The barcode and its product in one read, as the till reads them.
-        qCb.prepare(QStringLiteral("SELECT C.PRODUIT, P.CODE, P.REF, P.D, P.NATURE, P.LOT, P.JUMELABLE, P.PRINTON "
-                                   "FROM CODEBARRE C LEFT JOIN PRODUITS P ON P.CODE = C.PRODUIT "
-                                   "WHERE C.CODEBARRE=?"));
+        qCb.prepare(
+            QStringLiteral("SELECT C.PRODUIT, P.CODE, P.REF, P.D, P.NATURE, P.LOT, P.JUMELABLE, P.PRINTON "
+                           "FROM CODEBARRE C LEFT JOIN PRODUITS P ON P.CODE = C.PRODUIT "
+                           "WHERE C.CODEBARRE=?"));
         qPrice.prepare(QStringLiteral("EXECUTE PROCEDURE GET_PRICE(?, ?, ?)"));
         qMax.prepare(QStringLiteral("SELECT MAX(NAUTO), MAX(ITEM) FROM DETAILBL WHERE BL=?"));
         qInsert.prepare(QStringLiteral(
@@ -304,8 +307,8 @@ int main(int argc, char **argv)
         if (!bareLine(1 + int(rng->bounded(products))))
             return 1;
 
-        std::vector<double> ours, first, bareTimes, bareFirst, oursWrites, firstWrites, bareWrites, bareFirstWrites,
-            oursCpu, firstCpu, bareCpu, bareFirstCpu;
+        std::vector<double> ours, first, bareTimes, bareFirst, oursWrites, firstWrites, bareWrites,
+            bareFirstWrites, oursCpu, firstCpu, bareCpu, bareFirstCpu;
         for (int i = 0; i < rounds; ++i) {
             const bool firstLine = i % perTicket == 0;
             if (i > 0 && firstLine && !newCounterTicket())
@@ -339,7 +342,8 @@ int main(int argc, char **argv)
             }
         }
         const Stats o = stats(ours), f = stats(first), b = stats(bareTimes), bf = stats(bareFirst);
-        std::printf("%zu lines, %zu of them the first of a ticket\n", ours.size() + first.size(), first.size());
+        std::printf("%zu lines, %zu of them the first of a ticket\n", ours.size() + first.size(),
+                    first.size());
         report("till line (Enter to line and total painted)", "program", o, "bare statements", &b, 16);
         report("first line of a counter ticket", "program", f, "bare statements", &b, 16);
         report("first line of a counter ticket", "program", f, "bare first line", &bf, 16);

@@ -27,8 +27,7 @@ void RememberNetworkComputer(const QString &name);
 
 // The database login. A setting of the workstation whose default is the original's;
 // it is never shown or logged.
-struct DatabaseLogin
-{
+struct DatabaseLogin {
     QString user;
     QString password;
 };
@@ -36,8 +35,7 @@ DatabaseLogin DatabaseLoginSetting();
 
 // The connection target of a folder: host (empty: this computer, opened embedded)
 // and the database path on that host.
-struct DatabaseTarget
-{
+struct DatabaseTarget {
     QString host;
     QString path;
 };

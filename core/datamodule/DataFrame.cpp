@@ -77,10 +77,10 @@ int TDataFrame::NextNumber(const QString &Table, const QString &Where, const QVa
 int TDataFrame::NextKey(const QString &Table, const QString &KeyField)
 {
     const QVariant max =
-        CommittedReads::FirstRow(TDM::SQLConName,
-                                 QStringLiteral("SELECT MAX(%1)\rFROM %2").arg(QuoteIdentifier(KeyField),
-                                                                               QuoteIdentifier(Table)),
-                                 {}, 1)
+        CommittedReads::FirstRow(
+            TDM::SQLConName,
+            QStringLiteral("SELECT MAX(%1)\rFROM %2").arg(QuoteIdentifier(KeyField), QuoteIdentifier(Table)),
+            {}, 1)
             .value(0);
     return max.isNull() ? -2147483647 : max.toInt() + 1;
 }

@@ -6,18 +6,18 @@
 // Paths use "/" and folders always end with "/".
 
 // File kinds, set by the main routine.
-extern QString DbExt;        // "QVB"
-extern QString DotDbExt;     // ".QVB"
-extern QString CopyExt;      // "QVK"
-extern QString DbFileKind;   // "QVB_File"
-extern QString LinkExt;      // "qvl"
+extern QString DbExt;      // "QVB"
+extern QString DotDbExt;   // ".QVB"
+extern QString CopyExt;    // "QVK"
+extern QString DbFileKind; // "QVB_File"
+extern QString LinkExt;    // "qvl"
 // The program's web address: the home screen's logo opens it, printed documents name it
 // (none: neither does).
 extern QString WebAddress;
 // The currency text of the program's number formats: the company's CURRENCY when it is
 // not blank, else the locale's symbol (set whenever the navigator's buttons change).
 extern QString CurrencyString;
-extern QString CopyTempExt;  // "QVK.IP"
+extern QString CopyTempExt; // "QVK.IP"
 
 // Set at start.
 extern QString ExeFolder;     // folder of the program, ending with "/"
@@ -33,8 +33,8 @@ extern QString DbFolder;
 extern QString DbName;
 
 // Sign-in state.
-extern int UserCode;      // 0 nobody, 1 the administrator
-extern int CurrentYear;   // the open fiscal year
+extern int UserCode;    // 0 nobody, 1 the administrator
+extern int CurrentYear; // the open fiscal year
 extern int DBVersion;
 extern bool DataSetsOpen;
 // The CODE of the last delivery note or till ticket, invoice and customer order saved since

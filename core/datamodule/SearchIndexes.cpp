@@ -12,38 +12,42 @@ const TSearchIndex SearchIndexes[27] = {
     {"IDX_CLIENTS_PRINCIPAL_CI", "CLIENTS", "LOWER(PRINCIPAL)", "Index de recherche des tiers (code)"},
     {"IDX_CLIENTS_RSOUNOM_CI", "CLIENTS", "LOWER(RSOUNOM)", "Index de recherche des tiers (nom)"},
     {"DETAILSBCC_PRODUIT", "DETAILSBCC", "PRODUIT", "Index des lignes de commandes client (produit)", false},
-    {"DETAILSBCF_PRODUIT", "DETAILSBCF", "PRODUIT", "Index des lignes de commandes fournisseur (produit)", false},
+    {"DETAILSBCF_PRODUIT", "DETAILSBCF", "PRODUIT", "Index des lignes de commandes fournisseur (produit)",
+     false},
     {"IDX_DETAILBL_DESC", "DETAILBL", "BL, NAUTO", "Index des lignes de bons (fin de liste)", false, true},
     {"REGLEMENT_C_OPDATE", "REGLEMENT_C", "OPDATE, NUMERO, CODE", "Index des règlements client", false},
-    {"REGLEMENT_C_OPDATE_DESC", "REGLEMENT_C", "OPDATE, NUMERO, CODE", "Index des règlements client (fin de liste)",
-     false, true},
+    {"REGLEMENT_C_OPDATE_DESC", "REGLEMENT_C", "OPDATE, NUMERO, CODE",
+     "Index des règlements client (fin de liste)", false, true},
     {"REGLEMENT_F_OPDATE", "REGLEMENT_F", "OPDATE, NUMERO, CODE", "Index des règlements fournisseur", false},
     {"REGLEMENT_F_OPDATE_DESC", "REGLEMENT_F", "OPDATE, NUMERO, CODE",
      "Index des règlements fournisseur (fin de liste)", false, true},
     {"BL_NUMERO_DESC", "BL", "NUMERO, OPDATE", "Index des bons et factures (fin de liste)", false, true},
-    {"BL_DETAIL_NUMERO_DESC", "BL", "DETAIL, NUMERO, OPDATE", "Index des factures (par type et numéro)", false,
-     true},
+    {"BL_DETAIL_NUMERO_DESC", "BL", "DETAIL, NUMERO, OPDATE", "Index des factures (par type et numéro)",
+     false, true},
     {"BCC_NUMERO_DESC", "BCC", "NUMERO, OPDATE", "Index des commandes client (fin de liste)", false, true},
-    {"DEVIS_NATURE_NUMERO_DESC", "DEVIS", "NATURE, NUMERO, OPDATE", "Index des devis (fin de liste)", false, true},
-    {"BE_NUMERO_DESC", "BE", "NUMERO, OPDATE", "Index des bons d'entrée et factures d'achat (fin de liste)", false,
+    {"DEVIS_NATURE_NUMERO_DESC", "DEVIS", "NATURE, NUMERO, OPDATE", "Index des devis (fin de liste)", false,
      true},
+    {"BE_NUMERO_DESC", "BE", "NUMERO, OPDATE", "Index des bons d'entrée et factures d'achat (fin de liste)",
+     false, true},
     {"BS_NUMERO_DESC", "BS", "NUMERO, OPDATE", "Index des bons de sortie (fin de liste)", false, true},
-    {"BCF_NUMERO_DESC", "BCF", "NUMERO, OPDATE", "Index des commandes fournisseur (fin de liste)", false, true},
-    {"RF_NUMERO_DESC", "RF", "NUMERO, OPDATE", "Index des retours et avoirs fournisseur (fin de liste)", false,
+    {"BCF_NUMERO_DESC", "BCF", "NUMERO, OPDATE", "Index des commandes fournisseur (fin de liste)", false,
      true},
-    {"RL_NATURE_NUMERO_DESC", "RL", "NATURE, NUMERO, OPDATE", "Index des retours et avoirs client (fin de liste)",
+    {"RF_NUMERO_DESC", "RF", "NUMERO, OPDATE", "Index des retours et avoirs fournisseur (fin de liste)",
      false, true},
-    {"BCC_ETAT_NUMERO_DESC", "BCC", "ETAT, NUMERO, OPDATE", "Index des commandes client (par état, fin de liste)",
-     false, true},
+    {"RL_NATURE_NUMERO_DESC", "RL", "NATURE, NUMERO, OPDATE",
+     "Index des retours et avoirs client (fin de liste)", false, true},
+    {"BCC_ETAT_NUMERO_DESC", "BCC", "ETAT, NUMERO, OPDATE",
+     "Index des commandes client (par état, fin de liste)", false, true},
     {"PV_NUMERO_DESC", "PV", "NUMERO, OPDATE", "Index des PV de sortie (fin de liste)", false, true},
     {"CF_NUMERO_DESC", "CF", "NUMERO, OPDATE", "Index des cessions faites (fin de liste)", false, true},
-    {"CR_NUMERO_DESC", "CR", "EXERCICE, NUMERO, OPDATE", "Index des cessions reçues (fin de liste)", false, true},
-    {"REINTEGRATION_NUMERO_DESC", "REINTEGRATION", "NUMERO, OPDATE", "Index des bons de réintégration (fin de liste)",
-     false, true},
+    {"CR_NUMERO_DESC", "CR", "EXERCICE, NUMERO, OPDATE", "Index des cessions reçues (fin de liste)", false,
+     true},
+    {"REINTEGRATION_NUMERO_DESC", "REINTEGRATION", "NUMERO, OPDATE",
+     "Index des bons de réintégration (fin de liste)", false, true},
     {"REINTEGRATIONS_REINTEGRATION", "REINTEGRATIONS", "REINTEGRATION",
      "Index des lignes de bons de réintégration (bon)", false},
-    {"FABRICATION_NUMERO_DESC", "FABRICATION", "NUMERO, OPDATE", "Index des bons de production (fin de liste)", false,
-     true},
+    {"FABRICATION_NUMERO_DESC", "FABRICATION", "NUMERO, OPDATE",
+     "Index des bons de production (fin de liste)", false, true},
 };
 
 qint64 AttachmentId(QSqlDatabase db)
@@ -98,13 +102,13 @@ QStringList AddMissingSearchIndexes(QSqlDatabase db, const QList<qint64> &ownAtt
             continue;
         if (progress)
             progress(QString::fromUtf8(ix.Caption));
-        const QString sql = present.contains(name)
-                                ? QStringLiteral("ALTER INDEX %1 ACTIVE").arg(name)
-                                : QStringLiteral("CREATE %1INDEX %2 ON %3 %4(%5)")
-                                      .arg(ix.Descending ? QStringLiteral("DESCENDING ") : QString(), name,
-                                           QLatin1String(ix.Table),
-                                           ix.Computed ? QStringLiteral("COMPUTED BY ") : QString(),
-                                           QLatin1String(ix.Expression));
+        const QString sql =
+            present.contains(name)
+                ? QStringLiteral("ALTER INDEX %1 ACTIVE").arg(name)
+                : QStringLiteral("CREATE %1INDEX %2 ON %3 %4(%5)")
+                      .arg(ix.Descending ? QStringLiteral("DESCENDING ") : QString(), name,
+                           QLatin1String(ix.Table), ix.Computed ? QStringLiteral("COMPUTED BY ") : QString(),
+                           QLatin1String(ix.Expression));
         if (!db.transaction())
             break;
         bool ok = false;

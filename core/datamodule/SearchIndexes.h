@@ -23,12 +23,11 @@ extern const TSearchIndex SearchIndexes[27];
 
 // A folder made before these indexes existed has the same structure version as a new one
 // and still works without them, but every keystroke, or every opening of those lists, then
-// reads the whole table on the server. Opening it builds the ones it lacks (and switches an inactive one back on),
-// once, each in a transaction of its own, and only while no other workstation is connected:
-// building an index reads the whole table and holds it. `ownAttachments` are this program's
-// other connections to the folder; `progress` is told each index before it is built.
-// Returns the names built; a refusal leaves the folder as it was, to be tried again at the
-// next opening.
+// reads the whole table on the server. Opening it builds the ones it lacks (and switches an inactive one back
+// on), once, each in a transaction of its own, and only while no other workstation is connected: building an
+// index reads the whole table and holds it. `ownAttachments` are this program's other connections to the
+// folder; `progress` is told each index before it is built. Returns the names built; a refusal leaves the
+// folder as it was, to be tried again at the next opening.
 QStringList AddMissingSearchIndexes(QSqlDatabase db, const QList<qint64> &ownAttachments,
                                     const std::function<void(const QString &Caption)> &progress = {});
 

@@ -100,14 +100,14 @@ public:
     class TStoredProc *MYPROC = nullptr;
     class TSimpleDataSet *Agents = nullptr; // the signed-in user's row (without the password)
     TSimpleDataSet *Users = nullptr, *Produits = nullptr, *Emballages = nullptr, *Familles = nullptr,
-                   *Couleurs = nullptr, *Taille = nullptr, *Marques = nullptr, *TPrix = nullptr, *TCasse = nullptr,
-                   *TIC = nullptr, *MP = nullptr, *Devises = nullptr, *FJ = nullptr, *Secteurs = nullptr,
-                   *Regions = nullptr, *PCX = nullptr, *PFX = nullptr, *Caisses = nullptr, *Lots = nullptr,
-                   *CB = nullptr, *Charges = nullptr, *ChargesBE = nullptr, *Facture = nullptr,
-                   *Itineraires = nullptr, *PT = nullptr, *TC = nullptr, *Chauffeurs = nullptr,
-                   *Flotte = nullptr, *MX = nullptr, *Tables = nullptr, *Delegates = nullptr,
-                   *DELEGUES = nullptr, *Fournisseurs = nullptr, *Tiers = nullptr, *Groupes = nullptr,
-                   *Serveurs = nullptr;
+                   *Couleurs = nullptr, *Taille = nullptr, *Marques = nullptr, *TPrix = nullptr,
+                   *TCasse = nullptr, *TIC = nullptr, *MP = nullptr, *Devises = nullptr, *FJ = nullptr,
+                   *Secteurs = nullptr, *Regions = nullptr, *PCX = nullptr, *PFX = nullptr,
+                   *Caisses = nullptr, *Lots = nullptr, *CB = nullptr, *Charges = nullptr,
+                   *ChargesBE = nullptr, *Facture = nullptr, *Itineraires = nullptr, *PT = nullptr,
+                   *TC = nullptr, *Chauffeurs = nullptr, *Flotte = nullptr, *MX = nullptr, *Tables = nullptr,
+                   *Delegates = nullptr, *DELEGUES = nullptr, *Fournisseurs = nullptr, *Tiers = nullptr,
+                   *Groupes = nullptr, *Serveurs = nullptr;
     // Tag -1: opened from the "LocateQueries" templates at sign-in or on demand.
     TSimpleDataSet *Depots = nullptr, *Destinations = nullptr, *PX = nullptr, *ATX = nullptr, *MH = nullptr,
                    *CaissesBanques = nullptr, *CTX = nullptr, *TX = nullptr, *Units = nullptr,
@@ -129,7 +129,6 @@ private:
     bool m_sharedDataSetsCreated = CreateSharedDataSets();
 
 public:
-
     // ---- Posting handlers and error translation (TDM_Posting.cpp, TDM_Errors.cpp) ----
     // Applies a posted record at once (AfterPost): repairs key and number clashes, merges a
     // record changed meanwhile on the server, re-reads the record; a refusal comes back as an
@@ -150,8 +149,10 @@ public:
                          TReconcileAction &Action);
     void AUTOERRORS(TClientDataSet *DataSet, EReconcileError &E, TUpdateKind UpdateKind,
                     TReconcileAction &Action);
-    void U_Error(TClientDataSet *DataSet, EReconcileError &E, TUpdateKind UpdateKind, TReconcileAction &Action);
-    void NoErrors(TClientDataSet *DataSet, EReconcileError &E, TUpdateKind UpdateKind, TReconcileAction &Action);
+    void U_Error(TClientDataSet *DataSet, EReconcileError &E, TUpdateKind UpdateKind,
+                 TReconcileAction &Action);
+    void NoErrors(TClientDataSet *DataSet, EReconcileError &E, TUpdateKind UpdateKind,
+                  TReconcileAction &Action);
     void AReconcileError(TClientDataSet *DataSet, EReconcileError &E, TUpdateKind UpdateKind,
                          TReconcileAction &Action);
     // The generic code lists (a live query over GC): post and delete errors.
@@ -159,13 +160,13 @@ public:
     void TreatDeleted(TDataSet *DataSet, EDatabaseError &E, TDataAction &Action);
     // The handler profiles forms attach to their client datasets.
     enum TPostingProfile {
-        ppIncrementedKeys,    // SAUVEGARDE, AfterDelete, VAUTOERRORS, AUTOERRORS
-        ppMasterData,         // SAUVEGARDE, AfterDelete, RandomValues, ReconcileError
-        ppRandomKeys,         // SAUVEGARDE, AfterDelete, RandomValues, RandomReconcile
-        ppPlainTables,        // SAUVEGARDE, AfterDelete, NoErrors
-        ppDuplicatesSkipped,  // SAUVEGARDE, AfterDelete, ChImportPostError, NoErrors
+        ppIncrementedKeys,     // SAUVEGARDE, AfterDelete, VAUTOERRORS, AUTOERRORS
+        ppMasterData,          // SAUVEGARDE, AfterDelete, RandomValues, ReconcileError
+        ppRandomKeys,          // SAUVEGARDE, AfterDelete, RandomValues, RandomReconcile
+        ppPlainTables,         // SAUVEGARDE, AfterDelete, NoErrors
+        ppDuplicatesSkipped,   // SAUVEGARDE, AfterDelete, ChImportPostError, NoErrors
         ppMaintenanceVouchers, // SAUVEGARDE, AfterDelete, RandomValues, U_Error
-        ppReportCriteria      // SAUVEGARDE, AfterDelete, APostError, AReconcileError
+        ppReportCriteria       // SAUVEGARDE, AfterDelete, APostError, AReconcileError
     };
     void AttachPostingHandlers(TClientDataSet *DataSet, TPostingProfile Profile, bool WithAfterDelete = true);
     // The generic code lists' profile on their query (post and delete errors only).
@@ -223,7 +224,6 @@ private:
     bool m_dataModuleHandlersWired = WireDataModuleHandlers();
 
 public:
-
     // ---- Report criteria (TDM_Reports.cpp) ---------------------------------------------
     // Writes the criteria record Events as a new EVENTS row (through A) and copies the
     // row's CODE back into Events.CODE. Raises when the row cannot be written.
@@ -280,7 +280,6 @@ public:
     // Removes the first column of FieldName; the grid keeps its width.
     static void DeleteGridColumn(TProGrid *Grid, const QString &FieldName);
     static void DeleteGridColumn(QTableView *Grid, const QString &FieldName);
-
 
 signals:
     // The caption of the main window's folder button follows the connection.

@@ -580,8 +580,9 @@ int TDM::ChooseOpenYear(bool Admin, const QVariant &Courant, const QVariant &Exe
     // A user with no year recorded yet (a new folder's first sign-in) simply opens the latest:
     // only a recorded year the folder no longer holds is worth telling.
     if (Note && asked != 0) {
-        *Note = QStringLiteral("L'exercice %1 est en dehors des exercices du dossier").arg(asked) +
-                QStringLiteral(" (%1 à %2) : l'exercice %3 est ouvert.").arg(FirstYear).arg(LastYear).arg(year);
+        *Note =
+            QStringLiteral("L'exercice %1 est en dehors des exercices du dossier").arg(asked) +
+            QStringLiteral(" (%1 à %2) : l'exercice %3 est ouvert.").arg(FirstYear).arg(LastYear).arg(year);
     }
     return year;
 }

@@ -318,9 +318,10 @@ void CommitAction(TActionTransaction &Action)
     } catch (const EDatabaseError &e) {
         QString text = KnownErrorText(e.Message);
         if (text.isEmpty())
-            text = QStringLiteral("La base de données n'a pas pu enregistrer votre saisie (connexion perdue, disque "
-                                  "plein ou conflit avec un autre poste) : rien n'a été enregistré.\rVotre saisie "
-                                  "est conservée : réessayez.");
+            text = QStringLiteral(
+                "La base de données n'a pas pu enregistrer votre saisie (connexion perdue, disque "
+                "plein ou conflit avec un autre poste) : rien n'a été enregistré.\rVotre saisie "
+                "est conservée : réessayez.");
         throw Exception(text);
     }
 }
@@ -421,7 +422,8 @@ void TDM::ReconcileError(TClientDataSet *DataSet, EReconcileError &E, TUpdateKin
                 const QVariant frclt = fieldNew(DataSet, QStringLiteral("FRCLT"));
                 setNew(DataSet, QStringLiteral("NUMCLIENT"),
                        SelectValue(SQLConName,
-                                   QStringLiteral("SELECT COALESCE(MAX(NUMCLIENT), 0) + 1 FROM CLIENTS WHERE FRCLT=?"),
+                                   QStringLiteral(
+                                       "SELECT COALESCE(MAX(NUMCLIENT), 0) + 1 FROM CLIENTS WHERE FRCLT=?"),
                                    {frclt})
                            .toInt());
             } else if (tag == 1 && CompanyInt(QStringLiteral("FORMAT_TIERS")) > 0) {
@@ -429,8 +431,9 @@ void TDM::ReconcileError(TClientDataSet *DataSet, EReconcileError &E, TUpdateKin
                 // next free one; the typed card is kept.
                 const QString code = CodeTiers(DataSet);
                 if (code.isEmpty()) {
-                    PendingMessage = QStringLiteral("Le programme ne peut pas affecter un code automatique à ce "
-                                                    "tiers\rLa création du tiers est abandonnée");
+                    PendingMessage =
+                        QStringLiteral("Le programme ne peut pas affecter un code automatique à ce "
+                                       "tiers\rLa création du tiers est abandonnée");
                     Action = raSkip;
                 } else {
                     setNew(DataSet, QStringLiteral("PRINCIPAL"), code);

@@ -167,8 +167,9 @@ void GetPrice(int Customer, int Product, int Tariff, PriceResult &R)
     // Asked at every line typed: the procedure only reads, and is kept prepared.
     QVector<QVariant> out;
     try {
-        out = CommittedReads::FirstRow(TDM::SQLConName, QStringLiteral("EXECUTE PROCEDURE GET_PRICE(?, ?, ?)"),
-                                       {Customer, Product, Tariff}, 4);
+        out =
+            CommittedReads::FirstRow(TDM::SQLConName, QStringLiteral("EXECUTE PROCEDURE GET_PRICE(?, ?, ?)"),
+                                     {Customer, Product, Tariff}, 4);
     } catch (const Exception &) {
         R.Prix = 0;
         R.Remise = 0;
@@ -321,8 +322,8 @@ QHash<QString, int> ProductsOfBarcodes(const QStringList &Texts)
     QStringList markers;
     for (int i = 0; i < Batch; ++i)
         markers << QStringLiteral("CAST(? AS VARCHAR(%1))").arg(Widest);
-    const QString sql =
-        QStringLiteral("SELECT CODEBARRE, PRODUIT FROM CODEBARRE WHERE CODEBARRE IN (%1)").arg(markers.join(u','));
+    const QString sql = QStringLiteral("SELECT CODEBARRE, PRODUIT FROM CODEBARRE WHERE CODEBARRE IN (%1)")
+                            .arg(markers.join(u','));
     for (qsizetype from = 0; from < codes.size(); from += Batch) {
         QVariantList values;
         for (qsizetype i = from; i < from + Batch; ++i)

@@ -41,8 +41,8 @@ struct PriceResult {
     double QX = 0;
 };
 // The customer's price of a product at a tariff (GET_PRICE), rounded to the company's
-// decimals (the price excluding tax of a price typed including tax is kept whole). Raises "... ne peut pas exécuter la procédure de recherche de prix de vente."
-// when the procedure fails (R is then 0, 0, -1, 0).
+// decimals (the price excluding tax of a price typed including tax is kept whole). Raises "... ne peut pas
+// exécuter la procédure de recherche de prix de vente." when the procedure fails (R is then 0, 0, -1, 0).
 void GetPrice(int Customer, int Product, int Tariff, PriceResult &R);
 // The last sale price of a product to a customer (DPV), rounded to the price decimals.
 double LastSalePrice(int Customer, int Product);

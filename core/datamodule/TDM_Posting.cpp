@@ -52,7 +52,7 @@ bool sameValue(const QVariant &a, const QVariant &b)
 // The last refusal a dataset's reconcile handler saw during one apply.
 struct Refusal {
     bool Seen = false;
-    bool Lost = false; // the connection went, not a refusal of the record
+    bool Lost = false;     // the connection went, not a refusal of the record
     bool Conflict = false; // another workstation changed the same row meanwhile
     QString Message;
     int Code = 0;
@@ -66,7 +66,8 @@ constexpr int MaxConflictRetries = 6;
 // The engine's words when another transaction changed (or holds) the row the write needs.
 bool isLockConflict(const QString &ServerText)
 {
-    for (const char *w : {"deadlock", "lock conflict", "update conflicts with concurrent", "concurrent transaction"})
+    for (const char *w :
+         {"deadlock", "lock conflict", "update conflicts with concurrent", "concurrent transaction"})
         if (ServerText.contains(QLatin1String(w), Qt::CaseInsensitive))
             return true;
     return false;
@@ -381,8 +382,9 @@ void TDM::SAUVEGARDE(TDataSet *DataSet)
             // Inside an operator action the write is tried again in a new transaction, which
             // sees what the other workstation committed; one that wrote something already
             // cannot start again without losing it.
-            const bool again = ++conflicts <= MaxConflictRetries &&
-                               (!TActionTransaction::Active(connection) || RenewActionTransaction(connection));
+            const bool again =
+                ++conflicts <= MaxConflictRetries &&
+                (!TActionTransaction::Active(connection) || RenewActionTransaction(connection));
             if (!again) {
                 PendingMessage = PostRefusedText(last.Message);
                 raisePending(D);

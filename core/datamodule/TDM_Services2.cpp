@@ -83,7 +83,8 @@ void TDM::CheckClientFields(int Code)
 
     QSqlQuery q(ConnectionByName(SQLConName));
     q.setForwardOnly(true);
-    if (!Statements::Prepare(q, 
+    if (!Statements::Prepare(
+            q,
             QStringLiteral("SELECT FRCLT, ADRESSE, NRC, AI, MF, NIS, DECOUPAGE, REGION, FAMILLE, ACTIVITY\r"
                            "FROM CLIENTS\rWHERE CODE=?")))
         RaiseSqlError(q.lastError());
@@ -339,4 +340,3 @@ void TDM::UnhookFieldLinks(QObject *Owner)
             UnhookComponents(c);
     }
 }
-

@@ -61,14 +61,18 @@ void TTarifsF::TPRIXBeforeDelete(TDataSet *DataSet)
     // The database refuses it too; asking first keeps the operator's message plain.
     const QVariant used = SelectValue(
         TDM::SQLConName,
-        QStringLiteral("SELECT 1 FROM RDB$DATABASE WHERE EXISTS (SELECT 1 FROM PRIXPRODUITS WHERE TARIF = ?)\n"
-                       "OR EXISTS (SELECT 1 FROM TAUXFAMILLE WHERE TARIF = ?) OR EXISTS (SELECT 1 FROM CLIENTS WHERE PRIX = ?)\n"
-                       "OR EXISTS (SELECT 1 FROM BL WHERE PRIX = ?) OR EXISTS (SELECT 1 FROM BCC WHERE PRIX = ?)\n"
-                       "OR EXISTS (SELECT 1 FROM DEVIS WHERE PRIX = ?) OR EXISTS (SELECT 1 FROM FACTURE WHERE PRIX = ?)"),
+        QStringLiteral(
+            "SELECT 1 FROM RDB$DATABASE WHERE EXISTS (SELECT 1 FROM PRIXPRODUITS WHERE TARIF = ?)\n"
+            "OR EXISTS (SELECT 1 FROM TAUXFAMILLE WHERE TARIF = ?) OR EXISTS (SELECT 1 FROM CLIENTS WHERE "
+            "PRIX = ?)\n"
+            "OR EXISTS (SELECT 1 FROM BL WHERE PRIX = ?) OR EXISTS (SELECT 1 FROM BCC WHERE PRIX = ?)\n"
+            "OR EXISTS (SELECT 1 FROM DEVIS WHERE PRIX = ?) OR EXISTS (SELECT 1 FROM FACTURE WHERE PRIX = "
+            "?)"),
         {code, code, code, code, code, code, code});
     if (!used.isNull())
-        throw Exception(QStringLiteral("Il est impossible de supprimer ce tarif.\rDes prix de produits, des clients "
-                                       "ou des documents l'utilisent."));
+        throw Exception(
+            QStringLiteral("Il est impossible de supprimer ce tarif.\rDes prix de produits, des clients "
+                           "ou des documents l'utilisent."));
 }
 
 QString TTarifsF::PricingModeText(const QVariant &Nature)

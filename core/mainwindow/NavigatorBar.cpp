@@ -211,8 +211,8 @@ void NavigatorBar::placeRightButtons()
         if (b != navOptions && !b->isHidden())
             leftEnd = qMax(leftEnd, b->x() + b->width());
     const int fullWidth = 80;
-    const bool roomy = width() - 3 - ToutFermer->width() - CloseBtn->width() - RightArrow->width() - fullWidth >
-                       leftEnd + 4;
+    const bool roomy =
+        width() - 3 - ToutFermer->width() - CloseBtn->width() - RightArrow->width() - fullWidth > leftEnd + 4;
     if (roomy != !LeftArrow->Caption().isEmpty()) {
         LeftArrow->setCaption(roomy ? QStringLiteral("Précédent") : QString());
         LeftArrow->setPicture(standardPicture(roomy ? -1 : int(QStyle::SP_ArrowLeft)));

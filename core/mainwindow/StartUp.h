@@ -65,4 +65,3 @@ void RememberFolder(const FolderLocation &location);
 
 // Same folder, compared as the program always has: without regard to letter case.
 bool SameFolder(const FolderLocation &a, const FolderLocation &b, const QString &dotExt);
-

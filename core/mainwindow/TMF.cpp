@@ -360,7 +360,8 @@ void TMF::ForceEnable()
     // its opening moved meanwhile (the tab row, the home screen hidden).
     QWidget *form = CurrentSheet ? CurrentSheet->Fenetre.data() : nullptr;
     QWidget *focused = QApplication::focusWidget();
-    if (form && form->isVisible() && !QApplication::activeModalWidget() && (!focused || !form->isAncestorOf(focused)))
+    if (form && form->isVisible() && !QApplication::activeModalWidget() &&
+        (!focused || !form->isAncestorOf(focused)))
         FocusForm(form);
 }
 

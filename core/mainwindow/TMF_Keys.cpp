@@ -225,7 +225,8 @@ bool TMF::AnswersEnterItself(QWidget *c, Qt::KeyboardModifiers Shift)
                 return spin->property("OwnKeyHandler").toBool();
         }
         if (auto *spin = qobject_cast<QAbstractSpinBox *>(w)) {
-            if (auto *edit = spin->findChild<QLineEdit *>(); edit && Listened(edit, &QLineEdit::returnPressed))
+            if (auto *edit = spin->findChild<QLineEdit *>();
+                edit && Listened(edit, &QLineEdit::returnPressed))
                 return true;
         }
     }

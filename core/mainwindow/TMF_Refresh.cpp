@@ -147,7 +147,8 @@ private:
         k = Always;
         const QVariant plain = SelectValue(
             TDM::SQLConName,
-            QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ? AND RDB$VIEW_BLR IS NULL"),
+            QStringLiteral(
+                "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ? AND RDB$VIEW_BLR IS NULL"),
             {table});
         if (plain.toInt() != 1)
             return k;

@@ -431,8 +431,8 @@ void RegisterCommandRights(TMF *MainWindow)
         if (c->property("Tag").toInt() <= 0)
             continue;
         const QString cmd = c->property("Command").toString();
-        const QString cls = cmd == QLatin1String("AssociesClick") ? QStringLiteral("TPartnersF")
-                                                                   : TMF::CommandFormClass(cmd);
+        const QString cls =
+            cmd == QLatin1String("AssociesClick") ? QStringLiteral("TPartnersF") : TMF::CommandFormClass(cmd);
         if (!cls.isEmpty())
             RegisterWindowRights(cls, rightOf(c));
     }

@@ -177,10 +177,7 @@ QBoxLayout *TMenuFrame::buildUserBox()
         QStringLiteral("Users"), QStringLiteral("Utilisateurs"), [] { MF->Utilisateurs(); }, true);
     speed(
         QStringLiteral("ChangePassWord"), QStringLiteral("Mot de passe"),
-        [] {
-            Service<IFolderDialogs>::Get()->ChangeUserPassword(UserCode, UserCode);
-        },
-        false);
+        [] { Service<IFolderDialogs>::Get()->ChangeUserPassword(UserCode, UserCode); }, false);
     speed(
         QStringLiteral("CloseSessionMenu"), QStringLiteral("Fermer la session"),
         [] { Service<ISession>::Get()->CloseDataSets(); }, false);
@@ -414,9 +411,9 @@ void TMenuFrame::PrepareText(const QString &T2)
             QStringLiteral("<p>&nbsp;</p><p align=\"center\" style=\"color:#FFFFFF; font-family:'Garamond'; "
                            "font-size:14pt; font-style:italic;\">%1</p>")
                 .arg(Html(T2));
-    } else if (DataSetAccess *ds = DataSets(); ds && ds->Shared(QStringLiteral("Entreprise")) &&
-                                               ds->StateOf(ds->Shared(QStringLiteral("Entreprise"))) !=
-                                                   DataSetAccess::stInactive) {
+    } else if (DataSetAccess *ds = DataSets();
+               ds && ds->Shared(QStringLiteral("Entreprise")) &&
+               ds->StateOf(ds->Shared(QStringLiteral("Entreprise"))) != DataSetAccess::stInactive) {
         TDataSet *company = ds->Shared(QStringLiteral("Entreprise"));
         LogoEntreprise->show();
         QString rs;
@@ -429,14 +426,10 @@ void TMenuFrame::PrepareText(const QString &T2)
                            "font-weight:bold; margin:0;\">%2</p>");
         html = line.arg(QStringLiteral("#FFFF00"), Html(rs.trimmed()));
         const QString abrv =
-            ds->FieldValue(company, QStringLiteral("ABRV_RAISON_SOCIALE"))
-                .toString()
-                .trimmed();
+            ds->FieldValue(company, QStringLiteral("ABRV_RAISON_SOCIALE")).toString().trimmed();
         if (!abrv.isEmpty())
             html += line.arg(QStringLiteral("#FFFFFF"), Html(abrv));
-        const QString adr = ds->FieldValue(company, QStringLiteral("ADRESSE"))
-                                .toString()
-                                .trimmed();
+        const QString adr = ds->FieldValue(company, QStringLiteral("ADRESSE")).toString().trimmed();
         if (!adr.isEmpty())
             html += line.arg(QStringLiteral("#6D6D6D"), Html(adr));
     }
@@ -507,8 +500,7 @@ void TMenuFrame::OpenMe(QAction *Sender)
     if (!SameFolder(fav, current, DotDbExt)) {
         if (DataSetsOpen)
             Service<ISession>::Get()->CloseDataSets();
-        else
-            if (auto session = Service<ISession>::Find())
+        else if (auto session = Service<ISession>::Find())
             session->CloseDataSets();
         DbFolder = fav.folder;
         DbName = fav.name;

@@ -51,7 +51,8 @@ void RestoreGridColumns(TProGrid *Grid, const QString &Key)
     Registry r;
     if (!r.OpenKey(Key, false) || !r.ValueExists(QStringLiteral("Columns")))
         return;
-    const QStringList entries = r.ReadString(QStringLiteral("Columns")).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    const QStringList entries =
+        r.ReadString(QStringLiteral("Columns")).split(QLatin1Char(';'), Qt::SkipEmptyParts);
     for (const QString &e : entries) {
         const int eq = e.lastIndexOf(QLatin1Char('='));
         bool ok = false;

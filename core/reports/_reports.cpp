@@ -262,7 +262,8 @@ void BindReportDocuments(TDataSet *DataSet, const QString &UserName, bool Curren
 {
     if (!frDM)
         new TfrDM(qApp);
-    frDM->Documents->setRange(CurrentOnly ? ReportDataSetSource::CurrentRecord : ReportDataSetSource::AllRecords);
+    frDM->Documents->setRange(CurrentOnly ? ReportDataSetSource::CurrentRecord
+                                          : ReportDataSetSource::AllRecords);
     frDM->Bind(frDM->Documents, DataSet, UserName);
 }
 

@@ -97,8 +97,8 @@ TDocumentEditor::TDocumentEditor(const QString &Caption, const QString &Navigato
 }
 
 TDocumentEditor::TDocumentEditor(const TEditorSetup &Setup, QWidget *parent)
-    : QWidget(parent), m_numberNotFound(Setup.NumberNotFound),
-      m_header(Setup.Header), m_lines(Setup.Lines), m_produits(Setup.Produits), m_byConvention(true)
+    : QWidget(parent), m_numberNotFound(Setup.NumberNotFound), m_header(Setup.Header), m_lines(Setup.Lines),
+      m_produits(Setup.Produits), m_byConvention(true)
 {
     build(Setup.Caption, Setup.NavigatorCaption);
     Actions.Header = m_header->DataSet();
@@ -318,7 +318,8 @@ QDateEdit *TDocumentEditor::FieldDate(QWidget *Page, const QString &Name, const 
                     return;
                 TField *f = h->FieldByName(Field);
                 const QVariant typed = OptionalDate(e);
-                if (typed.isNull() == f->IsNull() && (typed.isNull() || typed.toDateTime() == f->AsDateTime()))
+                if (typed.isNull() == f->IsNull() &&
+                    (typed.isNull() || typed.toDateTime() == f->AsDateTime()))
                     return;
                 if (h->State() == dsBrowse)
                     h->Edit();
@@ -358,7 +359,8 @@ TProGrid *TDocumentEditor::DocumentList(QWidget *Parent, const QString &Name,
     return g;
 }
 
-TProGrid *TDocumentEditor::ListedLines(QWidget *Parent, const QList<QPair<QString, QString>> &Columns, int Width)
+TProGrid *TDocumentEditor::ListedLines(QWidget *Parent, const QList<QPair<QString, QString>> &Columns,
+                                       int Width)
 {
     return LineGrid(Parent, QStringLiteral("ListLines"), Columns, Width);
 }
@@ -371,8 +373,8 @@ TProGrid *TDocumentEditor::LineGrid(QWidget *Parent, const QString &Name,
     return g;
 }
 
-TLineEntryRow *TDocumentEditor::LineEntry(TProGrid *Grid, TRecherche *&Ref, const QString &RefName, TRecherche *&D,
-                                          const QString &DName, const QString &DColumn)
+TLineEntryRow *TDocumentEditor::LineEntry(TProGrid *Grid, TRecherche *&Ref, const QString &RefName,
+                                          TRecherche *&D, const QString &DName, const QString &DColumn)
 {
     Row = new TLineEntryRow(Grid, m_produits, this);
     Ref = Row->Ref;
@@ -390,7 +392,9 @@ TLineEntryRow *TDocumentEditor::LineEntry(TProGrid *Grid, TRecherche *&Ref, cons
                                   },
                               .OnNewRow = [this] { return IsNewLineRow(); },
                               .GoToNewLine = [this] { GoToNewLine(); }};
-    Entry->OnConfirm = [this, keeper](bool Forward) { return keeper.Confirm([&] { return ConfirmLine(Forward); }); };
+    Entry->OnConfirm = [this, keeper](bool Forward) {
+        return keeper.Confirm([&] { return ConfirmLine(Forward); });
+    };
     Entry->OnClear = [this](QWidget *From) { ClearLine(From); };
     Entry->OnSearchEnter = [this](QWidget *Search) { return SearchEntered(Search); };
     return Row;

@@ -57,9 +57,9 @@ public:
     QLineEdit *eCODE = nullptr;
     QDateEdit *eDate = nullptr;
     TqoDataLink *Navigator = nullptr;
-    TLineEntryRow *Row = nullptr;  // the entry row over the line grid (LineEntry)
-    TLineEntry *Entry = nullptr;   // its keys
-    QToolButton *Minus = nullptr;  // the line's "Supprime cette ligne" (OfferLineOperations)
+    TLineEntryRow *Row = nullptr; // the entry row over the line grid (LineEntry)
+    TLineEntry *Entry = nullptr;  // its keys
+    QToolButton *Minus = nullptr; // the line's "Supprime cette ligne" (OfferLineOperations)
     // The shared operations on the lines, where the window offers them (OfferLineOperations).
     TLineOperations *Operations = nullptr;
 
@@ -115,8 +115,8 @@ protected:
                       const QList<GridColumn> &Lines);
     // The list of documents (read only, Width pixels a column); a double click opens the
     // document, or starts one on an empty list.
-    TProGrid *DocumentList(QWidget *Parent, const QString &Name, const QList<QPair<QString, QString>> &Columns,
-                           int Width);
+    TProGrid *DocumentList(QWidget *Parent, const QString &Name,
+                           const QList<QPair<QString, QString>> &Columns, int Width);
     // The current document's lines under the list ("ListLines", read only).
     TProGrid *ListedLines(QWidget *Parent, const QList<QPair<QString, QString>> &Columns, int Width);
     // The line grid of the document page (read only: its lines are typed in the entry row).
@@ -237,7 +237,7 @@ private:
     TDataSource *m_header;
     TDataSource *m_lines;
     TDataSet *m_produits;
-    bool m_byConvention = false; // built from a TEditorSetup
+    bool m_byConvention = false;      // built from a TEditorSetup
     bool m_listsWithDocument = false; // SharedListsWithDocumentPage
     mutable QStringList m_listsLeft;  // left unread while the list was shown
     bool m_productsLeft = false;      // the products too

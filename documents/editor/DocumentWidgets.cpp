@@ -45,7 +45,8 @@ void AddGridColumns(TProGrid *Grid, const QList<GridColumn> &Columns)
 void FitColumnToTitle(TFieldColumn *Column)
 {
     // The grid draws a title 4 pixels in from each edge of its column.
-    const int needed = QFontMetrics(Column->Title()->Font()).horizontalAdvance(Column->Title()->Caption()) + 10;
+    const int needed =
+        QFontMetrics(Column->Title()->Font()).horizontalAdvance(Column->Title()->Caption()) + 10;
     if (Column->Width() < needed)
         Column->setWidth(needed);
 }
@@ -163,8 +164,9 @@ int ProductOfBarcodeOrNew(const QString &Barcode, QWidget *DialogParent)
         return known;
     const auto create = Service<IQuickProduct>::Find();
     if (!create ||
-        MsgDlg(QStringLiteral("Le code à barres que vous avez introduit n'existe pas.\rDésirez-vous le créer ?"),
-               mtConfirmation, mbYes | mbNo) != mrYes)
+        MsgDlg(
+            QStringLiteral("Le code à barres que vous avez introduit n'existe pas.\rDésirez-vous le créer ?"),
+            mtConfirmation, mbYes | mbNo) != mrYes)
         return 0;
     create->CreateProduct(text, DialogParent);
     return ProductOfBarcode(text);

@@ -85,4 +85,3 @@ inline bool IsEnterKey(int Key)
 {
     return Key == Qt::Key_Return || Key == Qt::Key_Enter;
 }
-

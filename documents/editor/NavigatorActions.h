@@ -27,9 +27,9 @@ struct TNavigatorActions {
     std::function<bool()> HasLines;
     // Once the deletion was asked for, whatever the answer (and after a new document dropped).
     std::function<void()> AfterDeleteAsked;
-    bool EditRuns = true;     // 6 lets the navigator edit a saved document
-    bool NewWhenEmpty = true; // 6 on an empty list starts a new document
-    bool SearchRuns = false;  // 10 lets the navigator go on after the list is shown
+    bool EditRuns = true;           // 6 lets the navigator edit a saved document
+    bool NewWhenEmpty = true;       // 6 on an empty list starts a new document
+    bool SearchRuns = false;        // 10 lets the navigator go on after the list is shown
     bool PrintsNewDocument = false; // 11 also posts and prints a document being inserted
     // The templates' folder under "Reports/" and the name the header is bound under.
     QString ReportKind, BoundName;

@@ -7,7 +7,8 @@
 bool TOrderedLines::HasLine() const
 {
     const TDataSet *L = Setup.Lines;
-    return L && L->Active() && !L->IsEmpty() && L->State() == dsBrowse && !(Setup.Placeholder && Setup.Placeholder());
+    return L && L->Active() && !L->IsEmpty() && L->State() == dsBrowse &&
+           !(Setup.Placeholder && Setup.Placeholder());
 }
 
 bool TOrderedLines::DeleteAsked()

@@ -50,7 +50,8 @@ TGridRowEditor::~TGridRowEditor()
     delete m_link;
 }
 
-TExDBEdit *TGridRowEditor::AddField(const QString &Field, TLineEntry::Role Role, std::function<bool()> ShownWhen)
+TExDBEdit *TGridRowEditor::AddField(const QString &Field, TLineEntry::Role Role,
+                                    std::function<bool()> ShownWhen)
 {
     auto *e = new TExDBEdit(m_grid->viewport());
     e->setObjectName(QStringLiteral("x") + Field);

@@ -107,7 +107,8 @@ void TLineEntryRow::AddEditor(QWidget *Editor, const QString &Column, std::optio
         Keys->AddEdit(Editor, *Role);
 }
 
-QToolButton *TLineEntryRow::rowButton(const QString &Name, const QString &Text, const QString &Hint, bool First)
+QToolButton *TLineEntryRow::rowButton(const QString &Name, const QString &Text, const QString &Hint,
+                                      bool First)
 {
     auto *b = new QToolButton(m_grid->viewport());
     b->setObjectName(Name);
@@ -128,7 +129,8 @@ QToolButton *TLineEntryRow::AddButton(const QString &Name, const QString &Text, 
 void TLineEntryRow::AddMinus()
 {
     // The delete button comes first, whatever the window put on the row before.
-    Minus = rowButton(QStringLiteral("Minus"), QStringLiteral("-"), QStringLiteral("Supprime cette ligne"), true);
+    Minus =
+        rowButton(QStringLiteral("Minus"), QStringLiteral("-"), QStringLiteral("Supprime cette ligne"), true);
 }
 
 void TLineEntryRow::AddInfos(const QString &Name)

@@ -97,7 +97,6 @@ public:
     // The new-line row of Lines (their last row) and its search.
     void GoToNewLine(TDataSet *Lines);
 
-
 protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;
 

@@ -59,8 +59,8 @@ public:
     QLineEdit *Ref = nullptr;
     QLineEdit *D = nullptr;
     QLineEdit *QteEdit = nullptr;
-    QLineEdit *PUEdit = nullptr; // only once AddPrice made it
-    QToolButton *Minus = nullptr; // "Supprime cette ligne": the editor's line operations run it
+    QLineEdit *PUEdit = nullptr;      // only once AddPrice made it
+    QToolButton *Minus = nullptr;     // "Supprime cette ligne": the editor's line operations run it
     TRowDropDown *DropDown = nullptr; // "VueProduit", the product list under the row
     TLineEntryOverlay *Overlay = nullptr;
 

@@ -729,9 +729,10 @@ void TPaymentWindow::Save()
         Data->RG_->State() == dsInsert || (Data->Details->Active() && Data->Details->IsEmpty());
     const bool allocate =
         Data->Tiers() == TX && mx > 0 && noDetails &&
-        MsgDlg(QStringLiteral("Vous n'avez pas inséré les détails de l'opération\rDésirez-vous que le logiciel "
-                              "le fasse à votre place"),
-               mtConfirmation, mbYes | mbNo) == mrYes;
+        MsgDlg(
+            QStringLiteral("Vous n'avez pas inséré les détails de l'opération\rDésirez-vous que le logiciel "
+                           "le fasse à votre place"),
+            mtConfirmation, mbYes | mbNo) == mrYes;
     {
         TActionTransaction action(TDM::SQLConName);
         Data->PostRG(eNumero->AsInteger());

@@ -94,14 +94,16 @@ struct Client {
     using StartMultiple = Status (*)(Status *, Handle *, short, void *);
     using EndTransaction = Status (*)(Status *, Handle *);
     using Allocate = Status (*)(Status *, Handle *, Handle *);
-    using Prepare = Status (*)(Status *, Handle *, Handle *, unsigned short, const char *, unsigned short, SqlDa *);
+    using Prepare = Status (*)(Status *, Handle *, Handle *, unsigned short, const char *, unsigned short,
+                               SqlDa *);
     using Describe = Status (*)(Status *, Handle *, unsigned short, SqlDa *);
     using Execute = Status (*)(Status *, Handle *, Handle *, unsigned short, const SqlDa *);
     using Execute2 = Status (*)(Status *, Handle *, Handle *, unsigned short, const SqlDa *, const SqlDa *);
     using Fetch = Status (*)(Status *, Handle *, unsigned short, const SqlDa *);
     using Free = Status (*)(Status *, Handle *, unsigned short);
     using Info = Status (*)(Status *, Handle *, short, const char *, short, char *);
-    using OpenBlob = Status (*)(Status *, Handle *, Handle *, Handle *, Quad *, unsigned short, const unsigned char *);
+    using OpenBlob = Status (*)(Status *, Handle *, Handle *, Handle *, Quad *, unsigned short,
+                                const unsigned char *);
     using GetSegment = Status (*)(Status *, Handle *, unsigned short *, unsigned short, char *);
     using CloseBlob = Status (*)(Status *, Handle *);
     using SqlCode = int (*)(const Status *);
@@ -335,7 +337,8 @@ public:
         const QByteArray text = m_sql.toUtf8();
         k.out = std::make_unique<Area>(1);
         k.in = std::make_unique<Area>(1);
-        bool ok = !c().prepare(m_status, &m_transaction, &k.statement, 0, text.constData(), Dialect, k.out->da());
+        bool ok =
+            !c().prepare(m_status, &m_transaction, &k.statement, 0, text.constData(), Dialect, k.out->da());
         if (ok && k.out->da()->sqld > k.out->da()->sqln) {
             k.out->resize(k.out->da()->sqld);
             ok = !c().describe(m_status, &k.statement, DaVersion, k.out->da());
@@ -392,8 +395,8 @@ public:
             const double scale = std::pow(10.0, -v.sqlscale);
             switch (type) {
             case Int64: {
-                const qint64 n = v.sqlscale < 0 ? qint64(std::floor(0.5 + value.toDouble() * scale))
-                                                : value.toLongLong();
+                const qint64 n =
+                    v.sqlscale < 0 ? qint64(std::floor(0.5 + value.toDouble() * scale)) : value.toLongLong();
                 std::memcpy(v.sqldata, &n, sizeof n);
                 break;
             }
@@ -404,8 +407,8 @@ public:
                 break;
             }
             case Short: {
-                const short n = v.sqlscale < 0 ? short(std::floor(0.5 + value.toDouble() * scale))
-                                               : short(value.toInt());
+                const short n =
+                    v.sqlscale < 0 ? short(std::floor(0.5 + value.toDouble() * scale)) : short(value.toInt());
                 std::memcpy(v.sqldata, &n, sizeof n);
                 break;
             }
@@ -695,7 +698,8 @@ bool Select(const QString &ConnectionName, const QString &Sql, const QVariantLis
     Connection *conn = keptFor(ConnectionName, db);
     // Asking the driver whether it holds a transaction would begin one, which the server forces
     // to the disk: the operator action's scope is what tells.
-    if (!conn || !looksLikeQuery(Sql) || conn->writing.contains(Sql) || TActionTransaction::Active(ConnectionName))
+    if (!conn || !looksLikeQuery(Sql) || conn->writing.contains(Sql) ||
+        TActionTransaction::Active(ConnectionName))
         return selectThroughQt(db, Sql, Values, Columns, Each, Error);
     StallWatch bounded(ConnectionName);
     for (int attempt = 0;; ++attempt) {
@@ -733,12 +737,13 @@ QVector<QVariant> FirstRow(const QString &ConnectionName, const QString &Sql, co
 {
     QVector<QVariant> first;
     QSqlError error;
-    if (!Select(ConnectionName, Sql, Values, Columns,
-                [&first](const QVector<QVariant> &Row) {
-                    first = Row;
-                    return false;
-                },
-                &error))
+    if (!Select(
+            ConnectionName, Sql, Values, Columns,
+            [&first](const QVector<QVariant> &Row) {
+                first = Row;
+                return false;
+            },
+            &error))
         RaiseSqlError(error);
     return first;
 }

@@ -192,13 +192,15 @@ SqlTableMeta tableMeta(const QString &connectionName, const QString &table)
     {
         QSqlQuery q(db);
         q.setForwardOnly(true);
-        Statements::Prepare(q, QStringLiteral(
-            "SELECT TRIM(RF.RDB$FIELD_NAME), IIF(F.RDB$COMPUTED_SOURCE IS NULL, 0, 1), F.RDB$FIELD_TYPE, "
-            "COALESCE(F.RDB$FIELD_SUB_TYPE, 0), COALESCE(F.RDB$CHARACTER_LENGTH, 0), "
-            "COALESCE(F.RDB$FIELD_SCALE, 0), "
-            "COALESCE(RF.RDB$NULL_FLAG, F.RDB$NULL_FLAG, 0) "
-            "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
-            "WHERE RF.RDB$RELATION_NAME = ?"));
+        Statements::Prepare(
+            q,
+            QStringLiteral(
+                "SELECT TRIM(RF.RDB$FIELD_NAME), IIF(F.RDB$COMPUTED_SOURCE IS NULL, 0, 1), F.RDB$FIELD_TYPE, "
+                "COALESCE(F.RDB$FIELD_SUB_TYPE, 0), COALESCE(F.RDB$CHARACTER_LENGTH, 0), "
+                "COALESCE(F.RDB$FIELD_SCALE, 0), "
+                "COALESCE(RF.RDB$NULL_FLAG, F.RDB$NULL_FLAG, 0) "
+                "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+                "WHERE RF.RDB$RELATION_NAME = ?"));
         q.addBindValue(table);
         if (!Statements::Exec(q))
             RaiseSqlError(q.lastError());
@@ -219,10 +221,11 @@ SqlTableMeta tableMeta(const QString &connectionName, const QString &table)
     {
         QSqlQuery q(db);
         q.setForwardOnly(true);
-        Statements::Prepare(q, QStringLiteral("SELECT TRIM(S.RDB$FIELD_NAME) FROM RDB$RELATION_CONSTRAINTS C "
-                                 "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = C.RDB$INDEX_NAME "
-                                 "WHERE C.RDB$RELATION_NAME = ? AND C.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' "
-                                 "ORDER BY S.RDB$FIELD_POSITION"));
+        Statements::Prepare(
+            q, QStringLiteral("SELECT TRIM(S.RDB$FIELD_NAME) FROM RDB$RELATION_CONSTRAINTS C "
+                              "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = C.RDB$INDEX_NAME "
+                              "WHERE C.RDB$RELATION_NAME = ? AND C.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' "
+                              "ORDER BY S.RDB$FIELD_POSITION"));
         q.addBindValue(table);
         if (!Statements::Exec(q))
             RaiseSqlError(q.lastError());

@@ -297,8 +297,8 @@ QString EngineTextInFrench(const QString &ServerText)
          "La connexion au serveur de la base de données a été perdue.\rLa dernière opération a peut-être "
          "été enregistrée : rouvrez le dossier depuis l'écran d'accueil et vérifiez-la avant de la saisir "
          "de nouveau."},
-        {{QStringLiteral("deadlock"), QStringLiteral("lock conflict"), QStringLiteral("update conflicts with concurrent"),
-          QStringLiteral("concurrent transaction")},
+        {{QStringLiteral("deadlock"), QStringLiteral("lock conflict"),
+          QStringLiteral("update conflicts with concurrent"), QStringLiteral("concurrent transaction")},
          "Un autre poste enregistre en ce moment les mêmes données : votre saisie n'a pas été enregistrée."
          "\rRéessayez dans un instant."},
         // Both come under "arithmetic exception, numeric overflow, or string truncation": the
@@ -323,12 +323,13 @@ QString ConstraintTextInFrench(const QString &ServerText)
         const char *french;
     };
     static const Case cases[] = {
-        {"Foreign key reference target does not exist",
-         "L'enregistrement auquel se rattache votre saisie n'existe plus : il a peut-être été supprimé depuis "
-         "un autre poste."},
+        {"Foreign key reference target does not exist", "L'enregistrement auquel se rattache votre saisie "
+                                                        "n'existe plus : il a peut-être été supprimé depuis "
+                                                        "un autre poste."},
         {"Foreign key references are present",
          "Cet enregistrement est utilisé par d'autres : il ne peut être ni supprimé ni changé de code."},
-        {"violation of PRIMARY or UNIQUE KEY constraint", "Un enregistrement portant la même référence existe déjà."},
+        {"violation of PRIMARY or UNIQUE KEY constraint",
+         "Un enregistrement portant la même référence existe déjà."},
         {"value \"*** null ***\"", "Une valeur obligatoire n'a pas été saisie."},
         {"violation of CHECK constraint", "La valeur saisie n'est pas acceptée."},
     };
@@ -343,11 +344,12 @@ namespace
 [[noreturn]] void raiseSqlError(const QSqlError &e, bool cut)
 {
     if (cut)
-        throw EDatabaseError(QStringLiteral("Le serveur de la base de données ne répond plus : la connexion a été "
-                                            "coupée.\rLa dernière opération a peut-être été enregistrée : rouvrez "
-                                            "le dossier depuis l'écran d'accueil et vérifiez-la avant de la saisir "
-                                            "de nouveau."),
-                             e.nativeErrorCode().toInt());
+        throw EDatabaseError(
+            QStringLiteral("Le serveur de la base de données ne répond plus : la connexion a été "
+                           "coupée.\rLa dernière opération a peut-être été enregistrée : rouvrez "
+                           "le dossier depuis l'écran d'accueil et vérifiez-la avant de la saisir "
+                           "de nouveau."),
+            e.nativeErrorCode().toInt());
     throw EDatabaseError(SqlErrorText(e), e.nativeErrorCode().toInt());
 }
 } // namespace
@@ -1817,9 +1819,10 @@ void TStoredProc::loadParams()
     if (known == signatures.constEnd()) {
         QSqlQuery q(db);
         q.setForwardOnly(true);
-        Statements::Prepare(q, QStringLiteral(
-            "SELECT TRIM(RDB$PARAMETER_NAME), RDB$PARAMETER_TYPE FROM RDB$PROCEDURE_PARAMETERS "
-            "WHERE RDB$PROCEDURE_NAME = ? ORDER BY RDB$PARAMETER_TYPE, RDB$PARAMETER_NUMBER"));
+        Statements::Prepare(
+            q, QStringLiteral(
+                   "SELECT TRIM(RDB$PARAMETER_NAME), RDB$PARAMETER_TYPE FROM RDB$PROCEDURE_PARAMETERS "
+                   "WHERE RDB$PROCEDURE_NAME = ? ORDER BY RDB$PARAMETER_TYPE, RDB$PARAMETER_NUMBER"));
         q.addBindValue(stored);
         if (!Statements::Exec(q))
             RaiseSqlError(q.lastError());

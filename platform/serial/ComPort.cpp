@@ -189,13 +189,14 @@ bool TComPort::SetupDialog(QWidget *Parent)
         rate->addItem(QString::number(r));
     rate->setCurrentText(QString::number(Config.BaudRate));
     // The registry keeps the library's wording; the operator reads French.
-    const QHash<QString, QString> french = {{QStringLiteral("None"), QStringLiteral("Aucun(e)")},
-                                            {QStringLiteral("Odd"), QStringLiteral("Impaire")},
-                                            {QStringLiteral("Even"), QStringLiteral("Paire")},
-                                            {QStringLiteral("Mark"), QStringLiteral("Marque")},
-                                            {QStringLiteral("Space"), QStringLiteral("Espace")},
-                                            {QStringLiteral("Hardware"), QStringLiteral("Matériel (RTS/CTS)")},
-                                            {QStringLiteral("XON/XOFF"), QStringLiteral("Logiciel (XON/XOFF)")}};
+    const QHash<QString, QString> french = {
+        {QStringLiteral("None"), QStringLiteral("Aucun(e)")},
+        {QStringLiteral("Odd"), QStringLiteral("Impaire")},
+        {QStringLiteral("Even"), QStringLiteral("Paire")},
+        {QStringLiteral("Mark"), QStringLiteral("Marque")},
+        {QStringLiteral("Space"), QStringLiteral("Espace")},
+        {QStringLiteral("Hardware"), QStringLiteral("Matériel (RTS/CTS)")},
+        {QStringLiteral("XON/XOFF"), QStringLiteral("Logiciel (XON/XOFF)")}};
     const auto combo = [&dlg, &french](const auto &names, auto current) {
         auto *c = new QComboBox(&dlg);
         for (const auto &n : names) {

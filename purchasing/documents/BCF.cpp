@@ -146,7 +146,8 @@ QWidget *TBCFF::buildDocument()
     Details->addTab(buildAutomatic(doc), QStringLiteral("Création automatique"));
     buildHeaderPages();
     OfferLineOperations(&Data->OrderedLines,
-                        TLineOperations::Delete | TLineOperations::Move | TLineOperations::Comment, tools, Details);
+                        TLineOperations::Delete | TLineOperations::Move | TLineOperations::Comment, tools,
+                        Details);
     dl->addWidget(Details, 1);
     lTotaux = new QLabel(doc);
     lTotaux->setObjectName(QStringLiteral("lTotaux"));

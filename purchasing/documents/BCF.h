@@ -51,9 +51,9 @@ public:
     TProGrid *dbProd = nullptr;
     QComboBox *cbFamille = nullptr;
     QComboBox *cbFournisseurAuto = nullptr;
-    TRGFDOCUMENT *Mvt = nullptr;  // the order's advance payments
-    TqoRich *Entete = nullptr;    // the printed order's page header
-    TqoRich *BasDePage = nullptr; // and its footer
+    TRGFDOCUMENT *Mvt = nullptr;      // the order's advance payments
+    TqoRich *Entete = nullptr;        // the printed order's page header
+    TqoRich *BasDePage = nullptr;     // and its footer
     QToolButton *InfosLine = nullptr; // the line's notes and colour, on the comment page
 
     // IBusinessForm

@@ -102,7 +102,8 @@ TFactureAchatF::TFactureAchatF(QWidget *parent) : TBE(parent, 4)
 TBE::TBE(QWidget *parent, int DocumentNature) : TBE(new TDM_BE(nullptr), parent, DocumentNature) {}
 
 TBE::TBE(TDM_BE *Frame, QWidget *parent, int DocumentNature)
-    : TDocumentEditor({.Caption = DocumentNature == 4 ? QStringLiteral("Facture d'achat") : QStringLiteral("Bon d'entrée"),
+    : TDocumentEditor({.Caption = DocumentNature == 4 ? QStringLiteral("Facture d'achat")
+                                                      : QStringLiteral("Bon d'entrée"),
                        .NavigatorCaption = DocumentNature == 4 ? QStringLiteral("Facture d''achat")
                                                                : QStringLiteral("Bon d'entrée"),
                        .Header = Frame->dsBE,
@@ -290,8 +291,9 @@ void TBE::buildHeader(QWidget *Doc, QBoxLayout *Head)
         return;
     eDette = new QCheckBox(QStringLiteral("BL - Facture"), Doc);
     eDette->setObjectName(QStringLiteral("eDette"));
-    eDette->setToolTip(QStringLiteral("Lorsque cette case est cochée\rLa présente entrée est comptabilisée dans "
-                                      "l'état des dettes fournisseur"));
+    eDette->setToolTip(
+        QStringLiteral("Lorsque cette case est cochée\rLa présente entrée est comptabilisée dans "
+                       "l'état des dettes fournisseur"));
     Head->addWidget(eDette);
     connect(eDette, &QCheckBox::clicked, this, GuardSlot([this](bool debt) {
                 if (!Data->HasDocument())
@@ -393,7 +395,8 @@ void TBE::buildDetails(QWidget *Doc, QWidget *Lines, QBoxLayout *Tools)
     Bas->setTabPosition(QTabWidget::South);
     Bas->addTab(Lines, linesTitle);
     OfferLineOperations(&Data->OrderedLines,
-                        TLineOperations::Delete | TLineOperations::Move | TLineOperations::Comment, Tools, Bas);
+                        TLineOperations::Delete | TLineOperations::Move | TLineOperations::Comment, Tools,
+                        Bas);
     // an invoice reaches its line comments by their button only, and keeps no deviations
     if (!invoice) {
         buildKitPage();
@@ -455,8 +458,7 @@ void TBE::buildPickerPages()
                     if (tbCharges->layout()->count() == 0)
                         buildCharges(tbCharges);
                     Data->OpenCharges();
-                }
-                else if (page == tbCommandes)
+                } else if (page == tbCommandes)
                     ShowOrders();
                 else if (page == tbConversion)
                     ShowConversion();
@@ -515,7 +517,8 @@ void TBE::buildReferences(QWidget *Doc, QBoxLayout *Head, QBoxLayout *Foot)
                         return;
                     TField *f = Data->BE->FieldByName(QString::fromLatin1(Field));
                     const QVariant typed = OptionalDate(e);
-                    if (typed.isNull() == f->IsNull() && (typed.isNull() || typed.toDateTime() == f->AsDateTime()))
+                    if (typed.isNull() == f->IsNull() &&
+                        (typed.isNull() || typed.toDateTime() == f->AsDateTime()))
                         return;
                     Data->CanBE();
                     Data->EditHeader();
@@ -529,7 +532,8 @@ void TBE::buildReferences(QWidget *Doc, QBoxLayout *Head, QBoxLayout *Foot)
     DateBC = date(QStringLiteral("DateBC"), "DATEBC");
     SF = new QLabel(Doc);
     SF->setObjectName(QStringLiteral("SF"));
-    Head->addWidget(new QLabel(invoice ? QStringLiteral("Facture n°") : QStringLiteral("BL/ Facture n° :"), Doc));
+    Head->addWidget(
+        new QLabel(invoice ? QStringLiteral("Facture n°") : QStringLiteral("BL/ Facture n° :"), Doc));
     Head->addWidget(NFactLiv);
     Head->addWidget(new QLabel(QStringLiteral("Date :"), Doc));
     Head->addWidget(Dateliv);
@@ -551,8 +555,10 @@ void TBE::buildReferences(QWidget *Doc, QBoxLayout *Head, QBoxLayout *Foot)
     EtabliPar->setObjectName(QStringLiteral("EtabliPar"));
     noTVA = new QCheckBox(QStringLiteral("Exon. TVA"), Doc);
     noTVA->setObjectName(QStringLiteral("noTVA"));
-    connect(noTVA, &QCheckBox::clicked, this, GuardSlot([this](bool exempt) { WriteHeader(Data, "NOTVA", exempt ? 1 : 0); }));
-    Foot->addWidget(new QLabel(invoice ? QStringLiteral("Mode de règlement :") : QStringLiteral("Mode de paiement :"), Doc));
+    connect(noTVA, &QCheckBox::clicked, this,
+            GuardSlot([this](bool exempt) { WriteHeader(Data, "NOTVA", exempt ? 1 : 0); }));
+    Foot->addWidget(new QLabel(
+        invoice ? QStringLiteral("Mode de règlement :") : QStringLiteral("Mode de paiement :"), Doc));
     Foot->addWidget(ModePaiement);
     Foot->addWidget(new QLabel(QStringLiteral("Document établi par :"), Doc));
     Foot->addWidget(EtabliPar);
@@ -1304,9 +1310,7 @@ int TBE::PaymentThirdParty() const
 int TBE::PaymentDocumentKind() const
 {
     // a receipt booked as its supplier's invoice is paid as one
-    return Nature == 4                                                        ? 4
-           : Data->BE->FieldByName(QStringLiteral("DETTE"))->AsInteger() == 1 ? 3
-                                                                              : 2;
+    return Nature == 4 ? 4 : Data->BE->FieldByName(QStringLiteral("DETTE"))->AsInteger() == 1 ? 3 : 2;
 }
 
 qint64 TBE::PaymentDocumentKey() const

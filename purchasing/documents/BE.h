@@ -79,7 +79,7 @@ public:
     QCheckBox *qoFilter = nullptr; // only the lines of the product chosen in the search
     // "...": what the reference search looks for (IndexMenu, kept for both purchase editors).
     QToolButton *btnRecherche = nullptr;
-    TProGrid *dbProd = nullptr; // the floating product list
+    TProGrid *dbProd = nullptr;      // the floating product list
     QTabWidget *PageDesBE = nullptr; // the document, its payments and the lots of an invoice line
     TFCumulLots *Lots = nullptr;     // an invoice's own lot wizard, in its "Lots" tab
     QWidget *tbCommandes = nullptr;
@@ -106,9 +106,9 @@ public:
     QDateEdit *Dateliv = nullptr;  // and its date (DATEFACT)
     QLabel *SF = nullptr;          // what is owed to the supplier
     QComboBox *ModePaiement = nullptr;
-    QCheckBox *noTVA = nullptr; // "Exon. TVA"
+    QCheckBox *noTVA = nullptr;                             // "Exon. TVA"
     TExDBEdit *eCHAUFFEUR = nullptr, *eMATRICULE = nullptr; // who collected the goods, and the vehicle
-    TExDBMemo *InfosComp = nullptr;                          // "Informations complémentaires"
+    TExDBMemo *InfosComp = nullptr;                         // "Informations complémentaires"
 
     // IBusinessForm
     void PrepareData() override;

@@ -423,7 +423,8 @@ TDM_BE::ConfirmResult TDM_BE::ConfirmQX(const TBELineEntry &E, int Nature)
     return result;
 }
 
-TDM_BE::ConfirmResult TDM_BE::writeEntry(const TBELineEntry &E, bool placeholder, TActionTransaction *WithHeader)
+TDM_BE::ConfirmResult TDM_BE::writeEntry(const TBELineEntry &E, bool placeholder,
+                                         TActionTransaction *WithHeader)
 {
     if (BE->IsEmpty())
         return Refused;

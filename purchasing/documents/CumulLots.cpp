@@ -366,8 +366,8 @@ void TFCumulLots::OpenLots(int Produit, int Kind)
     if (!Data->ShowsNature())
         GLots->DeleteColumn(QStringLiteral("eNature"));
     // What the company's lot options leave out.
-    const std::pair<int, const char *> optional[] = {{0, "EXTENSION"},  {1, "MANUFACTUREDATE"}, {2, "EXPDATE"},
-                                                     {3, "_Couleur"},   {4, "_Taille"}};
+    const std::pair<int, const char *> optional[] = {
+        {0, "EXTENSION"}, {1, "MANUFACTUREDATE"}, {2, "EXPDATE"}, {3, "_Couleur"}, {4, "_Taille"}};
     for (const auto &[option, column] : optional)
         if (!OptLot[option])
             GLots->DeleteColumn(QString::fromLatin1(column));
@@ -390,9 +390,8 @@ void TFCumulLots::OpenLots(int Produit, int Kind)
         TFieldColumn *column = GLots->Columns()[c];
         column->setWidth(qMax(column->Width(), eNature->sizeHint().width()));
     }
-    for (const auto &[combo, list, label] :
-         {std::tuple{eCouleur, DM ? DM->Couleurs : nullptr, "COULEUR"},
-          std::tuple{eTaille, DM ? DM->Taille : nullptr, "LIBELLE"}}) {
+    for (const auto &[combo, list, label] : {std::tuple{eCouleur, DM ? DM->Couleurs : nullptr, "COULEUR"},
+                                             std::tuple{eTaille, DM ? DM->Taille : nullptr, "LIBELLE"}}) {
         QList<QPair<QVariant, QString>> items{{QVariant(), QString()}};
         if (list) {
             if (!list->Active())
@@ -415,8 +414,8 @@ void TFCumulLots::showRow()
 {
     TDataSet *C = Data->Cumul;
     const bool any = C->Active() && (!C->IsEmpty() || C->State() == dsInsert);
-    for (const auto &[combo, field] : {std::pair{eNature, "NATURE"}, std::pair{eCouleur, "COULEUR"},
-                                       std::pair{eTaille, "TAILLE"}}) {
+    for (const auto &[combo, field] :
+         {std::pair{eNature, "NATURE"}, std::pair{eCouleur, "COULEUR"}, std::pair{eTaille, "TAILLE"}}) {
         const QSignalBlocker b(combo);
         const QVariant v = any ? C->FieldByName(QString::fromLatin1(field))->Value() : QVariant();
         int i = v.isNull() ? -1 : combo->findData(v.toInt());

@@ -249,7 +249,6 @@ void TBEI::buildHeader(QWidget *Doc, QBoxLayout *Page)
     head3->addWidget(eLC);
     head3->addWidget(CalculerImport);
     Page->addLayout(head3);
-
 }
 
 // "Facture d'achat": the totals and disbursements, the tools over the lines, the lines with
@@ -305,7 +304,8 @@ QWidget *TBEI::buildPurchasePage()
     Row->AddInfos(QStringLiteral("InfosLineBE"));
     InfosLineBE = Row->InfosLine;
     OfferLineOperations(&Data->OrderedLines,
-                        TLineOperations::Delete | TLineOperations::Move | TLineOperations::Comment, tools, DF);
+                        TLineOperations::Delete | TLineOperations::Move | TLineOperations::Comment, tools,
+                        DF);
     Operations->Changed = [this] {
         ShowHeader();
         MesAffichages();
@@ -386,18 +386,17 @@ QWidget *TBEI::buildCustomsPage()
                             {QStringLiteral("eCompte"), QStringLiteral("Créancier")},
                             {QStringLiteral("HT"), QStringLiteral("Montant HT")}},
                            130);
-    QuittancesEditor = new TRowEditor(
-        Data->Quittances,
-        {C{QStringLiteral("FACTURE"), QStringLiteral("Quittance"), TRowEditor::Text, {}},
-         C{QStringLiteral("DATEFACTURE"), QStringLiteral("Date"), TRowEditor::Date, {}},
-         C{QStringLiteral("COMPTE"), QStringLiteral("Créancier"), TRowEditor::Choice, {}},
-         number("HT", "Montant HT")},
-        true, receipts);
+    QuittancesEditor =
+        new TRowEditor(Data->Quittances,
+                       {C{QStringLiteral("FACTURE"), QStringLiteral("Quittance"), TRowEditor::Text, {}},
+                        C{QStringLiteral("DATEFACTURE"), QStringLiteral("Date"), TRowEditor::Date, {}},
+                        C{QStringLiteral("COMPTE"), QStringLiteral("Créancier"), TRowEditor::Choice, {}},
+                        number("HT", "Montant HT")},
+                       true, receipts);
     QuittancesEditor->ChoicesWhenShown(QStringLiteral("COMPTE"), suppliers);
     LayRowEditor(receipts, GrilleQuittance, QuittancesEditor);
     cl->addWidget(customsPages, 1);
     return customs;
-
 }
 
 // "Charges": the charge invoices and the direct expenses, shared by weight or by value.
@@ -477,7 +476,6 @@ QWidget *TBEI::buildChargesPage()
     xFRAIS_AU_POIDS->setObjectName(QStringLiteral("xFRAIS_AU_POIDS"));
     chl->addWidget(xFRAIS_AU_POIDS);
     return charges;
-
 }
 
 // "Taux de change": the rates the file was paid at.
@@ -773,7 +771,7 @@ void TBEI::headerEdited()
 
 QList<QWidget *> TBEI::headerEdits() const
 {
-    return {Fournisseur, eDate,     eLIVFACT,    Douane,   eDevise,      eDATEFACT,      eIDENTIFIANT,
+    return {Fournisseur, eDate,     eLIVFACT,    Douane,   eDevise,      eDATEFACT,       eIDENTIFIANT,
             eLC,         eTXCHANGE, eFRETDEVISE, eDEBOURS, xDEBOURSFRET, xFRAIS_AU_POIDS, ModePaiement};
 }
 

@@ -38,7 +38,7 @@ public:
     int CX = -1;
 
     QTabWidget *PageDesBE = nullptr; // "Bon d'entrée", "Règlements"
-    QTabWidget *Details = nullptr; // purchase lines, orders, declaration, charges, rates
+    QTabWidget *Details = nullptr;   // purchase lines, orders, declaration, charges, rates
     QTabWidget *ChargesPages = nullptr;
     TProGrid *GC = nullptr;
     TListCriteria *Criteres = nullptr;
@@ -72,9 +72,9 @@ public:
     TLinePages LinePages;
     QCheckBox *qoFilter = nullptr;
     QCheckBox *SaisieU = nullptr;
-    QComboBox *eDevise = nullptr;   // DEVISE, shown by its abbreviation
+    QComboBox *eDevise = nullptr;      // DEVISE, shown by its abbreviation
     QComboBox *ModePaiement = nullptr; // MP, "Mode de règlement :"
-    QDateEdit *eDATEFACT = nullptr; // the supplier invoice's date
+    QDateEdit *eDATEFACT = nullptr;    // the supplier invoice's date
     QLineEdit *eIDENTIFIANT = nullptr;
     QLineEdit *eLC = nullptr; // "N° LC :"
     // "Commandes": the supplier's open order lines, and "Ajouter" taking the selected order's.

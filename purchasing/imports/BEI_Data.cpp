@@ -636,7 +636,8 @@ void TBEIData::CheckExchangeRate()
     q.setForwardOnly(true);
     q.prepare(QStringLiteral(
         "SELECT COALESCE(B.TXCHANGE, 0), (SELECT SUM(T.MONTANT) FROM TAUXIMPORT T WHERE T.BEI=B.CODE), "
-        "(SELECT SUM(T.TAUX*T.MONTANT) FROM TAUXIMPORT T WHERE T.BEI=B.CODE), (SELECT COUNT(*) FROM DETAILSBEI L "
+        "(SELECT SUM(T.TAUX*T.MONTANT) FROM TAUXIMPORT T WHERE T.BEI=B.CODE), (SELECT COUNT(*) FROM "
+        "DETAILSBEI L "
         "WHERE (L.BEI=B.CODE) AND (L.PRODUIT<>2147483647)) FROM BEI B WHERE B.CODE=?"));
     q.addBindValue(F(BEI, "CODE")->Value());
     if (!q.exec() || !q.next())
@@ -647,8 +648,10 @@ void TBEIData::CheckExchangeRate()
     const double rate = paid > 0 ? q.value(2).toDouble() / paid : q.value(0).toDouble();
     if (q.value(3).toInt() > 0 && rate <= 0)
         throw Exception(QStringLiteral(
-            "Le coût de revient ne peut pas être calculé : ce dossier n'a pas de taux de change.\nSaisissez le "
-            "taux auquel il a été réglé et le montant réglé sous « Taux de change », ou le « Taux de change : » "
+            "Le coût de revient ne peut pas être calculé : ce dossier n'a pas de taux de change.\nSaisissez "
+            "le "
+            "taux auquel il a été réglé et le montant réglé sous « Taux de change », ou le « Taux de change "
+            ": » "
             "de sa déclaration de douane (« D10 »), puis cliquez à nouveau sur « Calculer maintenant »."));
 }
 

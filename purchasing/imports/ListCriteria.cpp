@@ -78,8 +78,9 @@ void TListCriteria::readSuppliers()
 
 bool TListCriteria::eventFilter(QObject *Watched, QEvent *Event)
 {
-    if (Watched == eFournisseur && (Event->type() == QEvent::FocusIn || Event->type() == QEvent::MouseButtonPress ||
-                                    Event->type() == QEvent::KeyPress || Event->type() == QEvent::Wheel))
+    if (Watched == eFournisseur &&
+        (Event->type() == QEvent::FocusIn || Event->type() == QEvent::MouseButtonPress ||
+         Event->type() == QEvent::KeyPress || Event->type() == QEvent::Wheel))
         Guarded([this] { readSuppliers(); });
     return QWidget::eventFilter(Watched, Event);
 }

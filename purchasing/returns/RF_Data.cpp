@@ -95,7 +95,8 @@ TRFData::TRFData(const TRFKind &Kind, QObject *parent) : TDataFrame(parent), Kin
     OrderedLines.Setup = {.Lines = DetailsRF,
                           .Key = QStringLiteral("LINE"),
                           .Placeholder = [this] { return IsPlaceholderLine(); },
-                          .DeleteQuestion = QStringLiteral("Êtes vous sûr de vouloir supprimer cette ligne ?"),
+                          .DeleteQuestion =
+                              QStringLiteral("Êtes vous sûr de vouloir supprimer cette ligne ?"),
                           .Remove = [this] { DeleteLine(); }};
     DetailsRF->AddField(QStringLiteral("NUMERO"), ftString, 100, fkCalculated);
     DetailsRF->AddField(QStringLiteral("REF"), ftString, 100, fkCalculated);

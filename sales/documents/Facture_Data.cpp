@@ -65,8 +65,10 @@ void TFactureDM::CheckHeader(TDataSet *D)
         TDM::SQLConName,
         QStringLiteral("SELECT COUNT(*) FROM BL WHERE (EXERCICE=?) AND (COMPLEMENT IS NOT DISTINCT FROM ?) "
                        "AND (PFX IS NOT DISTINCT FROM ?) AND (NUMERO=?) AND (CODE<>?)"),
-        {D->FieldByName(QStringLiteral("EXERCICE"))->Value(), D->FieldByName(QStringLiteral("COMPLEMENT"))->Value(),
-         D->FieldByName(QStringLiteral("PFX"))->Value(), numero->Value(), D->FieldByName(QStringLiteral("CODE"))->Value()});
+        {D->FieldByName(QStringLiteral("EXERCICE"))->Value(),
+         D->FieldByName(QStringLiteral("COMPLEMENT"))->Value(),
+         D->FieldByName(QStringLiteral("PFX"))->Value(), numero->Value(),
+         D->FieldByName(QStringLiteral("CODE"))->Value()});
     if (taken.toInt() > 0)
         throw Exception(QStringLiteral("Une autre facture portant le même numéro existe déjà."));
 }

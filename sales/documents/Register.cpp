@@ -27,7 +27,8 @@ void registerSalesDocumentsFeature()
     CommandRegistry::Register(QStringLiteral("BLaFactureClick"), &BLaFactureClick);
     CommandRegistry::Register(QStringLiteral("BCClients"), &BCClients);
     CommandRegistry::Register(QStringLiteral("Convertirleprsentdevisencommande1Click"), &ConvertirDevis);
-    CommandRegistry::Register(QStringLiteral("AdvGlowButton8Click"), [](QObject *) { AdvGlowButton8Click(); });
+    CommandRegistry::Register(QStringLiteral("AdvGlowButton8Click"),
+                              [](QObject *) { AdvGlowButton8Click(); });
 
     registerSharedDocumentDialogs();
 }

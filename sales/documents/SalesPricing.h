@@ -10,7 +10,6 @@
 namespace SalesPricing
 {
 
-
 // What a tariff row is priced from: its value and the current product's figures.
 struct TariffInputs {
     double Valeur = 0;

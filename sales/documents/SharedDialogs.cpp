@@ -57,10 +57,9 @@ TLotsF::TLotsF(QWidget *parent) : QDialog(parent)
     GrilleLots = new QTableWidget(this);
     GrilleLots->setObjectName(QStringLiteral("GrilleLots"));
     GrilleLots->setColumnCount(6);
-    GrilleLots->setHorizontalHeaderLabels({LotNumberCaption(), LotExtensionCaption(),
-                                           QStringLiteral("Date de fabrication"),
-                                           QStringLiteral("Date de péremption"), QStringLiteral("Stock"),
-                                           QStringLiteral("Stock converti")});
+    GrilleLots->setHorizontalHeaderLabels(
+        {LotNumberCaption(), LotExtensionCaption(), QStringLiteral("Date de fabrication"),
+         QStringLiteral("Date de péremption"), QStringLiteral("Stock"), QStringLiteral("Stock converti")});
     // The lot fields the company does not keep are not shown.
     for (int field = 0; field < 3; ++field)
         GrilleLots->setColumnHidden(1 + field, !OptLot[field]);

@@ -38,12 +38,12 @@ namespace
 {
 
 const GridColumn OrderColumns[] = {{"N°", "N°", 90},
-                                     {"OPDATE", "Date", 90},
-                                     {"Dénomination", "Client", 240},
-                                     {"TotalTTC", "Total TTC", 100},
-                                     {"eEtat", "Etat", 80},
-                                     {"EtabliPar", "Etabli par", 110},
-                                     {nullptr, nullptr, 0}};
+                                   {"OPDATE", "Date", 90},
+                                   {"Dénomination", "Client", 240},
+                                   {"TotalTTC", "Total TTC", 100},
+                                   {"eEtat", "Etat", 80},
+                                   {"EtabliPar", "Etabli par", 110},
+                                   {nullptr, nullptr, 0}};
 
 } // namespace
 
@@ -161,8 +161,8 @@ void TBCCF::buildOrderReferences()
         d->setSpecialValueText(QStringLiteral(" "));
         h2->addWidget(d);
         connect(d, &QDateEdit::dateChanged, this, GuardSlot([this, d, Field](const QDate &day) {
-                    setHeaderValue(Field,
-                                   day == d->minimumDate() ? QVariant() : QVariant(QDateTime(day, QTime(0, 0))));
+                    setHeaderValue(Field, day == d->minimumDate() ? QVariant()
+                                                                  : QVariant(QDateTime(day, QTime(0, 0))));
                 }));
         m_dates.append({d, Field});
     };

@@ -29,13 +29,13 @@ namespace
 {
 
 const GridColumn QuoteColumns[] = {{"Imprimé", " ", 60},
-                                     {"N°", "N°", 90},
-                                     {"OPDATE", "Date", 90},
-                                     {"Dénomination", "Client", 240},
-                                     {"TotalTTC", "Total TTC", 100},
-                                     {"EtabliPar", "Etabli par", 110},
-                                     {"CREATION", "Année d'insertion", 90},
-                                     {nullptr, nullptr, 0}};
+                                   {"N°", "N°", 90},
+                                   {"OPDATE", "Date", 90},
+                                   {"Dénomination", "Client", 240},
+                                   {"TotalTTC", "Total TTC", 100},
+                                   {"EtabliPar", "Etabli par", 110},
+                                   {"CREATION", "Année d'insertion", 90},
+                                   {nullptr, nullptr, 0}};
 
 double NumberOf(const QLineEdit *Edit)
 {

@@ -362,7 +362,8 @@ int TVACData::NewTicketTable() const
 
 int TVACData::TableTicket(int Table) const
 {
-    return SelectValue(TDM::SQLConName, QStringLiteral("SELECT TICKET FROM TABLES WHERE CODE=?"), {Table}).toInt();
+    return SelectValue(TDM::SQLConName, QStringLiteral("SELECT TICKET FROM TABLES WHERE CODE=?"), {Table})
+        .toInt();
 }
 
 QPair<int, int> TVACData::MaxLine()
@@ -444,7 +445,8 @@ TTillRingOutcome TVACData::Ring(TTillRing &E)
     const PriceResult &p = *E.Price;
     if (OptTypeGest[22] && p.PrixMin > p.Prix)
         throw Exception(QStringLiteral("Vente impossible\rPrix : ") +
-                        QLocale(QLocale::French).toString(p.Prix, 'f', 2) + QStringLiteral(" n'est pas autorisé"));
+                        QLocale(QLocale::French).toString(p.Prix, 'f', 2) +
+                        QStringLiteral(" n'est pas autorisé"));
     if (p.Prix == 0 && !E.ZeroPriceAccepted) {
         o.What = TTillRingOutcome::AskZeroPrice;
         return o;
@@ -607,7 +609,8 @@ const TVACData::ProductInfo &TVACData::Product(int Code)
     if (IsRealProduct(Code)) {
         const QVector<QVariant> row = CommittedReads::FirstRow(
             TDM::SQLConName,
-            QStringLiteral("SELECT REF, D, NATURE, LOT, JUMELABLE, PRINTON FROM PRODUITS WHERE CODE=?"), {Code}, 6);
+            QStringLiteral("SELECT REF, D, NATURE, LOT, JUMELABLE, PRINTON FROM PRODUITS WHERE CODE=?"),
+            {Code}, 6);
         if (!row.isEmpty())
             info = productInfoAt(row, 0);
     }
@@ -730,8 +733,7 @@ void TVACData::LinesCalcFields(TDataSet *D)
     F(D, "PUTTC")->setAsFloat(rate * puht);
     // As the database counts the line in the ticket's total: the amount including tax of
     // the units, rounded, so that the total is the sum of the lines shown.
-    F(D, "MTTC")->setAsFloat(
-        RoundHalfUp(PriceFactor(), puht * F(D, "QTE")->AsFloat() * mprix * mqx * rate));
+    F(D, "MTTC")->setAsFloat(RoundHalfUp(PriceFactor(), puht * F(D, "QTE")->AsFloat() * mprix * mqx * rate));
     const int lot = F(D, "LOT")->AsInteger();
     F(D, "NUMERO")->setAsString(lot == 0 ? QString() : LotNumber(produit, lot));
 }

@@ -31,14 +31,14 @@ struct TTillRing {
 };
 struct TTillRingOutcome {
     enum Kind {
-        Rung,         // a line added
-        Raised,       // a line of the same mergeable product: one more
-        Assortment,   // the current line took the assortment
-        AskZeroPrice, // the cashier confirms a zero price, then rings again
-        AskFormula,   // the cashier chooses the kit's formula
-        AskLot,       // the cashier chooses the lot
+        Rung,           // a line added
+        Raised,         // a line of the same mergeable product: one more
+        Assortment,     // the current line took the assortment
+        AskZeroPrice,   // the cashier confirms a zero price, then rings again
+        AskFormula,     // the cashier chooses the kit's formula
+        AskLot,         // the cashier chooses the lot
         UnknownBarcode, // no product has the barcode: nothing was written
-        Nothing       // unknown product
+        Nothing         // unknown product
     };
     Kind What = Nothing;
     bool FocusPrice = false; // neither price nor default quantity: the price is typed next

@@ -63,14 +63,14 @@ bool TVAC::unknownBarcode(TTillRing &Entry)
 {
     if (!(IsAdmin() || RightBit(309))) {
         e1->clear();
-        ShowMsg(QStringLiteral(
-            "Le code à barres que vous avez introduit n'existe pas.\rVous n'êtes pas autorisé "
-            "à le créer.\rVeuillez le déclarer à votre administrateur."));
+        ShowMsg(
+            QStringLiteral("Le code à barres que vous avez introduit n'existe pas.\rVous n'êtes pas autorisé "
+                           "à le créer.\rVeuillez le déclarer à votre administrateur."));
         return false;
     }
-    if (MsgDlg(QStringLiteral(
-                   "Le code à barres que vous avez introduit n'existe pas.\rDésirez-vous le créer ?"),
-               mtConfirmation, mbYes | mbNo) == 6)
+    if (MsgDlg(
+            QStringLiteral("Le code à barres que vous avez introduit n'existe pas.\rDésirez-vous le créer ?"),
+            mtConfirmation, mbYes | mbNo) == 6)
         NewProduct(Entry.Barcode);
     Entry.Produit = Data->ProductOfCode(Entry.Barcode);
     if (Entry.Produit == 0) {
@@ -144,7 +144,8 @@ void TVAC::ringOnce(TTillRing &entry)
             entry.ZeroPriceAccepted = true;
             continue;
         case TTillRingOutcome::AskFormula: {
-            const std::optional<int> chosen = Service<IFormulaChoice>::Get()->ChooseFormula(entry.Produit, this);
+            const std::optional<int> chosen =
+                Service<IFormulaChoice>::Get()->ChooseFormula(entry.Produit, this);
             if (!chosen)
                 return refreshAfterRing(false);
             entry.Formula = *chosen;

@@ -70,10 +70,10 @@ TCRData::TCRData(QObject *parent) : TDataFrame(parent)
     };
     // The placeholder row is that of the note 0: named by its key, it is found through it, where
     // its product alone would have every line of the year read.
-    Triplet l = AddDataSet(
-        QStringLiteral("DetailsBE"),
-        QStringLiteral("SELECT * FROM DETAILSCR WHERE (BE=:BE)OR((BE=0)AND(PRODUIT=2147483647))"),
-        TDM::ppIncrementedKeys, false);
+    Triplet l =
+        AddDataSet(QStringLiteral("DetailsBE"),
+                   QStringLiteral("SELECT * FROM DETAILSCR WHERE (BE=:BE)OR((BE=0)AND(PRODUIT=2147483647))"),
+                   TDM::ppIncrementedKeys, false);
     QDetailsBE = l.Query;
     DetailsBE = l.Data;
     dsDetailsBE = l.Source;
@@ -285,12 +285,13 @@ TCRData::ImportResult TCRData::ImportFile(const QString &FileName, int Number)
             TField *v = exp.FieldByName(QString::fromLatin1(name));
             const double x = v->IsNull() ? 0 : v->AsFloat();
             if (!std::isfinite(x) || x < 0)
-                throw Exception(QStringLiteral("Ce fichier n'est pas un fichier de cession valide :\n%1\n"
-                                               "Ligne %2 : la valeur %3 de %4 est refusée. Rien n'a été importé.")
-                                    .arg(FileName)
-                                    .arg(n)
-                                    .arg(std::isfinite(x) ? QString::number(x) : QStringLiteral("non numérique"),
-                                         QString::fromLatin1(name)));
+                throw Exception(
+                    QStringLiteral("Ce fichier n'est pas un fichier de cession valide :\n%1\n"
+                                   "Ligne %2 : la valeur %3 de %4 est refusée. Rien n'a été importé.")
+                        .arg(FileName)
+                        .arg(n)
+                        .arg(std::isfinite(x) ? QString::number(x) : QStringLiteral("non numérique"),
+                             QString::fromLatin1(name)));
         }
     }
 

@@ -136,9 +136,9 @@ QWidget *TCRF::buildDocument()
     v->addLayout(head);
     // The ceding unit's references, each with its date.
     auto *refs = new QHBoxLayout;
-    for (const auto &[field, caption, date] : {std::tuple{"CF", "CF N° :", "DATE_CF"},
-                                               std::tuple{"BC", "BC N° :", "DATEBC"},
-                                               std::tuple{"BL", "BL N° :", "DATEBL"}}) {
+    for (const auto &[field, caption, date] :
+         {std::tuple{"CF", "CF N° :", "DATE_CF"}, std::tuple{"BC", "BC N° :", "DATEBC"},
+          std::tuple{"BL", "BL N° :", "DATEBL"}}) {
         refs->addWidget(HeaderEdit(page, Data->dsCR, field, caption, 60));
         refs->addWidget(new QLabel(QStringLiteral("du :"), page));
         refs->addWidget(FieldDate(page, QString::fromLatin1(date), QString::fromLatin1(date)));

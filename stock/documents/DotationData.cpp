@@ -67,11 +67,12 @@ TDOTDM::TDOTDM(QObject *parent) : TDataFrame(parent)
     OrderedLines.Setup = {.Lines = DetailsDotation,
                           .Key = QStringLiteral("LINE"),
                           .Placeholder = [this] { return IsPlaceholder(); },
-                          .Remove = [this] {
-                              DetailsDotation->Delete();
-                              // The total follows the lines that are left.
-                              CalcDotation();
-                          }};
+                          .Remove =
+                              [this] {
+                                  DetailsDotation->Delete();
+                                  // The total follows the lines that are left.
+                                  CalcDotation();
+                              }};
     for (const char *f : {"REF", "D", "eLot"})
         DetailsDotation->AddField(QString::fromLatin1(f), ftString, 100, fkCalculated);
     DetailsDotation->AddField(QStringLiteral("MHT"), ftFloat, 0, fkCalculated);

@@ -142,7 +142,8 @@ QList<CountLine> TInventaireData::ReadCountFile(const QString &FileName)
         throw Exception(e.Message + unchanged);
     }
     if (!IsText(data))
-        throw Exception(QStringLiteral("Le fichier %1 n'est pas un fichier texte.").arg(FileName) + unchanged);
+        throw Exception(QStringLiteral("Le fichier %1 n'est pas un fichier texte.").arg(FileName) +
+                        unchanged);
     static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
     QList<CountLine> r;
     const QStringList lines = QString::fromUtf8(data).split(QLatin1Char('\n'));
@@ -160,11 +161,13 @@ QList<CountLine> TInventaireData::ReadCountFile(const QString &FileName)
             bool fits = false;
             const int value = q.toInt(&fits);
             if (!whole.match(q).hasMatch() || !fits)
-                throw Exception(QStringLiteral("'%1' n'est pas une valeur entière correcte (ligne %2).").arg(q).arg(n) +
-                                unchanged);
+                throw Exception(
+                    QStringLiteral("'%1' n'est pas une valeur entière correcte (ligne %2).").arg(q).arg(n) +
+                    unchanged);
             // A count is what stands on the shelf.
             if (value < 0)
-                throw Exception(QStringLiteral("La quantité %1 de la ligne %2 est négative.").arg(q).arg(n) + unchanged);
+                throw Exception(QStringLiteral("La quantité %1 de la ligne %2 est négative.").arg(q).arg(n) +
+                                unchanged);
             c.QX = value;
         }
         r << c;
@@ -172,9 +175,9 @@ QList<CountLine> TInventaireData::ReadCountFile(const QString &FileName)
     // Nothing read (an empty file, other separators): importing it would set every count of
     // the team to 0.
     if (r.isEmpty())
-        throw Exception(QStringLiteral("Le fichier %1 ne contient aucune ligne « code-barres,quantité ».")
-                            .arg(FileName) +
-                        unchanged);
+        throw Exception(
+            QStringLiteral("Le fichier %1 ne contient aucune ligne « code-barres,quantité ».").arg(FileName) +
+            unchanged);
     return r;
 }
 

@@ -17,7 +17,6 @@ class QLineEdit;
 class QWidget;
 class TDataSet;
 
-
 // The search row over a document list. Each criterion writes its field of the search record
 // and the list is read again (Find); the number locates its document while it is typed.
 class TListSearch : public QObject

@@ -89,7 +89,8 @@ TDataReintegration::TDataReintegration(QObject *parent) : TDataFrame(parent)
     OrderedLines.Setup = {.Lines = DetailsRL,
                           .Key = QStringLiteral("ID"),
                           .Placeholder = [this] { return IsPlaceholder(); },
-                          .DeleteQuestion = QStringLiteral("Êtes vous sûr de vouloir supprimer cette ligne ?"),
+                          .DeleteQuestion =
+                              QStringLiteral("Êtes vous sûr de vouloir supprimer cette ligne ?"),
                           .Remove = [this] { removeLine(); }};
     for (const char *f : {"REF", "DESIGNATION", "eLot"})
         DetailsRL->AddField(QString::fromLatin1(f), ftString, 100, fkCalculated);

@@ -138,8 +138,10 @@ void TReliquatsBSM::fillNotes()
         auto *n = new QTableWidgetItem(notes->FieldByName(QStringLiteral("NUMERO"))->AsString());
         n->setData(Qt::UserRole, notes->FieldByName(QStringLiteral("CODE"))->AsInteger());
         BSM->setItem(r, 0, n);
-        BSM->setItem(r, 1, new QTableWidgetItem(QLocale().toString(
-                               notes->FieldByName(QStringLiteral("OPDATE"))->AsDateTime().date(), QLocale::ShortFormat)));
+        BSM->setItem(
+            r, 1,
+            new QTableWidgetItem(QLocale().toString(
+                notes->FieldByName(QStringLiteral("OPDATE"))->AsDateTime().date(), QLocale::ShortFormat)));
         auto *printed = new QTableWidgetItem;
         printed->setData(Qt::UserRole, notes->FieldByName(QStringLiteral("PRINTED"))->AsInteger());
         BSM->setItem(r, 2, printed);
@@ -291,14 +293,16 @@ QLayout *TFReintegration::buildSearchPanel(QWidget *Page)
     auto *structures = new TDataSource(this);
     if (DM)
         structures->setDataSet(DM->Structures);
-    eStructureCode = criterionLookup(Page, QStringLiteral("eStructureCode"), QStringLiteral("STRUCTURE"), structures,
-                                     QStringLiteral("PRINCIPAL"), QStringLiteral("Tous (Toutes)"));
-    eStructureNom = criterionLookup(Page, QStringLiteral("eStructureNom"), QStringLiteral("STRUCTURE"), structures,
-                                    QStringLiteral("RSOUNOM"), QStringLiteral("Tous (Toutes)"));
-    eProduitRef = criterionLookup(Page, QStringLiteral("eProduitRef"), QStringLiteral("PRODUIT"), Data->dsProduits,
-                                  QStringLiteral("REF"), QStringLiteral("Tous les produits"));
-    eProduitD = criterionLookup(Page, QStringLiteral("eProduitD"), QStringLiteral("PRODUIT"), Data->dsProduits,
-                                QStringLiteral("D"), QStringLiteral("Tous les produits"));
+    eStructureCode =
+        criterionLookup(Page, QStringLiteral("eStructureCode"), QStringLiteral("STRUCTURE"), structures,
+                        QStringLiteral("PRINCIPAL"), QStringLiteral("Tous (Toutes)"));
+    eStructureNom = criterionLookup(Page, QStringLiteral("eStructureNom"), QStringLiteral("STRUCTURE"),
+                                    structures, QStringLiteral("RSOUNOM"), QStringLiteral("Tous (Toutes)"));
+    eProduitRef =
+        criterionLookup(Page, QStringLiteral("eProduitRef"), QStringLiteral("PRODUIT"), Data->dsProduits,
+                        QStringLiteral("REF"), QStringLiteral("Tous les produits"));
+    eProduitD = criterionLookup(Page, QStringLiteral("eProduitD"), QStringLiteral("PRODUIT"),
+                                Data->dsProduits, QStringLiteral("D"), QStringLiteral("Tous les produits"));
     // The structures are searched and shown in the order of what the edit displays. The
     // products keep the server's order: ordered here, the list would be read whole first.
     for (TqoDBLookupEdit *e : {eStructureCode, eStructureNom})

@@ -702,8 +702,11 @@ namespace
 {
 StockDocumentKind bsKind()
 {
-    StockDocumentKind k{QStringLiteral("BS"), QStringLiteral("DETAILSBS"), QStringLiteral("BS"),
-                        QStringLiteral("BS"), QStringLiteral("BS"),
+    StockDocumentKind k{QStringLiteral("BS"),
+                        QStringLiteral("DETAILSBS"),
+                        QStringLiteral("BS"),
+                        QStringLiteral("BS"),
+                        QStringLiteral("BS"),
                         QStringLiteral("Voulez-vous supprimer ce bon de sortie et toutes ses lignes ?")};
     k.NewestFirst = true;
     return k;

@@ -51,7 +51,7 @@ struct StockDocumentKind {
     // The header column of the place the goods leave when the counterpart is someone else
     // (a unit receiving a transfer): chosen beside it, empty for the company's own stock.
     QString OriginField = {};
-    bool PrintingUnlocks = false;  // the report runner's printed mark passes the lock
+    bool PrintingUnlocks = false; // the report runner's printed mark passes the lock
     // The list's search: the template LocateQueries/<Header>.sql, the criterion naming the
     // counterpart (empty: none), and whether the signed-in user's restrictions go with it.
     QString CounterpartCriterion = QStringLiteral("STRUCTURE");

@@ -60,10 +60,10 @@ QWidget *TStockDocumentForm::buildList()
     QList<GridColumn> documents{{"PRINTED", "", 24}, {"NUMERO", "N°", 70}, {"OPDATE", "Date", 90}};
     if (kind.CounterpartInList)
         documents.append({"Structure", counterpart.constData(), 220});
-    documents.append({{"TotalHT", "Total HT", 100}, {"DT", "Date et heure", 140}, {"EtabliPar", "Etabli par", 140}});
-    QWidget *page =
-        ListPage(kind.ListTitle, Grille, documents,
-                 {{"REF", "Référence", 100}, {"D", "Désignation", 260}, {"QTE", "Quantité", 80}});
+    documents.append(
+        {{"TotalHT", "Total HT", 100}, {"DT", "Date et heure", 140}, {"EtabliPar", "Etabli par", 140}});
+    QWidget *page = ListPage(kind.ListTitle, Grille, documents,
+                             {{"REF", "Référence", 100}, {"D", "Désignation", 260}, {"QTE", "Quantité", 80}});
     static_cast<QBoxLayout *>(page->layout())->insertLayout(0, buildSearchPanel(page));
     return page;
 }

@@ -80,10 +80,11 @@ TDataFabF::TDataFabF(QObject *parent) : TDataFrame(parent)
     OrderedLines.Setup = {.Lines = Lines,
                           .Key = QStringLiteral("NL"),
                           .Placeholder = [this] { return OnEntryLine(); },
-                          .Remove = [this] {
-                              Lines->Delete();
-                              OpenKITFab();
-                          }};
+                          .Remove =
+                              [this] {
+                                  Lines->Delete();
+                                  OpenKITFab();
+                              }};
     Lines->BeforePost = [this](TDataSet *D) { linesBeforePost(D); };
     Lines->OnCalcFields = [this](TDataSet *D) { linesCalcFields(D); };
 
@@ -599,13 +600,15 @@ void TDataFabF::setupConsumptionLines()
     ResourceLines.Setup = {.Lines = Ressources,
                            .Key = QStringLiteral("RESSOURCE"),
                            .Placeholder = [this] { return !onStoredRow(Ressources, "RESSOURCE"); },
-                           .DeleteQuestion = QStringLiteral("Êtes vous sûr de vouloir supprimer cette ressource ?"),
+                           .DeleteQuestion =
+                               QStringLiteral("Êtes vous sûr de vouloir supprimer cette ressource ?"),
                            .CheckLock = right,
-                           .Remove = [this] {
-                               Ressources->Delete();
-                               refreshLine();
-                               OpenKITFab();
-                           }};
+                           .Remove =
+                               [this] {
+                                   Ressources->Delete();
+                                   refreshLine();
+                                   OpenKITFab();
+                               }};
 }
 
 void TDataFabF::removeComponent()
@@ -657,4 +660,3 @@ bool TDataFabF::ConfirmRessource(bool EntryRow, double Quantity, double Unit)
     postConsumption(Ressources, QStringLiteral("RESSOURCE"), intOf(Ressources, "RESSOURCE"));
     return true;
 }
-

@@ -105,10 +105,11 @@ TNomenclatureData::TNomenclatureData(QObject *parent) : TDataFrame(parent)
             .Key = key,
             .Placeholder = [Lines, key] { return Lines->FieldByName(key)->AsInteger() == None; },
             .DeleteQuestion = QStringLiteral("Êtes vous sûr de vouloir supprimer cette ligne ?"),
-            .Remove = [this, Lines] {
-                Lines->Delete();
-                FormulaValue();
-            }};
+            .Remove =
+                [this, Lines] {
+                    Lines->Delete();
+                    FormulaValue();
+                }};
     };
     ComponentLines.Setup = lines(Formule, "PRODUIT");
     ResourceLines.Setup = lines(Ressources, "RESSOURCE");

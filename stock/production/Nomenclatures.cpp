@@ -189,8 +189,9 @@ void TFNomenclatures::buildComponents()
                              {"DIVIDER", QStringLiteral("Diviseur"), 60},
                              {"NUMERO", QStringLiteral("N° de lot"), 90},
                              {"PMP", QStringLiteral("PMP"), 80}});
-    ComponentRow = new TProductLineEntry(FormuleGrid, Data->Produits, QStringLiteral("eREF"), QStringLiteral("eD"),
-                                         QStringLiteral("QTE"), QStringLiteral("D"), this);
+    ComponentRow =
+        new TProductLineEntry(FormuleGrid, Data->Produits, QStringLiteral("eREF"), QStringLiteral("eD"),
+                              QStringLiteral("QTE"), QStringLiteral("D"), this);
     ComponentRow->SetListColumns({{"REF", "Réf.", 90}, {"D", "Désignation", 220}});
     ComponentRow->DropDown->setObjectName(QStringLiteral("VueComposants"));
     eGROUPE = production::cumulChoice(FormuleGrid, "eGROUPE");
@@ -203,7 +204,9 @@ void TFNomenclatures::buildComponents()
     Minus = ComponentRow->Minus;
     // The component products are read when the entry line is first used (not while the product
     // card opens), and again each time, for the products created since.
-    ComponentRow->OnSearchFocus = [this](QLineEdit *) { TDataG::RefreshWithFilter(Data->Produits, QString()); };
+    ComponentRow->OnSearchFocus = [this](QLineEdit *) {
+        TDataG::RefreshWithFilter(Data->Produits, QString());
+    };
     ComponentRow->ProductRequired = true;
     ComponentRow->IsNewRow = [this] { return onComponentEntryLine(); };
     ComponentRow->Confirm = [this](const ProductEntry &E) { return ConfirmQX(E); };
@@ -221,7 +224,8 @@ void TFNomenclatures::buildComponents()
     production::followLines(ComponentRow);
     // The clicked cell's control takes the focus once the row has been laid over the clicked line.
     FormuleGrid->OnClick = [this](QObject *) {
-        QTimer::singleShot(0, this, [this] { Guarded([this] { focusColumnControl(FormuleGrid->SelectedIndex()); }); });
+        QTimer::singleShot(0, this,
+                           [this] { Guarded([this] { focusColumnControl(FormuleGrid->SelectedIndex()); }); });
     };
     new TLineOperations(&Data->ComponentLines, TLineOperations::Delete, {.Minus = Minus}, this);
 }
@@ -315,9 +319,9 @@ void TFNomenclatures::showCumul()
     TDataSet *f = Data->Formule;
     if (!f->Active() || f->State() != dsBrowse)
         return;
-    const QVariant row = f->IsEmpty() ? QVariant(None)
-                                      : QVariant(QVariantList{intValue(f, "PRODUIT"), intValue(f, "LOT"),
-                                                              intValue(f, "NL")});
+    const QVariant row =
+        f->IsEmpty() ? QVariant(None)
+                     : QVariant(QVariantList{intValue(f, "PRODUIT"), intValue(f, "LOT"), intValue(f, "NL")});
     if (row == m_cumulRow)
         return;
     m_cumulRow = row;

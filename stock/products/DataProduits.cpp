@@ -507,12 +507,12 @@ bool TDataProduitsF::PositionAt(int Code)
         return Produits->Locate(QStringLiteral("CODE"), Code);
     }
     // a few products before it stay in view
-    const QVariant start = SelectValue(
-        TDM::SQLConName,
-        QStringLiteral("SELECT FIRST 1 SKIP %3 %1 %2\nAND (%1 < ?)\nORDER BY %1 DESC")
-            .arg(orderExpr(), where)
-            .arg(RowsBefore - 1),
-        {key});
+    const QVariant start =
+        SelectValue(TDM::SQLConName,
+                    QStringLiteral("SELECT FIRST 1 SKIP %3 %1 %2\nAND (%1 < ?)\nORDER BY %1 DESC")
+                        .arg(orderExpr(), where)
+                        .arg(RowsBefore - 1),
+                    {key});
     return openAt(start, Code);
 }
 

@@ -521,8 +521,10 @@ void TFamillesProduitsF::showRate()
         eTaux->clear();
         return;
     }
-    eTarif->setCurrentIndex(qMax(0, eTarif->findData(Taux->FieldByName(QStringLiteral("TARIF"))->AsInteger())));
-    eNature->setCurrentIndex(qMax(0, eNature->findData(Taux->FieldByName(QStringLiteral("NATURE"))->AsInteger())));
+    eTarif->setCurrentIndex(
+        qMax(0, eTarif->findData(Taux->FieldByName(QStringLiteral("TARIF"))->AsInteger())));
+    eNature->setCurrentIndex(
+        qMax(0, eNature->findData(Taux->FieldByName(QStringLiteral("NATURE"))->AsInteger())));
     eTaux->setText(Taux->FieldByName(QStringLiteral("TAUX"))->AsString());
 }
 

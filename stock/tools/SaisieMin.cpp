@@ -157,7 +157,8 @@ TSaisieMinF::TSaisieMinF(QWidget *parent) : QWidget(parent)
     // grid's own once it has its key.
     GridNames = new TGridRowEditor(Grids, Data->dsParents);
     GridNames->AppendAtEnd = false;
-    GridNames->AddField(QStringLiteral("LIBELLE"), TLineEntry::Confirming)->setObjectName(QStringLiteral("eLIBELLE"));
+    GridNames->AddField(QStringLiteral("LIBELLE"), TLineEntry::Confirming)
+        ->setObjectName(QStringLiteral("eLIBELLE"));
     GridNames->OnRowChanged = [this] { Guarded([this] { Data->OpenDetails(); }); };
     // "Nouveau" starts a grid: its name is what the operator types next.
     Data->Parents->AfterInsert = [this](TDataSet *) {

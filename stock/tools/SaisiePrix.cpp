@@ -238,7 +238,8 @@ bool TSaisiePrixData::FindBarcode(const QString &Barcode, QWidget *DialogParent)
 
 using namespace production;
 
-namespace {
+namespace
+{
 const QString PlacementKey = QStringLiteral("SOFTWARE/ZQ/QVK/CONFIG/SAISIERAPIDE");
 }
 
@@ -379,7 +380,8 @@ void TSaisiePrixF::wireSearches()
                 Data->OpenPrix(cbTarif->currentData().toInt());
                 showRow();
             }));
-    for (const auto &[search, field] : {std::pair{eREF, "REF"}, std::pair{eREF_O, "REF_O"}, std::pair{eD, "D"}}) {
+    for (const auto &[search, field] :
+         {std::pair{eREF, "REF"}, std::pair{eREF_O, "REF_O"}, std::pair{eD, "D"}}) {
         QLineEdit *e = search;
         const QString f = QString::fromLatin1(field);
         connect(e, &QLineEdit::textEdited, this, GuardSlot([this, e, f](const QString &t) {
@@ -416,9 +418,10 @@ void TSaisiePrixF::showRow(QLineEdit *Typing)
     m_syncing = true;
     TDataSet *p = Data->Prix;
     const bool row = p->Active() && !p->IsEmpty();
-    for (QWidget *w : {static_cast<QWidget *>(eREF), static_cast<QWidget *>(eREF_O), static_cast<QWidget *>(qoCB),
-                       static_cast<QWidget *>(eD), static_cast<QWidget *>(cbNature),
-                       static_cast<QWidget *>(eValeur), static_cast<QWidget *>(eRemise)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(eREF), static_cast<QWidget *>(eREF_O), static_cast<QWidget *>(qoCB),
+          static_cast<QWidget *>(eD), static_cast<QWidget *>(cbNature), static_cast<QWidget *>(eValeur),
+          static_cast<QWidget *>(eRemise)})
         w->setVisible(row);
     for (const auto &[e, field] : {std::pair{eREF, "REF"}, std::pair{eREF_O, "REF_O"}, std::pair{eD, "D"}})
         if (e != Typing)
@@ -461,4 +464,3 @@ void TSaisiePrixF::ConfirmPrice(bool Forward)
         p->Prior();
     showRow();
 }
-

@@ -294,7 +294,9 @@ void TestReportRunner::postsAPendingEditBeforePrinting()
     doc->Edit();
     doc->FieldByName(QStringLiteral("NUMERO"))->setAsInteger(77);
     QString pdf = fx.work.filePath(QStringLiteral("b.pdf"));
-    TReportJob::OutputHook = [&](Report &r, const ReportPreviewOptions &, bool) { QVERIFY(r.exportToPdf(pdf)); };
+    TReportJob::OutputHook = [&](Report &r, const ReportPreviewOptions &, bool) {
+        QVERIFY(r.exportToPdf(pdf));
+    };
     fx.runner->PrintByName(QStringLiteral("Bon"));
     QCOMPARE(fx.value(QStringLiteral("SELECT NUMERO FROM BL WHERE CODE=1001")).toInt(), 77);
     QCOMPARE(fx.value(QStringLiteral("SELECT PRINTED FROM BL WHERE CODE=1001")).toInt(), 1);
@@ -328,7 +330,9 @@ void TestReportRunner::choosesThePrinter()
     QCOMPARE(PrintersKeyPath(QStringLiteral("C:\\App\\Reports\\BL")),
              QStringLiteral("Software/ZQ/QVK/Printers/C--App-Reports-BL"));
     QString used;
-    TReportJob::OutputHook = [&used](Report &, const ReportPreviewOptions &o, bool) { used = o.print.printerName; };
+    TReportJob::OutputHook = [&used](Report &, const ReportPreviewOptions &o, bool) {
+        used = o.print.printerName;
+    };
     fx.runner->PrintByName(QStringLiteral("Bon"), QStringLiteral("Cuisine"));
     QCOMPARE(used, QStringLiteral("Cuisine"));
     // The given printer is used as is: the registry is not even opened.
@@ -472,27 +476,27 @@ void TestReportRunner::printsAList()
 
 void TestReportRunner::aRunsQueries_data()
 {
-    QTest::addColumn<QString>("files"); // name=content entries separated by "|"; R.qr the list
-    QTest::addColumn<QString>("filter"); // the document's FILTER value, empty for none
-    QTest::addColumn<bool>("toPaper");   // what the output says
+    QTest::addColumn<QString>("files");    // name=content entries separated by "|"; R.qr the list
+    QTest::addColumn<QString>("filter");   // the document's FILTER value, empty for none
+    QTest::addColumn<bool>("toPaper");     // what the output says
     QTest::addColumn<QString>("datasets"); // "Name=rows" of the queries the template reads
     QTest::addColumn<bool>("raises");
     QTest::addColumn<int>("printed");
 
     QTest::newRow("alias line followed by blank lines")
-        << "R.qr=Q1|Q1.sql=SELECT NAUTO FROM DETAILBL WHERE BL = :CODE\nALIAS LIGNES\n\n\n" << QString() << true
-        << "Lignes=2" << false << 1;
+        << "R.qr=Q1|Q1.sql=SELECT NAUTO FROM DETAILBL WHERE BL = :CODE\nALIAS LIGNES\n\n\n"
+        << QString() << true << "Lignes=2" << false << 1;
     // The alias goes first, so that the criteria left empty drop their dangling WHERE.
     QTest::newRow("dangling WHERE before the alias")
         << "R.qr=Q1|Q1.sql=SELECT CODE FROM BL\nWHERE\nALIAS BONS" << QString() << true << "Bons=1" << false
         << 1;
     QTest::newRow("document filter") << "R.qr=Q1|Q1.sql=SELECT NAUTO FROM DETAILBL WHERE BL = :CODE"
                                      << "NAUTO = 2" << true << "Q1=1" << false << 1;
-    QTest::newRow("designer leaves the mark") << "R.qr=Q1|Q1.sql=SELECT CODE FROM BL" << QString() << false
-                                              << "Q1=1" << false << 0;
+    QTest::newRow("designer leaves the mark")
+        << "R.qr=Q1|Q1.sql=SELECT CODE FROM BL" << QString() << false << "Q1=1" << false << 0;
     QTest::newRow("no query list") << "" << QString() << true << "" << false << 1;
-    QTest::newRow("query file of blank lines")
-        << "R.qr=Q1\r\nQ2|Q1.sql=SELECT CODE FROM BL|Q2.sql=\n  \n" << QString() << true << "" << true << 0;
+    QTest::newRow("query file of blank lines") << "R.qr=Q1\r\nQ2|Q1.sql=SELECT CODE FROM BL|Q2.sql=\n  \n"
+                                               << QString() << true << "" << true << 0;
 }
 
 // What every run does with its query list, whichever window asked for it: the query files
@@ -510,15 +514,17 @@ void TestReportRunner::aRunsQueries()
     addDocument(fx);
     const QString folder = fx.work.filePath(QStringLiteral("Essai"));
     QDir().mkpath(folder);
-    QFile::copy(TestFolder::binDir() + QStringLiteral("Reports/Liste.fr3"), folder + QStringLiteral("/R.fr3"));
+    QFile::copy(TestFolder::binDir() + QStringLiteral("Reports/Liste.fr3"),
+                folder + QStringLiteral("/R.fr3"));
     for (const QString &entry : files.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
         const qsizetype eq = entry.indexOf(QLatin1Char('='));
         fx.write(folder + QLatin1Char('/') + entry.left(eq), entry.mid(eq + 1));
     }
     TSQLQuery doc;
     doc.setConnectionName(TDM::SQLConName);
-    doc.setSQL(QStringLiteral("SELECT CODE, PRINTED, CAST(%1 AS VARCHAR(40)) AS \"FILTER\" FROM BL WHERE CODE=1001")
-                   .arg(filter.isEmpty() ? QStringLiteral("NULL") : QLatin1Char('\'') + filter + QLatin1Char('\'')));
+    doc.setSQL(
+        QStringLiteral("SELECT CODE, PRINTED, CAST(%1 AS VARCHAR(40)) AS \"FILTER\" FROM BL WHERE CODE=1001")
+            .arg(filter.isEmpty() ? QStringLiteral("NULL") : QLatin1Char('\'') + filter + QLatin1Char('\'')));
     doc.setUpdateTableName(QStringLiteral("BL"));
     doc.Open();
     fx.runner->LoadedDataSet = &doc;

@@ -215,8 +215,8 @@ void TestLookDraw::arrows()
 void TestLookDraw::resourcePictures()
 {
     // The pictures the controls load by name travel inside the library.
-    for (const char *name : {"GRID_DOWN", "GRID_NEW", "GRID_EDIT", "GRID_OK", "DOWNELT", "FINDELT", "CANCELELT",
-                             "NEWELT", "FRCOLOR", "BKCOLOR", "LNCOLOR", "DROPDOWN"})
+    for (const char *name : {"GRID_DOWN", "GRID_NEW", "GRID_EDIT", "GRID_OK", "DOWNELT", "FINDELT",
+                             "CANCELELT", "NEWELT", "FRCOLOR", "BKCOLOR", "LNCOLOR", "DROPDOWN"})
         QVERIFY2(!LoadResourcePicture(QLatin1String(name)).isNull(), name);
     QCOMPARE(LoadResourcePicture(QStringLiteral("FRCOLOR")).size(), QSize(32, 16));
     QCOMPARE(LoadResourcePicture(QStringLiteral("DROPDOWN")).size(), QSize(5, 5));

@@ -92,9 +92,13 @@ struct Workstation : SignInFixture {
     // holds them.
     int writeOffKinds(const QString &label)
     {
-        return folder.value(QStringLiteral("SELECT COUNT(*) FROM TCASSE WHERE LIBELLE='%1'").arg(label)).toInt();
+        return folder.value(QStringLiteral("SELECT COUNT(*) FROM TCASSE WHERE LIBELLE='%1'").arg(label))
+            .toInt();
     }
-    QString storedManager() { return folder.value(QStringLiteral("SELECT DIRIGEANT FROM ENTREPRISE")).toString(); }
+    QString storedManager()
+    {
+        return folder.value(QStringLiteral("SELECT DIRIGEANT FROM ENTREPRISE")).toString();
+    }
 
     // A manager typed into the company identity form, not saved.
     TEntrepriseF *typeManager(const QString &name)
@@ -169,7 +173,8 @@ void TestClosing::criteriaDoNotHoldTheWindow()
         auto *form = new QWidget(p);
         form->setWindowTitle(QStringLiteral("Critères"));
         auto *criteria = new TClientDataSet(form);
-        criteria->FieldDefs() << TFieldDef{QStringLiteral("DU"), ftDate} << TFieldDef{QStringLiteral("AU"), ftDate};
+        criteria->FieldDefs() << TFieldDef{QStringLiteral("DU"), ftDate}
+                              << TFieldDef{QStringLiteral("AU"), ftDate};
         criteria->CreateDataSet();
         criteria->Append();
         criteria->FieldByName(QStringLiteral("AU"))->setValue(QDate(2026, 1, 1));

@@ -167,7 +167,8 @@ private slots:
         QVERIFY2(stock.contains(QStringLiteral("At ")), qPrintable(stock));
         QTest::newRow("negative stock from a trigger") << stock << QStringLiteral("Stock négatif.") + Ending;
         // A product with an opening stock deleted: the trigger's place is not the operator's concern.
-        QVERIFY(m_f->otherExec(QStringLiteral("INSERT INTO STOCKINITIAL (PRODUIT, LOT, QTE) VALUES (10, 0, 5)")));
+        QVERIFY(
+            m_f->otherExec(QStringLiteral("INSERT INTO STOCKINITIAL (PRODUIT, LOT, QTE) VALUES (10, 0, 5)")));
         const QString inUse = raise(QStringLiteral("DELETE FROM PRODUITS WHERE CODE=10"));
         QVERIFY2(inUse.contains(QStringLiteral("PRODUITS_BD")), qPrintable(inUse));
         QTest::newRow("product in use, from its trigger")
@@ -249,9 +250,11 @@ private slots:
             << QStringLiteral("Le nombre saisi est trop grand.");
         QTest::newRow("deadlock") << QStringLiteral("deadlock\nupdate conflicts with concurrent update\n"
                                                     "concurrent transaction number is 1234")
-                                  << QStringLiteral("Un autre poste enregistre en ce moment les mêmes données");
+                                  << QStringLiteral(
+                                         "Un autre poste enregistre en ce moment les mêmes données");
         QTest::newRow("lost server") << QStringLiteral("Error reading data from the connection.")
-                                     << QStringLiteral("La connexion au serveur de la base de données a été perdue");
+                                     << QStringLiteral(
+                                            "La connexion au serveur de la base de données a été perdue");
     }
     void engineTextsInFrench()
     {
@@ -271,16 +274,18 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("said");
         QTest::newRow("allocation of a payment deleted elsewhere")
-            << QStringLiteral("violation of FOREIGN KEY constraint \"FK_DETAILS_C_CODE\" on table \"DETAILS_C\"\n"
-                              "Foreign key reference target does not exist\n"
-                              "Problematic key value is (\"CODE\" = 987654)")
+            << QStringLiteral(
+                   "violation of FOREIGN KEY constraint \"FK_DETAILS_C_CODE\" on table \"DETAILS_C\"\n"
+                   "Foreign key reference target does not exist\n"
+                   "Problematic key value is (\"CODE\" = 987654)")
             << QStringLiteral("L'enregistrement auquel se rattache votre saisie n'existe plus");
         QTest::newRow("record others use")
             << QStringLiteral("violation of FOREIGN KEY constraint \"FK_DETAILS_F_REGLEMENT\" on table "
                               "\"DETAILS_F\"\nForeign key references are present for the record\n"
                               "Problematic key value is (\"CODE\" = 5)")
             << QStringLiteral("Cet enregistrement est utilisé par d'autres");
-        QVERIFY(m_f->otherExec(QStringLiteral("INSERT INTO GC (CODE, LIBELLE, NATURE) VALUES (4321, 'Un', 3)")));
+        QVERIFY(
+            m_f->otherExec(QStringLiteral("INSERT INTO GC (CODE, LIBELLE, NATURE) VALUES (4321, 'Un', 3)")));
         QTest::newRow("same key twice")
             << raise(QStringLiteral("INSERT INTO GC (CODE, LIBELLE, NATURE) VALUES (4321, 'Deux', 3)"))
             << QStringLiteral("Un enregistrement portant la même référence existe déjà.");
@@ -296,11 +301,13 @@ private slots:
         const QString shown = ExceptionText(std::make_exception_ptr(EDatabaseError(message)));
         QVERIFY2(shown.startsWith(said), qPrintable(shown));
         const QString refused = PostRefusedText(message);
-        QVERIFY2(refused.startsWith(QStringLiteral("Enregistrement impossible : la base de données refuse cet "
-                                                   "enregistrement.\r\r") +
-                                    said),
-                 qPrintable(refused));
-        QVERIFY2(!refused.contains(QStringLiteral("violation")) && !refused.contains(QStringLiteral("Problematic")),
+        QVERIFY2(
+            refused.startsWith(QStringLiteral("Enregistrement impossible : la base de données refuse cet "
+                                              "enregistrement.\r\r") +
+                               said),
+            qPrintable(refused));
+        QVERIFY2(!refused.contains(QStringLiteral("violation")) &&
+                     !refused.contains(QStringLiteral("Problematic")),
                  qPrintable(refused));
     }
 
@@ -313,11 +320,13 @@ private slots:
         QTest::addColumn<QString>("expected");
         const QString refused =
             QStringLiteral("Enregistrement impossible : la base de données refuse cet enregistrement.");
-        QVERIFY(m_f->otherExec(QStringLiteral("CREATE TRIGGER GC_TEST_BU FOR GC BEFORE UPDATE AS BEGIN "
-                                              "IF (NEW.LIBELLE = 'Refus') THEN EXCEPTION E_REFUS; "
-                                              "IF (NEW.LIBELLE = 'Tarif') THEN EXCEPTION E_REFUS "
-                                              "'Il est impossible de supprimer ce tarif : il est utilisé.'; END")));
-        QVERIFY(m_f->otherExec(QStringLiteral("INSERT INTO GC (CODE, LIBELLE, NATURE) VALUES (4322, 'Gel', 3)")));
+        QVERIFY(m_f->otherExec(
+            QStringLiteral("CREATE TRIGGER GC_TEST_BU FOR GC BEFORE UPDATE AS BEGIN "
+                           "IF (NEW.LIBELLE = 'Refus') THEN EXCEPTION E_REFUS; "
+                           "IF (NEW.LIBELLE = 'Tarif') THEN EXCEPTION E_REFUS "
+                           "'Il est impossible de supprimer ce tarif : il est utilisé.'; END")));
+        QVERIFY(
+            m_f->otherExec(QStringLiteral("INSERT INTO GC (CODE, LIBELLE, NATURE) VALUES (4322, 'Gel', 3)")));
         QTest::newRow("bare refusal of a trigger")
             << raise(QStringLiteral("UPDATE GC SET LIBELLE='Refus' WHERE CODE=4322")) << refused;
         QTest::newRow("refusal with its own sentence")

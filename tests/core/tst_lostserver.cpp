@@ -231,7 +231,8 @@ private slots:
         NetworkPath path(server->port());
         PostingFixture f;
         QVERIFY(stopped ? throughServer(f, server->host()) : throughPath(f, path));
-        QCOMPARE(SelectValue(TDM::SQLConName, QStringLiteral("SELECT COUNT(*) FROM GC WHERE CODE=6")).toInt(), 0);
+        QCOMPARE(SelectValue(TDM::SQLConName, QStringLiteral("SELECT COUNT(*) FROM GC WHERE CODE=6")).toInt(),
+                 0);
         const auto freeze = [&] {
             if (stopped)
                 server->freeze();
@@ -263,7 +264,8 @@ private slots:
             });
         } else {
             TActionTransaction action(TDM::SQLConName);
-            ExecSql(TDM::SQLConName, QStringLiteral("INSERT INTO GC (CODE, LIBELLE, NATURE) VALUES (6, 'Gel', 3)"));
+            ExecSql(TDM::SQLConName,
+                    QStringLiteral("INSERT INTO GC (CODE, LIBELLE, NATURE) VALUES (6, 'Gel', 3)"));
             freeze();
             t.start();
             raised = raisedText([&action] { action.Commit(); });

@@ -575,7 +575,7 @@ private slots:
             ds.ds(QString::fromLatin1(n));
         SetDataSetAccess(&ds);
         DataSetsOpen = true;
-        UserCode = 1; // the administrator, who may open every window
+        UserCode = 1;                                // the administrator, who may open every window
         MF->InsertW(QStringLiteral("TClientsF"), 0); // a variant of the third parties
         FakeForm *clients = form(QStringLiteral("TClientsF"));
         QVERIFY(!clients->calls.contains(QStringLiteral("RefreshData"))); // opening reads lookups only

@@ -272,7 +272,10 @@ public:
     {
         *m_calls << QStringLiteral("ChangeUserPassword %1").arg(User);
     }
-    void RestoreCopy(const QString &FileName) override { *m_calls << QStringLiteral("RestoreCopy ") + FileName; }
+    void RestoreCopy(const QString &FileName) override
+    {
+        *m_calls << QStringLiteral("RestoreCopy ") + FileName;
+    }
 
     bool saves = true;
     std::function<void()> onCloseDataSets;

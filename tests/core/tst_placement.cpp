@@ -11,7 +11,8 @@
 
 #include <memory>
 
-namespace {
+namespace
+{
 const QString Key = QStringLiteral("SOFTWARE/ZQ/N8/CONFIG/Fabrication");
 
 // A form with two edits, shown inside a host as a tab's page is (not a window of its own).
@@ -90,7 +91,8 @@ private slots:
             StoreGridColumns(g.get(), Key);
         }
         Registry::writeValue(Key, QStringLiteral("Columns"),
-                             Registry::readValue(Key, QStringLiteral("Columns")) + QStringLiteral(";TTC=abc;=5"));
+                             Registry::readValue(Key, QStringLiteral("Columns")) +
+                                 QStringLiteral(";TTC=abc;=5"));
         auto g = gridOf({QStringLiteral("HT"), QStringLiteral("TTC"), QStringLiteral("REF")});
         const int untouched = g->Columns().GetItem(1)->Width();
         RestoreGridColumns(g.get(), Key);

@@ -91,12 +91,14 @@ private slots:
         PostingFixture f;
         addBL(f, 500, 1);
         addBL(f, 501, 2);
-        QVERIFY(f.otherExec(QStringLiteral("INSERT INTO DETAILBL (BL, NAUTO, ITEM, PRODUIT, QTE, PUHT) VALUES (500, 1, 1, 0, 1, 0)")));
+        QVERIFY(f.otherExec(QStringLiteral(
+            "INSERT INTO DETAILBL (BL, NAUTO, ITEM, PRODUIT, QTE, PUHT) VALUES (500, 1, 1, 0, 1, 0)")));
         TqoDataSet *lines =
             f.dataset(QStringLiteral("SELECT * FROM DETAILBL WHERE BL=500"), TDM::ppIncrementedKeys);
         QCOMPARE(lines->Fields().first()->FieldName(), QStringLiteral("BL"));
         if (onServer)
-            QVERIFY(f.otherExec(QStringLiteral("INSERT INTO DETAILBL (BL, NAUTO, ITEM, PRODUIT, QTE, PUHT) VALUES (500, 2, 2, 0, 1, 0)")));
+            QVERIFY(f.otherExec(QStringLiteral(
+                "INSERT INTO DETAILBL (BL, NAUTO, ITEM, PRODUIT, QTE, PUHT) VALUES (500, 2, 2, 0, 1, 0)")));
         lines->Append();
         lines->FieldByName(QStringLiteral("BL"))->setValue(500);
         lines->FieldByName(QStringLiteral("NAUTO"))->setValue(onServer ? 2 : 1);
@@ -104,8 +106,10 @@ private slots:
         lines->FieldByName(QStringLiteral("PRODUIT"))->setValue(0);
         lines->Post();
         QCOMPARE(lines->FieldByName(QStringLiteral("BL"))->AsInteger(), 500);
-        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM DETAILBL WHERE BL<>500 AND NAUTO<>2147483647")), 0);
-        QCOMPARE(f.count(QStringLiteral("SELECT NAUTO FROM DETAILBL WHERE BL=500 AND ITEM=3")), onServer ? 3 : 2);
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM DETAILBL WHERE BL<>500 AND NAUTO<>2147483647")),
+                 0);
+        QCOMPARE(f.count(QStringLiteral("SELECT NAUTO FROM DETAILBL WHERE BL=500 AND ITEM=3")),
+                 onServer ? 3 : 2);
         QCOMPARE(RepairKeyField(lines)->FieldName(), QStringLiteral("NAUTO"));
     }
 
@@ -232,7 +236,8 @@ private slots:
         QVERIFY(products->Locate(QStringLiteral("CODE"), 10));
         const QString text = raisedText([&] { products->Delete(); });
         // The trigger's own sentence, without the engine's number, name and place.
-        QVERIFY2(text.startsWith(QStringLiteral("Suppression non autorisée.\rCe produit figure dans des documents")),
+        QVERIFY2(text.startsWith(
+                     QStringLiteral("Suppression non autorisée.\rCe produit figure dans des documents")),
                  qPrintable(text));
         QVERIFY2(!text.contains(QStringLiteral("exception")) && !text.contains(QStringLiteral("PRODUITS_BD")),
                  qPrintable(text));
@@ -407,16 +412,18 @@ private slots:
         QFETCH(QString, conflict);
         QFETCH(bool, stored);
         PostingFixture f;
-        QVERIFY(f.otherExec(QStringLiteral("CREATE TABLE T_STOCK (CODE INTEGER NOT NULL PRIMARY KEY, QTE DOUBLE PRECISION)")));
-        QVERIFY(f.otherExec(QStringLiteral("CREATE TABLE T_LINES (ID INTEGER NOT NULL PRIMARY KEY, PRODUIT INTEGER, "
-                                           "QTE DOUBLE PRECISION)")));
+        QVERIFY(f.otherExec(QStringLiteral(
+            "CREATE TABLE T_STOCK (CODE INTEGER NOT NULL PRIMARY KEY, QTE DOUBLE PRECISION)")));
+        QVERIFY(f.otherExec(
+            QStringLiteral("CREATE TABLE T_LINES (ID INTEGER NOT NULL PRIMARY KEY, PRODUIT INTEGER, "
+                           "QTE DOUBLE PRECISION)")));
         // Product 2 is changed by a transaction of its own at every line, as by a workstation
         // that never stops selling it.
-        QVERIFY(f.otherExec(QStringLiteral(
-            "CREATE TRIGGER T_LINES_STOCK FOR T_LINES AFTER INSERT AS BEGIN "
-            "IF (NEW.PRODUIT = 2) THEN IN AUTONOMOUS TRANSACTION DO "
-            "UPDATE T_STOCK SET QTE = QTE + 1 WHERE CODE = 2; "
-            "UPDATE T_STOCK SET QTE = QTE - NEW.QTE WHERE CODE = NEW.PRODUIT; END")));
+        QVERIFY(f.otherExec(
+            QStringLiteral("CREATE TRIGGER T_LINES_STOCK FOR T_LINES AFTER INSERT AS BEGIN "
+                           "IF (NEW.PRODUIT = 2) THEN IN AUTONOMOUS TRANSACTION DO "
+                           "UPDATE T_STOCK SET QTE = QTE + 1 WHERE CODE = 2; "
+                           "UPDATE T_STOCK SET QTE = QTE - NEW.QTE WHERE CODE = NEW.PRODUIT; END")));
         QVERIFY(f.otherExec(QStringLiteral("INSERT INTO T_STOCK VALUES (1, 100)")));
         QVERIFY(f.otherExec(QStringLiteral("INSERT INTO T_STOCK VALUES (2, 100)")));
         QVERIFY(f.otherExec(QStringLiteral("INSERT INTO SALLES (CODE, LIBELLE) VALUES (5, 'Terrasse')")));
@@ -448,8 +455,9 @@ private slots:
             QCOMPARE(lines->ChangeCount(), 0);
             QCOMPARE(lines->RecordCount(), 1);
         } else {
-            QVERIFY2(raised.contains(QStringLiteral("Un autre poste enregistre en ce moment les mêmes données")),
-                     qPrintable(raised));
+            QVERIFY2(
+                raised.contains(QStringLiteral("Un autre poste enregistre en ce moment les mêmes données")),
+                qPrintable(raised));
             for (const char *w : {"deadlock", "conflict", "concurrent"})
                 QVERIFY2(!raised.contains(QLatin1String(w), Qt::CaseInsensitive), qPrintable(raised));
             // The line is not shown as saved; the stock only moved by the other's sale.

@@ -198,7 +198,8 @@ private slots:
         QTest::newRow("right 322: the home screen's price categories")
             << 2 << QList<int>{0, 0, 1 << 21} << QStringList{"qoPrices"} << QStringList{"B301"};
         QTest::newRow("administrator: kitchens included")
-            << 1 << QList<int>{} << QStringList{"B301", "B707", "qoCart", "qoScript", "qoPrices"} << QStringList{};
+            << 1 << QList<int>{} << QStringList{"B301", "B707", "qoCart", "qoScript", "qoPrices"}
+            << QStringList{};
     }
 
     // A window opens, by any road, for a user holding one of the rights of its commands.
@@ -215,8 +216,8 @@ private slots:
         QTest::newRow("309 not given") << 2 << QList<int>{0, 0, 1 << 9} << "TTestProduits" << false;
         QTest::newRow("any one of its rights") << 2 << QList<int>{0, 1 << 6} << "TTestImport" << true;
         QTest::newRow("none of its rights") << 2 << QList<int>{0, 1 << 7} << "TTestImport" << false;
-        QTest::newRow("administrator's window") << 2 << QList<int>{-1, -1, -1, -1, -1, -1, -1} << "TTestAdmin"
-                                                << false;
+        QTest::newRow("administrator's window")
+            << 2 << QList<int>{-1, -1, -1, -1, -1, -1, -1} << "TTestAdmin" << false;
         QTest::newRow("the administrator") << 1 << QList<int>{} << "TTestAdmin" << true;
         QTest::newRow("a window no right governs") << 2 << QList<int>{} << "TTestLibre" << true;
     }
@@ -236,7 +237,8 @@ private slots:
                 CheckWindowRight(window);
                 QFAIL("not refused");
             } catch (const Exception &e) {
-                QCOMPARE(e.Message, QStringLiteral("Vous n'êtes pas autorisé(e) à accéder à cette fonctionalité."));
+                QCOMPARE(e.Message,
+                         QStringLiteral("Vous n'êtes pas autorisé(e) à accéder à cette fonctionalité."));
             }
         }
         UserCode = 1;

@@ -331,7 +331,8 @@ private slots:
         QTest::newRow("user: pinned year") << false << QVariant(2024) << QVariant(2022) << 2022 << false;
         QTest::newRow("current after the last year: pinned")
             << true << QVariant(2030) << QVariant(2023) << 2023 << true;
-        QTest::newRow("nothing recorded: last year, silently") << false << QVariant() << QVariant() << 2026 << false;
+        QTest::newRow("nothing recorded: last year, silently")
+            << false << QVariant() << QVariant() << 2026 << false;
         QTest::newRow("pinned year out of range")
             << false << QVariant(2024) << QVariant(2035) << 2026 << true;
         QTest::newRow("before the first year") << true << QVariant(2010) << QVariant() << 2020 << true;

@@ -26,7 +26,8 @@ namespace
 // What the engine says when another transaction changed (or holds) the row: the posting's retry.
 bool isConflict(const QString &serverText)
 {
-    return serverText.contains(QLatin1String("update conflicts with concurrent update"), Qt::CaseInsensitive) ||
+    return serverText.contains(QLatin1String("update conflicts with concurrent update"),
+                               Qt::CaseInsensitive) ||
            serverText.contains(QLatin1String("deadlock"), Qt::CaseInsensitive);
 }
 
@@ -47,23 +48,22 @@ void TestStockRowsAtOnce::secondFirstMovementIsRetried_data()
     QTest::addColumn<QString>("result"); // the row both writes add to
     QTest::addColumn<double>("expected");
 
-    QTest::newRow("the day's movements") << QStringList()
-                                         << "EXECUTE PROCEDURE STOCK_MOVE(10, 0, NULL, CURRENT_DATE, -1)"
-                                         << "SELECT SORTIES FROM INPUTOUTPUT WHERE PRODUIT = 10 AND LOT = 0 "
-                                            "AND OPDATE = CURRENT_DATE"
-                                         << 2.0;
+    QTest::newRow("the day's movements")
+        << QStringList() << "EXECUTE PROCEDURE STOCK_MOVE(10, 0, NULL, CURRENT_DATE, -1)"
+        << "SELECT SORTIES FROM INPUTOUTPUT WHERE PRODUIT = 10 AND LOT = 0 "
+           "AND OPDATE = CURRENT_DATE"
+        << 2.0;
     QTest::newRow("a new lot") << QStringList()
                                << "EXECUTE PROCEDURE STOCK_MOVE(10, 7, NULL, CURRENT_DATE, 1, 2.5)"
                                << "SELECT STOCK FROM LOTS WHERE PRODUIT = 10 AND LOT = 7" << 2.0;
     // The day's row is there already: only the place's row is new.
-    QTest::newRow("a place")
-        << QStringList{"EXECUTE PROCEDURE STOCK_MOVE(10, 0, NULL, CURRENT_DATE, 5, 1)"}
-        << "EXECUTE PROCEDURE STOCK_TRANSFER(10, 0, NULL, 50, 1)"
-        << "SELECT MOVEMENT FROM STOCKDOT WHERE PRODUIT = 10 AND LOT = 0 AND TIERS = 50" << 2.0;
-    QTest::newRow("a packaging account") << QStringList()
-                                         << "EXECUTE PROCEDURE EMBTIERS_ADD(11, 50, 1)"
-                                         << "SELECT MVT FROM EMBTIERS WHERE EMBALLAGE = 11 AND TIERS = 50"
-                                         << 2.0;
+    QTest::newRow("a place") << QStringList{"EXECUTE PROCEDURE STOCK_MOVE(10, 0, NULL, CURRENT_DATE, 5, 1)"}
+                             << "EXECUTE PROCEDURE STOCK_TRANSFER(10, 0, NULL, 50, 1)"
+                             << "SELECT MOVEMENT FROM STOCKDOT WHERE PRODUIT = 10 AND LOT = 0 AND TIERS = 50"
+                             << 2.0;
+    QTest::newRow("a packaging account")
+        << QStringList() << "EXECUTE PROCEDURE EMBTIERS_ADD(11, 50, 1)"
+        << "SELECT MVT FROM EMBTIERS WHERE EMBALLAGE = 11 AND TIERS = 50" << 2.0;
 }
 
 void TestStockRowsAtOnce::secondFirstMovementIsRetried()
@@ -78,9 +78,10 @@ void TestStockRowsAtOnce::secondFirstMovementIsRetried()
     QSqlDatabase first = f.open();
     QSqlDatabase second = f.open();
     QVERIFY(addCompany(first));
-    QVERIFY(runAll(first, {"INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA) VALUES (10, 'CAFE', 'Café', 1, 10)",
-                           "INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA) VALUES (11, 'CAISSE', 'Caisse', 2, 20)",
-                           "INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM) VALUES (50, 1, 'DUPONT', 'Dupont')"}));
+    QVERIFY(runAll(
+        first, {"INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA) VALUES (10, 'CAFE', 'Café', 1, 10)",
+                "INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA) VALUES (11, 'CAISSE', 'Caisse', 2, 20)",
+                "INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM) VALUES (50, 1, 'DUPONT', 'Dupont')"}));
     QVERIFY(runAll(first, before));
 
     // Both begin before either writes.

@@ -61,15 +61,19 @@ void TestKeysHeld::cleanup()
 void TestKeysHeld::keysStayOnTheRow_data()
 {
     QTest::addColumn<QString>("during"); // what the window does while the line is written
-    QTest::addColumn<QString>("keys"); // the control with the keys once the line is written
+    QTest::addColumn<QString>("keys");   // the control with the keys once the line is written
     // The row shown again, nobody placing the keys: they are back where they were.
-    QTest::newRow("shown again") << "hide Price, hide Search, show Search, show Price" << "Price";
+    QTest::newRow("shown again") << "hide Price, hide Search, show Search, show Price"
+                                 << "Price";
     // The window places the keys on the new row's search itself.
-    QTest::newRow("placed by the window") << "hide Price, show Search, focus Search, show Price" << "Search";
+    QTest::newRow("placed by the window") << "hide Price, show Search, focus Search, show Price"
+                                          << "Search";
     // The price stays hidden: the keys go to the grid, not to the header.
-    QTest::newRow("price gone") << "hide Price" << "Grid";
+    QTest::newRow("price gone") << "hide Price"
+                                << "Grid";
     // The whole row's frame hides and shows again.
-    QTest::newRow("frame hidden") << "hide Grid, show Grid" << "Price";
+    QTest::newRow("frame hidden") << "hide Grid, show Grid"
+                                  << "Price";
 }
 
 void TestKeysHeld::keysStayOnTheRow()

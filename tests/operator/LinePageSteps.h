@@ -102,8 +102,10 @@ inline TLineComment *TypeComment(TLineOperations *Ops, const QString &Text)
     Operator::Settle(50);
     TLineComment *page = Ops->Commentaires;
     if (!page->isVisible() ||
-        !Operator::WaitFor([page] { return Operator::Focus() == static_cast<QWidget *>(page->Infos); }, 2000)) {
-        qWarning("line pages: the comment is not ready to be typed, %s focused", qPrintable(Operator::FocusName()));
+        !Operator::WaitFor([page] { return Operator::Focus() == static_cast<QWidget *>(page->Infos); },
+                           2000)) {
+        qWarning("line pages: the comment is not ready to be typed, %s focused",
+                 qPrintable(Operator::FocusName()));
         return nullptr;
     }
     Operator::Type(Text);

@@ -62,7 +62,8 @@ inline void Choose(QComboBox *Box, int Code)
     QVERIFY(Operator::FocusOn(Box));
     const auto current = [Box] {
         const bool dropped = Box->view()->isVisible();
-        return dropped ? Box->itemData(Box->view()->currentIndex().row()).toInt() : Box->currentData().toInt();
+        return dropped ? Box->itemData(Box->view()->currentIndex().row()).toInt()
+                       : Box->currentData().toInt();
     };
     for (int i = 0; i < 2 * Box->count() && current() != Code; ++i)
         Operator::Key(i < Box->count() ? Qt::Key_Down : Qt::Key_Up);
@@ -120,7 +121,8 @@ inline void BeginDocument(const QString &Customer, int Nature = 0)
     Operator::Key(Qt::Key_Return);
     if (Nature) {
         QVERIFY(Operator::FocusOn(w->NatureFacture));
-        for (int i = 0; i < 2 * w->NatureFacture->count() && w->NatureFacture->currentData().toInt() != Nature; ++i)
+        for (int i = 0;
+             i < 2 * w->NatureFacture->count() && w->NatureFacture->currentData().toInt() != Nature; ++i)
             Operator::Key(i < w->NatureFacture->count() ? Qt::Key_Down : Qt::Key_Up);
         QCOMPARE(w->NatureFacture->currentData().toInt(), Nature);
     }

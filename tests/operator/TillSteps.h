@@ -34,9 +34,10 @@ inline int Ticket()
 // What a ticket charges for a product (quantities of its lines).
 inline double Charged(int Ticket, int Product)
 {
-    return Operator::Value(QStringLiteral("SELECT COALESCE(SUM(QTE), 0) FROM DETAILBL WHERE BL=%1 AND PRODUIT=%2")
-                               .arg(Ticket)
-                               .arg(Product))
+    return Operator::Value(
+               QStringLiteral("SELECT COALESCE(SUM(QTE), 0) FROM DETAILBL WHERE BL=%1 AND PRODUIT=%2")
+                   .arg(Ticket)
+                   .arg(Product))
         .toDouble();
 }
 

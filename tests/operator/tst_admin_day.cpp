@@ -60,7 +60,7 @@ private slots:
 private:
     QTemporaryDir m_pdf;
     QTemporaryDir m_copies; // where the user given the copy writes it
-    QStringList m_created; // files the program wrote beside itself, removed at the end
+    QStringList m_created;  // files the program wrote beside itself, removed at the end
     bool m_signInFailed = false;
     QList<QVariantList> m_before; // what the limited user must leave as it is
 };
@@ -91,10 +91,11 @@ QWidget *businessWindow()
 // company's options.
 QList<QVariantList> guardedRows()
 {
-    return Operator::Rows(QStringLiteral(
-        "SELECT 'TPRIX', CODE, LIBELLE FROM TPRIX UNION ALL "
-        "SELECT 'COMMERCIAUX', CODE, V1 || ' ' || V2 || ' ' || V3 || ' ' || V7 || ' ' || NATURE FROM COMMERCIAUX "
-        "UNION ALL SELECT 'ENTREPRISE', MODULES, TYPEGEST FROM ENTREPRISE ORDER BY 1, 2"));
+    return Operator::Rows(
+        QStringLiteral("SELECT 'TPRIX', CODE, LIBELLE FROM TPRIX UNION ALL "
+                       "SELECT 'COMMERCIAUX', CODE, V1 || ' ' || V2 || ' ' || V3 || ' ' || V7 || ' ' || "
+                       "NATURE FROM COMMERCIAUX "
+                       "UNION ALL SELECT 'ENTREPRISE', MODULES, TYPEGEST FROM ENTREPRISE ORDER BY 1, 2"));
 }
 
 // The offscreen platform gives the main window no focus back once the sign-in dialog
@@ -149,13 +150,16 @@ void TestAdminDay::initTestCase()
     QVERIFY(Operator::Exec(QStringLiteral(
         "INSERT INTO REGLEMENT_C (CODE, NUMERO, TIERS, ETAT, CAISSE, OPDATE, COMMERCIAL, MP, RECU, RENDU, "
         "REGLEMENT) VALUES (900001, 1, 2147483647, 0, 1, CURRENT_DATE, 1, 1, 10, 2.41, 7.59)")));
-    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO LESFORMULES (PC, NUM, DESCRIPTION) VALUES (7, 1, 'Croque')")));
-    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE) VALUES (7, 1, 1, 6, 1)")));
-    QVERIFY(Operator::Exec(QStringLiteral(
-        "INSERT INTO FABRICATION (CODE, NUMERO, EXERCICE, OPDATE, AUTOPRICE, DEPOT, UID) "
-        "VALUES (900001, 1, EXTRACT(YEAR FROM CURRENT_DATE), CURRENT_DATE, 0, 0, 1)")));
-    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO DETAILSFABRICATION (FABRICATION, NL, PRODUIT, LOT, QTE, "
-                                          "NOMENCLATURE, PRIX) VALUES (900001, 1, 7, 0, 10, 0, 0)")));
+    QVERIFY(Operator::Exec(
+        QStringLiteral("INSERT INTO LESFORMULES (PC, NUM, DESCRIPTION) VALUES (7, 1, 'Croque')")));
+    QVERIFY(Operator::Exec(
+        QStringLiteral("INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE) VALUES (7, 1, 1, 6, 1)")));
+    QVERIFY(Operator::Exec(
+        QStringLiteral("INSERT INTO FABRICATION (CODE, NUMERO, EXERCICE, OPDATE, AUTOPRICE, DEPOT, UID) "
+                       "VALUES (900001, 1, EXTRACT(YEAR FROM CURRENT_DATE), CURRENT_DATE, 0, 0, 1)")));
+    QVERIFY(
+        Operator::Exec(QStringLiteral("INSERT INTO DETAILSFABRICATION (FABRICATION, NL, PRODUIT, LOT, QTE, "
+                                      "NOMENCLATURE, PRIX) VALUES (900001, 1, 7, 0, 10, 0, 0)")));
     // A depot, for the user's stock place.
     QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM) "
                                           "VALUES (3001, 2, 'DEP01', 'Dépôt de la terrasse')")));
@@ -231,7 +235,8 @@ void TestAdminDay::reportsMenuPrintsRows()
     QVERIFY(etats);
     QVERIFY2(etats->count() > 0, "the report lists no template");
     QVERIFY(Operator::ClickButton(QStringLiteral("Imprimer")));
-    QVERIFY(Operator::WaitFor([&] { return QDir(m_pdf.path()).entryList(QDir::Files).size() > before; }, 20000));
+    QVERIFY(
+        Operator::WaitFor([&] { return QDir(m_pdf.path()).entryList(QDir::Files).size() > before; }, 20000));
     QCOMPARE(Operator::Messages(), QStringList());
     QDir dir(m_pdf.path());
     const QFileInfoList files = dir.entryInfoList(QDir::Files, QDir::Time);
@@ -312,11 +317,14 @@ void TestAdminDay::usedTariffKept()
     Operator::Answer(QStringLiteral("supprimer"), 6);
     QVERIFY(Operator::ClickButton(QStringLiteral("Supprimer")));
     Operator::Settle(300);
-    QVERIFY2(Operator::Messages().join(QLatin1Char('\n')).contains(QStringLiteral("Il est impossible de supprimer ce tarif")),
+    QVERIFY2(Operator::Messages()
+                 .join(QLatin1Char('\n'))
+                 .contains(QStringLiteral("Il est impossible de supprimer ce tarif")),
              qPrintable(Operator::Messages().join(QLatin1Char('\n'))));
     QVERIFY(!Operator::Messages().join(QLatin1Char(' ')).contains(QStringLiteral("E_REFUS")));
     QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM TPRIX WHERE CODE = 2")).toInt(), 1);
-    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM PRIXPRODUITS WHERE TARIF = 2")).toInt() > 0, true);
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM PRIXPRODUITS WHERE TARIF = 2")).toInt() > 0,
+             true);
     Operator::Key(Qt::Key_F6, Qt::ControlModifier);
 }
 
@@ -338,7 +346,8 @@ void TestAdminDay::userCreatedWithLimitedRights()
     auto *name = Operator::Child<QLineEdit>(QStringLiteral("eCOMMERCIAL"));
     QVERIFY(name);
     // "Nouveau" puts the operator on the new user's name.
-    QVERIFY2(Operator::Focus() == name, Operator::Focus() ? Operator::Focus()->metaObject()->className() : "none");
+    QVERIFY2(Operator::Focus() == name,
+             Operator::Focus() ? Operator::Focus()->metaObject()->className() : "none");
     Operator::Type(User);
     // The name is typed over the new user's row, after the two users of the list.
     QCOMPARE(name->geometry().top(),
@@ -346,7 +355,8 @@ void TestAdminDay::userCreatedWithLimitedRights()
     QVERIFY(Operator::ClickButton(QStringLiteral("Valider")));
     Operator::Settle(100);
     // A new user's key is drawn at random when it clashes with the administrator's.
-    const QVariant key = Operator::Value(QStringLiteral("SELECT CODE FROM COMMERCIAUX WHERE COMMERCIAL = '%1'").arg(User));
+    const QVariant key =
+        Operator::Value(QStringLiteral("SELECT CODE FROM COMMERCIAUX WHERE COMMERCIAL = '%1'").arg(User));
     QVERIFY2(key.isValid(), qPrintable(Operator::Messages().join(QLatin1Char('\n'))));
     const int code = key.toInt();
     QVERIFY(code != 1 && code != 2);
@@ -368,9 +378,12 @@ void TestAdminDay::userCreatedWithLimitedRights()
     QTabBar *tabs = users->Pages->tabBar();
     Operator::Click(tabs, tabs->tabRect(0).center());
     Operator::Settle(200);
-    QVERIFY(!Operator::Value(QStringLiteral("SELECT MOTDEPASSE FROM COMMERCIAUX WHERE CODE = %1").arg(code)).toString().isEmpty());
+    QVERIFY(!Operator::Value(QStringLiteral("SELECT MOTDEPASSE FROM COMMERCIAUX WHERE CODE = %1").arg(code))
+                 .toString()
+                 .isEmpty());
 
-    QCOMPARE(Operator::Messages(), QStringList{QStringLiteral("Opération de modification de mot de passe réussie")});
+    QCOMPARE(Operator::Messages(),
+             QStringList{QStringLiteral("Opération de modification de mot de passe réussie")});
     Operator::ClearMessages();
     QVERIFY(tick(users->Privileges, 309));
     QVERIFY(tick(users->Privileges, 128));
@@ -380,10 +393,12 @@ void TestAdminDay::userCreatedWithLimitedRights()
     const QVariantList words =
         Operator::Rows(QStringLiteral("SELECT V1, V3 FROM COMMERCIAUX WHERE CODE = %1").arg(code)).value(0);
     QCOMPARE(words.value(0).toLongLong() & (1LL << 27), 1LL << 27); // 128: the copy forbidden
-    QCOMPARE(words.value(1).toLongLong(), 1LL << 8);                 // 309: the products only
-    const QVariantList row = Operator::Rows(
-        QStringLiteral("SELECT MOTDEPASSE, NATURE FROM COMMERCIAUX WHERE CODE = %1").arg(code)).value(0);
-    QVERIFY2(!row.value(0).toString().isEmpty() && row.value(1).toInt() == 0, qPrintable(row.value(1).toString()));
+    QCOMPARE(words.value(1).toLongLong(), 1LL << 8);                // 309: the products only
+    const QVariantList row =
+        Operator::Rows(QStringLiteral("SELECT MOTDEPASSE, NATURE FROM COMMERCIAUX WHERE CODE = %1").arg(code))
+            .value(0);
+    QVERIFY2(!row.value(0).toString().isEmpty() && row.value(1).toInt() == 0,
+             qPrintable(row.value(1).toString()));
 }
 
 // "Valeurs par défaut": the cash desk, payment mode and stock place the user's new documents
@@ -394,7 +409,9 @@ void TestAdminDay::userDefaultsTypedByKeys()
     auto *users = Operator::Active<TUsersF>();
     QVERIFY(users);
     const auto restore = ActiveForTyping();
-    const int code = Operator::Value(QStringLiteral("SELECT CODE FROM COMMERCIAUX WHERE COMMERCIAL = '%1'").arg(User)).toInt();
+    const int code =
+        Operator::Value(QStringLiteral("SELECT CODE FROM COMMERCIAUX WHERE COMMERCIAL = '%1'").arg(User))
+            .toInt();
     QVERIFY(code != 0);
     QTabBar *tabs = users->Pages->tabBar();
     int page = -1;
@@ -425,7 +442,8 @@ void TestAdminDay::userDefaultsTypedByKeys()
     Operator::Settle(100);
     QCOMPARE(Operator::Messages(), QStringList());
     const QVariantList row =
-        Operator::Rows(QStringLiteral("SELECT CAISSE, MP, DEPOT FROM COMMERCIAUX WHERE CODE = %1").arg(code)).value(0);
+        Operator::Rows(QStringLiteral("SELECT CAISSE, MP, DEPOT FROM COMMERCIAUX WHERE CODE = %1").arg(code))
+            .value(0);
     QCOMPARE(row.value(0).toInt(), 2);    // "Banque Populaire"
     QCOMPARE(row.value(1).toInt(), 3);    // "Chèque"
     QCOMPARE(row.value(2).toInt(), 3001); // "Dépôt de la terrasse"
@@ -457,27 +475,73 @@ void TestAdminDay::rightsTreeSaysWhatATickDoes()
 
 void TestAdminDay::limitedUserRoads_data()
 {
-    QTest::addColumn<QString>("road");   // Ribbon, Home, Menu, Key
-    QTest::addColumn<QString>("target"); // "page/button", a home button, a menu path, a key
-    QTest::addColumn<QString>("window"); // the window that opens; empty when refused
+    QTest::addColumn<QString>("road");    // Ribbon, Home, Menu, Key
+    QTest::addColumn<QString>("target");  // "page/button", a home button, a menu path, a key
+    QTest::addColumn<QString>("window");  // the window that opens; empty when refused
     QTest::addColumn<QString>("message"); // the French refusal shown, if the road offers the command
 
-    QTest::newRow("produits: ruban") << "Ribbon" << "Fichiers/Produits" << "TProductsF" << "";
-    QTest::newRow("produits: ruban des achats") << "Ribbon" << "Documents d'achat/Produits" << "TProductsF" << "";
-    QTest::newRow("clients: ruban") << "Ribbon" << "Fichiers/Clients" << "" << "";
-    QTest::newRow("clients: ruban de la trésorerie") << "Ribbon" << "Trésorerie/Clients" << "" << "";
-    QTest::newRow("règlements: ruban") << "Ribbon" << "Trésorerie/Règlements client" << "" << "";
-    QTest::newRow("règlements: Ctrl+R") << "Key" << "Ctrl+R" << "" << "";
-    QTest::newRow("bon de livraison: ruban") << "Ribbon" << "Documents de vente/Bon de livraison" << "" << "";
-    QTest::newRow("catégories de prix: accueil") << "Home" << "Catégories de prix" << "" << "";
-    QTest::newRow("salle: accueil") << "Home" << "Salle" << "" << "";
-    QTest::newRow("utilisateurs: accueil") << "Home" << "Utilisateurs" << "" << "";
-    QTest::newRow("entreprise: accueil") << "Home" << "Identifiez votre entreprise" << "" << "";
-    QTest::newRow("options: accueil") << "Home" << "Options du dossier" << "" << "";
-    QTest::newRow("options: menu") << "Menu" << "Outils/Options du dossier/Préférences" << "" << "";
-    QTest::newRow("script: menu") << "Menu" << "Outils/Exécuter un script" << "" << "";
-    QTest::newRow("copie du dossier: accueil") << "Home" << "Enregistrer" << "" << SaveRefused;
-    QTest::newRow("copie du dossier: menu rapide") << "Menu" << "Enregistrer le dossier" << "" << SaveRefused;
+    QTest::newRow("produits: ruban") << "Ribbon"
+                                     << "Fichiers/Produits"
+                                     << "TProductsF"
+                                     << "";
+    QTest::newRow("produits: ruban des achats") << "Ribbon"
+                                                << "Documents d'achat/Produits"
+                                                << "TProductsF"
+                                                << "";
+    QTest::newRow("clients: ruban") << "Ribbon"
+                                    << "Fichiers/Clients"
+                                    << ""
+                                    << "";
+    QTest::newRow("clients: ruban de la trésorerie") << "Ribbon"
+                                                     << "Trésorerie/Clients"
+                                                     << ""
+                                                     << "";
+    QTest::newRow("règlements: ruban") << "Ribbon"
+                                       << "Trésorerie/Règlements client"
+                                       << ""
+                                       << "";
+    QTest::newRow("règlements: Ctrl+R") << "Key"
+                                        << "Ctrl+R"
+                                        << ""
+                                        << "";
+    QTest::newRow("bon de livraison: ruban") << "Ribbon"
+                                             << "Documents de vente/Bon de livraison"
+                                             << ""
+                                             << "";
+    QTest::newRow("catégories de prix: accueil") << "Home"
+                                                 << "Catégories de prix"
+                                                 << ""
+                                                 << "";
+    QTest::newRow("salle: accueil") << "Home"
+                                    << "Salle"
+                                    << ""
+                                    << "";
+    QTest::newRow("utilisateurs: accueil") << "Home"
+                                           << "Utilisateurs"
+                                           << ""
+                                           << "";
+    QTest::newRow("entreprise: accueil") << "Home"
+                                         << "Identifiez votre entreprise"
+                                         << ""
+                                         << "";
+    QTest::newRow("options: accueil") << "Home"
+                                      << "Options du dossier"
+                                      << ""
+                                      << "";
+    QTest::newRow("options: menu") << "Menu"
+                                   << "Outils/Options du dossier/Préférences"
+                                   << ""
+                                   << "";
+    QTest::newRow("script: menu") << "Menu"
+                                  << "Outils/Exécuter un script"
+                                  << ""
+                                  << "";
+    QTest::newRow("copie du dossier: accueil") << "Home"
+                                               << "Enregistrer"
+                                               << "" << SaveRefused;
+    QTest::newRow("copie du dossier: menu rapide") << "Menu"
+                                                   << "Enregistrer le dossier"
+                                                   << "" << SaveRefused;
 }
 
 // Signed in as the user given only the products: the products open by every road; what he
@@ -536,7 +600,8 @@ void TestAdminDay::limitedUserRoads()
     } else {
         // Either the road is closed (a disabled command), or the window refuses in French.
         const QStringList shown = Operator::Messages();
-        QVERIFY2(shown.isEmpty() || shown == QStringList{AccessRefused}, qPrintable(shown.join(QLatin1Char('\n'))));
+        QVERIFY2(shown.isEmpty() || shown == QStringList{AccessRefused},
+                 qPrintable(shown.join(QLatin1Char('\n'))));
         QVERIFY2(!offered || !shown.isEmpty() || road == QLatin1String("Key"), "offered without a refusal");
     }
 }
@@ -548,7 +613,8 @@ void TestAdminDay::limitedUserChangedNothing()
     QVERIFY(!m_before.isEmpty());
     const QList<QVariantList> after = guardedRows();
     QCOMPARE(after, m_before);
-    QDirIterator copies(QDir::homePath(), {QStringLiteral("*.QVK")}, QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator copies(QDir::homePath(), {QStringLiteral("*.QVK")}, QDir::Files,
+                        QDirIterator::Subdirectories);
     QVERIFY2(!copies.hasNext(), qPrintable(copies.hasNext() ? copies.next() : QString()));
 }
 
@@ -576,12 +642,15 @@ void TestAdminDay::givenRightsRoads_data()
         << "Des prix de produits, des clients ou des documents l'utilisent.";
     QTest::newRow("catégories de prix données: tarif libre supprimé")
         << prices << "Home" << catalogue << "TTarifsF" << 9 << "";
-    QTest::newRow("entreprise donnée: accueil")
-        << QList<int>{202} << "Home" << "Identifiez votre entreprise" << "TEntrepriseF" << 0 << "";
-    QTest::newRow("copie du dossier laissée: accueil")
-        << productsOnly << "Home" << "Enregistrer" << "" << 0 << "Sauvegarde réussie";
-    QTest::newRow("copie du dossier laissée: menu rapide")
-        << productsOnly << "Menu" << "Enregistrer le dossier" << "" << 0 << "Sauvegarde réussie";
+    QTest::newRow("entreprise donnée: accueil") << QList<int>{202} << "Home"
+                                                << "Identifiez votre entreprise"
+                                                << "TEntrepriseF" << 0 << "";
+    QTest::newRow("copie du dossier laissée: accueil") << productsOnly << "Home"
+                                                       << "Enregistrer"
+                                                       << "" << 0 << "Sauvegarde réussie";
+    QTest::newRow("copie du dossier laissée: menu rapide") << productsOnly << "Menu"
+                                                           << "Enregistrer le dossier"
+                                                           << "" << 0 << "Sauvegarde réussie";
 }
 
 void TestAdminDay::givenRightsRoads()

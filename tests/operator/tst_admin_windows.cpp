@@ -69,8 +69,8 @@ private slots:
     void cleanupTestCase();
 
 private:
-    QString m_query;          // the query file the editor works on
-    QStringList m_templates;  // the report files the test made
+    QString m_query;         // the query file the editor works on
+    QStringList m_templates; // the report files the test made
 };
 
 namespace
@@ -361,7 +361,8 @@ void TestAdminWindows::closeQuestion()
         kept = e->Editor->text();
     });
     EditQuery();
-    QCOMPARE(Operator::Messages().value(0), QStringLiteral("Le script à changé, désirez-vous l'enregistrer ?"));
+    QCOMPARE(Operator::Messages().value(0),
+             QStringLiteral("Le script à changé, désirez-vous l'enregistrer ?"));
     QCOMPARE(closedByTheAnswer, closed);
     if (!closed)
         QCOMPARE(kept, QString::fromUtf8(before) + QStringLiteral(" WHERE CODE=1"));
@@ -536,8 +537,8 @@ void TestAdminWindows::designerTextAddedAndSaved()
     QVERIFY(w->Etats->currentItem());
     QCOMPARE(w->Etats->currentItem()->text(), QStringLiteral("Stock du soir"));
     const QString folder = QStringLiteral("Impressions/20-Stocks/01-Etat du stock/");
-    for (const QString &root : {ExeFolder, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
-                                               QLatin1Char('/')})
+    for (const QString &root :
+         {ExeFolder, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QLatin1Char('/')})
         for (const char *ext : {".fr3", ".qr"})
             if (QFileInfo::exists(root + folder + QStringLiteral("Stock du soir") + QLatin1String(ext)))
                 m_templates << root + folder + QStringLiteral("Stock du soir") + QLatin1String(ext);
@@ -634,7 +635,8 @@ void TestAdminWindows::newFolderWizardPagesAndKeys()
     QCOMPARE(pages, (QList<int>{0, 0, 6, 5, 0, 0}));
     QVERIFY(!priorAtFirst);
     QVERIFY(priorLater);
-    QCOMPARE(walked, (QStringList{QStringLiteral("eDirectory"), QStringLiteral("Debut"), QStringLiteral("eDossier")}));
+    QCOMPARE(walked, (QStringList{QStringLiteral("eDirectory"), QStringLiteral("Debut"),
+                                  QStringLiteral("eDossier")}));
     QCOMPARE(captions, (QStringList{QStringLiteral("&Terminer"), QStringLiteral("&Suivant >>")}));
     QVERIFY(markerShown);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
@@ -648,7 +650,7 @@ void TestAdminWindows::newFolderWizardPagesAndKeys()
 void TestAdminWindows::ownPasswordChanged_data()
 {
     QTest::addColumn<bool>("administrator"); // the administrator, from "Utilisateurs", for the waiter
-    QTest::addColumn<QString>("stored");      // the secret of whoever types the old password
+    QTest::addColumn<QString>("stored");     // the secret of whoever types the old password
     QTest::addColumn<QString>("oldText");
     QTest::addColumn<QString>("newText");
     QTest::addColumn<QString>("confirm");
@@ -656,30 +658,52 @@ void TestAdminWindows::ownPasswordChanged_data()
     QTest::addColumn<QString>("secret"); // "hash:TEXT", "" (none), or "-" (unchanged)
 
     const QString success = QStringLiteral("Opération de modification de mot de passe réussie");
-    QTest::newRow("no password yet: no old one asked")
-        << false << "none" << "" << "abc" << "abc" << success << "hash:ABC";
-    QTest::newRow("old password typed in lower case")
-        << false << "password" << "abc" << "new1" << "new1" << success << "hash:NEW1";
-    QTest::newRow("older folder's clear text")
-        << false << "clear" << "abc" << "secret9" << "secret9" << success << "hash:SECRET9";
+    QTest::newRow("no password yet: no old one asked") << false << "none"
+                                                       << ""
+                                                       << "abc"
+                                                       << "abc" << success << "hash:ABC";
+    QTest::newRow("old password typed in lower case") << false << "password"
+                                                      << "abc"
+                                                      << "new1"
+                                                      << "new1" << success << "hash:NEW1";
+    QTest::newRow("older folder's clear text") << false << "clear"
+                                               << "abc"
+                                               << "secret9"
+                                               << "secret9" << success << "hash:SECRET9";
     QTest::newRow("old password wrong")
-        << false << "password" << "abd" << "new1" << "new1"
-        << QStringLiteral("Il n'est pas possible de modifier le mot de passe sans avoir saisi l'ancien mot de "
-                          "passe correctement. Veuillez réessayer.")
+        << false << "password"
+        << "abd"
+        << "new1"
+        << "new1"
+        << QStringLiteral(
+               "Il n'est pas possible de modifier le mot de passe sans avoir saisi l'ancien mot de "
+               "passe correctement. Veuillez réessayer.")
         << "-";
     QTest::newRow("confirmation differs")
-        << false << "password" << "abc" << "new1" << "new2"
+        << false << "password"
+        << "abc"
+        << "new1"
+        << "new2"
         << QStringLiteral("Le nouveau mot de passe est invalide Le nouveau mot de passe et sa confirmation "
                           "doivent être identiques")
         << "-";
-    QTest::newRow("administrator's password for another user")
-        << true << "password" << "abc" << "pw" << "pw" << success << "hash:PW";
+    QTest::newRow("administrator's password for another user") << true << "password"
+                                                               << "abc"
+                                                               << "pw"
+                                                               << "pw" << success << "hash:PW";
     QTest::newRow("administrator's password wrong")
-        << true << "password" << "xyz" << "pw" << "pw"
-        << QStringLiteral("Il n'est pas possible de modifier le mot de passe sans avoir saisi le mot de passe de "
-                          "l'administrateur. Veuillez réessayer.")
+        << true << "password"
+        << "xyz"
+        << "pw"
+        << "pw"
+        << QStringLiteral(
+               "Il n'est pas possible de modifier le mot de passe sans avoir saisi le mot de passe de "
+               "l'administrateur. Veuillez réessayer.")
         << "-";
-    QTest::newRow("password cleared") << false << "password" << "abc" << "" << "" << success << "";
+    QTest::newRow("password cleared") << false << "password"
+                                      << "abc"
+                                      << ""
+                                      << "" << success << "";
 }
 
 void TestAdminWindows::ownPasswordChanged()
@@ -692,13 +716,16 @@ void TestAdminWindows::ownPasswordChanged()
     QFETCH(QString, message);
     QFETCH(QString, secret);
 
-    const QString secretNow = stored == QLatin1String("password") ? HashPasswordUpperCase(QStringLiteral("ABC"))
-                              : stored == QLatin1String("clear")  ? QStringLiteral("ABC")
-                                                                  : QString();
+    const QString secretNow = stored == QLatin1String("password")
+                                  ? HashPasswordUpperCase(QStringLiteral("ABC"))
+                              : stored == QLatin1String("clear") ? QStringLiteral("ABC")
+                                                                 : QString();
     const int typing = administrator ? 1 : 2;
-    QVERIFY(Operator::Exec(
-        QStringLiteral("UPDATE COMMERCIAUX SET NATURE=0, MOTDEPASSE='%1' WHERE CODE=%2").arg(secretNow).arg(typing)));
-    QVERIFY(Operator::ChangeUser(administrator ? QStringLiteral("Administrateur") : QStringLiteral("Lucas (serveur)"),
+    QVERIFY(Operator::Exec(QStringLiteral("UPDATE COMMERCIAUX SET NATURE=0, MOTDEPASSE='%1' WHERE CODE=%2")
+                               .arg(secretNow)
+                               .arg(typing)));
+    QVERIFY(Operator::ChangeUser(administrator ? QStringLiteral("Administrateur")
+                                               : QStringLiteral("Lucas (serveur)"),
                                  stored == QLatin1String("none") ? QString() : QStringLiteral("abc")));
     const QString storedSecret = QStringLiteral("SELECT MOTDEPASSE FROM COMMERCIAUX WHERE CODE=2");
     const QString before = Operator::Value(storedSecret).toString();

@@ -129,9 +129,10 @@ void TestCodeListWindows::familyMarginRates()
     Operator::Enter(QStringLiteral("25"));
     Operator::Settle(50);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
-    QCOMPARE(Operator::Rows(QStringLiteral("SELECT NATURE, TAUX FROM TAUXFAMILLE WHERE FAMILLE=%1 AND TARIF=7")
-                                .arg(family)),
-             (QList<QVariantList>{{3, 25.0}}));
+    QCOMPARE(
+        Operator::Rows(
+            QStringLiteral("SELECT NATURE, TAUX FROM TAUXFAMILLE WHERE FAMILLE=%1 AND TARIF=7").arg(family)),
+        (QList<QVariantList>{{3, 25.0}}));
     QVERIFY(w->Taux->Locate(QStringLiteral("TARIF"), 7));
     QCOMPARE(w->Taux->FieldByName(QStringLiteral("eTarif"))->AsString(), QStringLiteral("Détail"));
 
@@ -184,7 +185,9 @@ void TestCodeListWindows::assignmentStructurePicked()
     QVERIFY(Operator::ClickButton(QStringLiteral("Valider")));
     Operator::Settle(100);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
-    QCOMPARE(Operator::Value(QStringLiteral("SELECT STRUCTURE FROM DESTINATION WHERE LIBELLE='Cuisine'")).toInt(), 301);
+    QCOMPARE(
+        Operator::Value(QStringLiteral("SELECT STRUCTURE FROM DESTINATION WHERE LIBELLE='Cuisine'")).toInt(),
+        301);
 }
 
 OPERATOR_TEST_MAIN(TestCodeListWindows)

@@ -63,7 +63,8 @@ int CaptionPixels(QToolButton *Button)
 TRefTableF *TypeWriteOffKind(const QString &Label)
 {
     if (!Operator::Ribbon(QStringLiteral("Stock"), QStringLiteral("Catégories d'évacuation")) ||
-        !Operator::WaitForWindow(QStringLiteral("TCasseF")) || !Operator::ClickButton(QStringLiteral("Nouveau")))
+        !Operator::WaitForWindow(QStringLiteral("TCasseF")) ||
+        !Operator::ClickButton(QStringLiteral("Nouveau")))
         return nullptr;
     Operator::Settle(50);
     auto *w = Operator::Active<TRefTableF>();
@@ -77,11 +78,13 @@ TRefTableF *TypeWriteOffKind(const QString &Label)
 // database refuses a row, in French.
 bool RefuseWriteOffKinds()
 {
-    return Operator::Value(QStringLiteral("SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME='T_TEST_REFUS'"))
+    return Operator::Value(
+               QStringLiteral("SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME='T_TEST_REFUS'"))
                    .toInt() == 1 ||
-           Operator::Exec(QStringLiteral("CREATE TRIGGER T_TEST_REFUS FOR TCASSE ACTIVE BEFORE INSERT OR UPDATE "
-                                         "POSITION 99 AS BEGIN IF (NEW.LIBELLE STARTING WITH 'Refus') THEN "
-                                         "EXCEPTION E_REFUS 'Libellé refusé'; END"));
+           Operator::Exec(
+               QStringLiteral("CREATE TRIGGER T_TEST_REFUS FOR TCASSE ACTIVE BEFORE INSERT OR UPDATE "
+                              "POSITION 99 AS BEGIN IF (NEW.LIBELLE STARTING WITH 'Refus') THEN "
+                              "EXCEPTION E_REFUS 'Libellé refusé'; END"));
 }
 
 bool Refused()
@@ -134,7 +137,8 @@ void TestCoreWindows::disabledRibbonButtonsShowTheirCaption()
         const int readable = administrator.value(it.key()).first;
         QVERIFY2(readable > 20, qPrintable(it.key()));
         QVERIFY2(it->first > readable / 3,
-                 qPrintable(QStringLiteral("%1: %2 pixels, %3 enabled").arg(it.key()).arg(it->first).arg(readable)));
+                 qPrintable(
+                     QStringLiteral("%1: %2 pixels, %3 enabled").arg(it.key()).arg(it->first).arg(readable)));
     }
     QVERIFY(greyed > 0);
     QVERIFY(Operator::ChangeUser(QStringLiteral("Administrateur")));
@@ -156,7 +160,8 @@ void TestCoreWindows::priceCategoryTypedAndTheDefaultKept()
     QVERIFY(Operator::ClickButton(QStringLiteral("Valider")));
     Operator::Settle(50);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Operator::Messages().join(QLatin1Char('|'))));
-    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM TPRIX WHERE LIBELLE='Revendeurs'")).toInt(), 1);
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM TPRIX WHERE LIBELLE='Revendeurs'")).toInt(),
+             1);
 
     QVERIFY(Operator::ClickRow(w->findChild<TProGrid *>(), QStringLiteral("CODE"), 1));
     QCOMPARE(w->X->FieldByName(QStringLiteral("CODE"))->AsInteger(), 1);
@@ -204,10 +209,18 @@ void TestCoreWindows::closingATabSavesTheTyping_data()
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("typed");
-    QTest::newRow("write-off category, the bar's close button") << "TCasseF" << "close" << "Perimes";
-    QTest::newRow("write-off category, close every window") << "TCasseF" << "all" << "Casses";
-    QTest::newRow("identity, Ctrl+F6") << "TEntrepriseF" << "Ctrl+F6" << "Nadia Benali";
-    QTest::newRow("identity, change of user") << "TEntrepriseF" << "user" << "Karim Haddad";
+    QTest::newRow("write-off category, the bar's close button") << "TCasseF"
+                                                                << "close"
+                                                                << "Perimes";
+    QTest::newRow("write-off category, close every window") << "TCasseF"
+                                                            << "all"
+                                                            << "Casses";
+    QTest::newRow("identity, Ctrl+F6") << "TEntrepriseF"
+                                       << "Ctrl+F6"
+                                       << "Nadia Benali";
+    QTest::newRow("identity, change of user") << "TEntrepriseF"
+                                              << "user"
+                                              << "Karim Haddad";
 }
 
 void TestCoreWindows::closingATabSavesTheTyping()
@@ -242,8 +255,7 @@ void TestCoreWindows::closingATabSavesTheTyping()
         Operator::Settle(100);
         QCOMPARE(Operator::Messages(), QStringList{QStringLiteral("Fermer toutes les fenêtres ouvertes ?")});
         Operator::ClearMessages();
-    }
-    else if (how == QLatin1String("Ctrl+F6"))
+    } else if (how == QLatin1String("Ctrl+F6"))
         Operator::Key(Qt::Key_F6, Qt::ControlModifier);
     else
         QVERIFY(Operator::ChangeUser(QStringLiteral("Administrateur")));
@@ -252,7 +264,8 @@ void TestCoreWindows::closingATabSavesTheTyping()
     QVERIFY(Operator::ActiveClass() != window);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Operator::Messages().join(QLatin1Char('|'))));
     if (window == QLatin1String("TCasseF"))
-        QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM TCASSE WHERE LIBELLE='%1'").arg(typed)).toInt(),
+        QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM TCASSE WHERE LIBELLE='%1'").arg(typed))
+                     .toInt(),
                  1);
     else
         QCOMPARE(Operator::Value(QStringLiteral("SELECT DIRIGEANT FROM ENTREPRISE")).toString(), typed);
@@ -280,7 +293,8 @@ void TestCoreWindows::tillButtonFollowsTheRight()
 {
     const QString rights = QStringLiteral("SELECT V5 FROM COMMERCIAUX WHERE CODE=2");
     const int before = Operator::Value(rights).toInt();
-    QVERIFY(Operator::Exec(QStringLiteral("UPDATE COMMERCIAUX SET V5=%1 WHERE CODE=2").arg(before & ~(1 << 22))));
+    QVERIFY(
+        Operator::Exec(QStringLiteral("UPDATE COMMERCIAUX SET V5=%1 WHERE CODE=2").arg(before & ~(1 << 22))));
     QVERIFY(Operator::ChangeUser(QStringLiteral("Lucas (serveur)"), QStringLiteral("LUCAS")));
     Operator::ClearMessages();
     const bool clicked = Operator::Home(QStringLiteral("Salle"));
@@ -325,11 +339,13 @@ void TestCoreWindows::escapeInAGridOfADialog()
         Operator::Type(QStringLiteral("411000"));
         TProGrid *grid = options->GridCCE;
         Operator::Click(grid->viewport(), Operator::CellPoint(grid, accounts->RecNo() - 1, 1));
-        steps << QStringLiteral("%1 %2").arg(Operator::FocusName(), accounts->State() == dsEdit ? "typed" : "?");
+        steps << QStringLiteral("%1 %2").arg(Operator::FocusName(),
+                                             accounts->State() == dsEdit ? "typed" : "?");
         Operator::Key(Qt::Key_Escape);
         Operator::Settle(50);
         steps << QStringLiteral("%1 %2 [%3]")
-                     .arg(d->isVisible() ? "open" : "closed", accounts->State() == dsBrowse ? "given up" : "edited",
+                     .arg(d->isVisible() ? "open" : "closed",
+                          accounts->State() == dsBrowse ? "given up" : "edited",
                           accounts->FieldByName(QStringLiteral("COMPTE"))->AsString());
         Operator::Key(Qt::Key_Escape);
         Operator::Settle(50);
@@ -403,8 +419,10 @@ void TestCoreWindows::aRefusedSaveKeepsTheTyping()
     auto *label = qobject_cast<QLineEdit *>(w->LabelEdit);
     QVERIFY(label);
     QCOMPARE(label->text(), typed);
-    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM TCASSE WHERE LIBELLE STARTING WITH 'Refus'")).toInt(),
-             0);
+    QCOMPARE(
+        Operator::Value(QStringLiteral("SELECT COUNT(*) FROM TCASSE WHERE LIBELLE STARTING WITH 'Refus'"))
+            .toInt(),
+        0);
 
     // Corrected, and the tab closed by its button: stored.
     Operator::ClearMessages();
@@ -417,10 +435,13 @@ void TestCoreWindows::aRefusedSaveKeepsTheTyping()
     Operator::Settle(100);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Operator::Messages().join(QLatin1Char('|'))));
     QVERIFY(!Operator::MainWindow()->FindTab(QStringLiteral("TCasseF")));
-    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM TCASSE WHERE LIBELLE='%1'").arg(corrected)).toInt(),
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM TCASSE WHERE LIBELLE='%1'").arg(corrected))
+                 .toInt(),
              1);
-    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM TCASSE WHERE LIBELLE STARTING WITH 'Refus'")).toInt(),
-             0);
+    QCOMPARE(
+        Operator::Value(QStringLiteral("SELECT COUNT(*) FROM TCASSE WHERE LIBELLE STARTING WITH 'Refus'"))
+            .toInt(),
+        0);
     if (Operator::MainWindow()->FindTab(QStringLiteral("TTaxesF"))) {
         QVERIFY(Operator::Home(QStringLiteral("Autres taxes")));
         QVERIFY(Operator::WaitForWindow(QStringLiteral("TTaxesF")));
@@ -443,8 +464,10 @@ void TestCoreWindows::aRefusedSaveKeepsTheProgramOpen()
     QVERIFY2(Refused(), qPrintable(Operator::Messages().join(QLatin1Char('|'))));
     QVERIFY(Operator::MainWindow()->isVisible());
     QCOMPARE(Operator::ActiveClass(), QStringLiteral("TCasseF"));
-    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM TCASSE WHERE LIBELLE STARTING WITH 'Refus'")).toInt(),
-             0);
+    QCOMPARE(
+        Operator::Value(QStringLiteral("SELECT COUNT(*) FROM TCASSE WHERE LIBELLE STARTING WITH 'Refus'"))
+            .toInt(),
+        0);
     QCOMPARE(w->X->State(), dsInsert);
     QCOMPARE(w->X->FieldByName(QStringLiteral("LIBELLE"))->AsString(), QStringLiteral("Refusé trois"));
     // The typing given up, so that the program ends as the operator leaves it.

@@ -119,8 +119,9 @@ void TestCustomerKeys::deleted()
     QVERIFY(Operator::FocusOn(w->rxClient));
     BarKey(Qt::Key_Minus, Qt::ControlModifier | Qt::KeypadModifier);
     QCOMPARE(Shown(), QStringLiteral("Êtes vous sûr de vouloir supprimer ce tiers ?"));
-    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM CLIENTS WHERE CODE=%1").arg(m_customer)).toInt(),
-             answer == 6 ? 0 : 1);
+    QCOMPARE(
+        Operator::Value(QStringLiteral("SELECT COUNT(*) FROM CLIENTS WHERE CODE=%1").arg(m_customer)).toInt(),
+        answer == 6 ? 0 : 1);
 }
 
 OPERATOR_TEST_MAIN(TestCustomerKeys)

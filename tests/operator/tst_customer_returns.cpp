@@ -123,12 +123,13 @@ void TestCustomerReturns::initTestCase()
     // 5 × COCA33 and 4 × ORANGINA at 3.00 and 20 %.
     for (const auto &[code, customer, detail, complement] :
          {std::tuple{Delivery, 1002, 0, 3}, std::tuple{Invoice, 1003, 7, 10}}) {
-        QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, CLIENT, OPDATE) "
-                                              "VALUES (%1, 7, %2, %3, %4, CURRENT_DATE)")
-                                   .arg(code)
-                                   .arg(complement)
-                                   .arg(detail)
-                                   .arg(customer)));
+        QVERIFY(
+            Operator::Exec(QStringLiteral("INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, CLIENT, OPDATE) "
+                                          "VALUES (%1, 7, %2, %3, %4, CURRENT_DATE)")
+                               .arg(code)
+                               .arg(complement)
+                               .arg(detail)
+                               .arg(customer)));
         for (const char *line : {"1, 1, 4, 5", "2, 2, 5, 4"})
             QVERIFY(Operator::Exec(
                 QStringLiteral("INSERT INTO DETAILBL (BL, NAUTO, ITEM, PRODUIT, QTE, MQX, PUHT, MPRIX, TVA, "
@@ -136,9 +137,10 @@ void TestCustomerReturns::initTestCase()
                     .arg(code)
                     .arg(QString::fromLatin1(line))));
     }
-    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO BED (CODE, NUMERO, OPDATE, CLIENT, DETTE, PU, QX, DOCUMENT) "
-                                          "VALUES (900, 1, CURRENT_DATE, 1003, 1, 25, 2, %1)")
-                               .arg(Invoice)));
+    QVERIFY(Operator::Exec(
+        QStringLiteral("INSERT INTO BED (CODE, NUMERO, OPDATE, CLIENT, DETTE, PU, QX, DOCUMENT) "
+                       "VALUES (900, 1, CURRENT_DATE, 1003, 1, 25, 2, %1)")
+            .arg(Invoice)));
 }
 
 // The returns list shows the open year's returns, newest first, not credit notes nor last
@@ -155,9 +157,10 @@ void TestCustomerReturns::listFollowsItsCriteria()
         QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO RL (CODE, NUMERO, CMP, CLIENT, OPDATE) VALUES "
                                               "(%1, %2, %3, %4, DATEADD(%5 YEAR TO CURRENT_DATE))")
                                    .arg(v[0], v[1], v[2], v[3], v[4])));
-        QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO DETAILSRL (ID, RL, PRODUIT, QTE, PUHT, TVA) VALUES "
-                                              "(%1, %1, %2, 1, 5, 20)")
-                                   .arg(v[0], v[5])));
+        QVERIFY(
+            Operator::Exec(QStringLiteral("INSERT INTO DETAILSRL (ID, RL, PRODUIT, QTE, PUHT, TVA) VALUES "
+                                          "(%1, %1, %2, 1, 5, 20)")
+                               .arg(v[0], v[5])));
     }
     // Return 1 is the latest by date, return 2 the earliest.
     QVERIFY(Operator::Exec(QStringLiteral("UPDATE RL SET OPDATE=OPDATE+1 WHERE CODE=9101")));
@@ -265,7 +268,8 @@ void TestCustomerReturns::deliveryReturnedInPart()
         return;
     const qint64 code = Current(w);
     QVERIFY(code);
-    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM DETAILSRL WHERE RL=%1").arg(code)).toInt(), 1);
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM DETAILSRL WHERE RL=%1").arg(code)).toInt(),
+             1);
     QCOMPARE(Stock(4), coca + 2);
     QCOMPARE(Stock(5), orangina);
 
@@ -292,7 +296,8 @@ void TestCustomerReturns::deliveryReturnedInPart()
     Operator::Enter(QStringLiteral("2"));
     Operator::Settle(100);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
-    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM DETAILSRL WHERE RL=%1").arg(code)).toInt(), 2);
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM DETAILSRL WHERE RL=%1").arg(code)).toInt(),
+             2);
     // The price is kept to the company's price decimals.
     QCOMPARE(Num(QStringLiteral("SELECT PUHT FROM DETAILSRL WHERE RL=%1 AND PRODUIT=6").arg(code)), 4.13);
     QCOMPARE(Stock(6), beer + 3);
@@ -304,7 +309,8 @@ void TestCustomerReturns::deliveryReturnedInPart()
 
     const QString text = SalesSteps::PrintedWith(Qt::Key_F11);
     QVERIFY2(text.contains(QStringLiteral("Bon de retour N° ")), qPrintable(text));
-    QVERIFY2(text.contains(QStringLiteral("Coca-Cola 33 cl")) && text.contains(QStringLiteral("Bière blonde pression 25 cl")),
+    QVERIFY2(text.contains(QStringLiteral("Coca-Cola 33 cl")) &&
+                 text.contains(QStringLiteral("Bière blonde pression 25 cl")),
              qPrintable(text));
     QCOMPARE(Operator::Value(QStringLiteral("SELECT PRINTED FROM RL WHERE CODE=%1").arg(code)).toInt(), 1);
 
@@ -334,7 +340,9 @@ void TestCustomerReturns::deleteAsksOnceAndGivesBack()
     const qint64 code = Current(w);
     QCOMPARE(Stock(4), coca + 3);
     QCOMPARE(Stock(5), orangina + 4);
-    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM PREPARE_RL WHERE BL=%1").arg(Delivery)).toInt(), 0);
+    QCOMPARE(
+        Operator::Value(QStringLiteral("SELECT COUNT(*) FROM PREPARE_RL WHERE BL=%1").arg(Delivery)).toInt(),
+        0);
     const QString question = QStringLiteral("Êtes vous sûr de vouloir supprimer ce bon de retour ?");
     for (const int answer : {7, 6}) {
         Operator::ClearMessages();
@@ -343,14 +351,17 @@ void TestCustomerReturns::deleteAsksOnceAndGivesBack()
         Operator::Key(Qt::Key_Minus, Qt::ControlModifier | Qt::KeypadModifier);
         Operator::Settle(100);
         QCOMPARE(Operator::Messages(), QStringList{question});
-        QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM DETAILSRL WHERE RL=%1").arg(code)).toInt(),
-                 answer == 6 ? 0 : 2);
+        QCOMPARE(
+            Operator::Value(QStringLiteral("SELECT COUNT(*) FROM DETAILSRL WHERE RL=%1").arg(code)).toInt(),
+            answer == 6 ? 0 : 2);
     }
     QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM RL WHERE CODE=%1").arg(code)).toInt(), 0);
     QCOMPARE(Stock(4), coca);
     QCOMPARE(Stock(5), orangina);
     // Both lines may be returned again.
-    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM PREPARE_RL WHERE BL=%1").arg(Delivery)).toInt(), 2);
+    QCOMPARE(
+        Operator::Value(QStringLiteral("SELECT COUNT(*) FROM PREPARE_RL WHERE BL=%1").arg(Delivery)).toInt(),
+        2);
 }
 
 // A credit note takes 3 Coca-Cola back from the invoice and, from the page "Débours", the
@@ -407,7 +418,8 @@ void TestCustomerReturns::invoiceCreditedWithItsVoucher()
 
     const QString text = SalesSteps::PrintedWith(Qt::Key_F11);
     QVERIFY2(text.contains(QStringLiteral("Facture d'avoir N° ")), qPrintable(text));
-    QVERIFY2(text.contains(QStringLiteral("60,80")) || text.contains(QStringLiteral("60.80")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("60,80")) || text.contains(QStringLiteral("60.80")),
+             qPrintable(text));
 }
 
 OPERATOR_TEST_MAIN(TestCustomerReturns)

@@ -111,7 +111,9 @@ void TestDocumentTotals::priceIncludingTax_data()
     for (const bool invoice : {false, true})
         for (const int entry : {Proposed, Typed, Applied}) {
             const char *document = invoice ? "invoice" : "note";
-            const char *how = entry == Proposed ? "proposed" : entry == Typed ? "typed with tax" : "tariff list";
+            const char *how = entry == Proposed ? "proposed"
+                              : entry == Typed  ? "typed with tax"
+                                                : "tariff list";
             QTest::addRow("%s, %s, 3,80 x 2 at 10 %%", document, how)
                 << invoice << entry << QStringLiteral("COCA33") << 3.80 << 10.0 << 2;
             QTest::addRow("%s, %s, 1,90 x 3 at 20 %%", document, how)

@@ -153,30 +153,54 @@ void TestEntryRowKeys::linesTypedOneAfterTheOther_data()
     const QStringList received = {QStringLiteral("%r"), QStringLiteral("to:QteEdit"), QStringLiteral("%q"),
                                   QStringLiteral("%p")};
     const QStringList moved = {QStringLiteral("%r"), QStringLiteral("to:QteEdit"), QStringLiteral("%q")};
-    QTest::newRow("invoice") << sales << "Factures" << "TFactureF" << "customer" << "rxRef" << false
-                             << "DETAILBL" << priced;
-    QTest::newRow("delivery note") << sales << "Bon de livraison" << "TBLF" << "customer" << "rxRef" << false
-                                   << "DETAILBL" << priced;
-    QTest::newRow("customer order") << sales << "Bon de commande" << "TBCCF" << "customer" << "rxRef" << false
-                                    << "DETAILSBCC" << priced;
-    QTest::newRow("quote") << sales << "Devis et Proformas" << "TFDevis" << "customer" << "rxRef" << false
-                           << "DETAILSDEVIS" << priced;
-    QTest::newRow("customer return") << sales << "Retours clients" << "TRLF" << "customer" << "rxRef" << true
-                                     << "DETAILSRL" << costed;
-    QTest::newRow("credit note") << sales << "Avoirs clients" << "TAvoirsF" << "customer" << "rxRef" << true
-                                 << "DETAILSRL" << costed;
-    QTest::newRow("goods receipt") << purchases << "Bon d'entrée" << "TBE" << "supplier:TiersCode" << "rxREF"
-                                   << false << "DETAILSBR" << received;
-    QTest::newRow("purchase invoice") << purchases << "Facture d'achat" << "TFactureAchatF"
-                                      << "supplier:TiersCode" << "rxREF" << false << "DETAILSBR" << received;
-    QTest::newRow("supplier order") << purchases << "Bon de commande" << "TBCFF" << "supplier:Fournisseur"
+    QTest::newRow("invoice") << sales << "Factures"
+                             << "TFactureF"
+                             << "customer"
+                             << "rxRef" << false << "DETAILBL" << priced;
+    QTest::newRow("delivery note") << sales << "Bon de livraison"
+                                   << "TBLF"
+                                   << "customer"
+                                   << "rxRef" << false << "DETAILBL" << priced;
+    QTest::newRow("customer order") << sales << "Bon de commande"
+                                    << "TBCCF"
+                                    << "customer"
+                                    << "rxRef" << false << "DETAILSBCC" << priced;
+    QTest::newRow("quote") << sales << "Devis et Proformas"
+                           << "TFDevis"
+                           << "customer"
+                           << "rxRef" << false << "DETAILSDEVIS" << priced;
+    QTest::newRow("customer return") << sales << "Retours clients"
+                                     << "TRLF"
+                                     << "customer"
+                                     << "rxRef" << true << "DETAILSRL" << costed;
+    QTest::newRow("credit note") << sales << "Avoirs clients"
+                                 << "TAvoirsF"
+                                 << "customer"
+                                 << "rxRef" << true << "DETAILSRL" << costed;
+    QTest::newRow("goods receipt") << purchases << "Bon d'entrée"
+                                   << "TBE"
+                                   << "supplier:TiersCode"
+                                   << "rxREF" << false << "DETAILSBR" << received;
+    QTest::newRow("purchase invoice") << purchases << "Facture d'achat"
+                                      << "TFactureAchatF"
+                                      << "supplier:TiersCode"
+                                      << "rxREF" << false << "DETAILSBR" << received;
+    QTest::newRow("supplier order") << purchases << "Bon de commande"
+                                    << "TBCFF"
+                                    << "supplier:Fournisseur"
                                     << "rxRef" << false << "DETAILSBCF" << bought;
-    QTest::newRow("issue note") << stock << "Bons de sortie" << "TBonDeSortie" << "" << "eREF" << false
-                                << "DETAILSBS" << moved;
-    QTest::newRow("transfer out") << stock << "Cessions faites" << "TBonDeCessionF" << "" << "eREF" << false
-                                  << "DETAILSCF" << moved;
-    QTest::newRow("write-off") << stock << "PV de sortie" << "TPV_F" << "" << "eREF" << false << "DETAILSPV"
-                               << moved;
+    QTest::newRow("issue note") << stock << "Bons de sortie"
+                                << "TBonDeSortie"
+                                << ""
+                                << "eREF" << false << "DETAILSBS" << moved;
+    QTest::newRow("transfer out") << stock << "Cessions faites"
+                                  << "TBonDeCessionF"
+                                  << ""
+                                  << "eREF" << false << "DETAILSCF" << moved;
+    QTest::newRow("write-off") << stock << "PV de sortie"
+                               << "TPV_F"
+                               << ""
+                               << "eREF" << false << "DETAILSPV" << moved;
 }
 
 void TestEntryRowKeys::linesTypedOneAfterTheOther()
@@ -263,15 +287,30 @@ void TestEntryRowKeys::newLineFromAHeaderBox_data()
 
     const QString sales = QStringLiteral("Documents de vente");
     const QString purchases = QStringLiteral("Documents d'achat");
-    QTest::newRow("goods receipt, supplier") << purchases << "Bon d'entrée" << "TBE" << "supplier:TiersCode"
-                                             << "TiersCode" << "rxREF";
-    QTest::newRow("purchase invoice, date") << purchases << "Facture d'achat" << "TFactureAchatF"
-                                            << "supplier:TiersCode" << "eDATE" << "rxREF";
-    QTest::newRow("supplier order, supplier") << purchases << "Bon de commande" << "TBCFF"
-                                              << "supplier:Fournisseur" << "Fournisseur" << "rxRef";
-    QTest::newRow("delivery note, tariff") << sales << "Bon de livraison" << "TBLF" << "customer" << "eTarif"
+    QTest::newRow("goods receipt, supplier") << purchases << "Bon d'entrée"
+                                             << "TBE"
+                                             << "supplier:TiersCode"
+                                             << "TiersCode"
+                                             << "rxREF";
+    QTest::newRow("purchase invoice, date") << purchases << "Facture d'achat"
+                                            << "TFactureAchatF"
+                                            << "supplier:TiersCode"
+                                            << "eDATE"
+                                            << "rxREF";
+    QTest::newRow("supplier order, supplier") << purchases << "Bon de commande"
+                                              << "TBCFF"
+                                              << "supplier:Fournisseur"
+                                              << "Fournisseur"
+                                              << "rxRef";
+    QTest::newRow("delivery note, tariff") << sales << "Bon de livraison"
+                                           << "TBLF"
+                                           << "customer"
+                                           << "eTarif"
                                            << "rxRef";
-    QTest::newRow("invoice, nature") << sales << "Factures" << "TFactureF" << "customer" << "NatureFacture"
+    QTest::newRow("invoice, nature") << sales << "Factures"
+                                     << "TFactureF"
+                                     << "customer"
+                                     << "NatureFacture"
                                      << "rxRef";
 }
 
@@ -285,7 +324,8 @@ void TestEntryRowKeys::newLineFromAHeaderBox()
     QFETCH(QString, search);
 
     QWidget *w = Started(page, button, window, party);
-    QVERIFY2(w, qPrintable(Operator::ActiveClass() + QLatin1Char(' ') + Operator::Messages().join(QLatin1Char('|'))));
+    QVERIFY2(w, qPrintable(Operator::ActiveClass() + QLatin1Char(' ') +
+                           Operator::Messages().join(QLatin1Char('|'))));
     auto *header = Operator::Shown<QWidget>(box, w);
     QVERIFY2(header, qPrintable(box));
     QVERIFY2(Operator::FocusOn(header), qPrintable(Operator::FocusName()));

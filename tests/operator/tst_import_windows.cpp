@@ -86,7 +86,6 @@ QVariant Stored(const char *Column, int File, int Product)
                                .arg(Product));
 }
 
-
 // After the reference: the declaration line, quantity, price and other charges typed over, each
 // with Enter, which moves along (the last one writes the line).
 void TypeAlong(TBEI *w, const QStringList &Texts)
@@ -173,11 +172,12 @@ void TestImportWindows::lineTypedWithTheKeyboard()
     Operator::Settle(50);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
     m_file = w->Data->BEI->FieldByName(QStringLiteral("CODE"))->AsInteger();
-    QCOMPARE(Operator::Rows(QStringLiteral("SELECT QTE, PUHTEURO, ONDA, LIGNED10 FROM DETAILSBEI WHERE BEI=%1 AND "
-                                           "PRODUIT=%2")
-                                .arg(m_file)
-                                .arg(Beer)),
-             (QList<QVariantList>{{12.0, 1.25, 0.5, 3}}));
+    QCOMPARE(
+        Operator::Rows(QStringLiteral("SELECT QTE, PUHTEURO, ONDA, LIGNED10 FROM DETAILSBEI WHERE BEI=%1 AND "
+                                      "PRODUIT=%2")
+                           .arg(m_file)
+                           .arg(Beer)),
+        (QList<QVariantList>{{12.0, 1.25, 0.5, 3}}));
     // the header went first, with the number shown; the entry waits on the next new line
     QCOMPARE(Operator::Value(QStringLiteral("SELECT NUMERO FROM BEI WHERE CODE=%1").arg(m_file)).toString(),
              w->eCODE->text());
@@ -212,9 +212,8 @@ void TestImportWindows::deviationsTyped()
     Operator::ClearMessages();
     QVERIFY(Operator::ClickRow(w->DBRGrid, QStringLiteral("PRODUIT"), Beer, 1));
     const int file = m_file;
-    LinePageSteps::TypeDeviations(w->LinePages, w->DF, w->Data->DetailsBE, Beer, Coca, [file](int Product) {
-        return Stored("ECART", file, Product).toDouble();
-    });
+    LinePageSteps::TypeDeviations(w->LinePages, w->DF, w->Data->DetailsBE, Beer, Coca,
+                                  [file](int Product) { return Stored("ECART", file, Product).toDouble(); });
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
     QVERIFY(Operator::ShowTab(w->DF, QStringLiteral("Facture d'achat")));
 }
@@ -265,8 +264,10 @@ void TestImportWindows::rateRefusedWithNothingToPay()
     Operator::Key(Qt::Key_Return);
     Operator::Settle(50);
     QCOMPARE(Operator::Messages().size(), 1);
-    QVERIFY2(Operator::Messages().first().contains(QStringLiteral("Impossible de continuer")), qPrintable(Shown()));
-    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM TAUXIMPORT WHERE BEI=%1").arg(file)).toInt(), 0);
+    QVERIFY2(Operator::Messages().first().contains(QStringLiteral("Impossible de continuer")),
+             qPrintable(Shown()));
+    QCOMPARE(
+        Operator::Value(QStringLiteral("SELECT COUNT(*) FROM TAUXIMPORT WHERE BEI=%1").arg(file)).toInt(), 0);
     Operator::Key(Qt::Key_Escape);
     QVERIFY(Operator::ShowTab(w->Details, QStringLiteral("Facture d'achat")));
 }

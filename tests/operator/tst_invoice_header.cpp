@@ -45,7 +45,8 @@ QString Shown()
 
 QVariant Column(const char *Name, qint64 Code)
 {
-    return Operator::Value(QStringLiteral("SELECT %1 FROM BL WHERE CODE=%2").arg(QLatin1String(Name)).arg(Code));
+    return Operator::Value(
+        QStringLiteral("SELECT %1 FROM BL WHERE CODE=%2").arg(QLatin1String(Name)).arg(Code));
 }
 
 // The renumbering question answered with Answer typed over the number it proposes.
@@ -98,10 +99,11 @@ void TestInvoiceHeader::initTestCase()
     QVERIFY(m_invoice != 0);
     QCOMPARE(Column("CLIENT", m_invoice).toInt(), 1002);
     // Another invoice of the same year and series, numbered 4400.
-    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO BL (CODE, NUMERO, EXERCICE, COMPLEMENT, PFX, DETAIL, CLIENT, "
-                                          "OPDATE) SELECT 9400, 4400, EXERCICE, COMPLEMENT, PFX, DETAIL, CLIENT, "
-                                          "OPDATE FROM BL WHERE CODE=%1")
-                               .arg(m_invoice)));
+    QVERIFY(Operator::Exec(
+        QStringLiteral("INSERT INTO BL (CODE, NUMERO, EXERCICE, COMPLEMENT, PFX, DETAIL, CLIENT, "
+                       "OPDATE) SELECT 9400, 4400, EXERCICE, COMPLEMENT, PFX, DETAIL, CLIENT, "
+                       "OPDATE FROM BL WHERE CODE=%1")
+            .arg(m_invoice)));
 }
 
 void TestInvoiceHeader::renumbered_data()
@@ -114,8 +116,8 @@ void TestInvoiceHeader::renumbered_data()
     QTest::newRow("zero") << "0" << false << QString();
     QTest::newRow("negative") << "-5" << false << QString();
     QTest::newRow("words") << "douze" << false << QString();
-    QTest::newRow("another invoice's") << "4400" << false
-                                       << QStringLiteral("Une autre facture portant le même numéro existe déjà.");
+    QTest::newRow("another invoice's")
+        << "4400" << false << QStringLiteral("Une autre facture portant le même numéro existe déjà.");
 }
 
 // The button beside the number asks the new number with the current one; a whole number
@@ -136,7 +138,8 @@ void TestInvoiceHeader::renumbered()
     Operator::Settle(100);
     Operator::MainWindowActive();
     QCOMPARE(Shown(), refusal);
-    QCOMPARE(asked, QStringLiteral("Veuillez introduire un nouveau numéro pour cette facture|%1").arg(before));
+    QCOMPARE(asked,
+             QStringLiteral("Veuillez introduire un nouveau numéro pour cette facture|%1").arg(before));
     const int expected = taken ? answer.trimmed().toInt() : before;
     QCOMPARE(Column("NUMERO", m_invoice).toInt(), expected);
     QCOMPARE(w->eCODE->text(), QString::number(expected));
@@ -167,7 +170,8 @@ void TestInvoiceHeader::paidInvoiceKeepsItsCustomer()
     QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO REGLEMENT_C (CODE, NUMERO, OPDATE, TIERS, RECU, MP, "
                                           "CAISSE) VALUES (9901, 9901, CURRENT_DATE, 1003, 10, 1, 1)")));
     QVERIFY(Operator::Exec(
-        QStringLiteral("INSERT INTO DETAILS_C (CODE, DOCUMENT, NUMERO, MONTANT) VALUES (9901, 4, %1, 10)").arg(m_invoice)));
+        QStringLiteral("INSERT INTO DETAILS_C (CODE, DOCUMENT, NUMERO, MONTANT) VALUES (9901, 4, %1, 10)")
+            .arg(m_invoice)));
     Operator::ClearMessages();
     QVERIFY(ChangeCustomer(w, QStringLiteral("CL0002")));
     QVERIFY2(Shown().contains(QStringLiteral("Impossible de modifier le client.")), qPrintable(Shown()));
@@ -185,8 +189,9 @@ void TestInvoiceHeader::totalsBesideTheAmounts()
 {
     TFF *w = Invoice();
     QVERIFY(w);
-    for (const auto &[label, column] : {std::pair{"TotalRemise", "REMISE"}, std::pair{"TotalTIC", "TIC"},
-                                        std::pair{"TotalTimbre", "TIMBRE"}, std::pair{"TotalDebours", "DEBOURS"}}) {
+    for (const auto &[label, column] :
+         {std::pair{"TotalRemise", "REMISE"}, std::pair{"TotalTIC", "TIC"},
+          std::pair{"TotalTimbre", "TIMBRE"}, std::pair{"TotalDebours", "DEBOURS"}}) {
         auto *shown = w->findChild<QLabel *>(QLatin1String(label));
         QVERIFY2(shown && shown->isVisible(), label);
         QCOMPARE(shown->text(), QLocale().toString(Column(column, m_invoice).toDouble(), 'f', 2));
@@ -208,8 +213,9 @@ void TestInvoiceHeader::bisInvoiceTakesATakenNumber()
     QVERIFY(Operator::WaitForWindow(QStringLiteral("TFactureF")));
     TFF *w = Invoice();
     QVERIFY(w);
-    const QString series = QStringLiteral(" FROM BL WHERE COMPLEMENT=10 AND EXERCICE=(SELECT EXERCICE FROM BL "
-                                          "WHERE CODE=9400)");
+    const QString series =
+        QStringLiteral(" FROM BL WHERE COMPLEMENT=10 AND EXERCICE=(SELECT EXERCICE FROM BL "
+                       "WHERE CODE=9400)");
     const int next = Operator::Value(QStringLiteral("SELECT MAX(NUMERO) + 1") + series).toInt();
     QVERIFY(!w->eSUPP->isVisible());
     Operator::Key(Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
@@ -225,7 +231,8 @@ void TestInvoiceHeader::bisInvoiceTakesATakenNumber()
     Operator::Settle(100);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
     QVERIFY(!w->eSUPP->isVisible());
-    QCOMPARE(Operator::Rows(QStringLiteral("SELECT COMPLEMENT, CLIENT FROM BL WHERE NUMERO=4400 ORDER BY COMPLEMENT")),
+    QCOMPARE(Operator::Rows(
+                 QStringLiteral("SELECT COMPLEMENT, CLIENT FROM BL WHERE NUMERO=4400 ORDER BY COMPLEMENT")),
              (QList<QVariantList>{{10, 1002}, {20, 1003}}));
     // The next invoice follows the invoices' own series.
     Operator::Key(Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);

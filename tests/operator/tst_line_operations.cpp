@@ -291,32 +291,54 @@ const char *const ThisLine = "Êtes vous sûr de vouloir supprimer cette ligne ?
 
 const LinedEditor LinedEditors[] = {
     {"receipt", "Documents d'achat", "Bon d'entrée", "TBE",
-     [](QWidget *W) { return SupplierChosenIn(W, "TiersCode"); }, nullptr, PurchaseKeys, "GrilleBE", "DETAILSBR",
-     "NBON", "NAUTO", true, Selected},
+     [](QWidget *W) { return SupplierChosenIn(W, "TiersCode"); }, nullptr, PurchaseKeys, "GrilleBE",
+     "DETAILSBR", "NBON", "NAUTO", true, Selected},
     {"purchase invoice", "Documents d'achat", "Facture d'achat", "TFactureAchatF",
-     [](QWidget *W) { return SupplierChosenIn(W, "TiersCode"); }, nullptr, PurchaseKeys, "GrilleBE", "DETAILSBR",
-     "NBON", "NAUTO", true, Selected},
+     [](QWidget *W) { return SupplierChosenIn(W, "TiersCode"); }, nullptr, PurchaseKeys, "GrilleBE",
+     "DETAILSBR", "NBON", "NAUTO", true, Selected},
     {"supplier order", "Documents d'achat", "Bon de commande", "TBCFF",
      [](QWidget *W) { return SupplierChosenIn(W, "Fournisseur"); }, nullptr, PurchaseKeys, "dProfGrid",
      "DETAILSBCF", "BC", "NAUTO", true, ThisLine},
-    {"import file", "Documents d'achat", "Dossiers d'importation", "TBEI",
-     [](QWidget *W) { return SupplierTypedInto(W, "eDenominationFournisseur", QStringLiteral("Brau")); }, nullptr,
+    {"import file",
+     "Documents d'achat",
+     "Dossiers d'importation",
+     "TBEI",
+     [](QWidget *W) { return SupplierTypedInto(W, "eDenominationFournisseur", QStringLiteral("Brau")); },
+     nullptr,
      {QStringLiteral("%r"), QStringLiteral("to:QteEdit"), QStringLiteral("%q"), QStringLiteral("%p"),
       QStringLiteral("Enter")},
-     "DBRGrid", "DETAILSBEI", "BEI", "NL", true, Selected},
+     "DBRGrid",
+     "DETAILSBEI",
+     "BEI",
+     "NL",
+     true,
+     Selected},
     // The return has no F4: the operator clicks into its search.
     {"supplier return", "Documents d'achat", "Retours fournisseurs", "TretoursF",
      [](QWidget *W) { return SupplierTypedInto(W, "eDENOMINATION"); }, "rxRef", PurchaseKeys, "rfGrid",
      "DETAILSRF", "RF", "LINE", false, ThisLine},
-    {"issue note", "Stock", "Bons de sortie", "TBonDeSortie", nullptr, nullptr, StockKeys, "GrilleBS", "DETAILSBS",
-     "BS", "LINE", true, Selected},
+    {"issue note", "Stock", "Bons de sortie", "TBonDeSortie", nullptr, nullptr, StockKeys, "GrilleBS",
+     "DETAILSBS", "BS", "LINE", true, Selected},
     {"transfer", "Stock", "Cessions faites", "TBonDeCessionF", nullptr, nullptr, StockKeys, "GrilleBS",
      "DETAILSCF", "CF", "LINE", true, Selected},
-    {"write-off", "Stock", "PV de sortie", "TPV_F", nullptr, nullptr, StockKeys, "GrilleBS", "DETAILSPV", "PV",
-     "LINE", true, Selected},
+    {"write-off", "Stock", "PV de sortie", "TPV_F", nullptr, nullptr, StockKeys, "GrilleBS", "DETAILSPV",
+     "PV", "LINE", true, Selected},
     // The house's two dishes with a recipe (initTestCase), each made at a cost of 1.
-    {"production order", "Stock", "Production", "TFabF", NumberTaken, "rxRef", PurchaseKeys, "LinesG",
-     "DETAILSFABRICATION", "FABRICATION", "NL", false, Selected, {"CROQUE", "NICOISE"}, {7, 8}},
+    {"production order",
+     "Stock",
+     "Production",
+     "TFabF",
+     NumberTaken,
+     "rxRef",
+     PurchaseKeys,
+     "LinesG",
+     "DETAILSFABRICATION",
+     "FABRICATION",
+     "NL",
+     false,
+     Selected,
+     {"CROQUE", "NICOISE"},
+     {7, 8}},
 };
 
 // The column of a line's comment, where the editor's lines keep one.
@@ -370,14 +392,17 @@ void TestLineOperations::initTestCase()
     // test).
     QVERIFY(
         Operator::Exec(QStringLiteral("INSERT INTO REMISES (LINE, PX, QX, REMISE) VALUES (1, 5, 10, 5)")));
-    QVERIFY(Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET MODULES = BIN_OR(COALESCE(MODULES, 0), 274)")));
+    QVERIFY(
+        Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET MODULES = BIN_OR(COALESCE(MODULES, 0), 274)")));
     QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM, PRIX, TFX) "
                                           "VALUES (2002, -1, 'FR0002', 'Brauerei München', 1, 2)")));
     for (const int dish : {7, 8}) {
         QVERIFY(Operator::Exec(
-            QStringLiteral("INSERT INTO LESFORMULES (PC, NUM, DESCRIPTION) VALUES (%1, 1, 'Recette')").arg(dish)));
+            QStringLiteral("INSERT INTO LESFORMULES (PC, NUM, DESCRIPTION) VALUES (%1, 1, 'Recette')")
+                .arg(dish)));
         QVERIFY(Operator::Exec(
-            QStringLiteral("INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE) VALUES (%1, 1, 1, 6, 1)").arg(dish)));
+            QStringLiteral("INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE) VALUES (%1, 1, 1, 6, 1)")
+                .arg(dish)));
     }
     QVERIFY(Operator::SignIn());
     Reactivate();
@@ -562,26 +587,29 @@ void TestLineOperations::lineOperation()
         Operator::Key(Qt::Key_F4);
     Operator::Settle(50);
     const bool made = QLatin1String(e.Class) == QLatin1String("TFabF");
-    QVERIFY(TypeLinedLine(e, QLatin1String(e.Refs[0]), QStringLiteral("2"), made ? QStringLiteral("1") : QStringLiteral("100")));
-    QVERIFY(TypeLinedLine(e, QLatin1String(e.Refs[1]), QStringLiteral("1"), made ? QStringLiteral("1") : QStringLiteral("50")));
+    QVERIFY(TypeLinedLine(e, QLatin1String(e.Refs[0]), QStringLiteral("2"),
+                          made ? QStringLiteral("1") : QStringLiteral("100")));
+    QVERIFY(TypeLinedLine(e, QLatin1String(e.Refs[1]), QStringLiteral("1"),
+                          made ? QStringLiteral("1") : QStringLiteral("50")));
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown(Operator::Messages())));
 
     IDocumentForm *form = DocumentFormOf(window);
     QVERIFY(form);
     TDataSet *lines = form->LinesDataSet();
     const QString code = form->HeaderDataSet()->FieldByName(QStringLiteral("CODE"))->AsString();
-    const QString sql = QStringLiteral("SELECT PRODUIT, QTE FROM %1 WHERE %2=%3 AND PRODUIT<>0 AND "
-                                       "PRODUIT<>2147483647 ORDER BY %4%5")
-                            .arg(QLatin1String(e.LinesTable), QLatin1String(e.DocumentColumn), code,
-                                 e.Moves ? QStringLiteral("ITEM NULLS FIRST, ") : QString(),
-                                 QLatin1String(e.LineKey));
+    const QString sql =
+        QStringLiteral("SELECT PRODUIT, QTE FROM %1 WHERE %2=%3 AND PRODUIT<>0 AND "
+                       "PRODUIT<>2147483647 ORDER BY %4%5")
+            .arg(QLatin1String(e.LinesTable), QLatin1String(e.DocumentColumn), code,
+                 e.Moves ? QStringLiteral("ITEM NULLS FIRST, ") : QString(), QLatin1String(e.LineKey));
     const auto stored = [&sql] {
         QStringList out;
         for (const QVariantList &row : Operator::Rows(sql))
             out << QStringLiteral("%1;%2").arg(row.value(0).toInt()).arg(row.value(1).toDouble());
         return out;
     };
-    const QString first = QStringLiteral("%1;2").arg(e.Products[0]), second = QStringLiteral("%1;1").arg(e.Products[1]);
+    const QString first = QStringLiteral("%1;2").arg(e.Products[0]),
+                  second = QStringLiteral("%1;1").arg(e.Products[1]);
     QCOMPARE(stored(), (QStringList{first, second}));
     const auto pick = [&](int Product) {
         return Operator::ClickRow(grid, QStringLiteral("PRODUIT"), Product) &&
@@ -615,10 +643,12 @@ void TestLineOperations::lineOperation()
         Operator::Type(QStringLiteral("Carton ouvert"));
         QVERIFY(Operator::ClickButton(QStringLiteral("Enregistrer"), page));
         Operator::Settle(100);
-        const QString note = QStringLiteral("SELECT %1 FROM %2 WHERE %3=%4 AND PRODUIT=%5")
-                                 .arg(NoteColumn(e), QLatin1String(e.LinesTable), QLatin1String(e.DocumentColumn), code);
-        QVERIFY2(Operator::Value(note.arg(e.Products[0])).toString().contains(QStringLiteral("Carton ouvert")),
-                 qPrintable(Operator::Value(note.arg(e.Products[0])).toString()));
+        const QString note =
+            QStringLiteral("SELECT %1 FROM %2 WHERE %3=%4 AND PRODUIT=%5")
+                .arg(NoteColumn(e), QLatin1String(e.LinesTable), QLatin1String(e.DocumentColumn), code);
+        QVERIFY2(
+            Operator::Value(note.arg(e.Products[0])).toString().contains(QStringLiteral("Carton ouvert")),
+            qPrintable(Operator::Value(note.arg(e.Products[0])).toString()));
         // The comment is the line's own.
         QVERIFY(Operator::Value(note.arg(e.Products[1])).isNull());
         // Saved, the lines are shown again.
@@ -636,7 +666,8 @@ void TestLineOperations::lineOperation()
         QVERIFY(Operator::ClickButton(QStringLiteral("Supprime cette ligne"), grid));
         Operator::Settle(100);
         Reactivate();
-        QCOMPARE(Operator::Messages(), (QStringList{QString::fromUtf8(e.Question), QString::fromUtf8(e.Question)}));
+        QCOMPARE(Operator::Messages(),
+                 (QStringList{QString::fromUtf8(e.Question), QString::fromUtf8(e.Question)}));
         Operator::ClearMessages();
         QCOMPARE(stored(), (QStringList{first}));
     } else {

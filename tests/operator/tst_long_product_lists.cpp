@@ -52,14 +52,15 @@ QString RefOf(int Code)
 void TestLongProductLists::initTestCase()
 {
     QVERIFY(Operator::SignIn());
-    QVERIFY(Operator::Exec(QStringLiteral(
-        "EXECUTE BLOCK AS DECLARE I INTEGER = %1; BEGIN WHILE (I <= %2) DO BEGIN "
-        "INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA, FAMILLE, ABREVUM, PRIX) "
-        "VALUES (:I, 'LONG' || :I, 'Article ' || :I, 1, 20, 11, 'U', 7); I = I + 1; END END")
-                                 .arg(First)
-                                 .arg(Last)));
-    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM PRODUITS WHERE CODE>=%1").arg(First)).toInt(),
-             Count);
+    QVERIFY(Operator::Exec(
+        QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = %1; BEGIN WHILE (I <= %2) DO BEGIN "
+                       "INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA, FAMILLE, ABREVUM, PRIX) "
+                       "VALUES (:I, 'LONG' || :I, 'Article ' || :I, 1, 20, 11, 'U', 7); I = I + 1; END END")
+            .arg(First)
+            .arg(Last)));
+    QCOMPARE(
+        Operator::Value(QStringLiteral("SELECT COUNT(*) FROM PRODUITS WHERE CODE>=%1").arg(First)).toInt(),
+        Count);
     QVERIFY(Operator::MainWindowActive());
 }
 
@@ -106,11 +107,12 @@ void TestLongProductLists::salesLineOfAProductNotReadYet()
     // A product of the first packet after it: the list still finds the rows it read.
     SalesSteps::TypeLine(QStringLiteral("COCA33"), QStringLiteral("1"), QStringLiteral("5"));
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
-    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2=%3 AND PRODUIT<>2147483647")
-                                 .arg(QString::fromLatin1(kind.LinesTable), QString::fromLatin1(kind.LineDocument))
-                                 .arg(code))
-                 .toInt(),
-             2);
+    QCOMPARE(
+        Operator::Value(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2=%3 AND PRODUIT<>2147483647")
+                            .arg(QString::fromLatin1(kind.LinesTable), QString::fromLatin1(kind.LineDocument))
+                            .arg(code))
+            .toInt(),
+        2);
 }
 
 void TestLongProductLists::receiptLineOfAProductNotReadYet()
@@ -125,15 +127,17 @@ void TestLongProductLists::receiptLineOfAProductNotReadYet()
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
     const int receipt = w->Data->BE->FieldByName(QStringLiteral("CODE"))->AsInteger();
     const QList<QVariantList> lines = Operator::Rows(
-        QStringLiteral("SELECT PRODUIT, QTE FROM DETAILSBR WHERE NBON=%1 AND PRODUIT<>2147483647 ORDER BY NAUTO")
+        QStringLiteral(
+            "SELECT PRODUIT, QTE FROM DETAILSBR WHERE NBON=%1 AND PRODUIT<>2147483647 ORDER BY NAUTO")
             .arg(receipt));
     QCOMPARE(lines.size(), 2);
     QCOMPARE(lines[0].value(0).toInt(), Last - 1);
     QCOMPARE(lines[0].value(1).toDouble(), 4.0);
     // The stock the receipt brought in, read back into the product list's row.
     QVERIFY(w->Data->Produits->Locate(QStringLiteral("CODE"), Last - 1));
-    QCOMPARE(w->Data->Produits->FieldByName(QStringLiteral("STOCK"))->AsFloat(),
-             Operator::Value(QStringLiteral("SELECT STOCK FROM PRODUITS WHERE CODE=%1").arg(Last - 1)).toDouble());
+    QCOMPARE(
+        w->Data->Produits->FieldByName(QStringLiteral("STOCK"))->AsFloat(),
+        Operator::Value(QStringLiteral("SELECT STOCK FROM PRODUITS WHERE CODE=%1").arg(Last - 1)).toDouble());
 }
 
 void TestLongProductLists::stockNoteLineOfAProductNotReadYet_data()
@@ -185,8 +189,10 @@ void TestLongProductLists::stockNoteLineOfAProductNotReadYet()
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
 
     const int note = data->Header->FieldByName(QStringLiteral("CODE"))->AsInteger();
-    const QList<QVariantList> lines = Operator::Rows(
-        QStringLiteral("SELECT PRODUIT, QTE FROM %1 WHERE %2=%3 AND PRODUIT<>2147483647").arg(table, key).arg(note));
+    const QList<QVariantList> lines =
+        Operator::Rows(QStringLiteral("SELECT PRODUIT, QTE FROM %1 WHERE %2=%3 AND PRODUIT<>2147483647")
+                           .arg(table, key)
+                           .arg(note));
     QCOMPARE(lines.size(), 1);
     QCOMPARE(lines[0].value(0).toInt(), Last - 2);
     QCOMPARE(lines[0].value(1).toDouble(), 2.0);

@@ -89,14 +89,15 @@ void TestNewFolder::newFolderTypedToTheEnd()
         return true;
     });
     QVERIFY(Operator::Home(QStringLiteral("Nouveau dossier")));
-    QVERIFY2(Operator::WaitForWindow(QStringLiteral("TEntrepriseF"), 30000), qPrintable(Operator::ActiveClass()));
+    QVERIFY2(Operator::WaitForWindow(QStringLiteral("TEntrepriseF"), 30000),
+             qPrintable(Operator::ActiveClass()));
     Operator::Settle(200);
     // The administrator had no year of his own in the new folder: its only one opens, unannounced.
     QCOMPARE(Operator::Messages(), QStringList());
     QCOMPARE(proposedDirectory, folder);
-    QCOMPARE(pages, (QStringList{QStringLiteral("1"), QStringLiteral("2 &Suivant >>"), QStringLiteral("3 &Suivant >>"),
-                                 QStringLiteral("4 &Suivant >>"), QStringLiteral("5 &Suivant >>"),
-                                 QStringLiteral("6 &Terminer")}));
+    QCOMPARE(pages, (QStringList{QStringLiteral("1"), QStringLiteral("2 &Suivant >>"),
+                                 QStringLiteral("3 &Suivant >>"), QStringLiteral("4 &Suivant >>"),
+                                 QStringLiteral("5 &Suivant >>"), QStringLiteral("6 &Terminer")}));
 
     // The characters a path cannot hold were refused as they were typed.
     const QString made = folder + QStringLiteral("Le Port 2.QVB");

@@ -47,7 +47,7 @@ private slots:
 namespace
 {
 
-const int PartOrder = 920;    // CL0001: 3 × BIERE25 at 3.50, 2 × COCA33 at 3.00
+const int PartOrder = 920;     // CL0001: 3 × BIERE25 at 3.50, 2 × COCA33 at 3.00
 const int InvoicedOrder = 910; // CL0001: 3 × COCA33 at 3.00, 3 × ORANGINA without price
 
 double Num(const QString &Sql)
@@ -134,7 +134,8 @@ void TestOrdersDelivered::initTestCase()
     QVERIFY(AddOrder(PartOrder, {{6, 3, 3.5}, {4, 2, 3}}));
     QVERIFY(AddOrder(InvoicedOrder, {{4, 3, 3}, {5, 3, 0}}));
     // The Orangina sells at 7.00 before tax on the customer's tariff.
-    QVERIFY(Operator::Exec(QStringLiteral("UPDATE PRIXPRODUITS SET NATURE=1, VALEUR=7 WHERE PRODUIT=5 AND TARIF=1")));
+    QVERIFY(Operator::Exec(
+        QStringLiteral("UPDATE PRIXPRODUITS SET NATURE=1, VALEUR=7 WHERE PRODUIT=5 AND TARIF=1")));
 }
 
 // "Saisie libre" on a quote: a line without product, its text, quantity and price typed with
@@ -163,9 +164,10 @@ void TestOrdersDelivered::freeLineInAQuote()
     Operator::Settle(100);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
     const qint64 id = quote->Frame()->DocumentKey().toLongLong();
-    QCOMPARE(Operator::Value(QStringLiteral("SELECT INFOS FROM DETAILSDEVIS WHERE ID=%1 AND PRODUIT=0").arg(id))
-                 .toString(),
-             QStringLiteral("Pose et montage"));
+    QCOMPARE(
+        Operator::Value(QStringLiteral("SELECT INFOS FROM DETAILSDEVIS WHERE ID=%1 AND PRODUIT=0").arg(id))
+            .toString(),
+        QStringLiteral("Pose et montage"));
     QCOMPARE(Num(QStringLiteral("SELECT MHT FROM DEVIS WHERE ID=%1").arg(id)), 80.0);
     // The editors are back on the new-line row for the next free line.
     QCOMPARE(Operator::Focus(), static_cast<QWidget *>(quote->eLIBRE));
@@ -204,8 +206,9 @@ void TestOrdersDelivered::orderDeliveredInPartAndRestCancelled()
     QVERIFY(Operator::ClickButton(QStringLiteral("Valider")));
     Operator::Settle(100);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
-    QCOMPARE(Operator::Value(QStringLiteral("SELECT REFBON FROM BCC WHERE CODE=%1").arg(PartOrder)).toString(),
-             QStringLiteral("CL-778"));
+    QCOMPARE(
+        Operator::Value(QStringLiteral("SELECT REFBON FROM BCC WHERE CODE=%1").arg(PartOrder)).toString(),
+        QStringLiteral("CL-778"));
 
     // ---- A delivery note takes 2 of the 3 beers.
     SalesSteps::OpenSalesWindow(QStringLiteral("Bon de livraison"), QStringLiteral("TBLF"));
@@ -219,13 +222,18 @@ void TestOrdersDelivered::orderDeliveredInPartAndRestCancelled()
     Operator::Settle(100);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
     const qint64 note = SalesSteps::Editor()->Frame()->DocumentKey().toLongLong();
-    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM DETAILBL WHERE BL=%1 AND DOCUMENT=%2 AND LINE<0")
-                                 .arg(note)
-                                 .arg(PartOrder))
-                 .toInt(),
-             1);
-    QCOMPARE(Num(QStringLiteral("SELECT COALESCE(LIV, 0) FROM DETAILSBCC WHERE BC=%1 AND PRODUIT=6").arg(PartOrder)), 2.0);
-    QCOMPARE(Num(QStringLiteral("SELECT COALESCE(LIV, 0) FROM DETAILSBCC WHERE BC=%1 AND PRODUIT=4").arg(PartOrder)), 0.0);
+    QCOMPARE(
+        Operator::Value(QStringLiteral("SELECT COUNT(*) FROM DETAILBL WHERE BL=%1 AND DOCUMENT=%2 AND LINE<0")
+                            .arg(note)
+                            .arg(PartOrder))
+            .toInt(),
+        1);
+    QCOMPARE(Num(QStringLiteral("SELECT COALESCE(LIV, 0) FROM DETAILSBCC WHERE BC=%1 AND PRODUIT=6")
+                     .arg(PartOrder)),
+             2.0);
+    QCOMPARE(Num(QStringLiteral("SELECT COALESCE(LIV, 0) FROM DETAILSBCC WHERE BC=%1 AND PRODUIT=4")
+                     .arg(PartOrder)),
+             0.0);
     QCOMPARE(Operator::Value(QStringLiteral("SELECT ETAT FROM BCC WHERE CODE=%1").arg(PartOrder)).toInt(), 0);
     QCOMPARE(Stock(6), beer - 2);
     // What is left to deliver: 1 beer and the 2 Coca-Cola.
@@ -260,10 +268,14 @@ void TestOrdersDelivered::orderDeliveredInPartAndRestCancelled()
     Operator::Settle(100);
     QCOMPARE(Operator::Messages().size(), 2);
     QCOMPARE(Operator::Messages().first(), question);
-    QVERIFY2(Operator::Messages().last().startsWith(QStringLiteral("Cette commande a fait l'objet d'une livraison")),
+    QVERIFY2(Operator::Messages().last().startsWith(
+                 QStringLiteral("Cette commande a fait l'objet d'une livraison")),
              qPrintable(Shown()));
-    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM BCC WHERE CODE=%1").arg(PartOrder)).toInt(), 1);
-    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM DETAILSBCC WHERE BC=%1").arg(PartOrder)).toInt(), 2);
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM BCC WHERE CODE=%1").arg(PartOrder)).toInt(),
+             1);
+    QCOMPARE(
+        Operator::Value(QStringLiteral("SELECT COUNT(*) FROM DETAILSBCC WHERE BC=%1").arg(PartOrder)).toInt(),
+        2);
 
     // The cancelled order is no longer offered to a delivery.
     SalesSteps::OpenSalesWindow(QStringLiteral("Bon de livraison"), QStringLiteral("TBLF"));
@@ -296,8 +308,10 @@ void TestOrdersDelivered::invoiceDeliversPendingOrders()
     Operator::Settle(100);
     QCOMPARE(Operator::Messages(),
              QStringList{QStringLiteral("Il n'est pas possible d'établir ce document pour ce client.")});
-    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM DETAILBL WHERE DOCUMENT=%1").arg(InvoicedOrder)).toInt(),
-             0);
+    QCOMPARE(
+        Operator::Value(QStringLiteral("SELECT COUNT(*) FROM DETAILBL WHERE DOCUMENT=%1").arg(InvoicedOrder))
+            .toInt(),
+        0);
     QVERIFY(Operator::Exec(QStringLiteral("UPDATE CLIENTS SET ETAT=0 WHERE CODE=1001")));
     Operator::ClearMessages();
 
@@ -308,13 +322,16 @@ void TestOrdersDelivered::invoiceDeliversPendingOrders()
     Operator::Settle(100);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
     const qint64 invoice =
-        Operator::Value(QStringLiteral("SELECT MAX(BL) FROM DETAILBL WHERE DOCUMENT=%1").arg(InvoicedOrder)).toLongLong();
+        Operator::Value(QStringLiteral("SELECT MAX(BL) FROM DETAILBL WHERE DOCUMENT=%1").arg(InvoicedOrder))
+            .toLongLong();
     QVERIFY(invoice);
-    QCOMPARE(Num(QStringLiteral("SELECT QTE FROM DETAILBL WHERE BL=%1 AND PRODUIT=4 AND DOCUMENT=%2 AND LINE<0")
-                     .arg(invoice)
-                     .arg(InvoicedOrder)),
+    QCOMPARE(
+        Num(QStringLiteral("SELECT QTE FROM DETAILBL WHERE BL=%1 AND PRODUIT=4 AND DOCUMENT=%2 AND LINE<0")
+                .arg(invoice)
+                .arg(InvoicedOrder)),
+        3.0);
+    QCOMPARE(Num(QStringLiteral("SELECT LIV FROM DETAILSBCC WHERE BC=%1 AND PRODUIT=4").arg(InvoicedOrder)),
              3.0);
-    QCOMPARE(Num(QStringLiteral("SELECT LIV FROM DETAILSBCC WHERE BC=%1 AND PRODUIT=4").arg(InvoicedOrder)), 3.0);
 
     pending = PendingLine(InvoicedOrder, 5);
     QVERIFY(pending);
@@ -326,7 +343,8 @@ void TestOrdersDelivered::invoiceDeliversPendingOrders()
                      .arg(invoice)
                      .arg(InvoicedOrder)),
              7.0);
-    QCOMPARE(Num(QStringLiteral("SELECT LIV FROM DETAILSBCC WHERE BC=%1 AND PRODUIT=5").arg(InvoicedOrder)), 3.0);
+    QCOMPARE(Num(QStringLiteral("SELECT LIV FROM DETAILSBCC WHERE BC=%1 AND PRODUIT=5").arg(InvoicedOrder)),
+             3.0);
     // Nothing is left to deliver: the order leaves the page.
     QVERIFY(!pending->BCC->Locate(QStringLiteral("CODE"), InvoicedOrder));
 }
@@ -365,7 +383,8 @@ void TestOrdersDelivered::aRefusedNoteKeepsItsTab()
                      qPrintable(Shown()));
             QCOMPARE(number->text(), typed);
         }
-            QCOMPARE(Operator::Value(QStringLiteral("SELECT COALESCE(NBC, '') FROM BL WHERE CODE=%1").arg(note)).toString(),
+        QCOMPARE(Operator::Value(QStringLiteral("SELECT COALESCE(NBC, '') FROM BL WHERE CODE=%1").arg(note))
+                     .toString(),
                  refused ? QString() : typed);
     }
 }
@@ -419,11 +438,13 @@ void TestOrdersDelivered::customerAndLineInformation()
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
     QCOMPARE(w->Corps->currentIndex(), 0);
     const QString order = w->Frame()->DocumentKey().toString();
-    QVERIFY(Operator::Value(QStringLiteral("SELECT INFOSBCC FROM DETAILSBCC WHERE BC=%1 AND PRODUIT=4").arg(order))
+    QVERIFY(Operator::Value(
+                QStringLiteral("SELECT INFOSBCC FROM DETAILSBCC WHERE BC=%1 AND PRODUIT=4").arg(order))
                 .toString()
                 .contains(QStringLiteral("Livrer avant midi")));
     QCOMPARE(
-        Operator::Value(QStringLiteral("SELECT COULEUR FROM DETAILSBCC WHERE BC=%1 AND PRODUIT=4").arg(order)).toInt(),
+        Operator::Value(QStringLiteral("SELECT COULEUR FROM DETAILSBCC WHERE BC=%1 AND PRODUIT=4").arg(order))
+            .toInt(),
         4);
 
     // The comment shown again holds what was stored; typed blank, the line has none.
@@ -439,7 +460,8 @@ void TestOrdersDelivered::customerAndLineInformation()
     QVERIFY(Operator::ClickButton(QStringLiteral("Enregistrer"), ops->Commentaires));
     Operator::Settle(50);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
-    QVERIFY(Operator::Value(QStringLiteral("SELECT INFOSBCC FROM DETAILSBCC WHERE BC=%1 AND PRODUIT=4").arg(order))
+    QVERIFY(Operator::Value(
+                QStringLiteral("SELECT INFOSBCC FROM DETAILSBCC WHERE BC=%1 AND PRODUIT=4").arg(order))
                 .isNull());
 }
 
@@ -466,8 +488,9 @@ void TestOrdersDelivered::priceListAppliedByKeys()
     QFETCH(QString, docField);
     QVERIFY(Operator::Exec(QStringLiteral("UPDATE OR INSERT INTO TPRIX (CODE, LIBELLE, NATURE, TVA, TIC) "
                                           "VALUES (7, 'Tarif gros', 1, 0, 0) MATCHING (CODE)")));
-    QVERIFY(Operator::Exec(QStringLiteral("UPDATE OR INSERT INTO PRIXPRODUITS (PRODUIT, TARIF, NATURE, VALEUR) "
-                                          "VALUES (4, 7, 1, 8.5) MATCHING (PRODUIT, TARIF)")));
+    QVERIFY(
+        Operator::Exec(QStringLiteral("UPDATE OR INSERT INTO PRIXPRODUITS (PRODUIT, TARIF, NATURE, VALEUR) "
+                                      "VALUES (4, 7, 1, 8.5) MATCHING (PRODUIT, TARIF)")));
     SalesSteps::OpenSalesWindow(button, windowClass);
     auto *w = SalesSteps::Editor();
     QVERIFY(w);
@@ -519,7 +542,10 @@ void TestOrdersDelivered::priceListAppliedByKeys()
     QStringList lines;
     for (const QVariantList &r : Operator::Rows(
              QStringLiteral("SELECT PRODUIT, QTE, PUHT FROM %1 WHERE %2=%3").arg(table, docField, doc)))
-        lines << QStringLiteral("%1:%2@%3").arg(r.value(0).toInt()).arg(r.value(1).toDouble()).arg(r.value(2).toDouble());
+        lines << QStringLiteral("%1:%2@%3")
+                     .arg(r.value(0).toInt())
+                     .arg(r.value(1).toDouble())
+                     .arg(r.value(2).toDouble());
     QCOMPARE(lines, QStringList{QStringLiteral("4:4@8.5")});
 
     // Back on the new-line row, F3 twice: the tariffs, then the products again.

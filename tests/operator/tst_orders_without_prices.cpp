@@ -42,11 +42,16 @@ void TestOrdersWithoutPrices::salesPageOfTheProfile_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("window"); // empty: the button is not offered
-    QTest::newRow("orders") << "Bon de commande" << "TBCCF";
-    QTest::newRow("delivery notes") << "Bon de livraison" << "TBLF";
-    QTest::newRow("returns") << "Retours clients" << "TRLF";
-    QTest::newRow("credit notes") << "Avoirs clients" << "TAvoirsF";
-    QTest::newRow("customers") << "Clients" << "TClientsF";
+    QTest::newRow("orders") << "Bon de commande"
+                            << "TBCCF";
+    QTest::newRow("delivery notes") << "Bon de livraison"
+                                    << "TBLF";
+    QTest::newRow("returns") << "Retours clients"
+                             << "TRLF";
+    QTest::newRow("credit notes") << "Avoirs clients"
+                                  << "TAvoirsF";
+    QTest::newRow("customers") << "Clients"
+                               << "TClientsF";
     QTest::newRow("no invoices") << "Factures" << QString();
     QTest::newRow("no service invoices") << "Factures prestation" << QString();
     QTest::newRow("no quotes") << "Devis et Proformas" << QString();
@@ -92,19 +97,19 @@ void TestOrdersWithoutPrices::orderTypedByQuantities()
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Operator::Messages().join(QLatin1Char('|'))));
     const qint64 code = w->Data->DocumentKey().toLongLong();
     QVERIFY(code != 0);
-    QCOMPARE(Operator::Value(QStringLiteral("SELECT QTE FROM DETAILSBCC WHERE BC=%1 AND PRODUIT=4").arg(code)).toDouble(),
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT QTE FROM DETAILSBCC WHERE BC=%1 AND PRODUIT=4").arg(code))
+                 .toDouble(),
              6.0);
 
     // The saved line shows its quantity alone.
     QVERIFY(Operator::ClickRow(w->LineGrid, QStringLiteral("PRODUIT"), 4, 1));
     QVERIFY(w->QteEdit->isVisible());
-    for (QWidget *hidden : {static_cast<QWidget *>(w->PUEdit), static_cast<QWidget *>(w->eRemise),
-                            static_cast<QWidget *>(w->TTCHT), static_cast<QWidget *>(w->TotalTTC),
-                            static_cast<QWidget *>(w->TotalHT),
-                            w->findChild<QWidget *>(QStringLiteral("TotalTIC")),
-                            w->findChild<QWidget *>(QStringLiteral("NOTIC")),
-                            w->findChild<QWidget *>(QStringLiteral("NOTVA")),
-                            w->findChild<QWidget *>(QStringLiteral("eTarif"))})
+    for (QWidget *hidden :
+         {static_cast<QWidget *>(w->PUEdit), static_cast<QWidget *>(w->eRemise),
+          static_cast<QWidget *>(w->TTCHT), static_cast<QWidget *>(w->TotalTTC),
+          static_cast<QWidget *>(w->TotalHT), w->findChild<QWidget *>(QStringLiteral("TotalTIC")),
+          w->findChild<QWidget *>(QStringLiteral("NOTIC")), w->findChild<QWidget *>(QStringLiteral("NOTVA")),
+          w->findChild<QWidget *>(QStringLiteral("eTarif"))})
         QVERIFY2(hidden && !hidden->isVisible(), hidden ? qPrintable(hidden->objectName()) : "missing");
     for (const char *column : {"PUHT", "TVA", "MHT", "REMISE"})
         QVERIFY2(w->LineGrid->ColumnIndex(QLatin1String(column)) < 0, column);

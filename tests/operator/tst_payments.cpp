@@ -101,17 +101,19 @@ void TestPayments::initTestCase()
 {
     QVERIFY(Operator::SignIn());
     QVERIFY(Operator::MainWindowActive());
-    QVERIFY(Operator::Exec(
-        QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA) VALUES (90, 'SRV', 'Service', 0, 0)")));
+    QVERIFY(Operator::Exec(QStringLiteral(
+        "INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA) VALUES (90, 'SRV', 'Service', 0, 0)")));
     int number = 1;
     for (auto [invoice, amount] : {std::pair{FirstInvoice, 60}, {SecondInvoice, 25}}) {
-        QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, CLIENT, OPDATE) "
-                                              "VALUES (%1, %2, 10, 7, %3, CURRENT_DATE - %2)")
-                                   .arg(invoice)
-                                   .arg(900 + number++)
-                                   .arg(Customer)));
+        QVERIFY(
+            Operator::Exec(QStringLiteral("INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, CLIENT, OPDATE) "
+                                          "VALUES (%1, %2, 10, 7, %3, CURRENT_DATE - %2)")
+                               .arg(invoice)
+                               .arg(900 + number++)
+                               .arg(Customer)));
         QVERIFY(Operator::Exec(
-            QStringLiteral("INSERT INTO DETAILBL (BL, NAUTO, PRODUIT, QTE, PUHT, TVA) VALUES (%1, 1, 90, 1, %2, 0)")
+            QStringLiteral(
+                "INSERT INTO DETAILBL (BL, NAUTO, PRODUIT, QTE, PUHT, TVA) VALUES (%1, 1, 90, 1, %2, 0)")
                 .arg(invoice)
                 .arg(amount)));
     }
@@ -134,10 +136,13 @@ void TestPayments::paymentTypedByKeys_data()
     QTest::addColumn<double>("balance");
     // 40 of the 60 owed on the first invoice; then 30 on the second invoice of 25: 25 allocated,
     // 5 left unallocated on the payment. The balance follows what was received.
-    QTest::newRow("by code, part of an invoice, Enter")
-        << "ePrincipal" << "CL0003" << "40" << FirstInvoice << true << 40.0 << 45.0;
+    QTest::newRow("by code, part of an invoice, Enter") << "ePrincipal"
+                                                        << "CL0003"
+                                                        << "40" << FirstInvoice << true << 40.0 << 45.0;
     QTest::newRow("by name, more than the invoice, double-click")
-        << "eDenomination" << "Associ" << "30" << SecondInvoice << false << 25.0 << 15.0;
+        << "eDenomination"
+        << "Associ"
+        << "30" << SecondInvoice << false << 25.0 << 15.0;
 }
 
 void TestPayments::paymentTypedByKeys()
@@ -166,7 +171,8 @@ void TestPayments::paymentTypedByKeys()
     QVERIFY2(!QApplication::activePopupWidget(), "the customer list stays open after Enter");
     QCOMPARE(w->ePrincipal->text(), QStringLiteral("CL0003"));
     QCOMPARE(w->eDenomination->text(), QStringLiteral("Association des commerçants"));
-    QVERIFY2(QApplication::activeWindow() == static_cast<QWidget *>(Operator::MainWindow()), "the keyboard left the main window");
+    QVERIFY2(QApplication::activeWindow() == static_cast<QWidget *>(Operator::MainWindow()),
+             "the keyboard left the main window");
     // The customer's balance shows beside "Créance :".
     QVERIFY(!w->SC->text().isEmpty());
 
@@ -177,7 +183,8 @@ void TestPayments::paymentTypedByKeys()
     QVERIFY(Operator::MainWindowActive());
     QCOMPARE(Operator::Messages(), QStringList{QStringLiteral("Le règlement n'a pas été épuisé en entier.")});
     const QList<QVariantList> saved = Operator::Rows(
-        QStringLiteral("SELECT CODE, RECU, NUMERO FROM REGLEMENT_C WHERE TIERS=%1 ORDER BY NUMERO").arg(Customer));
+        QStringLiteral("SELECT CODE, RECU, NUMERO FROM REGLEMENT_C WHERE TIERS=%1 ORDER BY NUMERO")
+            .arg(Customer));
     QVERIFY(!saved.isEmpty());
     const QVariantList &payment = saved.constLast();
     m_lastPayment = payment.at(0).toLongLong();
@@ -195,13 +202,14 @@ void TestPayments::paymentTypedByKeys()
     }
     Operator::Settle(100);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
-    const QList<QVariantList> lines =
-        Operator::Rows(QStringLiteral("SELECT DOCUMENT, NUMERO, MONTANT FROM DETAILS_C WHERE CODE=%1").arg(m_lastPayment));
+    const QList<QVariantList> lines = Operator::Rows(
+        QStringLiteral("SELECT DOCUMENT, NUMERO, MONTANT FROM DETAILS_C WHERE CODE=%1").arg(m_lastPayment));
     QCOMPARE(lines.size(), 1);
     QCOMPARE(lines.first().at(0).toInt(), 4);
     QCOMPARE(lines.first().at(1).toInt(), invoice);
     QCOMPARE(lines.first().at(2).toDouble(), allocated);
-    QCOMPARE(Num(QStringLiteral("SELECT REGLEMENT FROM REGLEMENT_C WHERE CODE=%1").arg(m_lastPayment)), allocated);
+    QCOMPARE(Num(QStringLiteral("SELECT REGLEMENT FROM REGLEMENT_C WHERE CODE=%1").arg(m_lastPayment)),
+             allocated);
     QCOMPARE(Balance(), balance);
     // A settled invoice leaves the list of documents still to pay.
     QCOMPARE(w->Data->Documents->Locate(QStringLiteral("CODE"), invoice), Due(invoice) != 0);
@@ -249,7 +257,9 @@ void TestPayments::receiptPrinted()
     QCOMPARE(pdfs.size(), 1);
     const QString text = Operator::PrintedText(pdfs.first());
     const QVariantList row =
-        Operator::Rows(QStringLiteral("SELECT NUMERO, OPDATE FROM REGLEMENT_C WHERE CODE=%1").arg(m_lastPayment)).value(0);
+        Operator::Rows(
+            QStringLiteral("SELECT NUMERO, OPDATE FROM REGLEMENT_C WHERE CODE=%1").arg(m_lastPayment))
+            .value(0);
     for (const QString &expected :
          {QStringLiteral("Association des commerçants"), QStringLiteral("Place de la République 69002 Lyon"),
           QStringLiteral("Café de la Place"), QStringLiteral("12, place de la République"),
@@ -381,8 +391,8 @@ QColor Ink(TProGrid *Grid, int Row, int Column)
     for (int y = cell.top(); y <= cell.bottom(); ++y)
         for (int x = cell.left(); x <= cell.right(); ++x) {
             const QColor c = img.pixelColor(x, y);
-            const int far = qAbs(c.red() - back.red()) + qAbs(c.green() - back.green()) +
-                            qAbs(c.blue() - back.blue());
+            const int far =
+                qAbs(c.red() - back.red()) + qAbs(c.green() - back.green()) + qAbs(c.blue() - back.blue());
             if (far > farthest) {
                 farthest = far;
                 ink = c;

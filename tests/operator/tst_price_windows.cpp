@@ -41,8 +41,9 @@ private:
     }
     static QVariant Stored(int Produit, int Tarif)
     {
-        return Operator::Value(
-            QStringLiteral("SELECT VALEUR FROM PRIXPRODUITS WHERE PRODUIT=%1 AND TARIF=%2").arg(Produit).arg(Tarif));
+        return Operator::Value(QStringLiteral("SELECT VALEUR FROM PRIXPRODUITS WHERE PRODUIT=%1 AND TARIF=%2")
+                                   .arg(Produit)
+                                   .arg(Tarif));
     }
     // The reference typed into the row's search, Enter: the value edit takes the keys.
     static void FindByReference(const QString &Ref);
@@ -104,9 +105,10 @@ void TestPriceWindows::pricesTypedByKeys()
     Operator::Enter(QStringLiteral("25"));
     Operator::Key(Qt::Key_Return);
     Operator::Settle(50);
-    QCOMPARE(Operator::Rows(QStringLiteral("SELECT NATURE, VALEUR FROM PRIXPRODUITS WHERE PRODUIT=4 AND TARIF=%1")
-                                .arg(cocaTarif)),
-             (QList<QVariantList>{{2, 25.0}}));
+    QCOMPARE(
+        Operator::Rows(QStringLiteral("SELECT NATURE, VALEUR FROM PRIXPRODUITS WHERE PRODUIT=4 AND TARIF=%1")
+                           .arg(cocaTarif)),
+        (QList<QVariantList>{{2, 25.0}}));
 
     // Changed again and left with Up: written, the row before is current, still in the value,
     // the value edit lying over the value cell of that row.
@@ -185,7 +187,8 @@ void TestPriceWindows::barcodes()
     QVERIFY(card);
     const int made = Operator::Value(QStringLiteral("SELECT CODE FROM PRODUITS WHERE REF='GRENA'")).toInt();
     QVERIFY(made != 0);
-    QCOMPARE(Operator::Value(QStringLiteral("SELECT PRODUIT FROM CODEBARRE WHERE CODEBARRE='4000000000103'")).toInt(),
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT PRODUIT FROM CODEBARRE WHERE CODEBARRE='4000000000103'"))
+                 .toInt(),
              made);
     QCOMPARE(Current("PRODUIT"), made);
     QApplication::setActiveWindow(Operator::MainWindow());
@@ -239,7 +242,8 @@ void TestPriceWindows::minimumStockRowTyped()
     Operator::Key(Qt::Key_Return);
     Operator::Settle(100);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Operator::Messages().join(QLatin1Char('|'))));
-    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM STOCKS_MIN WHERE LIBELLE='Hiver'")).toInt(), 1);
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM STOCKS_MIN WHERE LIBELLE='Hiver'")).toInt(),
+             1);
     const int grid =
         Operator::Value(QStringLiteral("SELECT CODE FROM STOCKS_MIN WHERE LIBELLE='Hiver'")).toInt();
 

@@ -165,8 +165,8 @@ void TestProductWindows::initTestCase()
     QVERIFY(Operator::Exec(QStringLiteral("UPDATE PRODUITS SET RECEP=6, LONGUEUR=2 WHERE CODE=2")));
     QVERIFY(Operator::Exec(QStringLiteral(
         "INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA) VALUES (901, 'CASIER', 'Casier 24', 2, 20)")));
-    QVERIFY(Operator::Exec(QStringLiteral(
-        "INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA) VALUES (902, 'SIROPHT', 'Sirop de grenadine', 1, 20)")));
+    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA) VALUES (902, "
+                                          "'SIROPHT', 'Sirop de grenadine', 1, 20)")));
     QVERIFY(Operator::Exec(
         QStringLiteral("INSERT INTO PRIXPRODUITS (PRODUIT, TARIF, NATURE, VALEUR) VALUES (902, 1, 1, 2.5)")));
     // A lemonade sold with its tax per bottle (2 units of 0,25) in the price.
@@ -423,12 +423,15 @@ void TestProductWindows::openingStockOfANewProduct()
         Operator::Enter(QStringLiteral("1,5"));
     });
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
-    const int code = Operator::Value(QStringLiteral("SELECT CODE FROM PRODUITS WHERE REF='CITRONADE'")).toInt();
+    const int code =
+        Operator::Value(QStringLiteral("SELECT CODE FROM PRODUITS WHERE REF='CITRONADE'")).toInt();
     QVERIFY(code != 0);
-    QCOMPARE(Operator::Rows(QStringLiteral("SELECT LOT, QTE, PRIX FROM STOCKINITIAL WHERE PRODUIT=%1").arg(code)),
-             (QList<QVariantList>{{0, 24.0, 1.5}}));
+    QCOMPARE(
+        Operator::Rows(QStringLiteral("SELECT LOT, QTE, PRIX FROM STOCKINITIAL WHERE PRODUIT=%1").arg(code)),
+        (QList<QVariantList>{{0, 24.0, 1.5}}));
     QCOMPARE(Operator::Rows(QStringLiteral("SELECT PRODUIT, QTE, PRIX FROM STOCKINITIAL WHERE PRODUIT<>%1 "
-                                           "ORDER BY PRODUIT").arg(code)),
+                                           "ORDER BY PRODUIT")
+                                .arg(code)),
              before);
     QCOMPARE(card->Data->Produits->FieldByName(QStringLiteral("CODE"))->AsInteger(), code);
 }
@@ -1043,16 +1046,19 @@ OPERATOR_TEST_MAIN(TestProductWindows)
 // the list and those hundreds of rows further all show, and End reaches the last of them.
 void TestProductWindows::familyFilterShowsEveryProduct()
 {
-    QVERIFY(Operator::Exec(QStringLiteral(
-        "INSERT INTO FAMILLE (CODE, LIBELLE, MASTER) VALUES (9500, 'Filtrée', 0)")));
-    QVERIFY(Operator::Exec(QStringLiteral(
-        "INSERT INTO FAMILLE (CODE, LIBELLE, MASTER) VALUES (9501, 'Autre famille', 0)")));
-    QVERIFY(Operator::Exec(QStringLiteral(
-        "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 600) DO BEGIN "
-        "INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA, FAMILLE) VALUES (30000 + :I, "
-        "'ZF' || LPAD(:I, 3, '0'), 'Zz filtre ' || LPAD(:I, 3, '0'), 1, 19, "
-        "IIF(:I < 3 OR :I >= 597, 9500, 9501)); I = I + 1; END END")));
-    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM PRODUITS WHERE CODE BETWEEN 30000 AND 30599")).toInt(), 600);
+    QVERIFY(Operator::Exec(
+        QStringLiteral("INSERT INTO FAMILLE (CODE, LIBELLE, MASTER) VALUES (9500, 'Filtrée', 0)")));
+    QVERIFY(Operator::Exec(
+        QStringLiteral("INSERT INTO FAMILLE (CODE, LIBELLE, MASTER) VALUES (9501, 'Autre famille', 0)")));
+    QVERIFY(Operator::Exec(
+        QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 600) DO BEGIN "
+                       "INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA, FAMILLE) VALUES (30000 + :I, "
+                       "'ZF' || LPAD(:I, 3, '0'), 'Zz filtre ' || LPAD(:I, 3, '0'), 1, 19, "
+                       "IIF(:I < 3 OR :I >= 597, 9500, 9501)); I = I + 1; END END")));
+    QCOMPARE(
+        Operator::Value(QStringLiteral("SELECT COUNT(*) FROM PRODUITS WHERE CODE BETWEEN 30000 AND 30599"))
+            .toInt(),
+        600);
     const QList<int> family{30000, 30001, 30002, 30597, 30598, 30599};
     if (Operator::ActiveClass() == QLatin1String("TProductsF")) {
         Operator::Key(Qt::Key_F4, Qt::ControlModifier);

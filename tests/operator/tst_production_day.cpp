@@ -586,10 +586,14 @@ void TestProductionDay::consumptionEntryRowStartsAtTheReference_data()
 
     for (const bool byDesignation : {false, true}) {
         const char *option = byDesignation ? " (designation first)" : "";
-        QTest::addRow("components%s", option)
-            << "Composition" << "KitGrid" << "PRODUIT" << 4 << "xRef" << "xD" << byDesignation;
-        QTest::addRow("resources%s", option) << "Ressources" << "GRessources" << "RESSOURCE" << 31
-                                             << "REF_RESSOURCE" << "LIBELLE_RESSOURCE" << byDesignation;
+        QTest::addRow("components%s", option) << "Composition"
+                                              << "KitGrid"
+                                              << "PRODUIT" << 4 << "xRef"
+                                              << "xD" << byDesignation;
+        QTest::addRow("resources%s", option) << "Ressources"
+                                             << "GRessources"
+                                             << "RESSOURCE" << 31 << "REF_RESSOURCE"
+                                             << "LIBELLE_RESSOURCE" << byDesignation;
     }
 }
 
@@ -639,13 +643,15 @@ void TestProductionDay::consumptionRowsDeleted()
     QVERIFY(Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET NULL_FORMULAS=0")));
     QVERIFY(Operator::Exec(QStringLiteral("UPDATE OR INSERT INTO RESSOURCES (CODE, REF, LIBELLE, UNITE) "
                                           "VALUES (30, 'MO', 'Main d''oeuvre', 1.5) MATCHING (CODE)")));
-    const QString line = QStringLiteral("SELECT FABRICATION FROM DETAILSFABRICATION WHERE PRODUIT=%1 AND NL=1")
-                             .arg(m_limonade);
+    const QString line =
+        QStringLiteral("SELECT FABRICATION FROM DETAILSFABRICATION WHERE PRODUIT=%1 AND NL=1")
+            .arg(m_limonade);
     const int order = Operator::Value(line).toInt();
     QVERIFY(order != 0);
-    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO RESSOURCESFABRICATION (FABRICATION, NL, RESSOURCE, QTE) "
-                                          "VALUES (%1, 1, 30, 2)")
-                               .arg(order)));
+    QVERIFY(
+        Operator::Exec(QStringLiteral("INSERT INTO RESSOURCESFABRICATION (FABRICATION, NL, RESSOURCE, QTE) "
+                                      "VALUES (%1, 1, 30, 2)")
+                           .arg(order)));
     QTabWidget *details = showFirstLineConsumption();
     QVERIFY(details);
     auto *pages = Operator::Shown<QTabWidget>(QStringLiteral("KitPages"));
@@ -655,7 +661,8 @@ void TestProductionDay::consumptionRowsDeleted()
     auto *resources = Operator::Shown<TProGrid>(QStringLiteral("GRessources"));
     QVERIFY(resources);
     const QString resource =
-        QStringLiteral("SELECT COUNT(*) FROM RESSOURCESFABRICATION WHERE FABRICATION=%1 AND NL=1 AND RESSOURCE=30")
+        QStringLiteral(
+            "SELECT COUNT(*) FROM RESSOURCESFABRICATION WHERE FABRICATION=%1 AND NL=1 AND RESSOURCE=30")
             .arg(order);
     QCOMPARE(Operator::Value(resource).toInt(), 1);
     QVERIFY(Operator::ClickRow(resources, QStringLiteral("RESSOURCE"), 30,
@@ -664,7 +671,8 @@ void TestProductionDay::consumptionRowsDeleted()
     Operator::Answer(QStringLiteral("supprimer cette ressource"), 6);
     QVERIFY(Operator::ClickButton(QStringLiteral("Supprime cette ressource"), resources));
     Operator::Settle(100);
-    QCOMPARE(Operator::Messages(), QStringList{QStringLiteral("Êtes vous sûr de vouloir supprimer cette ressource ?")});
+    QCOMPARE(Operator::Messages(),
+             QStringList{QStringLiteral("Êtes vous sûr de vouloir supprimer cette ressource ?")});
     Operator::ClearMessages();
     QCOMPARE(Operator::Value(resource).toInt(), 0);
 
@@ -677,10 +685,10 @@ void TestProductionDay::consumptionRowsDeleted()
                        "ORDER BY PRODUIT")
             .arg(order);
     QCOMPARE(Operator::Rows(components), (QList<QVariantList>{{4}, {5}, {6}}));
-    const double made = number(QStringLiteral("SELECT QTE FROM DETAILSFABRICATION WHERE FABRICATION=%1 AND NL=1")
-                                   .arg(order));
-    const double perUnit =
-        number(QStringLiteral("SELECT QTE FROM KITFAB WHERE FABRICATION=%1 AND NL=1 AND PRODUIT=5").arg(order));
+    const double made =
+        number(QStringLiteral("SELECT QTE FROM DETAILSFABRICATION WHERE FABRICATION=%1 AND NL=1").arg(order));
+    const double perUnit = number(
+        QStringLiteral("SELECT QTE FROM KITFAB WHERE FABRICATION=%1 AND NL=1 AND PRODUIT=5").arg(order));
     const double orangina = stockOf(5);
     const QString question = QStringLiteral("Êtes vous sûr de vouloir supprimer cette ligne?");
     const auto deleteRow = [kit](int Product, int Answer) {
@@ -855,15 +863,20 @@ void TestProductionDay::recipeChosenAtSale()
     QFETCH(QString, refusal);
     constexpr int Kit = 9100;
     const QString barcode = QStringLiteral("3760123459100");
-    if (Operator::Value(QStringLiteral("SELECT COUNT(*) FROM PRODUITS WHERE CODE=%1").arg(Kit)).toInt() == 0) {
-        QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA, FAMILLE, ABREVUM, "
-                                              "PRIX, PRINTON) VALUES (%1, 'COFFRET', 'Coffret apéritif', 4, 10, "
-                                              "12, 'U', 1, 2)")
+    if (Operator::Value(QStringLiteral("SELECT COUNT(*) FROM PRODUITS WHERE CODE=%1").arg(Kit)).toInt() ==
+        0) {
+        QVERIFY(Operator::Exec(
+            QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA, FAMILLE, ABREVUM, "
+                           "PRIX, PRINTON) VALUES (%1, 'COFFRET', 'Coffret apéritif', 4, 10, "
+                           "12, 'U', 1, 2)")
+                .arg(Kit)));
+        QVERIFY(Operator::Exec(
+            QStringLiteral(
+                "INSERT INTO PRIXPRODUITS (PRODUIT, TARIF, NATURE, VALEUR) VALUES (%1, 1, 0, 9.50)")
+                .arg(Kit)));
+        QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO CODEBARRE (CODEBARRE, PRODUIT) VALUES ('%1', %2)")
+                                   .arg(barcode)
                                    .arg(Kit)));
-        QVERIFY(Operator::Exec(
-            QStringLiteral("INSERT INTO PRIXPRODUITS (PRODUIT, TARIF, NATURE, VALEUR) VALUES (%1, 1, 0, 9.50)").arg(Kit)));
-        QVERIFY(Operator::Exec(
-            QStringLiteral("INSERT INTO CODEBARRE (CODEBARRE, PRODUIT) VALUES ('%1', %2)").arg(barcode).arg(Kit)));
     }
     QVERIFY(Operator::Exec(QStringLiteral("DELETE FROM FORMULE WHERE PC=%1").arg(Kit)));
     QVERIFY(Operator::Exec(QStringLiteral("DELETE FROM LESFORMULES WHERE PC=%1").arg(Kit)));
@@ -921,12 +934,13 @@ void TestProductionDay::recipeChosenAtSale()
 // nothing. Three orders of this year whose dates run against their numbers.
 void TestProductionDay::ordersSortedByTheirTitles()
 {
-    for (const auto &[code, numero, day] : {std::tuple{9701, 9001, "01-25"}, std::tuple{9702, 9002, "01-10"},
-                                           std::tuple{9703, 9003, "01-15"}})
+    for (const auto &[code, numero, day] :
+         {std::tuple{9701, 9001, "01-25"}, std::tuple{9702, 9002, "01-10"}, std::tuple{9703, 9003, "01-15"}})
         QVERIFY(Operator::Exec(
-            QStringLiteral("INSERT INTO FABRICATION (CODE, NUMERO, EXERCICE, OPDATE, DEPOT, UID) VALUES (%1, %2, "
-                           "EXTRACT(YEAR FROM CURRENT_DATE), CAST(EXTRACT(YEAR FROM CURRENT_DATE) || '-%3' AS "
-                           "TIMESTAMP), 1, 1)")
+            QStringLiteral(
+                "INSERT INTO FABRICATION (CODE, NUMERO, EXERCICE, OPDATE, DEPOT, UID) VALUES (%1, %2, "
+                "EXTRACT(YEAR FROM CURRENT_DATE), CAST(EXTRACT(YEAR FROM CURRENT_DATE) || '-%3' AS "
+                "TIMESTAMP), 1, 1)")
                 .arg(code)
                 .arg(numero)
                 .arg(QLatin1String(day))));

@@ -89,7 +89,8 @@ QString messages()
 TestPurchaseChain::Costs TestPurchaseChain::costs(int Product)
 {
     const QList<QVariantList> r = Operator::Rows(
-        QStringLiteral("SELECT COALESCE(STOCK, 0), COALESCE(CMUP, 0), COALESCE(PRIX_REF, 0) FROM PRODUITS WHERE CODE=%1")
+        QStringLiteral(
+            "SELECT COALESCE(STOCK, 0), COALESCE(CMUP, 0), COALESCE(PRIX_REF, 0) FROM PRODUITS WHERE CODE=%1")
             .arg(Product));
     if (r.isEmpty())
         return {};
@@ -98,7 +99,8 @@ TestPurchaseChain::Costs TestPurchaseChain::costs(int Product)
 
 double TestPurchaseChain::supplierDebt()
 {
-    return -Operator::Value(QStringLiteral("SELECT COALESCE(MOUVEMENT, 0) FROM CLIENTS WHERE CODE=%1").arg(Supplier))
+    return -Operator::Value(
+                QStringLiteral("SELECT COALESCE(MOUVEMENT, 0) FROM CLIENTS WHERE CODE=%1").arg(Supplier))
                 .toDouble();
 }
 
@@ -123,16 +125,22 @@ void TestPurchaseChain::supplierOrderTypedByKeys()
     auto *w = PurchaseSteps::Open<TBCFF>(QStringLiteral("Bon de commande"), QStringLiteral("TBCFF"));
     QVERIFY(w);
     QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
-    QVERIFY2(w->FP->hasFocus(), qPrintable(Operator::Focus() ? Operator::Focus()->objectName() + QLatin1Char(' ') + QString::fromLatin1(Operator::Focus()->metaObject()->className()) : QStringLiteral("none")));
+    QVERIFY2(w->FP->hasFocus(),
+             qPrintable(Operator::Focus()
+                            ? Operator::Focus()->objectName() + QLatin1Char(' ') +
+                                  QString::fromLatin1(Operator::Focus()->metaObject()->className())
+                            : QStringLiteral("none")));
     Operator::Key(Qt::Key_Return); // the number as proposed, on to the date
     PurchaseSteps::ChooseSupplier(w->Fournisseur);
     QCOMPARE(w->Fournisseur->currentData().toInt(), int(Supplier));
     Operator::Key(Qt::Key_F4); // "Nouvelle ligne (F4)"
-    PurchaseSteps::TypeLine(w->rxRef, QStringLiteral("BIERE25"), QStringLiteral("24"), QStringLiteral("1,10"));
+    PurchaseSteps::TypeLine(w->rxRef, QStringLiteral("BIERE25"), QStringLiteral("24"),
+                            QStringLiteral("1,10"));
     PurchaseSteps::TypeLine(w->rxRef, QStringLiteral("COCA33"), QStringLiteral("12"), QStringLiteral("0,60"));
     QCOMPARE(messages(), QString());
 
-    m_order = Operator::Value(QStringLiteral("SELECT MAX(CODE) FROM BCF WHERE FOURNISSEUR=%1").arg(Supplier)).toInt();
+    m_order = Operator::Value(QStringLiteral("SELECT MAX(CODE) FROM BCF WHERE FOURNISSEUR=%1").arg(Supplier))
+                  .toInt();
     QVERIFY(m_order != 0);
     const QList<QVariantList> lines =
         Operator::Rows(QStringLiteral("SELECT PRODUIT, QTE, PUHT, COALESCE(MOVEMENT, 0) FROM DETAILSBCF "
@@ -146,8 +154,10 @@ void TestPurchaseChain::supplierOrderTypedByKeys()
     QCOMPARE(lines[1][1].toDouble(), 12.0);
     QCOMPARE(lines[1][2].toDouble(), 0.60);
     QCOMPARE(lines[0][3].toDouble(), 0.0);
-    QCOMPARE(Operator::Value(QStringLiteral("SELECT COALESCE(CANCELED, 0) FROM BCF WHERE CODE=%1").arg(m_order)).toInt(),
-             0);
+    QCOMPARE(
+        Operator::Value(QStringLiteral("SELECT COALESCE(CANCELED, 0) FROM BCF WHERE CODE=%1").arg(m_order))
+            .toInt(),
+        0);
     // an order moves no stock
     QCOMPARE(costs(6).Stock, m_beer.Stock);
 }
@@ -188,15 +198,18 @@ void TestPurchaseChain::receiptTakenFromTheOrder()
     Operator::Settle(200);
     QCOMPARE(messages(), QString());
 
-    m_receipt = Operator::Value(QStringLiteral("SELECT MAX(CODE) FROM BE WHERE CMP=0 AND FOURNISSEUR=%1").arg(Supplier))
+    m_receipt = Operator::Value(
+                    QStringLiteral("SELECT MAX(CODE) FROM BE WHERE CMP=0 AND FOURNISSEUR=%1").arg(Supplier))
                     .toInt();
     QVERIFY(m_receipt != 0);
     const QList<QVariantList> lines = Operator::Rows(
-        QStringLiteral("SELECT PRODUIT, QTE, PUHT, NBC, BC FROM DETAILSBR WHERE NBON=%1 AND PRODUIT<>2147483647 "
-                       "ORDER BY NAUTO")
+        QStringLiteral(
+            "SELECT PRODUIT, QTE, PUHT, NBC, BC FROM DETAILSBR WHERE NBON=%1 AND PRODUIT<>2147483647 "
+            "ORDER BY NAUTO")
             .arg(m_receipt));
-    QCOMPARE(Operator::Value(QStringLiteral("SELECT LIVFACT FROM BE WHERE CODE=%1").arg(m_receipt)).toString(),
-             QStringLiteral("BL-7781"));
+    QCOMPARE(
+        Operator::Value(QStringLiteral("SELECT LIVFACT FROM BE WHERE CODE=%1").arg(m_receipt)).toString(),
+        QStringLiteral("BL-7781"));
     QCOMPARE(lines.size(), 2);
     QCOMPARE(lines[0][0].toInt(), 6);
     QCOMPARE(lines[0][1].toDouble(), 24.0);
@@ -206,10 +219,12 @@ void TestPurchaseChain::receiptTakenFromTheOrder()
     QCOMPARE(lines[1][1].toDouble(), 12.0);
     // the order's lines delivered, the order closed and no longer offered
     QCOMPARE(Operator::Value(
-                 QStringLiteral("SELECT SUM(MOVEMENT) FROM DETAILSBCF WHERE BC=%1 AND PRODUIT<>2147483647").arg(m_order))
+                 QStringLiteral("SELECT SUM(MOVEMENT) FROM DETAILSBCF WHERE BC=%1 AND PRODUIT<>2147483647")
+                     .arg(m_order))
                  .toDouble(),
              36.0);
-    QCOMPARE(Operator::Value(QStringLiteral("SELECT CANCELED FROM BCF WHERE CODE=%1").arg(m_order)).toInt(), 2);
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT CANCELED FROM BCF WHERE CODE=%1").arg(m_order)).toInt(),
+             2);
     QVERIFY(w->BCF->Documents->IsEmpty());
     // stock, average cost and last purchase price of what came in
     const Costs beer = costs(6), coke = costs(4);
@@ -234,7 +249,11 @@ void TestPurchaseChain::lotManagedProductReceivedOverANewLot()
     QVERIFY(w);
     QVERIFY(Operator::ShowTab(w->xpDetails, QStringLiteral("Détails du bon")));
     Operator::Key(Qt::Key_F4);
-    QVERIFY2(w->rxREF->hasFocus(), qPrintable(Operator::Focus() ? Operator::Focus()->objectName() + QLatin1Char(' ') + QString::fromLatin1(Operator::Focus()->metaObject()->className()) : QStringLiteral("none")));
+    QVERIFY2(w->rxREF->hasFocus(),
+             qPrintable(Operator::Focus()
+                            ? Operator::Focus()->objectName() + QLatin1Char(' ') +
+                                  QString::fromLatin1(Operator::Focus()->metaObject()->className())
+                            : QStringLiteral("none")));
     Operator::Type(QStringLiteral("ORANGINA"));
     Operator::Key(Qt::Key_Return); // on to the quantity: the assistant opens
     QVERIFY2(Operator::WaitForWindow(QStringLiteral("TFCumulLots")), qPrintable(Operator::ActiveClass()));
@@ -255,7 +274,9 @@ void TestPurchaseChain::lotManagedProductReceivedOverANewLot()
     Operator::Key(Qt::Key_Return); // the lot written, a blank row opened under it
     QCOMPARE(messages(), QString());
     Operator::Shot(QStringLiteral("lot_assistant"));
-    const int lot = Operator::Value(QStringLiteral("SELECT LOT FROM LOTS WHERE PRODUIT=5 AND NUMERO='OR-2024-07'")).toInt();
+    const int lot =
+        Operator::Value(QStringLiteral("SELECT LOT FROM LOTS WHERE PRODUIT=5 AND NUMERO='OR-2024-07'"))
+            .toInt();
     QVERIFY2(lot != 0, "the new lot is not written");
     QVERIFY(Operator::ClickButton(QStringLiteral("Affecter")));
     QVERIFY(Operator::WaitForWindow(QStringLiteral("TBE")));
@@ -274,7 +295,8 @@ void TestPurchaseChain::lotManagedProductReceivedOverANewLot()
     QCOMPARE(lines[0][0].toInt(), lot);
     QCOMPARE(lines[0][1].toDouble(), 6.0);
     QCOMPARE(lines[0][2].toDouble(), 0.45);
-    QCOMPARE(Operator::Value(QStringLiteral("SELECT STOCK FROM LOTS WHERE PRODUIT=5 AND LOT=%1").arg(lot)).toDouble(),
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT STOCK FROM LOTS WHERE PRODUIT=5 AND LOT=%1").arg(lot))
+                 .toDouble(),
              6.0);
     QCOMPARE(costs(5).Stock, m_orangina.Stock + 6);
     QCOMPARE(costs(5).PrixRef, 0.45);
@@ -301,7 +323,8 @@ void TestPurchaseChain::invoiceTakenFromTheReceipt()
     TConvertFCF *picker = w->CF;
     QCOMPARE(picker->Documents->RecordCount(), 1);
     QCOMPARE(picker->Documents->FieldByName(QStringLiteral("CODE"))->AsInteger(), m_receipt);
-    QCOMPARE(picker->Documents->FieldByName(QStringLiteral("LIVFACT"))->AsString(), QStringLiteral("BL-7781"));
+    QCOMPARE(picker->Documents->FieldByName(QStringLiteral("LIVFACT"))->AsString(),
+             QStringLiteral("BL-7781"));
     QCOMPARE(picker->Details->RecordCount(), 3);
     clickFirstRow(picker->GDetails, QStringLiteral("REF"));
     QVERIFY2(picker->LivEdit->hasFocus(), "the \"Quantité\" column of the picker cannot be typed into");
@@ -314,36 +337,42 @@ void TestPurchaseChain::invoiceTakenFromTheReceipt()
     Operator::Settle(200);
     QCOMPARE(messages(), QString());
 
-    m_invoice = Operator::Value(QStringLiteral("SELECT MAX(CODE) FROM BE WHERE CMP=4 AND FOURNISSEUR=%1").arg(Supplier))
+    m_invoice = Operator::Value(
+                    QStringLiteral("SELECT MAX(CODE) FROM BE WHERE CMP=4 AND FOURNISSEUR=%1").arg(Supplier))
                     .toInt();
     QVERIFY(m_invoice != 0);
     const QList<QVariantList> lines = Operator::Rows(
-        QStringLiteral("SELECT PRODUIT, QTE, PUHT, DOCUMENT, LINE FROM DETAILSBR WHERE NBON=%1 AND PRODUIT<>2147483647 "
-                       "ORDER BY NAUTO")
+        QStringLiteral(
+            "SELECT PRODUIT, QTE, PUHT, DOCUMENT, LINE FROM DETAILSBR WHERE NBON=%1 AND PRODUIT<>2147483647 "
+            "ORDER BY NAUTO")
             .arg(m_invoice));
-    QCOMPARE(Operator::Value(QStringLiteral("SELECT LIVFACT FROM BE WHERE CODE=%1").arg(m_invoice)).toString(),
-             QStringLiteral("FA-118"));
+    QCOMPARE(
+        Operator::Value(QStringLiteral("SELECT LIVFACT FROM BE WHERE CODE=%1").arg(m_invoice)).toString(),
+        QStringLiteral("FA-118"));
     QCOMPARE(lines.size(), 3);
     for (const QVariantList &l : lines)
         QCOMPARE(l[3].toInt(), m_receipt);
     QCOMPARE(lines[0][0].toInt(), 6);
     QCOMPARE(lines[0][1].toDouble(), 24.0);
     // the receipt's lines are wholly invoiced and no longer offered
-    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM DETAILSBR WHERE NBON=%1 AND PRODUIT<>2147483647 "
-                                            "AND QTE*MQX>COALESCE(MOUVEMENT, 0)")
-                                 .arg(m_receipt))
-                 .toInt(),
-             0);
+    QCOMPARE(
+        Operator::Value(QStringLiteral("SELECT COUNT(*) FROM DETAILSBR WHERE NBON=%1 AND PRODUIT<>2147483647 "
+                                       "AND QTE*MQX>COALESCE(MOUVEMENT, 0)")
+                            .arg(m_receipt))
+            .toInt(),
+        0);
     QVERIFY(w->CF->Documents->IsEmpty());
     // an invoice moves no stock again
     QCOMPARE(costs(6).Stock, m_beer.Stock + 24);
-    m_invoiceTTC = Operator::Value(QStringLiteral("SELECT COALESCE(MHT, 0) + COALESCE(MTVA, 0) + COALESCE(TIMBRE, 0) + "
-                                                  "COALESCE(TIC, 0) - COALESCE(REMISE, 0) FROM BE WHERE CODE=%1")
-                                       .arg(m_invoice))
-                       .toDouble();
+    m_invoiceTTC =
+        Operator::Value(QStringLiteral("SELECT COALESCE(MHT, 0) + COALESCE(MTVA, 0) + COALESCE(TIMBRE, 0) + "
+                                       "COALESCE(TIC, 0) - COALESCE(REMISE, 0) FROM BE WHERE CODE=%1")
+                            .arg(m_invoice))
+            .toDouble();
     QVERIFY(m_invoiceTTC > 0);
     // what is owed to the supplier grows by the invoice
-    QVERIFY2(qAbs(supplierDebt() - (m_debt + m_invoiceTTC)) < 0.01, qPrintable(QString::number(supplierDebt())));
+    QVERIFY2(qAbs(supplierDebt() - (m_debt + m_invoiceTTC)) < 0.01,
+             qPrintable(QString::number(supplierDebt())));
 }
 
 // "Règlements": no payment yet, the program offers one; "Règlements fournisseur" opens with the
@@ -361,13 +390,15 @@ void TestPurchaseChain::invoicePaid()
     Operator::Answer(QStringLiteral("Vous n'avez pas inséré les détails"), 6);
     QVERIFY(Operator::ClickButton(QStringLiteral("Valider")));
     Operator::Settle(200);
-    QVERIFY2(!Operator::Messages().join(QLatin1Char(' ')).contains(QStringLiteral("épuisé")), qPrintable(messages()));
+    QVERIFY2(!Operator::Messages().join(QLatin1Char(' ')).contains(QStringLiteral("épuisé")),
+             qPrintable(messages()));
 
-    const QList<QVariantList> paid = Operator::Rows(
-        QStringLiteral("SELECT R.MONTANT, D.DOCUMENT, D.MONTANT FROM REGLEMENT_F R JOIN DETAILS_F D ON D.REGLEMENT=R.CODE "
-                       "WHERE R.TIERS=%1 AND D.NUMERO=%2")
-            .arg(Supplier)
-            .arg(m_invoice));
+    const QList<QVariantList> paid =
+        Operator::Rows(QStringLiteral("SELECT R.MONTANT, D.DOCUMENT, D.MONTANT FROM REGLEMENT_F R JOIN "
+                                      "DETAILS_F D ON D.REGLEMENT=R.CODE "
+                                      "WHERE R.TIERS=%1 AND D.NUMERO=%2")
+                           .arg(Supplier)
+                           .arg(m_invoice));
     QCOMPARE(paid.size(), 1);
     QVERIFY(qAbs(paid[0][0].toDouble() - m_invoiceTTC) < 0.01);
     QCOMPARE(paid[0][1].toInt(), 4);
@@ -386,7 +417,8 @@ void TestPurchaseChain::receiptFoundByTheListAndItsNumber()
     QVERIFY(w);
     Operator::Key(Qt::Key_F, Qt::ControlModifier);
     QVERIFY(Operator::WaitFor([w] { return w->Pages->currentIndex() == 0; }));
-    Operator::DoubleClick(w->GC->viewport(), QPoint(w->GC->ColumnLeft(1) + 6, w->GC->PaintedTitleHeight() + 4));
+    Operator::DoubleClick(w->GC->viewport(),
+                          QPoint(w->GC->ColumnLeft(1) + 6, w->GC->PaintedTitleHeight() + 4));
     QVERIFY(Operator::WaitFor([w] { return w->Pages->currentIndex() == 1; }));
     QCOMPARE(messages(), QString());
 

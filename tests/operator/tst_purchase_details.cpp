@@ -83,7 +83,8 @@ void TestPurchaseDetails::initTestCase()
     // The house imports some goods, keeps them in depots, lends crates and supplies units of its
     // own; its lots carry their dates, colour and size (the company's options; the demo ships
     // without them). Orangina is sold by lots.
-    QVERIFY(Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET MODULES = BIN_OR(COALESCE(MODULES, 0), 344)")));
+    QVERIFY(
+        Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET MODULES = BIN_OR(COALESCE(MODULES, 0), 344)")));
     QVERIFY(Operator::Exec(QStringLiteral("UPDATE PARAMS SET LOT = 30 WHERE ID = 1")));
     QVERIFY(Operator::Exec(QStringLiteral("UPDATE PRODUITS SET LOT=1 WHERE CODE=5")));
     QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO COULEURS (CODE, COULEUR) VALUES (1, 'Rouge')")));
@@ -119,11 +120,13 @@ void TestPurchaseDetails::importPartyRefused_data()
         << QStringLiteral("eDenominationFournisseur") << QStringLiteral("Bras")
         << QStringList{QStringLiteral("« Brasserie du Rhône » n'est pas un fournisseur étranger")};
     QTest::newRow("a customer") << QStringLiteral("eCodeFournisseur") << QStringLiteral("CL0002")
-                                << QStringList{QStringLiteral("« Cabinet Dr Lefèvre » n'est pas un fournisseur.")};
+                                << QStringList{
+                                       QStringLiteral("« Cabinet Dr Lefèvre » n'est pas un fournisseur.")};
     QTest::newRow("nobody") << QStringLiteral("eCodeFournisseur") << QStringLiteral("XX9999")
-                            << QStringList{QStringLiteral("Fournisseur introuvable : aucun fournisseur n'a le code "
-                                                          "ou un nom commençant par « XX9999 »"),
-                                           QStringLiteral("Créez-le dans « Fournisseurs »")};
+                            << QStringList{
+                                   QStringLiteral("Fournisseur introuvable : aucun fournisseur n'a le code "
+                                                  "ou un nom commençant par « XX9999 »"),
+                                   QStringLiteral("Créez-le dans « Fournisseurs »")};
     QTest::newRow("supplier as customs")
         << QStringLiteral("eCodeDouane") << QStringLiteral("FR0001")
         << QStringList{QStringLiteral("« Brasserie du Rhône » n'est pas une douane."),
@@ -172,7 +175,8 @@ void TestPurchaseDetails::importPartiesCreatedMeanwhile()
     QCOMPARE(w->Douane->Value(), Customs);
     // A refusal now offers the supplier created.
     retype(w->eCodeDouane, QStringLiteral("FE0001"));
-    QVERIFY2(messages().contains(QStringLiteral("« Bodegas del Sur » n'est pas une douane.")), qPrintable(messages()));
+    QVERIFY2(messages().contains(QStringLiteral("« Bodegas del Sur » n'est pas une douane.")),
+             qPrintable(messages()));
     QVERIFY2(messages().contains(QStringLiteral("Douanes que vous pouvez choisir : Douane du Port.")),
              qPrintable(messages()));
     QCOMPARE(w->Douane->Value(), Customs);
@@ -199,14 +203,17 @@ void TestPurchaseDetails::importCostWithoutRateExplained()
     Operator::Key(Qt::Key_Return);
     Operator::Settle(100);
     QCOMPARE(messages(), QString());
-    m_file = Operator::Value(QStringLiteral("SELECT MAX(CODE) FROM BEI WHERE FOURNISSEUR=%1").arg(ForeignSupplier)).toInt();
+    m_file =
+        Operator::Value(QStringLiteral("SELECT MAX(CODE) FROM BEI WHERE FOURNISSEUR=%1").arg(ForeignSupplier))
+            .toInt();
     QVERIFY(m_file != 0);
     const QString cost = QStringLiteral("SELECT PUHT FROM DETAILSBEI WHERE BEI=%1 AND PRODUIT=6").arg(m_file);
     const QVariant before = Operator::Value(cost);
 
     Operator::Click(w->CalculerImport);
     Operator::Settle(100);
-    QVERIFY2(messages().contains(QStringLiteral("ce dossier n'a pas de taux de change")), qPrintable(messages()));
+    QVERIFY2(messages().contains(QStringLiteral("ce dossier n'a pas de taux de change")),
+             qPrintable(messages()));
     QVERIFY2(messages().contains(QStringLiteral("« Calculer maintenant »")), qPrintable(messages()));
     QCOMPARE(Operator::Value(cost), before);
 
@@ -251,7 +258,7 @@ void TestPurchaseDetails::headerFieldStored_data()
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("supplier"); // the supplier's list, chosen first where it has one
-    QTest::addColumn<QString>("control"); // a date edit takes the text, a check box a click
+    QTest::addColumn<QString>("control");  // a date edit takes the text, a check box a click
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("readBack"); // the newest document's column
     QTest::addColumn<QString>("stored");
@@ -379,11 +386,12 @@ void TestPurchaseDetails::newLotDescribedInTheAssistant()
     QCOMPARE(messages(), QString());
     m_receipt = Operator::Value(QStringLiteral("SELECT MAX(NBON) FROM DETAILSBR WHERE PRODUIT=5")).toInt();
     QVERIFY(m_receipt != 0);
-    QCOMPARE(Operator::Value(QStringLiteral("SELECT L.NUMERO FROM DETAILSBR D JOIN LOTS L ON L.PRODUIT=D.PRODUIT "
-                                            "AND L.LOT=D.LOT WHERE D.NBON=%1 AND D.PRODUIT=5")
-                                 .arg(m_receipt))
-                 .toString(),
-             QStringLiteral("OR-ROUGE-1"));
+    QCOMPARE(
+        Operator::Value(QStringLiteral("SELECT L.NUMERO FROM DETAILSBR D JOIN LOTS L ON L.PRODUIT=D.PRODUIT "
+                                       "AND L.LOT=D.LOT WHERE D.NBON=%1 AND D.PRODUIT=5")
+                            .arg(m_receipt))
+            .toString(),
+        QStringLiteral("OR-ROUGE-1"));
 }
 
 // The receipt's "Prix de vente": a barcode typed whole and Enter takes the operator to that
@@ -397,8 +405,10 @@ void TestPurchaseDetails::salePriceFoundByBarcode_data()
     QTest::newRow("a product of the receipt") << QStringLiteral("3760123450058") << 5 << QStringList();
     QTest::newRow("no product, not created")
         << QStringLiteral("2000000000019") << 0
-        << QStringList{QStringLiteral("Le code à barres que vous avez introduit n'existe pas. Désirez-vous le créer ?"),
-                       QStringLiteral("Le code à barres que vous recherchez ne figure pas dans la liste des articles")};
+        << QStringList{QStringLiteral(
+                           "Le code à barres que vous avez introduit n'existe pas. Désirez-vous le créer ?"),
+                       QStringLiteral(
+                           "Le code à barres que vous recherchez ne figure pas dans la liste des articles")};
 }
 
 void TestPurchaseDetails::salePriceFoundByBarcode()
@@ -485,9 +495,9 @@ void TestPurchaseDetails::returnTakenFromTheReceiptByKeys()
     QVERIFY(Operator::ClickButton(QStringLiteral("Valider la sélection")));
     Operator::Settle(200);
     QCOMPARE(messages(), QString());
-    const auto lines = Operator::Rows(
-        QStringLiteral("SELECT QTE, BE FROM DETAILSRF WHERE PRODUIT=5 AND RF=%1")
-            .arg(w->Data->RF->FieldByName(QStringLiteral("CODE"))->AsInteger()));
+    const auto lines =
+        Operator::Rows(QStringLiteral("SELECT QTE, BE FROM DETAILSRF WHERE PRODUIT=5 AND RF=%1")
+                           .arg(w->Data->RF->FieldByName(QStringLiteral("CODE"))->AsInteger()));
     QCOMPARE(lines.size(), 1);
     QCOMPARE(lines[0][0].toDouble(), 2.0);
     QCOMPARE(lines[0][1].toInt(), m_receipt);
@@ -507,17 +517,19 @@ void TestPurchaseDetails::packagingFinderCriteriaAndOrder()
                                           "VALUES (3101, 3, 'DP01', 'Dépôt des caisses')")));
     for (const auto &[code, number, customer, daysAgo] :
          {std::tuple{9001, 2, 1001, 1}, std::tuple{9002, 1, 1002, 0}})
-        QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO BONEMBALLAGE (CODE, NATURE, NUMERO, EXERCICE, ORIGINE, "
-                                              "DESTINATION, OPDATE) VALUES (%1, 1, %2, EXTRACT(YEAR FROM "
-                                              "CURRENT_DATE), 3101, %3, CURRENT_DATE - %4)")
-                                   .arg(code)
-                                   .arg(number)
-                                   .arg(customer)
-                                   .arg(daysAgo)));
+        QVERIFY(Operator::Exec(
+            QStringLiteral("INSERT INTO BONEMBALLAGE (CODE, NATURE, NUMERO, EXERCICE, ORIGINE, "
+                           "DESTINATION, OPDATE) VALUES (%1, 1, %2, EXTRACT(YEAR FROM "
+                           "CURRENT_DATE), 3101, %3, CURRENT_DATE - %4)")
+                .arg(code)
+                .arg(number)
+                .arg(customer)
+                .arg(daysAgo)));
     // Note 2 took ten crates in two lines, note 1 three.
-    for (const char *sql : {"INSERT INTO DETAILBEMBALLAGE (BE, NL, PRODUIT, QTE, INFOS) VALUES (9001, 1, 20, 6, 'propres')",
-                            "INSERT INTO DETAILBEMBALLAGE (BE, NL, PRODUIT, QTE, INFOS) VALUES (9001, 2, 20, 4, 'abîmées')",
-                            "INSERT INTO DETAILBEMBALLAGE (BE, NL, PRODUIT, QTE) VALUES (9002, 1, 20, 3)"})
+    for (const char *sql :
+         {"INSERT INTO DETAILBEMBALLAGE (BE, NL, PRODUIT, QTE, INFOS) VALUES (9001, 1, 20, 6, 'propres')",
+          "INSERT INTO DETAILBEMBALLAGE (BE, NL, PRODUIT, QTE, INFOS) VALUES (9001, 2, 20, 4, 'abîmées')",
+          "INSERT INTO DETAILBEMBALLAGE (BE, NL, PRODUIT, QTE) VALUES (9002, 1, 20, 3)"})
         QVERIFY2(Operator::Exec(QString::fromUtf8(sql)), sql);
     Operator::ClearMessages();
     QVERIFY(Operator::Ribbon(QStringLiteral("Documents d'achat"), QStringLiteral("Bon de sortie")));
@@ -547,8 +559,9 @@ void TestPurchaseDetails::packagingFinderCriteriaAndOrder()
     };
     QVERIFY(finder->Details && finder->Details->isVisible());
     QVERIFY(Operator::ClickRow(finder->Liste, QStringLiteral("NUMERO"), 2));
-    QCOMPARE(shownLines(), (QList<QVariantList>{{QStringLiteral("Caisse consignée"), 6.0, QStringLiteral("propres")},
-                                                {QStringLiteral("Caisse consignée"), 4.0, QStringLiteral("abîmées")}}));
+    QCOMPARE(shownLines(),
+             (QList<QVariantList>{{QStringLiteral("Caisse consignée"), 6.0, QStringLiteral("propres")},
+                                  {QStringLiteral("Caisse consignée"), 4.0, QStringLiteral("abîmées")}}));
     Operator::Key(Qt::Key_Down);
     Operator::Settle(50);
     QCOMPARE(list->FieldByName(QStringLiteral("NUMERO"))->AsInteger(), 1);
@@ -590,7 +603,8 @@ void TestPurchaseDetails::supplierInformationFromTheOrder()
     QVERIFY(w->InfosTiers->isEnabled());
     QString shown;
     Operator::OnDialog([&shown](QWidget *Dialog) {
-        shown = QString::fromLatin1(Dialog->metaObject()->className()) + QLatin1Char(' ') + Dialog->windowTitle();
+        shown =
+            QString::fromLatin1(Dialog->metaObject()->className()) + QLatin1Char(' ') + Dialog->windowTitle();
         Operator::Key(Qt::Key_Escape);
         return true;
     });
@@ -623,7 +637,8 @@ void TestPurchaseDetails::receivedTransferDateTyped()
     Operator::ClickButton(QStringLiteral("Valider"));
     Operator::Settle(100);
     QCOMPARE(messages(), QString());
-    QCOMPARE(Operator::Value(QStringLiteral("SELECT FIRST 1 CAST(DATER AS DATE) FROM CR ORDER BY DT DESC")).toDate(),
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT FIRST 1 CAST(DATER AS DATE) FROM CR ORDER BY DT DESC"))
+                 .toDate(),
              typed);
     Operator::Key(Qt::Key_F6, Qt::ControlModifier);
     Operator::Settle(100);

@@ -63,8 +63,9 @@ bool IsInvoice(const QString &Kind)
 // The window of Kind ("receipt" or "invoice") from "Documents d'achat".
 TBE *OpenKind(const QString &Kind)
 {
-    return IsInvoice(Kind) ? PurchaseSteps::Open<TBE>(QStringLiteral("Facture d'achat"), QStringLiteral("TFactureAchatF"))
-                           : PurchaseSteps::Open<TBE>(QStringLiteral("Bon d'entrée"), QStringLiteral("TBE"));
+    return IsInvoice(Kind)
+               ? PurchaseSteps::Open<TBE>(QStringLiteral("Facture d'achat"), QStringLiteral("TFactureAchatF"))
+               : PurchaseSteps::Open<TBE>(QStringLiteral("Bon d'entrée"), QStringLiteral("TBE"));
 }
 
 // A new document of Kind with a line of beer and one of Coca-Cola, 2 at 3 each, typed by keys:
@@ -87,7 +88,8 @@ int TypeDocument(const QString &Kind)
     Operator::Settle(50);
     for (const QString &product : {QStringLiteral("BIERE"), QStringLiteral("COCA")}) {
         if (Operator::Focus() != static_cast<QWidget *>(w->rxREF)) {
-            fprintf(stderr, "line pages: %s typed in %s\n", qPrintable(product), qPrintable(Operator::FocusName()));
+            fprintf(stderr, "line pages: %s typed in %s\n", qPrintable(product),
+                    qPrintable(Operator::FocusName()));
             return 0;
         }
         Operator::Enter(product);
@@ -151,7 +153,6 @@ bool SignInAs(bool Locked)
 
 const QString Locked = QStringLiteral("Enregistrement verrouillé.");
 
-
 } // namespace
 
 void TestPurchaseLinePages::initTestCase()
@@ -161,7 +162,8 @@ void TestPurchaseLinePages::initTestCase()
     for (const QString &kind : {QStringLiteral("receipt"), QStringLiteral("invoice")}) {
         Operator::ClearMessages();
         const int code = TypeDocument(kind);
-        QVERIFY2(code != 0, qPrintable(kind + QLatin1Char(' ') + Shown() + QLatin1Char(' ') + Operator::ActiveClass()));
+        QVERIFY2(code != 0,
+                 qPrintable(kind + QLatin1Char(' ') + Shown() + QLatin1Char(' ') + Operator::ActiveClass()));
         m_documents[kind] = code;
         Operator::Key(Qt::Key_F6, Qt::ControlModifier);
         Operator::Settle(50);
@@ -188,9 +190,9 @@ void TestPurchaseLinePages::deviations()
     QVERIFY(w);
     QVERIFY(w->LinePages.Deviations);
     if (!locked) {
-        LinePageSteps::TypeDeviations(w->LinePages, w->Bas, w->Data->DetailsBE, Beer, Coca, [code](int Product) {
-            return Stored("ECART", code, Product).toDouble();
-        });
+        LinePageSteps::TypeDeviations(
+            w->LinePages, w->Bas, w->Data->DetailsBE, Beer, Coca,
+            [code](int Product) { return Stored("ECART", code, Product).toDouble(); });
         // the insert line takes none
         Operator::Key(Qt::Key_Down);
         Operator::Key(Qt::Key_Down);
@@ -277,11 +279,13 @@ void TestPurchaseLinePages::comments()
 void TestPurchaseLinePages::orderNoteAndColour()
 {
     QVERIFY(SignInAs(false));
-    QVERIFY(Operator::Exec(QStringLiteral("UPDATE OR INSERT INTO COULEURS (CODE, COULEUR) VALUES (3, 'Rouge') "
-                                          "MATCHING (CODE)")));
+    QVERIFY(
+        Operator::Exec(QStringLiteral("UPDATE OR INSERT INTO COULEURS (CODE, COULEUR) VALUES (3, 'Rouge') "
+                                      "MATCHING (CODE)")));
     Operator::ClearMessages();
-    TBCFF *w = PurchaseSteps::NewOrder({{QStringLiteral("BIERE25"), QStringLiteral("24"), QStringLiteral("1,10")},
-                                        {QStringLiteral("COCA33"), QStringLiteral("12"), QStringLiteral("0,60")}});
+    TBCFF *w =
+        PurchaseSteps::NewOrder({{QStringLiteral("BIERE25"), QStringLiteral("24"), QStringLiteral("1,10")},
+                                 {QStringLiteral("COCA33"), QStringLiteral("12"), QStringLiteral("0,60")}});
     QVERIFY(w);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
     const int order = w->Data->BC->FieldByName(QStringLiteral("CODE"))->AsInteger();

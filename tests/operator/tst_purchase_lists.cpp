@@ -57,39 +57,41 @@ void TestPurchaseLists::initTestCase()
         for (const auto &[offset, numero, supplier, daysAgo, quantity] :
              {std::tuple{0, 9001, Brasserie, 3, 2}, std::tuple{1, 9003, Moulins, 2, 7},
               std::tuple{2, 9002, Brasserie, 1, 5}}) {
-            QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO BE (CODE, NUMERO, CMP, FOURNISSEUR, OPDATE, DETTE, MP) "
-                                                  "VALUES (%1, %2, %3, %4, CURRENT_DATE - %5, 1, %6)")
-                                       .arg(first + offset)
-                                       .arg(numero)
-                                       .arg(cmp)
-                                       .arg(supplier)
-                                       .arg(daysAgo)
-                                       .arg(supplier == Moulins ? 3 : 1)));
-            QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO DETAILSBR (NBON, NAUTO, PRODUIT, QTE, MQX, PUHT, "
-                                                  "MPRIX) VALUES (%1, 1, %2, %3, 1, 2, 1)")
-                                       .arg(first + offset)
-                                       .arg(Coca)
-                                       .arg(quantity)));
+            QVERIFY(Operator::Exec(
+                QStringLiteral("INSERT INTO BE (CODE, NUMERO, CMP, FOURNISSEUR, OPDATE, DETTE, MP) "
+                               "VALUES (%1, %2, %3, %4, CURRENT_DATE - %5, 1, %6)")
+                    .arg(first + offset)
+                    .arg(numero)
+                    .arg(cmp)
+                    .arg(supplier)
+                    .arg(daysAgo)
+                    .arg(supplier == Moulins ? 3 : 1)));
+            QVERIFY(
+                Operator::Exec(QStringLiteral("INSERT INTO DETAILSBR (NBON, NAUTO, PRODUIT, QTE, MQX, PUHT, "
+                                              "MPRIX) VALUES (%1, 1, %2, %3, 1, 2, 1)")
+                                   .arg(first + offset)
+                                   .arg(Coca)
+                                   .arg(quantity)));
         }
     }
     // Orders, returns and credit notes numbered 9001 to 9003 the same way, the newest number the
     // Moulins'; each with one line of Coca of its own quantity.
-    for (const auto &[table, first, nature] : {std::tuple{"BCF", 9600, -1}, std::tuple{"RF", 9700, 0},
-                                               std::tuple{"RF", 9710, 1}}) {
+    for (const auto &[table, first, nature] :
+         {std::tuple{"BCF", 9600, -1}, std::tuple{"RF", 9700, 0}, std::tuple{"RF", 9710, 1}}) {
         const bool order = nature < 0;
         for (const auto &[offset, numero, supplier, daysAgo, quantity] :
              {std::tuple{0, 9001, Brasserie, 3, 2}, std::tuple{1, 9003, Moulins, 2, 7},
               std::tuple{2, 9002, Brasserie, 1, 5}}) {
             const int code = first + offset;
-            QVERIFY(Operator::Exec(
-                QStringLiteral("INSERT INTO %1 (CODE, NUMERO, FOURNISSEUR, OPDATE, UID%2) "
-                               "VALUES (%3, %4, %5, CURRENT_DATE - %6, 1%7)")
-                    .arg(QLatin1String(table), order ? QString() : QStringLiteral(", NATURE"))
-                    .arg(code)
-                    .arg(numero)
-                    .arg(supplier)
-                    .arg(daysAgo)
-                    .arg(order ? QString() : QStringLiteral(", %1").arg(nature))));
+            QVERIFY(
+                Operator::Exec(QStringLiteral("INSERT INTO %1 (CODE, NUMERO, FOURNISSEUR, OPDATE, UID%2) "
+                                              "VALUES (%3, %4, %5, CURRENT_DATE - %6, 1%7)")
+                                   .arg(QLatin1String(table), order ? QString() : QStringLiteral(", NATURE"))
+                                   .arg(code)
+                                   .arg(numero)
+                                   .arg(supplier)
+                                   .arg(daysAgo)
+                                   .arg(order ? QString() : QStringLiteral(", %1").arg(nature))));
             QVERIFY(Operator::Exec(
                 order ? QStringLiteral("INSERT INTO DETAILSBCF (BC, NAUTO, PRODUIT, QTE, PUHT, MQX, MPRIX) "
                                        "VALUES (%1, 1, %2, %3, 2, 1, 1)")
@@ -130,7 +132,8 @@ void TestPurchaseLists::listOpensOnTheNewest()
     QTRY_COMPARE(list->FieldByName(QStringLiteral("CODE"))->AsInteger(), newest);
     QCOMPARE(list->RecNo(), 1);
     QCOMPARE(EntrySteps::FirstNumbers(list, 3), (QList<int>{9003, 9002, 9001}));
-    QCOMPARE(list->FieldByName(QStringLiteral("Dénomination"))->AsString(), QStringLiteral("Moulins de Provence"));
+    QCOMPARE(list->FieldByName(QStringLiteral("Dénomination"))->AsString(),
+             QStringLiteral("Moulins de Provence"));
     // the lines under the list are the newest document's
     TDataSet *lines = w->Data->DetailsBE;
     QVERIFY(lines->Locate(QStringLiteral("PRODUIT"), Coca));
@@ -217,7 +220,8 @@ void TestPurchaseLists::supplierDocumentsOpenOnTheNewest()
         shownSupplier = [rf] { return rf->Fournisseur->Value(); };
         // the supplier named, with his debt
         offered = [rf](int) {
-            return rf->eDENOMINATION->text() == QLatin1String("Moulins de Provence") && !rf->SF->text().isEmpty();
+            return rf->eDENOMINATION->text() == QLatin1String("Moulins de Provence") &&
+                   !rf->SF->text().isEmpty();
         };
     }
     QCOMPARE(w->Pages->currentIndex(), 0);
@@ -235,7 +239,8 @@ void TestPurchaseLists::supplierDocumentsOpenOnTheNewest()
     list->Next();
     QCOMPARE(list->FieldByName(QStringLiteral("NUMERO"))->AsInteger(), 9002);
     QCOMPARE(list->FieldByName(supplierColumn)->AsString(),
-             Operator::Value(QStringLiteral("SELECT RSOUNOM FROM CLIENTS WHERE CODE=%1").arg(Brasserie)).toString());
+             Operator::Value(QStringLiteral("SELECT RSOUNOM FROM CLIENTS WHERE CODE=%1").arg(Brasserie))
+                 .toString());
 
     // The search panel: one supplier's documents, still newest first; "N° :" goes to a number
     // further down.

@@ -102,11 +102,14 @@ void TestPurchasePickers::invoiceTakesAnOrder()
     Operator::Key(Qt::Key_F4);
     PurchaseSteps::TypeLine(w->rxREF, QStringLiteral("BIERE25"), QStringLiteral("2"), QStringLiteral("12"));
     QCOMPARE(messages(), QString());
-    m_invoice = Operator::Value(QStringLiteral("SELECT MAX(CODE) FROM BE WHERE CMP=4 AND FOURNISSEUR=%1").arg(Supplier))
+    m_invoice = Operator::Value(
+                    QStringLiteral("SELECT MAX(CODE) FROM BE WHERE CMP=4 AND FOURNISSEUR=%1").arg(Supplier))
                     .toInt();
     QVERIFY(m_invoice != 0);
-    QCOMPARE(Operator::Value(QStringLiteral("SELECT NUMERO FROM BE WHERE CODE=%1").arg(m_invoice)).toInt(), expected);
-    QCOMPARE(number(QStringLiteral("SELECT PUHT FROM DETAILSBR WHERE NBON=%1 AND PRODUIT=6").arg(m_invoice)), 10.0);
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT NUMERO FROM BE WHERE CODE=%1").arg(m_invoice)).toInt(),
+             expected);
+    QCOMPARE(number(QStringLiteral("SELECT PUHT FROM DETAILSBR WHERE NBON=%1 AND PRODUIT=6").arg(m_invoice)),
+             10.0);
     Operator::Click(w->TTCHT);
     QVERIFY(!w->TTCHT->isChecked());
 
@@ -120,9 +123,12 @@ void TestPurchasePickers::invoiceTakesAnOrder()
     QVERIFY(Operator::ClickButton(QStringLiteral("Ajouter")));
     Operator::Settle(200);
     QCOMPARE(messages(), QString());
-    QCOMPARE(number(QStringLiteral("SELECT QTE FROM DETAILSBR WHERE NBON=%1 AND NBC=%2").arg(m_invoice).arg(Order)),
+    QCOMPARE(
+        number(
+            QStringLiteral("SELECT QTE FROM DETAILSBR WHERE NBON=%1 AND NBC=%2").arg(m_invoice).arg(Order)),
+        4.0);
+    QCOMPARE(number(QStringLiteral("SELECT MOVEMENT FROM DETAILSBCF WHERE BC=%1 AND NAUTO=1").arg(Order)),
              4.0);
-    QCOMPARE(number(QStringLiteral("SELECT MOVEMENT FROM DETAILSBCF WHERE BC=%1 AND NAUTO=1").arg(Order)), 4.0);
     // 6 remain to deliver; the invoice is 2 × 10 + 4 × 2 before tax
     QCOMPARE(picker->Details->FieldByName(QStringLiteral("QTE"))->AsFloat(), 6.0);
     QCOMPARE(number(QStringLiteral("SELECT MHT FROM BE WHERE CODE=%1").arg(m_invoice)), 28.0);
@@ -142,7 +148,8 @@ void TestPurchasePickers::invoicePaymentsAndNumber()
     QVERIFY2(messages().contains(QStringLiteral("aucun règlement associé")), qPrintable(messages()));
     Operator::ClearMessages();
 
-    QVERIFY(Operator::ShowTab(w->xpDetails, QStringLiteral("Détails de la facture")) || w->xpDetails->currentIndex() == 0);
+    QVERIFY(Operator::ShowTab(w->xpDetails, QStringLiteral("Détails de la facture")) ||
+            w->xpDetails->currentIndex() == 0);
     QVERIFY(Operator::FocusOn(w->eCODE));
     Operator::Key(Qt::Key_A, Qt::ControlModifier);
     Operator::Type(QStringLiteral("99"));
@@ -185,7 +192,9 @@ void TestPurchasePickers::receiptTakesInvoicedGoods()
                         .arg(receipt)
                         .arg(m_invoice)),
              1.0);
-    QCOMPARE(number(QStringLiteral("SELECT MOUVEMENT FROM DETAILSBR WHERE NBON=%1 AND NAUTO=1").arg(m_invoice)), 1.0);
+    QCOMPARE(
+        number(QStringLiteral("SELECT MOUVEMENT FROM DETAILSBR WHERE NBON=%1 AND NAUTO=1").arg(m_invoice)),
+        1.0);
     // the line is in the receipt now: its kind of debt stays
     QVERIFY(!w->eDette->isEnabled());
     QVERIFY(picker->Details->Locate(QStringLiteral("NL"), 1));

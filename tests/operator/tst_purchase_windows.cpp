@@ -55,7 +55,8 @@ QString Shown()
 
 double Stock(int Product)
 {
-    return Operator::Value(QStringLiteral("SELECT STOCK FROM PRODUITS WHERE CODE=%1").arg(Product)).toDouble();
+    return Operator::Value(QStringLiteral("SELECT STOCK FROM PRODUITS WHERE CODE=%1").arg(Product))
+        .toDouble();
 }
 
 // "Bon de commande", "Nouveau", the supplier, then a beer and a Coca typed on the new-line row.
@@ -133,27 +134,29 @@ void TestPurchaseWindows::returnLineTypedByKeys()
     Operator::Settle(100);
 
     const int code = w->Data->RF->FieldByName(QStringLiteral("CODE"))->AsInteger();
-    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM DETAILSRF WHERE RF=%1 AND PRODUIT=%2")
-                                 .arg(code)
-                                 .arg(Beer))
-                 .toInt(),
-             lines);
+    QCOMPARE(
+        Operator::Value(
+            QStringLiteral("SELECT COUNT(*) FROM DETAILSRF WHERE RF=%1 AND PRODUIT=%2").arg(code).arg(Beer))
+            .toInt(),
+        lines);
     if (lines > 0) {
         QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
-        QCOMPARE(Operator::Value(QStringLiteral("SELECT PUHT FROM DETAILSRF WHERE RF=%1 AND PRODUIT=%2")
-                                     .arg(code)
-                                     .arg(Beer))
-                     .toDouble(),
-                 puht);
+        QCOMPARE(
+            Operator::Value(
+                QStringLiteral("SELECT PUHT FROM DETAILSRF WHERE RF=%1 AND PRODUIT=%2").arg(code).arg(Beer))
+                .toDouble(),
+            puht);
         // typed, not taken from a receipt; the total as the database rounds it
-        QCOMPARE(Operator::Value(QStringLiteral("SELECT BE FROM DETAILSRF WHERE RF=%1 AND PRODUIT=%2")
-                                     .arg(code)
-                                     .arg(Beer))
-                     .toInt(),
-                 0);
-        QCOMPARE(qRound64(Operator::Value(QStringLiteral("SELECT MHT FROM RF WHERE CODE=%1").arg(code)).toDouble() *
-                          100),
-                 qRound64(puht * back * 100));
+        QCOMPARE(
+            Operator::Value(
+                QStringLiteral("SELECT BE FROM DETAILSRF WHERE RF=%1 AND PRODUIT=%2").arg(code).arg(Beer))
+                .toInt(),
+            0);
+        QCOMPARE(
+            qRound64(
+                Operator::Value(QStringLiteral("SELECT MHT FROM RF WHERE CODE=%1").arg(code)).toDouble() *
+                100),
+            qRound64(puht * back * 100));
         // back on the new line, cleared
         QVERIFY(w->Data->IsPlaceholderLine());
         QCOMPARE(Operator::FocusName(), QStringLiteral("rxRef"));
@@ -175,9 +178,21 @@ void TestPurchaseWindows::newDocumentEntryRowEmpty_data()
     QTest::addColumn<QString>("supplier"); // the header's supplier list
     QTest::addColumn<QString>("ref");      // the entry row's searches
     QTest::addColumn<QString>("designation");
-    QTest::newRow("receipt") << "Bon d'entrée" << "TBE" << "TiersCode" << "rxREF" << "rxD";
-    QTest::newRow("purchase invoice") << "Facture d'achat" << "TFactureAchatF" << "TiersCode" << "rxREF" << "rxD";
-    QTest::newRow("supplier order") << "Bon de commande" << "TBCFF" << "Fournisseur" << "rxRef" << "eD";
+    QTest::newRow("receipt") << "Bon d'entrée"
+                             << "TBE"
+                             << "TiersCode"
+                             << "rxREF"
+                             << "rxD";
+    QTest::newRow("purchase invoice") << "Facture d'achat"
+                                      << "TFactureAchatF"
+                                      << "TiersCode"
+                                      << "rxREF"
+                                      << "rxD";
+    QTest::newRow("supplier order") << "Bon de commande"
+                                    << "TBCFF"
+                                    << "Fournisseur"
+                                    << "rxRef"
+                                    << "eD";
 }
 
 void TestPurchaseWindows::newDocumentEntryRowEmpty()
@@ -226,9 +241,9 @@ void TestPurchaseWindows::newDocumentEntryRowEmpty()
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
 }
 
-// The receipt's entry row: F4 from the date edit; a line written; a zero quantity refused with the focus kept on it and
-// Esc clearing the row; a click on a written line, whose quantity is changed in place and
-// written by Down; Right at the end of the quantity goes to the price and Left at its start back.
+// The receipt's entry row: F4 from the date edit; a line written; a zero quantity refused with the focus kept
+// on it and Esc clearing the row; a click on a written line, whose quantity is changed in place and written
+// by Down; Right at the end of the quantity goes to the price and Left at its start back.
 void TestPurchaseWindows::receiptEntryRowKeys()
 {
     auto *w = PurchaseSteps::NewReceipt();
@@ -241,7 +256,8 @@ void TestPurchaseWindows::receiptEntryRowKeys()
     PurchaseSteps::TypeLine(w->rxREF, QStringLiteral("BIERE"), QStringLiteral("4"), QStringLiteral("2,5"));
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
     const int receipt = w->Data->BE->FieldByName(QStringLiteral("CODE"))->AsInteger();
-    const QString lineOf = QStringLiteral("SELECT QTE FROM DETAILSBR WHERE NBON=%1 AND PRODUIT=%2").arg(receipt).arg(Beer);
+    const QString lineOf =
+        QStringLiteral("SELECT QTE FROM DETAILSBR WHERE NBON=%1 AND PRODUIT=%2").arg(receipt).arg(Beer);
     QCOMPARE(Operator::Value(lineOf).toDouble(), 4.0);
     QCOMPARE(w->Data->BE->FieldByName(QStringLiteral("MHT"))->AsFloat(), 10.0);
     QVERIFY(w->Data->IsPlaceholderLine());
@@ -269,10 +285,11 @@ void TestPurchaseWindows::receiptEntryRowKeys()
     QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->QteEdit));
     Operator::Key(Qt::Key_Escape);
     QVERIFY(w->rxREF->text().isEmpty());
-    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM DETAILSBR WHERE NBON=%1 AND PRODUIT<>2147483647")
-                                 .arg(receipt))
-                 .toInt(),
-             1);
+    QCOMPARE(
+        Operator::Value(QStringLiteral("SELECT COUNT(*) FROM DETAILSBR WHERE NBON=%1 AND PRODUIT<>2147483647")
+                            .arg(receipt))
+            .toInt(),
+        1);
 
     // A click on the written line: its quantity typed over and written by Down.
     Operator::ClearMessages();
@@ -328,7 +345,8 @@ void TestPurchaseWindows::orderTypedCancelledAndDeleted()
     Operator::Type(QStringLiteral("0"));
     Operator::Key(Qt::Key_Down);
     QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->QteEdit));
-    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM DETAILSBCF WHERE BC=%1 AND PRODUIT=4").arg(order))
+    QCOMPARE(Operator::Value(
+                 QStringLiteral("SELECT COUNT(*) FROM DETAILSBCF WHERE BC=%1 AND PRODUIT=4").arg(order))
                  .toInt(),
              0);
     Operator::Key(Qt::Key_Escape);
@@ -352,10 +370,12 @@ void TestPurchaseWindows::orderTypedCancelledAndDeleted()
     Operator::ClearMessages();
     remove(7);
     QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM BCF WHERE CODE=%1").arg(order)).toInt(), 1);
-    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM DETAILSBCF WHERE BC=%1").arg(order)).toInt(), 1);
+    QCOMPARE(
+        Operator::Value(QStringLiteral("SELECT COUNT(*) FROM DETAILSBCF WHERE BC=%1").arg(order)).toInt(), 1);
     remove(6);
     QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM BCF WHERE CODE=%1").arg(order)).toInt(), 0);
-    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM DETAILSBCF WHERE BC=%1").arg(order)).toInt(), 0);
+    QCOMPARE(
+        Operator::Value(QStringLiteral("SELECT COUNT(*) FROM DETAILSBCF WHERE BC=%1").arg(order)).toInt(), 0);
 }
 
 // A supplier order of two lines: the first moved down and up by the line buttons (no further than
@@ -368,9 +388,10 @@ void TestPurchaseWindows::orderLinesMovedAndPageTexts()
     QVERIFY(w);
     const int order = w->Data->BC->FieldByName(QStringLiteral("CODE"))->AsInteger();
     const auto items = [order] {
-        return Operator::Value(QStringLiteral("SELECT LIST(PRODUIT || ':' || ITEM, ' ') FROM (SELECT * FROM "
-                                              "DETAILSBCF WHERE BC=%1 AND PRODUIT<>2147483647 ORDER BY NAUTO)")
-                                   .arg(order))
+        return Operator::Value(
+                   QStringLiteral("SELECT LIST(PRODUIT || ':' || ITEM, ' ') FROM (SELECT * FROM "
+                                  "DETAILSBCF WHERE BC=%1 AND PRODUIT<>2147483647 ORDER BY NAUTO)")
+                       .arg(order))
             .toString();
     };
     const QString typed = items();
@@ -409,7 +430,9 @@ void TestPurchaseWindows::orderLinesMovedAndPageTexts()
     Operator::Settle(100);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
     const QString header = QStringLiteral("SELECT %2 FROM BCF WHERE CODE=%1").arg(order);
-    QVERIFY2(Operator::Value(header.arg(QStringLiteral("ENTETE"))).toString().contains(QStringLiteral("Commande ferme")),
+    QVERIFY2(Operator::Value(header.arg(QStringLiteral("ENTETE")))
+                 .toString()
+                 .contains(QStringLiteral("Commande ferme")),
              qPrintable(Operator::Value(header.arg(QStringLiteral("ENTETE"))).toString()));
     QVERIFY(Operator::Value(header.arg(QStringLiteral("BASDEPAGE"))).isNull());
     QVERIFY(Operator::ShowTab(w->Details, QStringLiteral("Détails de la commande")));

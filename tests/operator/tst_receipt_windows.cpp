@@ -121,7 +121,8 @@ void TestReceiptWindows::searchChoiceFilterAndCharges()
     QCOMPARE(w->GrilleBE->Columns()[0]->FieldName(), QStringLiteral("REF_O"));
     QCOMPARE(Registry::readValue(QStringLiteral("SOFTWARE/ZQ/N8/CONFIG/BE"), QStringLiteral("Index")),
              QStringLiteral("1"));
-    QVERIFY2(Operator::WaitFor([w] { return Operator::Focus() == static_cast<QWidget *>(w->rxREF); }, 2000), qPrintable(Operator::FocusName()));
+    QVERIFY2(Operator::WaitFor([w] { return Operator::Focus() == static_cast<QWidget *>(w->rxREF); }, 2000),
+             qPrintable(Operator::FocusName()));
     Operator::Type(QStringLiteral("OR-OR"));
     QCOMPARE(w->Data->Produits->FieldByName(QStringLiteral("CODE"))->AsInteger(), Orangina);
     QCOMPARE(w->rxAutres->text(), QStringLiteral("2,5"));
@@ -131,13 +132,15 @@ void TestReceiptWindows::searchChoiceFilterAndCharges()
     QVERIFY(w->rxREF->Field().isEmpty());
     QVERIFY(Operator::FocusOn(w->rxREF));
     Operator::ClearMessages();
-    PurchaseSteps::TypeLine(w->rxREF, QStringLiteral("3760123450058"), QStringLiteral("4"), QStringLiteral("2"));
+    PurchaseSteps::TypeLine(w->rxREF, QStringLiteral("3760123450058"), QStringLiteral("4"),
+                            QStringLiteral("2"));
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
     const int receipt = ReceiptOf(w);
-    QCOMPARE(Operator::Rows(QStringLiteral("SELECT QTE, PUHT, AUTRES FROM DETAILSBR WHERE NBON=%1 AND PRODUIT=%2")
-                                .arg(receipt)
-                                .arg(Orangina)),
-             (QList<QVariantList>{{4.0, 2.0, 2.5}}));
+    QCOMPARE(
+        Operator::Rows(QStringLiteral("SELECT QTE, PUHT, AUTRES FROM DETAILSBR WHERE NBON=%1 AND PRODUIT=%2")
+                           .arg(receipt)
+                           .arg(Orangina)),
+        (QList<QVariantList>{{4.0, 2.0, 2.5}}));
     QCOMPARE(Operator::Value(QStringLiteral("SELECT CHARGES FROM BE WHERE CODE=%1").arg(receipt)).toInt(), 1);
     QVERIFY(!w->xCharges->isEnabled());
 
@@ -145,14 +148,16 @@ void TestReceiptWindows::searchChoiceFilterAndCharges()
     Operator::Answer(QStringLiteral("ne figure pas dans la liste des articles"), 7);
     Operator::Enter(QStringLiteral("999"));
     Operator::Settle(50);
-    QVERIFY2(Shown().contains(QStringLiteral("Le code à barres que vous recherchez ne figure pas dans la liste des "
-                                             "articles")),
+    QVERIFY2(Shown().contains(
+                 QStringLiteral("Le code à barres que vous recherchez ne figure pas dans la liste des "
+                                "articles")),
              qPrintable(Shown()));
     QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->rxREF));
     Operator::Key(Qt::Key_Escape);
 
     Operator::ClearMessages();
-    PurchaseSteps::TypeLine(w->rxREF, QStringLiteral("3760123450065"), QStringLiteral("1"), QStringLiteral("3"));
+    PurchaseSteps::TypeLine(w->rxREF, QStringLiteral("3760123450065"), QStringLiteral("1"),
+                            QStringLiteral("3"));
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
     QCOMPARE(w->Data->DetailsBE->RecordCount(), 3);
 
@@ -191,7 +196,7 @@ void TestReceiptWindows::searchChoiceFilterAndCharges()
 
     // The purchase invoices search as the receipts do; the reference again for the steps after.
     auto *invoice = PurchaseSteps::Open<TFactureAchatF>(QStringLiteral("Facture d'achat"),
-                                                         QStringLiteral("TFactureAchatF"));
+                                                        QStringLiteral("TFactureAchatF"));
     QVERIFY(invoice);
     QCOMPARE(invoice->SearchField(), 2);
     QVERIFY(invoice->IndexMenu->actions().at(2)->isChecked());
@@ -246,19 +251,21 @@ void TestReceiptWindows::expenseTypedAndSpread()
     Operator::Enter(QStringLiteral("80"));
     Operator::Settle(50);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
-    QCOMPARE(Operator::Rows(QStringLiteral("SELECT LIBELLE, VENTILATION, MONTANT FROM DEPENSES WHERE DOCUMENT=%1")
-                                .arg(receipt)),
-             (QList<QVariantList>{{QStringLiteral("Transport"), 1, 80.0}}));
+    QCOMPARE(
+        Operator::Rows(QStringLiteral("SELECT LIBELLE, VENTILATION, MONTANT FROM DEPENSES WHERE DOCUMENT=%1")
+                           .arg(receipt)),
+        (QList<QVariantList>{{QStringLiteral("Transport"), 1, 80.0}}));
     QCOMPARE(w->Data->Depenses->FieldByName(QStringLiteral("eVentilation"))->AsString(),
              QStringLiteral("au prorata des quantités"));
 
     Operator::Click(w->findChild<QToolButton *>(QStringLiteral("Ventiler")));
     Operator::Settle(50);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
-    QCOMPARE(Operator::Rows(QStringLiteral("SELECT MIN(CHARGES), MAX(CHARGES) FROM DETAILSBR WHERE NBON=%1 AND "
-                                           "PRODUIT<>2147483647")
-                                .arg(receipt)),
-             (QList<QVariantList>{{2.0, 2.0}}));
+    QCOMPARE(
+        Operator::Rows(QStringLiteral("SELECT MIN(CHARGES), MAX(CHARGES) FROM DETAILSBR WHERE NBON=%1 AND "
+                                      "PRODUIT<>2147483647")
+                           .arg(receipt)),
+        (QList<QVariantList>{{2.0, 2.0}}));
     QVERIFY(Operator::ShowTab(w->xpDetails, QStringLiteral("Détails du bon")));
 }
 
@@ -303,7 +310,8 @@ void TestReceiptWindows::renumberedThenDeleted()
     Operator::ClearMessages();
     remove(6);
     QCOMPARE(Operator::Messages().size(), 2);
-    QCOMPARE(Operator::Messages().first(), QStringLiteral("Êtes vous sûr de vouloir supprimer ce document ?"));
+    QCOMPARE(Operator::Messages().first(),
+             QStringLiteral("Êtes vous sûr de vouloir supprimer ce document ?"));
     QCOMPARE(Operator::Value(header).toInt(), 0);
     QCOMPARE(Operator::Value(lines).toInt(), 0);
     QVERIFY(w->Data->IsPlaceholderLine());
@@ -315,16 +323,20 @@ void TestReceiptWindows::renumberedThenDeleted()
 // again opens the kit without asking.
 void TestReceiptWindows::kitBrokenDownByKeys()
 {
-    QVERIFY(Operator::Exec(QStringLiteral(
-        "INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA, RECEP, LIV, MPRIXLIV, MPRIXRECEP, UTIC, TIC, LOT) "
-        "VALUES (%1, 'COFFRET', 'Coffret boissons', 4, 20, 1, 1, 1, 1, 1, 0, 0)")
-                               .arg(Kit)));
+    QVERIFY(Operator::Exec(
+        QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA, RECEP, LIV, MPRIXLIV, MPRIXRECEP, "
+                       "UTIC, TIC, LOT) "
+                       "VALUES (%1, 'COFFRET', 'Coffret boissons', 4, 20, 1, 1, 1, 1, 1, 0, 0)")
+            .arg(Kit)));
     QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO LESFORMULES (PC, NUM) VALUES (%1, 1)").arg(Kit)));
     QVERIFY(Operator::Exec(
-        QStringLiteral("INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE) VALUES (%1, 1, 1, %2, 1)").arg(Kit).arg(Coca)));
-    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE) VALUES (%1, 1, 2, %2, 2)")
-                               .arg(Kit)
-                               .arg(Orangina)));
+        QStringLiteral("INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE) VALUES (%1, 1, 1, %2, 1)")
+            .arg(Kit)
+            .arg(Coca)));
+    QVERIFY(Operator::Exec(
+        QStringLiteral("INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE) VALUES (%1, 1, 2, %2, 2)")
+            .arg(Kit)
+            .arg(Orangina)));
     auto *w = PurchaseSteps::NewReceipt();
     QVERIFY(w);
     QVERIFY(Operator::FocusOn(w->eDate));
@@ -338,7 +350,9 @@ void TestReceiptWindows::kitBrokenDownByKeys()
     QCOMPARE(tabs, (QStringList{QStringLiteral("Détails du bon"), QStringLiteral("Commentaires"),
                                 QStringLiteral("Kit"), QStringLiteral("Ecarts")}));
     const QString nomenclature =
-        QStringLiteral("SELECT NOMENCLATURE FROM DETAILSBR WHERE NBON=%1 AND PRODUIT=%2").arg(receipt).arg(Kit);
+        QStringLiteral("SELECT NOMENCLATURE FROM DETAILSBR WHERE NBON=%1 AND PRODUIT=%2")
+            .arg(receipt)
+            .arg(Kit);
 
     // The insert line has no kit: its button hidden, the tab keeps the lines shown.
     QVERIFY(w->Data->IsPlaceholderLine());
@@ -355,7 +369,8 @@ void TestReceiptWindows::kitBrokenDownByKeys()
     Operator::Answer(QStringLiteral("désassembler"), 7);
     Operator::Click(w->eKIT);
     Operator::Settle(50);
-    QCOMPARE(Operator::Messages(), QStringList{QStringLiteral("Êtes vous sûr de vouloir désassembler cet article ?")});
+    QCOMPARE(Operator::Messages(),
+             QStringList{QStringLiteral("Êtes vous sûr de vouloir désassembler cet article ?")});
     QCOMPARE(Operator::Value(nomenclature).toInt(), 0);
     QCOMPARE(w->Bas->currentIndex(), 0);
     // accepted: the line broken down, its components in the "Kit" tab
@@ -364,13 +379,15 @@ void TestReceiptWindows::kitBrokenDownByKeys()
     Operator::Click(w->eKIT);
     Operator::Settle(100);
     QCOMPARE(Operator::Value(nomenclature).toInt(), 1);
-    QCOMPARE(Operator::Messages(), QStringList{QStringLiteral("Êtes vous sûr de vouloir désassembler cet article ?")});
+    QCOMPARE(Operator::Messages(),
+             QStringList{QStringLiteral("Êtes vous sûr de vouloir désassembler cet article ?")});
     Operator::ClearMessages();
     QCOMPARE(w->Bas->currentWidget(), w->tbKit);
     QVERIFY(w->Kit);
     QCOMPARE(w->Kit->eRef->text(), QStringLiteral("COFFRET"));
     QCOMPARE(w->Kit->Data->kitBE->RecordCount(), 3); // the composition's rows, then the insert row
-    QVERIFY(Operator::WaitFor([w] { return Operator::Focus() == static_cast<QWidget *>(w->Kit->QteKit); }, 2000));
+    QVERIFY(
+        Operator::WaitFor([w] { return Operator::Focus() == static_cast<QWidget *>(w->Kit->QteKit); }, 2000));
     const auto retype = [](QLineEdit *Edit, const QString &Text) {
         QCOMPARE(Operator::Focus(), static_cast<QWidget *>(Edit));
         Edit->selectAll();
@@ -393,7 +410,8 @@ void TestReceiptWindows::kitBrokenDownByKeys()
     Operator::Key(Qt::Key_Return);
     Operator::Settle(50);
     // A third component, free, typed on the insert row.
-    QVERIFY(Operator::WaitFor([w] { return Operator::Focus() == static_cast<QWidget *>(w->Kit->rxRef_); }, 2000));
+    QVERIFY(
+        Operator::WaitFor([w] { return Operator::Focus() == static_cast<QWidget *>(w->Kit->rxRef_); }, 2000));
     Operator::Enter(QStringLiteral("BIERE"));
     retype(w->Kit->QteKit, QStringLiteral("1"));
     Operator::Key(Qt::Key_Return);
@@ -401,10 +419,12 @@ void TestReceiptWindows::kitBrokenDownByKeys()
     Operator::Key(Qt::Key_Return);
     Operator::Settle(50);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
-    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM KITBE WHERE BE=%1").arg(receipt)).toInt(), 3);
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM KITBE WHERE BE=%1").arg(receipt)).toInt(),
+             3);
     Operator::Click(w->Kit->Button3);
     Operator::Settle(50);
-    const QString component = QStringLiteral("SELECT PUHT FROM KITBE WHERE BE=%1 AND PRODUIT=%2").arg(receipt);
+    const QString component =
+        QStringLiteral("SELECT PUHT FROM KITBE WHERE BE=%1 AND PRODUIT=%2").arg(receipt);
     QCOMPARE(Operator::Value(component.arg(Coca)).toDouble(), 150.0);
     QCOMPARE(Operator::Value(component.arg(Orangina)).toDouble(), 75.0);
     QCOMPARE(Operator::Value(component.arg(Beer)).toDouble(), 0.0);
@@ -433,8 +453,9 @@ void TestReceiptWindows::kitBrokenDownByKeys()
     Operator::Answer(QStringLiteral("supprimer cette ligne"), 6);
     QVERIFY(Operator::ClickButton(QStringLiteral("Supprime cette ligne"), w->Kit->kitGrid));
     Operator::Settle(50);
-    QCOMPARE(Operator::Messages(), (QStringList{QStringLiteral("Êtes vous sûr de vouloir supprimer cette ligne?"),
-                                                QStringLiteral("Êtes vous sûr de vouloir supprimer cette ligne?")}));
+    QCOMPARE(Operator::Messages(),
+             (QStringList{QStringLiteral("Êtes vous sûr de vouloir supprimer cette ligne?"),
+                          QStringLiteral("Êtes vous sûr de vouloir supprimer cette ligne?")}));
     Operator::ClearMessages();
     QCOMPARE(Operator::Value(components).toInt(), 2);
     QVERIFY(Operator::Rows(component.arg(Beer)).isEmpty());
@@ -503,15 +524,17 @@ void TestReceiptWindows::printedMarkInTheList()
 void TestReceiptWindows::lotsSpreadByTheAssistant()
 {
     constexpr int Sugar = 21;
-    QVERIFY(Operator::Exec(QStringLiteral(
-        "INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA, RECEP, LIV, MPRIXLIV, MPRIXRECEP, UTIC, TIC, LOT) "
-        "VALUES (%1, 'SUCRE', 'Sucre en morceaux', 1, 10, 1, 1, 1, 1, 1, 0, 1)")
-                               .arg(Sugar)));
+    QVERIFY(
+        Operator::Exec(QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA, RECEP, LIV, "
+                                      "MPRIXLIV, MPRIXRECEP, UTIC, TIC, LOT) "
+                                      "VALUES (%1, 'SUCRE', 'Sucre en morceaux', 1, 10, 1, 1, 1, 1, 1, 0, 1)")
+                           .arg(Sugar)));
     for (int lot = 1; lot <= 4; ++lot)
-        QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO LOTS (PRODUIT, LOT, NUMERO, NATURE) VALUES (%1, %2, 'S%2', %3)")
-                                   .arg(Sugar)
-                                   .arg(lot)
-                                   .arg(lot == 4 ? 1 : 0)));
+        QVERIFY(Operator::Exec(
+            QStringLiteral("INSERT INTO LOTS (PRODUIT, LOT, NUMERO, NATURE) VALUES (%1, %2, 'S%2', %3)")
+                .arg(Sugar)
+                .arg(lot)
+                .arg(lot == 4 ? 1 : 0)));
     auto *w = PurchaseSteps::NewReceipt();
     QVERIFY(w);
     QVERIFY(Operator::FocusOn(w->eDate));
@@ -545,10 +568,12 @@ void TestReceiptWindows::lotsSpreadByTheAssistant()
     Operator::Settle(100);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
     const int receipt = ReceiptOf(w);
-    QCOMPARE(Operator::Rows(QStringLiteral("SELECT LOT, QTE, PUHT FROM DETAILSBR WHERE NBON=%1 AND PRODUIT=%2 ORDER BY LOT")
-                                .arg(receipt)
-                                .arg(Sugar)),
-             (QList<QVariantList>{{1, 2.0, 1.5}, {2, 3.0, 1.5}, {3, 5.0, 1.5}}));
+    QCOMPARE(
+        Operator::Rows(
+            QStringLiteral("SELECT LOT, QTE, PUHT FROM DETAILSBR WHERE NBON=%1 AND PRODUIT=%2 ORDER BY LOT")
+                .arg(receipt)
+                .arg(Sugar)),
+        (QList<QVariantList>{{1, 2.0, 1.5}, {2, 3.0, 1.5}, {3, 5.0, 1.5}}));
 }
 
 // A receipt booked as its supplier's invoice: what the header says is owed to him is what the
@@ -586,11 +611,11 @@ void TestReceiptWindows::debtAndSupplierFollowTheLines()
     QVERIFY(PurchaseSteps::Retype(w->QteEdit, QStringLiteral("5")));
     Operator::Key(Qt::Key_Return);
     Operator::Settle(100);
-    QCOMPARE(Operator::Value(QStringLiteral("SELECT QTE FROM DETAILSBR WHERE NBON=%1 AND PRODUIT=%2")
-                                 .arg(receipt)
-                                 .arg(Coca))
-                 .toDouble(),
-             5.0);
+    QCOMPARE(
+        Operator::Value(
+            QStringLiteral("SELECT QTE FROM DETAILSBR WHERE NBON=%1 AND PRODUIT=%2").arg(receipt).arg(Coca))
+            .toDouble(),
+        5.0);
     QCOMPARE(w->SF->text(), owedAsStored());
 
     for (const int product : {Coca, Orangina}) {

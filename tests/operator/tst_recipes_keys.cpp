@@ -222,10 +222,11 @@ void TestRecipesKeys::sameComponentAndLotReplaces()
     QVERIFY2(Operator::Messages().first().endsWith(QStringLiteral("Désirez-vous le créer ?")),
              qPrintable(Operator::Messages().first()));
     Operator::ClearMessages();
-    QCOMPARE(rows(QStringLiteral("SELECT F.QTE, L.NUMERO FROM FORMULE F JOIN LOTS L ON L.PRODUIT=F.PRODUIT AND "
-                                 "L.LOT=F.LOT WHERE F.PC=%1 AND F.PRODUIT=9203")
-                      .arg(kit)),
-             QStringLiteral("2,L-NEUF"));
+    QCOMPARE(
+        rows(QStringLiteral("SELECT F.QTE, L.NUMERO FROM FORMULE F JOIN LOTS L ON L.PRODUIT=F.PRODUIT AND "
+                            "L.LOT=F.LOT WHERE F.PC=%1 AND F.PRODUIT=9203")
+                 .arg(kit)),
+        QStringLiteral("2,L-NEUF"));
     // The lines show their lot's number.
     auto *grid = Operator::Shown<TProGrid>(QStringLiteral("FormuleGrid"));
     QVERIFY(grid);
@@ -247,7 +248,8 @@ void TestRecipesKeys::realLineChangedInPlace()
     QCOMPARE(Operator::Messages(), QStringList());
     auto *grid = Operator::Shown<TProGrid>(QStringLiteral("FormuleGrid"));
     QVERIFY(grid);
-    QVERIFY(Operator::ClickRow(grid, QStringLiteral("NL"), 2, qMax(0, grid->ColumnIndex(QStringLiteral("D")))));
+    QVERIFY(
+        Operator::ClickRow(grid, QStringLiteral("NL"), 2, qMax(0, grid->ColumnIndex(QStringLiteral("D")))));
     QTRY_COMPARE(Operator::FocusName(), QStringLiteral("QteEdit"));
     // The searches belong to the entry line only.
     QVERIFY(!Operator::Shown(QStringLiteral("eREF")));
@@ -267,9 +269,10 @@ void TestRecipesKeys::realLineChangedInPlace()
     Operator::Key(Qt::Key_Up);
     Operator::Settle(50);
     QCOMPARE(Operator::Messages(), QStringList());
-    QCOMPARE(rows(QStringLiteral("SELECT NL, PRODUIT, QTE, DIVIDER, GROUPE FROM FORMULE WHERE PC=%1 ORDER BY NL")
-                      .arg(kit)),
-             QStringLiteral("1,9201,2,1,0;2,4,6,3,1"));
+    QCOMPARE(
+        rows(QStringLiteral("SELECT NL, PRODUIT, QTE, DIVIDER, GROUPE FROM FORMULE WHERE PC=%1 ORDER BY NL")
+                 .arg(kit)),
+        QStringLiteral("1,9201,2,1,0;2,4,6,3,1"));
     TDataSet *lines = grid->DataSource()->DataSet();
     QCOMPARE(lines->FieldByName(QStringLiteral("NL"))->AsInteger(), 1);
     QCOMPARE(Operator::FocusName(), QStringLiteral("QteEdit"));
@@ -293,14 +296,22 @@ void TestRecipesKeys::rowEndsHandOver_data()
 
     const int left = Qt::Key_Left, right = Qt::Key_Right, esc = Qt::Key_Escape;
     const QString q = QStringLiteral("QteEdit"), d = QStringLiteral("Divider");
-    QTest::newRow("entry: quantity Left at start") << false << q << left << "start" << "eD" << "D";
-    QTest::newRow("line: quantity Left at start") << true << q << left << "start" << "FormuleGrid" << "D";
+    QTest::newRow("entry: quantity Left at start") << false << q << left << "start"
+                                                   << "eD"
+                                                   << "D";
+    QTest::newRow("line: quantity Left at start") << true << q << left << "start"
+                                                  << "FormuleGrid"
+                                                  << "D";
     QTest::newRow("line: quantity Left inside") << true << q << left << "inside" << q << "";
     QTest::newRow("entry: quantity Right at end") << false << q << right << "end" << d << "";
     QTest::newRow("line: quantity Right at end") << true << q << right << "end" << d << "";
     QTest::newRow("line: divider Left at start") << true << d << left << "start" << q << "";
-    QTest::newRow("entry: divider Right at end") << false << d << right << "end" << "eGROUPE" << "Groupage";
-    QTest::newRow("line: divider Right at end") << true << d << right << "end" << "eGROUPE" << "Groupage";
+    QTest::newRow("entry: divider Right at end") << false << d << right << "end"
+                                                 << "eGROUPE"
+                                                 << "Groupage";
+    QTest::newRow("line: divider Right at end") << true << d << right << "end"
+                                                << "eGROUPE"
+                                                << "Groupage";
     QTest::newRow("line: divider Right inside") << true << d << right << "inside" << d << "";
     QTest::newRow("entry: quantity Esc") << false << q << esc << "end" << q << "";
     QTest::newRow("entry: divider Esc") << false << d << esc << "end" << d << "";

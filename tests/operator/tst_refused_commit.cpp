@@ -55,15 +55,17 @@ int NoteCode()
 
 double StoredOf(int Product)
 {
-    return Operator::Value(QStringLiteral("SELECT COALESCE(SUM(QTE), 0) FROM DETAILBL WHERE BL=%1 AND PRODUIT=%2")
-                               .arg(NoteCode())
-                               .arg(Product))
+    return Operator::Value(
+               QStringLiteral("SELECT COALESCE(SUM(QTE), 0) FROM DETAILBL WHERE BL=%1 AND PRODUIT=%2")
+                   .arg(NoteCode())
+                   .arg(Product))
         .toDouble();
 }
 
 double StockOf(int Product)
 {
-    return Operator::Value(QStringLiteral("SELECT STOCK FROM PRODUITS WHERE CODE=%1").arg(Product)).toDouble();
+    return Operator::Value(QStringLiteral("SELECT STOCK FROM PRODUITS WHERE CODE=%1").arg(Product))
+        .toDouble();
 }
 
 // The line of Product the note shows as saved.
@@ -131,9 +133,10 @@ void TestRefusedCommit::refusedLineStaysTyped()
     QCOMPARE(lines->FieldByName(QStringLiteral("QTE"))->AsFloat(), 7.0);
     QCOMPARE(lines->UpdateStatus(), usInserted);
     // Nothing of the refused line is left open on the server.
-    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM MON$TRANSACTIONS T JOIN MON$ATTACHMENTS A "
-                                            "ON A.MON$ATTACHMENT_ID = T.MON$ATTACHMENT_ID "
-                                            "WHERE A.MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND A.MON$SYSTEM_FLAG = 0"))
+    QCOMPARE(Operator::Value(
+                 QStringLiteral("SELECT COUNT(*) FROM MON$TRANSACTIONS T JOIN MON$ATTACHMENTS A "
+                                "ON A.MON$ATTACHMENT_ID = T.MON$ATTACHMENT_ID "
+                                "WHERE A.MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND A.MON$SYSTEM_FLAG = 0"))
                  .toInt(),
              0);
 
@@ -169,13 +172,15 @@ void TestRefusedCommit::refusedFirstReceiptLine()
     // Neither the header nor its line stored, nothing left open; the receipt still on screen.
     QCOMPARE(Operator::Value(headers).toInt(), before);
     const qint64 code = w->Data->BE->FieldByName(QStringLiteral("CODE"))->AsLargeInt();
-    const QString lines = QStringLiteral("SELECT COUNT(*), COALESCE(SUM(QTE), 0) FROM DETAILSBR WHERE NBON=%1 AND "
-                                         "PRODUIT<>2147483647")
-                              .arg(code);
+    const QString lines =
+        QStringLiteral("SELECT COUNT(*), COALESCE(SUM(QTE), 0) FROM DETAILSBR WHERE NBON=%1 AND "
+                       "PRODUIT<>2147483647")
+            .arg(code);
     QCOMPARE(Operator::Rows(lines).value(0).value(0).toInt(), 0);
-    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM MON$TRANSACTIONS T JOIN MON$ATTACHMENTS A "
-                                            "ON A.MON$ATTACHMENT_ID = T.MON$ATTACHMENT_ID "
-                                            "WHERE A.MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND A.MON$SYSTEM_FLAG = 0"))
+    QCOMPARE(Operator::Value(
+                 QStringLiteral("SELECT COUNT(*) FROM MON$TRANSACTIONS T JOIN MON$ATTACHMENTS A "
+                                "ON A.MON$ATTACHMENT_ID = T.MON$ATTACHMENT_ID "
+                                "WHERE A.MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND A.MON$SYSTEM_FLAG = 0"))
                  .toInt(),
              0);
     QCOMPARE(w->eCODE->text().toInt(), number);

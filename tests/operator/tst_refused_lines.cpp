@@ -112,10 +112,10 @@ QWidget *Begin(const QString &Class)
         begun = EntrySteps::BeginStockNote(QStringLiteral("Cessions faites"), Class);
     } else if (Class == QLatin1String("TCRF")) {
         begun = EntrySteps::BeginStockNote(QStringLiteral("Cessions reçues"), Class, QStringLiteral("eUnit"),
-                               QStringLiteral("Unité S"));
+                                           QStringLiteral("Unité S"));
     } else if (Class == QLatin1String("TFReintegration")) {
-        begun = EntrySteps::BeginStockNote(QStringLiteral("Bons de réintégration"), Class, QStringLiteral("eStructure"),
-                               QStringLiteral("Chantier R"));
+        begun = EntrySteps::BeginStockNote(QStringLiteral("Bons de réintégration"), Class,
+                                           QStringLiteral("eStructure"), QStringLiteral("Chantier R"));
     } else if (Class == QLatin1String("TFabF")) {
         // A production order: its number as proposed, then its lines.
         if (!EntrySteps::BeginStockNote(QStringLiteral("Production"), Class) ||
@@ -124,8 +124,9 @@ QWidget *Begin(const QString &Class)
         Operator::Key(Qt::Key_Return);
         begun = Operator::FocusOn(Operator::Shown(QStringLiteral("rxRef")));
     } else if (Class == QLatin1String("TDotation")) {
-        begun = EntrySteps::BeginStockNote(QStringLiteral("Bon de dotation"), Class, QStringLiteral("eDestination"),
-                               QStringLiteral("ATE"), QStringLiteral("Documents d'achat"));
+        begun = EntrySteps::BeginStockNote(QStringLiteral("Bon de dotation"), Class,
+                                           QStringLiteral("eDestination"), QStringLiteral("ATE"),
+                                           QStringLiteral("Documents d'achat"));
     }
     if (!begun)
         return nullptr;
@@ -276,7 +277,8 @@ int BeginConsumption(const QString &Page)
     auto *details = Operator::Shown<QTabWidget>(QStringLiteral("Details"));
     auto *lines = Operator::Shown<TProGrid>(QStringLiteral("LinesG"));
     if (order == 0 || !details || !lines ||
-        !Operator::ClickRow(lines, QStringLiteral("NL"), 1, qMax(0, lines->ColumnIndex(QStringLiteral("D")))) ||
+        !Operator::ClickRow(lines, QStringLiteral("NL"), 1,
+                            qMax(0, lines->ColumnIndex(QStringLiteral("D")))) ||
         !Operator::ShowTab(details, QStringLiteral("Nomenclature")))
         return 0;
     Operator::Settle(100);
@@ -285,11 +287,11 @@ int BeginConsumption(const QString &Page)
         return 0;
     Operator::Settle(50);
     const bool resources = Page == QLatin1String("Ressources");
-    auto *grid = Operator::Shown<TProGrid>(resources ? QStringLiteral("GRessources") : QStringLiteral("KitGrid"));
-    if (!grid || !Operator::ClickRow(grid, resources ? QStringLiteral("RESSOURCE") : QStringLiteral("PRODUIT"),
-                                     2147483647,
-                                     qMax(0, grid->ColumnIndex(resources ? QStringLiteral("LIBELLE")
-                                                                         : QStringLiteral("D")))))
+    auto *grid =
+        Operator::Shown<TProGrid>(resources ? QStringLiteral("GRessources") : QStringLiteral("KitGrid"));
+    if (!grid || !Operator::ClickRow(
+                     grid, resources ? QStringLiteral("RESSOURCE") : QStringLiteral("PRODUIT"), 2147483647,
+                     qMax(0, grid->ColumnIndex(resources ? QStringLiteral("LIBELLE") : QStringLiteral("D")))))
         return 0;
     Operator::Settle(50);
     return order;
@@ -300,11 +302,12 @@ int BeginConsumption(const QString &Page)
 void TestRefusedLines::initTestCase()
 {
     for (const char *table : {"DETAILBL", "DETAILSBR", "DETAILSBCF", "DETAILSBS", "DETAILSPV", "DETAILSCF",
-                              "DETAILSCR", "REINTEGRATIONS", "DETAILSDOTATION", "DETAILSFABRICATION", "FORMULE",
-                              "RESSOURCESFORMULE", "KITFAB", "RESSOURCESFABRICATION"})
+                              "DETAILSCR", "REINTEGRATIONS", "DETAILSDOTATION", "DETAILSFABRICATION",
+                              "FORMULE", "RESSOURCESFORMULE", "KITFAB", "RESSOURCESFABRICATION"})
         QVERIFY(Operator::Exec(
-            QStringLiteral("CREATE TRIGGER FX_REFUSE_%1 FOR %1 ACTIVE BEFORE INSERT OR UPDATE POSITION 99 AS "
-                           "BEGIN IF (NEW.QTE = 7) THEN EXCEPTION E_REFUS 'Sept unités : refusé par le dépôt.'; END")
+            QStringLiteral(
+                "CREATE TRIGGER FX_REFUSE_%1 FOR %1 ACTIVE BEFORE INSERT OR UPDATE POSITION 99 AS "
+                "BEGIN IF (NEW.QTE = 7) THEN EXCEPTION E_REFUS 'Sept unités : refusé par le dépôt.'; END")
                 .arg(QString::fromLatin1(table))));
     // The depots, units, production and lots modules on (the transfers between places and units),
     // a unit and a structure to take goods, a kind of loss to write off, a product made by a
@@ -344,26 +347,48 @@ void TestRefusedLines::refusedLineKeptTyped_data()
     // passed with Enter as it stands, or "@item" chosen with Down first); the last one confirms
     // the line.
     QTest::addColumn<QStringList>("values");
-    QTest::newRow("delivery note") << "TBLF" << "DETAILBL" << "rxRef" << "ORANGINA" << 5
-                                   << QStringList{"QteEdit=7", "PUEdit=4,5"};
-    QTest::newRow("goods receipt") << "TBE" << "DETAILSBR" << "rxREF" << "COCA33" << 4
+    QTest::newRow("delivery note") << "TBLF"
+                                   << "DETAILBL"
+                                   << "rxRef"
+                                   << "ORANGINA" << 5 << QStringList{"QteEdit=7", "PUEdit=4,5"};
+    QTest::newRow("goods receipt") << "TBE"
+                                   << "DETAILSBR"
+                                   << "rxREF"
+                                   << "COCA33" << 4
                                    << QStringList{"eDestination=", "QteEdit=7", "PUEdit=0,6"};
-    QTest::newRow("supplier order") << "TBCFF" << "DETAILSBCF" << "rxRef" << "BIERE25" << 6
-                                    << QStringList{"QteEdit=7", "PUEdit=1,1"};
-    QTest::newRow("issue note") << "TBonDeSortie" << "DETAILSBS" << "eREF" << "COCA33" << 4
-                                << QStringList{"eDepot=", "eDestination=", "QteEdit=7"};
-    QTest::newRow("write-off") << "TPV_F" << "DETAILSPV" << "eREF" << "ORANGINA" << 5
-                               << QStringList{"eDestination=@Casse", "QteEdit=7"};
-    QTest::newRow("transfer out") << "TBonDeCessionF" << "DETAILSCF" << "eREF" << "BIERE25" << 6
-                                  << QStringList{"QteEdit=7"};
-    QTest::newRow("transfer received") << "TCRF" << "DETAILSCR" << "rxRef" << "COCA33" << 4
-                                       << QStringList{"QteEdit=7", "PUEdit=0,5"};
-    QTest::newRow("reintegration") << "TFReintegration" << "REINTEGRATIONS" << "rxRef" << "ORANGINA" << 5
-                                   << QStringList{"QteEdit=7", "PUEdit=0,5"};
-    QTest::newRow("production order") << "TFabF" << "DETAILSFABRICATION" << "rxRef" << "SIROP" << 3105
-                                      << QStringList{"QteEdit=7", "PUEdit=2"};
-    QTest::newRow("internal transfer") << "TDotation" << "DETAILSDOTATION" << "rxRef" << "BIERE25" << 6
-                                       << QStringList{"QteEdit=7", "eQX=5", "eQL=1", "PUEdit=2"};
+    QTest::newRow("supplier order") << "TBCFF"
+                                    << "DETAILSBCF"
+                                    << "rxRef"
+                                    << "BIERE25" << 6 << QStringList{"QteEdit=7", "PUEdit=1,1"};
+    QTest::newRow("issue note") << "TBonDeSortie"
+                                << "DETAILSBS"
+                                << "eREF"
+                                << "COCA33" << 4 << QStringList{"eDepot=", "eDestination=", "QteEdit=7"};
+    QTest::newRow("write-off") << "TPV_F"
+                               << "DETAILSPV"
+                               << "eREF"
+                               << "ORANGINA" << 5 << QStringList{"eDestination=@Casse", "QteEdit=7"};
+    QTest::newRow("transfer out") << "TBonDeCessionF"
+                                  << "DETAILSCF"
+                                  << "eREF"
+                                  << "BIERE25" << 6 << QStringList{"QteEdit=7"};
+    QTest::newRow("transfer received") << "TCRF"
+                                       << "DETAILSCR"
+                                       << "rxRef"
+                                       << "COCA33" << 4 << QStringList{"QteEdit=7", "PUEdit=0,5"};
+    QTest::newRow("reintegration") << "TFReintegration"
+                                   << "REINTEGRATIONS"
+                                   << "rxRef"
+                                   << "ORANGINA" << 5 << QStringList{"QteEdit=7", "PUEdit=0,5"};
+    QTest::newRow("production order") << "TFabF"
+                                      << "DETAILSFABRICATION"
+                                      << "rxRef"
+                                      << "SIROP" << 3105 << QStringList{"QteEdit=7", "PUEdit=2"};
+    QTest::newRow("internal transfer")
+        << "TDotation"
+        << "DETAILSDOTATION"
+        << "rxRef"
+        << "BIERE25" << 6 << QStringList{"QteEdit=7", "eQX=5", "eQL=1", "PUEdit=2"};
 }
 
 void TestRefusedLines::refusedLineKeptTyped()
@@ -392,24 +417,50 @@ void TestRefusedLines::refusedRowKeptTyped_data()
     // The row in the database: its table and which rows (%1: the recipe's product or the order).
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("where");
-    QTest::newRow("recipe component") << "TProductsF" << "Composition" << "eREF" << "eGROUPE=@Oui" << "COCA33"
-                                      << QStringList{"QteEdit=7", "Divider=2"} << ""
-                                      << "FORMULE" << "PC=%1 AND PRODUIT=4 AND GROUPE=1 AND DIVIDER=2";
-    QTest::newRow("recipe component by lot")
-        << "TProductsF" << "Composition" << "eREF" << "" << "FARINE" << QStringList{"QteEdit=7", "Divider=1"}
-        << "F-1" << "FORMULE" << "PC=%1 AND PRODUIT=" + QString::number(Flour) + " AND LOT=5";
-    QTest::newRow("recipe resource") << "TProductsF" << "Ressources" << "REF_RESSOURCE" << "" << "MO"
-                                     << QStringList{"QTE_RESSOURCE=7"} << "" << "RESSOURCESFORMULE"
+    QTest::newRow("recipe component") << "TProductsF"
+                                      << "Composition"
+                                      << "eREF"
+                                      << "eGROUPE=@Oui"
+                                      << "COCA33" << QStringList{"QteEdit=7", "Divider=2"} << ""
+                                      << "FORMULE"
+                                      << "PC=%1 AND PRODUIT=4 AND GROUPE=1 AND DIVIDER=2";
+    QTest::newRow("recipe component by lot") << "TProductsF"
+                                             << "Composition"
+                                             << "eREF"
+                                             << ""
+                                             << "FARINE" << QStringList{"QteEdit=7", "Divider=1"} << "F-1"
+                                             << "FORMULE"
+                                             << "PC=%1 AND PRODUIT=" + QString::number(Flour) + " AND LOT=5";
+    QTest::newRow("recipe resource") << "TProductsF"
+                                     << "Ressources"
+                                     << "REF_RESSOURCE"
+                                     << ""
+                                     << "MO" << QStringList{"QTE_RESSOURCE=7"} << ""
+                                     << "RESSOURCESFORMULE"
                                      << "PC=%1 AND RESSOURCE=" + QString::number(Labour);
-    QTest::newRow("production consumption") << "TFabF" << "Composition" << "xRef" << "rxNatures=@Oui"
-                                            << "BIERE25" << QStringList{"QteKIT=7"} << "" << "KITFAB"
+    QTest::newRow("production consumption") << "TFabF"
+                                            << "Composition"
+                                            << "xRef"
+                                            << "rxNatures=@Oui"
+                                            << "BIERE25" << QStringList{"QteKIT=7"} << ""
+                                            << "KITFAB"
                                             << "FABRICATION=%1 AND PRODUIT=6 AND GROUPE=1";
     QTest::newRow("production consumption by lot")
-        << "TFabF" << "Composition" << "xRef" << "" << "FARINE" << QStringList{"QteKIT=7"} << "F-2" << "KITFAB"
+        << "TFabF"
+        << "Composition"
+        << "xRef"
+        << ""
+        << "FARINE" << QStringList{"QteKIT=7"} << "F-2"
+        << "KITFAB"
         << "FABRICATION=%1 AND PRODUIT=" + QString::number(Flour) + " AND LOT=6";
     QTest::newRow("production resource")
-        << "TFabF" << "Ressources" << "REF_RESSOURCE" << "" << "MO" << QStringList{"QTE_RESSOURCE=7", "U_RESSOURCE=2"}
-        << "" << "RESSOURCESFABRICATION" << "FABRICATION=%1 AND RESSOURCE=" + QString::number(Labour) + " AND UNITE=2";
+        << "TFabF"
+        << "Ressources"
+        << "REF_RESSOURCE"
+        << ""
+        << "MO" << QStringList{"QTE_RESSOURCE=7", "U_RESSOURCE=2"} << ""
+        << "RESSOURCESFABRICATION"
+        << "FABRICATION=%1 AND RESSOURCE=" + QString::number(Labour) + " AND UNITE=2";
 }
 
 void TestRefusedLines::refusedRowKeptTyped()

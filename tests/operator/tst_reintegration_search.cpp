@@ -73,26 +73,35 @@ void TestReintegrationSearch::initTestCase()
     // June and from the first in November. The sites' issue notes: two of the second (the later
     // one printed), one of the first, and one of the second from last year.
     const QStringList rows{
-        QStringLiteral("INSERT INTO CLIENTS (CODE, PRINCIPAL, RSOUNOM, FRCLT) VALUES (810, 'S10', 'Chantier Nord', 8)"),
-        QStringLiteral("INSERT INTO CLIENTS (CODE, PRINCIPAL, RSOUNOM, FRCLT) VALUES (811, 'S11', 'Atelier Sud', 8)"),
+        QStringLiteral(
+            "INSERT INTO CLIENTS (CODE, PRINCIPAL, RSOUNOM, FRCLT) VALUES (810, 'S10', 'Chantier Nord', 8)"),
+        QStringLiteral(
+            "INSERT INTO CLIENTS (CODE, PRINCIPAL, RSOUNOM, FRCLT) VALUES (811, 'S11', 'Atelier Sud', 8)"),
         QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE) VALUES (950, 'FARINE', 'Farine T55', 1)"),
-        QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE) VALUES (951, 'HUILE', 'Huile de table', 1)"),
+        QStringLiteral(
+            "INSERT INTO PRODUITS (CODE, REF, D, NATURE) VALUES (951, 'HUILE', 'Huile de table', 1)"),
         QStringLiteral("INSERT INTO REINTEGRATION (CODE, NUMERO, CLIENT, OPDATE) VALUES (701, 1, 810, '%1')")
             .arg(day(m_year, 2, 10)),
         QStringLiteral("INSERT INTO REINTEGRATION (CODE, NUMERO, CLIENT, OPDATE) VALUES (702, 2, 811, '%1')")
             .arg(day(m_year, 6, 10)),
         QStringLiteral("INSERT INTO REINTEGRATION (CODE, NUMERO, CLIENT, OPDATE) VALUES (703, 3, 810, '%1')")
             .arg(day(m_year, 11, 10)),
-        QStringLiteral("INSERT INTO REINTEGRATIONS (ID, REINTEGRATION, PRODUIT, LOT, QTE, PMP) VALUES (701, 701, 950, 0, 1, 2)"),
-        QStringLiteral("INSERT INTO REINTEGRATIONS (ID, REINTEGRATION, PRODUIT, LOT, QTE, PMP) VALUES (702, 702, 951, 0, 1, 3)"),
-        QStringLiteral("INSERT INTO REINTEGRATIONS (ID, REINTEGRATION, PRODUIT, LOT, QTE, PMP) VALUES (703, 703, 951, 0, 1, 3)"),
-        QStringLiteral("INSERT INTO BS (CODE, NUMERO, PREFIXE, OPDATE, TIERS) VALUES (610, 21, %1, '%2', 811)")
+        QStringLiteral("INSERT INTO REINTEGRATIONS (ID, REINTEGRATION, PRODUIT, LOT, QTE, PMP) VALUES (701, "
+                       "701, 950, 0, 1, 2)"),
+        QStringLiteral("INSERT INTO REINTEGRATIONS (ID, REINTEGRATION, PRODUIT, LOT, QTE, PMP) VALUES (702, "
+                       "702, 951, 0, 1, 3)"),
+        QStringLiteral("INSERT INTO REINTEGRATIONS (ID, REINTEGRATION, PRODUIT, LOT, QTE, PMP) VALUES (703, "
+                       "703, 951, 0, 1, 3)"),
+        QStringLiteral(
+            "INSERT INTO BS (CODE, NUMERO, PREFIXE, OPDATE, TIERS) VALUES (610, 21, %1, '%2', 811)")
             .arg(m_year)
             .arg(day(m_year, 3, 1)),
-        QStringLiteral("INSERT INTO BS (CODE, NUMERO, PREFIXE, OPDATE, TIERS) VALUES (611, 22, %1, '%2', 810)")
+        QStringLiteral(
+            "INSERT INTO BS (CODE, NUMERO, PREFIXE, OPDATE, TIERS) VALUES (611, 22, %1, '%2', 810)")
             .arg(m_year)
             .arg(day(m_year, 4, 1)),
-        QStringLiteral("INSERT INTO BS (CODE, NUMERO, PREFIXE, OPDATE, TIERS, PRINTED) VALUES (612, 23, %1, '%2', 811, 1)")
+        QStringLiteral("INSERT INTO BS (CODE, NUMERO, PREFIXE, OPDATE, TIERS, PRINTED) VALUES (612, 23, %1, "
+                       "'%2', 811, 1)")
             .arg(m_year)
             .arg(day(m_year, 5, 1)),
         QStringLiteral("INSERT INTO BS (CODE, NUMERO, PREFIXE, OPDATE, TIERS) VALUES (613, 9, %1, '%2', 811)")
@@ -129,8 +138,8 @@ void TestReintegrationSearch::criteriaNarrowTheList_data()
     QTest::newRow("structure by name") << QStringList{"eStructureNom=Chantier"} << QList<int>{3, 1};
     QTest::newRow("product by reference") << QStringList{"eProduitRef=HUILE"} << QList<int>{3, 2};
     QTest::newRow("product by designation") << QStringList{"eProduitD=Farine"} << QList<int>{1};
-    QTest::newRow("structure and product") << QStringList{"eStructureNom=Chantier", "eProduitRef=HUILE"}
-                                           << QList<int>{3};
+    QTest::newRow("structure and product")
+        << QStringList{"eStructureNom=Chantier", "eProduitRef=HUILE"} << QList<int>{3};
     QTest::newRow("from a date") << QStringList{"eDebut=06-01"} << QList<int>{3, 2};
     QTest::newRow("between two dates") << QStringList{"eDebut=03-01", "eFin=10-31"} << QList<int>{2};
     QTest::newRow("a product the structure never brought back")
@@ -166,9 +175,9 @@ void TestReintegrationSearch::criteriaNarrowTheList()
         QCOMPARE(DM->Structures->IndexFieldNames(), QStringLiteral("RSOUNOM"));
     // Both edits of a criterion show the one choice.
     if (picks.first().startsWith(QLatin1String("eStructure")))
-        QCOMPARE(w->eStructureNom->text(),
-                 picks.first().contains(QLatin1String("S11")) ? QStringLiteral("Atelier Sud")
-                                                              : QStringLiteral("Chantier Nord"));
+        QCOMPARE(w->eStructureNom->text(), picks.first().contains(QLatin1String("S11"))
+                                               ? QStringLiteral("Atelier Sud")
+                                               : QStringLiteral("Chantier Nord"));
 
     // Escape in a lookup: any product again.
     if (picks.first().startsWith(QLatin1String("eProduit")) && picks.size() == 1) {

@@ -81,8 +81,8 @@ double Balance()
 QWidget *NewSalesDocument(const QString &Button, const QString &FormClass)
 {
     Operator::ClearMessages();
-    if (!Operator::Ribbon(QStringLiteral("Documents de vente"), Button) || !Operator::WaitForWindow(FormClass) ||
-        !Operator::ClickButton(QStringLiteral("Nouveau")))
+    if (!Operator::Ribbon(QStringLiteral("Documents de vente"), Button) ||
+        !Operator::WaitForWindow(FormClass) || !Operator::ClickButton(QStringLiteral("Nouveau")))
         return nullptr;
     Operator::Settle(100);
     return Operator::ActiveWindow();
@@ -178,9 +178,11 @@ void TestSalesChain::quoteTypedByKeys()
     Operator::Settle(100);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(NoMessages()));
 
-    m_quote = Operator::Value(QStringLiteral("SELECT MAX(ID) FROM DEVIS WHERE CLIENT=%1").arg(Customer)).toLongLong();
+    m_quote = Operator::Value(QStringLiteral("SELECT MAX(ID) FROM DEVIS WHERE CLIENT=%1").arg(Customer))
+                  .toLongLong();
     QVERIFY(m_quote != 0);
-    QCOMPARE(Lines(QStringLiteral("SELECT PRODUIT, QTE, PUHT, TVA FROM DETAILSDEVIS WHERE ID=%1 ORDER BY ITEM, LINE")
+    QCOMPARE(Lines(QStringLiteral(
+                       "SELECT PRODUIT, QTE, PUHT, TVA FROM DETAILSDEVIS WHERE ID=%1 ORDER BY ITEM, LINE")
                        .arg(m_quote)),
              (QStringList{"6;12;3.5;20", "4;10;3;10"}));
     QCOMPARE(Num(QStringLiteral("SELECT MHT FROM DEVIS WHERE ID=%1").arg(m_quote)), 72.0);
@@ -203,11 +205,13 @@ void TestSalesChain::quoteConvertedIntoOrder()
 
     m_order = Operator::Value(QStringLiteral("SELECT BCC FROM DC WHERE DEVIS=%1").arg(m_quote)).toLongLong();
     QVERIFY(m_order != 0);
-    QCOMPARE(Operator::Value(QStringLiteral("SELECT CLIENT FROM BCC WHERE CODE=%1").arg(m_order)).toInt(), Customer);
-    QCOMPARE(Lines(QStringLiteral("SELECT PRODUIT, QTE, PUHT, TVA, COALESCE(LIV, 0) FROM DETAILSBCC WHERE BC=%1 "
-                                  "ORDER BY ITEM, LINE")
-                       .arg(m_order)),
-             (QStringList{"6;12;3.5;20;0", "4;10;3;10;0"}));
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT CLIENT FROM BCC WHERE CODE=%1").arg(m_order)).toInt(),
+             Customer);
+    QCOMPARE(
+        Lines(QStringLiteral("SELECT PRODUIT, QTE, PUHT, TVA, COALESCE(LIV, 0) FROM DETAILSBCC WHERE BC=%1 "
+                             "ORDER BY ITEM, LINE")
+                  .arg(m_order)),
+        (QStringList{"6;12;3.5;20;0", "4;10;3;10;0"}));
     QCOMPARE(Num(QStringLiteral("SELECT MHT FROM BCC WHERE CODE=%1").arg(m_order)), 72.0);
     QCOMPARE(Num(QStringLiteral("SELECT TVA FROM BCC WHERE CODE=%1").arg(m_order)), 11.4);
     // An order moves no stock.
@@ -240,7 +244,8 @@ void TestSalesChain::orderDeliveredByNote()
     Operator::Settle(100);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(NoMessages()));
 
-    m_note = Operator::Value(QStringLiteral("SELECT MAX(CODE) FROM BL WHERE CLIENT=%1 AND COMPLEMENT=3").arg(Customer))
+    m_note = Operator::Value(
+                 QStringLiteral("SELECT MAX(CODE) FROM BL WHERE CLIENT=%1 AND COMPLEMENT=3").arg(Customer))
                  .toLongLong();
     QVERIFY(m_note != 0);
     // Each line refers to its order line: the order's code and minus the line's number.
@@ -249,8 +254,9 @@ void TestSalesChain::orderDeliveredByNote()
                                   "ORDER BY A.ITEM")
                        .arg(m_note)),
              (QStringList{"6;12;3.5;20;6", "4;10;3;10;4"}));
-    QCOMPARE(Lines(QStringLiteral("SELECT QTE, LIV FROM DETAILSBCC WHERE BC=%1 ORDER BY ITEM, LINE").arg(m_order)),
-             (QStringList{"12;12", "10;10"}));
+    QCOMPARE(
+        Lines(QStringLiteral("SELECT QTE, LIV FROM DETAILSBCC WHERE BC=%1 ORDER BY ITEM, LINE").arg(m_order)),
+        (QStringList{"12;12", "10;10"}));
     QCOMPARE(Num(QStringLiteral("SELECT MHT FROM BL WHERE CODE=%1").arg(m_note)), 72.0);
     QCOMPARE(Num(QStringLiteral("SELECT TVA FROM BL WHERE CODE=%1").arg(m_note)), 11.4);
     QCOMPARE(Stock(6), 108.0);
@@ -266,7 +272,8 @@ void TestSalesChain::lineTypedAndDeletedOnNote()
     QVERIFY(m_note);
     Operator::ClearMessages();
     QWidget *window = Operator::ActiveWindow();
-    QVERIFY(Operator::ShowTab(Operator::Child<QTabWidget>(QStringLiteral("CorpsBL"), window), QStringLiteral("Détails du bon")));
+    QVERIFY(Operator::ShowTab(Operator::Child<QTabWidget>(QStringLiteral("CorpsBL"), window),
+                              QStringLiteral("Détails du bon")));
     Operator::Key(Qt::Key_F4);
     Operator::Settle(50);
     QCOMPARE(Operator::Focus(), Operator::Child<QWidget>(QStringLiteral("rxRef"), window));
@@ -275,7 +282,8 @@ void TestSalesChain::lineTypedAndDeletedOnNote()
     Operator::Enter(QStringLiteral("3"));
     Operator::Settle(100);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(NoMessages()));
-    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM DETAILBL WHERE BL=%1").arg(m_note)).toInt(), 3);
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM DETAILBL WHERE BL=%1").arg(m_note)).toInt(),
+             3);
     QCOMPARE(Stock(5), 34.0);
     QCOMPARE(Num(QStringLiteral("SELECT MHT FROM BL WHERE CODE=%1").arg(m_note)), 78.0);
 
@@ -290,7 +298,8 @@ void TestSalesChain::lineTypedAndDeletedOnNote()
     QVERIFY(Operator::MainWindowActive());
     QCOMPARE(Operator::Messages(),
              QStringList{QStringLiteral("Êtes vous sûr de vouloir supprimer la ligne sélectionnée ?")});
-    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM DETAILBL WHERE BL=%1").arg(m_note)).toInt(), 2);
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM DETAILBL WHERE BL=%1").arg(m_note)).toInt(),
+             2);
     QCOMPARE(Stock(5), 36.0);
     QCOMPARE(Num(QStringLiteral("SELECT MHT FROM BL WHERE CODE=%1").arg(m_note)), 72.0);
 }
@@ -309,7 +318,8 @@ void TestSalesChain::noteConvertedIntoInvoice()
     QVERIFY(Operator::MainWindowActive());
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(NoMessages()));
 
-    m_invoice = Operator::Value(QStringLiteral("SELECT MAX(CODE) FROM BL WHERE CLIENT=%1 AND DETAIL=10").arg(Customer))
+    m_invoice = Operator::Value(
+                    QStringLiteral("SELECT MAX(CODE) FROM BL WHERE CLIENT=%1 AND DETAIL=10").arg(Customer))
                     .toLongLong();
     QVERIFY(m_invoice != 0);
     // Each line refers to its note line: the note's code and the line's number.
@@ -331,7 +341,8 @@ void TestSalesChain::noteConvertedIntoInvoice()
     auto *docs = Operator::Child<QTableWidget>(QStringLiteral("Docs"));
     QVERIFY(docs);
     QCOMPARE(docs->rowCount(), 1);
-    const QVariantList note = Operator::Rows(QStringLiteral("SELECT NUMERO, OPDATE FROM BL WHERE CODE=%1").arg(m_note)).value(0);
+    const QVariantList note =
+        Operator::Rows(QStringLiteral("SELECT NUMERO, OPDATE FROM BL WHERE CODE=%1").arg(m_note)).value(0);
     QStringList row;
     for (int c = 0; c < docs->columnCount(); ++c)
         row << docs->item(0, c)->text();
@@ -383,7 +394,8 @@ void TestSalesChain::invoicePaid()
     Operator::Settle(100);
     QVERIFY(Operator::MainWindowActive());
     QWidget *window = Operator::ActiveWindow();
-    QCOMPARE(Operator::Child<QLineEdit>(QStringLiteral("ePrincipal"), window)->text(), QStringLiteral("CL0002"));
+    QCOMPARE(Operator::Child<QLineEdit>(QStringLiteral("ePrincipal"), window)->text(),
+             QStringLiteral("CL0002"));
     Operator::Answer(QStringLiteral("détails de l'opération"), 6);
     QVERIFY(Operator::ClickButton(QStringLiteral("Valider")));
     Operator::Settle(100);
@@ -394,10 +406,11 @@ void TestSalesChain::invoicePaid()
     QVERIFY(asked.at(0).contains(QStringLiteral("aucun règlement associé à cette facture")));
     QVERIFY(asked.at(1).contains(QStringLiteral("détails de l'opération")));
 
-    const QStringList paid = Lines(QStringLiteral("SELECT R.CODE, R.RECU, D.DOCUMENT, D.MONTANT FROM REGLEMENT_C R "
-                                                  "JOIN DETAILS_C D ON D.CODE=R.CODE WHERE R.TIERS=%1 AND D.NUMERO=%2")
-                                       .arg(Customer)
-                                       .arg(m_invoice));
+    const QStringList paid =
+        Lines(QStringLiteral("SELECT R.CODE, R.RECU, D.DOCUMENT, D.MONTANT FROM REGLEMENT_C R "
+                             "JOIN DETAILS_C D ON D.CODE=R.CODE WHERE R.TIERS=%1 AND D.NUMERO=%2")
+                  .arg(Customer)
+                  .arg(m_invoice));
     QCOMPARE(paid.size(), 1);
     QCOMPARE(paid.first().section(QLatin1Char(';'), 1), QStringLiteral("83.4;4;83.4"));
     QCOMPARE(Balance(), 0.0);
@@ -407,8 +420,8 @@ void TestSalesChain::invoicePaid()
     QVERIFY(Operator::WaitForWindow(QStringLiteral("TRGC")));
     Operator::Settle(100);
     auto *list = Operator::Child<TProGrid>(QStringLiteral("ToutG"));
-    QVERIFY(list && list->DataSource()->DataSet()->Locate(QStringLiteral("CODE"),
-                                                          paid.first().section(QLatin1Char(';'), 0, 0).toLongLong()));
+    QVERIFY(list && list->DataSource()->DataSet()->Locate(
+                        QStringLiteral("CODE"), paid.first().section(QLatin1Char(';'), 0, 0).toLongLong()));
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(NoMessages()));
 }
 
@@ -427,9 +440,11 @@ void TestSalesChain::creditNoteFromInvoice()
     TypeCustomer(window);
     if (QTest::currentTestFailed())
         return;
-    QVERIFY(Operator::ShowTab(Operator::Child<QTabWidget>(QStringLiteral("Corps"), window), QStringLiteral("Ajouter des lignes")));
+    QVERIFY(Operator::ShowTab(Operator::Child<QTabWidget>(QStringLiteral("Corps"), window),
+                              QStringLiteral("Ajouter des lignes")));
     Operator::Settle(100);
-    auto *documents = Operator::Child<TProGrid>(QStringLiteral("UDetails"), Operator::Child<QWidget>(QStringLiteral("FTrouveBL"), window));
+    auto *documents = Operator::Child<TProGrid>(
+        QStringLiteral("UDetails"), Operator::Child<QWidget>(QStringLiteral("FTrouveBL"), window));
     QVERIFY(documents);
     QVERIFY(Operator::ClickRow(documents, QStringLiteral("BL"), m_invoice));
     auto *lines = Operator::Child<TProGrid>(QStringLiteral("GDetails"), window);
@@ -441,10 +456,12 @@ void TestSalesChain::creditNoteFromInvoice()
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(NoMessages()));
 
     const qint64 credit =
-        Operator::Value(QStringLiteral("SELECT MAX(CODE) FROM RL WHERE CLIENT=%1").arg(Customer)).toLongLong();
+        Operator::Value(QStringLiteral("SELECT MAX(CODE) FROM RL WHERE CLIENT=%1").arg(Customer))
+            .toLongLong();
     QVERIFY(credit != 0);
-    QCOMPARE(Lines(QStringLiteral("SELECT PRODUIT, QTE, PUHT, TVA, BL FROM DETAILSRL WHERE RL=%1").arg(credit)),
-             (QStringList{QStringLiteral("6;2;3.5;20;%1").arg(m_invoice)}));
+    QCOMPARE(
+        Lines(QStringLiteral("SELECT PRODUIT, QTE, PUHT, TVA, BL FROM DETAILSRL WHERE RL=%1").arg(credit)),
+        (QStringList{QStringLiteral("6;2;3.5;20;%1").arg(m_invoice)}));
     QCOMPARE(Num(QStringLiteral("SELECT MHT FROM RL WHERE CODE=%1").arg(credit)), 7.0);
     QCOMPARE(Num(QStringLiteral("SELECT TVA FROM RL WHERE CODE=%1").arg(credit)), 1.4);
     QCOMPARE(Stock(6), 110.0);
@@ -483,13 +500,15 @@ void TestSalesChain::invoiceLineWarnsOfReservations()
         return;
     // The Coca-Cola lines of this customer's invoices, the chain's included.
     const auto cocaLines = [] {
-        return Operator::Value(QStringLiteral("SELECT COUNT(*) FROM DETAILBL D JOIN BL B ON B.CODE=D.BL "
-                                              "WHERE B.CLIENT=%1 AND B.DETAIL BETWEEN 6 AND 10 AND D.PRODUIT=4")
-                                   .arg(Customer))
+        return Operator::Value(
+                   QStringLiteral("SELECT COUNT(*) FROM DETAILBL D JOIN BL B ON B.CODE=D.BL "
+                                  "WHERE B.CLIENT=%1 AND B.DETAIL BETWEEN 6 AND 10 AND D.PRODUIT=4")
+                       .arg(Customer))
             .toInt();
     };
     const int before = cocaLines();
-    const QString warning = QStringLiteral("il ne sera peut être pas possible d'honorer quelques réservations");
+    const QString warning =
+        QStringLiteral("il ne sera peut être pas possible d'honorer quelques réservations");
     const QString toOrder = QStringLiteral("Vous aurez à approvisionner vos stocks de %1 unité(s)")
                                 .arg(QLocale().toString(10 + reserved - stock, 'g', 12));
     for (const int answer : {7, 6}) {

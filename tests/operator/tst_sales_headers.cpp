@@ -86,7 +86,8 @@ int DocumentCode()
 
 QVariant Stored(const char *Field)
 {
-    return Operator::Value(QStringLiteral("SELECT %1 FROM BL WHERE CODE=%2").arg(QLatin1String(Field)).arg(DocumentCode()));
+    return Operator::Value(
+        QStringLiteral("SELECT %1 FROM BL WHERE CODE=%2").arg(QLatin1String(Field)).arg(DocumentCode()));
 }
 
 // The window of the ribbon's "Bon de livraison" or "Factures" on screen.
@@ -177,13 +178,15 @@ void TestSalesHeaders::initTestCase()
                                .arg(Depot)));
     // Another note and invoice of CL0001, to go to and come back from.
     for (const int complement : {3, 10})
-        QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, CLIENT, COMMERCIAL, "
-                                              "OPDATE) VALUES (%1, 700, %2, %3, 1001, 1, CURRENT_DATE - 1)")
-                                   .arg(9600 + complement)
-                                   .arg(complement)
-                                   .arg(complement == 10 ? 7 : 0)));
-    QVERIFY(Operator::Exec(QStringLiteral("UPDATE CLIENTS SET COMMERCIAL=%1, INFOS='Paie à 30 jours' WHERE CODE=1002")
-                               .arg(Delegate)));
+        QVERIFY(Operator::Exec(
+            QStringLiteral("INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, CLIENT, COMMERCIAL, "
+                           "OPDATE) VALUES (%1, 700, %2, %3, 1001, 1, CURRENT_DATE - 1)")
+                .arg(9600 + complement)
+                .arg(complement)
+                .arg(complement == 10 ? 7 : 0)));
+    QVERIFY(Operator::Exec(
+        QStringLiteral("UPDATE CLIENTS SET COMMERCIAL=%1, INFOS='Paie à 30 jours' WHERE CODE=1002")
+            .arg(Delegate)));
     Operator::ClearMessages();
 }
 
@@ -283,8 +286,10 @@ void TestSalesHeaders::delegateFollowsTheCustomer_data()
     QTest::addColumn<int>("delegate");          // stored ORIGINE (0: none)
     QTest::newRow("customer followed by a delegate") << false << QStringList{"CL0002"} << Delegate;
     QTest::newRow("customer without delegate") << false << QStringList{"CL0001"} << 0;
-    QTest::newRow("another customer typed: his delegate") << false << QStringList{"CL0001", "CL0002"} << Delegate;
-    QTest::newRow("another customer typed: no delegate left") << false << QStringList{"CL0002", "CL0001"} << 0;
+    QTest::newRow("another customer typed: his delegate")
+        << false << QStringList{"CL0001", "CL0002"} << Delegate;
+    QTest::newRow("another customer typed: no delegate left")
+        << false << QStringList{"CL0002", "CL0001"} << 0;
     QTest::newRow("invoices have none") << true << QStringList{"CL0002"} << 0;
 }
 
@@ -301,7 +306,8 @@ void TestSalesHeaders::delegateFollowsTheCustomer()
         QCOMPARE(Header()->Bdot->currentData().toInt(), delegate);
     TypeLine(QStringLiteral("COCA33"), QStringLiteral("1"), QStringLiteral("10"));
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
-    QCOMPARE(Operator::Value(QStringLiteral("SELECT COALESCE(ORIGINE, 0) FROM BL WHERE CODE=%1").arg(DocumentCode()))
+    QCOMPARE(Operator::Value(
+                 QStringLiteral("SELECT COALESCE(ORIGINE, 0) FROM BL WHERE CODE=%1").arg(DocumentCode()))
                  .toInt(),
              delegate);
 }
@@ -319,9 +325,10 @@ void TestSalesHeaders::invoiceOriginServesTypedLines()
     Choose(origin, origin->itemData(0).toInt());
     TypeLine(QStringLiteral("ORANGINA"), QStringLiteral("1"), QStringLiteral("10"));
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
-    QCOMPARE(Operator::Rows(QStringLiteral("SELECT PRODUIT, COALESCE(ORIGINE, 0) FROM DETAILBL WHERE BL=%1 ORDER BY "
-                                           "PRODUIT")
-                                .arg(DocumentCode())),
+    QCOMPARE(Operator::Rows(
+                 QStringLiteral("SELECT PRODUIT, COALESCE(ORIGINE, 0) FROM DETAILBL WHERE BL=%1 ORDER BY "
+                                "PRODUIT")
+                     .arg(DocumentCode())),
              (QList<QVariantList>{{4, Depot}, {5, 0}}));
 }
 
@@ -462,9 +469,12 @@ void TestSalesHeaders::paymentsTabByF7_data()
     QTest::addColumn<bool>("paid");   // a payment is allocated to it
     QTest::addColumn<bool>("opens");  // F7 shows the payments
     QTest::addColumn<bool>("offers"); // the offer to enter one is asked
-    QTest::newRow("note being typed") << int(NoteKind) << 2 << "Règlements" << false << false << false << false;
-    QTest::newRow("note without payment") << int(NoteKind) << 2 << "Règlements" << true << false << false << true;
-    QTest::newRow("note with a payment") << int(NoteKind) << 2 << "Règlements" << true << true << true << false;
+    QTest::newRow("note being typed")
+        << int(NoteKind) << 2 << "Règlements" << false << false << false << false;
+    QTest::newRow("note without payment")
+        << int(NoteKind) << 2 << "Règlements" << true << false << false << true;
+    QTest::newRow("note with a payment")
+        << int(NoteKind) << 2 << "Règlements" << true << true << true << false;
     QTest::newRow("invoice with a payment")
         << int(InvoiceKind) << 4 << "Règlements" << true << true << true << false;
     QTest::newRow("invoice without payment")
@@ -472,8 +482,10 @@ void TestSalesHeaders::paymentsTabByF7_data()
     // Payments of the note's kind do not settle the invoice.
     QTest::newRow("invoice, another kind's payment")
         << int(InvoiceKind) << 2 << "Règlements" << true << true << false << true;
-    QTest::newRow("order with an advance") << int(OrderKind) << 1 << "Avances" << true << true << true << false;
-    QTest::newRow("order without advance") << int(OrderKind) << 1 << "Avances" << true << false << false << true;
+    QTest::newRow("order with an advance")
+        << int(OrderKind) << 1 << "Avances" << true << true << true << false;
+    QTest::newRow("order without advance")
+        << int(OrderKind) << 1 << "Avances" << true << false << false << true;
 }
 
 // F7 switches a sales document to its payments tab ("Règlements", "Avances" of orders) only on a
@@ -493,23 +505,27 @@ void TestSalesHeaders::paymentsTabByF7()
     const int key = 9700 + row, number = 800 + row;
     if (stored) {
         if (kind == OrderKind) {
-            QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO BCC (CODE, NUMERO, CLIENT, COMMERCIAL, OPDATE, PFX) "
-                                                  "VALUES (%1, %2, 1002, 1, CURRENT_DATE, 0)")
-                                       .arg(key)
-                                       .arg(number)));
-            QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO DETAILSBCC (BC, LINE, ITEM, PRODUIT, QTE, MQX, PUHT, "
-                                                  "MPRIX, TVA) VALUES (%1, 1, 1, 4, 1, 1, 100, 1, 0)")
-                                       .arg(key)));
+            QVERIFY(Operator::Exec(
+                QStringLiteral("INSERT INTO BCC (CODE, NUMERO, CLIENT, COMMERCIAL, OPDATE, PFX) "
+                               "VALUES (%1, %2, 1002, 1, CURRENT_DATE, 0)")
+                    .arg(key)
+                    .arg(number)));
+            QVERIFY(Operator::Exec(
+                QStringLiteral("INSERT INTO DETAILSBCC (BC, LINE, ITEM, PRODUIT, QTE, MQX, PUHT, "
+                               "MPRIX, TVA) VALUES (%1, 1, 1, 4, 1, 1, 100, 1, 0)")
+                    .arg(key)));
         } else {
-            QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, CLIENT, COMMERCIAL, "
-                                                  "OPDATE) VALUES (%1, %2, %3, %4, 1002, 1, CURRENT_DATE)")
-                                       .arg(key)
-                                       .arg(number)
-                                       .arg(kind == InvoiceKind ? 10 : 3)
-                                       .arg(kind == InvoiceKind ? 7 : 0)));
-            QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO DETAILBL (BL, NAUTO, ITEM, PRODUIT, QTE, MQX, PUHT, MPRIX, "
-                                                  "TVA) VALUES (%1, 1, 1, 4, 1, 1, 100, 1, 0)")
-                                       .arg(key)));
+            QVERIFY(Operator::Exec(
+                QStringLiteral("INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, CLIENT, COMMERCIAL, "
+                               "OPDATE) VALUES (%1, %2, %3, %4, 1002, 1, CURRENT_DATE)")
+                    .arg(key)
+                    .arg(number)
+                    .arg(kind == InvoiceKind ? 10 : 3)
+                    .arg(kind == InvoiceKind ? 7 : 0)));
+            QVERIFY(Operator::Exec(
+                QStringLiteral("INSERT INTO DETAILBL (BL, NAUTO, ITEM, PRODUIT, QTE, MQX, PUHT, MPRIX, "
+                               "TVA) VALUES (%1, 1, 1, 4, 1, 1, 100, 1, 0)")
+                    .arg(key)));
         }
     }
     if (paid) {
@@ -523,7 +539,7 @@ void TestSalesHeaders::paymentsTabByF7()
                                    .arg(paymentKind)));
     }
     Operator::ClearMessages();
-    const QString cls = kind == OrderKind ? QStringLiteral("TBCCF")
+    const QString cls = kind == OrderKind     ? QStringLiteral("TBCCF")
                         : kind == InvoiceKind ? QStringLiteral("TFactureF")
                                               : QStringLiteral("TBLF");
     SalesSteps::OpenSalesWindow(kind == OrderKind     ? QStringLiteral("Bon de commande")
@@ -609,16 +625,19 @@ void TestSalesHeaders::instalmentsTypedByEnter()
         QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
     }
     QCOMPARE(Operator::Focus(), static_cast<QWidget *>(number));
-    QCOMPARE(Operator::Rows(QStringLiteral("SELECT ECHEANCE, MONTANT FROM ECHEANCES WHERE DOCUMENT=%1 ORDER BY "
-                                           "ECHEANCE")
-                                .arg(code)),
-             (QList<QVariantList>{{1, 60.0}, {2, 40.5}}));
+    QCOMPARE(
+        Operator::Rows(QStringLiteral("SELECT ECHEANCE, MONTANT FROM ECHEANCES WHERE DOCUMENT=%1 ORDER BY "
+                                      "ECHEANCE")
+                           .arg(code)),
+        (QList<QVariantList>{{1, 60.0}, {2, 40.5}}));
     // Read again: the row offered after the last one is not kept.
     QVERIFY(Operator::ShowTab(w->Corps, w->Corps->tabText(0)));
     QVERIFY(Operator::ShowTab(w->Corps, w->Corps->tabText(w->Corps->indexOf(page))));
     Operator::Settle(100);
     QCOMPARE(page->Echeances->RecordCount(), 2);
-    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM ECHEANCES WHERE DOCUMENT=%1").arg(code)).toInt(), 2);
+    QCOMPARE(
+        Operator::Value(QStringLiteral("SELECT COUNT(*) FROM ECHEANCES WHERE DOCUMENT=%1").arg(code)).toInt(),
+        2);
 }
 
 void TestSalesHeaders::tariffFollowsRights_data()
@@ -639,8 +658,10 @@ void TestSalesHeaders::tariffFollowsRights()
     QFETCH(bool, enabled);
     // The delivery notes (507: fifth word, bit 6) beside the rights of the row.
     QVERIFY(Operator::Exec(
-        QStringLiteral("UPDATE COMMERCIAUX SET V1=%1, V5=BIN_OR(COALESCE(V5, 0), 64) WHERE CODE=2").arg(rights)));
-    QVERIFY(Operator::ChangeUser(user, user.startsWith(QLatin1String("Lucas")) ? QStringLiteral("LUCAS") : QString()));
+        QStringLiteral("UPDATE COMMERCIAUX SET V1=%1, V5=BIN_OR(COALESCE(V5, 0), 64) WHERE CODE=2")
+            .arg(rights)));
+    QVERIFY(Operator::ChangeUser(user, user.startsWith(QLatin1String("Lucas")) ? QStringLiteral("LUCAS")
+                                                                               : QString()));
     OpenEditor(false);
     SalesSteps::BeginDocument(QStringLiteral("CL0002"));
     auto *w = qobject_cast<TBLF *>(Editor());
@@ -656,11 +677,12 @@ void TestSalesHeaders::retentionRefusedOnALockedInvoice()
 {
     const int code = 9700;
     // The invoices (514: fifth word, bit 14) for the waiter, whose documents lock at once.
-    QVERIFY(Operator::Exec(
-        QStringLiteral("UPDATE COMMERCIAUX SET BLOCAGE_BL=0, V5=BIN_OR(COALESCE(V5, 0), 8192) WHERE CODE=2")));
-    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, CLIENT, COMMERCIAL, "
-                                          "OPDATE) VALUES (%1, %1, 10, 7, 1002, 2, CURRENT_DATE)")
-                               .arg(code)));
+    QVERIFY(Operator::Exec(QStringLiteral(
+        "UPDATE COMMERCIAUX SET BLOCAGE_BL=0, V5=BIN_OR(COALESCE(V5, 0), 8192) WHERE CODE=2")));
+    QVERIFY(
+        Operator::Exec(QStringLiteral("INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, CLIENT, COMMERCIAL, "
+                                      "OPDATE) VALUES (%1, %1, 10, 7, 1002, 2, CURRENT_DATE)")
+                           .arg(code)));
     QVERIFY(Operator::ChangeUser(QStringLiteral("Lucas (serveur)"), QStringLiteral("LUCAS")));
     OpenEditor(true);
     auto *w = qobject_cast<TFactureF *>(Editor());
@@ -688,7 +710,9 @@ void TestSalesHeaders::retentionRefusedOnALockedInvoice()
     Operator::Settle(100);
     QVERIFY(!*asked);
     QCOMPARE(Operator::Messages(), QStringList{QStringLiteral("Modification impossible.")});
-    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM RETENUEGARANTIE WHERE BL=%1").arg(code)).toInt(), 0);
+    QCOMPARE(
+        Operator::Value(QStringLiteral("SELECT COUNT(*) FROM RETENUEGARANTIE WHERE BL=%1").arg(code)).toInt(),
+        0);
 }
 
 OPERATOR_TEST_MAIN(TestSalesHeaders)

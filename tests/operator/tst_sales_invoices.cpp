@@ -60,8 +60,9 @@ void TestSalesInvoices::initTestCase()
     QVERIFY(Operator::SignIn());
     QVERIFY(Operator::MainWindowActive());
     // A service for the service invoices.
-    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA, TIC, UTIC, PRIX, LIV, "
-                                          "MPRIXLIV) VALUES (931, 'SRV-01', 'Installation', 0, 20, 0, 1, 0, 1, 1)")));
+    QVERIFY(Operator::Exec(
+        QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA, TIC, UTIC, PRIX, LIV, "
+                       "MPRIXLIV) VALUES (931, 'SRV-01', 'Installation', 0, 20, 0, 1, 0, 1, 1)")));
 }
 
 void TestSalesInvoices::eachNatureTypedByKeyboard_data()
@@ -105,7 +106,8 @@ void TestSalesInvoices::eachNatureTypedByKeyboard()
     if (w->NatureFacture) {
         // The nature picked in its list with the arrows.
         QVERIFY(Operator::FocusOn(w->NatureFacture));
-        for (int i = 0; i < 2 * w->NatureFacture->count() && w->NatureFacture->currentData().toInt() != nature; ++i)
+        for (int i = 0;
+             i < 2 * w->NatureFacture->count() && w->NatureFacture->currentData().toInt() != nature; ++i)
             Operator::Key(i < w->NatureFacture->count() ? Qt::Key_Down : Qt::Key_Up);
         QCOMPARE(w->NatureFacture->currentData().toInt(), nature);
     }
@@ -130,12 +132,15 @@ void TestSalesInvoices::eachNatureTypedByKeyboard()
     Operator::Settle(100);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
     const int code = F(w->Data->BL, "CODE")->AsInteger();
-    QCOMPARE(Operator::Value(QStringLiteral("SELECT DETAIL FROM BL WHERE CODE=%1").arg(code)).toInt(), nature);
-    QCOMPARE(Operator::Value(QStringLiteral("SELECT NUMERO FROM BL WHERE CODE=%1").arg(code)).toInt(), proposed);
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT DETAIL FROM BL WHERE CODE=%1").arg(code)).toInt(),
+             nature);
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT NUMERO FROM BL WHERE CODE=%1").arg(code)).toInt(),
+             proposed);
     QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM DETAILBL WHERE BL=%1").arg(code)).toInt(),
              typedLines ? 1 : 0);
     if (typedLines)
-        QCOMPARE(Operator::Value(QStringLiteral("SELECT MHT FROM BL WHERE CODE=%1").arg(code)).toDouble(), 80.0);
+        QCOMPARE(Operator::Value(QStringLiteral("SELECT MHT FROM BL WHERE CODE=%1").arg(code)).toDouble(),
+                 80.0);
 }
 
 // Ctrl + keypad "-" on a new invoice asks whether to abandon it: "Non" keeps it, "Oui" drops

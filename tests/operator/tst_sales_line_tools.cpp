@@ -72,8 +72,9 @@ QStringList Lines(int Code)
 {
     QStringList out;
     for (const QVariantList &r : Operator::Rows(
-             QStringLiteral("SELECT PRODUIT, QTE, PUHT FROM DETAILBL WHERE BL=%1 AND PRODUIT NOT IN (0, 2147483647) "
-                            "ORDER BY NAUTO")
+             QStringLiteral(
+                 "SELECT PRODUIT, QTE, PUHT FROM DETAILBL WHERE BL=%1 AND PRODUIT NOT IN (0, 2147483647) "
+                 "ORDER BY NAUTO")
                  .arg(Code)))
         out << QStringLiteral("%1:%2@%3").arg(r[0].toInt()).arg(r[1].toDouble()).arg(r[2].toDouble());
     return out;
@@ -176,35 +177,40 @@ void TestSalesLineTools::initTestCase()
     // Tariff 2 prices COCA33 at 12,50 excluding tax; CL0003 is on a fixed price grid. Kit 940
     // with recipes 1 (2 COCA33, 1 ORANGINA) and 2 (3 BIERE25), a service, a syrup, and invoice
     // 900 of CL0002 with the kit (recipe 1) on line 1 and a plain COCA33 on line 2.
-    for (const QString &sql : {
-             QStringLiteral("UPDATE TPRIX SET NATURE=1 WHERE CODE=2"),
-             QStringLiteral("INSERT INTO PRIXPRODUITS (PRODUIT, TARIF, NATURE, VALEUR) VALUES (4, 2, 1, 12.5)"),
-             QStringLiteral("UPDATE CLIENTS SET GRILLE=1 WHERE CODE=1003"),
-             QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA, TIC, UTIC, PRIX, LIV, MPRIXLIV) "
-                            "VALUES (%1, 'KIT-01', 'Coffret café', 4, 20, 0, 1, 0, 1, 1)")
-                 .arg(Kit),
-             QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA, TIC, UTIC, PRIX, LIV, MPRIXLIV) "
-                            "VALUES (%1, 'SRV-01', 'Installation', 0, 20, 0, 1, 0, 1, 1)")
-                 .arg(Service),
-             QStringLiteral("INSERT INTO LESFORMULES (PC, NUM, DESCRIPTION) VALUES (%1, 1, 'Classique')").arg(Kit),
-             QStringLiteral("INSERT INTO LESFORMULES (PC, NUM, DESCRIPTION) VALUES (%1, 2, 'Thé')").arg(Kit),
-             QStringLiteral("INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE) VALUES (%1, 1, 1, 4, 2)").arg(Kit),
-             QStringLiteral("INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE) VALUES (%1, 1, 2, 5, 1)").arg(Kit),
-             QStringLiteral("INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE) VALUES (%1, 2, 1, 6, 3)").arg(Kit),
-             QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA, PRIX) "
-                            "VALUES (%1, 'SIROP', 'Sirop de grenadine', 1, 10, 2)")
-                 .arg(Syrup),
-             QStringLiteral("INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, CLIENT, COMMERCIAL, OPDATE) "
-                            "VALUES (%1, %2, 10, 7, 1002, 1, CURRENT_DATE)")
-                 .arg(KitInvoice)
-                 .arg(KitInvoiceNumber),
-             QStringLiteral("INSERT INTO DETAILBL (BL, NAUTO, ITEM, PRODUIT, NOMENCLATURE, QTE, MQX, PUHT, MPRIX, TVA) "
-                            "VALUES (%1, 1, 1, %2, 1, 2, 1, 100, 1, 20)")
-                 .arg(KitInvoice)
-                 .arg(Kit),
-             QStringLiteral("INSERT INTO DETAILBL (BL, NAUTO, ITEM, PRODUIT, QTE, MQX, PUHT, MPRIX, TVA) "
-                            "VALUES (%1, 2, 2, 4, 1, 1, 10, 1, 10)")
-                 .arg(KitInvoice)})
+    for (const QString &sql :
+         {QStringLiteral("UPDATE TPRIX SET NATURE=1 WHERE CODE=2"),
+          QStringLiteral("INSERT INTO PRIXPRODUITS (PRODUIT, TARIF, NATURE, VALEUR) VALUES (4, 2, 1, 12.5)"),
+          QStringLiteral("UPDATE CLIENTS SET GRILLE=1 WHERE CODE=1003"),
+          QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA, TIC, UTIC, PRIX, LIV, MPRIXLIV) "
+                         "VALUES (%1, 'KIT-01', 'Coffret café', 4, 20, 0, 1, 0, 1, 1)")
+              .arg(Kit),
+          QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA, TIC, UTIC, PRIX, LIV, MPRIXLIV) "
+                         "VALUES (%1, 'SRV-01', 'Installation', 0, 20, 0, 1, 0, 1, 1)")
+              .arg(Service),
+          QStringLiteral("INSERT INTO LESFORMULES (PC, NUM, DESCRIPTION) VALUES (%1, 1, 'Classique')")
+              .arg(Kit),
+          QStringLiteral("INSERT INTO LESFORMULES (PC, NUM, DESCRIPTION) VALUES (%1, 2, 'Thé')").arg(Kit),
+          QStringLiteral("INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE) VALUES (%1, 1, 1, 4, 2)")
+              .arg(Kit),
+          QStringLiteral("INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE) VALUES (%1, 1, 2, 5, 1)")
+              .arg(Kit),
+          QStringLiteral("INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE) VALUES (%1, 2, 1, 6, 3)")
+              .arg(Kit),
+          QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA, PRIX) "
+                         "VALUES (%1, 'SIROP', 'Sirop de grenadine', 1, 10, 2)")
+              .arg(Syrup),
+          QStringLiteral("INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, CLIENT, COMMERCIAL, OPDATE) "
+                         "VALUES (%1, %2, 10, 7, 1002, 1, CURRENT_DATE)")
+              .arg(KitInvoice)
+              .arg(KitInvoiceNumber),
+          QStringLiteral(
+              "INSERT INTO DETAILBL (BL, NAUTO, ITEM, PRODUIT, NOMENCLATURE, QTE, MQX, PUHT, MPRIX, TVA) "
+              "VALUES (%1, 1, 1, %2, 1, 2, 1, 100, 1, 20)")
+              .arg(KitInvoice)
+              .arg(Kit),
+          QStringLiteral("INSERT INTO DETAILBL (BL, NAUTO, ITEM, PRODUIT, QTE, MQX, PUHT, MPRIX, TVA) "
+                         "VALUES (%1, 2, 2, 4, 1, 1, 10, 1, 10)")
+              .arg(KitInvoice)})
         QVERIFY2(Operator::Exec(sql), qPrintable(sql));
     QVERIFY(Operator::SignIn());
     QVERIFY(Operator::MainWindowActive());
@@ -218,11 +224,15 @@ void TestSalesLineTools::tariffListPricesTheLine_data()
     QTest::addColumn<QString>("customer");
     QTest::addColumn<QString>("shown"); // the price edit after "Appliquer ce prix"
     QTest::addColumn<double>("stored"); // PUHT of the line; < 0: the price is not taken
-    QTest::newRow("note, excluding tax") << false << false << "CL0001" << "12,50" << 12.5;
-    QTest::newRow("note, with tax") << false << true << "CL0001" << "13,75" << 12.5;
-    QTest::newRow("invoice, excluding tax") << true << false << "CL0001" << "12,50" << 12.5;
+    QTest::newRow("note, excluding tax") << false << false << "CL0001"
+                                         << "12,50" << 12.5;
+    QTest::newRow("note, with tax") << false << true << "CL0001"
+                                    << "13,75" << 12.5;
+    QTest::newRow("invoice, excluding tax") << true << false << "CL0001"
+                                            << "12,50" << 12.5;
     // A customer on a fixed price grid keeps the proposed price.
-    QTest::newRow("customer on a grid") << false << false << "CL0003" << "" << -1.0;
+    QTest::newRow("customer on a grid") << false << false << "CL0003"
+                                        << "" << -1.0;
 }
 
 // F3 on the entry row shows the tariffs of the product searched; "Appliquer ce prix" puts the
@@ -293,8 +303,10 @@ void TestSalesLineTools::barcodeSearch_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("chosen"); // the reference chosen, empty: none
-    QTest::newRow("known code") << "3760123450058" << "ORANGINA";
-    QTest::newRow("unknown code") << "000111" << "";
+    QTest::newRow("known code") << "3760123450058"
+                                << "ORANGINA";
+    QTest::newRow("unknown code") << "000111"
+                                  << "";
 }
 
 // "Code à barres" chosen under "...": the code typed on the entry row and Enter chooses its
@@ -402,19 +414,30 @@ void TestSalesLineTools::f2OpensANewProductCard()
 
 void TestSalesLineTools::compositionTypedByKeys_data()
 {
-    QTest::addColumn<int>("row"); // the component typed on: a product code, or 0 for the new row
+    QTest::addColumn<int>("row");     // the component typed on: a product code, or 0 for the new row
     QTest::addColumn<QString>("ref"); // the reference searched on the new row
     QTest::addColumn<QString>("qty");
     QTest::addColumn<int>("answer");    // to "Le produit inséré existe déja..."
     QTest::addColumn<QString>("after"); // the composition stored afterwards, empty: unchanged
     QTest::addColumn<QString>("refusal");
-    QTest::newRow("quantity changed") << 4 << "" << "3" << 0 << "4:3 5:1" << "";
-    QTest::newRow("zero confirms nothing") << 4 << "" << "0" << 0 << "" << "";
-    QTest::newRow("new component") << 0 << "BIERE25" << "4" << 0 << "4:3 5:1 6:4" << "";
-    QTest::newRow("present again, updated") << 0 << "COCA33" << "5" << 6 << "4:5 5:1 6:4" << "";
-    QTest::newRow("present again, declined") << 0 << "COCA33" << "6" << 7 << "" << "";
-    QTest::newRow("a service is no component")
-        << 0 << "SRV-01" << "1" << 0 << "" << "Option non implémentée Impossible d'insérer";
+    QTest::newRow("quantity changed") << 4 << ""
+                                      << "3" << 0 << "4:3 5:1"
+                                      << "";
+    QTest::newRow("zero confirms nothing") << 4 << ""
+                                           << "0" << 0 << ""
+                                           << "";
+    QTest::newRow("new component") << 0 << "BIERE25"
+                                   << "4" << 0 << "4:3 5:1 6:4"
+                                   << "";
+    QTest::newRow("present again, updated") << 0 << "COCA33"
+                                            << "5" << 6 << "4:5 5:1 6:4"
+                                            << "";
+    QTest::newRow("present again, declined") << 0 << "COCA33"
+                                             << "6" << 7 << ""
+                                             << "";
+    QTest::newRow("a service is no component") << 0 << "SRV-01"
+                                               << "1" << 0 << ""
+                                               << "Option non implémentée Impossible d'insérer";
 }
 
 // The kit line's "Nomenclature": a component's quantity typed over it, or a component searched
@@ -500,7 +523,8 @@ void TestSalesLineTools::componentListDropsUnderTheRow()
     Operator::Enter(QStringLiteral("2"));
     Operator::Settle(100);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
-    QVERIFY2(Composition(KitInvoice, 1).endsWith(QStringLiteral(" %1:2").arg(Syrup)), qPrintable(Composition(KitInvoice, 1)));
+    QVERIFY2(Composition(KitInvoice, 1).endsWith(QStringLiteral(" %1:2").arg(Syrup)),
+             qPrintable(Composition(KitInvoice, 1)));
 }
 
 // "Supprime cette ligne" takes a component away after its question; the last component stays
@@ -521,7 +545,8 @@ void TestSalesLineTools::lastComponentKept()
         Operator::Settle(100);
         QCOMPARE(Composition(KitInvoice, 1), parts.mid(0, i ? i : 1).join(QLatin1Char(' ')));
         if (!i)
-            QVERIFY2(Operator::Messages().value(Operator::Messages().size() - 1)
+            QVERIFY2(Operator::Messages()
+                         .value(Operator::Messages().size() - 1)
                          .startsWith(QStringLiteral("Impossible de supprimer cette ligne.")),
                      qPrintable(Shown()));
     }

@@ -119,11 +119,12 @@ void TestSalesLots::initTestCase()
     QVERIFY(Operator::Exec(QStringLiteral("UPDATE PARAMS SET LOT = 5, EXTENSIONLOT = 'Calibre'")));
     for (const auto &[lot, numero, extension, expiry] :
          {std::tuple{1, "M-001", "A", "2027-12-31"}, std::tuple{2, "M-002", "B", "2028-06-30"}})
-        QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO LOTS (PRODUIT, LOT, NUMERO, NATURE, EXTENSION, EXPDATE) "
-                                              "VALUES (%1, %2, '%3', 0, '%4', '%5')")
-                                   .arg(Honey)
-                                   .arg(lot)
-                                   .arg(QLatin1String(numero), QLatin1String(extension), QLatin1String(expiry))));
+        QVERIFY(Operator::Exec(
+            QStringLiteral("INSERT INTO LOTS (PRODUIT, LOT, NUMERO, NATURE, EXTENSION, EXPDATE) "
+                           "VALUES (%1, %2, '%3', 0, '%4', '%5')")
+                .arg(Honey)
+                .arg(lot)
+                .arg(QLatin1String(numero), QLatin1String(extension), QLatin1String(expiry))));
     // Received as the stock documents receive goods: 30 of M-001 and 6 of M-002 in the main
     // stock, 5 more of M-002 at the depot.
     for (const auto &[lot, place, quantity] :
@@ -399,7 +400,8 @@ void TestSalesLots::invoiceAsksItsLot()
     QVERIFY(asked);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Messages()));
     QCOMPARE(listed, offered);
-    QCOMPARE(columns, QStringLiteral("N° du lot=M-001|Calibre=A|Date de péremption=31/12/2027|Stock=|Stock converti="));
+    QCOMPARE(columns, QStringLiteral(
+                          "N° du lot=M-001|Calibre=A|Date de péremption=31/12/2027|Stock=|Stock converti="));
 
     const QList<QVariantList> lines =
         Operator::Rows(QStringLiteral("SELECT LOT, QTE FROM DETAILBL WHERE BL=%1 AND PRODUIT=%2")
@@ -510,11 +512,21 @@ void TestSalesLots::leftFromTheQuantity_data()
     QTest::addColumn<QString>("product");
     QTest::addColumn<bool>("saved");
     QTest::addColumn<QString>("back"); // the control Left reaches
-    QTest::newRow("note, product by lot") << "Bon de livraison" << "TBLF" << "MIEL" << false << "eLOT";
-    QTest::newRow("note, another product") << "Bon de livraison" << "TBLF" << "COCA33" << false << "rxD";
-    QTest::newRow("note, saved line") << "Bon de livraison" << "TBLF" << "COCA33" << true << "InfosEdit";
-    QTest::newRow("invoice, saved line") << "Factures" << "TFactureF" << "COCA33" << true << "InfosEdit";
-    QTest::newRow("order, saved line") << "Bon de commande" << "TBCCF" << "COCA33" << true << "InfosEdit";
+    QTest::newRow("note, product by lot") << "Bon de livraison"
+                                          << "TBLF"
+                                          << "MIEL" << false << "eLOT";
+    QTest::newRow("note, another product") << "Bon de livraison"
+                                           << "TBLF"
+                                           << "COCA33" << false << "rxD";
+    QTest::newRow("note, saved line") << "Bon de livraison"
+                                      << "TBLF"
+                                      << "COCA33" << true << "InfosEdit";
+    QTest::newRow("invoice, saved line") << "Factures"
+                                         << "TFactureF"
+                                         << "COCA33" << true << "InfosEdit";
+    QTest::newRow("order, saved line") << "Bon de commande"
+                                       << "TBCCF"
+                                       << "COCA33" << true << "InfosEdit";
 }
 
 void TestSalesLots::leftFromTheQuantity()
@@ -559,8 +571,12 @@ void TestSalesLots::designationAndLastPriceOnOrdersAndQuotes_data()
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("form");
     QTest::addColumn<QString>("lines"); // the lines' table and the column of their document
-    QTest::newRow("order") << "Bon de commande" << "TBCCF" << "DETAILSBCC WHERE BC";
-    QTest::newRow("quote") << "Devis et Proformas" << "TFDevis" << "DETAILSDEVIS WHERE ID";
+    QTest::newRow("order") << "Bon de commande"
+                           << "TBCCF"
+                           << "DETAILSBCC WHERE BC";
+    QTest::newRow("quote") << "Devis et Proformas"
+                           << "TFDevis"
+                           << "DETAILSDEVIS WHERE ID";
 }
 
 void TestSalesLots::designationAndLastPriceOnOrdersAndQuotes()
@@ -582,7 +598,8 @@ void TestSalesLots::designationAndLastPriceOnOrdersAndQuotes()
     Operator::Key(Qt::Key_F4);
     Operator::Enter(QStringLiteral("MIEL"));
     Operator::Settle(50);
-    QCOMPARE(Operator::MainWindow()->InfoPanel->text(), QStringLiteral("DPV : ") + QLocale().toString(7.5, 'f', 2));
+    QCOMPARE(Operator::MainWindow()->InfoPanel->text(),
+             QStringLiteral("DPV : ") + QLocale().toString(7.5, 'f', 2));
     Operator::Key(Qt::Key_Escape);
     Operator::Settle(50);
     QCOMPARE(Operator::MainWindow()->InfoPanel->text(), QString());
@@ -601,7 +618,8 @@ void TestSalesLots::designationAndLastPriceOnOrdersAndQuotes()
     Operator::Key(Qt::Key_Up);
     Operator::Settle(100);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Messages()));
-    QCOMPARE(Operator::Value(QStringLiteral("SELECT INFOS FROM %1=%2 AND PRODUIT=4").arg(lines).arg(code)).toString(),
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT INFOS FROM %1=%2 AND PRODUIT=4").arg(lines).arg(code))
+                 .toString(),
              QStringLiteral("Coca-Cola 33 cl, bouteille verre"));
     QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->InfosEdit));
     QCOMPARE(w->InfosEdit->text(), QStringLiteral("Coca-Cola 33 cl, bouteille verre"));

@@ -93,7 +93,8 @@ void TestSalesNote::newNoteTypedAndPrinted()
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
 
     const int code = Note()->Data->BL->FieldByName(QStringLiteral("CODE"))->AsInteger();
-    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM DETAILBL WHERE BL=%1").arg(code)).toInt(), 2);
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM DETAILBL WHERE BL=%1").arg(code)).toInt(),
+             2);
     QCOMPARE(Operator::Value(QStringLiteral("SELECT MHT FROM BL WHERE CODE=%1").arg(code)).toDouble(), 57.5);
     QCOMPARE(Note()->TotalHT->text(), QLocale().toString(57.5, 'f', 2));
 
@@ -106,12 +107,15 @@ void TestSalesNote::newNoteTypedAndPrinted()
     const QStringList pdfs = Operator::Printed();
     QCOMPARE(pdfs.size(), 1);
     const QString text = Operator::PrintedText(pdfs.first());
-    const int numero = Operator::Value(QStringLiteral("SELECT NUMERO FROM BL WHERE CODE=%1").arg(code)).toInt();
-    QVERIFY2(text.contains(QStringLiteral("Bon de livraison N° %1/%2").arg(numero).arg(QDate::currentDate().year())),
+    const int numero =
+        Operator::Value(QStringLiteral("SELECT NUMERO FROM BL WHERE CODE=%1").arg(code)).toInt();
+    QVERIFY2(text.contains(
+                 QStringLiteral("Bon de livraison N° %1/%2").arg(numero).arg(QDate::currentDate().year())),
              qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("Coca-Cola 33 cl")) && text.contains(QStringLiteral("ORANGINA")),
              qPrintable(text));
-    const double ttc = Operator::Value(QStringLiteral("SELECT MHT + TVA FROM BL WHERE CODE=%1").arg(code)).toDouble();
+    const double ttc =
+        Operator::Value(QStringLiteral("SELECT MHT + TVA FROM BL WHERE CODE=%1").arg(code)).toDouble();
     QVERIFY(ttc > 57.5);
     QVERIFY2(text.contains(QStringLiteral("Total TTC")), qPrintable(text));
     QVERIFY2(text.contains(QString::number(ttc, 'f', 2)) ||
@@ -137,17 +141,22 @@ void TestSalesNote::deleteAsksOnceAndRemovesEverything()
         BeginNote(QStringLiteral("CL0002"));
         TypeLine(QStringLiteral("COCA33"), QStringLiteral("1"), QStringLiteral("5"));
         code = Note()->Data->BL->FieldByName(QStringLiteral("CODE"))->AsInteger();
-        QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM DETAILBL WHERE BL=%1").arg(code)).toInt(), 1);
+        QCOMPARE(
+            Operator::Value(QStringLiteral("SELECT COUNT(*) FROM DETAILBL WHERE BL=%1").arg(code)).toInt(),
+            1);
     }
     Operator::ClearMessages();
     Operator::Answer(QStringLiteral("supprimer ce document"), answer);
     Operator::MainWindowActive();
     Operator::Key(Qt::Key_Minus, Qt::ControlModifier | Qt::KeypadModifier);
     Operator::Settle(100);
-    QCOMPARE(Operator::Messages(), QStringList{QStringLiteral("Êtes vous sûr de vouloir supprimer ce document ?")});
+    QCOMPARE(Operator::Messages(),
+             QStringList{QStringLiteral("Êtes vous sûr de vouloir supprimer ce document ?")});
     const int left = answer == 6 ? 0 : 1;
-    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM DETAILBL WHERE BL=%1").arg(code)).toInt(), left);
-    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM BL WHERE CODE=%1").arg(code)).toInt(), left);
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM DETAILBL WHERE BL=%1").arg(code)).toInt(),
+             left);
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM BL WHERE CODE=%1").arg(code)).toInt(),
+             left);
 }
 
 // "Nouveau" leaves the keys in the number edit; F4 pressed right then goes to the entry row, so
@@ -183,7 +192,8 @@ void TestSalesNote::lineTypedRightAfterNew()
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
     QCOMPARE(Note()->eCODE->text(), number);
     const int code = Note()->Data->BL->FieldByName(QStringLiteral("CODE"))->AsInteger();
-    QCOMPARE(Operator::Value(QStringLiteral("SELECT NUMERO FROM BL WHERE CODE=%1").arg(code)).toString(), number);
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT NUMERO FROM BL WHERE CODE=%1").arg(code)).toString(),
+             number);
     QCOMPARE(Operator::Rows(QStringLiteral("SELECT PRODUIT, QTE FROM DETAILBL WHERE BL=%1").arg(code)),
              (QList<QVariantList>{{5, 2.0}}));
 }

@@ -82,8 +82,9 @@ QStringList InvoiceLines(int Code)
 {
     QStringList out;
     for (const QVariantList &r : Operator::Rows(
-             QStringLiteral("SELECT PRODUIT, QTE, MQX, TVA, LINE, DOCUMENT FROM DETAILBL WHERE BL=%1 AND PRODUIT NOT IN "
-                            "(0, 2147483647) ORDER BY NAUTO")
+             QStringLiteral(
+                 "SELECT PRODUIT, QTE, MQX, TVA, LINE, DOCUMENT FROM DETAILBL WHERE BL=%1 AND PRODUIT NOT IN "
+                 "(0, 2147483647) ORDER BY NAUTO")
                  .arg(Code))) {
         out << QStringLiteral("%1:%2:%3:%4:%5")
                    .arg(r[0].toInt())
@@ -142,16 +143,17 @@ TInvoicesToDeliverPage *Factures(const QString &Customer)
     return w->Factures;
 }
 
-
 } // namespace
 
 void TestSalesPickers::initTestCase()
 {
     QStringList fixture;
     for (const auto &[code, numero, complement, detail, client] :
-         {std::tuple{Note1, 901, 3, 0, 1001}, std::tuple{Note2, 902, 3, 0, 1001}, std::tuple{NoteA, 911, 3, 0, 1002},
-          std::tuple{NoteB, 912, 3, 0, 1002}, std::tuple{9121, 921, 10, 9, 1003}, std::tuple{9122, 922, 10, 9, 1003},
-          std::tuple{9123, 923, 10, 9, 1003}, std::tuple{9125, 925, 10, 9, 1003}, std::tuple{9126, 926, 10, 9, 1003}})
+         {std::tuple{Note1, 901, 3, 0, 1001}, std::tuple{Note2, 902, 3, 0, 1001},
+          std::tuple{NoteA, 911, 3, 0, 1002}, std::tuple{NoteB, 912, 3, 0, 1002},
+          std::tuple{9121, 921, 10, 9, 1003}, std::tuple{9122, 922, 10, 9, 1003},
+          std::tuple{9123, 923, 10, 9, 1003}, std::tuple{9125, 925, 10, 9, 1003},
+          std::tuple{9126, 926, 10, 9, 1003}})
         fixture << QStringLiteral("INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, CLIENT, OPDATE, PRIX) "
                                   "VALUES (%1, %2, %3, %4, %5, CURRENT_DATE, 1)")
                        .arg(code)
@@ -160,12 +162,14 @@ void TestSalesPickers::initTestCase()
                        .arg(detail)
                        .arg(client);
     // BL, NAUTO, PRODUIT, QTE, MQX, PUHT, TVA
-    for (const char *line : {"9101, 1, 4, 3, 1, 10, 10", "9101, 2, 6, 2, 6, 5, 20", "9102, 1, 5, 4, 1, 8, 10",
-                             "9111, 1, 4, 4, 1, 10, 10", "9111, 2, 5, 2, 1, 10, 10", "9112, 1, 5, 5, 1, 10, 10",
-                             "9121, 1, 4, 4, 1, 10, 10", "9122, 1, 4, 4, 1, 10, 10", "9123, 1, 4, 4, 1, 10, 10",
-                             "9125, 1, 4, 4, 1, 10, 10", "9126, 1, 4, 4, 1, 10, 10"})
-        fixture << QStringLiteral("INSERT INTO DETAILBL (BL, NAUTO, PRODUIT, QTE, MQX, PUHT, TVA, ITEM, MPRIX) "
-                                  "VALUES (%1, 1, 1)")
+    for (const char *line :
+         {"9101, 1, 4, 3, 1, 10, 10", "9101, 2, 6, 2, 6, 5, 20", "9102, 1, 5, 4, 1, 8, 10",
+          "9111, 1, 4, 4, 1, 10, 10", "9111, 2, 5, 2, 1, 10, 10", "9112, 1, 5, 5, 1, 10, 10",
+          "9121, 1, 4, 4, 1, 10, 10", "9122, 1, 4, 4, 1, 10, 10", "9123, 1, 4, 4, 1, 10, 10",
+          "9125, 1, 4, 4, 1, 10, 10", "9126, 1, 4, 4, 1, 10, 10"})
+        fixture << QStringLiteral(
+                       "INSERT INTO DETAILBL (BL, NAUTO, PRODUIT, QTE, MQX, PUHT, TVA, ITEM, MPRIX) "
+                       "VALUES (%1, 1, 1)")
                        .arg(QString::fromLatin1(line));
     fixture << QStringLiteral("UPDATE DETAILBL SET ITEM=NAUTO WHERE BL BETWEEN 9101 AND 9125")
             << QStringLiteral("UPDATE DETAILBL SET MOVEMENT=6 WHERE BL=9101 AND NAUTO=2")
@@ -267,7 +271,8 @@ void TestSalesPickers::livraisonsPageByKeyboard()
     QCOMPARE(c->Note(), 0);
     QCOMPARE(Operator::Value(QStringLiteral("SELECT MHT FROM BL WHERE CODE=%1").arg(code)).toDouble(), 60.0);
     QCOMPARE(Editor()->Frame()->Header->FieldByName(QStringLiteral("MHT"))->AsFloat(), 60.0);
-    QCOMPARE(Operator::Value(QStringLiteral("SELECT SUM(QTE * MQX - MOVEMENT) FROM DETAILBL WHERE BL=%1").arg(Note1))
+    QCOMPARE(Operator::Value(
+                 QStringLiteral("SELECT SUM(QTE * MQX - MOVEMENT) FROM DETAILBL WHERE BL=%1").arg(Note1))
                  .toDouble(),
              0.0);
 }
@@ -309,7 +314,9 @@ void TestSalesPickers::lotTypedForALine()
     Operator::Settle(100);
     const int code = Editor()->Frame()->Header->FieldByName(QStringLiteral("CODE"))->AsInteger();
     const QList<QVariantList> delivered = Operator::Rows(
-        QStringLiteral("SELECT QTE, COALESCE(LOT, 0) FROM DETAILBL WHERE BL=%1 AND DOCUMENT=%2").arg(code).arg(invoice));
+        QStringLiteral("SELECT QTE, COALESCE(LOT, 0) FROM DETAILBL WHERE BL=%1 AND DOCUMENT=%2")
+            .arg(code)
+            .arg(invoice));
     if (refused) {
         // The wrong number stays to be corrected: delivering the line refuses it again.
         QCOMPARE(Operator::Messages().size(), 1);
@@ -336,23 +343,27 @@ void TestSalesPickers::noteDeliversAnInvoice()
     Operator::Settle(100);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
     const int code = Editor()->Frame()->Header->FieldByName(QStringLiteral("CODE"))->AsInteger();
-    QCOMPARE(Operator::Rows(QStringLiteral("SELECT PRODUIT, QTE, PUHT FROM DETAILBL WHERE BL=%1 AND PRODUIT NOT IN "
-                                           "(0, 2147483647)")
-                                .arg(code)),
+    QCOMPARE(Operator::Rows(
+                 QStringLiteral("SELECT PRODUIT, QTE, PUHT FROM DETAILBL WHERE BL=%1 AND PRODUIT NOT IN "
+                                "(0, 2147483647)")
+                     .arg(code)),
              (QList<QVariantList>{{4, 3.0, 10.0}}));
-    QCOMPARE(Operator::Value(QStringLiteral("SELECT MOVEMENT FROM DETAILBL WHERE BL=%1 AND NAUTO=1").arg(DeliveredInvoice))
-                 .toDouble(),
-             3.0);
+    QCOMPARE(
+        Operator::Value(
+            QStringLiteral("SELECT MOVEMENT FROM DETAILBL WHERE BL=%1 AND NAUTO=1").arg(DeliveredInvoice))
+            .toDouble(),
+        3.0);
     QCOMPARE(p->Document(), DeliveredInvoice);
     QCOMPARE(Editor()->Corps->currentWidget(), static_cast<QWidget *>(page));
     Operator::Click(page->LivrerLigne);
     Operator::Settle(100);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
-    QCOMPARE(Operator::Value(QStringLiteral("SELECT SUM(QTE) FROM DETAILBL WHERE BL=%1 AND DOCUMENT=%2 AND LINE=1")
-                                 .arg(code)
-                                 .arg(DeliveredInvoice))
-                 .toDouble(),
-             4.0);
+    QCOMPARE(
+        Operator::Value(QStringLiteral("SELECT SUM(QTE) FROM DETAILBL WHERE BL=%1 AND DOCUMENT=%2 AND LINE=1")
+                            .arg(code)
+                            .arg(DeliveredInvoice))
+            .toDouble(),
+        4.0);
     // Nothing is left to deliver: the invoice leaves the list.
     QVERIFY(!Codes(p->QBL, "BL").contains(DeliveredInvoice));
     QCOMPARE(Operator::Value(QStringLiteral("SELECT MHT FROM BL WHERE CODE=%1").arg(code)).toDouble(), 40.0);
@@ -383,10 +394,11 @@ void TestSalesPickers::lineSplitOverLots()
     Operator::Settle(100);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
     const int code = Editor()->Frame()->Header->FieldByName(QStringLiteral("CODE"))->AsInteger();
-    QCOMPARE(Operator::Rows(QStringLiteral("SELECT QTE, COALESCE(LOT, 0) FROM DETAILBL WHERE BL=%1 AND DOCUMENT=%2 "
-                                           "ORDER BY LOT DESC")
-                                .arg(code)
-                                .arg(SplitInvoice)),
+    QCOMPARE(Operator::Rows(
+                 QStringLiteral("SELECT QTE, COALESCE(LOT, 0) FROM DETAILBL WHERE BL=%1 AND DOCUMENT=%2 "
+                                "ORDER BY LOT DESC")
+                     .arg(code)
+                     .arg(SplitInvoice)),
              (QList<QVariantList>{{3.0, 7}, {1.0, 0}}));
 }
 

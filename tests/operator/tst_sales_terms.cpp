@@ -121,7 +121,8 @@ TSalesEditor *NewDocument()
 void TestSalesTerms::initTestCase()
 {
     // An export tariff, exempt from VAT and from the consumption tax, is CL0003's.
-    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO TPRIX (CODE, LIBELLE, NATURE, TVA, TIC) VALUES (3, 'Export', 0, 1, 1)")));
+    QVERIFY(Operator::Exec(
+        QStringLiteral("INSERT INTO TPRIX (CODE, LIBELLE, NATURE, TVA, TIC) VALUES (3, 'Export', 0, 1, 1)")));
     QVERIFY(Operator::Exec(QStringLiteral("UPDATE CLIENTS SET PRIX=3 WHERE PRINCIPAL='CL0003'")));
     QVERIFY(Operator::SignIn());
     QVERIFY(Operator::MainWindowActive());
@@ -224,7 +225,8 @@ void TestSalesTerms::termsTypedKeptAndPrinted()
         if (!(t.On & editor))
             continue;
         const QString stored = Stored(table, key, code, t.Column);
-        QVERIFY2(t.How == Rich ? stored.contains(QString::fromUtf8(t.Stored)) : stored == QString::fromUtf8(t.Stored),
+        QVERIFY2(t.How == Rich ? stored.contains(QString::fromUtf8(t.Stored))
+                               : stored == QString::fromUtf8(t.Stored),
                  qPrintable(QStringLiteral("%1 holds %2").arg(QLatin1String(t.Column), stored)));
         if (t.Printed)
             QVERIFY2(printed.contains(QString::fromUtf8(t.Printed)),
@@ -235,20 +237,23 @@ void TestSalesTerms::termsTypedKeptAndPrinted()
         QVERIFY2(!printed.contains(QLatin1String(nil)),
                  qPrintable(QLatin1String(nil) + QStringLiteral(" in:\n") + printed));
     // The exemptions count in the totals the window shows beside HT, TVA and TTC.
-    QCOMPARE(Operator::Value(QStringLiteral("SELECT TIMBRE FROM %1 WHERE %2=%3").arg(table, key).arg(code)).toDouble(),
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT TIMBRE FROM %1 WHERE %2=%3").arg(table, key).arg(code))
+                 .toDouble(),
              0.0);
     for (const auto &[label, column] : {std::pair{"TotalRemise", "REMISE"}, std::pair{"TotalTIC", "TIC"},
                                         std::pair{"TotalTimbre", "TIMBRE"}}) {
-        const double v =
-            Operator::Value(QStringLiteral("SELECT %1 FROM %2 WHERE %3=%4").arg(QLatin1String(column), table, key).arg(code))
-                .toDouble();
+        const double v = Operator::Value(QStringLiteral("SELECT %1 FROM %2 WHERE %3=%4")
+                                             .arg(QLatin1String(column), table, key)
+                                             .arg(code))
+                             .toDouble();
         auto *shown = w->findChild<QLabel *>(QLatin1String(label));
         QVERIFY2(shown, label);
         QCOMPARE(shown->text(), QLocale().toString(v, 'f', 2));
     }
     QCOMPARE(w->TotalTTC->text(),
              QLocale().toString(
-                 Operator::Value(QStringLiteral("SELECT MHT - REMISE FROM %1 WHERE %2=%3").arg(table, key).arg(code))
+                 Operator::Value(
+                     QStringLiteral("SELECT MHT - REMISE FROM %1 WHERE %2=%3").arg(table, key).arg(code))
                      .toDouble(),
                  'f', 2));
     // The list shows the total as every amount, with its decimals.
@@ -291,10 +296,12 @@ void TestSalesTerms::exemptionsFollowTheCustomersTariff()
     auto *tariff = w->findChild<QComboBox *>(QStringLiteral("eTarif"));
     QVERIFY(noTva && noTic && tariff);
     const auto shows = [&](const QString &Tariff, bool Exempt) {
-        return tariff->currentText() == Tariff && noTva->isChecked() == Exempt && noTic->isChecked() == Exempt;
+        return tariff->currentText() == Tariff && noTva->isChecked() == Exempt &&
+               noTic->isChecked() == Exempt;
     };
     const auto stored = [&](qint64 Code) {
-        return Operator::Rows(QStringLiteral("SELECT PRIX, NOTVA, NOTIC FROM %1 WHERE %2=%3").arg(table, key).arg(Code))
+        return Operator::Rows(
+                   QStringLiteral("SELECT PRIX, NOTVA, NOTIC FROM %1 WHERE %2=%3").arg(table, key).arg(Code))
             .value(0);
     };
 

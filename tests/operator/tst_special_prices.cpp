@@ -50,7 +50,10 @@ void TestSpecialPrices::initTestCase()
 {
     QVERIFY(Operator::SignIn());
     QVERIFY(Operator::MainWindowActive());
-    QCOMPARE(Operator::Value(QStringLiteral("SELECT COALESCE(GRILLE, 0) FROM CLIENTS WHERE CODE=%1").arg(Customer)).toInt(), 0);
+    QCOMPARE(
+        Operator::Value(QStringLiteral("SELECT COALESCE(GRILLE, 0) FROM CLIENTS WHERE CODE=%1").arg(Customer))
+            .toInt(),
+        0);
 }
 
 // "Clients": the customer found by his code, his card's "Tarification tiers": the special
@@ -81,7 +84,9 @@ void TestSpecialPrices::specialPriceTypedOnTheCard()
     Operator::Enter(QStringLiteral("2,5"));
     Operator::Settle(100);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
-    QCOMPARE(Operator::Value(QStringLiteral("SELECT PRIXHT FROM PRIXCLIENTS WHERE CLIENT=%1 AND PRODUIT=5").arg(Customer)).toDouble(),
+    QCOMPARE(Operator::Value(
+                 QStringLiteral("SELECT PRIXHT FROM PRIXCLIENTS WHERE CLIENT=%1 AND PRODUIT=5").arg(Customer))
+                 .toDouble(),
              2.5);
 
     SetTick(m_card, QStringLiteral("Informations Tiers"), QStringLiteral("eTCHARGEMENT"), true);
@@ -89,7 +94,8 @@ void TestSpecialPrices::specialPriceTypedOnTheCard()
     Operator::Settle(100);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
     const QVariantList row =
-        Operator::Rows(QStringLiteral("SELECT GRILLE, TCHARGEMENT FROM CLIENTS WHERE CODE=%1").arg(Customer)).value(0);
+        Operator::Rows(QStringLiteral("SELECT GRILLE, TCHARGEMENT FROM CLIENTS WHERE CODE=%1").arg(Customer))
+            .value(0);
     QCOMPARE(row.value(0).toInt(), 1);
     QCOMPARE(row.value(1).toInt(), 1);
     Operator::Key(Qt::Key_F6, Qt::ControlModifier);
@@ -132,9 +138,13 @@ void TestSpecialPrices::priceProposedOnANewNote()
         Operator::Key(Qt::Key_Return);
     Operator::Settle(100);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
-    const QVariantList line = Operator::Rows(QStringLiteral(
-        "SELECT D.PUHT, D.REMISE, D.QTE FROM DETAILBL D JOIN BL B ON B.CODE = D.BL "
-        "WHERE B.CLIENT=%1 AND D.PRODUIT=%2 ORDER BY B.CODE DESC").arg(Customer).arg(product)).value(0);
+    const QVariantList line =
+        Operator::Rows(
+            QStringLiteral("SELECT D.PUHT, D.REMISE, D.QTE FROM DETAILBL D JOIN BL B ON B.CODE = D.BL "
+                           "WHERE B.CLIENT=%1 AND D.PRODUIT=%2 ORDER BY B.CODE DESC")
+                .arg(Customer)
+                .arg(product))
+            .value(0);
     QVERIFY2(!line.isEmpty(), "no line written");
     QCOMPARE(qRound64(line.value(0).toDouble() * 10000) / 10000.0, puht);
     QCOMPARE(line.value(1).toDouble(), 0.0);
@@ -149,8 +159,10 @@ void TestSpecialPrices::specialPriceHeld_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("windowClass");
-    QTest::newRow("delivery note") << "Bon de livraison" << "TBLF";
-    QTest::newRow("invoice") << "Factures" << "TFactureF";
+    QTest::newRow("delivery note") << "Bon de livraison"
+                                   << "TBLF";
+    QTest::newRow("invoice") << "Factures"
+                             << "TFactureF";
 }
 
 void TestSpecialPrices::specialPriceHeld()
@@ -169,7 +181,8 @@ void TestSpecialPrices::specialPriceHeld()
     Operator::Settle(100);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
     const QVariant code = w->Frame()->DocumentKey();
-    const QString line = QStringLiteral("SELECT PUHT, QTE FROM DETAILBL WHERE BL=%1 AND PRODUIT=5").arg(code.toString());
+    const QString line =
+        QStringLiteral("SELECT PUHT, QTE FROM DETAILBL WHERE BL=%1 AND PRODUIT=5").arg(code.toString());
     QCOMPARE(Operator::Rows(line), (QList<QVariantList>{{2.5, 3.0}}));
 
     // On the line written, the price clicked into gives the keys back to the quantity.

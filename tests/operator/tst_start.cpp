@@ -43,10 +43,18 @@ void TestStart::windowsOpenWithoutMessage_data()
     QTest::addColumn<QString>("page");
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("window");
-    QTest::newRow("clients (fichiers)") << "Fichiers" << "Clients" << "TClientsF";
-    QTest::newRow("clients (ventes)") << "Documents de vente" << "Clients" << "TClientsF";
-    QTest::newRow("fournisseurs") << "Fichiers" << "Fournisseurs" << "TFournisseursF";
-    QTest::newRow("produits") << "Fichiers" << "Produits" << "TProductsF";
+    QTest::newRow("clients (fichiers)") << "Fichiers"
+                                        << "Clients"
+                                        << "TClientsF";
+    QTest::newRow("clients (ventes)") << "Documents de vente"
+                                      << "Clients"
+                                      << "TClientsF";
+    QTest::newRow("fournisseurs") << "Fichiers"
+                                  << "Fournisseurs"
+                                  << "TFournisseursF";
+    QTest::newRow("produits") << "Fichiers"
+                              << "Produits"
+                              << "TProductsF";
 }
 
 void TestStart::windowsOpenWithoutMessage()
@@ -68,7 +76,8 @@ void TestStart::everyRibbonButtonOpensWithoutError()
     TMF *mf = Operator::MainWindow();
     QStringList faults;
     for (int p = 0; p < mf->MainTab->count(); ++p) {
-        if (!mf->MainTab->isTabVisible(p) || mf->MainTab->widget(p)->objectName() == QLatin1String("TestPage"))
+        if (!mf->MainTab->isTabVisible(p) ||
+            mf->MainTab->widget(p)->objectName() == QLatin1String("TestPage"))
             continue;
         const QString page = mf->MainTab->tabText(p).simplified();
         for (QToolButton *b : mf->MainTab->widget(p)->findChildren<QToolButton *>()) {
@@ -88,7 +97,8 @@ void TestStart::everyRibbonButtonOpensWithoutError()
             if (QWidget *w = Operator::ActiveWindow()) {
                 // The bar drives the window on screen, or nothing.
                 if (mf->BarNavigator() != AsNavigatorLink(FormNavigator(w)))
-                    faults << page + QStringLiteral(" / ") + caption + QStringLiteral(": the bar drives another window");
+                    faults << page + QStringLiteral(" / ") + caption +
+                                  QStringLiteral(": the bar drives another window");
                 Operator::Key(Qt::Key_F6, Qt::ControlModifier);
                 Operator::Settle(50);
             }

@@ -295,7 +295,8 @@ void TestStockDay::writeOff()
     for (TqoDBEdit *e : Operator::ActiveWindow()->findChildren<TqoDBEdit *>())
         if (e->isVisible())
             captions << e->TitleCaption();
-    QVERIFY2(captions.contains(QStringLiteral("Lieu de déstockage :")), qPrintable(captions.join(QLatin1Char('|'))));
+    QVERIFY2(captions.contains(QStringLiteral("Lieu de déstockage :")),
+             qPrintable(captions.join(QLatin1Char('|'))));
     for (const QString &foreign : {QStringLiteral("Structure"), QStringLiteral("BC N° :"),
                                    QStringLiteral("Enlevées par :"), QStringLiteral("Matricule :")})
         QVERIFY2(!captions.contains(foreign), qPrintable(foreign));
@@ -404,14 +405,17 @@ void TestStockDay::transferOutFromADepot()
         number(QStringLiteral("SELECT STOCK FROM STOCKDOT WHERE PRODUIT=6 AND TIERS=%1").arg(m_depot));
     QVERIFY2(held >= 4, qPrintable(QString::number(held)));
     const double stock = stockOf(6);
-    QVERIFY(openNew(QStringLiteral("Stock"), QStringLiteral("Cessions faites"), QStringLiteral("TBonDeCessionF")));
+    QVERIFY(openNew(QStringLiteral("Stock"), QStringLiteral("Cessions faites"),
+                    QStringLiteral("TBonDeCessionF")));
     QWidget *w = Operator::ActiveWindow();
     QStringList captions;
     for (QLabel *l : w->findChildren<QLabel *>())
         if (l->isVisible())
             captions << l->text();
-    for (const QString &caption : {QStringLiteral("Unité :"), QStringLiteral("Origine"), QStringLiteral("du")})
-        QVERIFY2(captions.contains(caption), qPrintable(caption + QStringLiteral(" missing: ") + captions.join('|')));
+    for (const QString &caption :
+         {QStringLiteral("Unité :"), QStringLiteral("Origine"), QStringLiteral("du")})
+        QVERIFY2(captions.contains(caption),
+                 qPrintable(caption + QStringLiteral(" missing: ") + captions.join('|')));
     QVERIFY2(!captions.contains(QStringLiteral("Structure")), qPrintable(captions.join(QLatin1Char('|'))));
     auto *lines = Operator::Shown<TProGrid>(QStringLiteral("GrilleBS"));
     QVERIFY(lines);
@@ -440,8 +444,8 @@ void TestStockDay::transferOutFromADepot()
     Operator::Enter(QStringLiteral("4"));
     Operator::Settle(100);
     QCOMPARE(Operator::Messages(), QStringList());
-    const auto notes = Operator::Rows(
-        QStringLiteral("SELECT H.UNIT, H.ORIGINE, L.QTE FROM CF H JOIN DETAILSCF L ON L.CF=H.CODE WHERE L.PRODUIT=6"));
+    const auto notes = Operator::Rows(QStringLiteral(
+        "SELECT H.UNIT, H.ORIGINE, L.QTE FROM CF H JOIN DETAILSCF L ON L.CF=H.CODE WHERE L.PRODUIT=6"));
     QCOMPARE(notes.size(), 1);
     QCOMPARE(notes[0][0].toInt(), 3001);
     QCOMPARE(notes[0][1].toInt(), m_depot);

@@ -327,7 +327,8 @@ void TestStockNotesWindows::reintegrationFromAnIssueNote()
     };
     Operator::ShowTab(w->Corps, QStringLiteral("Ajouter des lignes"));
     QCOMPARE(w->Corps->currentIndex(), 0);
-    QVERIFY2(Shown().contains(QStringLiteral("La définition de l'entête est manquante")), qPrintable(Shown()));
+    QVERIFY2(Shown().contains(QStringLiteral("La définition de l'entête est manquante")),
+             qPrintable(Shown()));
     Operator::MainWindowActive();
     QVERIFY(Operator::FocusOn(w->eStructure));
     Operator::Type(QStringLiteral("Chan"));
@@ -363,7 +364,8 @@ void TestStockNotesWindows::reintegrationFromAnIssueNote()
 
     Operator::MainWindowActive();
     QVERIFY(Operator::ShowTab(w->Corps, QStringLiteral("Détails du retour")));
-    QVERIFY(Operator::ClickRow(w->GRL, QStringLiteral("PRODUIT"), 930, qMax(0, w->GRL->ColumnIndex(QStringLiteral("QTE")))));
+    QVERIFY(Operator::ClickRow(w->GRL, QStringLiteral("PRODUIT"), 930,
+                               qMax(0, w->GRL->ColumnIndex(QStringLiteral("QTE")))));
     QVERIFY(Operator::WaitFor([w] { return w->Entry->QteEdit->isVisible(); }, 2000));
     QVERIFY(!w->Entry->PUEdit->isVisible());
 }
@@ -377,13 +379,34 @@ void TestStockNotesWindows::reintegrationBadEntryTold_data()
     QTest::addColumn<QString>("cost"); // typed then Enter; empty: Down from the quantity instead
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("faulty"); // the edit the caret goes back to
-    QTest::newRow("zero quantity") << "0" << "3" << "Quantité invalide" << "QteEdit";
-    QTest::newRow("negative quantity") << "-2" << "3" << "Quantité invalide" << "QteEdit";
-    QTest::newRow("letters for a quantity") << "abc" << "3" << "Quantité invalide" << "QteEdit";
-    QTest::newRow("zero quantity, Down") << "0" << "" << "Quantité invalide" << "QteEdit";
-    QTest::newRow("negative cost") << "2" << "-1" << "Erreur ! Prix négatif" << "PUEdit";
-    QTest::newRow("letters for a cost") << "2" << "abc" << "Prix invalide" << "PUEdit";
-    QTest::newRow("letters after a cost") << "2" << "3x" << "Prix invalide" << "PUEdit";
+    QTest::newRow("zero quantity") << "0"
+                                   << "3"
+                                   << "Quantité invalide"
+                                   << "QteEdit";
+    QTest::newRow("negative quantity") << "-2"
+                                       << "3"
+                                       << "Quantité invalide"
+                                       << "QteEdit";
+    QTest::newRow("letters for a quantity") << "abc"
+                                            << "3"
+                                            << "Quantité invalide"
+                                            << "QteEdit";
+    QTest::newRow("zero quantity, Down") << "0"
+                                         << ""
+                                         << "Quantité invalide"
+                                         << "QteEdit";
+    QTest::newRow("negative cost") << "2"
+                                   << "-1"
+                                   << "Erreur ! Prix négatif"
+                                   << "PUEdit";
+    QTest::newRow("letters for a cost") << "2"
+                                        << "abc"
+                                        << "Prix invalide"
+                                        << "PUEdit";
+    QTest::newRow("letters after a cost") << "2"
+                                          << "3x"
+                                          << "Prix invalide"
+                                          << "PUEdit";
 }
 
 void TestStockNotesWindows::reintegrationBadEntryTold()

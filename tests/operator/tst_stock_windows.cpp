@@ -87,7 +87,8 @@ QString Products(int Note)
 {
     QStringList got;
     for (const QVariantList &r : Operator::Rows(
-             QStringLiteral("SELECT PRODUIT FROM DETAILSBS WHERE BS=%1 AND PRODUIT<>2147483647 ORDER BY ITEM, LINE")
+             QStringLiteral(
+                 "SELECT PRODUIT FROM DETAILSBS WHERE BS=%1 AND PRODUIT<>2147483647 ORDER BY ITEM, LINE")
                  .arg(Note)))
         got << r.value(0).toString();
     return got.join(QLatin1Char(','));
@@ -109,8 +110,10 @@ void TestStockWindows::lineByDesignation_data()
     QTest::addColumn<QString>("quantity");
     QTest::addColumn<int>("product");
     QTest::addColumn<double>("stored");
-    QTest::newRow("designation, 3") << "Coca" << "3" << 4 << 3.0;
-    QTest::newRow("any case, decimal comma") << "bière" << "2,5" << 6 << 2.5;
+    QTest::newRow("designation, 3") << "Coca"
+                                    << "3" << 4 << 3.0;
+    QTest::newRow("any case, decimal comma") << "bière"
+                                             << "2,5" << 6 << 2.5;
 }
 
 void TestStockWindows::lineByDesignation()
@@ -126,10 +129,12 @@ void TestStockWindows::lineByDesignation()
     FinishLine(quantity);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
     const int code = NoteCode();
-    QCOMPARE(Operator::Rows(QStringLiteral("SELECT PRODUIT, QTE FROM DETAILSBS WHERE BS=%1 AND PRODUIT<>2147483647")
-                                .arg(code)),
+    QCOMPARE(Operator::Rows(
+                 QStringLiteral("SELECT PRODUIT, QTE FROM DETAILSBS WHERE BS=%1 AND PRODUIT<>2147483647")
+                     .arg(code)),
              (QList<QVariantList>{{product, stored}}));
-    QCOMPARE(Operator::Value(QStringLiteral("SELECT NUMERO FROM BS WHERE CODE=%1").arg(code)).toString(), number);
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT NUMERO FROM BS WHERE CODE=%1").arg(code)).toString(),
+             number);
 }
 
 // Typing drops the product list just under the row without taking the keys; Down walks it,
@@ -186,7 +191,8 @@ void TestStockWindows::linesMovedByTheirButtons()
             if (g->isVisible() && g->DataSource() && g->DataSource()->DataSet() == lines)
                 grid = g;
     QVERIFY(grid);
-    QVERIFY(Operator::ClickRow(grid, QStringLiteral("PRODUIT"), 4, qMax(0, grid->ColumnIndex(QStringLiteral("MHT")))));
+    QVERIFY(Operator::ClickRow(grid, QStringLiteral("PRODUIT"), 4,
+                               qMax(0, grid->ColumnIndex(QStringLiteral("MHT")))));
     QCOMPARE(lines->FieldByName(QStringLiteral("PRODUIT"))->AsInteger(), 4);
     QVERIFY(Operator::ClickButton(QStringLiteral("Descendre la ligne"), Note()));
     QCOMPARE(Products(code), QStringLiteral("5,4"));

@@ -134,28 +134,30 @@ void TestSupplierReturns::initTestCase()
     // Two receipts of the supplier booked as his invoices (numbers 912 and 9120), a purchase
     // invoice (93), all of the last days, and a receipt of another supplier.
     for (const auto &[code, numero, cmp, supplier, daysAgo] :
-         {std::tuple{9100, 912, 0, 2001, 3}, std::tuple{9101, 9120, 0, 2001, 2}, std::tuple{9200, 93, 4, 2001, 1},
-          std::tuple{9102, 7, 0, 2002, 2}})
-        QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO BE (CODE, NUMERO, CMP, FOURNISSEUR, OPDATE, DETTE) "
-                                              "VALUES (%1, %2, %3, %4, CURRENT_DATE - %5, 1)")
-                                   .arg(code)
-                                   .arg(numero)
-                                   .arg(cmp)
-                                   .arg(supplier)
-                                   .arg(daysAgo)));
+         {std::tuple{9100, 912, 0, 2001, 3}, std::tuple{9101, 9120, 0, 2001, 2},
+          std::tuple{9200, 93, 4, 2001, 1}, std::tuple{9102, 7, 0, 2002, 2}})
+        QVERIFY(
+            Operator::Exec(QStringLiteral("INSERT INTO BE (CODE, NUMERO, CMP, FOURNISSEUR, OPDATE, DETTE) "
+                                          "VALUES (%1, %2, %3, %4, CURRENT_DATE - %5, 1)")
+                               .arg(code)
+                               .arg(numero)
+                               .arg(cmp)
+                               .arg(supplier)
+                               .arg(daysAgo)));
     // Coca: 5 at 2, then 3 packs of 2 at 4 (multiplier 2); tea: 2 at 3.
     for (const auto &[be, nl, product, qte, mqx, puht] :
          {std::tuple{9100, 1, Coca, 5.0, 1.0, 2.0}, std::tuple{9100, 2, Coca, 3.0, 2.0, 4.0},
           std::tuple{9100, 3, 3, 2.0, 1.0, 3.0}, std::tuple{9101, 1, Coca, 1.0, 1.0, 2.0},
           std::tuple{9200, 1, Coca, 4.0, 1.0, 2.0}, std::tuple{9102, 1, Coca, 9.0, 1.0, 2.0}})
-        QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO DETAILSBR (NBON, NAUTO, PRODUIT, QTE, MQX, PUHT, MPRIX) "
-                                              "VALUES (%1, %2, %3, %4, %5, %6, 1)")
-                                   .arg(be)
-                                   .arg(nl)
-                                   .arg(product)
-                                   .arg(qte)
-                                   .arg(mqx)
-                                   .arg(puht)));
+        QVERIFY(Operator::Exec(
+            QStringLiteral("INSERT INTO DETAILSBR (NBON, NAUTO, PRODUIT, QTE, MQX, PUHT, MPRIX) "
+                           "VALUES (%1, %2, %3, %4, %5, %6, 1)")
+                .arg(be)
+                .arg(nl)
+                .arg(product)
+                .arg(qte)
+                .arg(mqx)
+                .arg(puht)));
 }
 
 void TestSupplierReturns::pickerKindFollowsGoodsReturned_data()
@@ -284,15 +286,18 @@ void TestSupplierReturns::linesTakenThroughThePicker()
     const double left = s->DetailsBE->FieldByName(QStringLiteral("QTE"))->AsFloat();
     QCOMPARE(s->DetailsBE->FieldByName(QStringLiteral("QX"))->AsFloat(), left / 2);
     typeQuantity(QStringLiteral("1"));
-    const QString movement = QStringLiteral("SELECT COALESCE(MOUVEMENT, 0) FROM DETAILSBR WHERE NBON=9100 AND NAUTO=2");
-    const QString account = QStringLiteral("SELECT COALESCE(MOUVEMENT, 0) FROM CLIENTS WHERE CODE=%1").arg(Supplier);
+    const QString movement =
+        QStringLiteral("SELECT COALESCE(MOUVEMENT, 0) FROM DETAILSBR WHERE NBON=9100 AND NAUTO=2");
+    const QString account =
+        QStringLiteral("SELECT COALESCE(MOUVEMENT, 0) FROM CLIENTS WHERE CODE=%1").arg(Supplier);
     const double movedBefore = number(movement), stockBefore = cocaStock(), accountBefore = number(account);
     QVERIFY(Operator::ClickButton(QStringLiteral("Valider la sélection")));
     Operator::Settle(200);
     QCOMPARE(messages(), QString());
 
-    const auto lines = Operator::Rows(
-        QStringLiteral("SELECT BE, NL, MQX, PUHT FROM DETAILSRF WHERE RF=%1 AND PRODUIT=4").arg(documentCode(w)));
+    const auto lines =
+        Operator::Rows(QStringLiteral("SELECT BE, NL, MQX, PUHT FROM DETAILSRF WHERE RF=%1 AND PRODUIT=4")
+                           .arg(documentCode(w)));
     QCOMPARE(lines.size(), 1);
     QCOMPARE(lines[0][0].toInt(), 9100);
     QCOMPARE(lines[0][1].toInt(), 2);
@@ -366,9 +371,12 @@ void TestSupplierReturns::returnBeyondTheReceiptRefused()
     QVERIFY(Operator::ClickButton(QStringLiteral("Valider la sélection")));
     Operator::Settle(200);
     QVERIFY2(messages().contains(QStringLiteral("dépasse la quantité")), qPrintable(messages()));
-    const QString stored = QStringLiteral("SELECT COALESCE(SUM(QTE), 0) FROM DETAILSRF WHERE RF=%1 AND PRODUIT=4");
+    const QString stored =
+        QStringLiteral("SELECT COALESCE(SUM(QTE), 0) FROM DETAILSRF WHERE RF=%1 AND PRODUIT=4");
     QCOMPARE(number(stored.arg(documentCode(w))), 0.0);
-    QCOMPARE(number(QStringLiteral("SELECT COALESCE(MOUVEMENT, 0) FROM DETAILSBR WHERE NBON=9100 AND NAUTO=1")), 0.0);
+    QCOMPARE(
+        number(QStringLiteral("SELECT COALESCE(MOUVEMENT, 0) FROM DETAILSBR WHERE NBON=9100 AND NAUTO=1")),
+        0.0);
 
     Operator::ClearMessages();
     QVERIFY(clickLine(s, 9100, 1));

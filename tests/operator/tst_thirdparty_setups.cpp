@@ -57,7 +57,8 @@ QString Amount(const QString &Written, const QString &Currency)
 // Signed in again as User, so that the folder's set-up and the user's rights are read anew.
 bool SignInAgain(const QString &User)
 {
-    return Operator::ChangeUser(User, User.startsWith(QLatin1String("Lucas")) ? QStringLiteral("LUCAS") : QString());
+    return Operator::ChangeUser(User, User.startsWith(QLatin1String("Lucas")) ? QStringLiteral("LUCAS")
+                                                                              : QString());
 }
 
 // The window of the ribbon's Button (page Page), of class Class, on screen.
@@ -99,8 +100,8 @@ void TestThirdPartySetups::pricesShownWithDecimalsAndCurrency_data()
     // "value/decimals": special price, last purchase price, transport tariff, purchase price,
     // balance; a price keeps up to eight decimals where it has them.
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("two decimals, DA") << "DA" << 100 << 100
-                                      << QStringList{"1250.5/2", "0.125/3", "800/2", "0.12345678/8", "2500/2"};
+    QTest::newRow("two decimals, DA")
+        << "DA" << 100 << 100 << QStringList{"1250.5/2", "0.125/3", "800/2", "0.12345678/8", "2500/2"};
     QTest::newRow("three decimals, another currency")
         << "EUR" << 1000 << 1000 << QStringList{"1250.5/3", "0.125/3", "800/3", "0.12345678/8", "2500/3"};
 }
@@ -123,16 +124,20 @@ void TestThirdPartySetups::pricesShownWithDecimalsAndCurrency()
     Open(QStringLiteral("Fichiers"), QStringLiteral("Clients"), QStringLiteral("TClientsF"));
     auto *w = Operator::Active<TTiersF>();
     QVERIFY(w);
-    QCOMPARE(Cell(w->CltGrid, QStringLiteral("CODE"), QString::number(Alpha), QStringLiteral("NewSolde")), shown[4]);
+    QCOMPARE(Cell(w->CltGrid, QStringLiteral("CODE"), QString::number(Alpha), QStringLiteral("NewSolde")),
+             shown[4]);
     QVERIFY(Operator::ClickRow(w->CltGrid, QStringLiteral("CODE"), Alpha, 1, true));
     Operator::Settle(100);
     QVERIFY(Operator::ShowTab(w->LaPage, QStringLiteral("Tarification tiers")));
-    QCOMPARE(Cell(w->PrixGrid, QStringLiteral("REF"), QStringLiteral("P1"), QStringLiteral("PRIXHT")), shown[0]);
+    QCOMPARE(Cell(w->PrixGrid, QStringLiteral("REF"), QStringLiteral("P1"), QStringLiteral("PRIXHT")),
+             shown[0]);
     QCOMPARE(Cell(w->PrixGrid, QStringLiteral("REF"), QStringLiteral("P1"), QStringLiteral("DPA")), shown[1]);
-    QCOMPARE(Cell(w->PrixTPMGrid, QStringLiteral("eItineraire"), QStringLiteral("Oran->Alger"), QStringLiteral("PUHT")),
+    QCOMPARE(Cell(w->PrixTPMGrid, QStringLiteral("eItineraire"), QStringLiteral("Oran->Alger"),
+                  QStringLiteral("PUHT")),
              shown[2]);
     QVERIFY(Operator::ShowTab(w->LaPage, QStringLiteral("Comptabilité")));
-    QCOMPARE(Cell(w->AncienSoldeGrid, QStringLiteral("NL"), QStringLiteral("1"), QStringLiteral("MONTANT")), shown[4]);
+    QCOMPARE(Cell(w->AncienSoldeGrid, QStringLiteral("NL"), QStringLiteral("1"), QStringLiteral("MONTANT")),
+             shown[4]);
     // The editor over the current line shows it so as well until it is typed into.
     auto *amount = w->AncienSoldeGrid->viewport()->findChild<QLineEdit *>(QStringLiteral("xMONTANT"));
     QVERIFY(amount && amount->isVisible() && !amount->hasFocus());
@@ -150,7 +155,8 @@ void TestThirdPartySetups::pricesShownWithDecimalsAndCurrency()
     QVERIFY(Operator::ShowTab(w->LaPage, QStringLiteral("Prix d'achat")));
     auto *purchases = Operator::Child<TProGrid>(QStringLiteral("PrixFournisseursGrid"));
     QVERIFY(purchases);
-    QCOMPARE(Cell(purchases, QStringLiteral("REF"), QStringLiteral("P1"), QStringLiteral("PRIXHT")), shown[3]);
+    QCOMPARE(Cell(purchases, QStringLiteral("REF"), QStringLiteral("P1"), QStringLiteral("PRIXHT")),
+             shown[3]);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
 }
 
@@ -167,36 +173,46 @@ void TestThirdPartySetups::windowOfEachKind_data()
     QTest::addColumn<bool>("canInsert");
     const QString files = QStringLiteral("Fichiers"), admin = QStringLiteral("Administrateur"),
                   waiter = QStringLiteral("Lucas (serveur)");
-    QTest::newRow("customers") << files << "Clients" << "TClientsF" << admin << 0 << QStringList{"Prix d'achat"}
-                               << QStringList{"Informations personnelles", "Tarification tiers", "Comptabilité"} << 3
-                               << true;
+    QTest::newRow("customers") << files << "Clients"
+                               << "TClientsF" << admin << 0 << QStringList{"Prix d'achat"}
+                               << QStringList{"Informations personnelles", "Tarification tiers",
+                                              "Comptabilité"}
+                               << 3 << true;
     QTest::newRow("customers, view only (116)")
-        << files << "Clients" << "TClientsF" << waiter << (1 << 15)
-        << QStringList{"Prix d'achat", "Tarification tiers"} << QStringList{"Comptabilité"} << 3 << false;
-    QTest::newRow("customers with tariffs (105)") << files << "Clients" << "TClientsF" << waiter << (1 << 4)
-                                                  << QStringList{"Prix d'achat"} << QStringList{"Tarification tiers"}
-                                                  << 3 << true;
-    QTest::newRow("suppliers") << files << "Fournisseurs" << "TFournisseursF" << admin << 0
+        << files << "Clients"
+        << "TClientsF" << waiter << (1 << 15) << QStringList{"Prix d'achat", "Tarification tiers"}
+        << QStringList{"Comptabilité"} << 3 << false;
+    QTest::newRow("customers with tariffs (105)")
+        << files << "Clients"
+        << "TClientsF" << waiter << (1 << 4) << QStringList{"Prix d'achat"}
+        << QStringList{"Tarification tiers"} << 3 << true;
+    QTest::newRow("suppliers") << files << "Fournisseurs"
+                               << "TFournisseursF" << admin << 0
                                << QStringList{"Informations personnelles", "Tarification tiers"}
                                << QStringList{"Comptabilité", "Prix d'achat"} << 3 << true;
     QTest::newRow("suppliers, view only (117)")
-        << files << "Fournisseurs" << "TFournisseursF" << waiter << (1 << 16) << QStringList{"Tarification tiers"}
+        << files << "Fournisseurs"
+        << "TFournisseursF" << waiter << (1 << 16) << QStringList{"Tarification tiers"}
         << QStringList{"Prix d'achat"} << 3 << false;
-    QTest::newRow("customs") << files << "Douanes" << "TDouanes" << admin << 0
+    QTest::newRow("customs") << files << "Douanes"
+                             << "TDouanes" << admin << 0
                              << QStringList{"Informations personnelles", "Prix d'achat", "Tarification tiers"}
                              << QStringList{"Comptabilité"} << 3 << true;
-    QTest::newRow("prospects") << files << "Prospects" << "TProspectsF" << waiter << 0
+    QTest::newRow("prospects") << files << "Prospects"
+                               << "TProspectsF" << waiter << 0
                                << QStringList{"Informations personnelles", "Prix d'achat", "Comptabilité"}
                                << QStringList{"Tarification tiers"} << 2 << true;
-    QTest::newRow("units") << files << "Unités" << "TUnitsF" << admin << 0
+    QTest::newRow("units") << files << "Unités"
+                           << "TUnitsF" << admin << 0
                            << QStringList{"Informations personnelles", "Comptabilité", "Tarification tiers",
                                           "Prix d'achat"}
                            << QStringList{"Informations Tiers"} << 2 << true;
-    QTest::newRow("structures") << files << "Structures" << "TStructuresF" << admin << 0
-                                << QStringList{"Comptabilité", "Tarification tiers"} << QStringList{"Contacts"} << 2
-                                << true;
-    QTest::newRow("parent companies") << files << "Maisons mères" << "TMotherHouseF" << admin << 0
-                                      << QStringList{"Prix d'achat"}
+    QTest::newRow("structures") << files << "Structures"
+                                << "TStructuresF" << admin << 0
+                                << QStringList{"Comptabilité", "Tarification tiers"}
+                                << QStringList{"Contacts"} << 2 << true;
+    QTest::newRow("parent companies") << files << "Maisons mères"
+                                      << "TMotherHouseF" << admin << 0 << QStringList{"Prix d'achat"}
                                       << QStringList{"Tarification tiers", "Comptabilité"} << 3 << true;
 }
 
@@ -215,9 +231,10 @@ void TestThirdPartySetups::windowOfEachKind()
     QFETCH(int, columns);
     QFETCH(bool, canInsert);
     // The windows themselves are open to the waiter (their rights, words 3 to 7).
-    QVERIFY(Operator::Exec(QStringLiteral("UPDATE COMMERCIAUX SET V1=%1, V2=0, V3=-1, V4=-1, V5=-1, V6=-1, V7=-1 "
-                                          "WHERE CODE=2")
-                               .arg(rightsWord1)));
+    QVERIFY(
+        Operator::Exec(QStringLiteral("UPDATE COMMERCIAUX SET V1=%1, V2=0, V3=-1, V4=-1, V5=-1, V6=-1, V7=-1 "
+                                      "WHERE CODE=2")
+                           .arg(rightsWord1)));
     QVERIFY(SignInAgain(user));
     Open(page, button, cls);
     auto *w = Operator::Active<TTiersF>();

@@ -106,7 +106,8 @@ void ThirdPartyCard(const QString &Page, const QString &Button, const QString &C
     TTiersF *w = Card();
     QVERIFY(w);
     // A double click on its row shows the card (the list may already stand on it).
-    if (w->Data->Tiers->FieldByName(QStringLiteral("CODE"))->AsInteger() != Code || w->Pages->currentIndex() == 0)
+    if (w->Data->Tiers->FieldByName(QStringLiteral("CODE"))->AsInteger() != Code ||
+        w->Pages->currentIndex() == 0)
         QVERIFY(Operator::ClickRow(w->CltGrid, QStringLiteral("CODE"), Code, 1, true));
     Operator::Settle(100);
     QCOMPARE(w->Data->Tiers->FieldByName(QStringLiteral("CODE"))->AsInteger(), Code);
@@ -118,8 +119,8 @@ void ThirdPartyCard(const QString &Page, const QString &Button, const QString &C
 // The customers window of the ribbon, on the card of the customer the test created.
 void CustomerCard(int Code, const QString &Tab = QString())
 {
-    ThirdPartyCard(QStringLiteral("Documents de vente"), QStringLiteral("Clients"), QStringLiteral("TClientsF"),
-                   Code, Tab);
+    ThirdPartyCard(QStringLiteral("Documents de vente"), QStringLiteral("Clients"),
+                   QStringLiteral("TClientsF"), Code, Tab);
 }
 
 // A product picker of an entry line: the reference typed drops its list down, Enter takes the
@@ -194,9 +195,9 @@ void TestThirdPartyWindows::customerCreatedByKeys()
     Operator::Settle(100);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
 
-    const QList<QVariantList> rows = Operator::Rows(QStringLiteral(
-        "SELECT CODE, FRCLT, PRINCIPAL, EXTRACT(YEAR FROM BIRTHDATE), ACTIVITY FROM CLIENTS "
-        "WHERE RSOUNOM='Alpha Café'"));
+    const QList<QVariantList> rows = Operator::Rows(
+        QStringLiteral("SELECT CODE, FRCLT, PRINCIPAL, EXTRACT(YEAR FROM BIRTHDATE), ACTIVITY FROM CLIENTS "
+                       "WHERE RSOUNOM='Alpha Café'"));
     QCOMPARE(rows.size(), 1);
     m_customer = rows.first().at(0).toInt();
     QCOMPARE(rows.first().at(1).toInt(), 1);
@@ -244,7 +245,8 @@ void TestThirdPartyWindows::locationPickedInItsTree()
     QVERIFY(Operator::ClickButton(QStringLiteral("Valider")));
     Operator::Settle(100);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
-    const QString stored = QStringLiteral("SELECT COALESCE(DECOUPAGE, 0) FROM CLIENTS WHERE CODE=%1").arg(m_customer);
+    const QString stored =
+        QStringLiteral("SELECT COALESCE(DECOUPAGE, 0) FROM CLIENTS WHERE CODE=%1").arg(m_customer);
     QCOMPARE(Operator::Value(stored).toInt(), 111);
 
     // A letter opens the tree on the next place of that name; Delete clears the place, and the
@@ -326,7 +328,8 @@ void TestThirdPartyWindows::openingBalanceByKeys()
     Operator::Answer(QStringLiteral("supprimer cette ligne"), 6);
     QVERIFY(Operator::ClickButton(QStringLiteral("DeleteAncienSolde"), w));
     Operator::Settle(100);
-    QCOMPARE(Operator::Messages(), QStringList{QStringLiteral("Êtes vous sûr de vouloir supprimer cette ligne ?")});
+    QCOMPARE(Operator::Messages(),
+             QStringList{QStringLiteral("Êtes vous sûr de vouloir supprimer cette ligne ?")});
     QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*)") + tiers).toInt(), 1);
     QCOMPARE(Operator::Value(QStringLiteral("SELECT MOUVEMENT FROM CLIENTS WHERE CODE=%1").arg(m_customer))
                  .toDouble(),
@@ -344,7 +347,8 @@ void TestThirdPartyWindows::specialPricesByKeys()
     QWidget *price = Editor(w->PrixLines, QStringLiteral("xPRIXHT"));
     auto *ref = qobject_cast<TRecherche *>(Editor(w->PrixLines, QStringLiteral("PrixGrid_REF")));
     QVERIFY(price && ref);
-    const QString stored = QStringLiteral("SELECT PRODUIT, PRIXHT FROM PRIXCLIENTS WHERE CLIENT=%1").arg(m_customer);
+    const QString stored =
+        QStringLiteral("SELECT PRODUIT, PRIXHT FROM PRIXCLIENTS WHERE CLIENT=%1").arg(m_customer);
 
     TypeOver(ref, QStringLiteral("THE"));
     QCOMPARE(P->FieldByName(QStringLiteral("PRODUIT"))->AsInteger(), 3);
@@ -381,7 +385,8 @@ void TestThirdPartyWindows::transportTariffsByKeys()
     QWidget *price = Editor(E, QStringLiteral("xPUHT"));
     QVERIFY(route && price);
     QVERIFY(route->isVisible()); // an empty list takes a new line
-    const QString stored = QStringLiteral("SELECT ITINERAIRE, TC, PT, PUHT FROM PRIX_TPM WHERE CLIENT=%1").arg(m_customer);
+    const QString stored =
+        QStringLiteral("SELECT ITINERAIRE, TC, PT, PUHT FROM PRIX_TPM WHERE CLIENT=%1").arg(m_customer);
 
     QVERIFY(Operator::FocusOn(route));
     for (const char *name : {"Oran", "Vrac", "Ciment"}) {
@@ -427,8 +432,8 @@ void TestThirdPartyWindows::packagingByKeys()
     const int code = supplier ? 2001 : m_customer;
     QVERIFY(code);
     if (supplier)
-        ThirdPartyCard(QStringLiteral("Fichiers"), QStringLiteral("Fournisseurs"), QStringLiteral("TFournisseursF"),
-                       code, QStringLiteral("Emballages"));
+        ThirdPartyCard(QStringLiteral("Fichiers"), QStringLiteral("Fournisseurs"),
+                       QStringLiteral("TFournisseursF"), code, QStringLiteral("Emballages"));
     else
         CustomerCard(code, QStringLiteral("Emballages"));
     TTiersF *w = Card();
@@ -442,7 +447,8 @@ void TestThirdPartyWindows::packagingByKeys()
     Operator::Enter(QStringLiteral("10"));
     Operator::Settle(50);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
-    const QString held = QStringLiteral("SELECT QTEINIT FROM EMBTIERS WHERE TIERS=%1 AND EMBALLAGE=801").arg(code);
+    const QString held =
+        QStringLiteral("SELECT QTEINIT FROM EMBTIERS WHERE TIERS=%1 AND EMBALLAGE=801").arg(code);
     QCOMPARE(Operator::Value(held).toDouble(), stored);
     QVERIFY(P->OnEntryLine()); // ready for the next packaging, nothing picked
     QVERIFY2(P->Picker->text().isEmpty(), qPrintable(P->Picker->text()));
@@ -486,7 +492,8 @@ void TestThirdPartyWindows::packagingByKeys()
     Operator::Answer(QStringLiteral("supprimer cette ligne"), 6);
     QVERIFY(Operator::ClickButton(QStringLiteral("Supprime cette ligne"), P));
     Operator::Settle(50);
-    QCOMPARE(Operator::Messages(), QStringList{QStringLiteral("Êtes vous sûr de vouloir supprimer cette ligne?")});
+    QCOMPARE(Operator::Messages(),
+             QStringList{QStringLiteral("Êtes vous sûr de vouloir supprimer cette ligne?")});
     QCOMPARE(Operator::Rows(QStringLiteral("SELECT EMBALLAGE FROM EMBTIERS WHERE TIERS=%1").arg(code)),
              (QList<QVariantList>{{801}}));
 
@@ -496,8 +503,9 @@ void TestThirdPartyWindows::packagingByKeys()
     PickProduct(P->Picker, QStringLiteral("Casier"));
     Operator::Enter(QStringLiteral("7"));
     Operator::Settle(50);
-    QCOMPARE(Operator::Rows(QStringLiteral("SELECT EMBALLAGE, QTEINIT FROM EMBTIERS WHERE TIERS=%1").arg(code)),
-             (QList<QVariantList>{{801, stored * 0.7}}));
+    QCOMPARE(
+        Operator::Rows(QStringLiteral("SELECT EMBALLAGE, QTEINIT FROM EMBTIERS WHERE TIERS=%1").arg(code)),
+        (QList<QVariantList>{{801, stored * 0.7}}));
 }
 
 // Contacts: Enter walks the columns and posts on the last one, numbered per owner whatever
@@ -523,17 +531,20 @@ void TestThirdPartyWindows::contactsByKeys()
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
     const QString stored =
         QStringLiteral("SELECT NL, CONTACT, EMAIL FROM CONTACTS WHERE TIERS=%1 ORDER BY NL").arg(m_customer);
-    QCOMPARE(Operator::Rows(stored), (QList<QVariantList>{{1, QStringLiteral("Marc"), QStringLiteral("0555")},
-                                                          {2, QStringLiteral("Léa"), QStringLiteral("0555")}}));
+    QCOMPARE(Operator::Rows(stored),
+             (QList<QVariantList>{{1, QStringLiteral("Marc"), QStringLiteral("0555")},
+                                  {2, QStringLiteral("Léa"), QStringLiteral("0555")}}));
     // The third, empty line goes with Esc; the cursor stays on Léa.
     QCOMPARE(Operator::Focus(), Editor(E, QStringLiteral("xCONTACT")));
     Operator::Key(Qt::Key_Escape);
-    QCOMPARE(w->Contacts->Contacts->FieldByName(QStringLiteral("CONTACT"))->AsString(), QStringLiteral("Léa"));
+    QCOMPARE(w->Contacts->Contacts->FieldByName(QStringLiteral("CONTACT"))->AsString(),
+             QStringLiteral("Léa"));
     QVERIFY(w->Contacts->DeleteBtn->isVisible());
     Operator::Answer(QStringLiteral("supprimer"), 6);
     Operator::Click(w->Contacts->DeleteBtn);
     Operator::Settle(100);
-    QCOMPARE(Operator::Rows(stored), (QList<QVariantList>{{1, QStringLiteral("Marc"), QStringLiteral("0555")}}));
+    QCOMPARE(Operator::Rows(stored),
+             (QList<QVariantList>{{1, QStringLiteral("Marc"), QStringLiteral("0555")}}));
 }
 
 // A long list is read a screen at a time; the search edit over the name column finds a
@@ -598,8 +609,8 @@ void TestThirdPartyWindows::prospectConvertedIntoACustomer()
     Operator::Answer(QStringLiteral("prospect en client"), 6);
     Operator::Click(w->eClt);
     Operator::Settle(100);
-    QCOMPARE(Operator::Messages(),
-             QStringList{QStringLiteral("Êtes vous sûr de vouloir modifier le présent prospect en client ?")});
+    QCOMPARE(Operator::Messages(), QStringList{QStringLiteral(
+                                       "Êtes vous sûr de vouloir modifier le présent prospect en client ?")});
     if (w->Data->Tiers->State() != dsBrowse)
         QVERIFY(Operator::ClickButton(QStringLiteral("Valider")));
     Operator::Settle(100);
@@ -624,7 +635,8 @@ void TestThirdPartyWindows::delegateLinesByKeys()
     QVERIFY(Operator::ClickButton(QStringLiteral("Valider")));
     Operator::Settle(100);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
-    m_delegate = Operator::Value(QStringLiteral("SELECT CODE FROM CLIENTS WHERE RSOUNOM='Karim Ali'")).toInt();
+    m_delegate =
+        Operator::Value(QStringLiteral("SELECT CODE FROM CLIENTS WHERE RSOUNOM='Karim Ali'")).toInt();
     QVERIFY(m_delegate);
 
     QVERIFY(Operator::ShowTab(w->LaPage, QStringLiteral("Commissions")));
@@ -645,11 +657,13 @@ void TestThirdPartyWindows::delegateLinesByKeys()
         Operator::Enter(QString::fromLatin1(qty));
         Operator::Settle(50);
     }
-    QCOMPARE(Operator::Rows(QStringLiteral("SELECT PRODUIT, QTE FROM CHARGEMENT_MIN WHERE TIERS=%1").arg(m_delegate)),
+    QCOMPARE(Operator::Rows(
+                 QStringLiteral("SELECT PRODUIT, QTE FROM CHARGEMENT_MIN WHERE TIERS=%1").arg(m_delegate)),
              (QList<QVariantList>{{4, 30.0}}));
     // A listed line keeps its product.
     QVERIFY(Operator::ClickRow(w->ChargementGrid, QStringLiteral("PRODUIT"), 4, 1));
-    QCOMPARE(w->Data->ChargementMin->FieldByName(QStringLiteral("REF"))->AsString(), QStringLiteral("COCA33"));
+    QCOMPARE(w->Data->ChargementMin->FieldByName(QStringLiteral("REF"))->AsString(),
+             QStringLiteral("COCA33"));
     QVERIFY(!w->rxRef->isVisible());
 
     QVERIFY(Operator::ShowTab(w->LaPage, QStringLiteral("Etat des stocks")));
@@ -666,9 +680,10 @@ void TestThirdPartyWindows::delegateLinesByKeys()
     Operator::Enter(QStringLiteral("5"));
     Operator::Settle(50);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
-    QCOMPARE(Operator::Rows(QStringLiteral("SELECT PRODUIT, RAYON, QTEINIT, CONSTAT FROM STOCKDOT WHERE TIERS=%1")
-                                .arg(m_delegate)),
-             (QList<QVariantList>{{4, QStringLiteral("B2"), 6.0, 5.0}}));
+    QCOMPARE(
+        Operator::Rows(QStringLiteral("SELECT PRODUIT, RAYON, QTEINIT, CONSTAT FROM STOCKDOT WHERE TIERS=%1")
+                           .arg(m_delegate)),
+        (QList<QVariantList>{{4, QStringLiteral("B2"), 6.0, 5.0}}));
     QVERIFY(S->OnEntryLine());
 }
 
@@ -803,9 +818,11 @@ void TestThirdPartyWindows::stockHeldLandsOnItsPicker()
     QVERIFY(m_delegate);
     if (byDesignation) {
         // The company's choice is read at sign-in.
-        QVERIFY(Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET TYPEGEST = BIN_OR(COALESCE(TYPEGEST, 0), 32)")));
+        QVERIFY(Operator::Exec(
+            QStringLiteral("UPDATE ENTREPRISE SET TYPEGEST = BIN_OR(COALESCE(TYPEGEST, 0), 32)")));
         QVERIFY(Operator::ChangeUser(QStringLiteral("Administrateur")));
-        QVERIFY(Operator::Ribbon(QStringLiteral("Documents de vente"), QStringLiteral("Délégués commerciaux")));
+        QVERIFY(
+            Operator::Ribbon(QStringLiteral("Documents de vente"), QStringLiteral("Délégués commerciaux")));
         QVERIFY(Operator::WaitForWindow(QStringLiteral("TDelCom")));
         auto *w = Operator::Active<TDelCom>();
         QVERIFY(w);
@@ -844,7 +861,8 @@ void TestThirdPartyWindows::stockHeldLandsOnItsPicker()
     QCOMPARE(Operator::Focus(), landing);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
     if (byDesignation) {
-        QVERIFY(Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET TYPEGEST = BIN_AND(TYPEGEST, %1)").arg(~32)));
+        QVERIFY(Operator::Exec(
+            QStringLiteral("UPDATE ENTREPRISE SET TYPEGEST = BIN_AND(TYPEGEST, %1)").arg(~32)));
         QVERIFY(Operator::ChangeUser(QStringLiteral("Administrateur")));
     }
 }
@@ -874,8 +892,8 @@ void TestThirdPartyWindows::groupCreatedPlacedAndRenamed()
     QVERIFY(Operator::ClickButton(QStringLiteral("Valider")));
     Operator::Settle(100);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
-    const QList<QVariantList> rows =
-        Operator::Rows(QStringLiteral("SELECT CODE, PRINCIPAL, DECOUPAGE FROM GROUPES WHERE RSOUNOM='Chaîne Nord'"));
+    const QList<QVariantList> rows = Operator::Rows(
+        QStringLiteral("SELECT CODE, PRINCIPAL, DECOUPAGE FROM GROUPES WHERE RSOUNOM='Chaîne Nord'"));
     QCOMPARE(rows.size(), 1);
     const int code = rows.first().at(0).toInt();
     QCOMPARE(rows.first().at(1).toString(), QStringLiteral("CH0001"));
@@ -912,10 +930,13 @@ void TestThirdPartyWindows::groupCreatedPlacedAndRenamed()
     Operator::Answer(QStringLiteral("même nom"), 6);
     QVERIFY(Operator::ClickButton(QStringLiteral("Valider")));
     Operator::Settle(100);
-    QCOMPARE(Operator::Messages(),
-             QStringList{QStringLiteral("Un autre groupe portant le même nom figure dans la liste des groupes. "
-                                        "Désirez vous le créer quand même ?")});
-    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM GROUPES WHERE RSOUNOM='Chaîne Nord'")).toInt(), 2);
+    QCOMPARE(
+        Operator::Messages(),
+        QStringList{QStringLiteral("Un autre groupe portant le même nom figure dans la liste des groupes. "
+                                   "Désirez vous le créer quand même ?")});
+    QCOMPARE(
+        Operator::Value(QStringLiteral("SELECT COUNT(*) FROM GROUPES WHERE RSOUNOM='Chaîne Nord'")).toInt(),
+        2);
 }
 
 // Closing the tab of "Groupes de clients" on a card being created: without a name it is dropped
@@ -956,7 +977,8 @@ void TestThirdPartyWindows::closingTheTabWithAPendingCard()
     QVERIFY(Operator::ClickButton(QStringLiteral("Ferme cette fenêtre")));
     Operator::Settle(200);
     if (typedCodes) {
-        QCOMPARE(Operator::Messages(), QStringList{QStringLiteral("Le champ \"Code client\" doit avoir une valeur")});
+        QCOMPARE(Operator::Messages(),
+                 QStringList{QStringLiteral("Le champ \"Code client\" doit avoir une valeur")});
         QCOMPARE(Operator::Active<TGroupesF>(), w);
         QCOMPARE(w->Data->Groupes->State(), dsInsert);
         QCOMPARE(w->Data->Groupes->FieldByName(QStringLiteral("RSOUNOM"))->AsString(), name);
@@ -970,9 +992,12 @@ void TestThirdPartyWindows::closingTheTabWithAPendingCard()
     }
     QVERIFY(Operator::ActiveClass() != QLatin1String("TGroupesF"));
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
-    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM GROUPES")).toInt(), before + (name.isEmpty() ? 0 : 1));
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM GROUPES")).toInt(),
+             before + (name.isEmpty() ? 0 : 1));
     if (!name.isEmpty())
-        QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM GROUPES WHERE RSOUNOM='%1'").arg(name)).toInt(), 1);
+        QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM GROUPES WHERE RSOUNOM='%1'").arg(name))
+                     .toInt(),
+                 1);
 }
 
 void TestThirdPartyWindows::waitersGetTheirCodes_data()
@@ -980,8 +1005,10 @@ void TestThirdPartyWindows::waitersGetTheirCodes_data()
     QTest::addColumn<bool>("numbered"); // customers numbered (NCLIENT 0)
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<QStringList>("codes");
-    QTest::newRow("customers coded") << false << QStringList{"Samir", "Sami"} << QStringList{"SA0001", "SA0002"};
-    QTest::newRow("customers numbered") << true << QStringList{"Nadia", "Nadir"} << QStringList{"NA0001", "NA0002"};
+    QTest::newRow("customers coded") << false << QStringList{"Samir", "Sami"}
+                                     << QStringList{"SA0001", "SA0002"};
+    QTest::newRow("customers numbered")
+        << true << QStringList{"Nadia", "Nadir"} << QStringList{"NA0001", "NA0002"};
 }
 
 // "Autres tiers", the waiters' tab: a waiter created by keys is a partner of kind 3 with a code
@@ -1025,8 +1052,8 @@ void TestThirdPartyWindows::waitersGetTheirCodes()
         QVERIFY(Operator::ClickButton(QStringLiteral("Valider")));
         Operator::Settle(100);
         QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
-        const QList<QVariantList> rows =
-            Operator::Rows(QStringLiteral("SELECT FRCLT, TFX, PRINCIPAL FROM CLIENTS WHERE RSOUNOM='%1'").arg(name));
+        const QList<QVariantList> rows = Operator::Rows(
+            QStringLiteral("SELECT FRCLT, TFX, PRINCIPAL FROM CLIENTS WHERE RSOUNOM='%1'").arg(name));
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.first().at(0).toInt(), 4);
         QCOMPARE(rows.first().at(1).toInt(), 3);
@@ -1042,10 +1069,10 @@ void TestThirdPartyWindows::partnerKindsFollowTheUser_data()
     QTest::addColumn<QList<int>>("ctx"); // else the kinds he is given
     QTest::addColumn<QList<bool>>("enabled");
     QTest::addColumn<int>("selected"); // the kind listed on opening, -1: none
-    QTest::newRow("administrator") << "Administrateur" << 0 << QList<int>{} << QList<bool>{true, true, true, true}
-                                   << 0;
-    QTest::newRow("every kind") << "Lucas (serveur)" << 1 << QList<int>{} << QList<bool>{true, true, true, true}
-                                << 0;
+    QTest::newRow("administrator") << "Administrateur" << 0 << QList<int>{}
+                                   << QList<bool>{true, true, true, true} << 0;
+    QTest::newRow("every kind") << "Lucas (serveur)" << 1 << QList<int>{}
+                                << QList<bool>{true, true, true, true} << 0;
     QTest::newRow("associates only") << "Lucas (serveur)" << 0 << QList<int>{1}
                                      << QList<bool>{false, true, false, true} << 1;
     QTest::newRow("waiters only") << "Lucas (serveur)" << 0 << QList<int>{3}
@@ -1063,12 +1090,13 @@ void TestThirdPartyWindows::partnerKindsFollowTheUser()
     QFETCH(QList<bool>, enabled);
     QFETCH(int, selected);
     // "Autres tiers" (402: fourth word, bit 2) for the waiter, and his kinds.
-    QVERIFY(Operator::Exec(QStringLiteral("UPDATE COMMERCIAUX SET TX=%1, V4=BIN_OR(COALESCE(V4, 0), 2) WHERE CODE=2")
-                               .arg(tx)));
+    QVERIFY(Operator::Exec(
+        QStringLiteral("UPDATE COMMERCIAUX SET TX=%1, V4=BIN_OR(COALESCE(V4, 0), 2) WHERE CODE=2").arg(tx)));
     QVERIFY(Operator::Exec(QStringLiteral("DELETE FROM CTX WHERE UID=2")));
     for (int k : ctx)
         QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO CTX (UID, TX) VALUES (2, %1)").arg(k)));
-    QVERIFY(Operator::ChangeUser(user, user.startsWith(QLatin1String("Lucas")) ? QStringLiteral("LUCAS") : QString()));
+    QVERIFY(Operator::ChangeUser(user, user.startsWith(QLatin1String("Lucas")) ? QStringLiteral("LUCAS")
+                                                                               : QString()));
     Operator::ClearMessages();
     QVERIFY(Operator::Ribbon(QStringLiteral("Trésorerie"), QStringLiteral("Autres tiers")));
     QVERIFY(Operator::WaitForWindow(QStringLiteral("TPartnersF")));
@@ -1092,7 +1120,8 @@ void TestThirdPartyWindows::packagingUnchangedWithoutTheRight()
                                           "V1=BIN_AND(COALESCE(V1, 0), %1) WHERE CODE=2")
                                .arg(~(1 << 17))));
     QVERIFY(Operator::ChangeUser(QStringLiteral("Lucas (serveur)"), QStringLiteral("LUCAS")));
-    const QString held = QStringLiteral("SELECT EMBALLAGE, QTEINIT FROM EMBTIERS WHERE TIERS=%1").arg(m_customer);
+    const QString held =
+        QStringLiteral("SELECT EMBALLAGE, QTEINIT FROM EMBTIERS WHERE TIERS=%1").arg(m_customer);
     const QList<QVariantList> before = Operator::Rows(held);
     QCOMPARE(before.size(), 1);
     CustomerCard(m_customer, QStringLiteral("Emballages"));

@@ -42,8 +42,9 @@ class TestTill : public QObject
     // Lines stored outside any ticket: a line whose BL has no header.
     static int orphanLines()
     {
-        return count(QStringLiteral("SELECT COUNT(*) FROM DETAILBL D WHERE D.NAUTO<>2147483647 AND D.BL NOT IN "
-                                    "(0, 1) AND NOT EXISTS (SELECT 1 FROM BL B WHERE B.CODE=D.BL)"));
+        return count(
+            QStringLiteral("SELECT COUNT(*) FROM DETAILBL D WHERE D.NAUTO<>2147483647 AND D.BL NOT IN "
+                           "(0, 1) AND NOT EXISTS (SELECT 1 FROM BL B WHERE B.CODE=D.BL)"));
     }
     static double ttcOf(int ticket)
     {
@@ -78,8 +79,9 @@ void TestTill::initTestCase()
     // made before the program starts, as a folder's own triggers are; a statement the till keeps
     // prepared goes on firing the triggers of the table as they were when it was prepared.
     QVERIFY(Operator::Exec(QStringLiteral("CREATE SEQUENCE G_TEST_REFUSE_LINE")));
-    QVERIFY(Operator::Exec(QStringLiteral("CREATE TRIGGER DETAILBL_TEST_BI FOR DETAILBL BEFORE INSERT AS BEGIN "
-                                          "IF (GEN_ID(G_TEST_REFUSE_LINE, 0) = 1) THEN EXCEPTION E_C5; END")));
+    QVERIFY(
+        Operator::Exec(QStringLiteral("CREATE TRIGGER DETAILBL_TEST_BI FOR DETAILBL BEFORE INSERT AS BEGIN "
+                                      "IF (GEN_ID(G_TEST_REFUSE_LINE, 0) = 1) THEN EXCEPTION E_C5; END")));
     QVERIFY(Operator::SignIn());
     // Under the offscreen platform nothing gives the main window back its activation once the
     // sign-in dialog has closed; a person's window manager does.
@@ -219,8 +221,9 @@ void TestTill::paymentWithChange()
     Operator::Shot(QStringLiteral("till-payment-change"));
     QCOMPARE(Operator::Messages(), QStringList());
     const auto rows = Operator::Rows(
-        QStringLiteral("SELECT R.RECU, R.RENDU, D.MONTANT FROM REGLEMENT_C R JOIN DETAILS_C D ON D.CODE=R.CODE "
-                       "WHERE D.DOCUMENT=3 AND D.NUMERO=%1")
+        QStringLiteral(
+            "SELECT R.RECU, R.RENDU, D.MONTANT FROM REGLEMENT_C R JOIN DETAILS_C D ON D.CODE=R.CODE "
+            "WHERE D.DOCUMENT=3 AND D.NUMERO=%1")
             .arg(m_table4));
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows.first().at(0).toDouble(), 150.0);
@@ -242,7 +245,8 @@ void TestTill::printAndFree()
             preview = QString::fromLatin1(d->metaObject()->className());
             if (qEnvironmentVariableIsSet("VORNA_SHOTS")) {
                 Operator::Settle(300);
-                d->grab().save(qEnvironmentVariable("VORNA_SHOTS") + QStringLiteral("/till-ticket-preview.png"));
+                d->grab().save(qEnvironmentVariable("VORNA_SHOTS") +
+                               QStringLiteral("/till-ticket-preview.png"));
             }
             static_cast<QDialog *>(d)->reject();
             return true;
@@ -253,7 +257,9 @@ void TestTill::printAndFree()
     if (noPrinter)
         QCOMPARE(preview, QStringLiteral("ReportPreview"));
     QVERIFY(Operator::Value(QStringLiteral("SELECT TICKET FROM TABLES WHERE CODE=104")).isNull());
-    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM DETAILS_C WHERE DOCUMENT=3 AND NUMERO=%1").arg(m_table4)), 1);
+    QCOMPARE(
+        count(QStringLiteral("SELECT COUNT(*) FROM DETAILS_C WHERE DOCUMENT=3 AND NUMERO=%1").arg(m_table4)),
+        1);
     // The next touch on the table begins a new ticket.
     TillSteps::ClickTable(104);
     QVERIFY(TillSteps::Ticket() != m_table4);
@@ -316,7 +322,8 @@ void TestTill::allocationRefusedStoresNoPayment()
                  QStringLiteral("La somme des détails du règlement dépasse le montant du règlement")),
              qPrintable(Operator::Messages().first()));
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM REGLEMENT_C")), payments);
-    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM DETAILS_C WHERE DOCUMENT=3 AND NUMERO=%1").arg(t)), 0);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM DETAILS_C WHERE DOCUMENT=3 AND NUMERO=%1").arg(t)),
+             0);
     QCOMPARE(pay->RG->State(), dsInsert);
     QCOMPARE(pay->RG->FieldByName(QStringLiteral("RECU"))->AsFloat(), 1.90);
 
@@ -327,9 +334,10 @@ void TestTill::allocationRefusedStoresNoPayment()
     Operator::Settle(100);
     QCOMPARE(Operator::Messages(), QStringList());
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM REGLEMENT_C")), payments + 1);
-    QCOMPARE(number(QStringLiteral("SELECT SUM(D.MONTANT) FROM DETAILS_C D WHERE D.DOCUMENT=3 AND D.NUMERO=%1")
-                        .arg(t)),
-             1.90);
+    QCOMPARE(
+        number(QStringLiteral("SELECT SUM(D.MONTANT) FROM DETAILS_C D WHERE D.DOCUMENT=3 AND D.NUMERO=%1")
+                   .arg(t)),
+        1.90);
 }
 
 // A price shown including tax gives n times that price, on the line, in the ticket's total
@@ -353,16 +361,18 @@ void TestTill::exactTotals()
     static int code = 900;
     ++code;
     const QString barcode = QStringLiteral("99000%1").arg(code);
-    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA) VALUES (%1, 'T%1', "
-                                          "'Essai %1', 0, %2)")
-                               .arg(code)
-                               .arg(vat)));
+    QVERIFY(
+        Operator::Exec(QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA) VALUES (%1, 'T%1', "
+                                      "'Essai %1', 0, %2)")
+                           .arg(code)
+                           .arg(vat)));
     QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO PRIXPRODUITS (PRODUIT, TARIF, NATURE, VALEUR) VALUES "
                                           "(%1, 1, 0, %2)")
                                .arg(code)
                                .arg(price)));
-    QVERIFY(Operator::Exec(
-        QStringLiteral("INSERT INTO CODEBARRE (CODEBARRE, PRODUIT) VALUES ('%1', %2)").arg(barcode).arg(code)));
+    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO CODEBARRE (CODEBARRE, PRODUIT) VALUES ('%1', %2)")
+                               .arg(barcode)
+                               .arg(code)));
     TillSteps::NewCounterTicket();
     TillSteps::FocusEntry();
     Operator::Enter(barcode);
@@ -391,7 +401,8 @@ void TestTill::refusedQuantityRestoresTheLine()
     Operator::ClearMessages();
     Operator::Type(QStringLiteral("1000000000*"));
     Operator::Settle(50);
-    QCOMPARE(Operator::Messages(), QStringList{QStringLiteral("Vous n'êtes pas autorisé à vendre cette quantité")});
+    QCOMPARE(Operator::Messages(),
+             QStringList{QStringLiteral("Vous n'êtes pas autorisé à vendre cette quantité")});
     Operator::ClearMessages();
     QCOMPARE(till()->Data->Lines->State(), dsBrowse);
     QCOMPARE(till()->Data->Lines->FieldByName(QStringLiteral("QTE"))->AsFloat(), 1.0);
@@ -472,9 +483,10 @@ void TestTill::oneBarcodeRunsEachStatementOnce()
     QVERIFY2(count(QStringLiteral("UPDATE BL")) == 0, qPrintable(all));
     // The ticket's lines are not read again: a new ticket has none until its first line.
     QVERIFY2(count(QStringLiteral("SELECT * FROM DETAILBL")) == 0, qPrintable(all));
-    QCOMPARE(till()->Data->Lines->RecordCount(),
-             Operator::Value(QStringLiteral("SELECT COUNT(*) FROM DETAILBL WHERE BL=%1").arg(TillSteps::Ticket()))
-                 .toInt());
+    QCOMPARE(
+        till()->Data->Lines->RecordCount(),
+        Operator::Value(QStringLiteral("SELECT COUNT(*) FROM DETAILBL WHERE BL=%1").arg(TillSteps::Ticket()))
+            .toInt());
     QCOMPARE(till()->Data->Lines->FieldByName(QStringLiteral("PRODUIT"))->AsInteger(), 4);
     if (newTicket)
         QCOMPARE(till()->Data->Lines->RecordCount(), 1);
@@ -548,12 +560,14 @@ void TestTill::secondOpenerOfAFreeTable()
     QCOMPARE(till()->Data->VC->State(), dsInsert);
     // The other till's ticket and its first line, stored meanwhile.
     const int other = 1900005;
-    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, CLIENT, COMMERCIAL, "
-                                          "TTABLE, OPDATE) VALUES (%1, 9005, 3, 1, 2147483647, 2, 105, CURRENT_DATE)")
-                               .arg(other)));
-    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO DETAILBL (BL, NAUTO, ITEM, PRODUIT, QTE, MQX, MPRIX, PUHT, TVA) "
-                                          "VALUES (%1, 1, 1, 3, 1, 1, 1, 3.18, 10)")
-                               .arg(other)));
+    QVERIFY(Operator::Exec(
+        QStringLiteral("INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, CLIENT, COMMERCIAL, "
+                       "TTABLE, OPDATE) VALUES (%1, 9005, 3, 1, 2147483647, 2, 105, CURRENT_DATE)")
+            .arg(other)));
+    QVERIFY(Operator::Exec(
+        QStringLiteral("INSERT INTO DETAILBL (BL, NAUTO, ITEM, PRODUIT, QTE, MQX, MPRIX, PUHT, TVA) "
+                       "VALUES (%1, 1, 1, 3, 1, 1, 1, 3.18, 10)")
+            .arg(other)));
     QCOMPARE(count(QStringLiteral("SELECT TICKET FROM TABLES WHERE CODE=105")), other);
 
     Operator::ClearMessages();

@@ -105,38 +105,45 @@ void TestTillKeys::initTestCase()
 {
     QVERIFY(Operator::SignIn());
     QVERIFY(Operator::MainWindowActive());
-    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA) VALUES (%1, 'CENT', "
-                                          "'Article à cent', 0, 0)")
-                               .arg(Hundred)));
+    QVERIFY(
+        Operator::Exec(QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA) VALUES (%1, 'CENT', "
+                                      "'Article à cent', 0, 0)")
+                           .arg(Hundred)));
     QVERIFY(Operator::Exec(
-        QStringLiteral("INSERT INTO PRIXPRODUITS (PRODUIT, TARIF, NATURE, VALEUR) VALUES (%1, 1, 0, 100)").arg(Hundred)));
+        QStringLiteral("INSERT INTO PRIXPRODUITS (PRODUIT, TARIF, NATURE, VALEUR) VALUES (%1, 1, 0, 100)")
+            .arg(Hundred)));
     QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO CODEBARRE (CODEBARRE, PRODUIT) VALUES ('%1', %2)")
                                .arg(HundredBarcode)
                                .arg(Hundred)));
     for (const auto &[code, name, nature, lot] :
          {std::tuple{ByLot, "Plat du jour", 0, 1}, std::tuple{Menu, "Menu du midi", 4, 0}}) {
-        QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA, LOT) VALUES (%1, "
-                                              "'P%1', '%2', %3, 0, %4)")
-                                   .arg(code)
-                                   .arg(QString::fromUtf8(name))
-                                   .arg(nature)
-                                   .arg(lot)));
+        QVERIFY(
+            Operator::Exec(QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA, LOT) VALUES (%1, "
+                                          "'P%1', '%2', %3, 0, %4)")
+                               .arg(code)
+                               .arg(QString::fromUtf8(name))
+                               .arg(nature)
+                               .arg(lot)));
         QVERIFY(Operator::Exec(
-            QStringLiteral("INSERT INTO PRIXPRODUITS (PRODUIT, TARIF, NATURE, VALEUR) VALUES (%1, 1, 0, 12)").arg(code)));
+            QStringLiteral("INSERT INTO PRIXPRODUITS (PRODUIT, TARIF, NATURE, VALEUR) VALUES (%1, 1, 0, 12)")
+                .arg(code)));
         QVERIFY(Operator::Exec(
             QStringLiteral("INSERT INTO CODEBARRE (CODEBARRE, PRODUIT) VALUES ('990%1', %1)").arg(code)));
     }
     QVERIFY(Operator::Exec(
-        QStringLiteral("INSERT INTO LOTS (PRODUIT, LOT, NUMERO, NATURE) VALUES (%1, 7, 'L-7', 0)").arg(ByLot)));
+        QStringLiteral("INSERT INTO LOTS (PRODUIT, LOT, NUMERO, NATURE) VALUES (%1, 7, 'L-7', 0)")
+            .arg(ByLot)));
     for (int recipe : {2, 3}) {
-        QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO LESFORMULES (PC, NUM, DESCRIPTION) VALUES (%1, %2, 'Menu %2')")
-                                   .arg(Menu)
-                                   .arg(recipe)));
-        QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE) VALUES (%1, %2, 1, "
-                                              "%3, 1)")
-                                   .arg(Menu)
-                                   .arg(recipe)
-                                   .arg(recipe == 2 ? Coca : Orangina)));
+        QVERIFY(Operator::Exec(
+            QStringLiteral("INSERT INTO LESFORMULES (PC, NUM, DESCRIPTION) VALUES (%1, %2, 'Menu %2')")
+                .arg(Menu)
+                .arg(recipe)));
+        QVERIFY(Operator::Exec(
+            QStringLiteral("INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE) VALUES (%1, %2, 1, "
+                           "%3, 1)")
+                .arg(Menu)
+                .arg(recipe)
+                .arg(recipe == 2 ? Coca : Orangina)));
     }
     // The workstation prints to files: what is printed can be read back.
     Operator::PrintToFiles();
@@ -216,14 +223,17 @@ void TestTillKeys::mergeableProducts()
         Ring(b);
     const int ticket = Ticket();
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
-    QCOMPARE(Value(QStringLiteral("SELECT COUNT(*) FROM DETAILBL WHERE BL=%1 AND PRODUIT=%2").arg(ticket).arg(Coca))
-                 .toInt(),
-             1);
-    QCOMPARE(Charged(ticket, Coca), 2.0);
     QCOMPARE(
-        Value(QStringLiteral("SELECT COUNT(*) FROM DETAILBL WHERE BL=%1 AND PRODUIT=%2").arg(ticket).arg(Orangina))
+        Value(
+            QStringLiteral("SELECT COUNT(*) FROM DETAILBL WHERE BL=%1 AND PRODUIT=%2").arg(ticket).arg(Coca))
             .toInt(),
-        2);
+        1);
+    QCOMPARE(Charged(ticket, Coca), 2.0);
+    QCOMPARE(Value(QStringLiteral("SELECT COUNT(*) FROM DETAILBL WHERE BL=%1 AND PRODUIT=%2")
+                       .arg(ticket)
+                       .arg(Orangina))
+                 .toInt(),
+             2);
     QCOMPARE(Till()->lTotal->text(), QStringLiteral("15,20"));
     QVERIFY(Operator::Exec(QStringLiteral("UPDATE PRODUITS SET JUMELABLE=0 WHERE CODE=%1").arg(Coca)));
 }
@@ -233,9 +243,10 @@ void TestTillKeys::mergeableProducts()
 void TestTillKeys::numberingFollowsDeliveryNotes()
 {
     const int next = Value(QStringLiteral("SELECT MAX(NUMERO) FROM BL WHERE COMPLEMENT=3")).toInt() + 50;
-    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, OPDATE, COMMERCIAL) "
-                                          "VALUES (5000, %1, 3, 0, CURRENT_DATE, 1)")
-                               .arg(next)));
+    QVERIFY(
+        Operator::Exec(QStringLiteral("INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, OPDATE, COMMERCIAL) "
+                                      "VALUES (5000, %1, 3, 0, CURRENT_DATE, 1)")
+                           .arg(next)));
     NewCounterTicket();
     FocusEntry();
     Ring(CocaBarcode);
@@ -265,7 +276,8 @@ void TestTillKeys::productList()
     QCOMPARE(prices->FieldByName(QStringLiteral("TTC"))->AsFloat(), 3.80);
     Operator::Key(Qt::Key_Return);
     Operator::Settle(50);
-    QCOMPARE(Value(QStringLiteral("SELECT PRODUIT FROM DETAILBL WHERE BL=%1").arg(Ticket())).toInt(), Orangina);
+    QCOMPARE(Value(QStringLiteral("SELECT PRODUIT FROM DETAILBL WHERE BL=%1").arg(Ticket())).toInt(),
+             Orangina);
     QCOMPARE(Till()->MainPanel->currentWidget(), Till()->PageTVAC);
 }
 
@@ -279,10 +291,18 @@ void TestTillKeys::lotsAndRecipes_data()
     QTest::addColumn<QString>("button"); // the answer
     QTest::addColumn<int>("lot");        // on the line; -1: no line
     QTest::addColumn<int>("nomenclature");
-    QTest::newRow("lot chosen") << ByLot << "GLots" << "LOT" << "Sélectionner ce lot" << 7 << 0;
-    QTest::newRow("lot cancelled") << ByLot << "GLots" << "LOT" << "Annuler" << -1 << 0;
-    QTest::newRow("recipe chosen") << Menu << "GFormules" << "NUM" << "Suivant >>" << 0 << 2;
-    QTest::newRow("recipe cancelled") << Menu << "GFormules" << "NUM" << "Annuler" << -1 << 0;
+    QTest::newRow("lot chosen") << ByLot << "GLots"
+                                << "LOT"
+                                << "Sélectionner ce lot" << 7 << 0;
+    QTest::newRow("lot cancelled") << ByLot << "GLots"
+                                   << "LOT"
+                                   << "Annuler" << -1 << 0;
+    QTest::newRow("recipe chosen") << Menu << "GFormules"
+                                   << "NUM"
+                                   << "Suivant >>" << 0 << 2;
+    QTest::newRow("recipe cancelled") << Menu << "GFormules"
+                                      << "NUM"
+                                      << "Annuler" << -1 << 0;
 }
 
 void TestTillKeys::lotsAndRecipes()
@@ -315,7 +335,8 @@ void TestTillKeys::lotsAndRecipes()
         return;
     }
     QCOMPARE(Value(QStringLiteral("SELECT LOT FROM DETAILBL WHERE BL=%1").arg(ticket)).toInt(), lot);
-    QCOMPARE(Value(QStringLiteral("SELECT NOMENCLATURE FROM DETAILBL WHERE BL=%1").arg(ticket)).toInt(), nomenclature);
+    QCOMPARE(Value(QStringLiteral("SELECT NOMENCLATURE FROM DETAILBL WHERE BL=%1").arg(ticket)).toInt(),
+             nomenclature);
 }
 
 // F8 spreads a discount over the ticket: a rate on percent lines, an amount per unit on
@@ -325,9 +346,12 @@ void TestTillKeys::ticketDiscount_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("remises"); // the amount line, the percent line
-    QTest::newRow("20 on 200") << "20" << "10;10";
-    QTest::newRow("0 clears the discounts") << "0" << "0;0";
-    QTest::newRow("above the total") << "250" << "2;0";
+    QTest::newRow("20 on 200") << "20"
+                               << "10;10";
+    QTest::newRow("0 clears the discounts") << "0"
+                                            << "0;0";
+    QTest::newRow("above the total") << "250"
+                                     << "2;0";
 }
 
 void TestTillKeys::ticketDiscount()
@@ -356,8 +380,8 @@ void TestTillKeys::ticketDiscount()
     QVERIFY2(asked, "F8 asked for no discount");
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
     QStringList got;
-    for (const QVariantList &row :
-         Operator::Rows(QStringLiteral("SELECT REMISE FROM DETAILBL WHERE BL=%1 ORDER BY NAUTO").arg(Ticket())))
+    for (const QVariantList &row : Operator::Rows(
+             QStringLiteral("SELECT REMISE FROM DETAILBL WHERE BL=%1 ORDER BY NAUTO").arg(Ticket())))
         got << QString::number(row.first().toDouble());
     QCOMPARE(got.join(QLatin1Char(';')), remises);
 }
@@ -412,7 +436,8 @@ void TestTillKeys::priceLimits()
         Operator::Settle(50);
     };
     typePrice();
-    QCOMPARE(Operator::Messages(), QStringList{QStringLiteral("Vous n'êtes pas autorisé à vendre à ce prix")});
+    QCOMPARE(Operator::Messages(),
+             QStringList{QStringLiteral("Vous n'êtes pas autorisé à vendre à ce prix")});
     // The refused price leaves the line as it was.
     QCOMPARE(Till()->Data->Lines->State(), dsBrowse);
     QCOMPARE(Value(QStringLiteral("SELECT PUHT FROM DETAILBL WHERE BL=%1").arg(ticket)).toDouble(), 100.0);
@@ -432,11 +457,16 @@ void TestTillKeys::payments_data()
     QTest::addColumn<QStringList>("typed"); // texts typed, each followed by Enter
     QTest::addColumn<QString>("stored");    // "RECU/RENDU;..." in REGLEMENT_C
     QTest::addColumn<QString>("proposed");  // the row proposed afterwards, "" when none
-    QTest::newRow("150 received on 100") << "" << QStringList{"150", ""} << "150/50" << "";
-    QTest::newRow("60 received on 100") << "" << QStringList{"60", ""} << "60/0" << "40/0";
-    QTest::newRow("negative total: change only") << "-100" << QStringList{} << "" << "0/100";
-    QTest::newRow("negative total paid back") << "-100" << QStringList{"", ""} << "0/100" << "";
-    QTest::newRow("equal amounts vanish") << "" << QStringList{"", "100"} << "" << "100/0";
+    QTest::newRow("150 received on 100") << "" << QStringList{"150", ""} << "150/50"
+                                         << "";
+    QTest::newRow("60 received on 100") << "" << QStringList{"60", ""} << "60/0"
+                                        << "40/0";
+    QTest::newRow("negative total: change only") << "-100" << QStringList{} << ""
+                                                 << "0/100";
+    QTest::newRow("negative total paid back") << "-100" << QStringList{"", ""} << "0/100"
+                                              << "";
+    QTest::newRow("equal amounts vanish") << "" << QStringList{"", "100"} << ""
+                                          << "100/0";
 }
 
 void TestTillKeys::payments()
@@ -456,7 +486,8 @@ void TestTillKeys::payments()
         FocusEntry();
     }
     const int ticket = Ticket();
-    const double total = Value(QStringLiteral("SELECT PUHT FROM DETAILBL WHERE BL=%1").arg(ticket)).toDouble();
+    const double total =
+        Value(QStringLiteral("SELECT PUHT FROM DETAILBL WHERE BL=%1").arg(ticket)).toDouble();
     QCOMPARE(total, price.isEmpty() ? 100.0 : price.toDouble());
     Operator::ClearMessages();
     Operator::Key(Qt::Key_F10);
@@ -467,8 +498,9 @@ void TestTillKeys::payments()
         TypeCell(t);
     QStringList rows;
     for (const QVariantList &r : Operator::Rows(
-             QStringLiteral("SELECT A.RECU, A.RENDU, B.MONTANT FROM REGLEMENT_C A JOIN DETAILS_C B ON B.CODE=A.CODE "
-                            "AND B.DOCUMENT=3 AND B.NUMERO=%1 ORDER BY A.NUMERO")
+             QStringLiteral(
+                 "SELECT A.RECU, A.RENDU, B.MONTANT FROM REGLEMENT_C A JOIN DETAILS_C B ON B.CODE=A.CODE "
+                 "AND B.DOCUMENT=3 AND B.NUMERO=%1 ORDER BY A.NUMERO")
                  .arg(ticket))) {
         rows << QStringLiteral("%1/%2").arg(r.at(0).toDouble()).arg(r.at(1).toDouble());
         QCOMPARE(r.at(2).toDouble(), r.at(0).toDouble() - r.at(1).toDouble());
@@ -504,8 +536,10 @@ void TestTillKeys::reopenedPaidTicket()
     QTRY_COMPARE(Till()->Details->currentWidget(), Till()->DetailsReG);
     QCOMPARE(Till()->Reglement->RG->RecordCount(), 1);
     QCOMPARE(Till()->Reglement->RG->State(), dsBrowse);
-    QCOMPARE(Value(QStringLiteral("SELECT COUNT(*) FROM DETAILS_C WHERE DOCUMENT=3 AND NUMERO=%1").arg(ticket)).toInt(),
-             1);
+    QCOMPARE(
+        Value(QStringLiteral("SELECT COUNT(*) FROM DETAILS_C WHERE DOCUMENT=3 AND NUMERO=%1").arg(ticket))
+            .toInt(),
+        1);
     Operator::Key(Qt::Key_F10);
 }
 
@@ -566,10 +600,11 @@ void TestTillKeys::ticketPaidAndPrinted()
     Operator::Key(Qt::Key_F12);
     Operator::Settle(300);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
-    const QList<QVariantList> paid = Operator::Rows(
-        QStringLiteral("SELECT R.RECU, R.RENDU, R.COMMERCIAL, R.NUMERO, R.PREFIXE, R.TIERS, D.MONTANT FROM REGLEMENT_C R "
-                       "JOIN DETAILS_C D ON D.CODE=R.CODE WHERE D.DOCUMENT=3 AND D.NUMERO=%1")
-            .arg(ticket));
+    const QList<QVariantList> paid =
+        Operator::Rows(QStringLiteral("SELECT R.RECU, R.RENDU, R.COMMERCIAL, R.NUMERO, R.PREFIXE, R.TIERS, "
+                                      "D.MONTANT FROM REGLEMENT_C R "
+                                      "JOIN DETAILS_C D ON D.CODE=R.CODE WHERE D.DOCUMENT=3 AND D.NUMERO=%1")
+                           .arg(ticket));
     QCOMPARE(paid.size(), 1);
     const QVariantList &p = paid.first();
     QCOMPARE(p.at(0).toDouble(), 150.0);
@@ -588,11 +623,12 @@ void TestTillKeys::ticketPaidAndPrinted()
         printed.removeAll(b);
     QCOMPARE(printed.size(), 1);
     const QString text = Operator::PrintedText(printed.first());
-    const QString numero = Value(QStringLiteral("SELECT NUMERO FROM BL WHERE CODE=%1").arg(ticket)).toString();
+    const QString numero =
+        Value(QStringLiteral("SELECT NUMERO FROM BL WHERE CODE=%1").arg(ticket)).toString();
     for (const QString &expected :
-         {QStringLiteral("Ticket N° ") + numero, QStringLiteral("Article à cent"), QStringLiteral("Coca-Cola"),
-          QStringLiteral("TOTAL TTC : 108"), QStringLiteral("Reçu : 150"), QStringLiteral("Rendu : 42"),
-          QStringLiteral("Table 1")})
+         {QStringLiteral("Ticket N° ") + numero, QStringLiteral("Article à cent"),
+          QStringLiteral("Coca-Cola"), QStringLiteral("TOTAL TTC : 108"), QStringLiteral("Reçu : 150"),
+          QStringLiteral("Rendu : 42"), QStringLiteral("Table 1")})
         QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" not in ") + text));
 
     // The next touch on the freed table begins a new ticket.
@@ -606,7 +642,8 @@ void TestTillKeys::ticketPaidAndPrinted()
 void TestTillKeys::unknownBarcodeRefusedToTheWaiter()
 {
     // The waiter may use the till (right 523: fifth word, bit 22), nothing more.
-    QVERIFY(Operator::Exec(QStringLiteral("UPDATE COMMERCIAUX SET V5=BIN_OR(COALESCE(V5, 0), 4194304) WHERE CODE=2")));
+    QVERIFY(Operator::Exec(
+        QStringLiteral("UPDATE COMMERCIAUX SET V5=BIN_OR(COALESCE(V5, 0), 4194304) WHERE CODE=2")));
     QVERIFY(Operator::ChangeUser(QStringLiteral("Lucas (serveur)"), QStringLiteral("LUCAS")));
     Operator::MainWindowActive();
     if (Operator::ActiveClass() != QLatin1String("TVAC"))
@@ -616,9 +653,9 @@ void TestTillKeys::unknownBarcodeRefusedToTheWaiter()
     Operator::ClearMessages();
     Ring(QStringLiteral("9999999"));
     QCOMPARE(Operator::Messages().size(), 1);
-    QVERIFY2(Operator::Messages().first().startsWith(
-                 QStringLiteral("Le code à barres que vous avez introduit n'existe pas. Vous n'êtes pas autorisé à le "
-                                "créer.")),
+    QVERIFY2(Operator::Messages().first().startsWith(QStringLiteral(
+                 "Le code à barres que vous avez introduit n'existe pas. Vous n'êtes pas autorisé à le "
+                 "créer.")),
              qPrintable(Shown()));
     QCOMPARE(Till()->Data->VC->State(), dsInsert); // nothing stored
 }
@@ -627,8 +664,9 @@ void TestTillKeys::unknownBarcodeRefusedToTheWaiter()
 // administrator's ticket; the reason digit follows the text.
 void TestTillKeys::othersTicketIsLocked()
 {
-    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, OPDATE, COMMERCIAL, "
-                                          "TTABLE, CLIENT) VALUES (6000, 9001, 3, 1, CURRENT_DATE, 1, 105, 2147483647)")));
+    QVERIFY(Operator::Exec(
+        QStringLiteral("INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, OPDATE, COMMERCIAL, "
+                       "TTABLE, CLIENT) VALUES (6000, 9001, 3, 1, CURRENT_DATE, 1, 105, 2147483647)")));
     QVERIFY(Operator::Exec(QStringLiteral("UPDATE TABLES SET TICKET=6000 WHERE CODE=105")));
     const int typeGest = Value(QStringLiteral("SELECT COALESCE(TYPEGEST, 0) FROM ENTREPRISE")).toInt();
     QVERIFY(Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET TYPEGEST=%1").arg(typeGest | (1 << 18))));

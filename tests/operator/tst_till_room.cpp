@@ -47,16 +47,18 @@ QString Shown()
 // 3,80.
 void StoredTicket(int Code, int Numero, int Table, int User, int Days = 0)
 {
-    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, OPDATE, COMMERCIAL, TTABLE, "
-                                          "CLIENT) VALUES (%1, %2, 3, 1, CURRENT_DATE - %5, %3, %4, 2147483647)")
-                               .arg(Code)
-                               .arg(Numero)
-                               .arg(User)
-                               .arg(Table ? QString::number(Table) : QStringLiteral("NULL"))
-                               .arg(Days)));
-    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO DETAILBL (BL, NAUTO, ITEM, PRODUIT, QTE, PUHT, TVA) VALUES "
-                                          "(%1, 1, 1, 4, 2, 3.8, 0)")
-                               .arg(Code)));
+    QVERIFY(Operator::Exec(
+        QStringLiteral("INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, OPDATE, COMMERCIAL, TTABLE, "
+                       "CLIENT) VALUES (%1, %2, 3, 1, CURRENT_DATE - %5, %3, %4, 2147483647)")
+            .arg(Code)
+            .arg(Numero)
+            .arg(User)
+            .arg(Table ? QString::number(Table) : QStringLiteral("NULL"))
+            .arg(Days)));
+    QVERIFY(Operator::Exec(
+        QStringLiteral("INSERT INTO DETAILBL (BL, NAUTO, ITEM, PRODUIT, QTE, PUHT, TVA) VALUES "
+                       "(%1, 1, 1, 4, 2, 3.8, 0)")
+            .arg(Code)));
 }
 
 } // namespace
@@ -79,7 +81,8 @@ void TestTillRoom::freeTableBeginsATicket()
     ClickTable(102);
     QCOMPARE(Till()->Data->VC->State(), dsInsert);
     QCOMPARE(Till()->Data->VC->FieldByName(QStringLiteral("TTABLE"))->AsInteger(), 102);
-    QCOMPARE(Till()->Data->VC->FieldByName(QStringLiteral("OPDATE"))->AsDateTime().date(), QDate::currentDate());
+    QCOMPARE(Till()->Data->VC->FieldByName(QStringLiteral("OPDATE"))->AsDateTime().date(),
+             QDate::currentDate());
     QVERIFY(TicketOf(102).isNull()); // nothing stored before the first product
     FocusEntry();
     Operator::Enter(CocaBarcode);
@@ -212,10 +215,13 @@ void TestTillRoom::ownTicketsOnly_data()
     QTest::addColumn<QString>("password");
     QTest::addColumn<int>("chosen");
     QTest::addColumn<QString>("refusal");
-    QTest::newRow("waiter, own ticket") << "Lucas (serveur)" << "LUCAS" << 8001 << QString();
+    QTest::newRow("waiter, own ticket") << "Lucas (serveur)"
+                                        << "LUCAS" << 8001 << QString();
     QTest::newRow("waiter, the administrator's ticket")
-        << "Lucas (serveur)" << "LUCAS" << 8002 << QStringLiteral("Vous n'êtes pas autorisé à modifier ce bon");
-    QTest::newRow("administrator, the waiter's ticket") << "Administrateur" << "" << 8001 << QString();
+        << "Lucas (serveur)"
+        << "LUCAS" << 8002 << QStringLiteral("Vous n'êtes pas autorisé à modifier ce bon");
+    QTest::newRow("administrator, the waiter's ticket") << "Administrateur"
+                                                        << "" << 8001 << QString();
 }
 
 void TestTillRoom::ownTicketsOnly()
@@ -230,9 +236,12 @@ void TestTillRoom::ownTicketsOnly()
         StoredTicket(8001, 801, 0, 2);
         StoredTicket(8002, 802, 0, 1);
         StoredTicket(8003, 803, 0, 2, 1);
-        QVERIFY(Operator::Exec(QStringLiteral("UPDATE COMMERCIAUX SET V5=BIN_OR(COALESCE(V5, 0), 4194304) WHERE CODE=2")));
-        const int typeGest = Operator::Value(QStringLiteral("SELECT COALESCE(TYPEGEST, 0) FROM ENTREPRISE")).toInt();
-        QVERIFY(Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET TYPEGEST=%1").arg(typeGest | (1 << 18))));
+        QVERIFY(Operator::Exec(
+            QStringLiteral("UPDATE COMMERCIAUX SET V5=BIN_OR(COALESCE(V5, 0), 4194304) WHERE CODE=2")));
+        const int typeGest =
+            Operator::Value(QStringLiteral("SELECT COALESCE(TYPEGEST, 0) FROM ENTREPRISE")).toInt();
+        QVERIFY(
+            Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET TYPEGEST=%1").arg(typeGest | (1 << 18))));
     }
     QVERIFY(Operator::ChangeUser(user, password));
     Operator::MainWindowActive();
@@ -247,7 +256,7 @@ void TestTillRoom::ownTicketsOnly()
     QVERIFY(find->VAC->Locate(QStringLiteral("CODE"), 8001));
     QVERIFY(find->VAC->Locate(QStringLiteral("CODE"), 8002));
     QVERIFY(!find->VAC->Locate(QStringLiteral("CODE"), 8003)); // yesterday's
-    Operator::Key(Qt::Key_F, Qt::ControlModifier); // nothing while the list is shown
+    Operator::Key(Qt::Key_F, Qt::ControlModifier);             // nothing while the list is shown
     QCOMPARE(Till()->FindBL.data(), find);
     QVERIFY(Operator::FocusOn(find->eNUMERO));
     Operator::Type(QString::number(chosen - 7200));

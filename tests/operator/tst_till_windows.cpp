@@ -522,10 +522,11 @@ void TestTillWindows::unknownBarcodeCreatesTheProduct()
     QCOMPARE(shownBarcode, QStringLiteral("999"));
     QVERIFY(typed);
     QCOMPARE(Operator::Messages(),
-             QStringList{QStringLiteral("Le code à barres que vous avez introduit n'existe pas. Désirez-vous le créer ?")});
-    const QList<QVariantList> product =
-        Operator::Rows(QStringLiteral("SELECT P.CODE, P.D, CAST(P.TVA AS INTEGER) FROM PRODUITS P JOIN CODEBARRE C "
-                                      "ON C.PRODUIT=P.CODE WHERE C.CODEBARRE='999' AND P.REF='JUS'"));
+             QStringList{QStringLiteral(
+                 "Le code à barres que vous avez introduit n'existe pas. Désirez-vous le créer ?")});
+    const QList<QVariantList> product = Operator::Rows(
+        QStringLiteral("SELECT P.CODE, P.D, CAST(P.TVA AS INTEGER) FROM PRODUITS P JOIN CODEBARRE C "
+                       "ON C.PRODUIT=P.CODE WHERE C.CODEBARRE='999' AND P.REF='JUS'"));
     QCOMPARE(product.size(), 1);
     QCOMPARE(product[0][1].toString(), QStringLiteral("Jus d'orange"));
     QCOMPARE(product[0][2].toInt(), 10);

@@ -46,7 +46,8 @@ int QuantityShown()
 // What the engine says in its own words; the operator must never read it.
 bool EngineWords(const QString &Text)
 {
-    for (const char *w : {"deadlock", "lock conflict", "update conflicts", "concurrent transaction", "exception"})
+    for (const char *w :
+         {"deadlock", "lock conflict", "update conflicts", "concurrent transaction", "exception"})
         if (Text.contains(QLatin1String(w), Qt::CaseInsensitive))
             return true;
     return false;
@@ -81,7 +82,9 @@ private slots:
             const int before = QuantityShown();
             // The product is on the note already: its quantity grows.
             if (before > 0)
-                Operator::OnDialog([](QWidget *d) { return Operator::ClickButton(QStringLiteral("Ajouter aux quantités"), d); });
+                Operator::OnDialog([](QWidget *d) {
+                    return Operator::ClickButton(QStringLiteral("Ajouter aux quantités"), d);
+                });
             if (Operator::Focus() != ref) {
                 Operator::Key(Qt::Key_F4);
                 Operator::Settle(20);
@@ -108,10 +111,11 @@ private slots:
         Operator::Settle(200);
         QCOMPARE(Operator::Messages(), QStringList());
         // What the note showed, for the test to read the folder against.
-        QVERIFY(Workstations::Tell(QStringLiteral("%1 %2 %3")
-                                       .arg(Note()->Data->BL->FieldByName(QStringLiteral("CODE"))->AsInteger())
-                                       .arg(QuantityShown())
-                                       .arg(refused)));
+        QVERIFY(
+            Workstations::Tell(QStringLiteral("%1 %2 %3")
+                                   .arg(Note()->Data->BL->FieldByName(QStringLiteral("CODE"))->AsInteger())
+                                   .arg(QuantityShown())
+                                   .arg(refused)));
     }
 };
 
@@ -123,7 +127,8 @@ class TestTwoNotes : public QObject
 
     double stock()
     {
-        return stations.Value(QStringLiteral("SELECT STOCK FROM PRODUITS WHERE CODE=%1").arg(Product)).toDouble();
+        return stations.Value(QStringLiteral("SELECT STOCK FROM PRODUITS WHERE CODE=%1").arg(Product))
+            .toDouble();
     }
 
 private slots:
@@ -149,9 +154,9 @@ private slots:
             // What the note shows as saved is in the folder, and nothing more.
             QCOMPARE(stations
                          .Value(QStringLiteral("SELECT COALESCE(SUM(QTE), 0) FROM DETAILBL WHERE BL=%1 AND "
-                                                "PRODUIT=%2 AND NAUTO<>2147483647")
-                                     .arg(note)
-                                     .arg(Product))
+                                               "PRODUIT=%2 AND NAUTO<>2147483647")
+                                    .arg(note)
+                                    .arg(Product))
                          .toInt(),
                      shown);
             QCOMPARE(shown + refused, Lines);
@@ -163,7 +168,6 @@ private slots:
         // The stock moved by exactly what is stored.
         QCOMPARE(stock(), before - stored);
     }
-
 };
 
 WORKSTATIONS_TEST_MAIN(Workstation, TestTwoNotes)

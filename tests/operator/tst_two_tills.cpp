@@ -92,14 +92,15 @@ class TestTwoTills : public QObject
 
     double stock(int Product)
     {
-        return stations.Value(QStringLiteral("SELECT STOCK FROM PRODUITS WHERE CODE=%1").arg(Product)).toDouble();
+        return stations.Value(QStringLiteral("SELECT STOCK FROM PRODUITS WHERE CODE=%1").arg(Product))
+            .toDouble();
     }
     double charged(int OnTicket, int Product)
     {
         return stations
             .Value(QStringLiteral("SELECT COALESCE(SUM(QTE), 0) FROM DETAILBL WHERE BL=%1 AND PRODUIT=%2")
-                        .arg(OnTicket)
-                        .arg(Product))
+                       .arg(OnTicket)
+                       .arg(Product))
             .toDouble();
     }
 
@@ -123,19 +124,25 @@ private slots:
         QFETCH(int, table);
         if (table == OpenTable) {
             // The table's ticket, opened earlier with one tea.
-            QVERIFY(stations.Exec(QStringLiteral("INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, CLIENT, "
-                                                  "COMMERCIAL, TTABLE, OPDATE) VALUES (%1, 9001, 3, 1, 2147483647, "
-                                                  "1, %2, CURRENT_DATE)")
-                                       .arg(Ticket)
-                                       .arg(table)));
-            QVERIFY(stations.Exec(QStringLiteral("INSERT INTO DETAILBL (BL, NAUTO, ITEM, PRODUIT, QTE, MQX, MPRIX, "
-                                                  "PUHT, TVA) VALUES (%1, 1, 1, 3, 1, 1, 1, 3.18, 10)")
-                                       .arg(Ticket)));
-            QCOMPARE(stations.Value(QStringLiteral("SELECT TICKET FROM TABLES WHERE CODE=%1").arg(table)).toInt(),
-                     Ticket);
+            QVERIFY(stations.Exec(
+                QStringLiteral("INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, CLIENT, "
+                               "COMMERCIAL, TTABLE, OPDATE) VALUES (%1, 9001, 3, 1, 2147483647, "
+                               "1, %2, CURRENT_DATE)")
+                    .arg(Ticket)
+                    .arg(table)));
+            QVERIFY(stations.Exec(
+                QStringLiteral("INSERT INTO DETAILBL (BL, NAUTO, ITEM, PRODUIT, QTE, MQX, MPRIX, "
+                               "PUHT, TVA) VALUES (%1, 1, 1, 3, 1, 1, 1, 3.18, 10)")
+                    .arg(Ticket)));
+            QCOMPARE(
+                stations.Value(QStringLiteral("SELECT TICKET FROM TABLES WHERE CODE=%1").arg(table)).toInt(),
+                Ticket);
         } else {
-            QVERIFY(stations.Value(QStringLiteral("SELECT TICKET FROM TABLES WHERE CODE=%1").arg(table)).isNull());
-            QCOMPARE(stations.Value(QStringLiteral("SELECT COUNT(*) FROM BL WHERE TTABLE=%1").arg(table)).toInt(), 0);
+            QVERIFY(stations.Value(QStringLiteral("SELECT TICKET FROM TABLES WHERE CODE=%1").arg(table))
+                        .isNull());
+            QCOMPARE(
+                stations.Value(QStringLiteral("SELECT COUNT(*) FROM BL WHERE TTABLE=%1").arg(table)).toInt(),
+                0);
         }
         const double coca = stock(4), orangina = stock(5), biere = stock(6);
 
@@ -145,18 +152,23 @@ private slots:
 
         // Every line both tills showed as saved is on the table's one ticket, none elsewhere.
         QCOMPARE(stations
-                     .Value(QStringLiteral("SELECT COUNT(*) FROM DETAILBL D WHERE D.NAUTO<>2147483647 AND D.BL NOT IN "
-                                            "(0, 1) AND NOT EXISTS (SELECT 1 FROM BL B WHERE B.CODE=D.BL)"))
+                     .Value(QStringLiteral(
+                         "SELECT COUNT(*) FROM DETAILBL D WHERE D.NAUTO<>2147483647 AND D.BL NOT IN "
+                         "(0, 1) AND NOT EXISTS (SELECT 1 FROM BL B WHERE B.CODE=D.BL)"))
                      .toInt(),
                  0);
-        QCOMPARE(stations.Value(QStringLiteral("SELECT COUNT(*) FROM BL WHERE TTABLE=%1").arg(table)).toInt(), 1);
-        const int ticket = stations.Value(QStringLiteral("SELECT CODE FROM BL WHERE TTABLE=%1").arg(table)).toInt();
-        QCOMPARE(stations.Value(QStringLiteral("SELECT TICKET FROM TABLES WHERE CODE=%1").arg(table)).toInt(), ticket);
-        QCOMPARE(stations
-                     .Value(QStringLiteral("SELECT COUNT(*) FROM DETAILBL WHERE BL=%1 AND PRODUIT IN (4, 5, 6)")
-                                 .arg(ticket))
-                     .toInt(),
-                 2 * Rings);
+        QCOMPARE(stations.Value(QStringLiteral("SELECT COUNT(*) FROM BL WHERE TTABLE=%1").arg(table)).toInt(),
+                 1);
+        const int ticket =
+            stations.Value(QStringLiteral("SELECT CODE FROM BL WHERE TTABLE=%1").arg(table)).toInt();
+        QCOMPARE(stations.Value(QStringLiteral("SELECT TICKET FROM TABLES WHERE CODE=%1").arg(table)).toInt(),
+                 ticket);
+        QCOMPARE(
+            stations
+                .Value(QStringLiteral("SELECT COUNT(*) FROM DETAILBL WHERE BL=%1 AND PRODUIT IN (4, 5, 6)")
+                           .arg(ticket))
+                .toInt(),
+            2 * Rings);
         QCOMPARE(charged(ticket, 4), Rings / 2.0);
         QCOMPARE(charged(ticket, 5), Rings / 2.0);
         QCOMPARE(charged(ticket, 6), double(Rings));
@@ -166,7 +178,6 @@ private slots:
         QCOMPARE(stock(5), orangina - Rings / 2.0);
         QCOMPARE(stock(6), biere - Rings);
     }
-
 };
 
 WORKSTATIONS_TEST_MAIN(Workstation, TestTwoTills)

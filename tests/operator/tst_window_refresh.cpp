@@ -182,8 +182,8 @@ void TestWindowRefresh::aListReadAgainWhenItsTableChanged()
     QCOMPARE(Operator::ActiveClass(), QStringLiteral("TProductsF"));
     QCOMPARE(watch.Reads(QStringLiteral("MP")), 0);
 
-    QVERIFY(Operator::Exec(
-        QStringLiteral("UPDATE MP SET MPAIEMENT = MPAIEMENT WHERE CODE = (SELECT MIN(CODE) FROM MP WHERE CODE <> 2147483647)")));
+    QVERIFY(Operator::Exec(QStringLiteral("UPDATE MP SET MPAIEMENT = MPAIEMENT WHERE CODE = (SELECT "
+                                          "MIN(CODE) FROM MP WHERE CODE <> 2147483647)")));
     watch.Run([&] { QVERIFY(Operator::ShowTab(tabs, customers)); });
     QCOMPARE(Operator::ActiveClass(), QStringLiteral("TClientsF"));
     QCOMPARE(watch.Reads(QStringLiteral("MP")), 1);
@@ -266,10 +266,14 @@ void TestWindowRefresh::documentListsReadWithTheDocumentPage()
     QFETCH(QString, windowClass);
     QFETCH(int, tariff);
     Operator::ClearMessages();
-    const auto known = [](int Code) { return DM->TPrix->Active() && DM->TPrix->Locate(QStringLiteral("CODE"), Code); };
+    const auto known = [](int Code) {
+        return DM->TPrix->Active() && DM->TPrix->Locate(QStringLiteral("CODE"), Code);
+    };
     const auto addTariff = [](int Code) {
         return Operator::Exec(
-            QStringLiteral("INSERT INTO TPRIX (CODE, LIBELLE, NATURE, TVA, TIC) VALUES (%1, 'Tarif %1', 0, 0, 0)").arg(Code));
+            QStringLiteral(
+                "INSERT INTO TPRIX (CODE, LIBELLE, NATURE, TVA, TIC) VALUES (%1, 'Tarif %1', 0, 0, 0)")
+                .arg(Code));
     };
 
     Watch watch;

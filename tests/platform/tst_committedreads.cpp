@@ -48,7 +48,8 @@ QList<QVector<QVariant>> throughQt(const QString &Sql, const QVariantList &Value
     return rows;
 }
 
-QList<QVector<QVariant>> kept(const QString &Sql, const QVariantList &Values, int Columns, QSqlError *Error = nullptr)
+QList<QVector<QVariant>> kept(const QString &Sql, const QVariantList &Values, int Columns,
+                              QSqlError *Error = nullptr)
 {
     QList<QVector<QVariant>> rows;
     QSqlError error;
@@ -79,8 +80,9 @@ bool ExecSqlOk(const QString &Connection, const QString &Sql)
 int openTransactionsOf(int Attachment)
 {
     return ConnectionByName(Other).isOpen()
-               ? SelectValue(Other, QStringLiteral("SELECT COUNT(*) FROM MON$TRANSACTIONS WHERE MON$ATTACHMENT_ID=?"),
-                             {Attachment})
+               ? SelectValue(
+                     Other, QStringLiteral("SELECT COUNT(*) FROM MON$TRANSACTIONS WHERE MON$ATTACHMENT_ID=?"),
+                     {Attachment})
                      .toInt()
                : -1;
 }
@@ -120,18 +122,22 @@ void TestCommittedReads::sameValuesAsQtSql_data()
     QTest::addColumn<QVariantList>("values");
     QTest::addColumn<int>("columns");
     // Every kind of column, with values and null; the markers of each kind.
-    QTest::newRow("every column") << QStringLiteral("SELECT * FROM T_KINDS ORDER BY CODE") << QVariantList{} << 15;
+    QTest::newRow("every column") << QStringLiteral("SELECT * FROM T_KINDS ORDER BY CODE") << QVariantList{}
+                                  << 15;
     QTest::newRow("integer and text markers")
-        << QStringLiteral("SELECT CODE, V FROM T_KINDS WHERE CODE=? AND V=?") << QVariantList{1, QStringLiteral("Café crème")}
-        << 2;
+        << QStringLiteral("SELECT CODE, V FROM T_KINDS WHERE CODE=? AND V=?")
+        << QVariantList{1, QStringLiteral("Café crème")} << 2;
     QTest::newRow("numeric, date and timestamp markers")
         << QStringLiteral("SELECT CODE FROM T_KINDS WHERE P=? AND D=? AND DT<?")
         << QVariantList{12.3456, QDate(2024, 2, 29), QDateTime(QDate(2024, 3, 1), QTime(0, 0))} << 1;
-    QTest::newRow("char and boolean markers") << QStringLiteral("SELECT CODE, C FROM T_KINDS WHERE C=? AND B=?")
-                                              << QVariantList{QStringLiteral("ab"), true} << 2;
-    QTest::newRow("null marker") << QStringLiteral("SELECT CODE FROM T_KINDS WHERE V IS NOT DISTINCT FROM ? ORDER BY CODE")
-                                 << QVariantList{QVariant()} << 1;
-    QTest::newRow("no row") << QStringLiteral("SELECT CODE FROM T_KINDS WHERE CODE=?") << QVariantList{99} << 1;
+    QTest::newRow("char and boolean markers")
+        << QStringLiteral("SELECT CODE, C FROM T_KINDS WHERE C=? AND B=?")
+        << QVariantList{QStringLiteral("ab"), true} << 2;
+    QTest::newRow("null marker")
+        << QStringLiteral("SELECT CODE FROM T_KINDS WHERE V IS NOT DISTINCT FROM ? ORDER BY CODE")
+        << QVariantList{QVariant()} << 1;
+    QTest::newRow("no row") << QStringLiteral("SELECT CODE FROM T_KINDS WHERE CODE=?") << QVariantList{99}
+                            << 1;
 }
 
 void TestCommittedReads::sameValuesAsQtSql()
@@ -186,16 +192,20 @@ void TestCommittedReads::insideAnActionItsOwnWritesAreSeen()
     } catch (const Exception &) {
     }
     QCOMPARE(mine.value(0).toString(), QStringLiteral("mine"));
-    QVERIFY(CommittedReads::FirstRow(Conn, QStringLiteral("SELECT LIB FROM T_LIST WHERE ID=?"), {100}, 1).isEmpty());
+    QVERIFY(CommittedReads::FirstRow(Conn, QStringLiteral("SELECT LIB FROM T_LIST WHERE ID=?"), {100}, 1)
+                .isEmpty());
 }
 
 void TestCommittedReads::refusalsAndProcedures()
 {
     QSqlError error;
     QVERIFY(kept(QStringLiteral("SELECT X FROM NO_SUCH_TABLE WHERE X=?"), {1}, 1, &error).isEmpty());
-    QVERIFY2(error.databaseText().contains(QStringLiteral("NO_SUCH_TABLE")), qPrintable(error.databaseText()));
+    QVERIFY2(error.databaseText().contains(QStringLiteral("NO_SUCH_TABLE")),
+             qPrintable(error.databaseText()));
     QCOMPARE(error.nativeErrorCode(), QStringLiteral("-204"));
-    QVERIFY_THROWS_EXCEPTION(EDatabaseError, CommittedReads::FirstRow(Conn, QStringLiteral("SELECT 1/0 FROM RDB$DATABASE WHERE 1=?"), {1}, 1));
+    QVERIFY_THROWS_EXCEPTION(
+        EDatabaseError,
+        CommittedReads::FirstRow(Conn, QStringLiteral("SELECT 1/0 FROM RDB$DATABASE WHERE 1=?"), {1}, 1));
 
     const QString proc = QStringLiteral("EXECUTE PROCEDURE P_PRICE(?, ?)");
     for (int x : {2, 5}) {
@@ -206,10 +216,12 @@ void TestCommittedReads::refusalsAndProcedures()
     // What writes is left to Qt Sql, which runs it in a transaction that may write: an insert,
     // and a procedure found writing by the read-only transaction (then always).
     for (int id : {200, 201, 202}) {
-        const QString sql = id == 200 ? QStringLiteral("INSERT INTO T_LIST (ID, LIB) VALUES (?, 'w') RETURNING ID")
-                                      : QStringLiteral("EXECUTE PROCEDURE P_ADD(?)");
+        const QString sql = id == 200
+                                ? QStringLiteral("INSERT INTO T_LIST (ID, LIB) VALUES (?, 'w') RETURNING ID")
+                                : QStringLiteral("EXECUTE PROCEDURE P_ADD(?)");
         QCOMPARE(CommittedReads::FirstRow(Conn, sql, {id}, 1).value(0).toInt(), id);
-        QCOMPARE(SelectValue(Other, QStringLiteral("SELECT COUNT(*) FROM T_LIST WHERE ID=?"), {id}).toInt(), 1);
+        QCOMPARE(SelectValue(Other, QStringLiteral("SELECT COUNT(*) FROM T_LIST WHERE ID=?"), {id}).toInt(),
+                 1);
     }
 }
 
@@ -231,7 +243,10 @@ void TestCommittedReads::releasedStatementsFreeWhatTheyRead()
 {
     QVERIFY(ExecSqlOk(Other, QStringLiteral("CREATE PROCEDURE P_GONE (X INTEGER) RETURNS (Y INTEGER) AS "
                                             "BEGIN Y = X + 1; END")));
-    QCOMPARE(CommittedReads::FirstRow(Conn, QStringLiteral("EXECUTE PROCEDURE P_GONE(?)"), {1}, 1).value(0).toInt(), 2);
+    QCOMPARE(CommittedReads::FirstRow(Conn, QStringLiteral("EXECUTE PROCEDURE P_GONE(?)"), {1}, 1)
+                 .value(0)
+                 .toInt(),
+             2);
     QVERIFY(CommittedReads::KeptCount(Conn) > 0);
     CommittedReads::Release(Conn);
     QCOMPARE(CommittedReads::KeptCount(Conn), 0);
@@ -239,7 +254,10 @@ void TestCommittedReads::releasedStatementsFreeWhatTheyRead()
     // Read again after the release, the statement is prepared afresh.
     QVERIFY(ExecSqlOk(Other, QStringLiteral("CREATE PROCEDURE P_GONE (X INTEGER) RETURNS (Y INTEGER) AS "
                                             "BEGIN Y = X + 2; END")));
-    QCOMPARE(CommittedReads::FirstRow(Conn, QStringLiteral("EXECUTE PROCEDURE P_GONE(?)"), {1}, 1).value(0).toInt(), 3);
+    QCOMPARE(CommittedReads::FirstRow(Conn, QStringLiteral("EXECUTE PROCEDURE P_GONE(?)"), {1}, 1)
+                 .value(0)
+                 .toInt(),
+             3);
 }
 
 QTEST_GUILESS_MAIN(TestCommittedReads)

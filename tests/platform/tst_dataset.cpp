@@ -426,19 +426,30 @@ void TestDataSet::filterAfterFilter_data()
     // narrows the last one or not, the rows and their order are those of a fresh filter.
     QTest::addColumn<QString>("first");
     QTest::addColumn<QString>("second");
-    QTest::newRow("longer word") << "NOM LIKE '%ca%'" << "NOM LIKE '%caf%'";
-    QTest::newRow("shorter word") << "NOM LIKE '%caf%'" << "NOM LIKE '%ca%'";
-    QTest::newRow("second word") << "(NOM LIKE '%c%')" << "(NOM LIKE '%c%')AND(NOM LIKE '%r%')";
-    QTest::newRow("second word dropped") << "(NOM LIKE '%c%')AND(NOM LIKE '%r%')" << "(NOM LIKE '%c%')";
-    QTest::newRow("second word longer")
-        << "(NOM LIKE '%c%')AND(NOM LIKE '%r%')" << "(NOM LIKE '%c%')AND(NOM LIKE '%re%')";
-    QTest::newRow("prefix longer") << "NOM LIKE 'T%'" << "NOM LIKE 'Th%'";
-    QTest::newRow("no final wildcard") << "NOM LIKE '%t'" << "NOM LIKE '%ot'";
-    QTest::newRow("or added") << "NOM LIKE '%caf%'" << "NOM LIKE '%caf%' OR CODE=3";
-    QTest::newRow("not like longer") << "NOM NOT LIKE '%c%'" << "NOM NOT LIKE '%ca%'";
-    QTest::newRow("negated longer") << "NOT (NOM LIKE '%c%')" << "NOT (NOM LIKE '%ch%')";
-    QTest::newRow("another field") << "NOM LIKE '%o%'" << "NOM LIKE '%o%' AND PRIX>1.2";
-    QTest::newRow("underscore added") << "NOM LIKE '%h%'" << "NOM LIKE '%h_%'";
+    QTest::newRow("longer word") << "NOM LIKE '%ca%'"
+                                 << "NOM LIKE '%caf%'";
+    QTest::newRow("shorter word") << "NOM LIKE '%caf%'"
+                                  << "NOM LIKE '%ca%'";
+    QTest::newRow("second word") << "(NOM LIKE '%c%')"
+                                 << "(NOM LIKE '%c%')AND(NOM LIKE '%r%')";
+    QTest::newRow("second word dropped") << "(NOM LIKE '%c%')AND(NOM LIKE '%r%')"
+                                         << "(NOM LIKE '%c%')";
+    QTest::newRow("second word longer") << "(NOM LIKE '%c%')AND(NOM LIKE '%r%')"
+                                        << "(NOM LIKE '%c%')AND(NOM LIKE '%re%')";
+    QTest::newRow("prefix longer") << "NOM LIKE 'T%'"
+                                   << "NOM LIKE 'Th%'";
+    QTest::newRow("no final wildcard") << "NOM LIKE '%t'"
+                                       << "NOM LIKE '%ot'";
+    QTest::newRow("or added") << "NOM LIKE '%caf%'"
+                              << "NOM LIKE '%caf%' OR CODE=3";
+    QTest::newRow("not like longer") << "NOM NOT LIKE '%c%'"
+                                     << "NOM NOT LIKE '%ca%'";
+    QTest::newRow("negated longer") << "NOT (NOM LIKE '%c%')"
+                                    << "NOT (NOM LIKE '%ch%')";
+    QTest::newRow("another field") << "NOM LIKE '%o%'"
+                                   << "NOM LIKE '%o%' AND PRIX>1.2";
+    QTest::newRow("underscore added") << "NOM LIKE '%h%'"
+                                      << "NOM LIKE '%h_%'";
 }
 
 void TestDataSet::filterAfterFilter()

@@ -146,7 +146,8 @@ void answerDialog(QWidget *d)
     if (isMessage) {
         Operator::Key(Qt::Key_Return);
     } else {
-        s.messages << QStringLiteral("[dialog] ") + d->windowTitle() + QStringLiteral(" ") + d->metaObject()->className();
+        s.messages << QStringLiteral("[dialog] ") + d->windowTitle() + QStringLiteral(" ") +
+                          d->metaObject()->className();
         Operator::Key(Qt::Key_Escape);
     }
 }
@@ -267,8 +268,9 @@ int Operator::Run(int argc, char **argv, const std::function<int(int, char **)> 
     Application app(argc, argv);
 
     // The demo folder copy, as the README's demo command makes it.
-    const QString demo =
-        Folder.isEmpty() ? QDir::cleanPath(TestFolder::binDir() + QStringLiteral("../tests/DEMO.QVB")) : Folder;
+    const QString demo = Folder.isEmpty()
+                             ? QDir::cleanPath(TestFolder::binDir() + QStringLiteral("../tests/DEMO.QVB"))
+                             : Folder;
     if (s.server.isEmpty()) {
         const QString folder = home.filePath(QStringLiteral("data/VORNA/Demo"));
         QDir().mkpath(folder);
@@ -525,7 +527,8 @@ bool Operator::Menu(const QString &Path)
     }
     Click(first);
     for (int i = 1; i < parts.size(); ++i) {
-        if (!WaitFor([] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()) != nullptr; }, 3000)) {
+        if (!WaitFor([] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()) != nullptr; },
+                     3000)) {
             qWarning("operator: no menu open for %s", qPrintable(parts.at(i)));
             return false;
         }
@@ -535,7 +538,8 @@ bool Operator::Menu(const QString &Path)
             if (plain(a->text()) == parts.at(i))
                 found = a;
         if (!found || !found->isEnabled()) {
-            qWarning("operator: the menu item %s is %s", qPrintable(parts.at(i)), found ? "disabled" : "missing");
+            qWarning("operator: the menu item %s is %s", qPrintable(parts.at(i)),
+                     found ? "disabled" : "missing");
             menu->close();
             return false;
         }
@@ -548,7 +552,8 @@ bool Operator::Menu(const QString &Path)
 
 bool Operator::WaitForWindow(const QString &Class, int ms)
 {
-    return WaitFor([&] { return ActiveClass() == Class && ActiveWindow() && ActiveWindow()->isVisible(); }, ms);
+    return WaitFor([&] { return ActiveClass() == Class && ActiveWindow() && ActiveWindow()->isVisible(); },
+                   ms);
 }
 
 // ---- Keyboard and mouse --------------------------------------------------------------------

@@ -183,12 +183,12 @@ public:
     static void Shot(const QString &Name);
 };
 
-#define OPERATOR_TEST_MAIN(TestObject)                                                              \
-    int main(int argc, char **argv)                                                                 \
-    {                                                                                               \
-        return Operator::Run(argc, argv, [](int c, char **v) {                                      \
-            TestObject tc;                                                                          \
-            QTEST_SET_MAIN_SOURCE_PATH                                                              \
-            return QTest::qExec(&tc, c, v);                                                         \
-        });                                                                                         \
+#define OPERATOR_TEST_MAIN(TestObject)                                                                       \
+    int main(int argc, char **argv)                                                                          \
+    {                                                                                                        \
+        return Operator::Run(argc, argv, [](int c, char **v) {                                               \
+            TestObject tc;                                                                                   \
+            QTEST_SET_MAIN_SOURCE_PATH                                                                       \
+            return QTest::qExec(&tc, c, v);                                                                  \
+        });                                                                                                  \
     }

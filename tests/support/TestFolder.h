@@ -16,8 +16,8 @@ public:
     bool isValid() const { return m_ok; }
     QString errorString() const { return m_error; }
 
-    QString folder() const;        // with a trailing '/'
-    QString databasePath() const;  // folder() + "QVK_TEST.QVB"
+    QString folder() const;       // with a trailing '/'
+    QString databasePath() const; // folder() + "QVK_TEST.QVB"
 
     // A plain Qt Sql connection on the copy, opened embedded. The name defaults to a
     // unique one; the connection is removed when the fixture goes.
@@ -33,8 +33,8 @@ public:
     // holds now); invalid when there is no row.
     QVariant value(const QString &sql);
 
-    static QString binDir();        // where the program and QVK.QVB stand
-    static QString templatePath();  // binDir() + "QVK.QVB"
+    static QString binDir();       // where the program and QVK.QVB stand
+    static QString templatePath(); // binDir() + "QVK.QVB"
 
     // The files beside the program as a test process may use them (ExeFolder): a copy made once
     // per process, removed at its end, so that what the program writes beside itself (a

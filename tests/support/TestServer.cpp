@@ -18,8 +18,9 @@ namespace
 // The engine's own files (messages, character sets, plugins), wherever the system keeps them.
 QString engineRoot()
 {
-    for (const char *dir : {"/usr/lib/x86_64-linux-gnu/firebird/3.0", "/usr/lib/aarch64-linux-gnu/firebird/3.0",
-                            "/usr/lib/firebird/3.0", "/usr/lib64/firebird", "/opt/firebird"})
+    for (const char *dir :
+         {"/usr/lib/x86_64-linux-gnu/firebird/3.0", "/usr/lib/aarch64-linux-gnu/firebird/3.0",
+          "/usr/lib/firebird/3.0", "/usr/lib64/firebird", "/opt/firebird"})
         if (QFileInfo::exists(QString::fromLatin1(dir) + QStringLiteral("/plugins")))
             return QString::fromLatin1(dir);
     return QString();

@@ -37,9 +37,9 @@ Workstations::Workstations() : m_server(std::make_unique<TestServer>())
         return;
     m_folderFile = m_server->folder() + QStringLiteral("DEMO.QVB");
     QFile::remove(m_folderFile);
-    m_valid =
-        QFile::copy(QDir::cleanPath(TestFolder::binDir() + QStringLiteral("../tests/DEMO.QVB")), m_folderFile) &&
-        QFile::setPermissions(m_folderFile, QFile::ReadOwner | QFile::WriteOwner);
+    m_valid = QFile::copy(QDir::cleanPath(TestFolder::binDir() + QStringLiteral("../tests/DEMO.QVB")),
+                          m_folderFile) &&
+              QFile::setPermissions(m_folderFile, QFile::ReadOwner | QFile::WriteOwner);
 }
 
 Workstations::~Workstations()
@@ -163,8 +163,8 @@ bool Workstations::Meet()
     if (!mine.open(QIODevice::WriteOnly))
         return false;
     mine.close();
-    return Operator::WaitFor([&place] { return QDir(place).entryList({QStringLiteral("*.ready")}).size() == 2; },
-                             120000);
+    return Operator::WaitFor(
+        [&place] { return QDir(place).entryList({QStringLiteral("*.ready")}).size() == 2; }, 120000);
 }
 
 bool Workstations::Tell(const QString &Text)

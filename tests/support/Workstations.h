@@ -65,16 +65,16 @@ private:
 };
 
 // The test, or, started by it, one of its workstations.
-#define WORKSTATIONS_TEST_MAIN(StationObject, TestObject)                                         \
-    int main(int argc, char **argv)                                                               \
-    {                                                                                             \
-        if (Workstations::IsWorkstation())                                                        \
-            return Workstations::RunStation(argc, argv, [](int c, char **v) {                     \
-                StationObject station;                                                            \
-                return QTest::qExec(&station, c, v);                                              \
-            });                                                                                   \
-        QCoreApplication app(argc, argv);                                                         \
-        TestObject tc;                                                                            \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                \
-        return QTest::qExec(&tc, argc, argv);                                                     \
+#define WORKSTATIONS_TEST_MAIN(StationObject, TestObject)                                                    \
+    int main(int argc, char **argv)                                                                          \
+    {                                                                                                        \
+        if (Workstations::IsWorkstation())                                                                   \
+            return Workstations::RunStation(argc, argv, [](int c, char **v) {                                \
+                StationObject station;                                                                       \
+                return QTest::qExec(&station, c, v);                                                         \
+            });                                                                                              \
+        QCoreApplication app(argc, argv);                                                                    \
+        TestObject tc;                                                                                       \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                           \
+        return QTest::qExec(&tc, argc, argv);                                                                \
     }

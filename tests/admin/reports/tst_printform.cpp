@@ -360,9 +360,9 @@ void TestPrintForm::filesGoWhereTheOperatorMayWrite()
 
     const QString query = d.NewQuery(QStringLiteral("Q2"));
     QVERIFY(QFileInfo::exists(query));
-    QCOMPARE(QFileInfo(query).absolutePath(),
-             QFileInfo(inUserFolder ? d.UserFolder() + QStringLiteral("/x") : rep.folder + QStringLiteral("/x"))
-                 .absolutePath());
+    QCOMPARE(QFileInfo(query).absolutePath(), QFileInfo(inUserFolder ? d.UserFolder() + QStringLiteral("/x")
+                                                                     : rep.folder + QStringLiteral("/x"))
+                                                  .absolutePath());
     QVERIFY(d.Queries().contains(QStringLiteral("Q2")));
     QCOMPARE(QFileInfo(d.FileOf(QStringLiteral("Q2"), QStringLiteral(".sql"))).absoluteFilePath(),
              QFileInfo(query).absoluteFilePath());

@@ -160,9 +160,10 @@ void TestImportDatabase::landingRevaluesLaterDays()
     QCOMPARE(number(db, "SELECT VALENTREES FROM INPUTOUTPUT WHERE PRODUIT = 10 AND OPDATE = '2026-03-02'"),
              10 * landed);
     const double later = (10 * landed + 10 * 500.0) / 20;
-    QCOMPARE(qRound64(number(db, "SELECT CMUP FROM INPUTOUTPUT WHERE PRODUIT = 10 AND OPDATE = '2026-03-10'") *
-                      1000),
-             qRound64(later * 1000));
+    QCOMPARE(
+        qRound64(number(db, "SELECT CMUP FROM INPUTOUTPUT WHERE PRODUIT = 10 AND OPDATE = '2026-03-10'") *
+                 1000),
+        qRound64(later * 1000));
     QCOMPARE(number(db, "SELECT STOCK FROM PRODUITS WHERE CODE = 10"), 0.0);
     QCOMPARE(number(db, "SELECT PRIX_REF FROM PRODUITS WHERE CODE = 10"), landed);
     // landing again changes nothing

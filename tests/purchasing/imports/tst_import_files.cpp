@@ -596,11 +596,12 @@ void TestImportFiles::supplierCriterion()
     fx->signInDirectly(1);
     const QString day = FiscalYearStart().toString(Qt::ISODate);
     for (const auto &[code, supplier] : {std::pair{7, 50}, std::pair{8, 51}})
-        fx->folder.exec(QStringLiteral("INSERT INTO BEI (CODE, NUMERO, FOURNISSEUR, OPDATE) VALUES (%1, %2, %3, '%4')")
-                            .arg(code)
-                            .arg(code - 6)
-                            .arg(supplier)
-                            .arg(day));
+        fx->folder.exec(
+            QStringLiteral("INSERT INTO BEI (CODE, NUMERO, FOURNISSEUR, OPDATE) VALUES (%1, %2, %3, '%4')")
+                .arg(code)
+                .arg(code - 6)
+                .arg(supplier)
+                .arg(day));
     TBEI w;
     QComboBox *box = w.Criteres->eFournisseur;
     QCOMPARE(box->count(), 1);

@@ -561,7 +561,8 @@ void TestOrdersQuotesData::pageHeaderAndFooter_data()
     QTest::addColumn<QString>("stored"); // what the rich editor keeps
     QTest::addColumn<bool>("kept");      // a header and footer with text are kept
     QTest::addColumn<QString>("printed");
-    const QString formatted = QStringLiteral("<html><body><p><b>Salle des fêtes</b> de Vaise</p></body></html>");
+    const QString formatted =
+        QStringLiteral("<html><body><p><b>Salle des fêtes</b> de Vaise</p></body></html>");
     const QString blank = QStringLiteral("<html><body><p> </p><p></p></body></html>");
     for (const char *kind : {"order", "quote"}) {
         QTest::addRow("%s, plain", kind) << kind << "Buffet du 14 juin" << true << "Buffet du 14 juin";

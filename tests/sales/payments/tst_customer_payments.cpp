@@ -234,7 +234,8 @@ private slots:
         // Showing the unpaid documents stores the payment of 40 as it stands.
         QVERIFY(ShowUnpaidOf(w, 10, QStringLiteral("RECU"), 40, 3) != 0);
         const auto stored = [this] {
-            return FolderValue(fx->folder, QStringLiteral("SELECT RECU FROM REGLEMENT_C WHERE TIERS=10")).toDouble();
+            return FolderValue(fx->folder, QStringLiteral("SELECT RECU FROM REGLEMENT_C WHERE TIERS=10"))
+                .toDouble();
         };
         QCOMPARE(stored(), 40.0);
         d->RG_->Edit();
@@ -254,7 +255,8 @@ private slots:
         fx->folder.exec(QStringLiteral("DROP TRIGGER DETAILS_C_TEST"));
         w.AffecterPiece();
         QCOMPARE(stored(), 60.0);
-        QCOMPARE(FolderValue(fx->folder, QStringLiteral("SELECT SUM(MONTANT) FROM DETAILS_C")).toDouble(), 60.0);
+        QCOMPARE(FolderValue(fx->folder, QStringLiteral("SELECT SUM(MONTANT) FROM DETAILS_C")).toDouble(),
+                 60.0);
     }
 
     // Printing saves the payment being entered and hands it to the report runner with the
@@ -530,10 +532,11 @@ private slots:
     void listNamesEachPaymentsUser()
     {
         for (int i = 0; i < 6; ++i)
-            fx->folder.exec(QStringLiteral("INSERT INTO REGLEMENT_C (CODE, NUMERO, TIERS, OPDATE, RECU, CAISSE, "
-                                           "COMMERCIAL) VALUES (%1, %1, 10, DATE '2024-03-01', 5, 1, %2)")
-                                .arg(90 + i)
-                                .arg(1 + i % 2));
+            fx->folder.exec(
+                QStringLiteral("INSERT INTO REGLEMENT_C (CODE, NUMERO, TIERS, OPDATE, RECU, CAISSE, "
+                               "COMMERCIAL) VALUES (%1, %1, 10, DATE '2024-03-01', 5, 1, %2)")
+                    .arg(90 + i)
+                    .arg(1 + i % 2));
         fx->folder.exec(QStringLiteral("UPDATE COMMERCIAUX SET EXERCICE=NULL WHERE CODE=2"));
         signIn(2);
         QHash<int, QString> names;

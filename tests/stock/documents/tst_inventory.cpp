@@ -147,7 +147,8 @@ void TestInventory::countFiles_data()
         unknown += "X" + QByteArray::number(i) + ",1\n";
     QTest::newRow("after 150 unknown barcodes") << unknown + "B30,5\n" << QVariant(5.0) << false;
     QTest::newRow("barcodes wider than the column")
-        << QByteArray(300, 'B') + ",1\n" + QByteArray(1500, 'B') + ",1\nB30,2\n" << QVariant(2.0) << false;
+        << QByteArray(300, 'B') + ",1\n" + QByteArray(1500, 'B') + ",1\nB30,2\n"
+        << QVariant(2.0) << false;
     QTest::newRow("blanks around the quantity") << QByteArray("B30, 6 \r\n") << QVariant(6.0) << false;
     QTest::newRow("empty quantity counts 0") << QByteArray("B30,\n") << QVariant(0.0) << false;
     QTest::newRow("4.5 stops the import") << QByteArray("B30,5\nB30,4.5\n") << QVariant(9.0) << true;
@@ -276,8 +277,9 @@ void TestInventory::countOnTheLotChosen()
     QFETCH(bool, global);
     QFETCH(QVariant, chosen);
     QFETCH(QVariant, other);
-    QVERIFY(f->exec(QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE, CMUP, RECEP, LOT) VALUES (34, "
-                                   "'FAR', 'Farine', 1, 1, 1, 1)")));
+    QVERIFY(
+        f->exec(QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE, CMUP, RECEP, LOT) VALUES (34, "
+                               "'FAR', 'Farine', 1, 1, 1, 1)")));
     QVERIFY(f->exec(QStringLiteral("INSERT INTO LOTS (PRODUIT, LOT, NUMERO) VALUES (34, 1, 'F-1')")));
     QVERIFY(f->exec(QStringLiteral("INSERT INTO LOTS (PRODUIT, LOT, NUMERO) VALUES (34, 2, 'F-2')")));
     QVERIFY(f->exec(QStringLiteral("INSERT INTO CODEBARRE (CODEBARRE, PRODUIT) VALUES ('B34', 34)")));

@@ -253,14 +253,25 @@ void TestReintegration::listedByCriteria()
     const int year = FiscalYearStart().year();
     for (const QString &sql :
          {QStringLiteral("UPDATE CLIENTS SET ACTIVITY=7 WHERE CODE=800"),
-          QStringLiteral("INSERT INTO CLIENTS (CODE, PRINCIPAL, RSOUNOM, FRCLT, FAMILLE) VALUES (801, 'S2', 'Atelier', 8, 5)"),
-          QStringLiteral("INSERT INTO CLIENTS (CODE, PRINCIPAL, RSOUNOM, FRCLT) VALUES (802, 'S3', 'Garage', 8)"),
-          QStringLiteral("INSERT INTO REINTEGRATION (CODE, NUMERO, CLIENT, OPDATE) VALUES (501, 11, 800, '%1-01-10')").arg(year),
-          QStringLiteral("INSERT INTO REINTEGRATION (CODE, NUMERO, CLIENT, OPDATE) VALUES (502, 12, 801, '%1-01-11')").arg(year),
-          QStringLiteral("INSERT INTO REINTEGRATION (CODE, NUMERO, CLIENT, OPDATE) VALUES (503, 13, 800, '%1-01-12')").arg(year),
-          QStringLiteral("INSERT INTO REINTEGRATIONS (ID, REINTEGRATION, PRODUIT, LOT, QTE, PMP) VALUES (1, 501, 30, 0, 1, 2)"),
-          QStringLiteral("INSERT INTO REINTEGRATIONS (ID, REINTEGRATION, PRODUIT, LOT, QTE, PMP) VALUES (2, 502, 32, 0, 1, 1)"),
-          QStringLiteral("INSERT INTO REINTEGRATIONS (ID, REINTEGRATION, PRODUIT, LOT, QTE, PMP) VALUES (3, 503, 32, 0, 1, 1)")})
+          QStringLiteral("INSERT INTO CLIENTS (CODE, PRINCIPAL, RSOUNOM, FRCLT, FAMILLE) VALUES (801, 'S2', "
+                         "'Atelier', 8, 5)"),
+          QStringLiteral(
+              "INSERT INTO CLIENTS (CODE, PRINCIPAL, RSOUNOM, FRCLT) VALUES (802, 'S3', 'Garage', 8)"),
+          QStringLiteral(
+              "INSERT INTO REINTEGRATION (CODE, NUMERO, CLIENT, OPDATE) VALUES (501, 11, 800, '%1-01-10')")
+              .arg(year),
+          QStringLiteral(
+              "INSERT INTO REINTEGRATION (CODE, NUMERO, CLIENT, OPDATE) VALUES (502, 12, 801, '%1-01-11')")
+              .arg(year),
+          QStringLiteral(
+              "INSERT INTO REINTEGRATION (CODE, NUMERO, CLIENT, OPDATE) VALUES (503, 13, 800, '%1-01-12')")
+              .arg(year),
+          QStringLiteral("INSERT INTO REINTEGRATIONS (ID, REINTEGRATION, PRODUIT, LOT, QTE, PMP) VALUES (1, "
+                         "501, 30, 0, 1, 2)"),
+          QStringLiteral("INSERT INTO REINTEGRATIONS (ID, REINTEGRATION, PRODUIT, LOT, QTE, PMP) VALUES (2, "
+                         "502, 32, 0, 1, 1)"),
+          QStringLiteral("INSERT INTO REINTEGRATIONS (ID, REINTEGRATION, PRODUIT, LOT, QTE, PMP) VALUES (3, "
+                         "503, 32, 0, 1, 1)")})
         QVERIFY2(f->exec(sql), qPrintable(sql));
     d->PrepareCriteria();
     if (!criterion.isEmpty())
@@ -284,12 +295,21 @@ void TestReintegration::issueNotesOfTheStructure()
 {
     const int year = FiscalYearStart().year();
     for (const QString &sql :
-         {QStringLiteral("INSERT INTO CLIENTS (CODE, PRINCIPAL, RSOUNOM, FRCLT) VALUES (801, 'S2', 'Atelier', 8)"),
+         {QStringLiteral(
+              "INSERT INTO CLIENTS (CODE, PRINCIPAL, RSOUNOM, FRCLT) VALUES (801, 'S2', 'Atelier', 8)"),
           QStringLiteral("UPDATE BS SET OPDATE='%1-03-01' WHERE CODE=100").arg(year),
-          QStringLiteral("INSERT INTO BS (CODE, NUMERO, PREFIXE, OPDATE, TIERS) VALUES (101, 2, %1, '%1-02-01', 800)").arg(year),
-          QStringLiteral("INSERT INTO BS (CODE, NUMERO, PREFIXE, OPDATE, TIERS) VALUES (102, 3, %1, '%1-01-05', 800)").arg(year),
-          QStringLiteral("INSERT INTO BS (CODE, NUMERO, PREFIXE, OPDATE, TIERS) VALUES (103, 4, %1, '%1-01-06', 801)").arg(year),
-          QStringLiteral("INSERT INTO BS (CODE, NUMERO, PREFIXE, OPDATE, TIERS) VALUES (104, 9, %1, '%1-12-30', 800)").arg(year - 1)})
+          QStringLiteral(
+              "INSERT INTO BS (CODE, NUMERO, PREFIXE, OPDATE, TIERS) VALUES (101, 2, %1, '%1-02-01', 800)")
+              .arg(year),
+          QStringLiteral(
+              "INSERT INTO BS (CODE, NUMERO, PREFIXE, OPDATE, TIERS) VALUES (102, 3, %1, '%1-01-05', 800)")
+              .arg(year),
+          QStringLiteral(
+              "INSERT INTO BS (CODE, NUMERO, PREFIXE, OPDATE, TIERS) VALUES (103, 4, %1, '%1-01-06', 801)")
+              .arg(year),
+          QStringLiteral(
+              "INSERT INTO BS (CODE, NUMERO, PREFIXE, OPDATE, TIERS) VALUES (104, 9, %1, '%1-12-30', 800)")
+              .arg(year - 1)})
         QVERIFY2(f->exec(sql), qPrintable(sql));
     d->OpenBSM(800, FiscalYearStart(), FiscalYearEnd());
     QList<int> codes;

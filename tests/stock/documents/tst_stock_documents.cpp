@@ -44,7 +44,8 @@ private:
     int newNoteWithLine(double qte);
 };
 
-namespace {
+namespace
+{
 // The issue notes, write-offs and transfers out share one frame, told apart by their table.
 std::unique_ptr<TStockDocumentData> documentOfKind(const QString &Kind)
 {

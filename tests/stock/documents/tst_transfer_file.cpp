@@ -209,8 +209,9 @@ void TestTransferFile::foreignFilesRefused()
     } else if (kind.contains(QLatin1Char('=')) || kind == QLatin1String("refused")) {
         // The sugar, then the flour, the one value of the row's kind changed on the flour.
         TClientDataSet other;
-        other.FieldDefs() = {TFieldDef(QStringLiteral("REF"), ftString, 50), TFieldDef(QStringLiteral("QTE"), ftFloat),
-                             TFieldDef(QStringLiteral("MQX"), ftFloat), TFieldDef(QStringLiteral("PUHT"), ftFloat)};
+        other.FieldDefs() = {
+            TFieldDef(QStringLiteral("REF"), ftString, 50), TFieldDef(QStringLiteral("QTE"), ftFloat),
+            TFieldDef(QStringLiteral("MQX"), ftFloat), TFieldDef(QStringLiteral("PUHT"), ftFloat)};
         other.CreateDataSet();
         for (const QString &ref : {QStringLiteral("SUC"), LongRef}) {
             other.Append();
@@ -239,8 +240,9 @@ void TestTransferFile::foreignFilesRefused()
             file.write(bytes);
         }
         if (kind == QLatin1String("refused"))
-            QVERIFY(f->exec(QStringLiteral("CREATE TRIGGER DETAILSCR_TEST_BI FOR DETAILSCR BEFORE INSERT AS BEGIN "
-                                           "IF (NEW.PRODUIT = 31) THEN EXCEPTION E_REFUS 'X3'; END")));
+            QVERIFY(f->exec(
+                QStringLiteral("CREATE TRIGGER DETAILSCR_TEST_BI FOR DETAILSCR BEFORE INSERT AS BEGIN "
+                               "IF (NEW.PRODUIT = 31) THEN EXCEPTION E_REFUS 'X3'; END")));
     } else if (kind == QLatin1String("noise")) {
         // A note's beginning, then bytes of no meaning where its rows stand.
         QFile in(good);

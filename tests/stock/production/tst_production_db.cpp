@@ -342,17 +342,21 @@ void TestProductionDb::quickPricesStreamTheViewsRows()
     QFETCH(int, tarif);
     QVERIFY(f->exec("INSERT INTO PRODUITS (CODE, REF, D, NATURE) VALUES (23, 'AAA', 'Avant', 0)"));
     QVERIFY(f->exec("INSERT INTO PRODUITS (CODE, REF, D, NATURE) VALUES (24, NULL, 'Sans ref', 2)"));
-    QVERIFY(f->exec("INSERT INTO PRODUITS (CODE, REF, D, NATURE, TIC, UTIC) VALUES (25, 'ZZ', 'Taxe', 5, 2, 3)"));
+    QVERIFY(
+        f->exec("INSERT INTO PRODUITS (CODE, REF, D, NATURE, TIC, UTIC) VALUES (25, 'ZZ', 'Taxe', 5, 2, 3)"));
     QVERIFY(f->exec("INSERT INTO PRODUITS (CODE, REF, D, NATURE) VALUES (26, 'CH', 'Charge', 10)"));
     QVERIFY(f->exec("INSERT INTO PRODUITS (CODE, REF, D, NATURE) VALUES (27, 'KIT', 'Nature 7', 7)"));
     QVERIFY(f->exec("INSERT INTO TPRIX (CODE, LIBELLE, NATURE) VALUES (53, 'Gros', 1)"));
     QVERIFY(f->exec("INSERT INTO TPRIX (CODE, LIBELLE, NATURE) VALUES (52, 'Détail', 0)"));
-    QVERIFY(f->exec("INSERT INTO PRIXPRODUITS (PRODUIT, TARIF, NATURE, VALEUR, REMISE) VALUES (23, 53, 2, 30, 5)"));
-    const QString columns = QStringLiteral("TARIF, LIBELLE, PRODUIT, REF, REF_O, D, CMUP, TVA, NATURE, VALEUR, "
-                                           "PRIX_REF, PRIX, TIC, REMISE, STOCK, DPA");
+    QVERIFY(f->exec(
+        "INSERT INTO PRIXPRODUITS (PRODUIT, TARIF, NATURE, VALEUR, REMISE) VALUES (23, 53, 2, 30, 5)"));
+    const QString columns =
+        QStringLiteral("TARIF, LIBELLE, PRODUIT, REF, REF_O, D, CMUP, TVA, NATURE, VALEUR, "
+                       "PRIX_REF, PRIX, TIC, REMISE, STOCK, DPA");
     const QString view = QStringLiteral("SELECT %1 FROM TARIFS %2 ORDER BY REF, TARIF")
                              .arg(columns, tarif ? QStringLiteral("WHERE TARIF=%1").arg(tarif) : QString());
-    const QString streamed = rows(QStringLiteral("SELECT %1 FROM TARIFS_PAR_REF(%2)").arg(columns).arg(tarif));
+    const QString streamed =
+        rows(QStringLiteral("SELECT %1 FROM TARIFS_PAR_REF(%2)").arg(columns).arg(tarif));
     QCOMPARE(streamed, rows(view));
     QCOMPARE(streamed.isEmpty(), tarif == 77);
 }
