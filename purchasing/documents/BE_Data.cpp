@@ -4,6 +4,7 @@
 
 #include "components/qoDataSet.h"
 #include "documents/lineentry/DocumentLineGrids.h"
+#include "documents/lineentry/EntryEdits.h"
 #include "core/datamodule/Globals.h"
 #include "core/datamodule/QueryTemplates.h"
 #include "core/session/Rights.h"
@@ -431,6 +432,11 @@ TDM_BE::ConfirmResult TDM_BE::writeEntry(const TBELineEntry &E, bool placeholder
     CanBE();
     if (!(E.Qte > 0))
         throw EEntryRefusal(QStringLiteral("Quantité invalide"), EEntryRefusal::Quantity);
+    try {
+        CheckLineQuantity(E.Qte);
+    } catch (const Exception &e) {
+        throw EEntryRefusal(e.Message, EEntryRefusal::Quantity);
+    }
     if (E.Prix < 0)
         throw EEntryRefusal(QStringLiteral("Erreur ! Prix négatif"), EEntryRefusal::Price);
     if (const QString why = E.TvaVisible ? VatRateRefusal(E.TVA) : QString(); !why.isEmpty())

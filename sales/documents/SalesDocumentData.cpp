@@ -674,6 +674,9 @@ TSalesDocumentData::TConfirmResult TSalesDocumentData::ConfirmLine(const TTypedL
     if (Q <= 0)
         return NoQuantity;
     CheckLineQuantity(Q);
+    // A discount below nothing would raise the price the customer was quoted.
+    if (R < 0)
+        throw Exception(DiscountRateRefusal(R));
     double M = 1, Tx = 0;
     int K = 0;
     if (existing) {

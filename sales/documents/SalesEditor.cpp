@@ -1100,6 +1100,8 @@ bool TSalesEditor::ConfirmLine(int Pas, int LotNumber, int Depot, int LineBC, in
             PUEdit->setFocus();
         else if (IsLineQuantityRefusal(e))
             FocusAndSelect(QteEdit);
+        else if (e.Message == DiscountRateRefusal(t.Discount))
+            FocusAndSelect(eRemise);
         throw;
     }
     switch (r) {

@@ -17,6 +17,7 @@
 #include "core/services/ReportRunner.h"
 #include "core/services/Service.h"
 #include "platform/Exceptions.h"
+#include "documents/lineentry/EntryEdits.h"
 #include "documents/editor/DocumentWidgets.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/CommittedReads.h"
@@ -401,6 +402,7 @@ TStockDocumentData::Entry TStockDocumentData::EnterLine(const StockLineEntry &E,
         return Entry::Refused;
     if (onNewRow && E.Produit == 0)
         return Entry::Unchanged;
+    CheckLineQuantity(typed);
     int produit = onNewRow ? E.Produit : intOf(Lines, QStringLiteral("PRODUIT"));
     double qte = typed;
     if (!onNewRow && Lines->FieldByName(QStringLiteral("QTE"))->AsFloat() == qte &&

@@ -348,6 +348,7 @@ private slots:
                 return d;
             });
         MenuFrame->Regulariser->show();
+        UserCode = 1; // the repair is the administrator's
         m_answers = {6};
         MenuFrame->RegulariserClick();
         QCOMPARE(m_shown.size(), 1);

@@ -318,12 +318,6 @@ void TestBadValues::typedNumber()
     // Faults of the windows themselves, mended where those windows are kept.
     const QString row = QString::fromLatin1(QTest::currentDataTag());
     static const QHash<QString, const char *> windowFaults{
-        {QStringLiteral("delivery note quantity, 1e9"),
-         "the note takes a quantity beyond any till's maximum"},
-        {QStringLiteral("delivery note discount, -1"), "the note stores a negative discount without a word"},
-        {QStringLiteral("goods receipt quantity, 1e9"),
-         "the receipt takes a thousand million units without a word"},
-        {QStringLiteral("issue note quantity, 1e9"), "the issue note takes a quantity beyond the stock"},
         {QStringLiteral("customer payment amount, 0"), "a payment of nothing is stored"},
         {QStringLiteral("customer payment amount, letters"), "a payment of nothing is stored"}};
     if (const char *fault = windowFaults.value(row))

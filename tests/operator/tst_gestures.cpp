@@ -51,6 +51,9 @@ struct Window {
     // The card stands on a page of its own: a double click on the list opens it, the navigator
     // bar's search brings the list back.
     bool Card = false;
+    // A row of a list typed in place, not written yet: Escape cancels its change, as Escape
+    // does on the program's grids, and the row keeps what it held.
+    bool EscapeCancels = false;
 };
 
 const Window Windows[] = {
@@ -65,9 +68,9 @@ const Window Windows[] = {
     {"charge", "Fichiers", "Charges et prestations", "TChargesF", nullptr, "D", "Charge G%1",
      "SELECT D FROM PRODUITS WHERE CODE=%1"},
     {"brand", "Fichiers", "Marques", "TFMarques", nullptr, "MARQUE", "Marque G%1",
-     "SELECT MARQUE FROM MARQUES WHERE CODE=%1"},
+     "SELECT MARQUE FROM MARQUES WHERE CODE=%1", nullptr, nullptr, false, true},
     {"region", "Fichiers", "Régions", "TFRegions", nullptr, "REGION", "Région G%1",
-     "SELECT REGION FROM REGIONS WHERE CODE=%1"},
+     "SELECT REGION FROM REGIONS WHERE CODE=%1", nullptr, nullptr, false, true},
     {"cash desk", "Trésorerie", "Caisses et banques", "TCaissesF", nullptr, "LIBELLE", "Caisse G%1",
      "SELECT LIBELLE FROM CAISSES WHERE CODE=%1"},
 };
@@ -229,6 +232,7 @@ void TestGestures::typedValue()
     Operator::Settle(50);
     QCOMPARE(data->FieldByName(key)->Value(), first);
     const QString before = Stored(W, second);
+    const QString firstBefore = Stored(W, first);
 
     if (W.Tab) {
         QTabWidget *pages = nullptr;
@@ -294,7 +298,7 @@ void TestGestures::typedValue()
     QCOMPARE(messages, QStringList());
     if (W.KnownGesture && g == QLatin1String(W.KnownGesture))
         QEXPECT_FAIL("", W.KnownReason, Continue);
-    QCOMPARE(Stored(W, first), typed);
+    QCOMPARE(Stored(W, first), W.EscapeCancels && g == QLatin1String("Escape") ? firstBefore : typed);
     QCOMPARE(Stored(W, second), before);
 }
 
