@@ -181,6 +181,7 @@ QWidget *TBCFF::buildLines(QWidget *Doc)
     LineEntry(dProfGrid, rxRef, QStringLiteral("rxRef"), eD, QStringLiteral("eD"), QStringLiteral("TEXTE"));
     QteEdit = Row->AddValue(QStringLiteral("QteEdit"), QStringLiteral("QTE"), TLineEntry::Value);
     PUEdit = Row->AddValue(QStringLiteral("PUEdit"), QStringLiteral("PUHT"), TLineEntry::Confirming);
+    Price.Attach(PUEdit);
     eRemise = Row->AddValue(QStringLiteral("eRemise"), QStringLiteral("REMISE"), TLineEntry::Confirming);
     Row->AddInfos(QStringLiteral("InfosLine"));
     InfosLine = Row->InfosLine;
@@ -420,7 +421,7 @@ void TBCFF::ScrollDetails()
         const double factor = TTCHT->isChecked() ? 1 + tva / 100 : 1.0;
         const bool amount = L->FieldByName(QStringLiteral("TREMISE"))->AsInteger() == 1;
         QteEdit->setText(ShownNumber(L->FieldByName(QStringLiteral("QTE"))->AsFloat()));
-        PUEdit->setText(ShownNumber(L->FieldByName(QStringLiteral("PUHT"))->AsFloat() * factor));
+        Price.Show(L->FieldByName(QStringLiteral("PUHT"))->AsFloat() * factor);
         eRemise->setText(
             ShownNumber(L->FieldByName(QStringLiteral("REMISE"))->AsFloat() * (amount ? factor : 1.0)));
     } else if (cameBack) {
@@ -438,7 +439,7 @@ void TBCFF::ScrollProduits()
     const TPurchaseFrame::TPriceSuggestion p =
         Data->SuggestPrice(P->FieldByName(QStringLiteral("CODE"))->AsInteger(),
                            P->FieldByName(QStringLiteral("PRIX_REF"))->AsFloat(), TTCHT->isChecked(), false);
-    PUEdit->setText(ShownNumber(p.Prix));
+    Price.Show(p.Prix);
     QteEdit->setText(ShownNumber(p.Qte));
     eRemise->setText(ShownNumber(p.Remise));
 }
@@ -460,7 +461,7 @@ bool TBCFF::ConfirmBC(bool Forward)
     TBCFLineEntry e;
     e.SearchEmpty = rxRef->text().isEmpty() && eD->text().isEmpty();
     e.Qte = TypedNumber(QteEdit);
-    e.Prix = TypedNumber(PUEdit);
+    e.Prix = Price.Value(TypedNumber(PUEdit));
     e.Remise = TypedNumber(eRemise);
     e.TTC = TTCHT->isChecked();
     e.Number = FP->text().trimmed().toInt();

@@ -2,6 +2,7 @@
 
 #include "core/services/PaymentDocument.h"
 #include "documents/editor/DocumentEditor.h"
+#include "documents/lineentry/ShownPrice.h"
 #include "purchasing/documents/BCF_Data.h"
 
 class QComboBox;
@@ -46,6 +47,7 @@ public:
     TRecherche *eD = nullptr;
     QLineEdit *QteEdit = nullptr;
     QLineEdit *PUEdit = nullptr;
+    TShownPrice Price{}; // the value behind the price PUEdit shows
     QLineEdit *eRemise = nullptr;
     QCheckBox *TTCHT = nullptr;
     TProGrid *dbProd = nullptr;

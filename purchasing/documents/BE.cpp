@@ -351,6 +351,7 @@ QWidget *TBE::buildLines(QWidget *Doc)
     }
     QteEdit = Row->AddValue(QStringLiteral("QteEdit"), QStringLiteral("QTE"), TLineEntry::Value);
     PUEdit = Row->AddValue(QStringLiteral("PUEdit"), QStringLiteral("PUHT"), TLineEntry::Confirming);
+    Price.Attach(PUEdit);
     eTVA = Row->AddValue(QStringLiteral("eTVA"), QStringLiteral("TVA"), TLineEntry::Confirming);
     rxAutres = Row->AddValue(QStringLiteral("rxAutres"), QStringLiteral("AUTRES"), TLineEntry::Value);
     remise = Row->AddValue(QStringLiteral("remise"), QStringLiteral("REMISE"), TLineEntry::Confirming);
@@ -959,7 +960,7 @@ void TBE::DetailsBEScroll()
             price = price * (1 + tva / 100) + L->FieldByName(QStringLiteral("UTIC"))->AsFloat() *
                                                   L->FieldByName(QStringLiteral("TIC"))->AsFloat();
         QteEdit->setText(ShownNumber(L->FieldByName(QStringLiteral("QTE"))->AsFloat()));
-        PUEdit->setText(ShownNumber(price));
+        Price.Show(price);
         remise->setText(ShownNumber(L->FieldByName(QStringLiteral("REMISE"))->AsFloat()));
         rxAutres->setText(ShownNumber(L->FieldByName(QStringLiteral("AUTRES"))->AsFloat()));
         eTVA->setText(ShownNumber(tva));
@@ -982,7 +983,7 @@ void TBE::ScrollProduct()
     const TPurchaseFrame::TPriceSuggestion p = Data->SuggestPrice(
         P->FieldByName(QStringLiteral("CODE"))->AsInteger(),
         P->FieldByName(QStringLiteral("PRIX_REF"))->AsFloat(), TTCHT->isChecked(), charges);
-    PUEdit->setText(ShownNumber(p.Prix));
+    Price.Show(p.Prix);
     QteEdit->setText(ShownNumber(p.Qte));
     remise->setText(ShownNumber(p.Remise));
     rxAutres->setText(ShownNumber(p.Autres));
@@ -1007,7 +1008,7 @@ bool TBE::ConfirmQX(bool Forward)
     TBELineEntry e;
     e.SearchEmpty = rxREF->text().isEmpty() && rxD->text().isEmpty();
     e.Qte = TypedNumber(QteEdit);
-    e.Prix = TypedNumber(PUEdit);
+    e.Prix = Price.Value(TypedNumber(PUEdit));
     e.Remise = TypedNumber(remise);
     e.Autres = TypedNumber(rxAutres);
     e.TVA = TypedNumber(eTVA);

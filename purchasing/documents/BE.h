@@ -2,6 +2,7 @@
 
 #include "core/services/PaymentDocument.h"
 #include "documents/editor/DocumentEditor.h"
+#include "documents/lineentry/ShownPrice.h"
 #include "purchasing/documents/BE_Data.h"
 #include "purchasing/documents/LinePages.h"
 
@@ -68,6 +69,7 @@ public:
     TRecherche *rxD = nullptr;
     QLineEdit *QteEdit = nullptr;
     QLineEdit *PUEdit = nullptr;
+    TShownPrice Price{}; // the value behind the price PUEdit shows
     QLineEdit *eTVA = nullptr;
     // Where the line's goods are stored ("Stock": the company's own), with depots and rounds.
     QComboBox *eDestination = nullptr;

@@ -300,6 +300,7 @@ QWidget *TBEI::buildPurchasePage()
     eD10 = Row->AddValue(QStringLiteral("eD10"), QStringLiteral("LIGNED10"), TLineEntry::Value);
     QteEdit = Row->AddValue(QStringLiteral("QteEdit"), QStringLiteral("QTE"), TLineEntry::Value);
     PUEdit = Row->AddValue(QStringLiteral("PUEdit"), QStringLiteral("PUHTEURO"), TLineEntry::Value);
+    Price.Attach(PUEdit);
     eONDA = Row->AddValue(QStringLiteral("eONDA"), QStringLiteral("ONDA"), TLineEntry::Confirming);
     Row->AddInfos(QStringLiteral("InfosLineBE"));
     InfosLineBE = Row->InfosLine;
@@ -897,7 +898,7 @@ void TBEI::MesAffichages()
     if (!placeholder && !Editing(L)) {
         QteEdit->setText(ShownNumber(F(L, "QTE")->AsFloat()));
         eD10->setText(QString::number(F(L, "LIGNED10")->AsInteger()));
-        PUEdit->setText(ShownNumber(F(L, "PUHTEURO")->AsFloat()));
+        Price.Show(F(L, "PUHTEURO")->AsFloat());
         eONDA->setText(ShownNumber(F(L, "ONDA")->AsFloat()));
     } else if (wasHidden) {
         ClearEntry();
@@ -921,7 +922,7 @@ void TBEI::ScrollProducts()
     q.ParamByName(QStringLiteral("PRODUIT"))->setValue(F(P, "CODE")->Value());
     q.Open();
     const bool found = !q.IsEmpty();
-    PUEdit->setText(ShownNumber(found ? q.FieldByName(QStringLiteral("PUHTEURO"))->AsFloat() : 0));
+    Price.Show(found ? q.FieldByName(QStringLiteral("PUHTEURO"))->AsFloat() : 0);
     QteEdit->setText(ShownNumber(found ? q.FieldByName(QStringLiteral("QTE"))->AsFloat() : 0));
     eD10->setText(QString::number(found ? q.FieldByName(QStringLiteral("LIGNED10"))->AsInteger() : 0));
 }
@@ -959,7 +960,7 @@ bool TBEI::ConfirmBR(bool Forward)
     if (placeholder && !e.SearchEmpty && !Data->Produits->IsEmpty())
         e.Produit = F(Data->Produits, "CODE")->AsInteger();
     e.Qte = TypedNumber(QteEdit);
-    e.Prix = TypedNumber(PUEdit);
+    e.Prix = Price.Value(TypedNumber(PUEdit));
     e.Onda = TypedNumber(eONDA);
     e.D10 = eD10->text().trimmed().toInt();
     e.Number = eCODE->text().trimmed().toInt();

@@ -2,6 +2,7 @@
 
 #include "core/services/PaymentDocument.h"
 #include "documents/editor/DocumentEditor.h"
+#include "documents/lineentry/ShownPrice.h"
 #include "purchasing/documents/LinePages.h"
 #include "purchasing/imports/BEI_Data.h"
 
@@ -66,6 +67,7 @@ public:
     QLineEdit *eD10 = nullptr;
     QLineEdit *QteEdit = nullptr;
     QLineEdit *PUEdit = nullptr;
+    TShownPrice Price{}; // the value behind the price PUEdit shows
     QLineEdit *eONDA = nullptr;
     QToolButton *InfosLineBE = nullptr; // the line's comment
     QTabWidget *DF = nullptr;           // under the lines: the lines, their comments and deviations

@@ -197,6 +197,7 @@ QWidget *TRFF::buildLines()
     LineEntry(rfGrid, rxRef, QStringLiteral("rxRef"), rxD, QStringLiteral("rxD"));
     QteEdit = Row->AddValue(QStringLiteral("QteEdit"), QStringLiteral("QTE"), TLineEntry::Value);
     PUEdit = Row->AddValue(QStringLiteral("PUEdit"), QStringLiteral("PUHT"), TLineEntry::Confirming);
+    Price.Attach(PUEdit);
     OfferLineOperations(&Data->OrderedLines, TLineOperations::Delete);
     Row->SetProductColumns(Data->dsProduits, TLineEntryRow::StockColumns(), 110);
     VueProduit = Row->ProductList;
@@ -392,7 +393,7 @@ void TRFF::DetailsScroll()
     PUEdit->setVisible(placeholder || F(L, "BE")->AsInteger() == 0);
     if (!placeholder && !Editing(L)) {
         QteEdit->setText(ShownNumber(F(L, "QTE")->AsFloat()));
-        PUEdit->setText(ShownNumber(F(L, "PUHT")->AsFloat()));
+        Price.Show(F(L, "PUHT")->AsFloat());
     } else if (wasHidden) {
         rxRef->ForceClear();
         rxD->ForceClear();
@@ -421,7 +422,7 @@ bool TRFF::ConfirmRF(int Step)
         e.Produit = F(Data->Produits, "CODE")->AsInteger();
     }
     e.Qte = TypedNumber(QteEdit);
-    e.Prix = TypedNumber(PUEdit);
+    e.Prix = Price.Value(TypedNumber(PUEdit));
     e.Number = eRF->text().trimmed().toInt();
     if (e.Qte <= 0) {
         FocusAndSelect(QteEdit);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "documents/editor/DocumentEditor.h"
+#include "documents/lineentry/ShownPrice.h"
 #include "purchasing/returns/RF_Data.h"
 
 #include <QPointer>
@@ -52,6 +53,7 @@ public:
     TRecherche *rxD = nullptr;
     QLineEdit *QteEdit = nullptr;
     QLineEdit *PUEdit = nullptr;
+    TShownPrice Price{};            // the value behind the price PUEdit shows
     TProGrid *VueProduit = nullptr; // the product list floating under the entry row
     QToolButton *Valider = nullptr;
     QWidget *SourcePage = nullptr;

@@ -907,19 +907,16 @@ void TSalesEditor::setEditValue(QLineEdit *Edit, double Value) const
 
 void TSalesEditor::ShowPrice(double Value, bool Whole)
 {
-    // With the company's price decimals; the value itself is kept while the text is untouched.
-    const QString text = NumberText(Value, nkPrice, false);
-    PUEdit->setText(text);
-    m_priceText = text;
+    m_price.Attach(PUEdit);
+    m_price.Show(Value);
     m_priceWhole = Whole;
-    m_priceValue = Value;
 }
 
 double TSalesEditor::typedPrice(bool &Whole) const
 {
-    const bool untouched = !m_priceText.isEmpty() && PUEdit->text() == m_priceText;
+    const bool untouched = m_price.Untouched();
     Whole = untouched && m_priceWhole;
-    return untouched ? m_priceValue : LineEditValue(PUEdit);
+    return untouched ? m_price.Value(0) : LineEditValue(PUEdit);
 }
 
 void TSalesEditor::ClearLineEditors()

@@ -3,6 +3,7 @@
 #include "core/services/PaymentDocument.h"
 #include "documents/editor/DocumentEditor.h"
 #include "documents/lineentry/EntryEdits.h"
+#include "documents/lineentry/ShownPrice.h"
 #include "sales/documents/SalesDocumentData.h"
 
 #include <QWidget>
@@ -249,8 +250,7 @@ private:
     QList<QPair<QLabel *, const char *>> m_totals; // the totals added, with their field
     QLabel *m_ttcCaption = nullptr;
     int m_product = 0;   // the product chosen on the new-product row (CP)
-    QString m_priceText; // the price edit's text as ShowPrice left it
-    double m_priceValue = 0;
+    TShownPrice m_price; // the price edit's value behind the text ShowPrice left
     bool m_priceWhole = true;
     int m_theCode = -1; // the CODE whose lines are loaded
     bool m_shown = false;

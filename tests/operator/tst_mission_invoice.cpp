@@ -4,9 +4,14 @@
 #include "tests/operator/PrintedSteps.h"
 #include "tests/support/Operator.h"
 
+#include "components/qoDataSet.h"
+#include "sales/fleet/DataMissions.h"
+#include "sales/fleet/FleetFinder.h"
+#include "sales/fleet/Missions.h"
 #include "sales/orders/DevisTPM.h"
 
 #include <QListWidget>
+#include <QPushButton>
 #include <QtTest>
 
 class TestMissionInvoice : public QObject
@@ -16,6 +21,7 @@ private slots:
     void initTestCase();
     void invoicePrintsItsMissions();
     void transportQuotePrinted();
+    void missionNotePrinted();
 };
 
 void TestMissionInvoice::initTestCase()
@@ -95,6 +101,41 @@ void TestMissionInvoice::transportQuotePrinted()
           QStringLiteral("Mode de paiement : Virement à 30 jours")})
         QVERIFY2(d.Text.contains(expected), qPrintable(expected + QStringLiteral(" missing in:\n") + d.Text));
     QVERIFY2(d.HasTotal(QStringLiteral("Remise")), qPrintable(d.Text));
+}
+
+// A mission picked in the "Missions" finder and printed: its customer, its route, goods and
+// loading on a line that multiplies out, its VAT and total.
+void TestMissionInvoice::missionNotePrinted()
+{
+    Operator::ClearMessages();
+    QVERIFY(Operator::Ribbon(QStringLiteral("TPM"), QStringLiteral("Missions")));
+    QVERIFY(Operator::WaitForWindow(QStringLiteral("TMissions")));
+    auto *w = Operator::Active<TMissions>();
+    QVERIFY(w);
+    Operator::MainWindowActive();
+    Operator::Key(Qt::Key_F, Qt::ControlModifier);
+    Operator::Settle(100);
+    QVERIFY(w->Finder);
+    QVERIFY(Operator::ClickRow(w->Finder->Grid, QStringLiteral("NUMERO"), 31));
+    Operator::Click(w->Finder->Selectionner);
+    Operator::Settle(100);
+    QCOMPARE(w->Data->Missions->FieldByName(QStringLiteral("NUMERO"))->AsInteger(), 31);
+    const QString pdf = PrintedSteps::PrintWith(QStringLiteral("Bon de mission"));
+    QVERIFY(!pdf.isEmpty());
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Operator::Messages().join(QLatin1Char('\n'))));
+    const auto d = PrintedSteps::PrintedDocument::Read(pdf, {QStringLiteral("00031")});
+    const QStringList faults = d.Faults(QStringLiteral("Total HT"), false);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n')) + QLatin1Char('\n') + d.Text));
+    for (const QString &expected :
+         {QStringLiteral("Mission N° 00031"), QStringLiteral("Agence Immobilière Bellecour"),
+          QStringLiteral("3, rue de la Charité 69002 Lyon"), QStringLiteral("12, place de la République"),
+          QStringLiteral("MF : FR12345678901"),
+          QStringLiteral("Lyon->Grenoble - Palettes de boissons - Complet"),
+          QStringLiteral("à la somme de : Deux cent quarante euros")})
+        QVERIFY2(d.Text.contains(expected, Qt::CaseInsensitive),
+                 qPrintable(expected + QStringLiteral(" missing in:\n") + d.Text));
+    QCOMPARE(d.Total(QStringLiteral("TVA")), 40.0);
+    QCOMPARE(d.Total(QStringLiteral("Total TTC")), 240.0);
 }
 
 OPERATOR_TEST_MAIN(TestMissionInvoice)

@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QtTest>
 
+#include <tuple>
 #include <utility>
 
 // Every document kind printed from its window as a customer or a supplier receives it: read back
@@ -179,14 +180,17 @@ void TestPrintedDocuments::initTestCase()
                        "VALUES (9931, 901, %1, CURRENT_DATE, 0, 9902, 1)")
             .arg(year),
         stockLine.arg(QStringLiteral("DETAILSCF"), QStringLiteral("CF")).arg(9931)));
-    // One recipe a product: a bottle of another.
-    for (const auto &[made, from] : {std::pair{4, 5}, std::pair{6, 5}, std::pair{5, 4}})
+    // One recipe a product: a bottle of another, the beer's taken from a lot of its own.
+    QVERIFY(Operator::Exec(
+        QStringLiteral("INSERT INTO LOTS (PRODUIT, LOT, NUMERO, STOCK) VALUES (5, 77, 'L-2611', 20)")));
+    for (const auto &[made, from, lot] : {std::tuple{4, 5, 0}, std::tuple{6, 5, 77}, std::tuple{5, 4, 0}})
         QVERIFY(
             Operator::Exec(QStringLiteral("INSERT INTO LESFORMULES (PC, NUM) VALUES (%1, 1)").arg(made)) &&
-            Operator::Exec(
-                QStringLiteral("INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE) VALUES (%1, 1, 1, %2, 1)")
-                    .arg(made)
-                    .arg(from)));
+            Operator::Exec(QStringLiteral("INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE, LOT) VALUES "
+                                          "(%1, 1, 1, %2, 1, %3)")
+                               .arg(made)
+                               .arg(from)
+                               .arg(lot)));
     QVERIFY(AddDocument(
         QStringLiteral("INSERT INTO FABRICATION (CODE, NUMERO, EXERCICE, OPDATE, UID) "
                        "VALUES (9941, 901, %1, CURRENT_DATE, 1)")
@@ -194,9 +198,60 @@ void TestPrintedDocuments::initTestCase()
         QStringLiteral("INSERT INTO DETAILSFABRICATION (FABRICATION, NL, PRODUIT, LOT, QTE, PRIX) "
                        "VALUES (9941, {N}, {S}, 0, {Q}, {U})")));
 
-    // The modules of imports, production and units on, as the owner sets them.
+    // The brewery's transport of the customer's goods, paid for him: a disbursement note.
+    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA) VALUES "
+                                          "(9960, 'TRANSIT', 'Transport et dédouanement', 10, 0)")));
+    QVERIFY(Operator::Exec(
+        QStringLiteral(
+            "INSERT INTO BED (CODE, NUMERO, EXERCICE, OPDATE, FOURNISSEUR, CLIENT, CHARGE, FACTURE, "
+            "DATEFACTURE, MP, PU, QX) VALUES (9961, 901, %1, CURRENT_DATE, 2001, 1001, 9960, "
+            "'F-3310', CURRENT_DATE, 4, 45.455, 3)")
+            .arg(year)));
+    // Goods received from a unit of the group, taken back from the kitchen, sent to a depot.
+    QVERIFY(AddDocument(
+        QStringLiteral(
+            "INSERT INTO CR (CODE, NUMERO, EXERCICE, FOURNISSEUR, OPDATE, CF, DATE_CF, COMMERCIAL) "
+            "VALUES (9962, 901, %1, 9902, CURRENT_DATE, 'C-118', CURRENT_DATE, 1)")
+            .arg(year),
+        QStringLiteral("INSERT INTO DETAILSCR (BE, NL, ITEM, PRODUIT, LOT, PUHT, QTE, MQX) VALUES "
+                       "(9962, {N}, {N}, {S}, 0, {U}, {Q}, 1)")));
+    QVERIFY(AddDocument(
+        QStringLiteral("INSERT INTO REINTEGRATION (CODE, NUMERO, EXERCICE, CLIENT, OPDATE, COMMERCIAL) "
+                       "VALUES (9963, 901, %1, 9901, CURRENT_DATE, 1)")
+            .arg(year),
+        QStringLiteral("INSERT INTO REINTEGRATIONS (ID, REINTEGRATION, NL, BL, PRODUIT, LOT, QTE, MQX, PMP) "
+                       "VALUES (9963{N}, 9963, {N}, 0, {S}, 0, {Q}, 1, {U})")));
+    QVERIFY(Operator::Exec(QStringLiteral(
+        "INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM, ADRESSE) VALUES "
+        "(9904, 3, 'DP01', 'Dépôt Croix-Rousse', '40, boulevard de la Croix-Rousse 69004 Lyon')")));
+    QVERIFY(AddDocument(
+        QStringLiteral("INSERT INTO DOTATIONS (CODE, NUMERO, EXERCICE, OPDATE, ORIGINE, DESTINATION, UID, "
+                       "CHAUFFEUR) VALUES (9964, 901, %1, CURRENT_DATE, NULL, 9904, 1, 'Paul Girard')")
+            .arg(year),
+        QStringLiteral(
+            "INSERT INTO DETAILSDOTATION (DOTATION, LINE, ITEM, PRODUIT, LOT, QTE, MQX, PUHT, MPRIX, "
+            "TVA) VALUES (9964, {N}, {N}, {S}, 0, {Q}, 1, {U}, 1, {V})")));
+    // Crates and kegs lent to the customer.
+    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE) VALUES "
+                                          "(9971, 'CASIER24', 'Casier 24 bouteilles', 2)")));
+    QVERIFY(Operator::Exec(
+        QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE) VALUES (9972, 'FUT30', 'Fût 30 L', 2)")));
+    QVERIFY(Operator::Exec(
+        QStringLiteral(
+            "INSERT INTO BONEMBALLAGE (CODE, NATURE, NUMERO, EXERCICE, OPDATE, ORIGINE, DESTINATION, "
+            "COMMERCIAL) VALUES (9965, 1, 901, %1, CURRENT_DATE, 0, 1001, 1)")
+            .arg(year)));
+    for (const auto &[line, product, quantity] : {std::tuple{1, 9971, 4}, std::tuple{2, 9972, 2}})
+        QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO DETAILBEMBALLAGE (NL, BE, PRODUIT, QTE, INFOS) "
+                                              "VALUES (%1, 9965, %2, %3, 'Consigné')")
+                                   .arg(line)
+                                   .arg(product)
+                                   .arg(quantity)));
+
+    // The modules of production, treasury, packaging, imports, depots and units on, as the owner sets
+    // them.
     QVERIFY(
-        Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET MODULES = BIN_OR(COALESCE(MODULES, 0), 342)")));
+        Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET MODULES = BIN_OR(COALESCE(MODULES, 0), 350)")));
     QVERIFY(Operator::SignIn());
     QVERIFY(Operator::MainWindowActive());
     Operator::PrintToFiles();
@@ -349,7 +404,55 @@ void TestPrintedDocuments::documentPrinted_data()
         << "TFabF"
         << "CODE" << 9941 << "Fabrication"
         << "Valeur de la production" << false
-        << QStringList{QStringLiteral("Bon de production N° 901/") + year} << stocked;
+        << QStringList{QStringLiteral("Bon de production N° 901/") + year,
+                       QStringLiteral("Composants consommés"), QStringLiteral("ORANGINA - Orangina 25 cl"),
+                       QStringLiteral("L-2611"), QStringLiteral("COCA33 - Coca-Cola 33 cl")}
+        << stocked;
+    QTest::newRow("disbursement note")
+        << QStringLiteral("Trésorerie") << "Bons de débours"
+        << "TBED"
+        << "CODE" << 9961 << "Bon de débours"
+        << "Total des débours" << false
+        << supplier + customer +
+               QStringList{QStringLiteral("Bon de débours N° 901/") + year,
+                           QStringLiteral("Pour le compte de"),
+                           QStringLiteral("Facture N° F-3310 du ") + today,
+                           QStringLiteral("Mode de paiement : Virement à 30 jours"),
+                           QStringLiteral("à la somme de :")}
+        << QStringList{QStringLiteral("TRANSIT")};
+    QTest::newRow("transfer received")
+        << QStringLiteral("Stock") << "Cessions reçues"
+        << "TCRF"
+        << "CODE" << 9962 << "Cession reçue" << value << false
+        << QStringList{QStringLiteral("Cession reçue N° 901/") + year, QStringLiteral("Unité cédante"),
+                       QStringLiteral("Restaurant du Parc"), QStringLiteral("1, allée du Parc 69006 Lyon"),
+                       QStringLiteral("Bon de cession N° C-118 du ") + today}
+        << stocked;
+    QTest::newRow("reintegration") << QStringLiteral("Stock") << "Bons de réintégration"
+                                   << "TFReintegration"
+                                   << "CODE" << 9963 << "Bon de réintégration" << value << false
+                                   << QStringList{QStringLiteral("Bon de réintégration N° 901/") + year,
+                                                  QStringLiteral("Cuisine centrale"),
+                                                  QStringLiteral("5, rue Mercière 69002 Lyon")}
+                                   << stocked;
+    QTest::newRow("internal transfer")
+        << purchases << "Bon de dotation"
+        << "TDotation"
+        << "CODE" << 9964 << "Transfert interne" << value << false
+        << QStringList{QStringLiteral("Bon de dotation N° 901/") + year, QStringLiteral("Départ : Stock"),
+                       QStringLiteral("Dépôt Croix-Rousse"),
+                       QStringLiteral("40, boulevard de la Croix-Rousse 69004 Lyon"),
+                       QStringLiteral("Transporté par : Paul Girard")}
+        << stocked;
+    // Counted, not valued: the crates and kegs, their count, the customer who takes them.
+    QTest::newRow("packaging issued")
+        << sales << "Bon de sortie"
+        << "TSortieEmballage"
+        << "CODE" << 9965 << "Bon d'emballage" << QString() << false
+        << customer + QStringList{QStringLiteral("Sortie d'emballages N° 901/") + year,
+                                  QStringLiteral("Remis à"), QStringLiteral("Casier 24 bouteilles"),
+                                  QStringLiteral("Fût 30 L"), QStringLiteral("Nombre d'emballages")}
+        << QStringList{QStringLiteral("CASIER24"), QStringLiteral("FUT30")};
 }
 
 void TestPrintedDocuments::documentPrinted()
@@ -376,16 +479,28 @@ void TestPrintedDocuments::documentPrinted()
     }
     auto *w = Operator::Active<TDocumentEditor>();
     QVERIFY(w);
-    // The document picked in the window's list, printed from its window.
-    QVERIFY2(PickDocument(w, key, code), qPrintable(Shown()));
+    // The document picked in the window's list (a window that opens on its last document may
+    // show it already), printed from its window.
+    const auto shown = [&] {
+        TDataSet *h = w->HeaderDataSet();
+        return h && h->Active() && !h->IsEmpty() && h->FieldByName(key)->AsInteger() == code;
+    };
+    QVERIFY2(shown() || PickDocument(w, key, code), qPrintable(Shown()));
     Operator::Settle(100);
     QCOMPARE(w->HeaderDataSet()->FieldByName(key)->AsInteger(), code);
     const QString pdf = PrintWith(report);
     QVERIFY2(!pdf.isEmpty(), qPrintable(Shown()));
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
     const PrintedDocument d = PrintedDocument::Read(pdf, refs);
-    const QStringList faults = d.Faults(sumLabel, vat);
-    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n')) + QStringLiteral("\n") + d.Text));
+    if (sumLabel.isEmpty()) {
+        // A document of quantities alone: every line printed.
+        for (const QString &ref : refs)
+            QVERIFY2(d.Text.contains(ref), qPrintable(ref + QStringLiteral(" missing in:\n") + d.Text));
+    } else {
+        const QStringList faults = d.Faults(sumLabel, vat);
+        QVERIFY2(faults.isEmpty(),
+                 qPrintable(faults.join(QLatin1Char('\n')) + QStringLiteral("\n") + d.Text));
+    }
     if (sumLabel == QLatin1String("Total HT")) {
         // The discount of the beer's line is printed; the stamp and the tax, nil, are not.
         QVERIFY2(SameCents(d.Total(QStringLiteral("Remise")), -2.10), qPrintable(d.Text));

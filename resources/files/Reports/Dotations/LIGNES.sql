@@ -1,6 +1,7 @@
-/* Les lignes du transfert interne imprimé, dans l'ordre de l'écran */
-SELECT L.ITEM, L.LINE, P.REF, P.D, L.QTE * COALESCE(L.MQX, 1) AS QTE, L.PUHT,
-  L.QTE * COALESCE(L.MQX, 1) * COALESCE(L.PUHT, 0) * COALESCE(L.MPRIX, 1) AS MONTANT
+/* Les lignes du bon de dotation imprimé, dans l'ordre de l'écran : la quantité en unités, le prix d'une unité et leur
+   produit au centime */
+SELECT P.REF, COALESCE(P.D, L.INFOS) AS D, IIF(COALESCE(L.PRODUIT, 0) = 0, 1, 0) AS COMMENTAIRE, L.QTE * COALESCE(L.MQX, 1) AS QTE,
+  COALESCE(L.PUHT, 0) * COALESCE(L.MPRIX, 1) AS PU, ROUND(L.QTE * COALESCE(L.MQX, 1) * COALESCE(L.PUHT, 0) * COALESCE(L.MPRIX, 1), 2) AS MONTANT
 FROM DETAILSDOTATION L
 LEFT JOIN PRODUITS P ON (P.CODE = L.PRODUIT)
 WHERE (L.DOTATION = :CODE) AND (L.PRODUIT <> 2147483647)

@@ -1,8 +1,10 @@
-/* Les lignes du document imprimé, dans l'ordre de l'écran, au coût moyen pondéré de sa date */
-SELECT P.REF, P.D AS D, IIF(COALESCE(L.PRODUIT, 0) = 0, 1, 0) AS COMMENTAIRE, L.QTE AS QTE,
+/* Les produits fabriqués, dans l'ordre de l'écran, au prix de revient de la ligne, avec leur lot s'ils en ont un */
+SELECT P.REF, TRIM(COALESCE(P.D, '') || IIF(COALESCE(L.LOT, 0) = 0 OR T.NUMERO IS NULL, '', ' - Lot ' || TRIM(T.NUMERO))) AS D,
+  IIF(COALESCE(L.PRODUIT, 0) = 0, 1, 0) AS COMMENTAIRE, L.QTE AS QTE,
   COALESCE(L.PRIX, 0) AS PU, ROUND(L.QTE * COALESCE(L.PRIX, 0), 2) AS MONTANT
 FROM DETAILSFABRICATION L
 JOIN FABRICATION H ON (H.CODE = L.FABRICATION)
 LEFT JOIN PRODUITS P ON (P.CODE = L.PRODUIT)
+LEFT JOIN LOTS T ON (T.PRODUIT = L.PRODUIT) AND (T.LOT = L.LOT)
 WHERE (H.CODE = :CODE) AND (L.PRODUIT <> 2147483647)
 ORDER BY L.NL

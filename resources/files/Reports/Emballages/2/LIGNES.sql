@@ -1,5 +1,5 @@
-/* Les lignes du bon d'emballage imprimé */
-SELECT L.NL, P.REF, P.D, L.QTE, L.INFOS
+/* Les emballages du bon imprimé, dans l'ordre de l'écran */
+SELECT L.NL, P.REF, P.D, 0 AS COMMENTAIRE, L.QTE, L.INFOS
 FROM DETAILBEMBALLAGE L
 LEFT JOIN PRODUITS P ON (P.CODE = L.PRODUIT)
 WHERE (L.BE = :CODE) AND (L.PRODUIT <> 2147483647)

@@ -1,0 +1,9 @@
+/* L'en-tête du bon de dotation imprimé : d'où part la marchandise et où elle va (le stock sans lieu, l'atelier au
+   lieu 0, sinon un dépôt), avec l'adresse du lieu qui la reçoit */
+SELECT H.CODE, H.NUMERO, H.EXERCICE, H.OPDATE, H.NBC, H.DATEBC, H.BE, H.CHAUFFEUR, H.MATRICULE,
+  IIF(H.ORIGINE IS NULL, 'Stock', IIF(H.ORIGINE = 0, 'ATELIER', O.RSOUNOM)) AS ORIGINE_NOM,
+  IIF(H.DESTINATION IS NULL, 'Stock', IIF(H.DESTINATION = 0, 'ATELIER', D.RSOUNOM)) AS TIERS_NOM, COALESCE(NULLIF(TRIM(D.ADRESSE), ''), D.AD) AS TIERS_ADRESSE, CAST('' AS VARCHAR(10)) AS TIERS_IDS
+FROM DOTATIONS H
+LEFT JOIN CLIENTS O ON (O.CODE = H.ORIGINE)
+LEFT JOIN CLIENTS D ON (D.CODE = H.DESTINATION)
+WHERE H.CODE = :CODE

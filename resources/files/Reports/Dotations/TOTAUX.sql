@@ -1,0 +1,5 @@
+/* La valeur du bon de dotation : la somme des valeurs imprimées de ses lignes */
+SELECT 1 AS ORDRE, CAST('Valeur totale' AS VARCHAR(40)) AS LIBELLE,
+  COALESCE(SUM(ROUND(L.QTE * COALESCE(L.MQX, 1) * COALESCE(L.PUHT, 0) * COALESCE(L.MPRIX, 1), 2)), 0) AS MONTANT
+FROM DETAILSDOTATION L
+WHERE (L.DOTATION = :CODE) AND (L.PRODUIT <> 2147483647)

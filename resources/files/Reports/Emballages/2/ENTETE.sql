@@ -1,0 +1,9 @@
+/* L'en-tête du bon d'emballage imprimé : le tiers ou le dépôt qui les reçoit, avec son adresse, et l'autre lieu */
+SELECT H.CODE, H.NUMERO, H.EXERCICE, H.OPDATE, H.DOCUMENT, H.CHAUFFEUR, H.MATRICULE, L.RSOUNOM AS LIEU,
+  C.RSOUNOM AS TIERS_NOM, COALESCE(NULLIF(TRIM(C.ADRESSE), ''), C.AD) AS TIERS_ADRESSE,
+  TRIM(IIF(TRIM(COALESCE(C.NRC, '')) <> '', 'RC : ' || TRIM(C.NRC) || '   ', '') ||
+    IIF(TRIM(COALESCE(C.MF, '')) <> '', 'MF : ' || TRIM(C.MF), '')) AS TIERS_IDS
+FROM BONEMBALLAGE H
+LEFT JOIN CLIENTS C ON (C.CODE = H.DESTINATION)
+LEFT JOIN CLIENTS L ON (L.CODE = H.ORIGINE)
+WHERE H.CODE = :CODE

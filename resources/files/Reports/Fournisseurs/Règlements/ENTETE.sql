@@ -1,0 +1,9 @@
+/* Le fournisseur payé par le règlement imprimé, son adresse, et le mode de paiement */
+SELECT R.CODE, R.NUMERO, R.OPDATE, R.DATEVALEUR, COALESCE(R.MONTANT, 0) AS MONTANT, M.MPAIEMENT,
+  C.RSOUNOM AS TIERS_NOM, COALESCE(NULLIF(TRIM(C.ADRESSE), ''), C.AD) AS TIERS_ADRESSE,
+  TRIM(IIF(TRIM(COALESCE(C.NRC, '')) <> '', 'RC : ' || TRIM(C.NRC) || '   ', '') ||
+    IIF(TRIM(COALESCE(C.MF, '')) <> '', 'MF : ' || TRIM(C.MF), '')) AS TIERS_IDS
+FROM REGLEMENT_F R
+LEFT JOIN CLIENTS C ON (C.CODE = R.TIERS)
+LEFT JOIN MP M ON (M.CODE = R.MP)
+WHERE R.CODE = :CODE

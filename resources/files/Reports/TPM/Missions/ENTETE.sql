@@ -1,0 +1,14 @@
+/* L'en-tête du bon de mission imprimé : le client et son adresse, le chauffeur, le véhicule, le sous-traitant, les
+   heures et les kilomètres, la facture ou le bon qui l'accompagne */
+SELECT M.CODE, M.NUMERO, COALESCE(M.PREFIXE, 0) AS PREFIXE, M.OPDATE, M.FC, M.DATE_FC, M.HDEPART, M.HRETOUR, M.KMD, M.KMR,
+  X.NAME AS CHAUFFEUR, TRIM(COALESCE(V.MATRICULE, '') || IIF(TRIM(COALESCE(V.LIBELLE, '')) <> '', ' - ' || TRIM(V.LIBELLE), '')) AS MATRICULE,
+  S.RSOUNOM AS SOUS_TRAITANT,
+  C.RSOUNOM AS TIERS_NOM, COALESCE(NULLIF(TRIM(C.ADRESSE), ''), C.AD) AS TIERS_ADRESSE,
+  TRIM(IIF(TRIM(COALESCE(C.NRC, '')) <> '', 'RC : ' || TRIM(C.NRC) || '   ', '') ||
+    IIF(TRIM(COALESCE(C.MF, '')) <> '', 'MF : ' || TRIM(C.MF), '')) AS TIERS_IDS
+FROM MISSIONS M
+LEFT JOIN CLIENTS C ON (C.CODE = M.CLIENT)
+LEFT JOIN CLIENTS S ON (S.CODE = M.FOURNISSEUR)
+LEFT JOIN CHAUFFEURS X ON (X.CODE = M.CHAUFFEUR)
+LEFT JOIN FLOTTE V ON (V.CODE = M.MATRICULE)
+WHERE M.CODE = :CODE
