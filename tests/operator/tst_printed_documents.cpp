@@ -1,10 +1,15 @@
 #include "tests/support/Operator.h"
 #include "tests/operator/PrintedSteps.h"
 
+#include "components/ProGrid.h"
+#include "components/qoDBEdit.h"
+#include "core/mainwindow/TMF.h"
 #include "documents/editor/DocumentEditor.h"
+#include "documents/payments/PaymentForms.h"
 #include "platform/data/DataSet.h"
 
 #include <QDate>
+#include <QTabWidget>
 #include <QtTest>
 
 #include <tuple>
@@ -24,6 +29,7 @@ private slots:
     void initTestCase();
     void documentPrinted_data();
     void documentPrinted();
+    void supplierPaymentPrinted();
 };
 
 using namespace PrintedSteps;
@@ -518,6 +524,61 @@ void TestPrintedDocuments::documentPrinted()
                          QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))} +
              expected)
         QVERIFY2(d.Text.contains(e), qPrintable(e + QStringLiteral(" missing in:\n") + d.Text));
+}
+
+// The brewery paid 150,00 and the payment allocated to the purchase invoice: the paper the
+// supplier receives names him with his address, the invoice paid with his own reference, what
+// went on it and what is left unallocated, adding up to the amount paid.
+void TestPrintedDocuments::supplierPaymentPrinted()
+{
+    Operator::ClearMessages();
+    QVERIFY(Operator::Ribbon(QStringLiteral("Documents d'achat"), QStringLiteral("Règlements fournisseur")));
+    QVERIFY(Operator::WaitForWindow(QStringLiteral("TRGF")));
+    QTRY_VERIFY(Operator::MainWindow()->isEnabled());
+    Operator::Key(Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
+    QVERIFY(Operator::WaitForWindow(QStringLiteral("TMvtFournisseur")));
+    Operator::Settle(100);
+    Operator::MainWindowActive();
+    auto *w = qobject_cast<TPaymentWindow *>(Operator::ActiveWindow());
+    QVERIFY(w);
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->eMontant));
+    Operator::Key(Qt::Key_A, Qt::ControlModifier);
+    Operator::Enter(QStringLiteral("150"));
+    Operator::Type(QStringLiteral("FR0001"));
+    Operator::Key(Qt::Key_Return);
+    Operator::Settle(50);
+    Operator::Answer(QStringLiteral("pas été épuisé en entier"), 1);
+    Operator::Key(Qt::Key_E, Qt::ControlModifier);
+    Operator::Settle(100);
+    QVERIFY(Operator::MainWindowActive());
+    Operator::ClearMessages();
+    QVERIFY(Operator::ShowTab(w->Documents, QStringLiteral("Pièces non réglées")));
+    QVERIFY(Operator::ClickRow(w->PiecesNonAffectees, QStringLiteral("CODE"), 9871, 1));
+    Operator::Key(Qt::Key_Return);
+    Operator::Settle(100);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    const int payment = w->Data->Code();
+    const double allocated =
+        Operator::Value(QStringLiteral("SELECT SUM(MONTANT) FROM DETAILS_F WHERE REGLEMENT=%1").arg(payment))
+            .toDouble();
+    QVERIFY2(allocated > 0 && allocated < 150, qPrintable(QString::number(allocated)));
+
+    const QString pdf = PrintWith(QStringLiteral("Règlement fournisseur"));
+    QVERIFY2(!pdf.isEmpty(), qPrintable(Shown()));
+    const PrintedDocument d = PrintedDocument::Read(pdf, {});
+    const double paid = d.Total(QStringLiteral("Montant payé"));
+    QCOMPARE(paid, 150.0);
+    QVERIFY2(SameCents(d.Total(QStringLiteral("Réglé sur les documents")), allocated), qPrintable(d.Text));
+    QVERIFY2(
+        SameCents(d.Total(QStringLiteral("Réglé sur les documents")) + d.Total(QStringLiteral("Non affecté")),
+                  paid),
+        qPrintable(d.Text));
+    for (const QString &e : {QStringLiteral("Café de la Place"), QStringLiteral("RC : RCS Lyon 123 456 789"),
+                             QStringLiteral("Payé à"), QStringLiteral("Brasserie du Rhône"),
+                             QStringLiteral("ZI Nord 69100 Villeurbanne"), QStringLiteral("Facture d'achat"),
+                             QStringLiteral("BR-5521"), QStringLiteral("à la somme de : cent cinquante euros")})
+        QVERIFY2(d.Text.contains(e, Qt::CaseInsensitive),
+                 qPrintable(e + QStringLiteral(" missing in:\n") + d.Text));
 }
 
 OPERATOR_TEST_MAIN(TestPrintedDocuments)
