@@ -573,10 +573,11 @@ void TestPrintedDocuments::supplierPaymentPrinted()
         SameCents(d.Total(QStringLiteral("Réglé sur les documents")) + d.Total(QStringLiteral("Non affecté")),
                   paid),
         qPrintable(d.Text));
-    for (const QString &e : {QStringLiteral("Café de la Place"), QStringLiteral("RC : RCS Lyon 123 456 789"),
-                             QStringLiteral("Payé à"), QStringLiteral("Brasserie du Rhône"),
-                             QStringLiteral("ZI Nord 69100 Villeurbanne"), QStringLiteral("Facture d'achat"),
-                             QStringLiteral("BR-5521"), QStringLiteral("à la somme de : cent cinquante euros")})
+    for (const QString &e :
+         {QStringLiteral("Café de la Place"), QStringLiteral("RC : RCS Lyon 123 456 789"),
+          QStringLiteral("Payé à"), QStringLiteral("Brasserie du Rhône"),
+          QStringLiteral("ZI Nord 69100 Villeurbanne"), QStringLiteral("Facture d'achat"),
+          QStringLiteral("BR-5521"), QStringLiteral("à la somme de : cent cinquante euros")})
         QVERIFY2(d.Text.contains(e, Qt::CaseInsensitive),
                  qPrintable(e + QStringLiteral(" missing in:\n") + d.Text));
 }
