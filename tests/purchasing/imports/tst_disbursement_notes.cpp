@@ -146,7 +146,8 @@ void TestDisbursementNotes::notePrinted()
     const QString text = paper.Text();
     QVERIFY2(text.contains(QStringLiteral("Bon de débours N° 1")), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("Transport")), qPrintable(text));
-    QVERIFY2(text.contains(QRegularExpression(QStringLiteral("Total des débours\\s+12[,.]50"))), qPrintable(text));
+    QVERIFY2(text.contains(QRegularExpression(QStringLiteral("Total des débours\\s+12[,.]50"))),
+             qPrintable(text));
 }
 
 QTEST_MAIN(TestDisbursementNotes)
