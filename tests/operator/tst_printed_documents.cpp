@@ -30,6 +30,7 @@ private slots:
     void documentPrinted_data();
     void documentPrinted();
     void supplierPaymentPrinted();
+    void delegatesListed();
 };
 
 using namespace PrintedSteps;
@@ -580,6 +581,26 @@ void TestPrintedDocuments::supplierPaymentPrinted()
           QStringLiteral("BR-5521"), QStringLiteral("à la somme de : cent cinquante euros")})
         QVERIFY2(d.Text.contains(e, Qt::CaseInsensitive),
                  qPrintable(e + QStringLiteral(" missing in:\n") + d.Text));
+}
+
+// The sales representatives' list printed from their window: the company that employs them, each
+// one with his address, and how many they are.
+void TestPrintedDocuments::delegatesListed()
+{
+    QVERIFY(
+        Operator::Exec(QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM, ADRESSE) VALUES "
+                                      "(9981, 6, 'DL01', 'Martin Durand', '7, rue Royale 69001 Lyon')")));
+    Operator::ClearMessages();
+    QVERIFY(Operator::Ribbon(QStringLiteral("Fichiers"), QStringLiteral("Délégués commerciaux")));
+    QVERIFY2(Operator::WaitForWindow(QStringLiteral("TDelCom")), qPrintable(Operator::ActiveClass()));
+    const QString pdf = PrintWith(QStringLiteral("Liste des délégués"));
+    QVERIFY2(!pdf.isEmpty(), qPrintable(Shown()));
+    const PrintedDocument d = PrintedDocument::Read(pdf, {});
+    for (const QString &e :
+         {QStringLiteral("Café de la Place"), QStringLiteral("RC : RCS Lyon 123 456 789"),
+          QStringLiteral("Délégués commerciaux"), QStringLiteral("DL01"), QStringLiteral("Martin Durand"),
+          QStringLiteral("7, rue Royale 69001 Lyon"), QStringLiteral("Nombre de délégués : 1")})
+        QVERIFY2(d.Text.contains(e), qPrintable(e + QStringLiteral(" missing in:\n") + d.Text));
 }
 
 OPERATOR_TEST_MAIN(TestPrintedDocuments)
