@@ -1,0 +1,217 @@
+// The till line as the operator's screen shows it (see Screen.h: an Xvfb of the run's own,
+// the keys sent through XTest, the end taken from the server's damage events on the main
+// window), in the whole program signed in on the benchmark folder of the scale VORNA_BENCH_SCALE
+// names, the till opened from the home screen's "Salle" and a counter ticket begun:
+//  - the scanner's 13 digits sent in one burst, their echo left to be drawn, then Enter: timed
+//    from the Enter to the last drawing of the main window (the ticket's new row and total)
+//    before it stays undrawn for 80 ms. The first line of each counter ticket is reported apart.
+//  - beside it, the statements the program sent for that Enter, replayed bare right after it on
+//    the bench's own connection, in one transaction committed at the end (the line's INSERT
+//    onto a ticket of the bare road's own: the program's ticket code and number in the bound
+//    values are swapped for the bare ticket's, whose header is the program's copied).
+// Budget: p90 within 16 ms and the median within 2x the bare.
+//
+// Usage: bench_screen_till [lines, default 200] [lines per ticket, default 20];
+// BENCH_DETAIL=1 lists what the first two Enters sent.
+
+#include "bench/screen/ScreenProgram.h"
+#include "components/ProGrid.h"
+#include "components/qoDataSet.h"
+#include "platform/data/DataSet.h"
+#include "sales/till/DataVAC.h"
+#include "sales/till/VAC.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QRandomGenerator>
+#include <QSqlError>
+
+#include <X11/keysym.h>
+
+namespace
+{
+
+TVAC *till()
+{
+    return Operator::Active<TVAC>();
+}
+
+QString barcodeOf(int product)
+{
+    return QStringLiteral("613") + QStringLiteral("%1").arg(product, 10, 10, QLatin1Char('0'));
+}
+
+// "Comptoir", and the counter's ticket left behind let go: the counter begins a new one.
+bool newCounterTicket()
+{
+    if (!Operator::ClickButton(QStringLiteral("Comptoir"), till()))
+        return false;
+    Operator::Settle(20);
+    if (till()->Data->VC->State() != dsInsert &&
+        !Operator::ClickButton(QStringLiteral("Libérer ..."), till()))
+        return false;
+    Operator::Settle(20);
+    return till()->Data->VC->State() == dsInsert && Operator::FocusOn(till()->eCB);
+}
+
+// The bare road's tickets: each ticket of the program gets a twin, its header copied under a
+// code and a number of the bare road's own, and the statements of a line replayed on the twin.
+class BareTickets
+{
+public:
+    // The twin of the program's ticket Code (made on first use); 0 when it cannot be.
+    int TwinOf(int Code)
+    {
+        if (Code == m_program)
+            return m_twin;
+        QSqlDatabase db = QSqlDatabase::database(BenchProgram::BareConnection);
+        QSqlQuery q(db);
+        // Every column of the program's header, but the code and the number.
+        QStringList columns;
+        q.exec(
+            QStringLiteral("SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = "
+                           "'BL' AND RDB$FIELD_NAME NOT IN ('CODE', 'NUMERO') AND RDB$UPDATE_FLAG = 1 "
+                           "AND NOT EXISTS (SELECT 1 FROM RDB$FIELDS F WHERE F.RDB$FIELD_NAME = "
+                           "RDB$RELATION_FIELDS.RDB$FIELD_SOURCE AND F.RDB$COMPUTED_BLR IS NOT NULL)"));
+        while (q.next())
+            columns << q.value(0).toString();
+        const int twin = 2000000000 + (++m_made);
+        const int number = 9000000 - m_made;
+        QSqlQuery copy(db);
+        if (!copy.exec(
+                QStringLiteral("INSERT INTO BL (CODE, NUMERO, %1) SELECT %2, %3, %1 FROM BL WHERE CODE = %4")
+                    .arg(columns.join(u','))
+                    .arg(twin)
+                    .arg(number)
+                    .arg(Code))) {
+            std::fprintf(stderr, "the bare ticket cannot be made: %s\n", qPrintable(copy.lastError().text()));
+            return 0;
+        }
+        QSqlQuery read(db);
+        read.exec(QStringLiteral("SELECT NUMERO FROM BL WHERE CODE = %1").arg(Code));
+        m_programNumber = read.next() ? read.value(0).toInt() : -1;
+        m_program = Code;
+        m_twin = twin;
+        m_twinNumber = number;
+        return twin;
+    }
+    // The statements of a line on the program's ticket Code made to work on its twin.
+    QList<BenchStatement> OnTwin(QList<BenchStatement> Sent)
+    {
+        for (BenchStatement &s : Sent)
+            for (QVariant &v : s.values) {
+                bool isInt = false;
+                const qlonglong n = v.toLongLong(&isInt);
+                if (!isInt || v.typeId() == QMetaType::QString)
+                    continue;
+                if (n == m_program)
+                    v = m_twin;
+                else if (n == m_programNumber && m_programNumber > 0)
+                    v = m_twinNumber;
+            }
+        return Sent;
+    }
+
+private:
+    int m_program = -1, m_twin = 0, m_programNumber = -1, m_twinNumber = 0, m_made = 0;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const int rounds = argc > 1 ? qMax(20, atoi(argv[1])) : 200;
+    const int perTicket = argc > 2 ? qMax(2, atoi(argv[2])) : 20;
+    return ScreenProgram::Run(argc > 1 ? 1 : argc, argv, [rounds, perTicket](ScreenProgram::Session &S) {
+        const int products = BenchFolder::sizes().products;
+        if (!Operator::Home(QStringLiteral("Salle")) || !Operator::WaitForWindow(QStringLiteral("TVAC"))) {
+            std::fprintf(stderr, "the till does not open: %s\n", qPrintable(Operator::Messages().join(u'|')));
+            return 1;
+        }
+        ScreenBench::Settle(S.X, 200);
+        TVAC &window = *till();
+        TVACData *data = window.Data;
+        auto *rng = QRandomGenerator::global();
+        BenchProgram::SentStatements sent;
+        BareTickets bare;
+        int showSent = qEnvironmentVariableIsSet("BENCH_DETAIL") ? 2 : 0;
+        std::vector<double> lines, firsts, bareLines, bareFirsts, echo, repaints;
+        int failedBare = 0;
+
+        // One line: the digits, their echo drawn, then Enter timed to the drawing of the line.
+        const auto ring = [&](bool Timed, bool First) {
+            const QString code = barcodeOf(1 + int(rng->bounded(products)));
+            S.FocusMain();
+            const qint64 typed = ScreenBench::Now();
+            S.X.Type(code);
+            if (!Operator::WaitFor([&] { return window.eCB->text() == code; }, 5000)) {
+                std::fprintf(stderr, "the barcode never reached the entry (it shows %s)\n",
+                             qPrintable(window.eCB->text()));
+                return false;
+            }
+            ScreenBench::Settle(S.X, 40);
+            const double digitsMs = ScreenBench::Ms(S.X.LastDamage(S.window) - typed);
+            const int count = data->Lines->RecordCount();
+            const double total = data->TotalTTC();
+            sent.Start();
+            const ScreenBench::Shown shown = ScreenBench::Measure(
+                S.X, [&] { S.X.Key(XK_Return); },
+                [&] { return data->Lines->RecordCount() != count || data->TotalTTC() != total; }, S.On(80));
+            const QList<BenchStatement> one = sent.Stop();
+            if (!shown.ready || shown.endMs < 0) {
+                std::fprintf(stderr, "the line was never drawn; messages: %s\n",
+                             qPrintable(Operator::Messages().join(u'|')));
+                return false;
+            }
+            if (showSent > 0) {
+                --showSent;
+                ScreenProgram::PrintSent(First ? "the first line's Enter" : "a line's Enter", one);
+            }
+            if (!Timed)
+                return true;
+            (First ? firsts : lines).push_back(shown.endMs);
+            echo.push_back(digitsMs);
+            repaints.push_back(shown.repaints);
+            // The bare road, right after, on the twin of the program's ticket.
+            const int ticket = data->VC->FieldByName(QStringLiteral("CODE"))->AsInteger();
+            if (!bare.TwinOf(ticket)) {
+                ++failedBare;
+                return true;
+            }
+            (First ? bareFirsts : bareLines).push_back(ScreenProgram::Replay(bare.OnTwin(one)));
+            return true;
+        };
+
+        if (!newCounterTicket()) {
+            std::fprintf(stderr, "no counter ticket: %s\n", qPrintable(Operator::Messages().join(u'|')));
+            return 1;
+        }
+        for (int i = 0; i < 10; ++i)
+            if (!ring(false, i == 0))
+                return 1;
+        for (int i = 0; i < rounds; ++i) {
+            const bool first = i % perTicket == 0;
+            if (first && !newCounterTicket())
+                return 1;
+            if (!ring(true, first))
+                return 1;
+        }
+        std::printf("%zu lines, %zu of them the first of a counter ticket; the machine's load: %s\n",
+                    lines.size() + firsts.size(), firsts.size(), qPrintable(ScreenBench::Load()));
+        ScreenBench::Report("Till line: Enter to the line and total drawn on the screen", lines, bareLines,
+                            16, ScreenBench::On::P90, 2.0);
+        ScreenBench::Report("Till line, the first of a counter ticket", firsts, bareFirsts, 16,
+                            ScreenBench::On::P90, 2.0);
+        std::printf("  the 13 digits' burst to its echo drawn: %s\n",
+                    qPrintable(ScreenBench::Text(ScreenBench::Of(echo))));
+        std::printf(
+            "  drawings of the main window per line: %s\n",
+            qPrintable(
+                ScreenBench::Text(ScreenBench::Of(repaints)).replace(QStringLiteral(" ms"), QString())));
+        if (failedBare)
+            std::printf("  %d lines without a bare twin\n", failedBare);
+        if (!Operator::Messages().isEmpty())
+            std::printf("messages shown: %s\n", qPrintable(Operator::Messages().join(u'|')));
+        return 0;
+    });
+}
