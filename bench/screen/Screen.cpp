@@ -19,7 +19,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,8 +29,6 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xdamage.h>
-
-extern char **environ;
 
 namespace ScreenBench
 {
@@ -92,18 +90,23 @@ bool Display::Start()
     else
         argv.push_back(asked.constData());
     argv.insert(argv.end(), {"-screen", "0", screen.constData(), "-nolisten", "tcp", "-noreset", nullptr});
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, told[1], 3);
-    // Its notices are not the bench's.
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, "Xvfb", &actions, nullptr, const_cast<char **>(argv.data()), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    // The server ends with the bench, however the bench ends.
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent)
+            _exit(1);
+        dup2(told[1], 3);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 2); // its notices are not the bench's
+        execvp("Xvfb", const_cast<char **>(argv.data()));
+        _exit(127);
+    }
     close(told[1]);
-    if (rc != 0) {
+    if (pid < 0) {
         close(told[0]);
-        std::fprintf(stderr, "Xvfb cannot start (apt-get install xvfb)\n");
+        std::fprintf(stderr, "Xvfb cannot start\n");
         return false;
     }
     m_pid = pid;
@@ -126,7 +129,7 @@ bool Display::Start()
     while (display.size() < 2 || !answers(display)) {
         int status = 0;
         if (display.size() < 2 || waitpid(pid, &status, WNOHANG) == pid || t.elapsed() > 15000) {
-            std::fprintf(stderr, "Xvfb did not answer on %s\n", display.constData());
+            std::fprintf(stderr, "Xvfb did not answer on %s (apt-get install xvfb)\n", display.constData());
             Stop();
             return false;
         }

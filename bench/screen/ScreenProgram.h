@@ -12,7 +12,9 @@
 
 #include <QApplication>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QWidget>
 
 #include <cstdio>
@@ -88,10 +90,42 @@ inline bool Writes(const QString &Sql)
            s.startsWith(QLatin1String("EXECUTE BLOCK"));
 }
 
+// Runs the statements on the bare connection, every row and column read (as BareCost does);
+// the number refused (each said on stderr).
+inline int BareReplay(const QList<BenchStatement> &Sent, bool Detail)
+{
+    int refused = 0;
+    for (const BenchStatement &s : Sent) {
+        const qint64 t0 = ScreenBench::Now();
+        QSqlQuery q(QSqlDatabase::database(BenchProgram::BareConnection, false));
+        q.setForwardOnly(true);
+        bool done = q.prepare(s.sql);
+        for (const QVariant &v : s.values)
+            q.addBindValue(v);
+        done = done && q.exec();
+        if (!done) {
+            std::fprintf(stderr, "bare statement refused: %s\n%s\n", qPrintable(s.sql.simplified().left(200)),
+                         qPrintable(q.lastError().text()));
+            ++refused;
+            continue;
+        }
+        // Asking a statement without output columns for a row upsets the Firebird driver, and a
+        // procedure's one row of output is given again at every ask.
+        const bool procedure =
+            s.sql.trimmed().startsWith(QLatin1String("EXECUTE PROCEDURE"), Qt::CaseInsensitive);
+        if (!q.record().isEmpty())
+            ReadRows(q, procedure ? 1 : s.rows);
+        if (Detail)
+            std::printf("  %7.1f ms  %s\n", ScreenBench::Ms(ScreenBench::Now() - t0),
+                        qPrintable(s.sql.simplified().left(100)));
+    }
+    return refused;
+}
+
 // The statements the program sent for one action, run again on the bare connection through Qt
 // Sql (every row the program could read, every column of it): the milliseconds taken. When one of
 // them writes, they run in one transaction and its commit is counted.
-inline double Replay(const QList<BenchStatement> &Sent, bool Detail = false)
+inline double Replay(const QList<BenchStatement> &Sent, int *Refused = nullptr, bool Detail = false)
 {
     bool writes = false;
     for (const BenchStatement &s : Sent)
@@ -100,9 +134,11 @@ inline double Replay(const QList<BenchStatement> &Sent, bool Detail = false)
     const qint64 t0 = ScreenBench::Now();
     if (writes)
         db.transaction();
-    BenchProgram::Bare(Sent, Detail);
+    const int failed = BareReplay(Sent, Detail);
     if (writes && !db.commit())
         std::fprintf(stderr, "the bare commit failed\n");
+    if (Refused)
+        *Refused += failed;
     return ScreenBench::Ms(ScreenBench::Now() - t0);
 }
 

@@ -29,6 +29,7 @@
 #include "core/mainwindow/StartUp.h"
 #include "core/mainwindow/TMF.h"
 #include "core/session/Passwords.h"
+#include "core/session/UserPassWord.h"
 #include "platform/Registry.h"
 #include "platform/data/Statements.h"
 
@@ -36,11 +37,13 @@
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
+#include <QMutex>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 
 #include <X11/keysym.h>
@@ -58,31 +61,50 @@ constexpr int kUser = 1;
 
 QFile *g_sent = nullptr;
 bool g_signedIn = false;
+bool g_answered = false; // the sign-in dialog has closed
 
-// Records each statement sent on the main thread until signed in, and says once on stdout when
-// the main window paints signed in.
+// Says on stdout which X window the sign-in dialog is (for the bench to type into), and once
+// signed in (the dialog answered, every shared list open); the statements stop being recorded
+// then.
 class Recorder : public QObject
 {
 public:
-    bool eventFilter(QObject *Watched, QEvent *Event) override
+    Recorder()
     {
-        if (!g_signedIn && Event->type() == QEvent::Paint && DataSetsOpen && UserCode != 0 && MF &&
-            Watched->isWidgetType() && static_cast<QWidget *>(Watched)->window() == MF) {
+        auto *check = new QTimer(this);
+        connect(check, &QTimer::timeout, this, [check] {
+            if (!g_answered || !DataSetsOpen || UserCode == 0)
+                return;
+            check->stop();
             g_signedIn = true;
             Statements::WatchValues({});
             g_sent->flush();
             std::printf("signed-in\n");
             std::fflush(stdout);
+        });
+        check->start(10);
+    }
+    bool eventFilter(QObject *Watched, QEvent *Event) override
+    {
+        if (qobject_cast<TUserPassWordF *>(Watched)) {
+            if (Event->type() == QEvent::Show) {
+                std::printf("dialog %llu\n", qulonglong(static_cast<QWidget *>(Watched)->winId()));
+                std::fflush(stdout);
+            } else if (Event->type() == QEvent::Hide) {
+                g_answered = true;
+            }
         }
         return false;
     }
 };
 
+// Every statement, of whichever thread: until signed in, the operator waits for all of them.
 void installRecorder()
 {
-    QThread *main = QThread::currentThread();
-    Statements::WatchValues([main](const QString &Sql, const QVariantList &Values) {
-        if (QThread::currentThread() != main || g_signedIn)
+    Statements::WatchValues([](const QString &Sql, const QVariantList &Values) {
+        static QMutex lock;
+        QMutexLocker locked(&lock);
+        if (g_signedIn)
             return;
         QDataStream out(g_sent);
         out << Sql << Values;
@@ -117,6 +139,29 @@ QList<BenchStatement> readSent(const QString &File)
     return sent;
 }
 
+// The bare side of a start: a fresh attachment of the folder, the password's hash checked and the
+// statements the program sent until signed in replayed; prints "bare <ms>".
+int runBare(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QString path = app.arguments().value(1);
+    const QList<BenchStatement> sent = readSent(app.arguments().value(2));
+    const qint64 b0 = ScreenBench::Now();
+    {
+        QSqlDatabase db = BenchFolder::open(path, QStringLiteral("bare"));
+        if (!db.isOpen())
+            return 1;
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("SELECT MOTDEPASSE FROM COMMERCIAUX WHERE CODE=%1").arg(kUser));
+        if (!q.next() || !VerifyPassword(QString::fromLatin1(kPassword), q.value(0).toString()))
+            return 1;
+        q.finish();
+        BareCost(sent, QStringLiteral("bare"));
+    }
+    std::printf("bare %.1f\n", ScreenBench::Ms(ScreenBench::Now() - b0));
+    return 0;
+}
+
 // ---- the parent -------------------------------------------------------------------------
 
 struct Start {
@@ -147,13 +192,16 @@ Start startOnce(ScreenBench::Driver &X, const QString &Path, const QProcessEnvir
     p.setProcessChannelMode(QProcess::SeparateChannels);
     const qint64 t0 = ScreenBench::Now();
     p.start(QCoreApplication::applicationFilePath(), {Path});
-    // The dialog: a window that names the one it stands over, drawn and left undrawn 150 ms.
+    // The dialog (the program says which window it is), drawn and left undrawn 150 ms.
     unsigned long dialog = 0, main = 0;
+    QByteArray said;
     const auto windows = [&] {
+        said += p.readAllStandardOutput();
+        const int at = said.indexOf("dialog ");
+        if (!dialog && at >= 0 && said.indexOf('\n', at) > at)
+            dialog = said.mid(at + 7, said.indexOf('\n', at) - at - 7).toULongLong();
         for (const ScreenBench::Mapped &m : X.MappedSince(t0))
-            if (!m.unmapped && m.transient && !dialog)
-                dialog = m.window;
-            else if (!m.unmapped && !m.transient && !main)
+            if (!m.unmapped && !m.transient && !main)
                 main = m.window;
     };
     bool shown = waitFor(
@@ -164,7 +212,10 @@ Start startOnce(ScreenBench::Driver &X, const QString &Path, const QProcessEnvir
         },
         60000);
     if (!shown) {
-        std::fprintf(stderr, "no sign-in dialog drawn: %s\n", p.readAllStandardError().constData());
+        std::fprintf(stderr,
+                     "no sign-in dialog drawn (state %d, error %d, exit %d; the program said: %s): %s\n",
+                     int(p.state()), int(p.error()), p.exitCode(), said.constData(),
+                     p.readAllStandardError().constData());
         p.kill();
         p.waitForFinished();
         return s;
@@ -173,13 +224,11 @@ Start startOnce(ScreenBench::Driver &X, const QString &Path, const QProcessEnvir
     X.Focus(dialog);
     X.Type(QString::fromLatin1(kPassword));
     X.Sync();
-    QByteArray said;
     const qint64 enter = ScreenBench::Now();
     X.Key(XK_Return);
     const bool signedIn = waitFor(
         [&] {
             windows();
-            said += p.readAllStandardOutput();
             const qint64 last = main ? X.LastDamage(main) : 0;
             return said.contains("signed-in") && last > enter && ScreenBench::Now() - last > 500000000;
         },
@@ -194,22 +243,23 @@ Start startOnce(ScreenBench::Driver &X, const QString &Path, const QProcessEnvir
         p.kill();
         p.waitForFinished();
     }
-    // The bare side: a fresh attachment, the statements sent, the hash checked.
+    // The bare side, in a process of its own: the embedded engine keeps a folder it attached
+    // open a while after, and the next start could not attach it.
     const QList<BenchStatement> sent = readSent(SentFile);
     s.statements = int(sent.size());
-    const qint64 b0 = ScreenBench::Now();
-    {
-        QSqlDatabase db = BenchFolder::open(Path, QStringLiteral("bare"));
-        QSqlQuery q(db);
-        q.exec(QStringLiteral("SELECT MOTDEPASSE FROM COMMERCIAUX WHERE CODE=%1").arg(kUser));
-        if (!q.next() || !VerifyPassword(QString::fromLatin1(kPassword), q.value(0).toString()))
-            std::fprintf(stderr, "the bare hash check failed\n");
-        q.finish();
-        BareCost(sent, QStringLiteral("bare"));
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("bare"));
-    s.bare = ScreenBench::Ms(ScreenBench::Now() - b0);
+    if (qEnvironmentVariableIsSet("BENCH_DETAIL"))
+        for (const BenchStatement &one : sent)
+            std::printf("  %s\n", qPrintable(one.sql.simplified().left(120)));
+    QProcessEnvironment bareEnv = Env;
+    bareEnv.remove(QStringLiteral("BENCH_SCREEN_PROGRAM"));
+    bareEnv.insert(QStringLiteral("BENCH_SCREEN_BARE"), QStringLiteral("1"));
+    QProcess b;
+    b.setProcessEnvironment(bareEnv);
+    b.start(QCoreApplication::applicationFilePath(), {Path, SentFile});
+    if (b.waitForFinished(120000) && b.exitCode() == 0)
+        s.bare = QString::fromLatin1(b.readAllStandardOutput()).section(u' ', 1).toDouble();
+    else
+        std::fprintf(stderr, "the bare start failed: %s\n", b.readAllStandardError().constData());
     return s;
 }
 
@@ -219,6 +269,8 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsSet("BENCH_SCREEN_PROGRAM"))
         return runProgram(argc, argv);
+    if (qEnvironmentVariableIsSet("BENCH_SCREEN_BARE"))
+        return runBare(argc, argv);
     setvbuf(stdout, nullptr, _IONBF, 0);
     const int runs = argc > 1 ? qMax(3, atoi(argv[1])) : 7;
     ScreenBench::Display display;

@@ -54,66 +54,77 @@ bool newCounterTicket()
     return till()->Data->VC->State() == dsInsert && Operator::FocusOn(till()->eCB);
 }
 
-// The bare road's tickets: each ticket of the program gets a twin, its header copied under a
-// code and a number of the bare road's own, and the statements of a line replayed on the twin.
+// The bare road's tickets: each ticket of the program gets a twin, under a code and a number of
+// the bare road's own, on a table of its own (11, as the counter's tickets are on table -1): the
+// statements of each line are replayed on the twin, the first line's making its header as the
+// program's made the ticket's. The twins are a customer's of the folder: two tickets of the
+// counter's anonymous customer would wait on each other's update of its balance.
 class BareTickets
 {
 public:
-    // The twin of the program's ticket Code (made on first use); 0 when it cannot be.
-    int TwinOf(int Code)
+    static constexpr int Table = 11;
+    static constexpr qlonglong AnonymousCustomer = 2147483647;
+    BareTickets()
     {
-        if (Code == m_program)
-            return m_twin;
-        QSqlDatabase db = QSqlDatabase::database(BenchProgram::BareConnection);
-        QSqlQuery q(db);
-        // Every column of the program's header, but the code and the number.
-        QStringList columns;
-        q.exec(
-            QStringLiteral("SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = "
-                           "'BL' AND RDB$FIELD_NAME NOT IN ('CODE', 'NUMERO') AND RDB$UPDATE_FLAG = 1 "
-                           "AND NOT EXISTS (SELECT 1 FROM RDB$FIELDS F WHERE F.RDB$FIELD_NAME = "
-                           "RDB$RELATION_FIELDS.RDB$FIELD_SOURCE AND F.RDB$COMPUTED_BLR IS NOT NULL)"));
-        while (q.next())
-            columns << q.value(0).toString();
-        const int twin = 2000000000 + (++m_made);
-        const int number = 9000000 - m_made;
-        QSqlQuery copy(db);
-        if (!copy.exec(
-                QStringLiteral("INSERT INTO BL (CODE, NUMERO, %1) SELECT %2, %3, %1 FROM BL WHERE CODE = %4")
-                    .arg(columns.join(u','))
-                    .arg(twin)
-                    .arg(number)
-                    .arg(Code))) {
-            std::fprintf(stderr, "the bare ticket cannot be made: %s\n", qPrintable(copy.lastError().text()));
-            return 0;
-        }
-        QSqlQuery read(db);
-        read.exec(QStringLiteral("SELECT NUMERO FROM BL WHERE CODE = %1").arg(Code));
-        m_programNumber = read.next() ? read.value(0).toInt() : -1;
-        m_program = Code;
-        m_twin = twin;
-        m_twinNumber = number;
-        return twin;
+        QSqlQuery q(QSqlDatabase::database(BenchProgram::BareConnection));
+        q.exec(QStringLiteral("SELECT MIN(CODE) FROM CLIENTS WHERE FRCLT = 1"));
+        m_customer = q.next() ? q.value(0).toInt() : 0;
     }
-    // The statements of a line on the program's ticket Code made to work on its twin.
-    QList<BenchStatement> OnTwin(QList<BenchStatement> Sent)
+    // Makes the bare road's table; false when refused.
+    static bool MakeTable()
     {
-        for (BenchStatement &s : Sent)
-            for (QVariant &v : s.values) {
-                bool isInt = false;
-                const qlonglong n = v.toLongLong(&isInt);
-                if (!isInt || v.typeId() == QMetaType::QString)
-                    continue;
-                if (n == m_program)
-                    v = m_twin;
-                else if (n == m_programNumber && m_programNumber > 0)
-                    v = m_twinNumber;
+        QSqlQuery q(QSqlDatabase::database(BenchProgram::BareConnection));
+        if (q.exec(
+                QStringLiteral("INSERT INTO TABLES (CODE, LIBELLE, SALLE, XY, COLOR, OCCUPIED) VALUES (%1, "
+                               "'Banc', 1, 102, 32768, 255)")
+                    .arg(Table)))
+            return true;
+        std::fprintf(stderr, "the bare table cannot be made: %s\n", qPrintable(q.lastError().text()));
+        return false;
+    }
+    // The statements of a line of the program's ticket Code, made to work on its twin (a new
+    // twin for a new ticket, its table let go first, as the counter lets go of its own).
+    QList<BenchStatement> OnTwin(int Code, int Number, QList<BenchStatement> Sent)
+    {
+        if (Code != m_program) {
+            QSqlQuery free(QSqlDatabase::database(BenchProgram::BareConnection));
+            free.exec(QStringLiteral("UPDATE TABLES SET TICKET = NULL WHERE CODE = %1").arg(Table));
+            m_program = Code;
+            m_programNumber = Number;
+            ++m_made;
+        }
+        const int twin = 2000000000 + m_made, twinNumber = 9000000 - m_made;
+        for (BenchStatement &s : Sent) {
+            // The header's table, where the statement names its columns.
+            int table = -1;
+            const QString sql = s.sql.simplified();
+            if (sql.startsWith(QLatin1String("INSERT INTO BL ("), Qt::CaseInsensitive)) {
+                const QStringList columns = sql.section(u'(', 1, 1).section(u')', 0, 0).split(u',');
+                for (int i = 0; i < columns.size(); ++i)
+                    if (columns[i].trimmed().compare(QLatin1String("TTABLE"), Qt::CaseInsensitive) == 0)
+                        table = i;
             }
+            for (int i = 0; i < s.values.size(); ++i) {
+                QVariant &v = s.values[i];
+                if (i == table) {
+                    v = Table;
+                    continue;
+                }
+                if (v.typeId() != QMetaType::Int && v.typeId() != QMetaType::LongLong)
+                    continue;
+                if (v.toLongLong() == AnonymousCustomer)
+                    v = m_customer;
+                else if (v.toLongLong() == m_program)
+                    v = twin;
+                else if (v.toLongLong() == m_programNumber)
+                    v = twinNumber;
+            }
+        }
         return Sent;
     }
 
 private:
-    int m_program = -1, m_twin = 0, m_programNumber = -1, m_twinNumber = 0, m_made = 0;
+    int m_program = -1, m_programNumber = -1, m_made = 0, m_customer = 0;
 };
 
 } // namespace
@@ -174,14 +185,14 @@ int main(int argc, char **argv)
             repaints.push_back(shown.repaints);
             // The bare road, right after, on the twin of the program's ticket.
             const int ticket = data->VC->FieldByName(QStringLiteral("CODE"))->AsInteger();
-            if (!bare.TwinOf(ticket)) {
-                ++failedBare;
-                return true;
-            }
-            (First ? bareFirsts : bareLines).push_back(ScreenProgram::Replay(bare.OnTwin(one)));
+            const int number = data->VC->FieldByName(QStringLiteral("NUMERO"))->AsInteger();
+            (First ? bareFirsts : bareLines)
+                .push_back(ScreenProgram::Replay(bare.OnTwin(ticket, number, one), &failedBare));
             return true;
         };
 
+        if (!BareTickets::MakeTable())
+            return 1;
         if (!newCounterTicket()) {
             std::fprintf(stderr, "no counter ticket: %s\n", qPrintable(Operator::Messages().join(u'|')));
             return 1;
@@ -209,7 +220,7 @@ int main(int argc, char **argv)
             qPrintable(
                 ScreenBench::Text(ScreenBench::Of(repaints)).replace(QStringLiteral(" ms"), QString())));
         if (failedBare)
-            std::printf("  %d lines without a bare twin\n", failedBare);
+            std::printf("  %d bare statements refused\n", failedBare);
         if (!Operator::Messages().isEmpty())
             std::printf("messages shown: %s\n", qPrintable(Operator::Messages().join(u'|')));
         return 0;
