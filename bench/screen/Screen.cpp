@@ -40,6 +40,13 @@ qint64 Now()
     return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
+double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 // ---- the display ---------------------------------------------------------------------------
 
 namespace
@@ -415,6 +422,7 @@ Shown Measure(Driver &X, const std::function<void()> &Input, const std::function
               const Wait &How)
 {
     const qint64 quiet = qint64(How.quietMs) * 1000000, timeout = qint64(How.timeoutMs) * 1000000;
+    const double cpu0 = ThreadCpuMs();
     const qint64 t0 = Now();
     Input();
     qint64 readySince = 0;
@@ -428,6 +436,7 @@ Shown Measure(Driver &X, const std::function<void()> &Input, const std::function
         return now - t0 > timeout;
     });
     Shown s;
+    s.cpuMs = ThreadCpuMs() - cpu0;
     s.ready = readySince != 0;
     const std::vector<Damage> drawn = X.DamageSince(t0, How.id);
     if (drawn.empty())

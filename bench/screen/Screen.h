@@ -37,6 +37,8 @@ namespace ScreenBench
 
 // Nanoseconds of the monotonic clock (the same clock in every thread).
 qint64 Now();
+// Milliseconds of processor time of the calling thread so far.
+double ThreadCpuMs();
 inline double Ms(qint64 Ns)
 {
     return double(Ns) / 1e6;
@@ -129,6 +131,9 @@ struct Shown {
     double windows = 0;  // the area drawn, in whole windows
     int wholes = 0;      // drawings that covered half the window or more (when its size is given)
     bool ready = false;  // the program's state said the result was there
+    // The processor time of the program's main thread from the input to the end of the wait
+    // (the embedded engine works on it too): what the machine's load does not stretch.
+    double cpuMs = 0;
     // Each drawing: its time from the input and the rectangle that bounds what it drew.
     std::vector<std::pair<double, QRect>> drawings;
     // "12.1 ms 1920x1040+0+40, 30.2 ms 200x20+10+90" (for BENCH_DETAIL).

@@ -123,10 +123,13 @@ inline int BareReplay(const QList<BenchStatement> &Sent, bool Detail)
 }
 
 // The statements the program sent for one action, run again on the bare connection through Qt
-// Sql (every row the program could read, every column of it): the milliseconds taken. When one of
-// them writes, they run in one transaction and its commit is counted.
-inline double Replay(const QList<BenchStatement> &Sent, int *Refused = nullptr, bool Detail = false)
+// Sql (every row the program could read, every column of it): the milliseconds taken (and the
+// processor time of the thread in CpuMs). When one of them writes, they run in one transaction and
+// its commit is counted.
+inline double Replay(const QList<BenchStatement> &Sent, int *Refused = nullptr, bool Detail = false,
+                     double *CpuMs = nullptr)
 {
+    const double cpu0 = ScreenBench::ThreadCpuMs();
     bool writes = false;
     for (const BenchStatement &s : Sent)
         writes = writes || Writes(s.sql);
@@ -139,6 +142,8 @@ inline double Replay(const QList<BenchStatement> &Sent, int *Refused = nullptr, 
         std::fprintf(stderr, "the bare commit failed\n");
     if (Refused)
         *Refused += failed;
+    if (CpuMs)
+        *CpuMs = ScreenBench::ThreadCpuMs() - cpu0;
     return ScreenBench::Ms(ScreenBench::Now() - t0);
 }
 

@@ -48,7 +48,7 @@ bool RowsShown(QWidget *Before)
 }
 
 struct Figures {
-    std::vector<double> first, later, firstBare, laterBare, rowsDrawn, repaints, windows, wholes;
+    std::vector<double> first, later, firstBare, laterBare, rowsDrawn, repaints, windows, wholes, cpu;
     double veryFirst = -1;
 };
 
@@ -126,6 +126,7 @@ int main(int argc, char **argv)
                     f.repaints.push_back(opened.repaints);
                     f.windows.push_back(opened.windows);
                     f.wholes.push_back(opened.wholes);
+                    f.cpu.push_back(opened.cpuMs);
                     std::printf(
                         "%s %d.%d: %.1f ms (first drawing %.1f ms, rows drawn %.1f ms, %d drawings, %d of "
                         "them of half the window or more, %.2f windows drawn), bare %.1f ms\n",
@@ -149,6 +150,8 @@ int main(int argc, char **argv)
             ScreenBench::Report("  a later opening", f.later, f.laterBare, 100, ScreenBench::On::Max);
             std::printf("  click to the first drawing with the rows: %s\n",
                         qPrintable(ScreenBench::Text(ScreenBench::Of(f.rowsDrawn))));
+            std::printf("  processor time of the main thread per opening: %s\n",
+                        qPrintable(ScreenBench::Text(ScreenBench::Of(f.cpu))));
             const ScreenBench::Figures d = ScreenBench::Of(f.repaints), h = ScreenBench::Of(f.wholes),
                                        w = ScreenBench::Of(f.windows);
             std::printf(

@@ -52,7 +52,7 @@ int main(int argc, char **argv)
         const QString target = QStringLiteral("P%1").arg(products * 2 / 3, 6, 10, QLatin1Char('0'));
         BenchProgram::SentStatements sent;
         std::vector<double> veryFirst, firstOpen, laterOpen, firstBare, laterBare, openRepaints;
-        std::vector<double> keys, firstKeys, keysBare, firstKeysBare, echoes, keyRepaints;
+        std::vector<double> keys, firstKeys, keysBare, firstKeysBare, echoes, keyRepaints, keyCpu, openCpu;
         std::vector<QString> slowKeys;
         for (int r = 0; r < rounds; ++r) {
             if (r > 0 && !Operator::ChangeUser(QStringLiteral("Administrateur"))) {
@@ -85,6 +85,7 @@ int main(int argc, char **argv)
                 (o == 0 ? firstOpen : laterOpen).push_back(opened.endMs);
                 (o == 0 ? firstBare : laterBare).push_back(bare);
                 openRepaints.push_back(opened.repaints);
+                openCpu.push_back(opened.cpuMs);
                 std::printf(
                     "opening %d.%d: %.1f ms (first drawing %.1f ms, %d drawings, %.2f windows drawn), "
                     "bare %.1f ms\n",
@@ -119,6 +120,7 @@ int main(int argc, char **argv)
                     if (detail)
                         std::printf("  key %s drawings: %s\n", qPrintable(typed), qPrintable(key.Drawings()));
                     const double keyBare = ScreenProgram::Replay(keySent);
+                    keyCpu.push_back(key.cpuMs);
                     (i == 0 ? firstKeys : keys).push_back(key.endMs);
                     (i == 0 ? firstKeysBare : keysBare).push_back(keyBare);
                     echoes.push_back(key.echoMs);
@@ -164,6 +166,9 @@ int main(int argc, char **argv)
         std::printf("  the key's echo drawn: %s; at once (every echo within 16 ms): %s\n",
                     qPrintable(ScreenBench::Text(e)), e.max <= 16 ? "MET" : "MISSED");
         std::printf("  drawings per key: %s\n", qPrintable(ScreenBench::Text(ScreenBench::Of(keyRepaints))));
+        std::printf("  processor time of the main thread: per opening %s; per key %s\n",
+                    qPrintable(ScreenBench::Text(ScreenBench::Of(openCpu))),
+                    qPrintable(ScreenBench::Text(ScreenBench::Of(keyCpu))));
         if (!Operator::Messages().isEmpty())
             std::printf("messages shown: %s\n", qPrintable(Operator::Messages().join(u'|')));
         return 0;
