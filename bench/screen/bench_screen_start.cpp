@@ -24,6 +24,7 @@
 #include "bench/data/BenchFolder.h"
 #include "bench/data/BenchRun.h"
 #include "bench/screen/Screen.h"
+#include "bench/signin/StartFolder.h"
 #include "core/datamodule/Globals.h"
 #include "core/mainwindow/MainRoutine.h"
 #include "core/mainwindow/StartUp.h"
@@ -280,27 +281,13 @@ int main(int argc, char **argv)
     {
         QCoreApplication app(argc, argv);
         QTemporaryDir dir;
-        const QString path = BenchFolder::copyTo(dir.path());
+        QString registry;
+        const QString path = PrepareStartFolder(dir.path(), kUser, QString::fromLatin1(kPassword), &registry);
         if (path.isEmpty())
             return 1;
         const BenchFolder::Sizes sizes = BenchFolder::sizes();
         std::printf("Folder: %s\n  %d products, %d customers, %d documents (a copy is used)\n",
                     qPrintable(BenchFolder::ensure()), sizes.products, sizes.customers, sizes.documents);
-        BenchFolder::exec(path, {QStringLiteral("UPDATE COMMERCIAUX SET NATURE=0, COURANT=EXTRACT(YEAR FROM "
-                                                "CURRENT_DATE) WHERE CODE=%1")
-                                     .arg(kUser)});
-        {
-            QSqlDatabase db = BenchFolder::open(path, QStringLiteral("FBConnection"));
-            SetUserPassword(QStringLiteral("FBConnection"), kUser, QString::fromLatin1(kPassword));
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("FBConnection"));
-
-        // The folder already known to this workstation: the first-start help stays closed.
-        const QString registry = dir.filePath(QStringLiteral("registry.ini"));
-        Registry::setFileName(registry);
-        InitFileKinds();
-        RememberFolder({QString(), dir.path() + QLatin1Char('/'), QStringLiteral("BENCH")});
 
         ScreenBench::Driver x;
         if (!x.Open())

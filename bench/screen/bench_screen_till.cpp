@@ -20,6 +20,7 @@
 #include "platform/data/DataSet.h"
 #include "sales/till/DataVAC.h"
 #include "sales/till/VAC.h"
+#include "bench/till/TillBench.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -30,29 +31,6 @@
 
 namespace
 {
-
-TVAC *till()
-{
-    return Operator::Active<TVAC>();
-}
-
-QString barcodeOf(int product)
-{
-    return QStringLiteral("613") + QStringLiteral("%1").arg(product, 10, 10, QLatin1Char('0'));
-}
-
-// "Comptoir", and the counter's ticket left behind let go: the counter begins a new one.
-bool newCounterTicket()
-{
-    if (!Operator::ClickButton(QStringLiteral("Comptoir"), till()))
-        return false;
-    Operator::Settle(20);
-    if (till()->Data->VC->State() != dsInsert &&
-        !Operator::ClickButton(QStringLiteral("Libérer ..."), till()))
-        return false;
-    Operator::Settle(20);
-    return till()->Data->VC->State() == dsInsert && Operator::FocusOn(till()->eCB);
-}
 
 // The bare road's tickets: each ticket of the program gets a twin, under a code and a number of
 // the bare road's own, on a table of its own (11, as the counter's tickets are on table -1): the
@@ -140,7 +118,7 @@ int main(int argc, char **argv)
             return 1;
         }
         ScreenBench::Settle(S.X, 200);
-        TVAC &window = *till();
+        TVAC &window = *TillBench::Till();
         TVACData *data = window.Data;
         auto *rng = QRandomGenerator::global();
         BenchProgram::SentStatements sent;
@@ -151,7 +129,7 @@ int main(int argc, char **argv)
 
         // One line: the digits, their echo drawn, then Enter timed to the drawing of the line.
         const auto ring = [&](bool Timed, bool First) {
-            const QString code = barcodeOf(1 + int(rng->bounded(products)));
+            const QString code = TillBench::BarcodeOf(1 + int(rng->bounded(products)));
             S.FocusMain();
             const qint64 typed = ScreenBench::Now();
             S.X.Type(code);
@@ -193,7 +171,7 @@ int main(int argc, char **argv)
 
         if (!BareTickets::MakeTable())
             return 1;
-        if (!newCounterTicket()) {
+        if (!TillBench::NewCounterTicket()) {
             std::fprintf(stderr, "no counter ticket: %s\n", qPrintable(Operator::Messages().join(u'|')));
             return 1;
         }
@@ -202,7 +180,7 @@ int main(int argc, char **argv)
                 return 1;
         for (int i = 0; i < rounds; ++i) {
             const bool first = i % perTicket == 0;
-            if (first && !newCounterTicket())
+            if (first && !TillBench::NewCounterTicket())
                 return 1;
             if (!ring(true, first))
                 return 1;
