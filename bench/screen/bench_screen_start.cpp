@@ -17,6 +17,8 @@
 //
 // The parent runs child processes of this same executable (which stands beside the program, so
 // that the start finds the template, the messages and the search lists as the program does).
+// The first start remakes the compressed template beside the program: run one start bench at a
+// time (this one or bench_start), or a start of the one may not find the template of the other.
 //
 // Usage: bench_screen_start [starts, default 7]
 
