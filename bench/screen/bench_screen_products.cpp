@@ -118,7 +118,9 @@ int main(int argc, char **argv)
                     if (detail && r == 0 && o < 2 && i < 2)
                         ScreenProgram::PrintSent(qPrintable(QStringLiteral("key %1").arg(typed)), keySent);
                     if (detail)
-                        std::printf("  key %s drawings: %s\n", qPrintable(typed), qPrintable(key.Drawings()));
+                        std::printf("  key %s (the box shows %s, the list stands on %s) drawings: %s\n",
+                                    qPrintable(typed), qPrintable(window()->rxRef->text()),
+                                    qPrintable(currentRef()), qPrintable(key.Drawings()));
                     const double keyBare = ScreenProgram::Replay(keySent);
                     keyCpu.push_back(key.cpuMs);
                     (i == 0 ? firstKeys : keys).push_back(key.endMs);
