@@ -3,8 +3,8 @@
 // The screen harness: what the operator's screen shows, timed on a real X display.
 //
 // - The display: an Xvfb of the run's own (its number from BENCH_SCREEN_DISPLAY, e.g. ":46",
-//   else the first free one from :90; its size from BENCH_SCREEN_SIZE, default 1920x1080),
-//   started before the program and stopped at the end. No window manager runs on it: the
+//   else one the server finds free; its size from BENCH_SCREEN_SIZE, default 1920x1080),
+//   started before the program and stopped with the bench, however it ends. No window manager runs on it: the
 //   program places its main window over the whole screen itself, and the harness gives the
 //   keyboard focus to the window it types into, as a window manager would.
 // - The input: keys and clicks sent to the display server through XTest, on a connection of
