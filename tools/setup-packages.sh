@@ -8,6 +8,7 @@ packages=(
   libqscintilla2-qt6-dev libzip-dev libssl-dev libdeflate-dev zip
   firebird3.0-server-core firebird3.0-utils libfbclient2
   xvfb poppler-utils fonts-dejavu-core fonts-liberation socat
+  libx11-dev libxtst-dev libxdamage-dev
 )
 if [ "${1:-}" = "--server" ]; then
   packages+=(firebird3.0-server)

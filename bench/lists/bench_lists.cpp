@@ -153,25 +153,26 @@ Opening OpenList(QWidget *Button, QWidget *Before, int QuietMs = 400, int Timeou
     double lastAny = -1, lastRows = -1, lastOther = -1;
     QElapsedTimer t;
     t.start();
+    // The paints of the click itself count: the window may be painted whole before it returns.
     Operator::Click(Button);
     while (t.elapsed() < TimeoutMs) {
+        const double now = double(t.nsecsElapsed()) / 1e6;
+        if (Operator::ActiveWindow() != Before) {
+            if (watch.any)
+                lastAny = now;
+            if (watch.other)
+                lastOther = now;
+            if (watch.rows) {
+                lastRows = now;
+                if (result.firstMs < 0)
+                    result.firstMs = now;
+            }
+            const double last = lastRows >= 0 ? lastRows : lastAny >= 0 ? lastAny : lastOther;
+            if (last >= 0 && now - last > QuietMs)
+                break;
+        }
         watch.rows = watch.any = watch.other = false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        const double now = double(t.nsecsElapsed()) / 1e6;
-        if (Operator::ActiveWindow() == Before)
-            continue;
-        if (watch.any)
-            lastAny = now;
-        if (watch.other)
-            lastOther = now;
-        if (watch.rows) {
-            lastRows = now;
-            if (result.firstMs < 0)
-                result.firstMs = now;
-        }
-        const double last = lastRows >= 0 ? lastRows : lastAny >= 0 ? lastAny : lastOther;
-        if (last >= 0 && now - last > QuietMs)
-            break;
     }
     qApp->removeEventFilter(&watch);
     result.empty = lastRows < 0;

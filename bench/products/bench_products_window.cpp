@@ -3,7 +3,8 @@
 // - "Produits" of the ribbon's "Fichiers" page clicked in the main window, timed from the
 //   click to the end of the first paint of the product grid with its rows;
 // - a reference typed key by key into the list's "Réf." search, each key timed from the key
-//   to the end of the paint of the grid on the product found;
+//   to the end of the paint of the grid on the product found (of the search box when the key keeps
+//   the product found: the grid stays as it is);
 // - a sort: the first key of the "Désignation" search, which orders the list by designation,
 //   timed from the key to the end of the paint of the grid on a product found;
 // - a filter: the family chosen in the filter dialog (F12; a tenth of the products belong to
@@ -105,9 +106,13 @@ int main(int argc, char **argv)
             }
             for (int i = 0; i < target.size(); ++i) {
                 const QString typed = target.left(i + 1);
+                // A key that keeps the product found leaves the grid as it is: its echo in the
+                // search box is all there is to paint.
+                const bool stays = currentRef().startsWith(typed, Qt::CaseInsensitive);
                 sent.Start();
                 const double k = BenchProgram::UntilPainted(
-                    [&] { Operator::Type(target.mid(i, 1)); }, productGrid,
+                    [&] { Operator::Type(target.mid(i, 1)); },
+                    [stays] { return stays ? QList<QWidget *>{window()->rxRef} : productGrid(); },
                     [typed] { return currentRef().startsWith(typed, Qt::CaseInsensitive); });
                 const QList<BenchStatement> key = sent.Stop();
                 if (k < 0) {

@@ -14,6 +14,7 @@
 #include "admin/AdminModule.h"
 #include "bench/data/BenchFolder.h"
 #include "bench/data/BenchStats.h"
+#include "bench/signin/StartFolder.h"
 #include "core/datamodule/Globals.h"
 #include "core/mainwindow/MainRoutine.h"
 #include "core/session/Passwords.h"
@@ -182,23 +183,10 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? qMax(3, QByteArray(argv[1]).toInt()) : 7;
     QTemporaryDir dir;
-    const QString path = BenchFolder::copyTo(dir.path());
+    QString registry;
+    const QString path = PrepareStartFolder(dir.path(), kUser, QString::fromUtf8(kPassword), &registry);
     if (path.isEmpty())
         return 1;
-    BenchFolder::exec(path, {QStringLiteral("UPDATE COMMERCIAUX SET NATURE=0, COURANT=EXTRACT(YEAR FROM "
-                                            "CURRENT_DATE) WHERE CODE=%1")
-                                 .arg(kUser)});
-    {
-        QSqlDatabase db = BenchFolder::open(path, QStringLiteral("FBConnection"));
-        SetUserPassword(QStringLiteral("FBConnection"), kUser, QString::fromUtf8(kPassword));
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("FBConnection"));
-
-    const QString registry = dir.filePath(QStringLiteral("registry.ini"));
-    Registry::setFileName(registry);
-    InitFileKinds();
-    RememberFolder({QString(), dir.path() + QLatin1Char('/'), QStringLiteral("BENCH")});
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));

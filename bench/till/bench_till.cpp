@@ -24,6 +24,7 @@
 #include "platform/data/SqlDataSet.h"
 #include "sales/till/DataVAC.h"
 #include "sales/till/VAC.h"
+#include "bench/till/TillBench.h"
 #include "sales/till/VAC_Find.h"
 
 #include <QDate>
@@ -93,11 +94,6 @@ bool exec(QSqlQuery &q)
     return false;
 }
 
-QString barcodeOf(int product)
-{
-    return QStringLiteral("613") + QStringLiteral("%1").arg(product, 10, 10, QLatin1Char('0'));
-}
-
 void report(const char *what, const char *ours, const Stats &o, const char *bareWhat, const Stats *b,
             double budget)
 {
@@ -111,23 +107,6 @@ void report(const char *what, const char *ours, const Stats &o, const char *bare
     std::printf(" | budget %.0f ms%s %s\n", budget, b ? " and 2x" : "", ok ? "OK" : "OVER");
 }
 
-TVAC *till()
-{
-    return Operator::Active<TVAC>();
-}
-
-// "Comptoir", and the counter's ticket left behind let go: the counter begins a new one.
-bool newCounterTicket()
-{
-    if (!Operator::ClickButton(QStringLiteral("Comptoir"), till()))
-        return false;
-    Operator::Settle(20);
-    if (till()->Data->VC->State() != dsInsert &&
-        !Operator::ClickButton(QStringLiteral("Libérer ..."), till()))
-        return false;
-    Operator::Settle(20);
-    return till()->Data->VC->State() == dsInsert && Operator::FocusOn(till()->eCB);
-}
 } // namespace
 
 int main(int argc, char **argv)
@@ -154,7 +133,7 @@ int main(int argc, char **argv)
             return 1;
         }
         Operator::Settle(200);
-        TVAC &tillWindow = *till();
+        TVAC &tillWindow = *TillBench::Till();
         TVACData *data = tillWindow.Data;
         auto *rng = QRandomGenerator::global();
         // The barcode typed, then Enter: from the Enter to the ticket grid and the total painted.
@@ -162,7 +141,7 @@ int main(int argc, char **argv)
         // The first line of a ticket and the next one.
         int showSent = qEnvironmentVariableIsSet("BENCH_DETAIL") ? 2 : 0;
         const auto ringThroughWindow = [&](int product) {
-            Operator::Type(barcodeOf(product));
+            Operator::Type(TillBench::BarcodeOf(product));
             const int lines = data->Lines->RecordCount();
             const double total = data->TotalTTC();
             sent.Start();
@@ -185,10 +164,10 @@ int main(int argc, char **argv)
             return t;
         };
         const auto ringThroughMethods = [&](int product) {
-            tillWindow.eCB->setText(barcodeOf(product));
+            tillWindow.eCB->setText(TillBench::BarcodeOf(product));
             tillWindow.EnterBarcode();
         };
-        if (!newCounterTicket()) {
+        if (!TillBench::NewCounterTicket()) {
             std::fprintf(stderr, "no counter ticket: %s\n", qPrintable(Operator::Messages().join(u'|')));
             return 1;
         }
@@ -196,7 +175,7 @@ int main(int argc, char **argv)
         // ---- A till line -----------------------------------------------------------------------
         for (int i = 0; i < 10; ++i)
             ringThroughWindow(1 + int(rng->bounded(products)));
-        if (!newCounterTicket())
+        if (!TillBench::NewCounterTicket())
             return 1;
         // The bare road's tickets, for a customer of their own (two tickets of the anonymous
         // customer would wait on each other's balance update), on table 11 as the counter's are
@@ -255,7 +234,7 @@ int main(int argc, char **argv)
             return true;
         };
         const auto bareLine = [&](int product) {
-            qCb.addBindValue(barcodeOf(product));
+            qCb.addBindValue(TillBench::BarcodeOf(product));
             if (!exec(qCb) || !qCb.next())
                 return false;
             const int p = qCb.value(0).toInt();
@@ -311,7 +290,7 @@ int main(int argc, char **argv)
             bareFirstWrites, oursCpu, firstCpu, bareCpu, bareFirstCpu;
         for (int i = 0; i < rounds; ++i) {
             const bool firstLine = i % perTicket == 0;
-            if (i > 0 && firstLine && !newCounterTicket())
+            if (i > 0 && firstLine && !TillBench::NewCounterTicket())
                 return 1;
             const int product = 1 + int(rng->bounded(products));
             const double writesBefore = pagesWritten(), cpuBefore = cpuMs();

@@ -174,19 +174,23 @@ bool TMF::InsertW(const QString &C, int Index)
     form->setWindowFlags(Qt::Widget);
     TDM::ApplyFormLook(form);
     // The window is painted once, built and read: not at each pause of its opening for the
-    // pending events (while its lists are read), half done, again and again.
-    sheet->setUpdatesEnabled(false);
+    // pending events (while its lists are read), half done, again and again, nor the panel
+    // around it first shown empty. The panel is drawn again as a whole once, at the end.
+    WindowsPanel->setUpdatesEnabled(false);
     struct PaintOnce {
-        QPointer<QWidget> sheet;
+        QPointer<QWidget> panel;
         ~PaintOnce()
         {
-            if (sheet)
-                sheet->setUpdatesEnabled(true);
+            if (panel)
+                panel->setUpdatesEnabled(true);
         }
-    } paintOnce{sheet};
+    } paintOnce{WindowsPanel};
 
     // A caption such as "Caisses & banques" shows its "&" instead of a keyboard shortcut.
     WindowsPanel->addTab(sheet, form->windowTitle().replace(u'&', QStringLiteral("&&")));
+    // The tab row shown now, before the window is laid out: shown at the end, it would shrink
+    // the window just painted, and the window would be painted again.
+    UpdateTabRow();
     sheet->WTag = WindowCounter;
     sheet->ParentW = Index;
     CurrentSheet = sheet;
@@ -210,7 +214,7 @@ bool TMF::InsertW(const QString &C, int Index)
     WindowsPanel->tabBar()->moveTab(WindowsPanel->indexOf(sheet), WindowsPanel->count() - 1);
     form->show();
     FocusForm(form);
-    sheet->setUpdatesEnabled(true);
+    WindowsPanel->setUpdatesEnabled(true);
     ProcessMessages();
     return true;
 }

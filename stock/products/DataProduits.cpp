@@ -556,6 +556,10 @@ bool TDataProduitsF::Seek(const QString &Field, const QString &Text)
             {up});
     if (code.isNull())
         return GoToLastProduct();
+    // A key that narrows the search to the product already found (P, then P0 on P000001) leaves
+    // the list as it is: read again, it would cost the key a whole screen of rows.
+    if (m_readOrder == m_order && Produits->Active() && !Produits->IsEmpty() && CurrentCode() == code.toInt())
+        return true;
     return PositionAt(code.toInt());
 }
 

@@ -771,13 +771,28 @@ void TProductsF::buildList(QWidget *host)
     add(rxD, QStringLiteral("rxD"), QStringLiteral("Désignation"));
     const QList<QPair<TRecherche *, QString>> fields = {
         {rxRef, QStringLiteral("REF")}, {rxRef_O, QStringLiteral("REF_O")}, {rxD, QStringLiteral("D")}};
+    // The search runs once the key's echo is on the screen, and once for the keys typed while
+    // an earlier search ran: the operator sees each key at once, whatever the search costs.
+    m_seekLater = new QTimer(this);
+    m_seekLater->setSingleShot(true);
+    m_seekLater->setInterval(0);
+    connect(m_seekLater, &QTimer::timeout, this, [this] {
+        if (m_seekBox)
+            m_seekBox->repaint();
+        Guarded([this] { Data->Seek(m_seekField, m_seekText); });
+    });
     for (const auto &f : fields) {
         const QString field = f.second;
-        connect(f.first, &QLineEdit::textEdited, this, [this, field](const QString &t) {
-            Guarded([this, field, t] {
-                if (!t.isEmpty())
-                    Data->Seek(field, t);
-            });
+        TRecherche *box = f.first;
+        connect(box, &QLineEdit::textEdited, this, [this, box, field](const QString &t) {
+            if (t.isEmpty()) {
+                m_seekLater->stop();
+                return;
+            }
+            m_seekBox = box;
+            m_seekField = field;
+            m_seekText = t;
+            m_seekLater->start();
         });
     }
     v->addLayout(search);

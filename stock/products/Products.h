@@ -3,6 +3,7 @@
 #include "core/contracts/BusinessForm.h"
 #include "core/services/ProductCard.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class QAction;
@@ -12,6 +13,7 @@ class QLineEdit;
 class QMenu;
 class QSplitter;
 class QTabWidget;
+class QTimer;
 class QToolButton;
 class TDataProduitsF;
 class TDataSet;
@@ -174,6 +176,11 @@ protected:
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
+    // The reference, original reference or designation search waiting for its key's echo.
+    QTimer *m_seekLater = nullptr;
+    QPointer<QWidget> m_seekBox;
+    QString m_seekField, m_seekText;
+
     void createListSources();
     void buildCard(QWidget *host);
     QTabWidget *buildPages(QWidget *card);

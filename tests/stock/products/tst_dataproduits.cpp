@@ -7,6 +7,7 @@
 #include "components/qoDataSet.h"
 #include "core/datamodule/SimpleDataSet.h"
 #include "platform/data/SqlDataSet.h"
+#include "platform/data/Statements.h"
 #include "stock/products/DataProduits.h"
 
 #include <memory>
@@ -495,6 +496,15 @@ void TestDataProduits::fastListSeeksAndEndsOnLast()
     QVERIFY(data->Produits->RecordCount() < 20);
     QVERIFY(data->Seek(QStringLiteral("REF"), QStringLiteral("r015")));
     QCOMPARE(data->Produits->FieldByName(QStringLiteral("REF"))->AsString(), QStringLiteral("R0150"));
+    // a key that keeps the product found leaves the list as it was read: only the search is sent
+    QStringList sent;
+    Statements::Watch([&sent](const QString &Sql) { sent << Sql.simplified(); });
+    const bool kept = data->Seek(QStringLiteral("REF"), QStringLiteral("r0150"));
+    Statements::Watch({});
+    QVERIFY(kept);
+    QCOMPARE(data->Produits->FieldByName(QStringLiteral("REF"))->AsString(), QStringLiteral("R0150"));
+    QCOMPARE(sent.size(), 1);
+    QVERIFY2(sent.first().contains(QLatin1String("STARTING WITH")), qPrintable(sent.first()));
     // nothing starts with it: the nearest after
     QVERIFY(data->Seek(QStringLiteral("REF"), QStringLiteral("R01500")));
     QCOMPARE(data->Produits->FieldByName(QStringLiteral("REF"))->AsString(), QStringLiteral("R0151"));

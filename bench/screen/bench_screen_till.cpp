@@ -1,0 +1,206 @@
+// The till line as the operator's screen shows it (see Screen.h: an Xvfb of the run's own,
+// the keys sent through XTest, the end taken from the server's damage events on the main
+// window), in the whole program signed in on the benchmark folder of the scale VORNA_BENCH_SCALE
+// names, the till opened from the home screen's "Salle" and a counter ticket begun:
+//  - the scanner's 13 digits sent in one burst, their echo left to be drawn, then Enter: timed
+//    from the Enter to the last drawing of the main window (the ticket's new row and total)
+//    before it stays undrawn for 80 ms. The first line of each counter ticket is reported apart.
+//  - beside it, the statements the program sent for that Enter, replayed bare right after it on
+//    the bench's own connection, in one transaction committed at the end (the line's INSERT
+//    onto a ticket of the bare road's own: the program's ticket code and number in the bound
+//    values are swapped for the bare ticket's, whose header is the program's copied).
+// Budget: p90 within 16 ms and the median within 2x the bare.
+//
+// Usage: bench_screen_till [lines, default 200] [lines per ticket, default 20];
+// BENCH_DETAIL=1 lists what the first two Enters sent.
+
+#include "bench/screen/ScreenProgram.h"
+#include "components/ProGrid.h"
+#include "components/qoDataSet.h"
+#include "platform/data/DataSet.h"
+#include "sales/till/DataVAC.h"
+#include "sales/till/VAC.h"
+#include "bench/till/TillBench.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QRandomGenerator>
+#include <QSqlError>
+
+#include <X11/keysym.h>
+
+namespace
+{
+
+// The bare road's tickets: each ticket of the program gets a twin, under a code and a number of
+// the bare road's own, on a table of its own (11, as the counter's tickets are on table -1): the
+// statements of each line are replayed on the twin, the first line's making its header as the
+// program's made the ticket's. The twins are a customer's of the folder: two tickets of the
+// counter's anonymous customer would wait on each other's update of its balance.
+class BareTickets
+{
+public:
+    static constexpr int Table = 11;
+    static constexpr qlonglong AnonymousCustomer = 2147483647;
+    BareTickets()
+    {
+        QSqlQuery q(QSqlDatabase::database(BenchProgram::BareConnection));
+        q.exec(QStringLiteral("SELECT MIN(CODE) FROM CLIENTS WHERE FRCLT = 1"));
+        m_customer = q.next() ? q.value(0).toInt() : 0;
+    }
+    // Makes the bare road's table; false when refused.
+    static bool MakeTable()
+    {
+        QSqlQuery q(QSqlDatabase::database(BenchProgram::BareConnection));
+        if (q.exec(
+                QStringLiteral("INSERT INTO TABLES (CODE, LIBELLE, SALLE, XY, COLOR, OCCUPIED) VALUES (%1, "
+                               "'Banc', 1, 102, 32768, 255)")
+                    .arg(Table)))
+            return true;
+        std::fprintf(stderr, "the bare table cannot be made: %s\n", qPrintable(q.lastError().text()));
+        return false;
+    }
+    // The statements of a line of the program's ticket Code, made to work on its twin (a new
+    // twin for a new ticket, its table let go first, as the counter lets go of its own).
+    QList<BenchStatement> OnTwin(int Code, int Number, QList<BenchStatement> Sent)
+    {
+        if (Code != m_program) {
+            QSqlQuery free(QSqlDatabase::database(BenchProgram::BareConnection));
+            free.exec(QStringLiteral("UPDATE TABLES SET TICKET = NULL WHERE CODE = %1").arg(Table));
+            m_program = Code;
+            m_programNumber = Number;
+            ++m_made;
+        }
+        const int twin = 2000000000 + m_made, twinNumber = 9000000 - m_made;
+        for (BenchStatement &s : Sent) {
+            // The header's table, where the statement names its columns.
+            int table = -1;
+            const QString sql = s.sql.simplified();
+            if (sql.startsWith(QLatin1String("INSERT INTO BL ("), Qt::CaseInsensitive)) {
+                const QStringList columns = sql.section(u'(', 1, 1).section(u')', 0, 0).split(u',');
+                for (int i = 0; i < columns.size(); ++i)
+                    if (columns[i].trimmed().compare(QLatin1String("TTABLE"), Qt::CaseInsensitive) == 0)
+                        table = i;
+            }
+            for (int i = 0; i < s.values.size(); ++i) {
+                QVariant &v = s.values[i];
+                if (i == table) {
+                    v = Table;
+                    continue;
+                }
+                if (v.typeId() != QMetaType::Int && v.typeId() != QMetaType::LongLong)
+                    continue;
+                if (v.toLongLong() == AnonymousCustomer)
+                    v = m_customer;
+                else if (v.toLongLong() == m_program)
+                    v = twin;
+                else if (v.toLongLong() == m_programNumber)
+                    v = twinNumber;
+            }
+        }
+        return Sent;
+    }
+
+private:
+    int m_program = -1, m_programNumber = -1, m_made = 0, m_customer = 0;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const int rounds = argc > 1 ? qMax(20, atoi(argv[1])) : 200;
+    const int perTicket = argc > 2 ? qMax(2, atoi(argv[2])) : 20;
+    return ScreenProgram::Run(argc > 1 ? 1 : argc, argv, [rounds, perTicket](ScreenProgram::Session &S) {
+        const int products = BenchFolder::sizes().products;
+        if (!Operator::Home(QStringLiteral("Salle")) || !Operator::WaitForWindow(QStringLiteral("TVAC"))) {
+            std::fprintf(stderr, "the till does not open: %s\n", qPrintable(Operator::Messages().join(u'|')));
+            return 1;
+        }
+        ScreenBench::Settle(S.X, 200);
+        TVAC &window = *TillBench::Till();
+        TVACData *data = window.Data;
+        auto *rng = QRandomGenerator::global();
+        BenchProgram::SentStatements sent;
+        BareTickets bare;
+        int showSent = qEnvironmentVariableIsSet("BENCH_DETAIL") ? 2 : 0;
+        std::vector<double> lines, firsts, bareLines, bareFirsts, echo, repaints;
+        int failedBare = 0;
+
+        // One line: the digits, their echo drawn, then Enter timed to the drawing of the line.
+        const auto ring = [&](bool Timed, bool First) {
+            const QString code = TillBench::BarcodeOf(1 + int(rng->bounded(products)));
+            S.FocusMain();
+            const qint64 typed = ScreenBench::Now();
+            S.X.Type(code);
+            if (!Operator::WaitFor([&] { return window.eCB->text() == code; }, 5000)) {
+                std::fprintf(stderr, "the barcode never reached the entry (it shows %s)\n",
+                             qPrintable(window.eCB->text()));
+                return false;
+            }
+            ScreenBench::Settle(S.X, 40);
+            const double digitsMs = ScreenBench::Ms(S.X.LastDamage(S.window) - typed);
+            const int count = data->Lines->RecordCount();
+            const double total = data->TotalTTC();
+            sent.Start();
+            const ScreenBench::Shown shown = ScreenBench::Measure(
+                S.X, [&] { S.X.Key(XK_Return); },
+                [&] { return data->Lines->RecordCount() != count || data->TotalTTC() != total; }, S.On(80));
+            const QList<BenchStatement> one = sent.Stop();
+            if (!shown.ready || shown.endMs < 0) {
+                std::fprintf(stderr, "the line was never drawn; messages: %s\n",
+                             qPrintable(Operator::Messages().join(u'|')));
+                return false;
+            }
+            if (showSent > 0) {
+                --showSent;
+                ScreenProgram::PrintSent(First ? "the first line's Enter" : "a line's Enter", one);
+            }
+            if (!Timed)
+                return true;
+            (First ? firsts : lines).push_back(shown.endMs);
+            echo.push_back(digitsMs);
+            repaints.push_back(shown.repaints);
+            // The bare road, right after, on the twin of the program's ticket.
+            const int ticket = data->VC->FieldByName(QStringLiteral("CODE"))->AsInteger();
+            const int number = data->VC->FieldByName(QStringLiteral("NUMERO"))->AsInteger();
+            (First ? bareFirsts : bareLines)
+                .push_back(ScreenProgram::Replay(bare.OnTwin(ticket, number, one), &failedBare));
+            return true;
+        };
+
+        if (!BareTickets::MakeTable())
+            return 1;
+        if (!TillBench::NewCounterTicket()) {
+            std::fprintf(stderr, "no counter ticket: %s\n", qPrintable(Operator::Messages().join(u'|')));
+            return 1;
+        }
+        for (int i = 0; i < 10; ++i)
+            if (!ring(false, i == 0))
+                return 1;
+        for (int i = 0; i < rounds; ++i) {
+            const bool first = i % perTicket == 0;
+            if (first && !TillBench::NewCounterTicket())
+                return 1;
+            if (!ring(true, first))
+                return 1;
+        }
+        std::printf("%zu lines, %zu of them the first of a counter ticket; the machine's load: %s\n",
+                    lines.size() + firsts.size(), firsts.size(), qPrintable(ScreenBench::Load()));
+        ScreenBench::Report("Till line: Enter to the line and total drawn on the screen", lines, bareLines,
+                            16, ScreenBench::On::P90, 2.0);
+        ScreenBench::Report("Till line, the first of a counter ticket", firsts, bareFirsts, 16,
+                            ScreenBench::On::P90, 2.0);
+        std::printf("  the 13 digits' burst to its echo drawn: %s\n",
+                    qPrintable(ScreenBench::Text(ScreenBench::Of(echo))));
+        std::printf(
+            "  drawings of the main window per line: %s\n",
+            qPrintable(
+                ScreenBench::Text(ScreenBench::Of(repaints)).replace(QStringLiteral(" ms"), QString())));
+        if (failedBare)
+            std::printf("  %d bare statements refused\n", failedBare);
+        if (!Operator::Messages().isEmpty())
+            std::printf("messages shown: %s\n", qPrintable(Operator::Messages().join(u'|')));
+        return 0;
+    });
+}
