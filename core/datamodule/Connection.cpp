@@ -16,6 +16,10 @@
 #include <QSysInfo>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -115,6 +119,30 @@ DatabaseLogin DatabaseLoginSetting()
             login.password = r.ReadString(QStringLiteral("Password"));
     }
     return login;
+}
+
+ServerWaits ServerWaitSettings()
+{
+    ServerWaits w;
+    Registry r;
+    if (r.OpenKey(QStringLiteral("Software/ZQ/QVK/Database"), false)) {
+        // A limit of nothing or less would cut every call: the default then.
+        const auto read = [&r](const char *name, int def) {
+            const int v = r.ReadInteger(QLatin1String(name), def);
+            return v > 0 ? v : def;
+        };
+        w.Post = read("PostWaitSeconds", w.Post);
+        w.Statement = read("StatementWaitSeconds", w.Statement);
+        w.Close = read("CloseWaitSeconds", w.Close);
+        w.Connect = read("ConnectWaitSeconds", w.Connect);
+    }
+    return w;
+}
+
+QString WaitInFrench(int Ms)
+{
+    const int seconds = std::max(1, (Ms + 500) / 1000);
+    return seconds == 1 ? QStringLiteral("1 seconde") : QStringLiteral("%1 secondes").arg(seconds);
 }
 
 bool IsThisComputer(const QString &server)
@@ -238,6 +266,35 @@ bool heldElsewhere(const QString &serverText)
 
 } // namespace
 
+bool ServerAnswersWithin(const QString &Host, const QString &Path, int Ms)
+{
+    if (Host.trimmed().isEmpty())
+        return true;
+    // The attempt runs on a thread of its own, with a connection of its own, and is left to
+    // end by itself when the server does not answer in time: the client gives it up later.
+    struct Attempt {
+        std::mutex lock;
+        std::condition_variable ended;
+        bool done = false;
+    };
+    auto attempt = std::make_shared<Attempt>();
+    static QAtomicInt counter;
+    const QString name = QStringLiteral("vorna-reach-%1").arg(counter.fetchAndAddRelaxed(1));
+    std::thread([attempt, name, Host, Path] {
+        {
+            QSqlDatabase db = embeddedOrServer(name, Host, Path);
+            if (db.open())
+                db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+        std::lock_guard<std::mutex> guard(attempt->lock);
+        attempt->done = true;
+        attempt->ended.notify_all();
+    }).detach();
+    std::unique_lock<std::mutex> guard(attempt->lock);
+    return attempt->ended.wait_for(guard, std::chrono::milliseconds(Ms), [&attempt] { return attempt->done; });
+}
+
 QString FrenchServerRefusal(const QString &serverText)
 {
     const QString text = serverText.trimmed();
@@ -359,9 +416,12 @@ bool PrepareDatabaseClient()
         QFile::remove(link);
         QFile::link(f.absoluteFilePath(), link);
     }
+    // A server that takes the connection and never answers (a hung machine) is given up after
+    // the workstation's limit instead of the client's three minutes.
     const QByteArray settings = "include " +
                                 QFile::encodeName(source.absoluteFilePath(QStringLiteral("firebird.conf"))) +
-                                "\nAuthClient = Srp256, Srp\n";
+                                "\nAuthClient = Srp256, Srp\nConnectTimeout = " +
+                                QByteArray::number(ServerWaitSettings().Connect) + "\n";
     const QString confPath = dir + QStringLiteral("/firebird.conf");
     QFile current(confPath);
     if (!current.open(QIODevice::ReadOnly) || current.readAll() != settings) {

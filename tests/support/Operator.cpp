@@ -61,6 +61,7 @@ struct State {
     QList<QPointer<QWidget>> answered;
     QTimer *watcher = nullptr;
     int readConnection = 0;
+    QList<QStringList> presets; // key, name, value
 };
 
 State &state()
@@ -239,6 +240,11 @@ void setEnvFolder(const char *var, const QString &path)
 
 } // namespace
 
+void Operator::Preset(const QString &Key, const QString &Name, const QString &Value)
+{
+    state().presets << QStringList{Key, Name, Value};
+}
+
 int Operator::RunOnServer(int argc, char **argv, const std::function<int(int, char **)> &tests,
                           const QString &Folder, const QString &Server)
 {
@@ -263,6 +269,8 @@ int Operator::Run(int argc, char **argv, const std::function<int(int, char **)> 
     setEnvFolder("XDG_RUNTIME_DIR", home.filePath(QStringLiteral("runtime")));
     setEnvFolder("TMPDIR", home.filePath(QStringLiteral("tmp")));
     Registry::setFileName(home.filePath(QStringLiteral("config/VORNA.ini")));
+    for (const QStringList &p : s.presets)
+        Registry::writeValue(p[0], p[1], p[2]);
 
     PrepareProgram();
     Application app(argc, argv);

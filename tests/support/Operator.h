@@ -39,6 +39,9 @@ public:
     // place through the Firebird server Server ("address/port"), as the others do.
     static int RunOnServer(int argc, char **argv, const std::function<int(int, char **)> &tests,
                            const QString &Folder, const QString &Server);
+    // A setting the workstation holds before the program starts (Key, value Name), as an
+    // installer or an administrator left it; called before Run.
+    static void Preset(const QString &Key, const QString &Name, const QString &Value);
 
     // ---- The folder --------------------------------------------------------------------
     // The database file of this run's copy of the demo folder, or of the folder the operator
