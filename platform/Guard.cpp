@@ -100,8 +100,8 @@ bool QuietServerLoss::Active()
 
 bool IsServerLossText(const QString &Text)
 {
-    return Text.startsWith(QLatin1String("La connexion au serveur de la base de données a été perdue")) ||
-           Text.startsWith(QLatin1String("Le serveur de la base de données ne répond plus"));
+    return Text.startsWith(QStringLiteral("La connexion au serveur de la base de données a été perdue")) ||
+           Text.startsWith(QStringLiteral("Le serveur de la base de données ne répond plus"));
 }
 
 QString ExceptionText(const std::exception &e)

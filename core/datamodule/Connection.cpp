@@ -292,7 +292,8 @@ bool ServerAnswersWithin(const QString &Host, const QString &Path, int Ms)
         attempt->ended.notify_all();
     }).detach();
     std::unique_lock<std::mutex> guard(attempt->lock);
-    return attempt->ended.wait_for(guard, std::chrono::milliseconds(Ms), [&attempt] { return attempt->done; });
+    return attempt->ended.wait_for(guard, std::chrono::milliseconds(Ms),
+                                   [&attempt] { return attempt->done; });
 }
 
 QString FrenchServerRefusal(const QString &serverText)
@@ -418,10 +419,10 @@ bool PrepareDatabaseClient()
     }
     // A server that takes the connection and never answers (a hung machine) is given up after
     // the workstation's limit instead of the client's three minutes.
-    const QByteArray settings = "include " +
-                                QFile::encodeName(source.absoluteFilePath(QStringLiteral("firebird.conf"))) +
-                                "\nAuthClient = Srp256, Srp\nConnectTimeout = " +
-                                QByteArray::number(ServerWaitSettings().Connect) + "\n";
+    const QByteArray settings =
+        "include " + QFile::encodeName(source.absoluteFilePath(QStringLiteral("firebird.conf"))) +
+        "\nAuthClient = Srp256, Srp\nConnectTimeout = " + QByteArray::number(ServerWaitSettings().Connect) +
+        "\n";
     const QString confPath = dir + QStringLiteral("/firebird.conf");
     QFile current(confPath);
     if (!current.open(QIODevice::ReadOnly) || current.readAll() != settings) {

@@ -85,6 +85,7 @@ QString CompanyDatabaseRefusal(const QString &file, int maxVersion);
 
 // Sets the database client up for this process, before its first connection: our
 // connections offer a server only the SRP authentication (the legacy plugin sends a weak
-// hash of the password to any server that asks for it). The connection time-out is the workstation's (ServerWaitSettings); the client's other settings stay
-// the system's. Returns false when the client's settings were not found (left as they are).
+// hash of the password to any server that asks for it). The connection time-out is the workstation's
+// (ServerWaitSettings); the client's other settings stay the system's. Returns false when the client's
+// settings were not found (left as they are).
 bool PrepareDatabaseClient();

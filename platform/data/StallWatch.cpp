@@ -148,9 +148,7 @@ void StallWatch::Note(const QSqlDatabase &Db)
         d->setProperty(ServerProperty, !Db.hostName().trimmed().isEmpty());
 }
 
-StallWatch::StallWatch(const QString &connectionName) : StallWatch(connectionName, TimeoutMs)
-{
-}
+StallWatch::StallWatch(const QString &connectionName) : StallWatch(connectionName, TimeoutMs) {}
 
 StallWatch::StallWatch(const QString &connectionName, int Ms)
 {

@@ -5,19 +5,20 @@
 
 #include "tests/operator/TillSteps.h"
 
+#include "core/datamodule/Globals.h"
+
 #include "tests/support/ServerRelay.h"
 #include "tests/support/TestFolder.h"
 #include "tests/support/TestServer.h"
 
 #include <QElapsedTimer>
-#include <QSqlError>
-#include <QSqlQuery>
 
 namespace
 {
 
 const char *const Coca = "3760123450041";     // product 4
 const char *const Orangina = "3760123450058"; // product 5
+const char *const Favourite = "Caisse";       // the folder among the home screen's favourites
 
 // The limits of this workstation, in seconds (its settings, written before it starts).
 constexpr int Wait = 2;
@@ -55,23 +56,23 @@ class TestLostServer : public QObject
         TillSteps::FocusEntry();
         Operator::Enter(QString::fromLatin1(Coca));
         Operator::Settle(100);
-        if (!Operator::Messages().isEmpty())
-            qInfo("DEBUG line: %s", qPrintable(joined(Operator::Messages())));
         return TillSteps::Ticket();
     }
 
-    // Back to work once the server answers again: signed in again, the till on screen.
+    // Back to work once the server answers again: signed in again (the folder opened again
+    // from its favourite when the sign-out left it closed), the till on screen.
     static bool signedInAgain()
     {
         relay->setMode(ServerRelay::Forward);
         Operator::ClearMessages();
-        if (!Operator::ChangeUser(QStringLiteral("Administrateur")))
+        const bool signedIn = DataSetsOpen
+                                  ? Operator::ChangeUser(QStringLiteral("Administrateur"))
+                                  : Operator::SignInThrough([] {
+                                        return Operator::ClickButton(QStringLiteral("Ouvrir un dossier")) &&
+                                               Operator::PickMenuItem(QString::fromLatin1(Favourite));
+                                    });
+        if (!signedIn)
             return false;
-        {
-            QSqlQuery q(QSqlDatabase::database(QStringLiteral("FBConnection"), false));
-            const bool ok = q.exec(QStringLiteral("SELECT 1 FROM RDB$DATABASE"));
-            qInfo("DEBUG after sign-in: %d %s", ok, qPrintable(q.lastError().text()));
-        }
         TillSteps::OpenTill();
         return TillSteps::Till() != nullptr;
     }
@@ -110,7 +111,6 @@ private slots:
         Operator::Settle(300);
         const QStringList messages = Operator::Messages();
         relay->setMode(ServerRelay::Forward);
-        qInfo("DEBUG %lld %s", took, qPrintable(joined(messages)));
 
         QVERIFY2(took < Hung, qPrintable(QString::number(took)));
         QVERIFY2(messages.size() == 1, qPrintable(joined(messages)));
@@ -120,12 +120,10 @@ private slots:
         TillSteps::FocusEntry();
         QVERIFY(Operator::Focus() == TillSteps::Till()->eCB);
 
-        // What the message says was kept is what the folder holds.
+        // What the message says was kept is what the folder holds: the ticket's line rung before.
+        QVERIFY(messages[0].contains(QStringLiteral("Ce qui était enregistré avant reste dans le dossier")));
         QVERIFY(signedInAgain());
         QCOMPARE(TillSteps::Charged(ticket, 4), 1.0);
-        if (messages[0].contains(QStringLiteral("ticket est conservé")))
-            QVERIFY(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM BL WHERE CODE=%1").arg(ticket)).toInt() ==
-                    1);
         // And the work goes on.
         const int next = ticketWithOneLine();
         QVERIFY(next != 0);
@@ -149,11 +147,11 @@ private slots:
         Operator::Settle(300);
         const QStringList messages = Operator::Messages();
         relay->setMode(ServerRelay::Forward);
-        qInfo("DEBUG %lld %s", took, qPrintable(joined(messages)));
 
         QVERIFY2(took < Hung, qPrintable(QString::number(took)));
         QVERIFY2(messages.size() == 1, qPrintable(joined(messages)));
         QVERIFY2(messages[0].contains(QStringLiteral("ne répond")), qPrintable(messages[0]));
+        QVERIFY(messages[0].contains(QStringLiteral("enregistrés avant restent dans le dossier")));
         QVERIFY2(allFrench(messages), qPrintable(messages[0]));
 
         QVERIFY(signedInAgain());
@@ -176,8 +174,15 @@ int main(int argc, char **argv)
         return 1;
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner);
     relay = std::make_unique<ServerRelay>(server->port());
-    for (const char *limit : {"PostWaitSeconds", "StatementWaitSeconds", "CloseWaitSeconds", "ConnectWaitSeconds"})
-        Operator::Preset(QStringLiteral("Software/ZQ/QVK/Database"), QLatin1String(limit), QString::number(Wait));
+    Operator::ReadThrough(server->host());
+    const QString favourite = QStringLiteral("Software/ZQ/QVK/ShortCuts/") + QLatin1String(Favourite);
+    Operator::Preset(favourite, QStringLiteral("Pth"), server->folder());
+    Operator::Preset(favourite, QStringLiteral("Dossier"), QStringLiteral("DEMO"));
+    Operator::Preset(favourite, QStringLiteral("Server"), relay->host());
+    for (const char *limit :
+         {"PostWaitSeconds", "StatementWaitSeconds", "CloseWaitSeconds", "ConnectWaitSeconds"})
+        Operator::Preset(QStringLiteral("Software/ZQ/QVK/Database"), QLatin1String(limit),
+                         QString::number(Wait));
     const int rc = Operator::RunOnServer(
         argc, argv,
         [](int c, char **v) {
