@@ -47,11 +47,15 @@ ServerWaits ServerWaitSettings();
 // The French sentence for a limit: "15 secondes".
 QString WaitInFrench(int Ms);
 
-// False when the server Host takes no connection to Path within Ms (a hung machine, a network
-// that lets nothing through), where the client itself would wait three minutes; true when it
-// answers, accepting or refusing (the connection that follows then says why), and for a
-// folder of this computer.
-bool ServerAnswersWithin(const QString &Host, const QString &Path, int Ms);
+// Whether the server Host takes a connection to Path within Ms: not answered when it does not
+// (a hung machine, a network that lets nothing through), where the client itself would wait
+// three minutes; answered with the server's own words when it refuses, with none when it
+// accepts. A folder of this computer is always answered.
+struct ServerReach {
+    bool answered = true;
+    QString refusal;
+};
+ServerReach ReachServer(const QString &Host, const QString &Path, int Ms);
 
 // The connection target of a folder: host (empty: this computer, opened embedded)
 // and the database path on that host.

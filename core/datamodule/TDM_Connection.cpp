@@ -112,14 +112,21 @@ bool TDM::ConnectToDB(bool WithServer)
 
     bool ok = true;
     QString failure;
-    // A server that takes the connection and says nothing would hold the window for minutes.
-    const bool silent = !ServerAnswersWithin(target.host, target.path, waits.Connect * 1000);
+    // A server that takes the connection and says nothing would hold the window for minutes:
+    // it is asked first, within the limit, and a refusal is told as it came.
+    const ServerReach reach = ReachServer(target.host, target.path, waits.Connect * 1000);
+    const bool silent = !reach.answered;
+    if (silent || !reach.refusal.isEmpty()) {
+        failure = reach.refusal;
+        ok = false;
+    }
     for (const QString &name : {SQLConName, I3CName}) {
         QSqlDatabase db = QSqlDatabase::database(name, false);
-        if (silent || !db.open()) {
-            failure = silent ? QString() : refusalText(db);
-            ok = false;
+        if (!ok)
             break;
+        if (!db.open()) {
+            failure = refusalText(db);
+            ok = false;
         }
     }
     const bool closedUnanswered = std::exchange(m_closedUnanswered, false);
