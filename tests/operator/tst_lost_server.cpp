@@ -43,6 +43,35 @@ QString joined(const QStringList &Messages)
     return Messages.join(QStringLiteral(" | "));
 }
 
+// Gesture made with the road to the server in Mode: what the operator was told once the first
+// message came (Took: how long it took), the road open again afterwards.
+QStringList told(ServerRelay::Mode Mode, const std::function<void()> &Gesture, qint64 &Took)
+{
+    Operator::ClearMessages();
+    relay->setMode(Mode);
+    QElapsedTimer t;
+    t.start();
+    Gesture();
+    Operator::WaitFor([] { return !Operator::Messages().isEmpty(); }, int(Hung));
+    Took = t.elapsed();
+    Operator::Settle(300);
+    const QStringList messages = Operator::Messages();
+    relay->setMode(ServerRelay::Forward);
+    return messages;
+}
+
+// Empty when Messages is one French message that says Said and Kept, told within the limits;
+// otherwise what is wrong.
+QString oneFrenchMessage(const QStringList &Messages, qint64 Took, const QString &Said, const QString &Kept)
+{
+    if (Took >= Hung)
+        return QStringLiteral("the program stayed %1 ms without answering").arg(Took);
+    if (Messages.size() != 1 || !Messages[0].contains(Said) || !Messages[0].contains(Kept) ||
+        !allFrench(Messages))
+        return joined(Messages);
+    return QString();
+}
+
 } // namespace
 
 class TestLostServer : public QObject
@@ -101,27 +130,22 @@ private slots:
         QVERIFY(ticket != 0);
         QCOMPARE(Operator::Messages(), QStringList());
 
-        relay->setMode(ServerRelay::Mode(mode));
-        QElapsedTimer t;
-        t.start();
-        TillSteps::FocusEntry();
-        Operator::Enter(QString::fromLatin1(Orangina));
-        QVERIFY(Operator::WaitFor([] { return !Operator::Messages().isEmpty(); }, int(Hung)));
-        const qint64 took = t.elapsed();
-        Operator::Settle(300);
-        const QStringList messages = Operator::Messages();
-        relay->setMode(ServerRelay::Forward);
-
-        QVERIFY2(took < Hung, qPrintable(QString::number(took)));
-        QVERIFY2(messages.size() == 1, qPrintable(joined(messages)));
-        QVERIFY2(messages[0].contains(said), qPrintable(messages[0]));
-        QVERIFY2(allFrench(messages), qPrintable(messages[0]));
+        qint64 took = 0;
+        const QStringList messages = told(
+            ServerRelay::Mode(mode),
+            [] {
+                TillSteps::FocusEntry();
+                Operator::Enter(QString::fromLatin1(Orangina));
+            },
+            took);
+        // What the message says was kept is what the folder holds: the ticket's line rung before.
+        const QString wrong = oneFrenchMessage(
+            messages, took, said, QStringLiteral("Ce qui était enregistré avant reste dans le dossier"));
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
         // The till still answers the operator.
         TillSteps::FocusEntry();
         QVERIFY(Operator::Focus() == TillSteps::Till()->eCB);
 
-        // What the message says was kept is what the folder holds: the ticket's line rung before.
-        QVERIFY(messages[0].contains(QStringLiteral("Ce qui était enregistré avant reste dans le dossier")));
         QVERIFY(signedInAgain());
         QCOMPARE(TillSteps::Charged(ticket, 4), 1.0);
         // And the work goes on.
@@ -137,22 +161,13 @@ private slots:
     {
         const int ticket = ticketWithOneLine();
         QVERIFY(ticket != 0);
-        Operator::ClearMessages();
-        relay->setMode(ServerRelay::Freeze);
-        QElapsedTimer t;
-        t.start();
-        QVERIFY(Operator::ClickButton(QStringLiteral("Changer d'utilisateur")));
-        QVERIFY(Operator::WaitFor([] { return !Operator::Messages().isEmpty(); }, int(Hung)));
-        const qint64 took = t.elapsed();
-        Operator::Settle(300);
-        const QStringList messages = Operator::Messages();
-        relay->setMode(ServerRelay::Forward);
-
-        QVERIFY2(took < Hung, qPrintable(QString::number(took)));
-        QVERIFY2(messages.size() == 1, qPrintable(joined(messages)));
-        QVERIFY2(messages[0].contains(QStringLiteral("ne répond")), qPrintable(messages[0]));
-        QVERIFY(messages[0].contains(QStringLiteral("enregistrés avant restent dans le dossier")));
-        QVERIFY2(allFrench(messages), qPrintable(messages[0]));
+        qint64 took = 0;
+        const QStringList messages = told(
+            ServerRelay::Freeze,
+            [] { QVERIFY(Operator::ClickButton(QStringLiteral("Changer d'utilisateur"))); }, took);
+        const QString wrong = oneFrenchMessage(messages, took, QStringLiteral("ne répond"),
+                                               QStringLiteral("enregistrés avant restent dans le dossier"));
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 
         QVERIFY(signedInAgain());
         QCOMPARE(TillSteps::Charged(ticket, 4), 1.0);
