@@ -65,22 +65,71 @@ bool IsAbort(std::exception_ptr e)
     }
 }
 
+namespace
+{
+int &quietServerLoss()
+{
+    static int depth = 0;
+    return depth;
+}
+
+// A message the operator reads: the engine's known words in French, and nothing when the
+// server's loss is to be kept quiet.
+QString told(QString Text)
+{
+    if (IsServerLossText(Text) && QuietServerLoss::Active())
+        return QString();
+    return Text;
+}
+} // namespace
+
+QuietServerLoss::QuietServerLoss()
+{
+    ++quietServerLoss();
+}
+
+QuietServerLoss::~QuietServerLoss()
+{
+    --quietServerLoss();
+}
+
+bool QuietServerLoss::Active()
+{
+    return quietServerLoss() > 0;
+}
+
+bool IsServerLossText(const QString &Text)
+{
+    return Text.startsWith(QStringLiteral("La connexion au serveur de la base de données a été perdue")) ||
+           Text.startsWith(QStringLiteral("Le serveur de la base de données ne répond plus"));
+}
+
+QString ExceptionText(const std::exception &e)
+{
+    if (dynamic_cast<const EAbort *>(&e))
+        return QString();
+    if (const auto *ex = dynamic_cast<const EDatabaseError *>(&e)) {
+        // The engine's own words, when the operator meets them, are said in French.
+        QString french = EngineTextInFrench(ex->Message);
+        if (french.isEmpty())
+            french = ConstraintTextInFrench(ex->Message);
+        return told(french.isEmpty() ? ex->Message : french);
+    }
+    if (const auto *ex = dynamic_cast<const Exception *>(&e)) {
+        // A message made of the engine's words (a statement's refusal passed on as it came):
+        // the lost connection it tells is said in French too.
+        const QString french = EngineTextInFrench(ex->Message);
+        return told(IsServerLossText(french) && !IsServerLossText(ex->Message) ? french : ex->Message);
+    }
+    return QString::fromLocal8Bit(e.what());
+}
+
 QString ExceptionText(std::exception_ptr e)
 {
     try {
         std::rethrow_exception(e);
-    } catch (const EAbort &) {
-        return QString();
-    } catch (const EDatabaseError &ex) {
-        // The engine's own words, when the operator meets them, are said in French.
-        QString french = EngineTextInFrench(ex.Message);
-        if (french.isEmpty())
-            french = ConstraintTextInFrench(ex.Message);
-        return french.isEmpty() ? ex.Message : french;
-    } catch (const Exception &ex) {
-        return ex.Message;
     } catch (const std::exception &ex) {
-        return QString::fromLocal8Bit(ex.what());
+        return ExceptionText(ex);
     } catch (...) {
         return QStringLiteral("Une erreur inattendue est survenue.");
     }

@@ -40,6 +40,25 @@ template <class F> auto GuardSlot(F f)
 }
 
 // The French text of any exception: the Message of our Exception, else what() of a
-// standard exception, else a general text. Empty for EAbort.
+// standard exception, else a general text. Empty for EAbort, and for a lost connection to the
+// database server met while a QuietServerLoss lives. The engine's own words are never given
+// as they are: those the program knows are said in French.
 QString ExceptionText(std::exception_ptr e);
+QString ExceptionText(const std::exception &e);
 bool IsAbort(std::exception_ptr e);
+
+// True when Text (French) says that the database server was lost or stopped answering.
+bool IsServerLossText(const QString &Text);
+
+// While one lives (the folder being let go at sign-out or quit), a lost server is not told
+// again by each call that meets the dead connection: the operator was told once already,
+// and opening the folder again says whether the server answers.
+class QuietServerLoss
+{
+public:
+    QuietServerLoss();
+    ~QuietServerLoss();
+    QuietServerLoss(const QuietServerLoss &) = delete;
+    QuietServerLoss &operator=(const QuietServerLoss &) = delete;
+    static bool Active();
+};

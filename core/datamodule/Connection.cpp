@@ -16,6 +16,10 @@
 #include <QSysInfo>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -117,6 +121,30 @@ DatabaseLogin DatabaseLoginSetting()
     return login;
 }
 
+ServerWaits ServerWaitSettings()
+{
+    ServerWaits w;
+    Registry r;
+    if (r.OpenKey(QStringLiteral("Software/ZQ/QVK/Database"), false)) {
+        // A limit of nothing or less would cut every call: the default then.
+        const auto read = [&r](const char *name, int def) {
+            const int v = r.ReadInteger(QLatin1String(name), def);
+            return v > 0 ? v : def;
+        };
+        w.Post = read("PostWaitSeconds", w.Post);
+        w.Statement = read("StatementWaitSeconds", w.Statement);
+        w.Close = read("CloseWaitSeconds", w.Close);
+        w.Connect = read("ConnectWaitSeconds", w.Connect);
+    }
+    return w;
+}
+
+QString WaitInFrench(int Ms)
+{
+    const int seconds = std::max(1, (Ms + 500) / 1000);
+    return seconds == 1 ? QStringLiteral("1 seconde") : QStringLiteral("%1 secondes").arg(seconds);
+}
+
 bool IsThisComputer(const QString &server)
 {
     const QString s = server.trimmed();
@@ -151,6 +179,9 @@ namespace
 struct RefusalCase {
     QStringList serverWords;
     const char *french;
+    // The network's refusals say nothing more to an operator than the French sentence: the
+    // engine's English is left out of them.
+    bool withServerText = true;
 };
 
 // First match wins: a lost connection is told before a database shut down by its owner.
@@ -161,13 +192,15 @@ const QList<RefusalCase> &refusalCases()
           QStringLiteral("Error writing data to the connection"), QStringLiteral("connection shutdown"),
           QStringLiteral("connection lost"), QStringLiteral("Connection reset by peer"),
           QStringLiteral("Broken pipe")},
-         "La connexion au serveur de la base de données a été perdue."},
+         "La connexion au serveur de la base de données a été perdue.",
+         false},
         {{QStringLiteral("Unable to complete network request to host"),
           QStringLiteral("Failed to establish a connection"), QStringLiteral("Failed to locate host machine"),
           QStringLiteral("Connection refused")},
          "Le serveur de la base de données ne répond pas ou refuse la connexion : vérifiez son nom, qu'il "
          "est "
-         "allumé et que Firebird y fonctionne."},
+         "allumé et que Firebird y fonctionne.",
+         false},
         {{QStringLiteral("is not a valid database"), QStringLiteral("File size is less than expected"),
           QStringLiteral("unsupported on-disk structure"), QStringLiteral("Wrong ODS version")},
          "Ce fichier n'est pas une base de données de ce programme, ou il est endommagé."},
@@ -238,13 +271,50 @@ bool heldElsewhere(const QString &serverText)
 
 } // namespace
 
+ServerReach ReachServer(const QString &Host, const QString &Path, int Ms)
+{
+    if (Host.trimmed().isEmpty())
+        return {};
+    // The attempt runs on a thread of its own, with a connection of its own, and is left to
+    // end by itself when the server does not answer in time: the client gives it up later.
+    struct Attempt {
+        std::mutex lock;
+        std::condition_variable ended;
+        bool done = false;
+        QString refusal;
+    };
+    auto attempt = std::make_shared<Attempt>();
+    static QAtomicInt counter;
+    const QString name = QStringLiteral("vorna-reach-%1").arg(counter.fetchAndAddRelaxed(1));
+    std::thread([attempt, name, Host, Path] {
+        QString refusal;
+        {
+            QSqlDatabase db = embeddedOrServer(name, Host, Path);
+            if (db.open())
+                db.close();
+            else
+                refusal = serverWords(db.lastError());
+        }
+        QSqlDatabase::removeDatabase(name);
+        std::lock_guard<std::mutex> guard(attempt->lock);
+        attempt->done = true;
+        attempt->refusal = refusal;
+        attempt->ended.notify_all();
+    }).detach();
+    std::unique_lock<std::mutex> guard(attempt->lock);
+    if (!attempt->ended.wait_for(guard, std::chrono::milliseconds(Ms), [&attempt] { return attempt->done; }))
+        return {false, QString()};
+    return {true, attempt->refusal};
+}
+
 QString FrenchServerRefusal(const QString &serverText)
 {
     const QString text = serverText.trimmed();
     for (const RefusalCase &c : refusalCases())
         for (const QString &w : c.serverWords)
             if (text.contains(w, Qt::CaseInsensitive))
-                return QString::fromUtf8(c.french) + (text.isEmpty() ? QString() : QLatin1Char('\r') + text);
+                return QString::fromUtf8(c.french) +
+                       (text.isEmpty() || !c.withServerText ? QString() : QLatin1Char('\r') + text);
     return text;
 }
 
@@ -359,9 +429,12 @@ bool PrepareDatabaseClient()
         QFile::remove(link);
         QFile::link(f.absoluteFilePath(), link);
     }
-    const QByteArray settings = "include " +
-                                QFile::encodeName(source.absoluteFilePath(QStringLiteral("firebird.conf"))) +
-                                "\nAuthClient = Srp256, Srp\n";
+    // A server that takes the connection and never answers (a hung machine) is given up after
+    // the workstation's limit instead of the client's three minutes.
+    const QByteArray settings =
+        "include " + QFile::encodeName(source.absoluteFilePath(QStringLiteral("firebird.conf"))) +
+        "\nAuthClient = Srp256, Srp\nConnectTimeout = " + QByteArray::number(ServerWaitSettings().Connect) +
+        "\n";
     const QString confPath = dir + QStringLiteral("/firebird.conf");
     QFile current(confPath);
     if (!current.open(QIODevice::ReadOnly) || current.readAll() != settings) {

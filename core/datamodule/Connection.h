@@ -33,6 +33,30 @@ struct DatabaseLogin {
 };
 DatabaseLogin DatabaseLoginSetting();
 
+// How long this workstation waits on the folder's server before it gives up, in seconds:
+// settings of the workstation beside its login (PostWaitSeconds, StatementWaitSeconds,
+// CloseWaitSeconds, ConnectWaitSeconds); the defaults below when unset. Only a folder reached
+// through a server is bounded: an embedded one cannot stall.
+struct ServerWaits {
+    int Post = 15;       // a line rung, a record posted, a commit: the operator waits for each
+    int Statement = 120; // a list or a report, which may be long
+    int Close = 5;       // letting go of the folder (sign-out, quit)
+    int Connect = 15;    // reaching the server
+};
+ServerWaits ServerWaitSettings();
+// The French sentence for a limit: "15 secondes".
+QString WaitInFrench(int Ms);
+
+// Whether the server Host takes a connection to Path within Ms: not answered when it does not
+// (a hung machine, a network that lets nothing through), where the client itself would wait
+// three minutes; answered with the server's own words when it refuses, with none when it
+// accepts. A folder of this computer is always answered.
+struct ServerReach {
+    bool answered = true;
+    QString refusal;
+};
+ServerReach ReachServer(const QString &Host, const QString &Path, int Ms);
+
 // The connection target of a folder: host (empty: this computer, opened embedded)
 // and the database path on that host.
 struct DatabaseTarget {
@@ -65,6 +89,7 @@ QString CompanyDatabaseRefusal(const QString &file, int maxVersion);
 
 // Sets the database client up for this process, before its first connection: our
 // connections offer a server only the SRP authentication (the legacy plugin sends a weak
-// hash of the password to any server that asks for it). The client's other settings stay
-// the system's. Returns false when the client's settings were not found (left as they are).
+// hash of the password to any server that asks for it). The connection time-out is the workstation's
+// (ServerWaitSettings); the client's other settings stay the system's. Returns false when the client's
+// settings were not found (left as they are).
 bool PrepareDatabaseClient();

@@ -125,6 +125,8 @@ private:
     void RegisterSignInServices();
     bool SignInWithDriveKey(); // true when a key user was found and signed in
     QList<TDataSet *> m_dataSetOrder;
+    // The server did not answer the last goodbye: the connections were dropped on this side.
+    bool m_closedUnanswered = false;
     // Built with the members above, whichever constructor runs.
     bool m_sharedDataSetsCreated = CreateSharedDataSets();
 

@@ -10,6 +10,8 @@
 
 #include <QSqlError>
 
+#include <utility>
+
 namespace
 {
 
@@ -30,6 +32,21 @@ QString refusalText(const QSqlDatabase &db)
     if (text.isEmpty())
         text = QStringLiteral("La connexion à la base de données a été refusée.");
     return text;
+}
+
+// The one message of a server that does not answer when the folder is opened again (after a
+// sign-out that the server did not answer either, the folder was let go on this side).
+QString SilentServerText(bool ClosedUnanswered, int Ms)
+{
+    QString text = QStringLiteral("Le serveur de la base de données ne répond pas (aucune réponse en %1)")
+                       .arg(WaitInFrench(Ms));
+    if (ClosedUnanswered)
+        text += QStringLiteral(" : le dossier a été fermé sur ce poste sans sa réponse.\rLes tickets et "
+                               "les saisies enregistrés avant restent dans le dossier, sur le serveur.");
+    else
+        text += QStringLiteral(" : le dossier n'est pas ouvert.");
+    return text + QStringLiteral("\rVérifiez que le serveur est allumé et relié au réseau, puis rouvrez le "
+                                 "dossier depuis l'écran d'accueil.");
 }
 
 } // namespace
@@ -54,10 +71,18 @@ void TDM::CloseConnections()
     for (const QString &name : {SQLConName, I3CName}) {
         if (QSqlDatabase::contains(name)) {
             QSqlDatabase db = QSqlDatabase::database(name, false);
-            if (db.isOpen())
-                db.close();
+            if (!db.isOpen())
+                continue;
+            // A server that stopped answering would hold the goodbye for ever (sign-out, quit):
+            // past the limit the connection is dropped on this side, and the folder is let go
+            // all the same.
+            StallWatch bounded(name, StallWatch::CloseTimeoutMs);
+            db.close();
+            if (bounded.Cut())
+                m_closedUnanswered = true;
         }
     }
+    StallWatch::TakeCut();
 }
 
 bool TDM::ConnectToDB(bool WithServer)
@@ -68,6 +93,11 @@ bool TDM::ConnectToDB(bool WithServer)
     FirebirdClientPath();
 
     CloseConnections();
+    // The workstation's limits, read again at each connection (they may have been changed).
+    const ServerWaits waits = ServerWaitSettings();
+    StallWatch::TimeoutMs = waits.Post * 1000;
+    StallWatch::StatementTimeoutMs = waits.Statement * 1000;
+    StallWatch::CloseTimeoutMs = waits.Close * 1000;
     const DatabaseLogin login = DatabaseLoginSetting();
     for (const QString &name : {SQLConName, I3CName}) {
         QSqlDatabase db = connectionNamed(name);
@@ -82,18 +112,32 @@ bool TDM::ConnectToDB(bool WithServer)
 
     bool ok = true;
     QString failure;
+    // A server that takes the connection and says nothing would hold the window for minutes:
+    // it is asked first, within the limit, and a refusal is told as it came.
+    const ServerReach reach = ReachServer(target.host, target.path, waits.Connect * 1000);
+    const bool silent = !reach.answered;
+    if (silent || !reach.refusal.isEmpty()) {
+        failure = reach.refusal;
+        ok = false;
+    }
     for (const QString &name : {SQLConName, I3CName}) {
         QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (!ok)
+            break;
         if (!db.open()) {
             failure = refusalText(db);
             ok = false;
-            break;
         }
     }
+    const bool closedUnanswered = std::exchange(m_closedUnanswered, false);
     if (!ok) {
         // Half a connection is no connection: callers treat false as no folder open.
         CloseConnections();
-        ShowMsg(FrenchServerRefusal(failure));
+        m_closedUnanswered = false;
+        if (silent)
+            ShowMsg(SilentServerText(closedUnanswered, waits.Connect * 1000));
+        else
+            ShowMsg(FrenchServerRefusal(failure));
     } else {
         QuitSignals::reclaim();
         EndLeftOverBackup(SQLCon());

@@ -14,6 +14,7 @@
 #include "core/datamodule/UDataServices.h"
 #include "core/contracts/FormRegistry.h"
 #include "platform/Exceptions.h"
+#include "platform/Guard.h"
 #include "platform/QuitSignals.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/CommittedReads.h"
@@ -616,6 +617,9 @@ void TDM::CloseDataSets()
             throw EAbort();
         }
     }
+    // The folder is being let go: a server lost meanwhile was told once already, and opening
+    // the folder again says whether it answers.
+    QuietServerLoss quiet;
     for (const auto &step : signOutSteps())
         step();
     if (status.CloseWindows)

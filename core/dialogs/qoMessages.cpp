@@ -393,6 +393,7 @@ void InstallMessageHooks()
                 news = true;
             } catch (...) {
             }
-            MsgDlg(ExceptionText(e), news ? mtInformation : mtError, mbOK);
+            if (const QString text = ExceptionText(e); !text.isEmpty())
+                MsgDlg(text, news ? mtInformation : mtError, mbOK);
         });
 }

@@ -30,11 +30,12 @@ void TMF::AppException(std::exception_ptr E)
 
 void TMF::AppException(const std::exception &E)
 {
-    if (dynamic_cast<const EAbort *>(&E) == nullptr) {
-        const auto *ex = dynamic_cast<const Exception *>(&E);
+    // The engine's words in French; nothing when there is nothing to tell (an abort, a lost
+    // server already told).
+    if (const QString text = ExceptionText(E); !text.isEmpty()) {
         // News (a window not in this version) is not shown as a fault.
         const int kind = dynamic_cast<const EInformation *>(&E) ? mtInformation : mtError;
-        MsgDlg(ex ? ex->Message : QString::fromLocal8Bit(E.what()), kind, mbOK);
+        MsgDlg(text, kind, mbOK);
     }
     ForceEnable();
 }

@@ -294,9 +294,9 @@ QString EngineTextInFrench(const QString &ServerText)
           QStringLiteral("connection lost"), QStringLiteral("connection closed"),
           QStringLiteral("Connection reset by peer"), QStringLiteral("Broken pipe"),
           QStringLiteral("Unable to complete network request")},
-         "La connexion au serveur de la base de données a été perdue.\rLa dernière opération a peut-être "
-         "été enregistrée : rouvrez le dossier depuis l'écran d'accueil et vérifiez-la avant de la saisir "
-         "de nouveau."},
+         "La connexion au serveur de la base de données a été perdue.\rCe qui était enregistré avant reste "
+         "dans le dossier ; la dernière opération a peut-être été enregistrée : rouvrez le dossier depuis "
+         "l'écran d'accueil et vérifiez-la avant de la saisir de nouveau."},
         {{QStringLiteral("deadlock"), QStringLiteral("lock conflict"),
           QStringLiteral("update conflicts with concurrent"), QStringLiteral("concurrent transaction")},
          "Un autre poste enregistre en ce moment les mêmes données : votre saisie n'a pas été enregistrée."
@@ -346,9 +346,9 @@ namespace
     if (cut)
         throw EDatabaseError(
             QStringLiteral("Le serveur de la base de données ne répond plus : la connexion a été "
-                           "coupée.\rLa dernière opération a peut-être été enregistrée : rouvrez "
-                           "le dossier depuis l'écran d'accueil et vérifiez-la avant de la saisir "
-                           "de nouveau."),
+                           "coupée.\rCe qui était enregistré avant reste dans le dossier ; la dernière "
+                           "opération a peut-être été enregistrée : rouvrez le dossier depuis l'écran "
+                           "d'accueil et vérifiez-la avant de la saisir de nouveau."),
             e.nativeErrorCode().toInt());
     throw EDatabaseError(SqlErrorText(e), e.nativeErrorCode().toInt());
 }

@@ -16,6 +16,7 @@
 
 int StallWatch::TimeoutMs = 15000;
 int StallWatch::StatementTimeoutMs = 120000;
+int StallWatch::CloseTimeoutMs = 5000;
 
 namespace
 {
@@ -147,11 +148,13 @@ void StallWatch::Note(const QSqlDatabase &Db)
         d->setProperty(ServerProperty, !Db.hostName().trimmed().isEmpty());
 }
 
-StallWatch::StallWatch(const QString &connectionName)
+StallWatch::StallWatch(const QString &connectionName) : StallWatch(connectionName, TimeoutMs) {}
+
+StallWatch::StallWatch(const QString &connectionName, int Ms)
 {
     const QSqlDatabase db = QSqlDatabase::database(connectionName, false);
     if (db.isOpen() && !db.hostName().trimmed().isEmpty())
-        start(db.driver(), TimeoutMs);
+        start(db.driver(), Ms);
 }
 
 StallWatch::StallWatch(const QSqlQuery &Query)

@@ -21,6 +21,8 @@ public:
     // Watches the connection `connectionName` for as long as the object lives (a post, a
     // commit: TimeoutMs).
     explicit StallWatch(const QString &connectionName);
+    // The same with a limit of its own (letting go of a connection: CloseTimeoutMs).
+    StallWatch(const QString &connectionName, int Ms);
     // Watches the statement Query is about to run (StatementTimeoutMs).
     explicit StallWatch(const QSqlQuery &Query);
     ~StallWatch();
@@ -34,6 +36,9 @@ public:
     static int TimeoutMs;
     // The limit of any other statement (a list, a report): longer, as a big one may take time.
     static int StatementTimeoutMs;
+    // The limit of letting go of a connection (sign-out, quit): the server has nothing to do
+    // but say goodbye.
+    static int CloseTimeoutMs;
 
     // True once, after a watch of this thread that ended with a cut: the failure that
     // follows is the server's silence, not a refusal.

@@ -129,22 +129,30 @@ void TestConnection::refusalsInFrench_data()
 {
     QTest::addColumn<QString>("situation");
     QTest::addColumn<QString>("french");
-    QTest::newRow("not a database (text)") << "text"
-                                           << "Ce fichier n'est pas une base de données de ce programme";
-    QTest::newRow("not a database (empty)") << "empty"
-                                            << "Ce fichier n'est pas une base de données de ce programme";
-    QTest::newRow("not a database (zeros)") << "zeros"
-                                            << "Ce fichier n'est pas une base de données de ce programme";
+    // The network's refusals are said in French alone: their English adds nothing an operator
+    // can act on.
+    QTest::addColumn<bool>("serverWords");
+    QTest::newRow("not a database (text)")
+        << "text"
+        << "Ce fichier n'est pas une base de données de ce programme" << true;
+    QTest::newRow("not a database (empty)")
+        << "empty"
+        << "Ce fichier n'est pas une base de données de ce programme" << true;
+    QTest::newRow("not a database (zeros)")
+        << "zeros"
+        << "Ce fichier n'est pas une base de données de ce programme" << true;
     QTest::newRow("missing file") << "missing"
-                                  << "Le fichier de ce dossier est introuvable";
+                                  << "Le fichier de ce dossier est introuvable" << true;
     QTest::newRow("refused host") << "host"
-                                  << "Le serveur de la base de données ne répond pas ou refuse la connexion";
+                                  << "Le serveur de la base de données ne répond pas ou refuse la connexion"
+                                  << false;
     QTest::newRow("held by another program") << "held"
-                                             << "Ce dossier est déjà ouvert par un autre programme";
+                                             << "Ce dossier est déjà ouvert par un autre programme" << true;
     QTest::newRow("read-only database") << "readonly"
-                                        << "Ce dossier est en lecture seule";
-    QTest::newRow("lost server connection") << "lost"
-                                            << "La connexion au serveur de la base de données a été perdue";
+                                        << "Ce dossier est en lecture seule" << true;
+    QTest::newRow("lost server connection")
+        << "lost"
+        << "La connexion au serveur de la base de données a été perdue" << false;
 }
 
 void TestConnection::refusalsInFrench()
@@ -208,10 +216,14 @@ void TestConnection::refusalsInFrench()
     } else {
         shown = FrenchServerRefusal(serverText);
     }
-    // The French sentence first, the server's own words after it.
+    // The French sentence first, the server's own words after it when they tell more.
+    QFETCH(bool, serverWords);
     QVERIFY2(shown.startsWith(french), qPrintable(shown));
-    QVERIFY2(shown.indexOf(QLatin1Char('\r')) > 0 && shown.size() > shown.indexOf(QLatin1Char('\r')) + 1,
-             qPrintable(shown));
+    if (serverWords)
+        QVERIFY2(shown.indexOf(QLatin1Char('\r')) > 0 && shown.size() > shown.indexOf(QLatin1Char('\r')) + 1,
+                 qPrintable(shown));
+    else
+        QVERIFY2(!shown.contains(QLatin1Char('\r')), qPrintable(shown));
     QVERIFY(!shown.contains(QStringLiteral("quillbrix")));
     if (holder.state() == QProcess::Running) {
         holder.closeWriteChannel();

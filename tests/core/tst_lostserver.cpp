@@ -3,112 +3,14 @@
 
 #include "platform/data/StallWatch.h"
 #include "platform/data/Statements.h"
+#include "tests/support/ServerRelay.h"
 #include "tests/support/TestServer.h"
 #include "tests/core/tst_posting_fixture.h"
 
 #include <QElapsedTimer>
 
-#include <atomic>
-#include <thread>
-#include <vector>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 namespace
 {
-
-// The network between a workstation and the server, which the test can freeze or cut.
-class NetworkPath
-{
-public:
-    enum Mode { Forward, Freeze, Cut };
-
-    explicit NetworkPath(int ServerPort) : m_serverPort(ServerPort)
-    {
-        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        int yes = 1;
-        ::setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_listener, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
-        socklen_t len = sizeof addr;
-        ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&addr), &len);
-        m_port = ntohs(addr.sin_port);
-        ::listen(m_listener, 8);
-        m_thread = std::thread([this] { run(); });
-    }
-    ~NetworkPath()
-    {
-        m_stop = true;
-        m_thread.join();
-        for (auto &p : m_pairs) {
-            ::close(p.first);
-            ::close(p.second);
-        }
-        ::close(m_listener);
-    }
-    int port() const { return m_port; }
-    void setMode(Mode m) { m_mode = m; }
-
-private:
-    void run()
-    {
-        char buf[65536];
-        while (!m_stop) {
-            if (m_mode == Cut) {
-                for (auto &p : m_pairs) {
-                    ::close(p.first);
-                    ::close(p.second);
-                }
-                m_pairs.clear();
-                m_mode = Forward;
-            }
-            std::vector<pollfd> fds{{m_listener, POLLIN, 0}};
-            if (m_mode == Forward)
-                for (auto &p : m_pairs) {
-                    fds.push_back({p.first, POLLIN, 0});
-                    fds.push_back({p.second, POLLIN, 0});
-                }
-            if (::poll(fds.data(), fds.size(), 50) <= 0)
-                continue;
-            if (fds[0].revents & POLLIN) {
-                const int client = ::accept(m_listener, nullptr, nullptr);
-                const int upstream = ::socket(AF_INET, SOCK_STREAM, 0);
-                sockaddr_in server{};
-                server.sin_family = AF_INET;
-                server.sin_port = htons(quint16(m_serverPort));
-                server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-                if (client >= 0 &&
-                    ::connect(upstream, reinterpret_cast<sockaddr *>(&server), sizeof server) == 0)
-                    m_pairs.emplace_back(client, upstream);
-                continue;
-            }
-            for (size_t i = 1; i < fds.size(); ++i) {
-                if (!(fds[i].revents & (POLLIN | POLLHUP)))
-                    continue;
-                const auto &pair = m_pairs[(i - 1) / 2];
-                const int from = fds[i].fd;
-                const int to = from == pair.first ? pair.second : pair.first;
-                const ssize_t n = ::recv(from, buf, sizeof buf, 0);
-                if (n > 0)
-                    ::send(to, buf, size_t(n), MSG_NOSIGNAL);
-            }
-        }
-    }
-
-    int m_listener = -1;
-    int m_port = 0;
-    int m_serverPort = 0;
-    std::atomic<bool> m_stop{false};
-    std::atomic<Mode> m_mode{Forward};
-    std::vector<std::pair<int, int>> m_pairs;
-    std::thread m_thread;
-};
 
 // The fixture's folder reached through the server named Host ("address/port").
 bool throughServer(PostingFixture &f, const QString &Host)
@@ -123,9 +25,9 @@ bool throughServer(PostingFixture &f, const QString &Host)
 }
 
 // The same over a network the test controls.
-bool throughPath(PostingFixture &f, const NetworkPath &path)
+bool throughPath(PostingFixture &f, const ServerRelay &path)
 {
-    return throughServer(f, QStringLiteral("127.0.0.1/%1").arg(path.port()));
+    return throughServer(f, path.host());
 }
 
 } // namespace
@@ -149,15 +51,15 @@ private slots:
     {
         QTest::addColumn<int>("mode");
         QTest::addColumn<QString>("said");
-        QTest::newRow("connection lost") << int(NetworkPath::Cut) << "a été perdue";
-        QTest::newRow("server stalled") << int(NetworkPath::Freeze) << "ne répond plus";
+        QTest::newRow("connection lost") << int(ServerRelay::Cut) << "a été perdue";
+        QTest::newRow("server stalled") << int(ServerRelay::Freeze) << "ne répond plus";
     }
 
     void postWhenTheServerGoes()
     {
         QFETCH(int, mode);
         QFETCH(QString, said);
-        NetworkPath path(server->port());
+        ServerRelay path(server->port());
         PostingFixture f;
         QVERIFY(throughPath(f, path));
         f.other = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), QStringLiteral("lost-other"));
@@ -179,11 +81,11 @@ private slots:
         QStringList asked;
         MsgDlgTestHook = [&](const QString &text, int, int) {
             asked << text;
-            path.setMode(NetworkPath::Forward);
+            path.setMode(ServerRelay::Forward);
             return 6;
         };
         StallWatch::TimeoutMs = 1500;
-        path.setMode(NetworkPath::Mode(mode));
+        path.setMode(ServerRelay::Mode(mode));
         QElapsedTimer t;
         t.start();
         const QString raised = raisedText([&] { gc->Post(); });
@@ -228,7 +130,7 @@ private slots:
     {
         QFETCH(QString, call);
         QFETCH(bool, stopped);
-        NetworkPath path(server->port());
+        ServerRelay path(server->port());
         PostingFixture f;
         QVERIFY(stopped ? throughServer(f, server->host()) : throughPath(f, path));
         QCOMPARE(SelectValue(TDM::SQLConName, QStringLiteral("SELECT COUNT(*) FROM GC WHERE CODE=6")).toInt(),
@@ -237,7 +139,7 @@ private slots:
             if (stopped)
                 server->freeze();
             else
-                path.setMode(NetworkPath::Freeze);
+                path.setMode(ServerRelay::Freeze);
         };
 
         StallWatch::TimeoutMs = 1500;
@@ -275,7 +177,7 @@ private slots:
         StallWatch::StatementTimeoutMs = 120000;
         if (stopped)
             server->thaw();
-        path.setMode(NetworkPath::Forward);
+        path.setMode(ServerRelay::Forward);
         QVERIFY2(took < 10000, "the window stayed frozen");
         QVERIFY2(raised.startsWith(QStringLiteral("Le serveur de la base de données ne répond plus")),
                  qPrintable(raised));

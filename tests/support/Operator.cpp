@@ -61,6 +61,8 @@ struct State {
     QList<QPointer<QWidget>> answered;
     QTimer *watcher = nullptr;
     int readConnection = 0;
+    QList<QStringList> presets; // key, name, value
+    QString readServer;         // the server the harness reads through; empty: the workstation's
 };
 
 State &state()
@@ -219,9 +221,10 @@ QSqlDatabase readConnection()
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), name);
     db.setDatabaseName(file);
     db.setUserName(QStringLiteral("SYSDBA"));
-    if (!state().server.isEmpty()) {
-        db.setHostName(state().server.section(QLatin1Char('/'), 0, 0));
-        db.setPort(state().server.section(QLatin1Char('/'), 1).toInt());
+    const QString server = state().readServer.isEmpty() ? state().server : state().readServer;
+    if (!server.isEmpty()) {
+        db.setHostName(server.section(QLatin1Char('/'), 0, 0));
+        db.setPort(server.section(QLatin1Char('/'), 1).toInt());
         db.setPassword(QStringLiteral("quillbrix"));
     }
     db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UNICODE_FSS"));
@@ -238,6 +241,16 @@ void setEnvFolder(const char *var, const QString &path)
 }
 
 } // namespace
+
+void Operator::ReadThrough(const QString &Server)
+{
+    state().readServer = Server;
+}
+
+void Operator::Preset(const QString &Key, const QString &Name, const QString &Value)
+{
+    state().presets << QStringList{Key, Name, Value};
+}
 
 int Operator::RunOnServer(int argc, char **argv, const std::function<int(int, char **)> &tests,
                           const QString &Folder, const QString &Server)
@@ -263,6 +276,8 @@ int Operator::Run(int argc, char **argv, const std::function<int(int, char **)> 
     setEnvFolder("XDG_RUNTIME_DIR", home.filePath(QStringLiteral("runtime")));
     setEnvFolder("TMPDIR", home.filePath(QStringLiteral("tmp")));
     Registry::setFileName(home.filePath(QStringLiteral("config/VORNA.ini")));
+    for (const QStringList &p : s.presets)
+        Registry::writeValue(p[0], p[1], p[2]);
 
     PrepareProgram();
     Application app(argc, argv);
@@ -406,18 +421,31 @@ std::function<bool(QWidget *)> passwordAnswer(const QString &user, const QString
 bool Operator::SignIn(const QString &User, const QString &Password)
 {
     State &s = state();
+    if (!s.shown) {
+        return SignInThrough(
+            [&s] {
+                s.shown = true;
+                TMF *mf = MainWindow();
+                mf->show();
+                QApplication::setActiveWindow(mf);
+                mf->activateWindow();
+                (void)QTest::qWaitForWindowExposed(mf);
+                return true;
+            },
+            User, Password);
+    }
+    return SignInThrough([] { return ClickButton(QStringLiteral("Changer d'utilisateur")); }, User, Password);
+}
+
+bool Operator::SignInThrough(const std::function<bool()> &Road, const QString &User, const QString &Password)
+{
+    State &s = state();
     bool seen = false;
     OnDialog(passwordAnswer(User, Password, &seen));
-    if (!s.shown) {
-        s.shown = true;
-        TMF *mf = MainWindow();
-        mf->show();
-        QApplication::setActiveWindow(mf);
-        mf->activateWindow();
-        (void)QTest::qWaitForWindowExposed(mf);
-    } else {
-        if (!ClickButton(QStringLiteral("Changer d'utilisateur")))
-            return false;
+    if (!Road()) {
+        if (!seen)
+            s.handlers.clear();
+        return false;
     }
     const bool signedIn = WaitFor([] { return DataSetsOpen && UserCode != 0; }, 30000);
     if (!signedIn)

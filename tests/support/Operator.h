@@ -39,6 +39,12 @@ public:
     // place through the Firebird server Server ("address/port"), as the others do.
     static int RunOnServer(int argc, char **argv, const std::function<int(int, char **)> &tests,
                            const QString &Folder, const QString &Server);
+    // A setting the workstation holds before the program starts (Key, value Name), as an
+    // installer or an administrator left it; called before Run.
+    static void Preset(const QString &Key, const QString &Name, const QString &Value);
+    // The harness reads the folder through Server ("address/port") rather than the
+    // workstation's, for a test that cuts the workstation's road to the server.
+    static void ReadThrough(const QString &Server);
 
     // ---- The folder --------------------------------------------------------------------
     // The database file of this run's copy of the demo folder, or of the folder the operator
@@ -57,6 +63,11 @@ public:
                        const QString &Password = QString());
     // Signs out and in again as another user, through the home screen's user button.
     static bool ChangeUser(const QString &User, const QString &Password = QString());
+    // Signs in through the password dialog that Road (a click the operator makes: a
+    // favourite folder picked, ...) brings up; false when Road fails or nobody is signed in.
+    static bool SignInThrough(const std::function<bool()> &Road,
+                              const QString &User = QStringLiteral("Administrateur"),
+                              const QString &Password = QString());
 
     // ---- Windows ---------------------------------------------------------------------
     static TMF *MainWindow();

@@ -1,0 +1,214 @@
+// The till on a folder served by the Firebird server when the server stops answering (a hung
+// machine, a pulled cable) or goes (a killed server): mid-ticket and at sign-out the operator
+// gets one French message within the workstation's limits, saying what happened and what was
+// kept, and the program answers afterwards.
+
+#include "tests/operator/TillSteps.h"
+
+#include "core/datamodule/Globals.h"
+
+#include "tests/support/ServerRelay.h"
+#include "tests/support/TestFolder.h"
+#include "tests/support/TestServer.h"
+
+#include <QElapsedTimer>
+
+namespace
+{
+
+const char *const Coca = "3760123450041";     // product 4
+const char *const Orangina = "3760123450058"; // product 5
+const char *const Favourite = "Caisse";       // the folder among the home screen's favourites
+
+// The limits of this workstation, in seconds (its settings, written before it starts).
+constexpr int Wait = 2;
+// Beyond it the program is taken as hung: the limit, a reconnection's and the machine's load.
+constexpr qint64 Hung = 12000;
+
+std::unique_ptr<TestServer> server;
+std::unique_ptr<ServerRelay> relay;
+
+// No engine English in what the operator read.
+bool allFrench(const QStringList &Messages)
+{
+    for (const QString &m : Messages)
+        for (const char *w : {"Error", "error", "connection", "network", "Unable", "request"})
+            if (m.contains(QLatin1String(w)))
+                return false;
+    return true;
+}
+
+QString joined(const QStringList &Messages)
+{
+    return Messages.join(QStringLiteral(" | "));
+}
+
+// Gesture made with the road to the server in Mode: what the operator was told once the first
+// message came (Took: how long it took), the road open again afterwards.
+QStringList told(ServerRelay::Mode Mode, const std::function<void()> &Gesture, qint64 &Took)
+{
+    Operator::ClearMessages();
+    relay->setMode(Mode);
+    QElapsedTimer t;
+    t.start();
+    Gesture();
+    Operator::WaitFor([] { return !Operator::Messages().isEmpty(); }, int(Hung));
+    Took = t.elapsed();
+    Operator::Settle(300);
+    const QStringList messages = Operator::Messages();
+    relay->setMode(ServerRelay::Forward);
+    return messages;
+}
+
+// Empty when Messages is one French message that says Said and Kept, told within the limits;
+// otherwise what is wrong.
+QString oneFrenchMessage(const QStringList &Messages, qint64 Took, const QString &Said, const QString &Kept)
+{
+    if (Took >= Hung)
+        return QStringLiteral("the program stayed %1 ms without answering").arg(Took);
+    if (Messages.size() != 1 || !Messages[0].contains(Said) || !Messages[0].contains(Kept) ||
+        !allFrench(Messages))
+        return joined(Messages);
+    return QString();
+}
+
+} // namespace
+
+class TestLostServer : public QObject
+{
+    Q_OBJECT
+
+    // The counter's new ticket with one Coca: its code.
+    static int ticketWithOneLine()
+    {
+        TillSteps::NewCounterTicket();
+        TillSteps::FocusEntry();
+        Operator::Enter(QString::fromLatin1(Coca));
+        Operator::Settle(100);
+        return TillSteps::Ticket();
+    }
+
+    // Back to work once the server answers again: signed in again (the folder opened again
+    // from its favourite when the sign-out left it closed), the till on screen.
+    static bool signedInAgain()
+    {
+        relay->setMode(ServerRelay::Forward);
+        Operator::ClearMessages();
+        const bool signedIn = DataSetsOpen
+                                  ? Operator::ChangeUser(QStringLiteral("Administrateur"))
+                                  : Operator::SignInThrough([] {
+                                        return Operator::ClickButton(QStringLiteral("Ouvrir un dossier")) &&
+                                               Operator::PickMenuItem(QString::fromLatin1(Favourite));
+                                    });
+        if (!signedIn)
+            return false;
+        TillSteps::OpenTill();
+        return TillSteps::Till() != nullptr;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(Operator::SignIn());
+        TillSteps::OpenTill();
+        QCOMPARE(Operator::Messages(), QStringList());
+    }
+
+    // A barcode rung as the server stops answering or goes: one message, within the limits.
+    void ringWhenTheServerGoes_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("server frozen") << int(ServerRelay::Freeze) << "ne répond plus";
+        QTest::newRow("server killed") << int(ServerRelay::Cut) << "a été perdue";
+    }
+    void ringWhenTheServerGoes()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, said);
+        const int ticket = ticketWithOneLine();
+        QVERIFY(ticket != 0);
+        QCOMPARE(Operator::Messages(), QStringList());
+
+        qint64 took = 0;
+        const QStringList messages = told(
+            ServerRelay::Mode(mode),
+            [] {
+                TillSteps::FocusEntry();
+                Operator::Enter(QString::fromLatin1(Orangina));
+            },
+            took);
+        // What the message says was kept is what the folder holds: the ticket's line rung before.
+        const QString wrong = oneFrenchMessage(
+            messages, took, said, QStringLiteral("Ce qui était enregistré avant reste dans le dossier"));
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        // The till still answers the operator.
+        TillSteps::FocusEntry();
+        QVERIFY(Operator::Focus() == TillSteps::Till()->eCB);
+
+        QVERIFY(signedInAgain());
+        QCOMPARE(TillSteps::Charged(ticket, 4), 1.0);
+        // And the work goes on.
+        const int next = ticketWithOneLine();
+        QVERIFY(next != 0);
+        QCOMPARE(Operator::Messages(), QStringList());
+        QCOMPARE(TillSteps::Charged(next, 4), 1.0);
+    }
+
+    // The operator signs out while the server does not answer: the folder is let go within the
+    // limits, one message says so, and the program signs in again once the server is back.
+    void signOutWhenTheServerFreezes()
+    {
+        const int ticket = ticketWithOneLine();
+        QVERIFY(ticket != 0);
+        qint64 took = 0;
+        const QStringList messages = told(
+            ServerRelay::Freeze,
+            [] { QVERIFY(Operator::ClickButton(QStringLiteral("Changer d'utilisateur"))); }, took);
+        const QString wrong = oneFrenchMessage(messages, took, QStringLiteral("ne répond"),
+                                               QStringLiteral("enregistrés avant restent dans le dossier"));
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+
+        QVERIFY(signedInAgain());
+        QCOMPARE(TillSteps::Charged(ticket, 4), 1.0);
+        QVERIFY(ticketWithOneLine() != 0);
+        QCOMPARE(Operator::Messages(), QStringList());
+    }
+};
+
+// The program reaches the folder through the relay, in front of a server of the test's own.
+int main(int argc, char **argv)
+{
+    server = std::make_unique<TestServer>();
+    if (!server->unavailableReason().isEmpty()) {
+        fprintf(stderr, "SKIP: %s\n", qPrintable(server->unavailableReason()));
+        return 0;
+    }
+    const QString folder = server->folder() + QStringLiteral("DEMO.QVB");
+    if (!QFile::copy(QDir::cleanPath(TestFolder::binDir() + QStringLiteral("../tests/DEMO.QVB")), folder))
+        return 1;
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner);
+    relay = std::make_unique<ServerRelay>(server->port());
+    Operator::ReadThrough(server->host());
+    const QString favourite = QStringLiteral("Software/ZQ/QVK/ShortCuts/") + QLatin1String(Favourite);
+    Operator::Preset(favourite, QStringLiteral("Pth"), server->folder());
+    Operator::Preset(favourite, QStringLiteral("Dossier"), QStringLiteral("DEMO"));
+    Operator::Preset(favourite, QStringLiteral("Server"), relay->host());
+    for (const char *limit :
+         {"PostWaitSeconds", "StatementWaitSeconds", "CloseWaitSeconds", "ConnectWaitSeconds"})
+        Operator::Preset(QStringLiteral("Software/ZQ/QVK/Database"), QLatin1String(limit),
+                         QString::number(Wait));
+    const int rc = Operator::RunOnServer(
+        argc, argv,
+        [](int c, char **v) {
+            TestLostServer tc;
+            QTEST_SET_MAIN_SOURCE_PATH
+            return QTest::qExec(&tc, c, v);
+        },
+        folder, relay->host());
+    relay.reset();
+    server.reset();
+    return rc;
+}
+
+#include "tst_lost_server.moc"
