@@ -35,8 +35,10 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -92,6 +94,12 @@ QHBoxLayout *TEcartsStocks::buildHead()
     devalider->setObjectName(QStringLiteral("Button2"));
     head->addWidget(valider);
     head->addWidget(devalider);
+    // How far a validation is: a date of many thousand products takes seconds.
+    Progress = new QProgressBar(this);
+    Progress->setObjectName(QStringLiteral("Progress"));
+    Progress->setMaximumWidth(160);
+    Progress->hide();
+    head->addWidget(Progress);
     head->addStretch();
     connect(valider, &QPushButton::clicked, this, GuardSlot([this] { Valider(); }));
     connect(devalider, &QPushButton::clicked, this, GuardSlot([this] { Devalider(); }));
@@ -123,6 +131,10 @@ QWidget *TEcartsStocks::buildManualPage()
                                {"QC", "Quantité conditionnée", 90},
                                {"QCU", "Quantité (U)", 70}});
     GProduits->Columns().GetItem(NumeroColumn)->Title()->setCaption(LotNumberCaption());
+    // After a validation the list reads again the rows the grid shows, as they come into view.
+    Data->RowsInView = [this] {
+        return QPair<int, int>{GProduits->DataLink->FirstRecord(), GProduits->DataLink->BufferCount()};
+    };
     mv->addWidget(GProduits, 1);
     buildRowEditors();
     return manual;
@@ -350,15 +362,23 @@ void TEcartsStocks::Valider()
     // A count typed and not yet recorded is counted with the others (a refusal keeps it typed
     // and validates nothing); left pending, it would be written into a row frozen meanwhile.
     Lines->PostPending();
+    Progress->setRange(0, 0);
+    Progress->show();
+    const auto hidden = qScopeGuard([this] { Progress->hide(); });
     try {
-        // Said as soon as the database is done: the list is read again once the message is
-        // read, the engine meanwhile clearing the record versions the validation replaced
-        // (read at once, each of them costs the reading).
-        Data->Validate([] { ShowMsg(QStringLiteral("Inventaire validé avec succès")); });
+        // The window shows how far the validation is between its parts; what the operator types
+        // or clicks meanwhile waits for its end.
+        Data->Validate([this](int Done, int Total) {
+            Progress->setRange(0, Total);
+            Progress->setValue(Done);
+            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        });
     } catch (const Exception &e) {
         ShowMsg(e.Message);
         return;
     }
+    Progress->hide();
+    ShowMsg(QStringLiteral("Inventaire validé avec succès"));
     // The current row is frozen now: its editors take no count.
     Lines->Refresh();
     // A validation adds no count date: the dates are read again (every count row of the year)

@@ -13,6 +13,7 @@ class QDateEdit;
 class QHBoxLayout;
 class QLineEdit;
 class QListWidget;
+class QProgressBar;
 class QRadioButton;
 class QTabWidget;
 class QTableWidget;
@@ -51,6 +52,7 @@ public:
     QRadioButton *Global = nullptr;
     QTableWidget *IOFile = nullptr;
     QListWidget *Inventaires = nullptr;
+    QProgressBar *Progress = nullptr; // a validation's progress
     TqoDataLink *Navigator = nullptr;
 
     void PrepareData() override;
