@@ -504,30 +504,45 @@ QStringList TInventaireData::Import(const QList<CountLine> &Lines, bool Global)
 
 void TInventaireData::Validate(const std::function<void(int Done, int Total)> &Progress)
 {
-    // The date is validated in parts of the product codes (random keys, spread over the whole
-    // range), each written by a few statements, the progress told between them; all in one
-    // transaction, so that a refusal in any part validates nothing.
+    // The date is validated in parts of its products, of about as many counts each, the progress
+    // told between them; all in one transaction, so that a refusal in any part validates nothing.
     constexpr int Parts = 16;
     const QDateTime at(Date(), QTime(0, 0));
     m_write.reset();
     {
         TActionTransaction action(TDM::SQLConName);
-        QSqlQuery q(QSqlDatabase::database(TDM::SQLConName));
+        const QSqlDatabase db = QSqlDatabase::database(TDM::SQLConName);
+        // Each part starts at the product whose count opens it (in code order).
+        QList<qint64> starts{std::numeric_limits<int>::min()};
+        {
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            q.prepare(QStringLiteral(
+                "SELECT DISTINCT MIN(PRODUIT) FROM (SELECT PRODUIT, ROW_NUMBER() OVER (ORDER BY PRODUIT) - 1 "
+                "AS N, COUNT(*) OVER () AS T FROM STOCKINIT WHERE OPDATE = ? AND COALESCE(VALID, 0) = 0) "
+                "GROUP BY N * %1 / T ORDER BY 1")
+                          .arg(Parts));
+            q.addBindValue(at);
+            if (!q.exec())
+                throw Exception(q.lastError().text());
+            // The first part starts at the smallest code whatever its first product.
+            for (bool first = true; q.next(); first = false)
+                if (const qint64 p = q.value(0).toLongLong(); !first && p > starts.last())
+                    starts << p;
+        }
+        QSqlQuery q(db);
         q.prepare(QStringLiteral("EXECUTE PROCEDURE VALIDER_INVENTAIRE_PRODUITS(?, ?, ?, ?)"));
-        const qint64 span = (qint64(1) << 32) / Parts;
-        for (int part = 0; part < Parts; ++part) {
-            const qint64 from = qint64(std::numeric_limits<int>::min()) + part * span;
-            const qint64 to = part == Parts - 1 ? qint64(std::numeric_limits<int>::max()) : from + span - 1;
+        for (int part = 0; part < starts.size(); ++part) {
             q.addBindValue(OptTypeGest[20] ? 1 : 0);
             q.addBindValue(at);
-            q.addBindValue(int(from));
-            q.addBindValue(int(to));
+            q.addBindValue(int(starts[part]));
+            q.addBindValue(part + 1 < starts.size() ? int(starts[part + 1] - 1) : std::numeric_limits<int>::max());
             if (!q.exec()) {
                 const QString known = KnownErrorText(q.lastError().text());
                 throw Exception(known.isEmpty() ? q.lastError().text() : known);
             }
             if (Progress)
-                Progress(part + 1, Parts);
+                Progress(part + 1, int(starts.size()));
         }
         q.finish();
         action.Commit();

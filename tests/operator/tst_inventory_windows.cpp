@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -174,8 +175,19 @@ void TestInventoryWindows::barcodeFileAndValidation()
     QCOMPARE(Current(), 5);
     Operator::Key(Qt::Key_A, Qt::ControlModifier);
     Operator::Type(QStringLiteral("32"));
+    // The validation shows how far it is, part after part, and the bar goes once it is done.
+    QList<int> shown;
+    const QMetaObject::Connection watched =
+        QObject::connect(Counts()->Progress, &QProgressBar::valueChanged, [&shown](int v) {
+            if (Counts()->Progress->isVisible())
+                shown << v;
+        });
     QVERIFY(Operator::ClickButton(QStringLiteral("Valider l'inventaire")));
     Operator::Settle(200);
+    QObject::disconnect(watched);
+    QVERIFY(!shown.isEmpty());
+    QCOMPARE(shown.last(), Counts()->Progress->maximum());
+    QVERIFY(!Counts()->Progress->isVisible());
     QCOMPARE(Operator::Messages(), QStringList{QStringLiteral("Inventaire validé avec succès")});
     QCOMPARE(Stock(4), 45.0);
     QCOMPARE(Stock(5), 32.0);
