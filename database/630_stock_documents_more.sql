@@ -222,10 +222,32 @@ BEGIN
   SUSPEND;
 END^
 
+-- Holds the products of codes P_FROM to P_TO that a count date moves (their counts, or the
+-- differences a validation recorded) until the transaction ends, before their stock is read:
+-- another workstation moving one of them meanwhile waits, or is refused, rather than have its
+-- movement written over (see LOCK_PRODUCT).
+CREATE OR ALTER PROCEDURE STOCK_MOVES_HOLD (OPDATE TIMESTAMP, P_FROM INTEGER, P_TO INTEGER, COUNTED SMALLINT)
+AS
+DECLARE VARIABLE K INTEGER;
+BEGIN
+  FOR SELECT R.CODE FROM PRODUITS R
+      WHERE R.CODE BETWEEN :P_FROM AND :P_TO AND R.NATURE IN (1, 2, 3, 5)
+        AND IIF(:COUNTED = 1,
+                (SELECT COUNT(*) FROM STOCKINIT S WHERE S.PRODUIT = R.CODE AND S.OPDATE = :OPDATE
+                 AND COALESCE(S.VALID, 0) = 0),
+                (SELECT COUNT(*) FROM ECARTS_INVENTAIRE E WHERE E.PRODUIT = R.CODE AND E.OPDATE = :OPDATE)) > 0
+      WITH LOCK
+      INTO :K
+  DO
+  BEGIN
+  END
+END^
+
 -- The movements gathered in STOCK_MOVES_DAY, each (product, lot) once, all on day D, written as
 -- STOCK_MOVE writes one (main store only): the day's row, the stock and cost of that day and of
 -- every later day, the lot's and the product's stock and cost; a negative stock refused (X3)
--- when the company locks it. The gathered rows are dropped.
+-- when the company locks it. The gathered rows are dropped. The caller holds the products
+-- (STOCK_MOVES_HOLD) before it reads their stock: the days are written from what it read.
 CREATE OR ALTER PROCEDURE STOCK_MOVES_APPLY (D DATE)
 AS
 DECLARE VARIABLE P INTEGER;
@@ -244,13 +266,6 @@ DECLARE VARIABLE GP INTEGER;
 DECLARE VARIABLE GL INTEGER;
 DECLARE VARIABLE NEGATIFS SMALLINT;
 BEGIN
-  -- A product getting a row of its own is held first (see LOCK_PRODUCT).
-  FOR SELECT DISTINCT M.PRODUIT FROM STOCK_MOVES_DAY M
-      WHERE M.HAS_DAY = 0 OR NOT EXISTS (SELECT 1 FROM LOTS T WHERE T.PRODUIT = M.PRODUIT AND T.LOT = M.LOT)
-      INTO :P
-  DO
-    EXECUTE PROCEDURE LOCK_PRODUCT(:P);
-
   MERGE INTO INPUTOUTPUT I
     USING STOCK_MOVES_DAY_NEW M
     ON I.PRODUIT = M.PRODUIT AND I.LOT = M.LOT AND I.OPDATE = :D
@@ -359,6 +374,7 @@ BEGIN
           AND IIF(COALESCE(:EQUIPE, 0) <> 0, S.Q3,
                   IIF(S.Q2 IS NULL OR S.Q1 IS NOT DISTINCT FROM S.Q2, S.Q1, S.Q3)) IS NULL)) THEN
     EXCEPTION E_I1;
+  EXECUTE PROCEDURE STOCK_MOVES_HOLD(:OPDATE, :P_FROM, :P_TO, 1);
   INSERT INTO STOCK_MOVES_DAY (PRODUIT, LOT, KEPT, BOOK, CM, STOCKED, HAS_DAY, DAY_E, DAY_O, DAY_V, HAS_PREV,
       PREV_S, PREV_CM, Q, C)
     SELECT T.PRODUIT, T.LOT, T.KEPT, T.BOOK, T.CM, T.STOCKED, T.HAS_DAY, T.DAY_E, T.DAY_O, T.DAY_V, T.HAS_PREV,
@@ -412,6 +428,7 @@ DECLARE VARIABLE D DATE;
 BEGIN
   D = CAST(OPDATE AS DATE);
   DELETE FROM STOCK_MOVES_DAY;
+  EXECUTE PROCEDURE STOCK_MOVES_HOLD(:OPDATE, :P_FROM, :P_TO, 0);
   INSERT INTO STOCK_MOVES_DAY (PRODUIT, LOT, Q, C, STOCKED, HAS_DAY, DAY_E, DAY_O, DAY_V, HAS_PREV, PREV_S,
       PREV_CM)
     SELECT E.PRODUIT, E.LOT, -E.ECART, E.COUT, 1, X.HAS_DAY, X.DAY_E, X.DAY_O, X.DAY_V, X.HAS_PREV, X.PREV_S,
