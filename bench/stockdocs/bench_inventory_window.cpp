@@ -190,13 +190,14 @@ double untilMessage(QWidget *Button, const QString &Text, double *After, const s
 QString validated(QSqlDatabase &Db, const QDate &Day)
 {
     const QVariant p = BareValue(Db, QStringLiteral("SELECT SUM(STOCK) || '/' || SUM(CMUP) FROM PRODUITS"));
-    const QVariant m = BareValue(
-        Db, QStringLiteral("SELECT COUNT(*) || '/' || SUM(ENTREES) || '/' || SUM(SORTIES) || '/' || "
-                           "SUM(VALENTREES) FROM INPUTOUTPUT WHERE OPDATE >= ?"),
-        {Day});
-    const QVariant e =
-        BareValue(Db, QStringLiteral("SELECT COUNT(*) || '/' || SUM(ECART) FROM ECARTS_INVENTAIRE WHERE OPDATE=?"),
-                  {QDateTime(Day, QTime(0, 0))});
+    const QVariant m =
+        BareValue(Db,
+                  QStringLiteral("SELECT COUNT(*) || '/' || SUM(ENTREES) || '/' || SUM(SORTIES) || '/' || "
+                                 "SUM(VALENTREES) FROM INPUTOUTPUT WHERE OPDATE >= ?"),
+                  {Day});
+    const QVariant e = BareValue(
+        Db, QStringLiteral("SELECT COUNT(*) || '/' || SUM(ECART) FROM ECARTS_INVENTAIRE WHERE OPDATE=?"),
+        {QDateTime(Day, QTime(0, 0))});
     return p.toString() + QLatin1Char(' ') + m.toString() + QLatin1Char(' ') + e.toString();
 }
 } // namespace

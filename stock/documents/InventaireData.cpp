@@ -517,11 +517,13 @@ void TInventaireData::Validate(const std::function<void(int Done, int Total)> &P
         {
             QSqlQuery q(db);
             q.setForwardOnly(true);
-            q.prepare(QStringLiteral(
-                "SELECT DISTINCT MIN(PRODUIT) FROM (SELECT PRODUIT, ROW_NUMBER() OVER (ORDER BY PRODUIT) - 1 "
-                "AS N, COUNT(*) OVER () AS T FROM STOCKINIT WHERE OPDATE = ? AND COALESCE(VALID, 0) = 0) "
-                "GROUP BY N * %1 / T ORDER BY 1")
-                          .arg(Parts));
+            q.prepare(
+                QStringLiteral(
+                    "SELECT DISTINCT MIN(PRODUIT) FROM (SELECT PRODUIT, ROW_NUMBER() OVER (ORDER BY PRODUIT) "
+                    "- 1 "
+                    "AS N, COUNT(*) OVER () AS T FROM STOCKINIT WHERE OPDATE = ? AND COALESCE(VALID, 0) = 0) "
+                    "GROUP BY N * %1 / T ORDER BY 1")
+                    .arg(Parts));
             q.addBindValue(at);
             if (!q.exec())
                 throw Exception(q.lastError().text());
@@ -536,7 +538,8 @@ void TInventaireData::Validate(const std::function<void(int Done, int Total)> &P
             q.addBindValue(OptTypeGest[20] ? 1 : 0);
             q.addBindValue(at);
             q.addBindValue(int(starts[part]));
-            q.addBindValue(part + 1 < starts.size() ? int(starts[part + 1] - 1) : std::numeric_limits<int>::max());
+            q.addBindValue(part + 1 < starts.size() ? int(starts[part + 1] - 1)
+                                                    : std::numeric_limits<int>::max());
             if (!q.exec()) {
                 const QString known = KnownErrorText(q.lastError().text());
                 throw Exception(known.isEmpty() ? q.lastError().text() : known);

@@ -471,27 +471,27 @@ void TestInventory::validationMovesWhatWasCounted()
     const QString at = day.toString(Qt::ISODate);
     const QString later = day.addDays(2).toString(Qt::ISODate);
     const QString before = day.addDays(-10).toString(Qt::ISODate);
-    for (const QString &sql : {
-             // A code below zero, with a movement after the count date.
-             QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE, CMUP, RECEP) VALUES (-77, 'NEG', "
-                            "'Négatif', 1, 3, 1)"),
-             QStringLiteral("INSERT INTO CODEBARRE (CODEBARRE, PRODUIT) VALUES ('BNEG', -77)"),
-             QStringLiteral("EXECUTE PROCEDURE STOCK_MOVE(-77, 0, NULL, '%1', 4, 3)").arg(before),
-             QStringLiteral("EXECUTE PROCEDURE STOCK_MOVE(-77, 0, NULL, '%1', 6, 5)").arg(later),
-             // Counted by lot: lot 1 holds 7, lot 2 nothing yet.
-             QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE, CMUP, RECEP, LOT) VALUES (40, 'LOT', "
-                            "'Par lot', 1, 1, 1, 1)"),
-             QStringLiteral("INSERT INTO LOTS (PRODUIT, LOT, NUMERO) VALUES (40, 1, 'L-1')"),
-             QStringLiteral("INSERT INTO LOTS (PRODUIT, LOT, NUMERO) VALUES (40, 2, 'L-2')"),
-             QStringLiteral("INSERT INTO CODEBARRE (CODEBARRE, PRODUIT) VALUES ('BLOT', 40)"),
-             QStringLiteral("EXECUTE PROCEDURE STOCK_MOVE(40, 1, NULL, '%1', 7, 4)").arg(before),
-             // Counted as it stands.
-             QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE, CMUP, RECEP) VALUES (34, 'EAU', "
-                            "'Eau', 1, 1, 1)"),
-             QStringLiteral("INSERT INTO CODEBARRE (CODEBARRE, PRODUIT) VALUES ('B34', 34)"),
-             QStringLiteral("EXECUTE PROCEDURE STOCK_MOVE(34, 0, NULL, '%1', 5, 1)").arg(before),
-             // The sugar sold 2 on the count day itself: 28 at its end.
-             QStringLiteral("EXECUTE PROCEDURE STOCK_MOVE(30, 0, NULL, '%1', -2)").arg(at)})
+    for (const QString &sql :
+         {// A code below zero, with a movement after the count date.
+          QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE, CMUP, RECEP) VALUES (-77, 'NEG', "
+                         "'Négatif', 1, 3, 1)"),
+          QStringLiteral("INSERT INTO CODEBARRE (CODEBARRE, PRODUIT) VALUES ('BNEG', -77)"),
+          QStringLiteral("EXECUTE PROCEDURE STOCK_MOVE(-77, 0, NULL, '%1', 4, 3)").arg(before),
+          QStringLiteral("EXECUTE PROCEDURE STOCK_MOVE(-77, 0, NULL, '%1', 6, 5)").arg(later),
+          // Counted by lot: lot 1 holds 7, lot 2 nothing yet.
+          QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE, CMUP, RECEP, LOT) VALUES (40, 'LOT', "
+                         "'Par lot', 1, 1, 1, 1)"),
+          QStringLiteral("INSERT INTO LOTS (PRODUIT, LOT, NUMERO) VALUES (40, 1, 'L-1')"),
+          QStringLiteral("INSERT INTO LOTS (PRODUIT, LOT, NUMERO) VALUES (40, 2, 'L-2')"),
+          QStringLiteral("INSERT INTO CODEBARRE (CODEBARRE, PRODUIT) VALUES ('BLOT', 40)"),
+          QStringLiteral("EXECUTE PROCEDURE STOCK_MOVE(40, 1, NULL, '%1', 7, 4)").arg(before),
+          // Counted as it stands.
+          QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE, CMUP, RECEP) VALUES (34, 'EAU', "
+                         "'Eau', 1, 1, 1)"),
+          QStringLiteral("INSERT INTO CODEBARRE (CODEBARRE, PRODUIT) VALUES ('B34', 34)"),
+          QStringLiteral("EXECUTE PROCEDURE STOCK_MOVE(34, 0, NULL, '%1', 5, 1)").arg(before),
+          // The sugar sold 2 on the count day itself: 28 at its end.
+          QStringLiteral("EXECUTE PROCEDURE STOCK_MOVE(30, 0, NULL, '%1', -2)").arg(at)})
         QVERIFY2(f->exec(sql), qPrintable(sql));
     const QString stocks = QStringLiteral(
         "SELECT PRODUIT, LOT, OPDATE, ENTREES, SORTIES, VALENTREES, STOCK, CMUP FROM INPUTOUTPUT "
@@ -517,8 +517,9 @@ void TestInventory::validationMovesWhatWasCounted()
     QCOMPARE(stock(-77), 15.0); // 9 counted, 6 entered after
     QCOMPARE(stock(34), 5.0);
     QCOMPARE(stock(40), 3.0);
-    QCOMPARE(rows(QStringLiteral("SELECT LOT, STOCK, CMUP FROM LOTS WHERE PRODUIT=40 AND LOT<>0 ORDER BY LOT")),
-             QStringList({QStringLiteral("1 0 4"), QStringLiteral("2 3 4")}));
+    QCOMPARE(
+        rows(QStringLiteral("SELECT LOT, STOCK, CMUP FROM LOTS WHERE PRODUIT=40 AND LOT<>0 ORDER BY LOT")),
+        QStringList({QStringLiteral("1 0 4"), QStringLiteral("2 3 4")}));
     // The count day's movements: exits of the difference, entries at the day's average cost (lot
     // 2 has none: the product's), the later day valued again from the count.
     QCOMPARE(rows(QStringLiteral("SELECT PRODUIT, LOT, ENTREES, SORTIES, VALENTREES, STOCK, CMUP FROM "
@@ -527,13 +528,14 @@ void TestInventory::validationMovesWhatWasCounted()
              QStringList({QStringLiteral("-77 0 5 0 15 9 3"), QStringLiteral("-77 0 6 0 30 15 3.8"),
                           QStringLiteral("30 0 0 5 0 25 2"), QStringLiteral("32 0 0 10 0 0 1"),
                           QStringLiteral("40 1 0 7 0 0 4"), QStringLiteral("40 2 3 0 12 3 4")}));
-    QCOMPARE(rows(QStringLiteral("SELECT PRODUIT, LOT, ECART, COUT FROM ECARTS_INVENTAIRE ORDER BY 1, 2")),
-             QStringList({QStringLiteral("-77 0 5 3"), QStringLiteral("30 0 -3 -"), QStringLiteral("32 0 -10 -"),
-                          QStringLiteral("40 1 -7 -"), QStringLiteral("40 2 3 4")}));
-    QCOMPARE(rows(QStringLiteral("SELECT PRODUIT, LOT, VALID, QTE FROM STOCKINIT ORDER BY 1, 2")),
-             QStringList({QStringLiteral("-77 0 1 9"), QStringLiteral("30 0 1 25"), QStringLiteral("32 0 1 0"),
-                          QStringLiteral("34 0 1 5"), QStringLiteral("40 1 1 0"),
-                          QStringLiteral("40 2 1 3")}));
+    QCOMPARE(
+        rows(QStringLiteral("SELECT PRODUIT, LOT, ECART, COUT FROM ECARTS_INVENTAIRE ORDER BY 1, 2")),
+        QStringList({QStringLiteral("-77 0 5 3"), QStringLiteral("30 0 -3 -"), QStringLiteral("32 0 -10 -"),
+                     QStringLiteral("40 1 -7 -"), QStringLiteral("40 2 3 4")}));
+    QCOMPARE(
+        rows(QStringLiteral("SELECT PRODUIT, LOT, VALID, QTE FROM STOCKINIT ORDER BY 1, 2")),
+        QStringList({QStringLiteral("-77 0 1 9"), QStringLiteral("30 0 1 25"), QStringLiteral("32 0 1 0"),
+                     QStringLiteral("34 0 1 5"), QStringLiteral("40 1 1 0"), QStringLiteral("40 2 1 3")}));
     // The list was not read again: a row shows what is stored once it is reached, frozen.
     QVERIFY(d->Inventaire->Locate(QStringLiteral("PRODUIT"), -77));
     QCOMPARE(d->Inventaire->FieldByName(QStringLiteral("VALID"))->AsInteger(), 1);
