@@ -52,7 +52,11 @@ FROM (
   SELECT A.*,
     IIF(ABS(A.NEW_E) < 0.000000001 AND ABS(A.NEW_O) < 0.000000001 AND ABS(A.NEW_V) < 0.000001, 1, 0) AS GONE,
     A.PREV_S + A.NEW_E - A.NEW_O AS NEW_S,
-    STOCK_DAY_COST(A.PREV_S, A.PREV_CM, A.NEW_E, A.NEW_V) AS NEW_CM
+    -- STOCK_DAY_COST written out: a function called here would run again for each reference to it
+    IIF(A.NEW_E <> 0,
+        IIF(A.PREV_S > 0 AND A.PREV_S + A.NEW_E > 0, (A.PREV_S * A.PREV_CM + A.NEW_V) / (A.PREV_S + A.NEW_E),
+            IIF(A.NEW_E > 0, A.NEW_V / A.NEW_E, A.PREV_CM)),
+        A.PREV_CM) AS NEW_CM
   FROM (
     SELECT M.PRODUIT, M.LOT, M.Q, M.HAS_DAY, M.HAS_PREV, M.WALKED, M.LAST_S, M.LAST_CM,
       IIF(M.C IS NULL, COALESCE(M.DAY_E, 0), COALESCE(M.DAY_E, 0) + M.Q) AS NEW_E,
