@@ -502,8 +502,9 @@ QStringList TInventaireData::Import(const QList<CountLine> &Lines, bool Global)
     return missing;
 }
 
-void TInventaireData::Validate(const std::function<void(int Done, int Total)> &Progress)
+bool TInventaireData::Validate(const std::function<void(int Done, int Total)> &Progress)
 {
+    bool counted = false;
     // The date is validated in parts of its products, of about as many counts each, the progress
     // told between them; all in one transaction, so that a refusal in any part validates nothing.
     constexpr int Parts = 16;
@@ -528,7 +529,7 @@ void TInventaireData::Validate(const std::function<void(int Done, int Total)> &P
             if (!q.exec())
                 throw Exception(q.lastError().text());
             // The first part starts at the smallest code whatever its first product.
-            for (bool first = true; q.next(); first = false)
+            for (bool first = true; q.next(); first = false, counted = true)
                 if (const qint64 p = q.value(0).toLongLong(); !first && p > starts.last())
                     starts << p;
         }
@@ -557,6 +558,7 @@ void TInventaireData::Validate(const std::function<void(int Done, int Total)> &P
     const QPair<int, int> view =
         RowsInView ? RowsInView() : QPair<int, int>{Inventaire->IsEmpty() ? 0 : Inventaire->RecNo() - 1, 1};
     ReadAgain(view.first, view.second);
+    return counted;
 }
 
 qint64 TInventaireData::keyAt(int Row) const

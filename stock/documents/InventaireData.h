@@ -71,7 +71,8 @@ public:
     // parts of the products, one transaction for all: Progress is told each part done (of
     // all). A refusal is raised in French, nothing validated. The list is not read again:
     // its rows are read again as they come into view (RowsInView), the current row always.
-    void Validate(const std::function<void(int Done, int Total)> &Progress = {});
+    // False when the date had no count to validate.
+    bool Validate(const std::function<void(int Done, int Total)> &Progress = {});
     void Unvalidate();
     // The rows of the list on screen (first, count; 0-based in the list's view), which the
     // validated rows are read again for as the list moves; none: the current row alone.

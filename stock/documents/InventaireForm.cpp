@@ -308,10 +308,15 @@ void TEcartsStocks::PrepareData()
 void TEcartsStocks::fillDates()
 {
     Inventaires->clear();
-    for (const QDate &d : Data->CountDates()) {
-        auto *i = new QListWidgetItem(QLocale().toString(d, QLocale::ShortFormat), Inventaires);
-        i->setData(Qt::UserRole, d);
-    }
+    for (const QDate &d : Data->CountDates())
+        Inventaires->addItem(dateItem(d));
+}
+
+QListWidgetItem *TEcartsStocks::dateItem(const QDate &Day)
+{
+    auto *i = new QListWidgetItem(QLocale().toString(Day, QLocale::ShortFormat));
+    i->setData(Qt::UserRole, Day);
+    return i;
 }
 
 void TEcartsStocks::listChanged()
@@ -364,11 +369,12 @@ void TEcartsStocks::Valider()
     Lines->PostPending();
     Progress->setRange(0, 0);
     Progress->show();
+    bool counted = false;
     const auto hidden = qScopeGuard([this] { Progress->hide(); });
     try {
         // The window shows how far the validation is between its parts; what the operator types
         // or clicks meanwhile waits for its end.
-        Data->Validate([this](int Done, int Total) {
+        counted = Data->Validate([this](int Done, int Total) {
             Progress->setRange(0, Total);
             Progress->setValue(Done);
             QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -381,13 +387,19 @@ void TEcartsStocks::Valider()
     ShowMsg(QStringLiteral("Inventaire validé avec succès"));
     // The current row is frozen now: its editors take no count.
     Lines->Refresh();
-    // A validation adds no count date: the dates are read again (every count row of the year)
-    // only when the date was counted since they were.
+    // A date validated has counts: it is listed in its place, rather than every count row of the year
+    // read again for the dates.
     const QDate day = Data->Date();
-    for (int i = 0; i < Inventaires->count(); ++i)
-        if (Inventaires->item(i)->data(Qt::UserRole).toDate() == day)
+    int at = 0;
+    for (; counted && at < Inventaires->count(); ++at) {
+        const QDate listed = Inventaires->item(at)->data(Qt::UserRole).toDate();
+        if (listed == day)
             return;
-    fillDates();
+        if (listed > day)
+            break;
+    }
+    if (counted)
+        Inventaires->insertItem(at, dateItem(day));
 }
 
 void TEcartsStocks::Devalider()

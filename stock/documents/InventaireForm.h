@@ -13,6 +13,7 @@ class QDateEdit;
 class QHBoxLayout;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 class QProgressBar;
 class QRadioButton;
 class QTabWidget;
@@ -76,5 +77,6 @@ private:
     void teamEditors();
     void listChanged();
     void fillDates();
+    static QListWidgetItem *dateItem(const QDate &Day);
     QList<TExDBEdit *> m_counts{nullptr, nullptr, nullptr}, m_texts{nullptr, nullptr, nullptr};
 };

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -189,6 +190,11 @@ void TestInventoryWindows::barcodeFileAndValidation()
     QCOMPARE(shown.last(), Counts()->Progress->maximum());
     QVERIFY(!Counts()->Progress->isVisible());
     QCOMPARE(Operator::Messages(), QStringList{QStringLiteral("Inventaire validé avec succès")});
+    // The date counted is listed once among the inventories.
+    int listed = 0;
+    for (int i = 0; i < Counts()->Inventaires->count(); ++i)
+        listed += Counts()->Inventaires->item(i)->data(Qt::UserRole).toDate() == Counts()->Data->Date();
+    QCOMPARE(listed, 1);
     QCOMPARE(Stock(4), 45.0);
     QCOMPARE(Stock(5), 32.0);
     // The list shows the counts as the book stock, and a validated row's count cannot be

@@ -505,7 +505,7 @@ void TestInventory::validationMovesWhatWasCounted()
     // The salt and lot 1 are not in the file: the global count leaves them 0.
     d->Import(TInventaireData::ReadCountFile(file("B30,25\nBNEG,9\nBLOT,3\nB34,5\n")), true);
     QList<int> parts;
-    d->Validate([&parts](int Done, int Total) { parts << Done * 100 / Total; });
+    QVERIFY(d->Validate([&parts](int Done, int Total) { parts << Done * 100 / Total; }));
     // Told part after part (of about as many counts each), to the end.
     QVERIFY(parts.size() > 1);
     QVERIFY(std::is_sorted(parts.cbegin(), parts.cend()));
