@@ -20,6 +20,21 @@ BEGIN
   SELECT CODE FROM PRODUITS WHERE CODE = :P WITH LOCK INTO :K;
 END^
 
+-- The average cost at the end of a day that starts with stock S at cost CM and takes in E units worth V:
+-- the entries are averaged in while the stock stays positive, else they set the cost.
+CREATE OR ALTER FUNCTION STOCK_DAY_COST (S DOUBLE PRECISION, CM DOUBLE PRECISION, E DOUBLE PRECISION,
+  V DOUBLE PRECISION)
+RETURNS DOUBLE PRECISION
+AS
+BEGIN
+  IF (E <> 0) THEN
+  BEGIN
+    IF (S > 0 AND S + E > 0) THEN RETURN (S * CM + V) / (S + E);
+    IF (E > 0) THEN RETURN V / E;
+  END
+  RETURN CM;
+END^
+
 -- Stock and average cost of (P, L) from day D on, then the lot's and the product's stock and cost.
 CREATE OR ALTER PROCEDURE STOCK_RECALC (P INTEGER, L INTEGER, D DATE)
 AS
@@ -45,11 +60,7 @@ BEGIN
   BEGIN
     FETCH C INTO :E, :O, :V;
     IF (ROW_COUNT = 0) THEN LEAVE;
-    IF (E <> 0) THEN
-    BEGIN
-      IF (S > 0 AND S + E > 0) THEN CM = (S * CM + V) / (S + E);
-      ELSE IF (E > 0) THEN CM = V / E;
-    END
+    CM = STOCK_DAY_COST(:S, :CM, :E, :V);
     S = S + E - O;
     UPDATE INPUTOUTPUT SET STOCK = :S, CMUP = :CM WHERE CURRENT OF C;
   END

@@ -8,6 +8,7 @@
 // Each is printed beside the bare cost of the same statements run directly, as a ratio.
 #include "bench/data/BenchFolder.h"
 #include "bench/data/BenchPurchases.h"
+#include "bench/data/BenchRun.h"
 #include "bench/data/BenchSignIn.h"
 #include "bench/data/BenchStats.h"
 #include "components/qoDataSet.h"
@@ -203,6 +204,63 @@ int main(int argc, char **argv)
             std::printf("statements of a first landing: %d\n", int(sent.size()));
             for (const QString &sql : std::as_const(sent))
                 std::printf("  %s\n", qPrintable(sql.simplified().left(110)));
+        }
+        if (qEnvironmentVariableIsSet("BENCH_DETAIL")) {
+            // Where a first landing's time goes, its steps run one by one as CALC_PRIX runs them, in a
+            // transaction given up afterwards: the lines' new costs (each re-valuing its day of stock
+            // in place and noting its product), each product's days replayed from the file's day on,
+            // and the last purchase price worked out for the products without a later receipt.
+            provisional();
+            const QString day =
+                BareValue(db,
+                          QStringLiteral("SELECT CAST(OPDATE AS DATE) FROM BEI WHERE CODE = %1").arg(code))
+                    .toDate()
+                    .toString(Qt::ISODate);
+            db.transaction();
+            const auto step = [&](const char *What, const QString &Sql) {
+                QElapsedTimer t;
+                t.start();
+                run(db, Sql);
+                std::printf("  %-58s %8.1f ms\n", What, ms(t));
+            };
+            step("the lines' new costs (500 line updates and their triggers)",
+                 QStringLiteral(
+                     "EXECUTE BLOCK AS BEGIN RDB$SET_CONTEXT('USER_TRANSACTION', 'VORNA_CALC_PRIX', "
+                     "'%1'); UPDATE DETAILSBEI SET PUHT = PUHT * 1.25 WHERE BEI = %1 AND PRODUIT <> "
+                     "2147483647; RDB$SET_CONTEXT('USER_TRANSACTION', 'VORNA_CALC_PRIX', NULL); END")
+                     .arg(code));
+            std::printf(
+                "  products and lots to replay: %s, their days from the file's on: %s\n",
+                qPrintable(BareValue(db, QStringLiteral("SELECT COUNT(*) FROM BEI_REPLAY")).toString()),
+                qPrintable(BareValue(db, QStringLiteral("SELECT COUNT(*) FROM BEI_REPLAY R JOIN INPUTOUTPUT "
+                                                        "I ON I.PRODUIT = R.PRODUIT AND I.LOT = R.LOT "
+                                                        "AND I.OPDATE >= '%1'")
+                                             .arg(day))
+                               .toString()));
+            step("each product's days replayed (STOCK_RECALC)",
+                 QStringLiteral(
+                     "EXECUTE BLOCK AS DECLARE P INTEGER; DECLARE L INTEGER; BEGIN FOR SELECT "
+                     "PRODUIT, LOT FROM BEI_REPLAY INTO :P, :L DO EXECUTE PROCEDURE STOCK_RECALC(:P, "
+                     ":L, '%1'); END")
+                     .arg(day));
+            step("the last purchase prices (PRIX_REF_RECALC)",
+                 QStringLiteral(
+                     "EXECUTE BLOCK AS DECLARE P INTEGER; BEGIN FOR SELECT DISTINCT PRODUIT FROM "
+                     "BEI_REPLAY INTO :P DO IF (NOT EXISTS (SELECT 1 FROM DETAILSBR D JOIN BE E ON "
+                     "E.CODE = D.NBON WHERE D.PRODUIT = :P AND E.CMP = 0 AND D.NAUTO <> 2147483647 "
+                     "AND COALESCE(D.QTE, 0) * COALESCE(D.MQX, 1) <> 0 AND CAST(E.OPDATE AS DATE) > "
+                     "'%1')) THEN EXECUTE PROCEDURE PRIX_REF_RECALC(:P); END")
+                     .arg(day));
+            {
+                QElapsedTimer t;
+                t.start();
+                db.rollback();
+                std::printf("  %-58s %8.1f ms\n", "(given up)", ms(t));
+            }
+            QElapsedTimer t;
+            t.start();
+            run(db, QStringLiteral("EXECUTE PROCEDURE CALC_PRIX(%1)").arg(code));
+            std::printf("  %-58s %8.1f ms\n", "the whole CALC_PRIX, committed", ms(t));
         }
         // Taken in turns: each landing leaves the folder with more to write and sweep, so that the
         // side measured last would pay the other's leftovers.

@@ -7,8 +7,11 @@
 //    the end of the paint of the count grid once the import has returned (the dialog's share,
 //    the click to the name entered, is shown apart);
 //  - the inventory validated: "Valider l'inventaire" clicked, timed to the paint of the message
-//    "Inventaire validé avec succès"; what the window does once the message is closed (the
-//    list read again) is shown apart.
+//    "Inventaire validé avec succès" (the validation in parts, the progress shown between them,
+//    the rows in view read again), plus what the window still does once the message is closed:
+//    the whole wait of the operator;
+//  - the next screen of the validated list, brought into view by the scroll bar (its rows read
+//    again as they come into view), timed to its paint.
 // The program and the bare side count and validate the same date from the same state: the
 // date's counts just written (by the import, by the bare writes) and never validated, every
 // table the validation writes read whole before each timed step (untimed) until the engine finds
@@ -18,9 +21,12 @@
 // The count file holds one line per barcoded product (10,000 at most, as a scanner day's file).
 // Beside it, the bare cost of the same work: the count rows the import stored (read back from
 // the folder: every listed row gets one, as the global mode writes them) written by one
-// UPDATE OR INSERT prepared once, all in one transaction, then the same validation call. Budget: 2x the bare
-// cost, for the import alone (from the file named, beside the writes) and for the import and the validation
-// together.
+// UPDATE OR INSERT prepared once, all in one transaction, then the date validated set-based in one
+// call and one transaction (VALIDER_INVENTAIRE: a statement per table written for the whole
+// date, no parts, no progress, no list). Both validations must leave the same stock, movements
+// and differences (checked). Budgets: 2x the bare cost, for the import alone (from the file
+// named, beside the writes) and for the import and the validation together; 1.5x the bare
+// validation for the validation as the operator waits for it.
 //
 // Usage: bench_inventory_window  (BENCH_REPEATS: runs, default 3; BENCH_DETAIL=1: the statements
 // the first import sent, by kind)
@@ -40,6 +46,7 @@
 #include <QLineEdit>
 #include <QMap>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
@@ -177,6 +184,22 @@ double untilMessage(QWidget *Button, const QString &Text, double *After, const s
     *After = watch.closed >= 0 ? returned - watch.closed : -1;
     return watch.at;
 }
+
+// What a validation of Day left in the folder: the stock of every product, the count day's
+// movements and the differences recorded, summed.
+QString validated(QSqlDatabase &Db, const QDate &Day)
+{
+    const QVariant p = BareValue(Db, QStringLiteral("SELECT SUM(STOCK) || '/' || SUM(CMUP) FROM PRODUITS"));
+    const QVariant m =
+        BareValue(Db,
+                  QStringLiteral("SELECT COUNT(*) || '/' || SUM(ENTREES) || '/' || SUM(SORTIES) || '/' || "
+                                 "SUM(VALENTREES) FROM INPUTOUTPUT WHERE OPDATE >= ?"),
+                  {Day});
+    const QVariant e = BareValue(
+        Db, QStringLiteral("SELECT COUNT(*) || '/' || SUM(ECART) FROM ECARTS_INVENTAIRE WHERE OPDATE=?"),
+        {QDateTime(Day, QTime(0, 0))});
+    return p.toString() + QLatin1Char(' ') + m.toString() + QLatin1Char(' ') + e.toString();
+}
 } // namespace
 
 int main(int argc, char **argv)
@@ -220,8 +243,8 @@ int main(int argc, char **argv)
         TEcartsStocks &w = *window();
         std::printf("count list: %d rows\n", w.Data->Inventaire->RecordCount());
 
-        std::vector<double> imports, dialogs, importCpu, validations, afterMessage, ours, bareWrites,
-            bareValidations, bareRuns;
+        std::vector<double> imports, dialogs, importCpu, validations, afterMessage, waited, scrolled, ours,
+            bareWrites, bareValidations, bareRuns;
         for (int r = 0; r < repeats; ++r) {
             const QDate day = WorkingDate().addDays(-r - 1);
             // The count date chosen (its list read), the automatic page shown: untimed.
@@ -314,7 +337,15 @@ int main(int argc, char **argv)
                                                   &after, [&] { ourPages = engine(bare) - ourStart; });
             if (validated < 0)
                 return 1;
+            const QString programLeft = ::validated(bare, day);
+            // The next screen of the list, its rows read again as they come into view.
+            QScrollBar *bar = w.GProduits->verticalScrollBar();
+            const double next = BenchProgram::UntilPainted(
+                [bar] { bar->triggerAction(QAbstractSlider::SliderPageStepAdd); },
+                [&w] { return QList<QWidget *>{w.GProduits->viewport()}; }, [] { return true; }, 10000);
+            scrolled.push_back(next);
             afterMessage.push_back(after);
+            waited.push_back(validated + qMax(after, 0.0));
             imports.push_back(imported);
             dialogs.push_back(named);
             validations.push_back(validated);
@@ -366,12 +397,19 @@ int main(int argc, char **argv)
             }
             bareValidations.push_back(double(t.nsecsElapsed()) / 1e6);
             const Engine barePages = engine(bare) - bareStart;
+            if (const QString bareLeft = ::validated(bare, day); bareLeft != programLeft) {
+                std::fprintf(stderr, "the validations differ: program %s, bare %s\n", qPrintable(programLeft),
+                             qPrintable(bareLeft));
+                return 1;
+            }
             bareWrites.push_back(written);
             bareRuns.push_back(written + bareValidations.back());
             std::printf(
                 "run %d: import %.0f ms (file named at %.0f ms, processor %.0f ms), validation %.0f ms "
-                "(then %.0f ms once its message closed) | bare writes %.0f ms, validation %.0f ms\n",
-                r + 1, imported, named, importCpu.back(), validated, after, written, bareValidations.back());
+                "(then %.0f ms once its message closed), next screen %.0f ms | bare writes %.0f ms, "
+                "validation %.0f ms\n",
+                r + 1, imported, named, importCpu.back(), validated, after, next, written,
+                bareValidations.back());
             std::printf(
                 "  validations, pages written / changed / read, versions cleaned: program %lld / %lld / "
                 "%lld, "
@@ -384,10 +422,10 @@ int main(int argc, char **argv)
         const auto s = [](const std::vector<double> &v) { return BenchStats::of(v).median; };
         std::printf(
             "inventory window: %lld count rows; medians: import %.0f ms (of which the file dialog %.0f ms, "
-            "processor %.0f ms), validation %.0f ms (then %.0f ms once its message closed); bare writes "
-            "%.0f ms, validation %.0f ms\n",
+            "processor %.0f ms), validation %.0f ms (then %.0f ms once its message closed), next screen "
+            "%.0f ms; bare writes %.0f ms, validation %.0f ms\n",
             qlonglong(storedCounts(bare, WorkingDate().addDays(-1)).size()), s(imports), s(dialogs),
-            s(importCpu), s(validations), s(afterMessage), s(bareWrites), s(bareValidations));
+            s(importCpu), s(validations), s(afterMessage), s(scrolled), s(bareWrites), s(bareValidations));
         // The import alone beside the writes alone: what the operator waits for once the file is
         // named, the file dialog's share left out.
         std::vector<double> afterNamed;
@@ -397,6 +435,11 @@ int main(int argc, char **argv)
             "inventory window: the count file imported (global mode), from its name entered in the "
             "file dialog to the grid painted",
             afterNamed, bareWrites, 2 * BenchStats::of(bareWrites).median, "budget 2x the bare writes");
+        BenchProgram::Print(
+            "inventory window: the date validated, from the click to the message painted (the rows in view "
+            "read again) and what the window does once it is closed",
+            waited, bareValidations, 1.5 * BenchStats::of(bareValidations).median,
+            "budget 1.5x the set-based bare validation");
         const double budget = 2 * BenchStats::of(bareRuns).median;
         BenchProgram::Print(
             "inventory window: the count file imported (global mode, click to the grid painted) "

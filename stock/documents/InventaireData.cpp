@@ -32,6 +32,7 @@
 #include <QTextStream>
 
 #include <cmath>
+#include <limits>
 
 TInventaireData::TInventaireData(QObject *parent) : TDataFrame(parent)
 {
@@ -81,7 +82,11 @@ TInventaireData::TInventaireData(QObject *parent) : TDataFrame(parent)
     };
     // Posting a row writes the team's count: the list itself is never applied.
     l->BeforePost = [this](TDataSet *D) {
-        if (D->FieldByName(QStringLiteral("VALID"))->AsInteger() == 1) {
+        // A row read again after a validation takes what is stored, and writes nothing.
+        if (m_rereading)
+            return;
+        if (D->FieldByName(QStringLiteral("VALID"))->AsInteger() == 1 ||
+            (m_stale && !m_fresh.contains(keyAt(D->RecNo() - 1)) && storedValid())) {
             D->Cancel();
             throw EAbort();
         }
@@ -96,11 +101,29 @@ TInventaireData::TInventaireData(QObject *parent) : TDataFrame(parent)
     // Merging walks the whole list: a count file, which posts thousands of rows, merges once
     // at its end.
     l->AfterPost = [this](TDataSet *D) {
-        if (!m_importing)
+        if (!m_importing && !m_rereading)
             static_cast<TSimpleDataSet *>(D)->MergeChangeLog();
     };
-    l->AfterOpen = [this](TDataSet *) { m_barcodes.Forget(); };
-    l->AfterRefresh = [this](TDataSet *) { m_barcodes.Forget(); };
+    // The list as read: nothing a validation changed since is left to read again.
+    const auto read = [this](TDataSet *) {
+        m_barcodes.Forget();
+        m_stale = false;
+        m_fresh.clear();
+    };
+    l->AfterOpen = read;
+    l->AfterRefresh = read;
+    // After a validation, the rows that come into view are read again (the current row always),
+    // rather than the whole list at once.
+    l->AfterScroll = [this](TDataSet *D) {
+        if (!m_stale || m_rereading)
+            return;
+        const QPair<int, int> view = RowsInView ? RowsInView() : QPair<int, int>{D->RecNo() - 1, 1};
+        try {
+            ReadAgain(view.first, view.second);
+        } catch (const Exception &) {
+            // Left unread: read again when next in view; its count stays refused if validated.
+        }
+    };
     Inventaire = l;
     dsInventaire = new TDataSource(this);
     dsInventaire->setDataSet(Inventaire);
@@ -292,6 +315,8 @@ void TInventaireData::SetFilter(int Famille, int Depot)
 
 bool TInventaireData::WriteCount(const QVariant &Count, const QString &Text)
 {
+    if (!Inventaire->IsEmpty())
+        ReadAgain(Inventaire->RecNo() - 1, 1);
     if (Inventaire->IsEmpty() || Inventaire->FieldByName(QStringLiteral("VALID"))->AsInteger() == 1)
         return false;
     const QString t = QString::number(Team());
@@ -312,6 +337,9 @@ QStringList TInventaireData::Import(const QList<CountLine> &Lines, bool Global)
 {
     Inventaire->setFiltered(false);
     Inventaire->setFilter(QString());
+    // A file counted on a validated date: the rows frozen since the list was read are known.
+    if (m_stale)
+        Inventaire->Refresh();
     if (!Inventaire->IsFetchComplete())
         Inventaire->FetchAll();
     // The products the file names, and the lot each lot-managed one is counted for: a file
@@ -474,24 +502,166 @@ QStringList TInventaireData::Import(const QList<CountLine> &Lines, bool Global)
     return missing;
 }
 
-void TInventaireData::Validate(const std::function<void()> &Validated)
+bool TInventaireData::Validate(const std::function<void(int Done, int Total)> &Progress)
 {
+    bool counted = false;
+    // The date is validated in parts of its products, of about as many counts each, the progress
+    // told between them; all in one transaction, so that a refusal in any part validates nothing.
+    constexpr int Parts = 16;
+    const QDateTime at(Date(), QTime(0, 0));
+    m_write.reset();
     {
-        // The statement ends (and commits) before the list is read again.
-        QSqlQuery q(QSqlDatabase::database(TDM::SQLConName));
-        q.prepare(QStringLiteral("EXECUTE PROCEDURE VALIDER_INVENTAIRE(?, ?)"));
-        q.addBindValue(OptTypeGest[20] ? 1 : 0);
-        q.addBindValue(QDateTime(Date(), QTime(0, 0)));
-        if (!q.exec()) {
-            const QString known = KnownErrorText(q.lastError().text());
-            throw Exception(known.isEmpty() ? q.lastError().text() : known);
+        TActionTransaction action(TDM::SQLConName);
+        const QSqlDatabase db = QSqlDatabase::database(TDM::SQLConName);
+        // Each part starts at the product whose count opens it (in code order).
+        QList<qint64> starts{std::numeric_limits<int>::min()};
+        {
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            q.prepare(
+                QStringLiteral(
+                    "SELECT DISTINCT MIN(PRODUIT) FROM (SELECT PRODUIT, ROW_NUMBER() OVER (ORDER BY PRODUIT) "
+                    "- 1 "
+                    "AS N, COUNT(*) OVER () AS T FROM STOCKINIT WHERE OPDATE = ? AND COALESCE(VALID, 0) = 0) "
+                    "GROUP BY N * %1 / T ORDER BY 1")
+                    .arg(Parts));
+            q.addBindValue(at);
+            if (!q.exec())
+                throw Exception(q.lastError().text());
+            // The first part starts at the smallest code whatever its first product.
+            for (bool first = true; q.next(); first = false, counted = true)
+                if (const qint64 p = q.value(0).toLongLong(); !first && p > starts.last())
+                    starts << p;
+        }
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("EXECUTE PROCEDURE VALIDER_INVENTAIRE_PRODUITS(?, ?, ?, ?)"));
+        for (int part = 0; part < starts.size(); ++part) {
+            q.addBindValue(OptTypeGest[20] ? 1 : 0);
+            q.addBindValue(at);
+            q.addBindValue(int(starts[part]));
+            q.addBindValue(part + 1 < starts.size() ? int(starts[part + 1] - 1)
+                                                    : std::numeric_limits<int>::max());
+            if (!q.exec()) {
+                const QString known = KnownErrorText(q.lastError().text());
+                throw Exception(known.isEmpty() ? q.lastError().text() : known);
+            }
+            if (Progress)
+                Progress(part + 1, int(starts.size()));
+        }
+        q.finish();
+        action.Commit();
+    }
+    // Every row may have changed (frozen, its book stock and cost): the rows on screen are read
+    // again now, the others as they come into view.
+    m_stale = true;
+    m_fresh.clear();
+    const QPair<int, int> view =
+        RowsInView ? RowsInView() : QPair<int, int>{Inventaire->IsEmpty() ? 0 : Inventaire->RecNo() - 1, 1};
+    ReadAgain(view.first, view.second);
+    return counted;
+}
+
+qint64 TInventaireData::keyAt(int Row) const
+{
+    return rowKey(Inventaire->valueAt(Row, Inventaire->FieldByName(QStringLiteral("PRODUIT"))).toInt(),
+                  Inventaire->valueAt(Row, Inventaire->FieldByName(QStringLiteral("LOT"))).toInt());
+}
+
+bool TInventaireData::storedValid() const
+{
+    QSqlQuery q(QSqlDatabase::database(TDM::SQLConName));
+    q.prepare(QStringLiteral("SELECT VALID FROM STOCKINIT WHERE PRODUIT=? AND OPDATE=? AND LOT=?"));
+    q.addBindValue(Inventaire->FieldByName(QStringLiteral("PRODUIT"))->AsInteger());
+    q.addBindValue(QDateTime(Date(), QTime(0, 0)));
+    q.addBindValue(Inventaire->FieldByName(QStringLiteral("LOT"))->AsInteger());
+    if (!q.exec())
+        throw Exception(q.lastError().text());
+    return q.next() && q.value(0).toInt() == 1;
+}
+
+void TInventaireData::ReadAgain(int First, int Count)
+{
+    if (!m_stale || m_rereading || !Inventaire->Active() || Inventaire->IsEmpty() ||
+        Inventaire->State() != dsBrowse)
+        return;
+    const int rows = Inventaire->RecordCount();
+    const int current = Inventaire->RecNo() - 1;
+    QList<int> wanted;
+    const auto want = [&](int Row) {
+        if (Row >= 0 && Row < rows && !wanted.contains(Row) && !m_fresh.contains(keyAt(Row)))
+            wanted << Row;
+    };
+    want(current);
+    for (int row = First; row < First + Count; ++row)
+        want(row);
+    if (wanted.isEmpty())
+        return;
+    // What the count list's template gives a row that a validation changes: whether its count is
+    // validated, the book stock at the end of the count date and the cost.
+    if (!m_reread) {
+        m_reread = std::make_unique<QSqlQuery>(QSqlDatabase::database(TDM::SQLConName));
+        m_reread->setForwardOnly(true);
+        if (!m_reread->prepare(QStringLiteral(
+                "SELECT B.VALID, CAST(COALESCE(A.STOCK, 0) AS NUMERIC(18, 6)), COALESCE(A.CMUP, C.CMUP) "
+                "FROM PRODUITS C "
+                "LEFT JOIN STOCKINIT B ON B.PRODUIT = C.CODE AND B.LOT = ? AND B.OPDATE = ? "
+                "LEFT JOIN INPUTOUTPUT A ON A.PRODUIT = C.CODE AND A.LOT = ? AND A.OPDATE = "
+                "(SELECT FIRST 1 I.OPDATE FROM INPUTOUTPUT I WHERE I.PRODUIT = C.CODE AND I.LOT = ? "
+                "AND I.OPDATE <= ? ORDER BY I.OPDATE DESC) "
+                "WHERE C.CODE = ?"))) {
+            const QString e = m_reread->lastError().text();
+            m_reread.reset();
+            throw Exception(e);
         }
     }
-    if (Validated)
-        Validated();
-    // The list read before would still take counts and count files into the rows now frozen,
-    // and show the book stock as it was before the counts became the stock.
-    Inventaire->Refresh();
+    struct Read {
+        int Row;
+        QVariant Valid, Stock, Cmup;
+    };
+    QList<Read> read;
+    const QDateTime at(Date(), QTime(0, 0));
+    TField *const produit = Inventaire->FieldByName(QStringLiteral("PRODUIT"));
+    TField *const lot = Inventaire->FieldByName(QStringLiteral("LOT"));
+    for (int row : std::as_const(wanted)) {
+        const QVariant l = Inventaire->valueAt(row, lot);
+        m_reread->addBindValue(l);
+        m_reread->addBindValue(at);
+        m_reread->addBindValue(l);
+        m_reread->addBindValue(l);
+        m_reread->addBindValue(Date());
+        m_reread->addBindValue(Inventaire->valueAt(row, produit));
+        if (!m_reread->exec()) {
+            const QString e = m_reread->lastError().text();
+            m_reread.reset();
+            throw Exception(e);
+        }
+        if (m_reread->next())
+            read << Read{row, m_reread->value(0), m_reread->value(1), m_reread->value(2)};
+        m_reread->finish();
+    }
+    // Written into the rows in place: nothing goes to the database, and the list keeps no change.
+    auto *const list = static_cast<TSimpleDataSet *>(Inventaire);
+    m_rereading = true;
+    list->LogChanges = false;
+    const auto restored = qScopeGuard([&] {
+        list->LogChanges = true;
+        m_rereading = false;
+    });
+    TField *const valid = Inventaire->FieldByName(QStringLiteral("VALID"));
+    TField *const stock = Inventaire->FieldByName(QStringLiteral("STOCK"));
+    TField *const cmup = Inventaire->FieldByName(QStringLiteral("CMUP"));
+    const TControlsHeld held(Inventaire);
+    for (const Read &r : std::as_const(read)) {
+        Inventaire->setRecNo(r.Row + 1);
+        Inventaire->Edit();
+        valid->setValue(r.Valid);
+        stock->setValue(r.Stock);
+        cmup->setValue(r.Cmup);
+        Inventaire->Post();
+    }
+    for (int row : std::as_const(wanted))
+        m_fresh.insert(keyAt(row));
+    Inventaire->setRecNo(current + 1);
 }
 
 void TInventaireData::Unvalidate()

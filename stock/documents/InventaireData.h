@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QPair>
+#include <QSet>
 #include <QStringList>
 
 #include <functional>
@@ -66,11 +67,19 @@ public:
     // operator); nothing when none was chosen.
     std::function<std::optional<int>(int Produit, const QString &Barcode)> ChooseLot;
 
-    // The database's validation of the date (team 3 only under the company option); a
-    // refusal is raised in French. Validated runs once the date is validated, before the list
-    // is read again (its rows frozen, the counts as the book stock).
-    void Validate(const std::function<void()> &Validated = {});
+    // The database's validation of the date (team 3 only under the company option), in a few
+    // parts of the products, one transaction for all: Progress is told each part done (of
+    // all). A refusal is raised in French, nothing validated. The list is not read again:
+    // its rows are read again as they come into view (RowsInView), the current row always.
+    // False when the date had no count to validate.
+    bool Validate(const std::function<void(int Done, int Total)> &Progress = {});
     void Unvalidate();
+    // The rows of the list on screen (first, count; 0-based in the list's view), which the
+    // validated rows are read again for as the list moves; none: the current row alone.
+    std::function<QPair<int, int>()> RowsInView;
+    // Reads again the rows the validation changed among First..First+Count-1 and the current
+    // row: whether they are validated, their book stock and cost.
+    void ReadAgain(int First, int Count);
     // The dates of the fiscal year that have counts.
     QList<QDate> CountDates() const;
 
@@ -90,4 +99,15 @@ private:
     bool m_importing = false;
     // The barcode column of the list.
     TShownBarcodes m_barcodes;
+    // After a validation, every row may have changed since the list was read: each is read again
+    // as it comes into view (product and lot); until then its count is refused when stored as
+    // validated.
+    bool m_stale = false;
+    QSet<qint64> m_fresh; // read again since
+    bool m_rereading = false;
+    std::unique_ptr<QSqlQuery> m_reread;
+    static qint64 rowKey(int Produit, int Lot) { return (qint64(Produit) << 32) | quint32(Lot); }
+    qint64 keyAt(int Row) const;
+    // Whether the current row is validated in the database, for a row not read again yet.
+    bool storedValid() const;
 };

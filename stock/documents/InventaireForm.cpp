@@ -35,8 +35,10 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -92,6 +94,12 @@ QHBoxLayout *TEcartsStocks::buildHead()
     devalider->setObjectName(QStringLiteral("Button2"));
     head->addWidget(valider);
     head->addWidget(devalider);
+    // How far a validation is: a date of many thousand products takes seconds.
+    Progress = new QProgressBar(this);
+    Progress->setObjectName(QStringLiteral("Progress"));
+    Progress->setMaximumWidth(160);
+    Progress->hide();
+    head->addWidget(Progress);
     head->addStretch();
     connect(valider, &QPushButton::clicked, this, GuardSlot([this] { Valider(); }));
     connect(devalider, &QPushButton::clicked, this, GuardSlot([this] { Devalider(); }));
@@ -123,6 +131,10 @@ QWidget *TEcartsStocks::buildManualPage()
                                {"QC", "Quantité conditionnée", 90},
                                {"QCU", "Quantité (U)", 70}});
     GProduits->Columns().GetItem(NumeroColumn)->Title()->setCaption(LotNumberCaption());
+    // After a validation the list reads again the rows the grid shows, as they come into view.
+    Data->RowsInView = [this] {
+        return QPair<int, int>{GProduits->DataLink->FirstRecord(), GProduits->DataLink->BufferCount()};
+    };
     mv->addWidget(GProduits, 1);
     buildRowEditors();
     return manual;
@@ -296,10 +308,15 @@ void TEcartsStocks::PrepareData()
 void TEcartsStocks::fillDates()
 {
     Inventaires->clear();
-    for (const QDate &d : Data->CountDates()) {
-        auto *i = new QListWidgetItem(QLocale().toString(d, QLocale::ShortFormat), Inventaires);
-        i->setData(Qt::UserRole, d);
-    }
+    for (const QDate &d : Data->CountDates())
+        Inventaires->addItem(dateItem(d));
+}
+
+QListWidgetItem *TEcartsStocks::dateItem(const QDate &Day)
+{
+    auto *i = new QListWidgetItem(QLocale().toString(Day, QLocale::ShortFormat));
+    i->setData(Qt::UserRole, Day);
+    return i;
 }
 
 void TEcartsStocks::listChanged()
@@ -350,24 +367,39 @@ void TEcartsStocks::Valider()
     // A count typed and not yet recorded is counted with the others (a refusal keeps it typed
     // and validates nothing); left pending, it would be written into a row frozen meanwhile.
     Lines->PostPending();
+    Progress->setRange(0, 0);
+    Progress->show();
+    bool counted = false;
+    const auto hidden = qScopeGuard([this] { Progress->hide(); });
     try {
-        // Said as soon as the database is done: the list is read again once the message is
-        // read, the engine meanwhile clearing the record versions the validation replaced
-        // (read at once, each of them costs the reading).
-        Data->Validate([] { ShowMsg(QStringLiteral("Inventaire validé avec succès")); });
+        // The window shows how far the validation is between its parts; what the operator types
+        // or clicks meanwhile waits for its end.
+        counted = Data->Validate([this](int Done, int Total) {
+            Progress->setRange(0, Total);
+            Progress->setValue(Done);
+            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        });
     } catch (const Exception &e) {
         ShowMsg(e.Message);
         return;
     }
+    Progress->hide();
+    ShowMsg(QStringLiteral("Inventaire validé avec succès"));
     // The current row is frozen now: its editors take no count.
     Lines->Refresh();
-    // A validation adds no count date: the dates are read again (every count row of the year)
-    // only when the date was counted since they were.
+    // A date validated has counts: it is listed in its place, rather than every count row of the year
+    // read again for the dates.
     const QDate day = Data->Date();
-    for (int i = 0; i < Inventaires->count(); ++i)
-        if (Inventaires->item(i)->data(Qt::UserRole).toDate() == day)
+    int at = 0;
+    for (; counted && at < Inventaires->count(); ++at) {
+        const QDate listed = Inventaires->item(at)->data(Qt::UserRole).toDate();
+        if (listed == day)
             return;
-    fillDates();
+        if (listed > day)
+            break;
+    }
+    if (counted)
+        Inventaires->insertItem(at, dateItem(day));
 }
 
 void TEcartsStocks::Devalider()

@@ -13,6 +13,8 @@ class QDateEdit;
 class QHBoxLayout;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
+class QProgressBar;
 class QRadioButton;
 class QTabWidget;
 class QTableWidget;
@@ -51,6 +53,7 @@ public:
     QRadioButton *Global = nullptr;
     QTableWidget *IOFile = nullptr;
     QListWidget *Inventaires = nullptr;
+    QProgressBar *Progress = nullptr; // a validation's progress
     TqoDataLink *Navigator = nullptr;
 
     void PrepareData() override;
@@ -74,5 +77,6 @@ private:
     void teamEditors();
     void listChanged();
     void fillDates();
+    static QListWidgetItem *dateItem(const QDate &Day);
     QList<TExDBEdit *> m_counts{nullptr, nullptr, nullptr}, m_texts{nullptr, nullptr, nullptr};
 };

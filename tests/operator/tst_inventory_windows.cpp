@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -174,9 +176,25 @@ void TestInventoryWindows::barcodeFileAndValidation()
     QCOMPARE(Current(), 5);
     Operator::Key(Qt::Key_A, Qt::ControlModifier);
     Operator::Type(QStringLiteral("32"));
+    // The validation shows how far it is, part after part, and the bar goes once it is done.
+    QList<int> shown;
+    const QMetaObject::Connection watched =
+        QObject::connect(Counts()->Progress, &QProgressBar::valueChanged, [&shown](int v) {
+            if (Counts()->Progress->isVisible())
+                shown << v;
+        });
     QVERIFY(Operator::ClickButton(QStringLiteral("Valider l'inventaire")));
     Operator::Settle(200);
+    QObject::disconnect(watched);
+    QVERIFY(!shown.isEmpty());
+    QCOMPARE(shown.last(), Counts()->Progress->maximum());
+    QVERIFY(!Counts()->Progress->isVisible());
     QCOMPARE(Operator::Messages(), QStringList{QStringLiteral("Inventaire validé avec succès")});
+    // The date counted is listed once among the inventories.
+    int listed = 0;
+    for (int i = 0; i < Counts()->Inventaires->count(); ++i)
+        listed += Counts()->Inventaires->item(i)->data(Qt::UserRole).toDate() == Counts()->Data->Date();
+    QCOMPARE(listed, 1);
     QCOMPARE(Stock(4), 45.0);
     QCOMPARE(Stock(5), 32.0);
     // The list shows the counts as the book stock, and a validated row's count cannot be

@@ -22,6 +22,9 @@
 #include "tests/stock/StockFixture.h"
 
 #include <QDir>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -49,6 +52,7 @@ private slots:
     void validation();
     void validationAllOrNone_data();
     void validationAllOrNone();
+    void validationMovesWhatWasCounted();
     void boundTeam();
 
 private:
@@ -77,6 +81,21 @@ private:
         d->SetTeam(team);
         QVERIFY(d->Inventaire->Locate(QStringLiteral("PRODUIT"), produit));
         QVERIFY(d->WriteCount(q, QString()));
+    }
+    // The rows of a query, each as its columns' texts joined by " ".
+    QStringList rows(const QString &sql)
+    {
+        QStringList r;
+        QSqlQuery q(QSqlDatabase::database(TDM::SQLConName));
+        if (!q.exec(sql))
+            return {q.lastError().text()};
+        while (q.next()) {
+            QStringList c;
+            for (int i = 0; i < q.record().count(); ++i)
+                c << (q.isNull(i) ? QStringLiteral("-") : q.value(i).toString());
+            r << c.join(u' ');
+        }
+        return r;
     }
     double stock(int produit)
     {
@@ -440,6 +459,102 @@ void TestInventory::validationAllOrNone()
                                     "stocks de la 3e équipe.")),
                  qPrintable(got));
     }
+}
+
+// A global count of a few products, validated then cancelled: each product and lot ends with the
+// count as its stock, moved on the count day by the difference with its book stock at the end of
+// that day (an entry at that day's average cost, the product's when the lot has none; the days
+// after it follow); a count equal to the book stock moves nothing; cancelling gives back every
+// stock, cost and movement as it was.
+void TestInventory::validationMovesWhatWasCounted()
+{
+    const QString at = day.toString(Qt::ISODate);
+    const QString later = day.addDays(2).toString(Qt::ISODate);
+    const QString before = day.addDays(-10).toString(Qt::ISODate);
+    for (const QString &sql :
+         {// A code below zero, with a movement after the count date.
+          QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE, CMUP, RECEP) VALUES (-77, 'NEG', "
+                         "'Négatif', 1, 3, 1)"),
+          QStringLiteral("INSERT INTO CODEBARRE (CODEBARRE, PRODUIT) VALUES ('BNEG', -77)"),
+          QStringLiteral("EXECUTE PROCEDURE STOCK_MOVE(-77, 0, NULL, '%1', 4, 3)").arg(before),
+          QStringLiteral("EXECUTE PROCEDURE STOCK_MOVE(-77, 0, NULL, '%1', 6, 5)").arg(later),
+          // Counted by lot: lot 1 holds 7, lot 2 nothing yet.
+          QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE, CMUP, RECEP, LOT) VALUES (40, 'LOT', "
+                         "'Par lot', 1, 1, 1, 1)"),
+          QStringLiteral("INSERT INTO LOTS (PRODUIT, LOT, NUMERO) VALUES (40, 1, 'L-1')"),
+          QStringLiteral("INSERT INTO LOTS (PRODUIT, LOT, NUMERO) VALUES (40, 2, 'L-2')"),
+          QStringLiteral("INSERT INTO CODEBARRE (CODEBARRE, PRODUIT) VALUES ('BLOT', 40)"),
+          QStringLiteral("EXECUTE PROCEDURE STOCK_MOVE(40, 1, NULL, '%1', 7, 4)").arg(before),
+          // Counted as it stands.
+          QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE, CMUP, RECEP) VALUES (34, 'EAU', "
+                         "'Eau', 1, 1, 1)"),
+          QStringLiteral("INSERT INTO CODEBARRE (CODEBARRE, PRODUIT) VALUES ('B34', 34)"),
+          QStringLiteral("EXECUTE PROCEDURE STOCK_MOVE(34, 0, NULL, '%1', 5, 1)").arg(before),
+          // The sugar sold 2 on the count day itself: 28 at its end.
+          QStringLiteral("EXECUTE PROCEDURE STOCK_MOVE(30, 0, NULL, '%1', -2)").arg(at)})
+        QVERIFY2(f->exec(sql), qPrintable(sql));
+    const QString stocks = QStringLiteral(
+        "SELECT PRODUIT, LOT, OPDATE, ENTREES, SORTIES, VALENTREES, STOCK, CMUP FROM INPUTOUTPUT "
+        "ORDER BY PRODUIT, LOT, OPDATE");
+    const QString held = QStringLiteral(
+        "SELECT 'P', CODE, 0, STOCK, CMUP, SC FROM PRODUITS UNION ALL SELECT 'L', PRODUIT, LOT, STOCK, CMUP, "
+        "NATURE FROM LOTS ORDER BY 1, 2, 3");
+    const QStringList stocksBefore = rows(stocks), heldBefore = rows(held);
+    d->PrepareInventaire();
+    d->ChooseLot = [](int, const QString &) -> std::optional<int> { return 2; };
+    // The salt and lot 1 are not in the file: the global count leaves them 0.
+    d->Import(TInventaireData::ReadCountFile(file("B30,25\nBNEG,9\nBLOT,3\nB34,5\n")), true);
+    QList<int> parts;
+    QVERIFY(d->Validate([&parts](int Done, int Total) { parts << Done * 100 / Total; }));
+    // Told part after part (of about as many counts each), to the end.
+    QVERIFY(parts.size() > 1);
+    QVERIFY(std::is_sorted(parts.cbegin(), parts.cend()));
+    QCOMPARE(parts.last(), 100);
+
+    // What each product and lot holds, and at what cost.
+    QCOMPARE(stock(30), 25.0);
+    QCOMPARE(stock(32), 0.0);
+    QCOMPARE(stock(-77), 15.0); // 9 counted, 6 entered after
+    QCOMPARE(stock(34), 5.0);
+    QCOMPARE(stock(40), 3.0);
+    QCOMPARE(
+        rows(QStringLiteral("SELECT LOT, STOCK, CMUP FROM LOTS WHERE PRODUIT=40 AND LOT<>0 ORDER BY LOT")),
+        QStringList({QStringLiteral("1 0 4"), QStringLiteral("2 3 4")}));
+    // The count day's movements: exits of the difference, entries at the day's average cost (lot
+    // 2 has none: the product's), the later day valued again from the count.
+    QCOMPARE(rows(QStringLiteral("SELECT PRODUIT, LOT, ENTREES, SORTIES, VALENTREES, STOCK, CMUP FROM "
+                                 "INPUTOUTPUT WHERE OPDATE>='%1' ORDER BY PRODUIT, LOT, OPDATE")
+                      .arg(at)),
+             QStringList({QStringLiteral("-77 0 5 0 15 9 3"), QStringLiteral("-77 0 6 0 30 15 3.8"),
+                          QStringLiteral("30 0 0 5 0 25 2"), QStringLiteral("32 0 0 10 0 0 1"),
+                          QStringLiteral("40 1 0 7 0 0 4"), QStringLiteral("40 2 3 0 12 3 4")}));
+    QCOMPARE(
+        rows(QStringLiteral("SELECT PRODUIT, LOT, ECART, COUT FROM ECARTS_INVENTAIRE ORDER BY 1, 2")),
+        QStringList({QStringLiteral("-77 0 5 3"), QStringLiteral("30 0 -3 -"), QStringLiteral("32 0 -10 -"),
+                     QStringLiteral("40 1 -7 -"), QStringLiteral("40 2 3 4")}));
+    QCOMPARE(
+        rows(QStringLiteral("SELECT PRODUIT, LOT, VALID, QTE FROM STOCKINIT ORDER BY 1, 2")),
+        QStringList({QStringLiteral("-77 0 1 9"), QStringLiteral("30 0 1 25"), QStringLiteral("32 0 1 0"),
+                     QStringLiteral("34 0 1 5"), QStringLiteral("40 1 1 0"), QStringLiteral("40 2 1 3")}));
+    // The list was not read again: a row shows what is stored once it is reached, frozen.
+    QVERIFY(d->Inventaire->Locate(QStringLiteral("PRODUIT"), -77));
+    QCOMPARE(d->Inventaire->FieldByName(QStringLiteral("VALID"))->AsInteger(), 1);
+    QCOMPARE(d->Inventaire->FieldByName(QStringLiteral("STOCK"))->AsFloat(), 9.0);
+    QVERIFY(!d->WriteCount(1.0, QString()));
+    QVERIFY(d->Inventaire->Locate(QStringLiteral("PRODUIT"), 32));
+    QCOMPARE(d->Inventaire->FieldByName(QStringLiteral("STOCK"))->AsFloat(), 0.0);
+    QCOMPARE(d->Inventaire->FieldByName(QStringLiteral("VALID"))->AsInteger(), 1);
+
+    // Cancelled: every movement, stock and cost as before, the counts open again.
+    d->Unvalidate();
+    QCOMPARE(rows(stocks), stocksBefore);
+    QCOMPARE(rows(held), heldBefore);
+    QCOMPARE(f->count(QStringLiteral("SELECT COUNT(*) FROM ECARTS_INVENTAIRE")), 0);
+    QCOMPARE(f->count(QStringLiteral("SELECT COUNT(*) FROM STOCKINIT WHERE VALID=0")), 6);
+    // And validated again, as the first time.
+    d->Validate();
+    QCOMPARE(stock(-77), 15.0);
+    QCOMPARE(stock(40), 3.0);
 }
 
 void TestInventory::boundTeam()
