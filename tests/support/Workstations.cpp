@@ -167,6 +167,21 @@ bool Workstations::Meet()
         [&place] { return QDir(place).entryList({QStringLiteral("*.ready")}).size() == 2; }, 120000);
 }
 
+bool Workstations::Meet(const QString &Point)
+{
+    const QString place = qEnvironmentVariable(MeetingVariable);
+    QFile mine(meetingFile(place, Name() + QLatin1Char('.') + Point, ".at"));
+    if (!mine.open(QIODevice::WriteOnly))
+        return false;
+    mine.close();
+    return Operator::WaitFor(
+        [&place, &Point] {
+            return QFile::exists(meetingFile(place, QStringLiteral("A.") + Point, ".at")) &&
+                   QFile::exists(meetingFile(place, QStringLiteral("B.") + Point, ".at"));
+        },
+        120000);
+}
+
 bool Workstations::Tell(const QString &Text)
 {
     QFile f(meetingFile(qEnvironmentVariable(MeetingVariable), Name(), ".told"));

@@ -52,6 +52,8 @@ public:
     static QString Name(); // "A" or "B"
     // Waits until the other workstation is ready too.
     static bool Meet();
+    // The same at a named point, for workstations that meet again and again (a round's start).
+    static bool Meet(const QString &Point);
     // Leaves Text for the test.
     static bool Tell(const QString &Text);
     // The workstation's tests run inside the program opened on the folder through the server.
