@@ -444,14 +444,12 @@ void TregCaisseF::storeRow(TDataSet *DataSet)
     if (found) {
         RG_C->Edit();
     } else {
-        // A payment a refused write put back as pending is the one typed again below.
-        if (RG_C->Active() && RG_C->ChangeCount() > 0)
-            RG_C->CancelUpdates();
-        if (!RG_C->Active() || !code.isNull()) {
-            RG_C->Close();
-            QRG_C->ParamByName(QStringLiteral("CODE"))->setValue(QVariant());
-            RG_C->Open();
-        }
+        // Read again empty: a payment a refused write put back as pending is the one typed again
+        // below, and would otherwise be written with it, as a second payment without its
+        // allocation.
+        RG_C->Close();
+        QRG_C->ParamByName(QStringLiteral("CODE"))->setValue(QVariant());
+        RG_C->Open();
         RG_C->Append();
         F(RG_C, "TIERS")->setAsInteger(Clt);
     }
