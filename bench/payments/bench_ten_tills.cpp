@@ -21,8 +21,7 @@
 #include "sales/till/VAC.h"
 #include "sales/till/regCaisse.h"
 #include "tests/support/Operator.h"
-#include "tests/support/TestFolder.h"
-#include "tests/support/TestServer.h"
+#include "tests/support/Workstations.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -31,9 +30,6 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -150,64 +146,6 @@ int runStation(const Station &S)
 
 // ---- The benchmark -------------------------------------------------------------------------------
 
-class Folder
-{
-public:
-    Folder(const QString &File, int Port) : m_file(File), m_port(Port) {}
-    ~Folder()
-    {
-        if (QSqlDatabase::contains(Name))
-            QSqlDatabase::removeDatabase(Name);
-    }
-    QVariant Value(const QString &Sql)
-    {
-        QVariant v;
-        run([&](QSqlQuery &q) {
-            if (!q.exec(Sql))
-                std::fprintf(stderr, "refused: %s\n%s\n", qPrintable(q.lastError().text()), qPrintable(Sql));
-            else if (q.next())
-                v = q.value(0);
-        });
-        return v;
-    }
-    bool Exec(const QString &Sql)
-    {
-        bool done = false;
-        run([&](QSqlQuery &q) {
-            done = q.exec(Sql);
-            if (!done)
-                std::fprintf(stderr, "refused: %s\n%s\n", qPrintable(q.lastError().text()), qPrintable(Sql));
-        });
-        return done;
-    }
-
-private:
-    template <class F> void run(F &&Work)
-    {
-        QSqlDatabase db = QSqlDatabase::contains(Name)
-                              ? QSqlDatabase::database(Name, false)
-                              : QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), Name);
-        db.setHostName(QStringLiteral("127.0.0.1"));
-        db.setPort(m_port);
-        db.setDatabaseName(m_file);
-        db.setUserName(QStringLiteral("SYSDBA"));
-        db.setPassword(QStringLiteral("quillbrix"));
-        db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UNICODE_FSS"));
-        if (!db.isOpen() && !db.open())
-            std::fprintf(stderr, "folder: %s\n", qPrintable(db.lastError().text()));
-        db.transaction();
-        {
-            QSqlQuery q(db);
-            Work(q);
-        }
-        db.commit();
-        db.close();
-    }
-    const QString Name = QStringLiteral("bench-folder");
-    QString m_file;
-    int m_port;
-};
-
 struct Run {
     std::vector<std::vector<double>> Times; // by till
     std::vector<QList<int>> Tickets;        // by till
@@ -291,19 +229,15 @@ int runBenchmark(int argc, char **argv)
     setvbuf(stdout, nullptr, _IONBF, 0);
     const int tickets = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 100;
     const int tills = argc > 2 ? std::clamp(QString::fromLocal8Bit(argv[2]).toInt(), 2, 50) : 10;
-    TestServer server;
-    if (!server.unavailableReason().isEmpty()) {
-        std::fprintf(stderr, "no server: %s\n", qPrintable(server.unavailableReason()));
+    // A server of the benchmark's own and a copy of the demo folder in its folder, read and changed
+    // through it.
+    Workstations folder;
+    if (!folder.isValid()) {
+        std::fprintf(stderr, "no server or no copy of the demo folder: %s\n",
+                     qPrintable(folder.unavailableReason()));
         return 1;
     }
-    const QString file = server.folder() + QStringLiteral("DEMO.QVB");
-    QFile::remove(file);
-    if (!QFile::copy(QDir::cleanPath(TestFolder::binDir() + QStringLiteral("../tests/DEMO.QVB")), file) ||
-        !QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner)) {
-        std::fprintf(stderr, "no copy of the demo folder\n");
-        return 1;
-    }
-    Folder folder(file, server.port());
+    const QString file = folder.FolderFile();
     // A table for each till (and the lone one), and the shared one, in the first room.
     for (int t : [&] {
              QList<int> all{LoneTable, SharedTable};
@@ -334,12 +268,12 @@ int runBenchmark(int argc, char **argv)
             .toInt();
 
     std::printf("Ten tills on one server (%s), demo folder; %d tickets of 3 lines a till, paid\n",
-                qPrintable(server.host()), tickets);
+                qPrintable(folder.Server()), tickets);
     QElapsedTimer clock;
     clock.start();
-    const Run lone = runTills(file, server.host(), 1, tickets, LoneTable);
+    const Run lone = runTills(file, folder.Server(), 1, tickets, LoneTable);
     std::printf("  one till alone: %.0f s\n", double(clock.restart()) / 1000);
-    const Run all = runTills(file, server.host(), tills, tickets, FirstTable);
+    const Run all = runTills(file, folder.Server(), tills, tickets, FirstTable);
     std::printf("  %d tills at once: %.0f s\n", tills, double(clock.restart()) / 1000);
 
     bool ok = lone.Ended && all.Ended;

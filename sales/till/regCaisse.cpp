@@ -395,7 +395,7 @@ namespace
 {
 // Another till writing a payment of the same customer or cash desk meets this one on their
 // balance's row: the payment is written again, whole, in a new transaction, a few times.
-constexpr int MaxPaymentTries = 6;
+constexpr int MaxPaymentTries = 10;
 
 bool isConflict(const QString &Message)
 {

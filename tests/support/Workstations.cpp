@@ -53,6 +53,11 @@ QString Workstations::unavailableReason() const
     return m_server->unavailableReason();
 }
 
+QString Workstations::Server() const
+{
+    return m_server->host();
+}
+
 bool Workstations::Run(const QMap<QString, QString> &Environment, QString *Said)
 {
     m_meeting = std::make_unique<QTemporaryDir>();

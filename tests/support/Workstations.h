@@ -34,6 +34,8 @@ public:
     QString unavailableReason() const;
     bool isValid() const { return m_valid; }
     QString FolderFile() const { return m_folderFile; }
+    // The server as the program names it ("127.0.0.1/port"), for programs started otherwise.
+    QString Server() const;
 
     // Starts the two workstations, with Environment added to theirs (read there with
     // qEnvironmentVariable), and waits until both end. False when either failed; Said then
