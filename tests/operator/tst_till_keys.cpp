@@ -75,19 +75,6 @@ void Ring(const QString &Barcode)
     Operator::Settle(30);
 }
 
-// The payment page's cell: its text replaced by Text (when given), then Enter.
-void TypeCell(const QString &Text)
-{
-    TregCaisseF *pay = Till()->Reglement;
-    QTRY_COMPARE(Operator::Focus(), static_cast<QWidget *>(pay->eCell));
-    // The page lays its editor over the cell once shown: the cashier types when it stands.
-    Operator::Settle(50);
-    Operator::Key(Qt::Key_A, Qt::ControlModifier);
-    if (!Text.isEmpty())
-        Operator::Type(Text);
-    Operator::Key(Qt::Key_Return);
-}
-
 // A counter ticket of one line of the product at 100, paid as proposed: the payment page shown.
 void CounterTicketPaid()
 {

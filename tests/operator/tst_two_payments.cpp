@@ -21,18 +21,6 @@ constexpr int FirstTicket = 1950001;
 constexpr int Rounds = 100;
 constexpr double Total = 100;
 
-// What the cashier types in the cell the page puts the editor over, then Enter.
-void TypeCell(const QString &Text)
-{
-    TregCaisseF *pay = TillSteps::Till()->Reglement;
-    QTRY_COMPARE(Operator::Focus(), static_cast<QWidget *>(pay->eCell));
-    Operator::Settle(20);
-    Operator::Key(Qt::Key_A, Qt::ControlModifier);
-    if (!Text.isEmpty())
-        Operator::Type(Text);
-    Operator::Key(Qt::Key_Return);
-}
-
 double Field(const char *Name)
 {
     return TillSteps::Till()->Reglement->RG->FieldByName(QString::fromLatin1(Name))->AsFloat();
@@ -80,8 +68,8 @@ private slots:
             QCOMPARE(Field("RECU"), Total);
             Operator::ClearMessages();
             QVERIFY(Workstations::Meet(QStringLiteral("pay%1").arg(round)));
-            TypeCell(QString()); // received: the whole ticket
-            TypeCell(QString()); // no change: the row is stored
+            TillSteps::TypeCell(QString()); // received: the whole ticket
+            TillSteps::TypeCell(QString()); // no change: the row is stored
             Operator::Settle(20);
             const QStringList said = Operator::Messages();
             if (said.isEmpty()) {
