@@ -52,6 +52,12 @@ QString PaymentLockedText()
                           "date ne peuvent plus être modifiés.");
 }
 
+QString NoPaymentAmountText()
+{
+    return QStringLiteral("Le montant du règlement n'est pas saisi : un règlement de 0,00 n'est pas "
+                          "enregistré.\rSaisissez le montant reçu (négatif pour un remboursement).");
+}
+
 namespace
 {
 TField *field(TDataSet *D, const char *name)
@@ -216,10 +222,21 @@ void TPaymentData::enforceLock()
         throw Exception(PaymentLockedText());
 }
 
+void TPaymentData::enforceAmount()
+{
+    // Every road that saves a customer's payment comes here (the save, the allocation of a
+    // document, the tab closed): a payment of nothing moves no money and settles nothing.
+    if (!m_side.Customer || Amount() != 0)
+        return;
+    emit AmountRefused();
+    throw Exception(NoPaymentAmountText());
+}
+
 void TPaymentData::RG_BeforePost(TDataSet *)
 {
     enforceDates();
     enforceLock();
+    enforceAmount();
 }
 
 void TPaymentData::RG_CalcFields(TDataSet *D)

@@ -122,6 +122,10 @@ public:
     // payment of the same third party carries this reference.
     bool ReferenceExists(const QString &Reference) const;
 
+signals:
+    // A customer payment of no amount was refused: the window puts the cursor back in the amount.
+    void AmountRefused();
+
 protected:
     TPaymentData(const TPaymentSide &Side, QObject *parent);
 
@@ -141,7 +145,10 @@ protected:
 private:
     void enforceDates();
     void enforceLock();
+    void enforceAmount();
 };
 
 // The text a locked payment's change is refused with.
 QString PaymentLockedText();
+// The text a payment of no amount is refused with.
+QString NoPaymentAmountText();

@@ -252,6 +252,10 @@ TPaymentWindow::TPaymentWindow(TPaymentData *D, const TPaymentTexts &Texts, QWid
     wireDocuments();
     buildNavigator();
     restoreOptions();
+    connect(Data, &TPaymentData::AmountRefused, this, [this] {
+        eMontant->setFocus();
+        eMontant->selectAll();
+    });
 }
 
 void TPaymentWindow::buildAmountRows(QGridLayout *head)

@@ -184,6 +184,31 @@ PaymentProposal ProposeForRemaining(double Remaining)
     return p;
 }
 
+QString TicketCashedElsewhereText()
+{
+    return QStringLiteral("Un autre poste vient d'enregistrer un règlement de ce ticket : votre saisie n'a "
+                          "pas été enregistrée.\rLes règlements du ticket sont affichés de nouveau, votre "
+                          "saisie est conservée : vérifiez ce qui reste à verser.");
+}
+
+QString TillPaymentRefusal(const TicketPaymentsHeld &Held)
+{
+    if (Held.Unshown)
+        return TicketCashedElsewhereText();
+    // In ten-thousandths, as the amounts are stored.
+    const auto units = [](double v) { return std::llround(v * 10000); };
+    const long long total = units(Held.Total), after = units(Held.OthersStored + Held.After);
+    const long long change = units(Held.After) - units(Held.Before);
+    const bool beyond = Held.Total >= 0 ? after > total && change > 0 : after < total && change < 0;
+    if (!beyond)
+        return QString();
+    QLocale french(QLocale::French);
+    const double left = Held.Total - Held.OthersStored + 0.0;
+    return QStringLiteral("Ce règlement dépasse ce qui reste à verser sur le ticket (%1) : il n'a pas été "
+                          "enregistré.\rIndiquez la monnaie rendue, ou supprimez la ligne.")
+        .arg(french.toString(std::round(left * 100) / 100 + 0.0, 'f', 2));
+}
+
 QString ScrollDisplayLine(const QString &Line, int Position, bool *AtStart)
 {
     const QString text = Line + QStringLiteral("     ");

@@ -83,6 +83,21 @@ struct PaymentProposal {
 };
 PaymentProposal ProposeForRemaining(double Remaining);
 
+// What the folder holds of a ticket's payments while a till writes one of them, the ticket held.
+struct TicketPaymentsHeld {
+    double Total = 0;        // the ticket's total incl. tax
+    double OthersStored = 0; // allocated to it by its other payments
+    bool Unshown = false;    // one of those payments is not on the till's page
+    double Before = 0;       // what this payment allocated to it before (0 when new)
+    double After = 0;        // what it allocates now (received less change)
+};
+// Why the payment may not be written (empty: it may): another till cashed the ticket meanwhile
+// (its page would show less than the ticket holds), or the payment takes the ticket beyond its
+// total. A payment that lessens what is received (change, a refund) is always taken.
+QString TillPaymentRefusal(const TicketPaymentsHeld &Held);
+// The first refusal's text: the page reads the ticket's payments again and keeps the typing.
+QString TicketCashedElsewhereText();
+
 // ---- Pole display -----------------------------------------------------------------------------
 // Line followed by five blanks, rotated left by Position modulo its length, cut to 20
 // characters. Wrapped (when given) tells whether the rotation is back at its start.

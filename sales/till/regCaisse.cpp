@@ -20,6 +20,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QRandomGenerator>
+#include <QThread>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -269,7 +271,7 @@ void TregCaisseF::PostCurrentRow()
 {
     writeCell();
     if (RG->Active() && (RG->State() == dsInsert || RG->State() == dsEdit))
-        RG->Post();
+        postRow();
 }
 
 int TregCaisseF::SelectedColumn() const
@@ -333,7 +335,7 @@ void TregCaisseF::GRGKeyPress()
     }
     if (col == 3) {
         if (RG->State() == dsInsert || RG->State() == dsEdit)
-            RG->Post();
+            postRow();
         if (RG->RecNo() >= RG->RecordCount() || RG->IsEmpty()) {
             const double remaining = CalcReste();
             if (std::abs(remaining) > 0.000001) {
@@ -389,20 +391,52 @@ void TregCaisseF::MinusClick()
 
 // ---- Storing ----------------------------------------------------------------------------------
 
+namespace
+{
+// Another till writing a payment of the same customer or cash desk meets this one on their
+// balance's row: the payment is written again, whole, in a new transaction, a few times.
+constexpr int MaxPaymentTries = 10;
+
+bool isConflict(const QString &Message)
+{
+    const QString conflict = EngineTextInFrench(QStringLiteral("lock conflict"));
+    return Message == conflict || EngineTextInFrench(Message) == conflict;
+}
+} // namespace
+
 void TregCaisseF::RGBeforePost(TDataSet *DataSet)
 {
     if (DataSet->Tag() == -1)
         return;
+    // Only a transaction of its own can be begun again.
+    const bool own = !TActionTransaction::Active(TDM::SQLConName);
+    for (int attempt = 1;; ++attempt) {
+        try {
+            storeRow(DataSet);
+            return;
+        } catch (const Exception &e) {
+            if (!own || attempt >= MaxPaymentTries || !isConflict(e.Message))
+                throw;
+        }
+        QThread::msleep(20 * attempt + QRandomGenerator::global()->bounded(30));
+    }
+}
+
+void TregCaisseF::storeRow(TDataSet *DataSet)
+{
     // The payment and its allocation are written together or not at all: a payment stored
     // without its allocation would be asked for again when the ticket is paid.
     TActionTransaction action(TDM::SQLConName);
     const QVariant code = F(DataSet, "CODE")->Value();
     bool found = false;
+    double before = 0;
     if (!code.isNull()) {
         RG_C->Close();
         QRG_C->ParamByName(QStringLiteral("CODE"))->setValue(code);
         RG_C->Open();
         found = !RG_C->IsEmpty();
+        if (found)
+            before = F(RG_C, "RECU")->AsFloat() - F(RG_C, "RENDU")->AsFloat();
         // A payment removed meanwhile by another workstation is stored again as a new one,
         // and the list is read again afterwards.
         m_reload = !found;
@@ -410,17 +444,16 @@ void TregCaisseF::RGBeforePost(TDataSet *DataSet)
     if (found) {
         RG_C->Edit();
     } else {
-        // A payment a refused write put back as pending is the one typed again below.
-        if (RG_C->Active() && RG_C->ChangeCount() > 0)
-            RG_C->CancelUpdates();
-        if (!RG_C->Active() || !code.isNull()) {
-            RG_C->Close();
-            QRG_C->ParamByName(QStringLiteral("CODE"))->setValue(QVariant());
-            RG_C->Open();
-        }
+        // Read again empty: a payment a refused write put back as pending is the one typed again
+        // below, and would otherwise be written with it, as a second payment without its
+        // allocation.
+        RG_C->Close();
+        QRG_C->ParamByName(QStringLiteral("CODE"))->setValue(QVariant());
+        RG_C->Open();
         RG_C->Append();
         F(RG_C, "TIERS")->setAsInteger(Clt);
     }
+    const double after = F(DataSet, "RECU")->AsFloat() - F(DataSet, "RENDU")->AsFloat();
     F(RG_C, "CAISSE")->setValue(F(DataSet, "CAISSE")->Value());
     F(RG_C, "OBSERVATION")->setValue(F(DataSet, "OBSERVATION")->Value());
     F(RG_C, "RECU")->setAsFloat(F(DataSet, "RECU")->AsFloat());
@@ -441,10 +474,91 @@ void TregCaisseF::RGBeforePost(TDataSet *DataSet)
         F(Details_C, "DOCUMENT")->setAsInteger(3);
         F(Details_C, "ECHEANCE")->setAsInteger(0);
     }
-    F(Details_C, "MONTANT")->setAsFloat(F(DataSet, "RECU")->AsFloat() - F(DataSet, "RENDU")->AsFloat());
+    F(Details_C, "MONTANT")->setAsFloat(after);
     Details_C->Post();
+    holdTicket(payment, before, after);
     CommitAction(action);
     F(DataSet, "CODE")->setAsInteger(payment);
+}
+
+void TregCaisseF::holdTicket(int Payment, double Before, double After)
+{
+    // Held after the writing: a transaction that wrote cannot be begun again unseen, so that
+    // what is read below stays true until the commit. Two tills cashing the ticket at once
+    // come here one after the other; the second finds the first one's payment.
+    QVariant total;
+    try {
+        total =
+            SelectValue(TDM::SQLConName, QStringLiteral("SELECT TTC FROM BL WHERE CODE=? WITH LOCK"), {VAC});
+    } catch (const EDatabaseError &e) {
+        throw Exception(PostRefusedText(e.Message));
+    }
+    if (total.isNull())
+        throw Exception(
+            QStringLiteral("Ce ticket n'existe plus : il a été supprimé depuis un autre poste.\rLe "
+                           "règlement n'a pas été enregistré."));
+    QStringList shown{QString::number(Payment)};
+    TField *code = F(RG, "CODE");
+    for (int r = 0; r < RG->RecordCount(); ++r)
+        if (const QVariant c = RG->valueAt(r, code); !c.isNull())
+            shown << QString::number(c.toInt());
+    TicketPaymentsHeld held;
+    held.Total = total.toDouble();
+    held.Before = Before;
+    held.After = After;
+    try {
+        held.OthersStored =
+            SelectValue(TDM::SQLConName,
+                        QStringLiteral("SELECT COALESCE(SUM(MONTANT), 0) FROM DETAILS_C WHERE DOCUMENT=3 AND "
+                                       "NUMERO=? AND CODE<>?"),
+                        {VAC, Payment})
+                .toDouble();
+        held.Unshown =
+            SelectValue(TDM::SQLConName,
+                        QStringLiteral("SELECT COUNT(*) FROM DETAILS_C WHERE DOCUMENT=3 AND NUMERO=? "
+                                       "AND CODE NOT IN (%1)")
+                            .arg(shown.join(QLatin1Char(','))),
+                        {VAC})
+                .toInt() > 0;
+    } catch (const EDatabaseError &e) {
+        throw Exception(PostRefusedText(e.Message));
+    }
+    if (const QString refusal = TillPaymentRefusal(held); !refusal.isEmpty()) {
+        m_cashedElsewhere = held.Unshown;
+        throw Exception(refusal);
+    }
+}
+
+void TregCaisseF::postRow()
+{
+    try {
+        RG->Post();
+    } catch (const Exception &) {
+        if (m_cashedElsewhere) {
+            m_cashedElsewhere = false;
+            showAgainKeepingTyped();
+        }
+        throw;
+    }
+}
+
+void TregCaisseF::showAgainKeepingTyped()
+{
+    // The row as the cashier typed it, put back over the ticket's payments as they now stand.
+    const QVariant code = F(RG, "CODE")->Value();
+    const QVariantList typed{F(RG, "CAISSE")->Value(), F(RG, "OBSERVATION")->Value(), F(RG, "RECU")->Value(),
+                             F(RG, "RENDU")->Value()};
+    RG->Cancel();
+    reopenRG();
+    if (!code.isNull() && RG->Locate(QStringLiteral("CODE"), code))
+        RG->Edit();
+    else
+        RG->Append();
+    const char *const columns[] = {"CAISSE", "OBSERVATION", "RECU", "RENDU"};
+    for (int i = 0; i < 4; ++i)
+        F(RG, columns[i])->setValue(typed.at(i));
+    CalcReste();
+    placeEditors();
 }
 
 void TregCaisseF::RGAfterPost(TDataSet *DataSet)
@@ -580,7 +694,7 @@ bool TregCaisseF::eventFilter(QObject *Watched, QEvent *Event)
         if (k->key() == Qt::Key_Up || k->key() == Qt::Key_Down) {
             writeCell();
             if (RG->State() != dsBrowse)
-                RG->Post();
+                postRow();
             k->key() == Qt::Key_Up ? RG->Prior() : RG->Next();
             return true;
         }

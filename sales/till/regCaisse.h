@@ -77,6 +77,16 @@ private:
     void placeEditors();
     void appendRow(int Caisse, double Recu, double Rendu);
     void keepStoredRow();
+    // One try at writing the row: the payment, its allocation and the check of the ticket.
+    void storeRow(TDataSet *DataSet);
+    // The ticket held until the commit; refuses what another till's payment or the ticket's
+    // total no longer allow.
+    void holdTicket(int Payment, double Before, double After);
+    // Posts the current row; after a refusal because another till cashed the ticket, the
+    // page shows the ticket's payments again with the row as typed.
+    void postRow();
+    void showAgainKeepingTyped();
+    bool m_cashedElsewhere = false;
     void writeCell();
     void fillCaisses();
     bool m_reload = false;

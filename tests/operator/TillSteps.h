@@ -11,6 +11,7 @@
 #include "platform/data/Statements.h"
 #include "sales/till/DataVAC.h"
 #include "sales/till/TillLayout.h"
+#include "sales/till/regCaisse.h"
 #include "sales/till/VAC.h"
 
 #include <QApplication>
@@ -96,6 +97,19 @@ inline void NewCounterTicket(QStringList *Begun = nullptr)
         Statements::Watch({});
     }
     QCOMPARE(Till()->Data->VC->State(), dsInsert);
+}
+
+// The payment page's cell: its text replaced by Text (when given), then Enter.
+inline void TypeCell(const QString &Text)
+{
+    TregCaisseF *pay = Till()->Reglement;
+    QTRY_COMPARE(Operator::Focus(), static_cast<QWidget *>(pay->eCell));
+    // The page lays its editor over the cell once shown: the cashier types when it stands.
+    Operator::Settle(50);
+    Operator::Key(Qt::Key_A, Qt::ControlModifier);
+    if (!Text.isEmpty())
+        Operator::Type(Text);
+    Operator::Key(Qt::Key_Return);
 }
 
 // The files printed since the list Before was taken.

@@ -310,18 +310,19 @@ void TestBadValues::typedNumber()
     }
     const QStringList shown = Operator::Messages();
     const int after = rowsOf(f);
+    // A payment refused puts the cursor back in its amount, and says why.
+    if (f == PaymentAmount && std::isnan(stored)) {
+        auto *w = qobject_cast<TPaymentWindow *>(Operator::ActiveWindow());
+        QVERIFY(w);
+        QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->eMontant));
+        QVERIFY2(shown.join(u'|').contains(QStringLiteral("montant du règlement n'est pas saisi")),
+                 qPrintable(shown.join(u'|')));
+    }
     leave();
     if (QTest::currentTestFailed())
         return;
     const QString said =
         QStringLiteral("typed %1, messages: %2").arg(typed, shown.join(QStringLiteral(" | ")));
-    // Faults of the windows themselves, mended where those windows are kept.
-    const QString row = QString::fromLatin1(QTest::currentDataTag());
-    static const QHash<QString, const char *> windowFaults{
-        {QStringLiteral("customer payment amount, 0"), "a payment of nothing is stored"},
-        {QStringLiteral("customer payment amount, letters"), "a payment of nothing is stored"}};
-    if (const char *fault = windowFaults.value(row))
-        QEXPECT_FAIL("", fault, Continue);
     if (std::isnan(stored))
         QVERIFY2(
             after == before,

@@ -38,6 +38,7 @@ private slots:
     void payments();
     void reopenedPaidTicket();
     void vanishedPaymentIsStoredAgain();
+    void refusedPaymentStoresNothing();
     void ticketPaidAndPrinted();
     void unknownBarcodeRefusedToTheWaiter();
     void othersTicketIsLocked();
@@ -72,19 +73,6 @@ void Ring(const QString &Barcode)
 {
     Operator::Enter(Barcode);
     Operator::Settle(30);
-}
-
-// The payment page's cell: its text replaced by Text (when given), then Enter.
-void TypeCell(const QString &Text)
-{
-    TregCaisseF *pay = Till()->Reglement;
-    QTRY_COMPARE(Operator::Focus(), static_cast<QWidget *>(pay->eCell));
-    // The page lays its editor over the cell once shown: the cashier types when it stands.
-    Operator::Settle(50);
-    Operator::Key(Qt::Key_A, Qt::ControlModifier);
-    if (!Text.isEmpty())
-        Operator::Type(Text);
-    Operator::Key(Qt::Key_Return);
 }
 
 // A counter ticket of one line of the product at 100, paid as proposed: the payment page shown.
@@ -569,6 +557,57 @@ void TestTillKeys::vanishedPaymentIsStoredAgain()
     QCOMPARE(pay->RG->RecordCount(), 1);
     QCOMPARE(pay->RG->FieldByName(QStringLiteral("CODE"))->AsInteger(), rows.first().at(0).toInt());
     Operator::Key(Qt::Key_F10);
+}
+
+// The database refuses the payment's allocation: nothing of the payment is stored, the row
+// stays as typed; stored afterwards (the page left with F10), it is stored once, allocated.
+void TestTillKeys::refusedPaymentStoresNothing()
+{
+    QVERIFY(Operator::Exec(QStringLiteral("CREATE TABLE TEST_REFUS (X INTEGER)")));
+    QVERIFY(Operator::Exec(QStringLiteral("CREATE EXCEPTION E_TEST_REFUS 'Affectation refusée'")));
+    QVERIFY(
+        Operator::Exec(QStringLiteral("CREATE TRIGGER DETAILS_C_TEST FOR DETAILS_C BEFORE INSERT AS BEGIN "
+                                      "IF (EXISTS (SELECT 1 FROM TEST_REFUS)) THEN EXCEPTION E_TEST_REFUS; "
+                                      "END")));
+    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO TEST_REFUS VALUES (1)")));
+    const QString unallocated = QStringLiteral("SELECT COUNT(*) FROM REGLEMENT_C R WHERE NOT EXISTS (SELECT "
+                                               "1 FROM DETAILS_C D WHERE D.CODE=R.CODE)");
+    const int before = Value(unallocated).toInt();
+    const int payments = Value(QStringLiteral("SELECT COUNT(*) FROM REGLEMENT_C")).toInt();
+    NewCounterTicket();
+    FocusEntry();
+    Ring(HundredBarcode);
+    const int ticket = Ticket();
+    Operator::ClearMessages();
+    Operator::Key(Qt::Key_F10);
+    QTRY_COMPARE(Till()->Details->currentWidget(), Till()->DetailsReG);
+    TregCaisseF *pay = Till()->Reglement;
+    TypeCell(QStringLiteral("150"));
+    TypeCell(QString());
+    // Refused twice: Enter on the change, then the page's close.
+    Operator::Key(Qt::Key_F10);
+    Operator::Settle(30);
+    QCOMPARE(Operator::Messages().size(), 2);
+    QVERIFY2(Operator::Messages().first().contains(QStringLiteral("Affectation refusée")),
+             qPrintable(Shown()));
+    QCOMPARE(Value(QStringLiteral("SELECT COUNT(*) FROM REGLEMENT_C")).toInt(), payments);
+    QCOMPARE(Till()->Details->currentWidget(), Till()->DetailsReG);
+    QCOMPARE(pay->RG->State(), dsInsert);
+    QCOMPARE(pay->RG->FieldByName(QStringLiteral("RECU"))->AsFloat(), 150.0);
+    QCOMPARE(pay->RG->FieldByName(QStringLiteral("RENDU"))->AsFloat(), 50.0);
+    // The database takes it now: the page's close stores the row once.
+    QVERIFY(Operator::Exec(QStringLiteral("DELETE FROM TEST_REFUS")));
+    Operator::ClearMessages();
+    Operator::Key(Qt::Key_F10);
+    QTRY_COMPARE(Till()->Details->currentWidget(), Till()->P_VC);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QCOMPARE(Value(QStringLiteral("SELECT COUNT(*) FROM REGLEMENT_C")).toInt(), payments + 1);
+    QCOMPARE(Value(unallocated).toInt(), before);
+    QCOMPARE(
+        Value(QStringLiteral("SELECT SUM(MONTANT) FROM DETAILS_C WHERE DOCUMENT=3 AND NUMERO=%1").arg(ticket))
+            .toDouble(),
+        100.0);
+    QVERIFY(Operator::Exec(QStringLiteral("DROP TRIGGER DETAILS_C_TEST")));
 }
 
 // Table 1, three products, F10, 150 paid on the total, F12: the ticket and its payment are

@@ -53,6 +53,11 @@ QString Workstations::unavailableReason() const
     return m_server->unavailableReason();
 }
 
+QString Workstations::Server() const
+{
+    return m_server->host();
+}
+
 bool Workstations::Run(const QMap<QString, QString> &Environment, QString *Said)
 {
     m_meeting = std::make_unique<QTemporaryDir>();
@@ -165,6 +170,21 @@ bool Workstations::Meet()
     mine.close();
     return Operator::WaitFor(
         [&place] { return QDir(place).entryList({QStringLiteral("*.ready")}).size() == 2; }, 120000);
+}
+
+bool Workstations::Meet(const QString &Point)
+{
+    const QString place = qEnvironmentVariable(MeetingVariable);
+    QFile mine(meetingFile(place, Name() + QLatin1Char('.') + Point, ".at"));
+    if (!mine.open(QIODevice::WriteOnly))
+        return false;
+    mine.close();
+    return Operator::WaitFor(
+        [&place, &Point] {
+            return QFile::exists(meetingFile(place, QStringLiteral("A.") + Point, ".at")) &&
+                   QFile::exists(meetingFile(place, QStringLiteral("B.") + Point, ".at"));
+        },
+        120000);
 }
 
 bool Workstations::Tell(const QString &Text)

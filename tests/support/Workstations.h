@@ -34,6 +34,8 @@ public:
     QString unavailableReason() const;
     bool isValid() const { return m_valid; }
     QString FolderFile() const { return m_folderFile; }
+    // The server as the program names it ("127.0.0.1/port"), for programs started otherwise.
+    QString Server() const;
 
     // Starts the two workstations, with Environment added to theirs (read there with
     // qEnvironmentVariable), and waits until both end. False when either failed; Said then
@@ -52,6 +54,8 @@ public:
     static QString Name(); // "A" or "B"
     // Waits until the other workstation is ready too.
     static bool Meet();
+    // The same at a named point, for workstations that meet again and again (a round's start).
+    static bool Meet(const QString &Point);
     // Leaves Text for the test.
     static bool Tell(const QString &Text);
     // The workstation's tests run inside the program opened on the folder through the server.

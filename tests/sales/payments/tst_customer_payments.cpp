@@ -220,6 +220,49 @@ private slots:
         QCOMPARE(d->Documents->Locate(QStringLiteral("DOCUMENT;CODE"), QVariantList{kind, code}), stays);
     }
 
+    // A payment of no amount is refused on every road that saves it, nothing stored, the
+    // window told to put the cursor back in the amount.
+    void noAmountRefused_data()
+    {
+        QTest::addColumn<int>("road");
+        QTest::newRow("Valider") << 0;
+        QTest::newRow("a document allocated by hand") << 1;
+        QTest::newRow("the tab closed") << 2;
+    }
+    void noAmountRefused()
+    {
+        QFETCH(int, road);
+        signIn(1);
+        TMvtClient w;
+        auto *d = w.Data;
+        int refusedSignals = 0;
+        QObject::connect(d, &TPaymentData::AmountRefused, [&refusedSignals] { ++refusedSignals; });
+        // Going to the documents to pay is a road that saves, refused as well.
+        QVERIFY(ShowUnpaidOf(w, 10, QStringLiteral("RECU"), 0, 3) != 0);
+        QCOMPARE(refusedSignals, 1);
+        refusedSignals = 0;
+        QString said;
+        try {
+            if (road == 0)
+                w.Save();
+            else if (road == 1)
+                w.AffecterPiece();
+            else
+                w.CanCloseTab();
+        } catch (const Exception &e) {
+            said = e.Message;
+        }
+        QCOMPARE(said, NoPaymentAmountText());
+        QCOMPARE(refusedSignals, 1);
+        QCOMPARE(FolderValue(fx->folder, QStringLiteral("SELECT COUNT(*) FROM REGLEMENT_C")).toInt(), 0);
+        QCOMPARE(FolderValue(fx->folder, QStringLiteral("SELECT COUNT(*) FROM DETAILS_C")).toInt(), 0);
+        // The payment stays as typed, to be given its amount.
+        QCOMPARE(d->RG_->State(), dsInsert);
+        d->RG_->FieldByName(QStringLiteral("RECU"))->setAsFloat(15);
+        d->PostRG(0);
+        QCOMPARE(FolderValue(fx->folder, QStringLiteral("SELECT RECU FROM REGLEMENT_C")).toDouble(), 15.0);
+    }
+
     // The amount of a payment changed on the page of unpaid documents, then allocated by hand,
     // and the database refuses the allocation: neither the change nor the allocation is stored,
     // the operator reads why, and the typed amount stays to try again.
@@ -383,6 +426,7 @@ private slots:
         auto *d = w.Data;
         w.NewRG();
         d->RG_->FieldByName(QStringLiteral("TIERS"))->setAsInteger(10);
+        d->RG_->FieldByName(QStringLiteral("RECU"))->setAsFloat(10);
         d->RG_->FieldByName(QStringLiteral("OPDATE"))->setAsDateTime(QDateTime(entered, QTime(0, 0)));
         d->PostRG(0);
         if (changedTo.isValid()) {

@@ -282,6 +282,46 @@ private slots:
         QCOMPARE(ProposeForRemaining(-25).Rendu, 25.0);
     }
 
+    // What the folder holds of a ticket's payments when a till writes one: taken, or refused
+    // with the reason.
+    void paymentRefusal_data()
+    {
+        QTest::addColumn<double>("total");
+        QTest::addColumn<double>("others");
+        QTest::addColumn<bool>("unshown");
+        QTest::addColumn<double>("before");
+        QTest::addColumn<double>("after");
+        QTest::addColumn<QString>("refused"); // a word of the refusal, empty: taken
+        QTest::newRow("whole ticket") << 100.0 << 0.0 << false << 0.0 << 100.0 << "";
+        QTest::newRow("the rest of it") << 100.0 << 60.0 << false << 0.0 << 40.0 << "";
+        QTest::newRow("to the cent") << 100.0 << 99.99 << false << 0.0 << 0.01 << "";
+        QTest::newRow("a cent beyond") << 100.0 << 99.99 << false << 0.0 << 0.02 << "(0,01)";
+        QTest::newRow("another till's payment") << 100.0 << 100.0 << true << 0.0 << 100.0 << "Un autre poste";
+        QTest::newRow("another till's, partly") << 100.0 << 30.0 << true << 0.0 << 20.0 << "Un autre poste";
+        QTest::newRow("paid twice on the page") << 100.0 << 100.0 << false << 0.0 << 100.0 << "dépasse";
+        // The ticket lessened after it was paid: what lessens the excess is taken.
+        QTest::newRow("change given on a lessened ticket") << 80.0 << 100.0 << false << 0.0 << -20.0 << "";
+        QTest::newRow("reference on a lessened ticket") << 80.0 << 0.0 << false << 100.0 << 100.0 << "";
+        QTest::newRow("more on a lessened ticket") << 80.0 << 0.0 << false << 100.0 << 110.0 << "dépasse";
+        QTest::newRow("refund") << -100.0 << 0.0 << false << 0.0 << -100.0 << "";
+        QTest::newRow("refund twice") << -100.0 << -100.0 << false << 0.0 << -100.0 << "dépasse";
+    }
+
+    void paymentRefusal()
+    {
+        QFETCH(double, total);
+        QFETCH(double, others);
+        QFETCH(bool, unshown);
+        QFETCH(double, before);
+        QFETCH(double, after);
+        QFETCH(QString, refused);
+        const QString text = TillPaymentRefusal({total, others, unshown, before, after});
+        if (refused.isEmpty())
+            QCOMPARE(text, QString());
+        else
+            QVERIFY2(text.contains(refused), qPrintable(text));
+    }
+
     // Both lines scroll together, each over its own length plus five blanks.
     void displayScroll()
     {
