@@ -568,6 +568,13 @@ bool TDocumentEditor::ShowHeaderFields()
 
 void TDocumentEditor::DoNew()
 {
+    // What was typed into the shown document's header is saved by the document's own rules
+    // before another one is begun; a refusal stops here, the typing on screen.
+    if (TDataSet *h = m_header->DataSet(); h && h->State() == dsEdit) {
+        h->UpdateRecord();
+        if (h->Modified())
+            PostHeader();
+    }
     Pages->setCurrentIndex(1);
     m_shownCode = -1;
     NewDocument();

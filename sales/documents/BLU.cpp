@@ -47,10 +47,10 @@ TBLF::TBLF(QWidget *parent) : TSalesEditor(Elements, new TBLDM, parent)
     Corps->insertTab(1, Commandes, QStringLiteral("Commandes en instance"));
     AddDateCriteria();
     SortByNumberOrDate(Grille, Data->BL);
-    BuildPages(this, LineTools(), Criteria(), true, "F. N° ", false);
+    BuildPages(this, Rows(), LineTools(), Criteria(), true, "F. N° ", false);
     Factures = new TInvoicesToDeliverPage(this);
     Corps->insertTab(2, Factures, QStringLiteral("Factures"));
-    Lots = new TNoteLots(this, Data);
+    Lots = new TNoteLots(this, Data, HeaderWidgets);
     // The lot of the line being typed stands in its own column, beside the designation.
     AddLineEditor(Lots->eLOT, QStringLiteral("NUMERO"));
     Row->Overlay->AddEditor(rxD, QStringLiteral("D"));
@@ -111,10 +111,7 @@ bool TBLF::FormKey(QKeyEvent *Event)
         return TSalesEditor::FormKey(Event);
     // F10 walks a note the way it is typed: customer, lines, removal, next note.
     QWidget *focus = QApplication::focusWidget();
-    auto inside = [focus](const char *Name, QWidget *From) {
-        QWidget *w = From->findChild<QWidget *>(QString::fromLatin1(Name));
-        return w && focus && (focus == w || w->isAncestorOf(focus));
-    };
+    auto inside = [focus](QWidget *W) { return W && focus && (focus == W || W->isAncestorOf(focus)); };
     if (!focus || !isAncestorOf(focus)) {
         rxClient->setFocus();
     } else if (focus == QteEdit || focus == PUEdit) {
@@ -122,7 +119,7 @@ bool TBLF::FormKey(QKeyEvent *Event)
             HeaderWidgets->eBas->setCurrentIndex(0);
             HeaderWidgets->Chauffeur->setFocus();
         }
-    } else if (inside("Bas", this) || inside("eBas", this)) {
+    } else if (inside(Rows().Footer) || inside(HeaderWidgets->eBas)) {
         DoNew();
         rxClient->setFocus();
     } else if (const int at = headerPlace(focus); at >= 0 && at < headerPlace(rxClient)) {

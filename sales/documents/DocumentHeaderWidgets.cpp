@@ -68,16 +68,16 @@ struct KeepFocus {
 
 } // namespace
 
-TDocumentHeaderWidgets::TDocumentHeaderWidgets(TSalesEditor *Editor, bool OriginStored)
+TDocumentHeaderWidgets::TDocumentHeaderWidgets(TSalesEditor *Editor, const TSalesEditorRows &Rows,
+                                               bool OriginStored)
     : QObject(Editor), m_editor(Editor), m_originStored(OriginStored)
 {
-    auto *entete = Editor->findChild<QWidget *>(QStringLiteral("Entete"));
-    auto *pageLayout = qobject_cast<QBoxLayout *>(entete->parentWidget()->layout());
-    auto *second = new QWidget(entete->parentWidget());
+    auto *second = new QWidget(Rows.Header->parentWidget());
     second->setObjectName(QStringLiteral("Entete2"));
+    SecondRow = second;
     auto *h = new QHBoxLayout(second);
     h->setContentsMargins(9, 0, 9, 0);
-    pageLayout->insertWidget(pageLayout->indexOf(entete) + 1, second);
+    Rows.Page->insertWidget(Rows.Page->indexOf(Rows.Header) + 1, second);
 
     InformationsTiers = new QPushButton(QStringLiteral("Informations sur le tiers"), second);
     InformationsTiers->setObjectName(QStringLiteral("InformationsTiers"));
@@ -105,8 +105,8 @@ TDocumentHeaderWidgets::TDocumentHeaderWidgets(TSalesEditor *Editor, bool Origin
     eInfos->setPlaceholderText(QStringLiteral("Informations"));
     h->addWidget(eInfos, 1);
 
-    auto *bas = Editor->findChild<QWidget *>(QStringLiteral("Bas"));
-    auto *totals = qobject_cast<QBoxLayout *>(bas->layout());
+    QWidget *bas = Rows.Footer;
+    QBoxLayout *totals = Rows.FooterRow;
     NoTVA = new QCheckBox(QStringLiteral("Exon. TVA"), bas);
     NoTVA->setObjectName(QStringLiteral("NoTVA"));
     totals->addWidget(NoTVA);

@@ -13,6 +13,7 @@ class QPushButton;
 class QTabWidget;
 class TSalesEditor;
 class TDataSet;
+struct TSalesEditorRows;
 
 // The header fields the delivery-note and invoice editors share beyond the number, date and
 // customer: the tariff, the delegate or origin, the order reference, the note, the VAT
@@ -25,10 +26,12 @@ class TDocumentHeaderWidgets : public QObject
 public:
     // OriginStored: the delegate is the header's ORIGINE ("Délégué :", "(Aucun)"); otherwise
     // "Origine" is the depot serving the lines typed next ("Stock" when empty), not stored.
-    TDocumentHeaderWidgets(TSalesEditor *Editor, bool OriginStored);
+    TDocumentHeaderWidgets(TSalesEditor *Editor, const TSalesEditorRows &Rows, bool OriginStored);
 
     QComboBox *eTarif = nullptr;
     QComboBox *Bdot = nullptr;
+    // The header's second row, under the number and the customer.
+    QWidget *SecondRow = nullptr;
     QLineEdit *BCN = nullptr;
     QLineEdit *eInfos = nullptr;
     QCheckBox *NoTVA = nullptr;

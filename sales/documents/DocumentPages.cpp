@@ -10,19 +10,19 @@
 
 #include <QTabWidget>
 
-void TDocumentPages::BuildPages(TSalesEditor *Editor, QBoxLayout *LineTools, TqoDataSet *Criteria,
-                                bool OriginStored, const char *ChildLabel, bool Stamp)
+void TDocumentPages::BuildPages(TSalesEditor *Editor, const TSalesEditorRows &Rows, QBoxLayout *LineTools,
+                                TqoDataSet *Criteria, bool OriginStored, const char *ChildLabel, bool Stamp)
 {
     // Who made the document and every amount its total with tax is made of.
     Editor->AddEtabliPar();
     Editor->AddHeaderTotals(Stamp, true);
-    HeaderWidgets = new TDocumentHeaderWidgets(Editor, OriginStored);
+    HeaderWidgets = new TDocumentHeaderWidgets(Editor, Rows, OriginStored);
     EntryTools = new TLineEntryTools(Editor, LineTools);
     Payments = AttachDocumentPayments(Editor, QStringLiteral("Règlements"));
     Echeances = AddInstalmentsPage(Editor);
     Kit = new TKitPage(Editor);
     Associated = new TAssociatedDocuments(Editor, HeaderWidgets->eBas, ChildLabel);
-    ListCriteria = new TDocumentListCriteria(Editor, Criteria);
+    ListCriteria = new TDocumentListCriteria(Editor, Rows, Criteria);
     RunFolderScripts();
 }
 

@@ -10,6 +10,7 @@ class TKitPage;
 class TLineEntryTools;
 class TSalesEditor;
 class TqoDataSet;
+struct TSalesEditorRows;
 
 // What the delivery-note and invoice editors add alike around their lines: the header
 // fields, the line-entry tools, the payments and instalments, the kit composition, the list
@@ -26,8 +27,8 @@ struct TDocumentPages {
     // OriginStored: the header's delegate (notes) rather than the depot of the lines typed
     // next (invoices); ChildLabel: how a document made from this one is named; Stamp: the
     // document carries a stamp duty (invoices).
-    void BuildPages(TSalesEditor *Editor, QBoxLayout *LineTools, TqoDataSet *Criteria, bool OriginStored,
-                    const char *ChildLabel, bool Stamp);
+    void BuildPages(TSalesEditor *Editor, const TSalesEditorRows &Rows, QBoxLayout *LineTools,
+                    TqoDataSet *Criteria, bool OriginStored, const char *ChildLabel, bool Stamp);
     // The pages for the current document (Ready: there is one); TariffShown: its tariff may be
     // chosen; Kits: its lines may hold kits.
     void ShowPages(TSalesEditor *Editor, bool Ready, bool TariffShown, bool Kits);

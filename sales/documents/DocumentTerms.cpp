@@ -43,15 +43,15 @@ QLabel *Captioned(QBoxLayout *Row, const char *Caption, QWidget *W)
 
 } // namespace
 
-TDocumentTerms::TDocumentTerms(TSalesEditor *Editor, TOptions Options)
+TDocumentTerms::TDocumentTerms(TSalesEditor *Editor, const TSalesEditorRows &Rows, TOptions Options)
     : QObject(Editor), m_editor(Editor), m_options(Options)
 {
     TDataSource *header = Editor->Frame()->dsHeader;
     Entete = AddRichTextPage(Editor->Corps, header, "ENTETE", "Entête de page");
     BasDePage = AddRichTextPage(Editor->Corps, header, "BASDEPAGE", "Bas de page");
 
-    auto *entete = Editor->findChild<QWidget *>(QStringLiteral("Entete"));
-    auto *headerRow = qobject_cast<QBoxLayout *>(entete->layout());
+    QWidget *entete = Rows.Header;
+    QBoxLayout *headerRow = Rows.HeaderRow;
     InfosComp = new QLineEdit(entete);
     InfosComp->setObjectName(QStringLiteral("INFOSCOMP"));
     InfosComp->setPlaceholderText(QStringLiteral("Informations complémentaires"));
@@ -61,8 +61,8 @@ TDocumentTerms::TDocumentTerms(TSalesEditor *Editor, TOptions Options)
     headerRow->insertWidget(headerRow->count() - 1, InfosComp, 1);
     m_texts.append({InfosComp, "INFOSCOMP"});
 
-    auto *bas = Editor->findChild<QWidget *>(QStringLiteral("Bas"));
-    auto *totals = qobject_cast<QBoxLayout *>(bas->layout());
+    QWidget *bas = Rows.Footer;
+    QBoxLayout *totals = Rows.FooterRow;
     Editor->AddHeaderTotals(true, false);
     NoTIC = new QCheckBox(QStringLiteral("Exon. TIC/Timbre"), bas);
     NoTIC->setObjectName(QStringLiteral("NOTIC"));

@@ -9,6 +9,7 @@ class QLabel;
 class QLineEdit;
 class TSalesEditor;
 class TqoRich;
+struct TSalesEditorRows;
 
 // What the printed quote and customer order say beside their lines: the page header and
 // footer ("Entête de page", "Bas de page"), the note (INFOSCOMP), the terms ("Mode de
@@ -25,7 +26,7 @@ public:
         bool Balances = false;             // orders: "Ancien solde :", "Solde prévisionnel :"
         int NoteLength = 0;                // INFOSCOMP's length; 0: no limit (a text column)
     };
-    TDocumentTerms(TSalesEditor *Editor, TOptions Options);
+    TDocumentTerms(TSalesEditor *Editor, const TSalesEditorRows &Rows, TOptions Options);
 
     TqoRich *Entete = nullptr;    // "Entête de page"
     TqoRich *BasDePage = nullptr; // "Bas de page"

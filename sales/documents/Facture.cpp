@@ -65,21 +65,21 @@ TFF::TFF(const TSalesEditorElements &Elements, int Family, QWidget *parent)
     Data = static_cast<TFactureDM *>(Frame());
     AddDateCriteria();
     SortByNumberOrDate(Grille, Data->BL);
-    BuildPages(this, LineTools(), Criteria(), false, "BL. N° ", true);
+    BuildPages(this, Rows(), LineTools(), Criteria(), false, "BL. N° ", true);
     // The complement of a new invoice: the family's own series, "bis" or "ter".
     eSUPP = new QComboBox(this);
     eSUPP->setObjectName(QStringLiteral("eSUPP"));
     eSUPP->addItem(QString(), Family);
     eSUPP->addItem(QStringLiteral("bis"), Family + 10);
     eSUPP->addItem(QStringLiteral("ter"), Family + 20);
-    auto *entete = findChild<QWidget *>(QStringLiteral("Entete"));
-    qobject_cast<QBoxLayout *>(entete->layout())->insertWidget(2, eSUPP);
+    QWidget *entete = Rows().Header;
+    Rows().HeaderRow->insertWidget(2, eSUPP);
     connect(eSUPP, &QComboBox::activated, this, GuardSlot([this](int) {
                 if (Data->Header->State() == dsInsert)
                     Data->Header->FieldByName(QStringLiteral("COMPLEMENT"))
                         ->setAsInteger(eSUPP->currentData().toInt());
             }));
-    auto *headerRow = qobject_cast<QBoxLayout *>(entete->layout());
+    QBoxLayout *headerRow = Rows().HeaderRow;
     btnEdit = new QToolButton(entete);
     btnEdit->setObjectName(QStringLiteral("btnEdit"));
     btnEdit->setText(QStringLiteral("..."));
@@ -93,8 +93,8 @@ TFF::TFF(const TSalesEditorElements &Elements, int Family, QWidget *parent)
     second->insertWidget(second->indexOf(HeaderWidgets->InformationsTiers) + 1, ModifierClient);
     connect(ModifierClient, &QPushButton::clicked, this, GuardSlot([this] { ModifierLeClient(); }));
     Associated->AddAllDocumentsPage(HeaderWidgets->eBas);
-    auto *bas = findChild<QWidget *>(QStringLiteral("Bas"));
-    auto *totals = qobject_cast<QBoxLayout *>(bas->layout());
+    QWidget *bas = Rows().Footer;
+    QBoxLayout *totals = Rows().FooterRow;
     totals->addWidget(new QLabel(QStringLiteral("Ret. de garantie"), bas));
     RetenueGarantie = new QLabel(bas);
     RetenueGarantie->setObjectName(QStringLiteral("RetenueGarantie"));

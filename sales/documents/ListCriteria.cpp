@@ -16,12 +16,13 @@
 #include <QLabel>
 #include <QLineEdit>
 
-TDocumentListCriteria::TDocumentListCriteria(TSalesEditor *Editor, TqoDataSet *Criteria)
+TDocumentListCriteria::TDocumentListCriteria(TSalesEditor *Editor, const TSalesEditorRows &Rows,
+                                             TqoDataSet *Criteria)
     : QObject(Editor), m_editor(Editor), m_criteria(Criteria)
 {
     setObjectName(QStringLiteral("ListCriteria"));
-    QWidget *panel = Editor->findChild<QWidget *>(QStringLiteral("SelectionPanel"));
-    auto *row = qobject_cast<QBoxLayout *>(panel->layout());
+    QWidget *panel = Rows.Selection;
+    QBoxLayout *row = Rows.SelectionRow;
     const int stretch = row->count() - 1; // the criteria go before the closing stretch
     auto *customers = new QHBoxLayout;
     customers->addWidget(new QLabel(QStringLiteral("Client :"), panel));

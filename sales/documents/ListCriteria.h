@@ -5,6 +5,7 @@
 class QLineEdit;
 class TSalesEditor;
 class TqoDataSet;
+struct TSalesEditorRows;
 
 // The criteria of the document list of the delivery-note and invoice editors beyond the
 // period: the customer (code or name, empty: "Tous (Toutes)"), a product (reference or
@@ -14,7 +15,7 @@ class TDocumentListCriteria : public QObject
 {
     Q_OBJECT
 public:
-    TDocumentListCriteria(TSalesEditor *Editor, TqoDataSet *Criteria);
+    TDocumentListCriteria(TSalesEditor *Editor, const TSalesEditorRows &Rows, TqoDataSet *Criteria);
 
     QLineEdit *ePrincipal = nullptr;
     QLineEdit *eProduit = nullptr;

@@ -8,6 +8,7 @@
 #include "core/session/Rights.h"
 #include "platform/Guard.h"
 #include "sales/documents/BL_Data.h"
+#include "sales/documents/DocumentHeaderWidgets.h"
 #include "sales/documents/SalesEditor.h"
 
 #include <QAbstractItemView>
@@ -31,10 +32,11 @@ void FocusEdit(QLineEdit *Edit)
 
 } // namespace
 
-TNoteLots::TNoteLots(TSalesEditor *Editor, TBLDM *Data) : QObject(Editor), m_editor(Editor), m_data(Data)
+TNoteLots::TNoteLots(TSalesEditor *Editor, TBLDM *Data, const TDocumentHeaderWidgets *Header)
+    : QObject(Editor), m_editor(Editor), m_data(Data)
 {
     setObjectName(QStringLiteral("NoteLots"));
-    auto *row = Editor->findChild<QWidget *>(QStringLiteral("Entete2"));
+    QWidget *row = Header->SecondRow;
     auto *h = qobject_cast<QBoxLayout *>(row->layout());
     auto *caption = new QLabel(QStringLiteral("Déstocker depuis"), row);
     eLieu = new QComboBox(row);
@@ -45,7 +47,7 @@ TNoteLots::TNoteLots(TSalesEditor *Editor, TBLDM *Data) : QObject(Editor), m_edi
     qoAvailableLots->setObjectName(QStringLiteral("qoAvailableLots"));
     qoAvailableLots->setChecked(true);
     // After the delegate, whose depot it shows.
-    const int at = h->indexOf(Editor->findChild<QWidget *>(QStringLiteral("Bdot"))) + 1;
+    const int at = h->indexOf(Header->Bdot) + 1;
     h->insertWidget(at, caption);
     h->insertWidget(at + 1, eLieu);
     h->insertWidget(at + 2, qoAvailableLots);

@@ -5,6 +5,7 @@
 class QCheckBox;
 class QComboBox;
 class TBLDM;
+class TDocumentHeaderWidgets;
 class TSalesEditor;
 
 // Where the goods of a delivery note come from: the depot new lines are served from
@@ -16,7 +17,7 @@ class TNoteLots : public QObject
 {
     Q_OBJECT
 public:
-    TNoteLots(TSalesEditor *Editor, TBLDM *Data);
+    TNoteLots(TSalesEditor *Editor, TBLDM *Data, const TDocumentHeaderWidgets *Header);
 
     QComboBox *eLieu = nullptr;           // "Déstocker depuis"
     QCheckBox *qoAvailableLots = nullptr; // "Afficher uniquement les lots disponibles"

@@ -181,6 +181,8 @@ void TSalesEditor::buildListPage()
     h->addWidget(eNUMERO);
     h->addStretch();
     v->insertWidget(0, selection);
+    m_rows.Selection = selection;
+    m_rows.SelectionRow = h;
     Pages->addWidget(page);
     Grille->OnDblClick = [this](QObject *) { DoEdit(); };
     connect(eNUMERO, &QLineEdit::returnPressed, this, GuardSlot([this] {
@@ -238,6 +240,9 @@ void TSalesEditor::buildDocumentPage()
     h->addWidget(Multiplicateurs);
     h->addStretch();
     v->addWidget(entete);
+    m_rows.Header = entete;
+    m_rows.HeaderRow = h;
+    m_rows.Page = v;
 
     Corps = new QTabWidget(page);
     Corps->setObjectName(U8(E.BodyPages));
@@ -308,6 +313,8 @@ void TSalesEditor::buildDocumentPage()
     TotalTTC = total("Total TTC", "TotalTTC");
     m_ttcCaption = qobject_cast<QLabel *>(form->itemAt(form->indexOf(TotalTTC) - 1)->widget());
     bv->addWidget(bas);
+    m_rows.Footer = bas;
+    m_rows.FooterRow = form;
     Corps->addTab(body, U8(E.FirstBodyPage));
     OfferLineOperations(m_data, E.LineOperations, m_lineTools, Corps, U8(E.RateCaption));
     Operations->Changed = [this] {
@@ -408,7 +415,7 @@ QList<QCheckBox *> TSalesEditor::RememberedBoxes() const
 
 void TSalesEditor::AddDateCriteria()
 {
-    auto *h = qobject_cast<QBoxLayout *>(SelectionPanel()->layout());
+    QBoxLayout *h = m_rows.SelectionRow;
     int at = 2;
     for (const char *caption : {"entre le :", "et le :"}) {
         const bool start = at == 2;
@@ -534,11 +541,6 @@ void TSalesEditor::PlaceLineEditors()
     Row->Overlay->Place();
 }
 
-QWidget *TSalesEditor::SelectionPanel() const
-{
-    return findChild<QWidget *>(QStringLiteral("SelectionPanel"));
-}
-
 bool TSalesEditor::IsReady() const
 {
     return HasDocument();
@@ -635,8 +637,8 @@ void TSalesEditor::AddHeaderTotals(bool Stamp, bool Disbursements)
 
 void TSalesEditor::AddEtabliPar()
 {
-    auto *bas = CreanceClient->parentWidget();
-    auto *form = qobject_cast<QBoxLayout *>(bas->layout());
+    QWidget *bas = m_rows.Footer;
+    QBoxLayout *form = m_rows.FooterRow;
     int at = form->indexOf(CreanceClient) + 1;
     form->insertWidget(at++, new QLabel(QStringLiteral("Etabli par"), bas));
     EtabliPar = new QLabel(bas);
@@ -648,8 +650,8 @@ void TSalesEditor::AddEtabliPar()
 QLabel *TSalesEditor::AddTotal(const char *Caption, const char *Name, const char *Field,
                                std::function<void()> Button)
 {
-    auto *bas = TotalTTC->parentWidget();
-    auto *form = qobject_cast<QBoxLayout *>(bas->layout());
+    QWidget *bas = m_rows.Footer;
+    QBoxLayout *form = m_rows.FooterRow;
     int at = form->indexOf(m_ttcCaption);
     auto *caption = new QLabel(U8(Caption), bas);
     form->insertWidget(at++, caption);

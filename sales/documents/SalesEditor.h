@@ -5,6 +5,7 @@
 #include "documents/lineentry/EntryEdits.h"
 #include "documents/lineentry/ShownPrice.h"
 #include "sales/documents/SalesDocumentData.h"
+#include "sales/documents/SalesEditorRows.h"
 
 #include <QWidget>
 
@@ -221,8 +222,9 @@ protected:
     // Documents kept without prices: the totals, the price and discount editors, the TTC entry
     // and the lines' price columns are hidden.
     void HidePrices();
-    // The list page's selection panel and the line tool bar, for an editor's own controls.
-    QWidget *SelectionPanel() const;
+    // The rows the editor's parts fill, built with the pages.
+    const TSalesEditorRows &Rows() const { return m_rows; }
+    QWidget *SelectionPanel() const { return m_rows.Selection; }
     class QBoxLayout *LineTools() const { return m_lineTools; }
     TqoDataSet *Criteria() const { return m_criteria; }
 
@@ -230,6 +232,7 @@ protected:
     TSalesDocumentData *m_data;
 
 private:
+    TSalesEditorRows m_rows;
     void buildListPage();
     void buildDocumentPage();
     void buildProductWindow();

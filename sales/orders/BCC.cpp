@@ -83,7 +83,8 @@ TBCCF::TBCCF(QWidget *parent) : TSalesEditor(Elements, new TDataBC, parent)
     buildReservation();
     buildOrderReferences();
     buildCustomerTools();
-    Terms = new TDocumentTerms(this, {.ValidityAndGuarantee = false, .Balances = true, .NoteLength = 0});
+    Terms =
+        new TDocumentTerms(this, Rows(), {.ValidityAndGuarantee = false, .Balances = true, .NoteLength = 0});
     Prices = new TTariffPage(this, SalesPricing::TariffRules::Orders, IsTG2());
     // Without prices there are none to raise or lower, total or type.
     Operations->ShowPriceTools(!IsTG2());
@@ -122,9 +123,7 @@ void TBCCF::buildReservation()
 {
     Reservation = new QCheckBox(QStringLiteral("Réservation"), this);
     Reservation->setObjectName(QStringLiteral("Reservation"));
-    if (auto *header = findChild<QWidget *>(QStringLiteral("Entete")))
-        if (auto *row = qobject_cast<QBoxLayout *>(header->layout()))
-            row->insertWidget(row->count() - 1, Reservation);
+    Rows().HeaderRow->insertWidget(Rows().HeaderRow->count() - 1, Reservation);
     connect(Reservation, &QCheckBox::toggled, this,
             GuardSlot([this](bool on) { setHeaderValue("RESERVATION", on ? 1 : 0); }));
 }
@@ -133,9 +132,7 @@ void TBCCF::buildReservation()
 // second header row.
 void TBCCF::buildOrderReferences()
 {
-    auto *header = findChild<QWidget *>(QStringLiteral("Entete"));
-    if (!header)
-        return;
+    QWidget *header = Rows().Header;
     auto *row = new QWidget(header->parentWidget());
     row->setObjectName(QStringLiteral("EnteteBC"));
     auto *h2 = new QHBoxLayout(row);
@@ -171,8 +168,7 @@ void TBCCF::buildOrderReferences()
     text("N° BC Fournisseur :", "CF");
     date("Date limite de livraison :", "DATELIMITE");
     h2->addStretch();
-    if (auto *page = qobject_cast<QBoxLayout *>(header->parentWidget()->layout()))
-        page->insertWidget(page->indexOf(header) + 1, row);
+    Rows().Page->insertWidget(Rows().Page->indexOf(header) + 1, row);
 }
 
 // The customer's information and the default tariff close the second header row.

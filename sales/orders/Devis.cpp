@@ -97,10 +97,9 @@ TFDevis::TFDevis(QWidget *parent, int Tag) : TSalesEditor(Elements, new TDM_DEVI
     eTVA->hide();
     AddLineEditor(eLIBRE, QStringLiteral("D"));
     AddLineEditor(eTVA, QStringLiteral("TVA"));
-    if (auto *header = findChild<QWidget *>(QStringLiteral("Entete")))
-        if (auto *row = qobject_cast<QBoxLayout *>(header->layout()))
-            Tarif = new TDefaultTariff(this, row);
-    Terms = new TDocumentTerms(this, {.ValidityAndGuarantee = true, .Balances = false, .NoteLength = 100});
+    Tarif = new TDefaultTariff(this, Rows().HeaderRow);
+    Terms = new TDocumentTerms(this, Rows(),
+                               {.ValidityAndGuarantee = true, .Balances = false, .NoteLength = 100});
     // The tariff's price is shown with the rate the line is typed with.
     Prices = new TTariffPage(this, SalesPricing::TariffRules::Quotes, false, [this] {
         return eTVA->isVisible() && !eTVA->text().trimmed().isEmpty() ? NumberOf(eTVA)
