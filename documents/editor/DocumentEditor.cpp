@@ -22,8 +22,6 @@
 #include "documents/lineentry/DocumentLineGrids.h"
 #include "documents/lineentry/EntryEdits.h"
 #include "documents/lineentry/LineEntryRow.h"
-#include "documents/lineentry/ProductLineEntry.h"
-#include "documents/lineentry/TypedKeeper.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -377,30 +375,22 @@ TLineEntryRow *TDocumentEditor::LineEntry(TProGrid *Grid, TRecherche *&Ref, cons
                                           TRecherche *&D, const QString &DName, const QString &DColumn)
 {
     Row = new TLineEntryRow(Grid, m_produits, this);
-    Ref = Row->Ref;
+    Ref = Row->RefSearch();
     Ref->setObjectName(RefName);
-    D = Row->Designation;
+    D = Row->DSearch();
     D->setObjectName(DName);
     Row->SetSearchColumns(QStringLiteral("REF"), DColumn);
-    Entry = Row->Keys;
-    // A new line the database refuses comes back on the new-line row as typed.
-    const TTypedKeeper keeper{.Lines = [this] { return m_lines ? m_lines->DataSet() : nullptr; },
-                              .Take = [this] { return Row->Typed(); },
-                              .PutBack =
-                                  [this](const TTypedRow &T) {
-                                      Row->PutBack(T, [this](QWidget *Search) { SearchEntered(Search); });
-                                  },
-                              .OnNewRow = [this] { return IsNewLineRow(); },
-                              .GoToNewLine = [this] { GoToNewLine(); }};
-    Entry->OnConfirm = [this, keeper](bool Forward) {
-        return keeper.Confirm([&] { return ConfirmLine(Forward); });
-    };
+    Entry = Row->Keys();
+    Entry->OnConfirm = [this](bool Forward) { return ConfirmLine(Forward); };
     Entry->OnClear = [this](QWidget *From) { ClearLine(From); };
     Entry->OnSearchEnter = [this](QWidget *Search) { return SearchEntered(Search); };
+    // A new line the database refuses comes back on the new-line row as typed.
+    Row->KeepTyped([this] { GoToNewLine(); }, [this] { return IsNewLineRow(); },
+                   [this](QWidget *Search) { SearchEntered(Search); });
     return Row;
 }
 
-void TDocumentEditor::KeepTyped(TProductLineEntry *Product)
+void TDocumentEditor::KeepTyped(TLineEntryRow *Product)
 {
     Product->KeepTyped([this] { GoToNewLine(); });
 }

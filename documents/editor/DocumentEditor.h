@@ -26,7 +26,6 @@ class TDataSource;
 class TLineEntry;
 class TLineEntryRow;
 class TLineOperations;
-class TProductLineEntry;
 class IDocumentLines;
 class TProGrid;
 class TRecherche;
@@ -138,7 +137,7 @@ protected:
                                          const QString &RateCaption = QStringLiteral("+/- les prix (%)"));
     // A product entry row of the window's own (made once its edits are known): a new line the
     // database refuses comes back on it as typed, as on the row of LineEntry.
-    void KeepTyped(TProductLineEntry *Product);
+    void KeepTyped(TLineEntryRow *Product);
     // A document is shown (stored or being typed).
     bool HasDocument() const;
     // "Nouvelle ligne (F4)" (GoToNewLine), into Bar.

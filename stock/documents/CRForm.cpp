@@ -19,7 +19,7 @@
 #include "stock/documents/CRData.h"
 #include "stock/documents/ListSearch.h"
 #include "documents/editor/DocumentWidgets.h"
-#include "documents/lineentry/ProductLineEntry.h"
+#include "documents/lineentry/LineEntryRow.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -158,8 +158,8 @@ QWidget *TCRF::buildDocument()
                               {"MHT", "Total HT", 100}});
     v->addWidget(GrilleCR, 1);
 
-    Entry = new TProductLineEntry(GrilleCR, Data->Produits, QStringLiteral("rxRef"), QStringLiteral("rxD"),
-                                  QStringLiteral("QTE"), QStringLiteral("D"), this);
+    Entry = new TLineEntryRow(GrilleCR, Data->Produits, QStringLiteral("rxRef"), QStringLiteral("rxD"),
+                              QStringLiteral("QTE"), QStringLiteral("D"), this);
     Entry->AddPrice(QStringLiteral("PUEdit"), QStringLiteral("PUHT"));
     Entry->IsNewRow = [this] { return Data->IsPlaceholder(); };
     Entry->Editable = [this] { return !Data->CR->IsEmpty() || Data->CR->State() == dsInsert; };
@@ -252,7 +252,7 @@ void TCRF::OpenLines()
 void TCRF::ApplySearchField(int Item)
 {
     Entry->SetSearchField(Item);
-    GrilleCR->Columns().GetItem(0)->setFieldName(Entry->SearchFieldIndex() == TProductLineEntry::RefOIndex
+    GrilleCR->Columns().GetItem(0)->setFieldName(Entry->SearchFieldIndex() == TLineEntryRow::RefOIndex
                                                      ? QStringLiteral("REF_O")
                                                      : QStringLiteral("REF"));
 }

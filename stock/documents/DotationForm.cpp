@@ -18,7 +18,7 @@
 #include "stock/documents/DotationData.h"
 #include "stock/documents/ListSearch.h"
 #include "core/datamodule/QueryTemplates.h"
-#include "documents/lineentry/ProductLineEntry.h"
+#include "documents/lineentry/LineEntryRow.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -183,8 +183,8 @@ QWidget *TDotation::buildDocument()
                              {"PUHT", "Prix HT", 80},
                              {"MHT", "Montant HT", 100}});
     v->addWidget(DCFGrid, 1);
-    Entry = new TProductLineEntry(DCFGrid, Data->Produits, QStringLiteral("rxRef"), QStringLiteral("rxD"),
-                                  QStringLiteral("QTE"), QStringLiteral("D"), this);
+    Entry = new TLineEntryRow(DCFGrid, Data->Produits, QStringLiteral("rxRef"), QStringLiteral("rxD"),
+                              QStringLiteral("QTE"), QStringLiteral("D"), this);
     Entry->AddPrice(QStringLiteral("PUEdit"), QStringLiteral("TRANSPORT"));
     QLineEdit *delivered = Entry->AddMiddleEdit(QStringLiteral("eQX"), QStringLiteral("QE"));
     Entry->AddMiddleEdit(QStringLiteral("eQL"), QStringLiteral("QL"));

@@ -19,7 +19,7 @@
 #include "platform/data/SqlDataSet.h"
 #include "documents/PrintedMark.h"
 #include "documents/editor/DocumentWidgets.h"
-#include "documents/lineentry/ProductLineEntry.h"
+#include "documents/lineentry/LineEntryRow.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -373,8 +373,8 @@ QWidget *TFReintegration::buildDocument()
                          {"PMP", "PMP", 90},
                          {"MHT", "Montant HT", 100}});
     lv->addWidget(GRL, 1);
-    Entry = new TProductLineEntry(GRL, Data->Produits, QStringLiteral("rxRef"), QStringLiteral("rxD"),
-                                  QStringLiteral("QTE"), QStringLiteral("DESIGNATION"), this);
+    Entry = new TLineEntryRow(GRL, Data->Produits, QStringLiteral("rxRef"), QStringLiteral("rxD"),
+                              QStringLiteral("QTE"), QStringLiteral("DESIGNATION"), this);
     Entry->AddPrice(QStringLiteral("PUEdit"), QStringLiteral("PMP"));
     Entry->IsNewRow = [this] { return Data->IsPlaceholder(); };
     Entry->Editable = [this] { return !Data->RL->IsEmpty() || Data->RL->State() == dsInsert; };

@@ -15,7 +15,7 @@ class QTableWidget;
 class QLayout;
 class TDataReintegration;
 class TDataSource;
-class TProductLineEntry;
+class TLineEntryRow;
 class TProGrid;
 class TqoDBLookupEdit;
 class TqoDataLink;
@@ -68,7 +68,7 @@ public:
     QComboBox *eStructure = nullptr;
     QTabWidget *Corps = nullptr;
     TReliquatsBSM *Picker = nullptr;
-    TProductLineEntry *Entry = nullptr;
+    TLineEntryRow *Entry = nullptr;
     // The search page: the number locating a note, the period, the structure (by code and by
     // name) and the product (by reference and by designation) the notes are listed for.
     QLineEdit *eNumero = nullptr;

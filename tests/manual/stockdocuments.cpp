@@ -15,7 +15,7 @@
 #include "stock/documents/InventaireForm.h"
 #include "stock/documents/PackagingData.h"
 #include "stock/documents/PackagingForm.h"
-#include "documents/lineentry/ProductLineEntry.h"
+#include "documents/lineentry/LineEntryRow.h"
 #include "stock/documents/ReintegrationData.h"
 #include "stock/documents/ReintegrationForm.h"
 #include "stock/documents/StockDocumentData.h"

@@ -4,7 +4,7 @@
 #include "components/ProGrid.h"
 #include "components/qoDataSet.h"
 #include "core/mainwindow/TMF.h"
-#include "documents/lineentry/ProductLineEntry.h"
+#include "documents/lineentry/LineEntryRow.h"
 #include "documents/lineentry/RowDropDown.h"
 #include "platform/data/DataSource.h"
 #include "stock/documents/CRData.h"
