@@ -33,7 +33,6 @@ public:
     QComboBox *eUnitCritere = nullptr;
     QLineEdit *eProduitCritere = nullptr;
     QLineEdit *eDesignationCritere = nullptr;
-    TLineEntryRow *Entry = nullptr;
 
     void PrepareData() override;
     void PostHeader() override;

@@ -31,7 +31,6 @@ public:
     QComboBox *eOrigine = nullptr;
     QComboBox *eDestination = nullptr;
     QCheckBox *Multiplicateurs = nullptr;
-    TLineEntryRow *Entry = nullptr;
     // The search page's criteria: the two places, the pick-up voucher's words and the
     // registration.
     QComboBox *eOrigineCritere = nullptr;

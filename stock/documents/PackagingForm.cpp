@@ -253,10 +253,15 @@ TBEmballageF::TBEmballageF(int Nature, const QString &Caption, QWidget *parent)
 }
 
 TBEmballageF::TBEmballageF(TDataEmballage *Frame, const QString &Caption, QWidget *parent)
-    : TDocumentEditor(Caption, QStringLiteral("Entête Bon d'emballage"), Frame->dsBE, Frame->dsDetailsBE,
-                      nullptr, parent),
+    : TDocumentEditor({.Caption = Caption,
+                       .NavigatorCaption = QStringLiteral("Entête Bon d'emballage"),
+                       .Header = Frame->dsBE,
+                       .Lines = Frame->dsDetailsBE},
+                      parent),
       Data(Frame)
 {
+    FollowChanges();
+    FrameKeepsDocument();
     Data->setParent(this);
     auto *listPage = new QWidget;
     auto *lv = new QVBoxLayout(listPage);
