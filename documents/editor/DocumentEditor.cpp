@@ -22,8 +22,6 @@
 #include "documents/lineentry/DocumentLineGrids.h"
 #include "documents/lineentry/EntryEdits.h"
 #include "documents/lineentry/LineEntryRow.h"
-#include "documents/lineentry/ProductLineEntry.h"
-#include "documents/lineentry/TypedKeeper.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -75,16 +73,29 @@ bool DropsDownOnF4(const QWidget *W)
 }
 } // namespace
 
-TDocumentEditor::TDocumentEditor(const QString &Caption, const QString &NavigatorCaption, TDataSource *Header,
-                                 TDataSource *Lines, TDataSet *Produits, QWidget *parent)
-    : QWidget(parent), m_header(Header), m_lines(Lines), m_produits(Produits)
+TDocumentEditor::TDocumentEditor(const TEditorSetup &Setup, QWidget *parent)
+    : QWidget(parent), m_numberNotFound(Setup.NumberNotFound), m_header(Setup.Header), m_lines(Setup.Lines),
+      m_produits(Setup.Produits)
 {
-    build(Caption, NavigatorCaption);
-    Header->OnDataChange = [this](TDataSource *, TField *F) {
+    build(Setup.Caption, Setup.NavigatorCaption);
+    Actions.Header = m_header->DataSet();
+    Actions.Navigator = Navigator;
+    Actions.Pages = Pages;
+    Actions.DoNew = [this] { DoNew(); };
+    Actions.PostHeader = [this] { PostHeader(); };
+    Actions.Refresh = [this] { ShowHeader(); };
+    Actions.CanDelete = [this] { CheckLock(); };
+    Actions.ShowList = [this] { ShowList(); };
+}
+
+void TDocumentEditor::FollowChanges()
+{
+    m_followsChanges = true;
+    m_header->OnDataChange = [this](TDataSource *, TField *F) {
         if (!F)
             Guarded([this] { ShowHeader(); });
     };
-    Lines->OnDataChange = [this](TDataSource *, TField *F) {
+    m_lines->OnDataChange = [this](TDataSource *, TField *F) {
         if (!F && Pages->currentIndex() == 1)
             Guarded([this] { SyncEntry(); });
     };
@@ -96,18 +107,24 @@ TDocumentEditor::TDocumentEditor(const QString &Caption, const QString &Navigato
     });
 }
 
-TDocumentEditor::TDocumentEditor(const TEditorSetup &Setup, QWidget *parent)
-    : QWidget(parent), m_numberNotFound(Setup.NumberNotFound), m_header(Setup.Header), m_lines(Setup.Lines),
-      m_produits(Setup.Produits), m_byConvention(true)
+void TDocumentEditor::FrameKeepsDocument()
 {
-    build(Setup.Caption, Setup.NavigatorCaption);
-    Actions.Header = m_header->DataSet();
-    Actions.Navigator = Navigator;
-    Actions.Pages = Pages;
-    Actions.DoNew = [this] { DoNew(); };
-    Actions.PostHeader = [this] { PostHeader(); };
-    Actions.Refresh = [this] { ShowHeader(); };
-    Actions.CanDelete = [this] { CheckLock(); };
+    Actions.Delete = [this] {
+        Pages->setCurrentIndex(1);
+        if (!DeleteDocument())
+            return false;
+        m_shownCode = -1;
+        ShowHeader();
+        // The document shown now is another one: its entry row follows its current line.
+        SyncEntry();
+        return true;
+    };
+    Actions.Edit = [this] { EditData(); };
+    Actions.Post = [this] {
+        Pages->setCurrentIndex(1);
+        PostHeader();
+    };
+    Actions.Print = [this] { PrintDocument(); };
 }
 
 void TDocumentEditor::build(const QString &Caption, const QString &NavigatorCaption)
@@ -184,7 +201,7 @@ bool TDocumentEditor::ShowsSharedList(const QString &Name) const
 
 TDocumentEditor::~TDocumentEditor()
 {
-    if (m_byConvention)
+    if (!m_followsChanges)
         return;
     m_header->OnDataChange = nullptr;
     m_lines->OnDataChange = nullptr;
@@ -377,30 +394,22 @@ TLineEntryRow *TDocumentEditor::LineEntry(TProGrid *Grid, TRecherche *&Ref, cons
                                           TRecherche *&D, const QString &DName, const QString &DColumn)
 {
     Row = new TLineEntryRow(Grid, m_produits, this);
-    Ref = Row->Ref;
+    Ref = Row->RefSearch();
     Ref->setObjectName(RefName);
-    D = Row->Designation;
+    D = Row->DSearch();
     D->setObjectName(DName);
     Row->SetSearchColumns(QStringLiteral("REF"), DColumn);
-    Entry = Row->Keys;
-    // A new line the database refuses comes back on the new-line row as typed.
-    const TTypedKeeper keeper{.Lines = [this] { return m_lines ? m_lines->DataSet() : nullptr; },
-                              .Take = [this] { return Row->Typed(); },
-                              .PutBack =
-                                  [this](const TTypedRow &T) {
-                                      Row->PutBack(T, [this](QWidget *Search) { SearchEntered(Search); });
-                                  },
-                              .OnNewRow = [this] { return IsNewLineRow(); },
-                              .GoToNewLine = [this] { GoToNewLine(); }};
-    Entry->OnConfirm = [this, keeper](bool Forward) {
-        return keeper.Confirm([&] { return ConfirmLine(Forward); });
-    };
+    Entry = Row->Keys();
+    Entry->OnConfirm = [this](bool Forward) { return ConfirmLine(Forward); };
     Entry->OnClear = [this](QWidget *From) { ClearLine(From); };
     Entry->OnSearchEnter = [this](QWidget *Search) { return SearchEntered(Search); };
+    // A new line the database refuses comes back on the new-line row as typed.
+    Row->KeepTyped([this] { GoToNewLine(); }, [this] { return IsNewLineRow(); },
+                   [this](QWidget *Search) { SearchEntered(Search); });
     return Row;
 }
 
-void TDocumentEditor::KeepTyped(TProductLineEntry *Product)
+void TDocumentEditor::KeepTyped(TLineEntryRow *Product)
 {
     Product->KeepTyped([this] { GoToNewLine(); });
 }
@@ -603,51 +612,12 @@ void TDocumentEditor::ShowList()
 
 void TDocumentEditor::NavigatorAction(int Index, bool &Continue)
 {
-    if (m_byConvention) {
-        Actions.Execute(Index, Continue);
-        return;
-    }
-    if (Index == 4 || Index == 5 || Index == 6 || Index == 7 || Index == 10 || Index == 11) {
-        Continue = false;
-        NavigatorExecute(Index);
-    }
+    Actions.Execute(Index, Continue);
 }
 
 void TDocumentEditor::NavigatorExecute(int Index)
 {
-    if (m_byConvention) {
-        Actions.Run(Index);
-        return;
-    }
-    switch (Index) {
-    case 4:
-        DoNew();
-        break;
-    case 5:
-        Pages->setCurrentIndex(1);
-        if (DeleteDocument()) {
-            m_shownCode = -1;
-            ShowHeader();
-            // The document shown now is another one: its entry row follows its current line.
-            SyncEntry();
-        }
-        break;
-    case 6:
-        EditData();
-        break;
-    case 7:
-        Pages->setCurrentIndex(1);
-        PostHeader();
-        break;
-    case 10:
-        ShowList();
-        break;
-    case 11:
-        PrintDocument();
-        break;
-    default:
-        break;
-    }
+    Actions.Run(Index);
 }
 
 void TDocumentEditor::NumberConfirmed()

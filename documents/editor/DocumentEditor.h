@@ -26,7 +26,6 @@ class TDataSource;
 class TLineEntry;
 class TLineEntryRow;
 class TLineOperations;
-class TProductLineEntry;
 class IDocumentLines;
 class TProGrid;
 class TRecherche;
@@ -40,12 +39,10 @@ class TqoDataLink;
 // the lines and the window's placement. A window names its frame's datasets and builds only
 // what is its own, in steps of its constructor.
 //
-// Two ways of following the document are offered. The windows built with the first
-// constructor are told of every move of the header or the lines (ShowHeader, SyncEntry), take
-// F4 from any control and answer the navigator themselves (NavigatorExecute, DeleteDocument,
-// PrintDocument). Those built from a TEditorSetup follow their datasets' scrolls themselves and
-// answer the navigator by convention (Actions: the question before a deletion, the lines, then
-// the navigator's own delete; the print by the report kind).
+// A window follows its datasets' scrolls itself and answers the navigator by convention (Actions:
+// the question before a deletion, the lines, then the navigator's own delete; the print by the
+// report kind); a window whose frame keeps the document itself says so in steps of its own
+// (FollowChanges, FrameKeepsDocument).
 class TDocumentEditor : public QWidget, public IBusinessForm, public IDocumentForm
 {
     Q_OBJECT
@@ -80,9 +77,7 @@ public:
     bool ShowsSharedList(const QString &Name) const override;
 
 protected:
-    TDocumentEditor(const QString &Caption, const QString &NavigatorCaption, TDataSource *Header,
-                    TDataSource *Lines, TDataSet *Produits, QWidget *parent);
-    // What a window following its datasets itself gives the base.
+    // What a window gives the base.
     struct TEditorSetup {
         QString Caption = {};          // the window's title
         QString NavigatorCaption = {}; // the navigator's
@@ -95,6 +90,14 @@ protected:
     TDocumentEditor(const TEditorSetup &Setup, QWidget *parent);
 
     // ---- Building steps ---------------------------------------------------------------------
+    // The window is shown again at every change of its header (ShowHeader) and of its lines on
+    // the document page (SyncEntry), and takes F4 from every control, a grid's included.
+    void FollowChanges();
+    // The frame deletes and prints the document itself: the navigator's deletion runs
+    // DeleteDocument (its lock and its question included) and shows again what is left, 6 runs
+    // EditData, 7 saves the header on the document page, the print runs PrintDocument; none
+    // leaves a step to the navigator.
+    void FrameKeepsDocument();
     // The number edit of the document page (eCODE); Width 0: at most 90 pixels, else fixed.
     QLineEdit *NumberEdit(QWidget *Page, const QString &Name = QStringLiteral("eCODE"), int Width = 0);
     // The date edit of the document page, bound to the header's OPDATE.
@@ -138,7 +141,7 @@ protected:
                                          const QString &RateCaption = QStringLiteral("+/- les prix (%)"));
     // A product entry row of the window's own (made once its edits are known): a new line the
     // database refuses comes back on it as typed, as on the row of LineEntry.
-    void KeepTyped(TProductLineEntry *Product);
+    void KeepTyped(TLineEntryRow *Product);
     // A document is shown (stored or being typed).
     bool HasDocument() const;
     // "Nouvelle ligne (F4)" (GoToNewLine), into Bar.
@@ -237,7 +240,7 @@ private:
     TDataSource *m_header;
     TDataSource *m_lines;
     TDataSet *m_produits;
-    bool m_byConvention = false;      // built from a TEditorSetup
+    bool m_followsChanges = false;    // FollowChanges
     bool m_listsWithDocument = false; // SharedListsWithDocumentPage
     mutable QStringList m_listsLeft;  // left unread while the list was shown
     bool m_productsLeft = false;      // the products too

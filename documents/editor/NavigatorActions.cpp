@@ -46,12 +46,20 @@ void TNavigatorActions::Execute(int Index, bool &Continue) const
         DoNew();
         break;
     case 5:
+        if (Delete) {
+            Continue = false;
+            Delete();
+            break;
+        }
         deleteDocument(Continue);
         if (AfterDeleteAsked)
             AfterDeleteAsked();
         break;
     case 6:
-        if (H->IsEmpty() && NewWhenEmpty) {
+        if (Edit) {
+            Continue = false;
+            Edit();
+        } else if (H->IsEmpty() && NewWhenEmpty) {
             Continue = false;
             DoNew();
         } else {
@@ -61,15 +69,26 @@ void TNavigatorActions::Execute(int Index, bool &Continue) const
         break;
     case 7:
         Continue = false;
+        if (Post) {
+            Post();
+            break;
+        }
         PostHeader();
         Refresh();
         break;
     case 10:
         Continue = Continue && SearchRuns;
-        Pages->setCurrentIndex(0);
+        if (ShowList)
+            ShowList();
+        else
+            Pages->setCurrentIndex(0);
         break;
     case 11:
         Continue = false;
+        if (Print) {
+            Print();
+            break;
+        }
         if (H->IsEmpty() && !(PrintsNewDocument && H->State() == dsInsert))
             break;
         PostHeader();

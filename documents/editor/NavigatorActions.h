@@ -33,6 +33,13 @@ struct TNavigatorActions {
     bool PrintsNewDocument = false; // 11 also posts and prints a document being inserted
     // The templates' folder under "Reports/" and the name the header is bound under.
     QString ReportKind, BoundName;
+    // A window whose frame does an action itself answers it whole (the navigator's own step
+    // never runs): 5 the deletion (its lock and its question included; true when a document
+    // went), 6 the document page, 7 the header saved, 11 the print.
+    std::function<bool()> Delete;
+    std::function<void()> Edit, Post, Print;
+    // 10: the list page (a window's own finder).
+    std::function<void()> ShowList;
 
     void Execute(int Index, bool &Continue) const;
     // The action as the navigator's button runs it: Execute (the navigator's OnExecute), then

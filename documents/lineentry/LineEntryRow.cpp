@@ -1,11 +1,17 @@
 #include "documents/lineentry/LineEntryRow.h"
 
-#include "components/ProGrid.h"
 #include "components/NumberKeys.h"
+#include "components/ProGrid.h"
 #include "components/Recherche.h"
+#include "components/qoDataSet.h"
 #include "core/datamodule/FocusRoutines.h"
-#include "documents/lineentry/LineEntryOverlay.h"
+#include "core/datamodule/TDM_Keys.h"
 #include "core/session/Rights.h"
+#include "documents/lineentry/EntryEdits.h"
+#include "documents/lineentry/LineEntryOverlay.h"
+#include "documents/lineentry/RowDropDown.h"
+#include "documents/lineentry/TypedKeeper.h"
+#include "platform/Exceptions.h"
 #include "platform/Guard.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"
@@ -15,27 +21,38 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QLocale>
+#include <QMouseEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TLineEntryRow::TLineEntryRow(TProGrid *Grid, TDataSet *Products, QObject *Owner)
-    : QObject(Owner), m_grid(Grid)
+void TLineEntryRow::init()
 {
-    Overlay = new TLineEntryOverlay(Grid);
-    Keys = new TLineEntry(Grid->viewport(), Owner);
-    Ref = new TRecherche(Grid->viewport());
-    Designation = new TRecherche(Grid->viewport());
-    for (TRecherche *r : {Ref, Designation}) {
+    Overlay = new TLineEntryOverlay(m_grid);
+    // A click on the new-line row begins a line there.
+    Overlay->ClickTarget = [this]() -> QWidget * { return StartSearch(); };
+}
+
+TLineEntryRow::TLineEntryRow(TProGrid *Grid, TDataSet *Products, QObject *Owner)
+    : QObject(Owner), m_grid(Grid), m_produits(Products)
+{
+    init();
+    m_keys = new TLineEntry(Grid->viewport(), Owner);
+    auto *ref = new TRecherche(Grid->viewport());
+    auto *d = new TRecherche(Grid->viewport());
+    Ref = ref;
+    D = d;
+    for (TRecherche *r : {ref, d}) {
         if (Products)
             r->setDataSet(Products);
         r->hide();
     }
-    Ref->setField(QStringLiteral("REF"));
-    Designation->setField(QStringLiteral("D"));
-    Keys->AddEdit(Ref, TLineEntry::Search);
-    Keys->AddEdit(Designation, TLineEntry::Search);
-    Keys->OnSearchKey = [this](QWidget *) { ShowProducts(); };
-    for (TRecherche *r : {Ref, Designation}) {
+    ref->setField(QStringLiteral("REF"));
+    d->setField(QStringLiteral("D"));
+    m_keys->AddEdit(Ref, TLineEntry::Search);
+    m_keys->AddEdit(D, TLineEntry::Search);
+    m_keys->OnSearchKey = [this](QWidget *) { ShowProducts(); };
+    for (QLineEdit *r : {Ref, D}) {
         r->installEventFilter(this);
         connect(r, &QLineEdit::textChanged, this, [this, r] { keepBlank(r); });
         connect(r, &QLineEdit::textEdited, this, [this] { m_blank = false; });
@@ -63,29 +80,86 @@ TLineEntryRow::TLineEntryRow(TProGrid *Grid, TDataSet *Products, QObject *Owner)
                 OnProductClicked();
                 return;
             }
-            const TDataSet *p = Ref->DataSet();
+            const TDataSet *p = RefSearch()->DataSet();
             if (!p || !p->Active() || p->IsEmpty())
                 return;
-            Ref->setText(
-                p->FieldByName(Ref->Field().isEmpty() ? QStringLiteral("REF") : Ref->Field())->AsString());
-            Designation->setText(p->FieldByName(QStringLiteral("D"))->AsString());
-            FocusAndSelect(Keys->FirstValueEdit());
+            const QString field = RefSearch()->Field();
+            Ref->setText(p->FieldByName(field.isEmpty() ? QStringLiteral("REF") : field)->AsString());
+            D->setText(p->FieldByName(QStringLiteral("D"))->AsString());
+            FocusAndSelect(Keys()->FirstValueEdit());
         });
     };
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *Now) { focusChanged(Now); });
-    // A click on the new-line row begins a line there.
-    Overlay->ClickTarget = [this] { return StartSearch(); };
+}
+
+TLineEntryRow::TLineEntryRow(TProGrid *Grid, TDataSet *Produits, const QString &RefName, const QString &DName,
+                             const QString &QuantityField, const QString &DesignationField, QObject *Owner)
+    : QObject(Owner), m_grid(Grid), m_productRow(true), m_produits(Produits), m_qty(QuantityField),
+      m_designation(DesignationField)
+{
+    init();
+    QWidget *vp = Grid->viewport();
+    auto edit = [&](const QString &name) {
+        auto *e = new QLineEdit(vp);
+        e->setObjectName(name);
+        e->hide();
+        return e;
+    };
+    Ref = edit(RefName);
+    D = edit(DName);
+    QteEdit = edit(QStringLiteral("QteEdit"));
+    QteEdit->setAlignment(Qt::AlignRight);
+    AddMinus();
+    Overlay->AddEditor(D, m_designation);
+
+    auto *source = new TDataSource(this);
+    source->setDataSet(Produits);
+    DropDown = new TRowDropDown(Grid, QStringLiteral("VueProduit"), source, {Ref, D});
+    DropDown->setShowTitle(false);
+    DropDown->AddColumn(QStringLiteral("REF"), QStringLiteral("Réf."), 100);
+    DropDown->AddColumn(QStringLiteral("D"), QStringLiteral("Désignation"), 260);
+    DropDown->AddColumn(QStringLiteral("STOCK"), QStringLiteral("Stock"), 80);
+    DropDown->AddColumn(QStringLiteral("CMUP"), QStringLiteral("CMUP"), 80);
+    DropDown->OnChoose = [this] { takeProduct(true); };
+    ProductWindow = DropDown;
+    ProductList = DropDown;
+
+    // A click on another row leaves this one: what was typed on it is written first.
+    vp->installEventFilter(this);
+    connect(Ref, &QLineEdit::textEdited, this, GuardSlot([this](const QString &) { searchChanged(Ref); }));
+    connect(D, &QLineEdit::textEdited, this, GuardSlot([this](const QString &) { searchChanged(D); }));
 }
 
 TLineEntryRow::~TLineEntryRow()
 {
-    delete ProductWindow;
+    // A window of its own has no parent to take it along.
+    if (!m_productRow)
+        delete ProductWindow;
 }
+
+TRecherche *TLineEntryRow::RefSearch() const
+{
+    return m_productRow ? nullptr : static_cast<TRecherche *>(Ref);
+}
+
+TRecherche *TLineEntryRow::DSearch() const
+{
+    return m_productRow ? nullptr : static_cast<TRecherche *>(D);
+}
+
+TLineEntry *TLineEntryRow::Keys()
+{
+    if (!m_keys)
+        makeProductKeys();
+    return m_keys;
+}
+
+// ---- Building the row ---------------------------------------------------------------------------
 
 void TLineEntryRow::SetSearchColumns(const QString &RefColumn, const QString &DColumn, int DSpan)
 {
     Overlay->AddEditor(Ref, RefColumn);
-    Overlay->AddEditor(Designation, DColumn, DSpan);
+    Overlay->AddEditor(D, DColumn, DSpan);
 }
 
 QLineEdit *TLineEntryRow::AddValue(const QString &Name, const QString &Column, TLineEntry::Role Role)
@@ -104,7 +178,7 @@ void TLineEntryRow::AddEditor(QWidget *Editor, const QString &Column, std::optio
     if (auto *e = qobject_cast<QLineEdit *>(Editor))
         m_values << e;
     if (Role)
-        Keys->AddEdit(Editor, *Role);
+        Keys()->AddEdit(Editor, *Role);
 }
 
 QToolButton *TLineEntryRow::rowButton(const QString &Name, const QString &Text, const QString &Hint,
@@ -128,6 +202,9 @@ QToolButton *TLineEntryRow::AddButton(const QString &Name, const QString &Text, 
 
 void TLineEntryRow::AddMinus()
 {
+    // A product row has its delete button from the start; the line operations take it.
+    if (Minus)
+        return;
     // The delete button comes first, whatever the window put on the row before.
     Minus =
         rowButton(QStringLiteral("Minus"), QStringLiteral("-"), QStringLiteral("Supprime cette ligne"), true);
@@ -178,11 +255,17 @@ void TLineEntryRow::AddProductTool(QWidget *Tool)
     m_tools->insertWidget(m_tools->count() - 1, Tool);
 }
 
+// ---- The product list ---------------------------------------------------------------------------
+
 void TLineEntryRow::ShowProducts()
 {
-    if (!Ref->isVisible() && !Designation->isVisible())
+    if (m_productRow) {
+        DropDown->Popup(m_grid->viewport(), CurrentRowCell(m_grid, lines()));
         return;
-    if (QWidget *f = QApplication::focusWidget(); f == Ref || f == Designation)
+    }
+    if (!Ref->isVisible() && !D->isVisible())
+        return;
+    if (QWidget *f = QApplication::focusWidget(); f == Ref || f == D)
         m_typing = f;
     ProductWindow->show();
     ProductWindow->raise();
@@ -199,10 +282,32 @@ bool TLineEntryRow::ProductsShown() const
     return ProductWindow->isVisible();
 }
 
+bool TLineEntryRow::ChoosingProduct() const
+{
+    const QWidget *f = QApplication::focusWidget();
+    return ProductWindow->isVisible() || f == Ref || f == D || (f && ProductWindow->isAncestorOf(f));
+}
+
+void TLineEntryRow::focusChanged(QWidget *Now)
+{
+    // No focus at all is the window losing activation (the list itself appearing, on some
+    // platforms), not the operator leaving the searches.
+    if (!ProductWindow->isVisible() || !Now)
+        return;
+    if (Now == Ref || Now == D || Now == ProductWindow || ProductWindow->isAncestorOf(Now))
+        return;
+    HideProducts();
+}
+
 bool TLineEntryRow::eventFilter(QObject *Watched, QEvent *Event)
 {
+    return m_productRow ? productRowEvent(Watched, Event) : productWindowEvent(Watched, Event);
+}
+
+bool TLineEntryRow::productWindowEvent(QObject *Watched, QEvent *Event)
+{
     // The operator's own key in a search: what the searches show from now on is his choice.
-    if ((Watched == Ref || Watched == Designation) && Event->type() == QEvent::KeyPress) {
+    if ((Watched == Ref || Watched == D) && Event->type() == QEvent::KeyPress) {
         switch (static_cast<QKeyEvent *>(Event)->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
@@ -226,29 +331,13 @@ bool TLineEntryRow::eventFilter(QObject *Watched, QEvent *Event)
     return QObject::eventFilter(Watched, Event);
 }
 
-bool TLineEntryRow::ChoosingProduct() const
-{
-    const QWidget *f = QApplication::focusWidget();
-    return ProductWindow->isVisible() || f == Ref || f == Designation ||
-           (f && ProductWindow->isAncestorOf(f));
-}
-
-void TLineEntryRow::focusChanged(QWidget *Now)
-{
-    // No focus at all is the window losing activation (the list itself appearing, on some
-    // platforms), not the operator leaving the searches.
-    if (!ProductWindow->isVisible() || !Now)
-        return;
-    if (Now == Ref || Now == Designation || Now == ProductWindow || ProductWindow->isAncestorOf(Now))
-        return;
-    HideProducts();
-}
+// ---- Following the lines ------------------------------------------------------------------------
 
 bool TLineEntryRow::Follow(bool NewRow)
 {
     const bool wasHidden = Ref->isHidden();
     Ref->setVisible(NewRow);
-    Designation->setVisible(NewRow);
+    D->setVisible(NewRow);
     for (QToolButton *b : std::as_const(m_rowButtons))
         b->setVisible(!NewRow);
     HideProducts();
@@ -256,55 +345,35 @@ bool TLineEntryRow::Follow(bool NewRow)
     return NewRow && wasHidden;
 }
 
-QWidget *TLineEntryRow::StartSearch() const
+QLineEdit *TLineEntryRow::StartSearch() const
 {
-    return OptTypeGest[5] ? static_cast<QWidget *>(Designation) : static_cast<QWidget *>(Ref);
+    if (FirstSearch)
+        return FirstSearch;
+    return OptTypeGest[5] ? D : Ref;
 }
 
 void TLineEntryRow::ClearSearches()
 {
     HideProducts();
-    Ref->ForceClear();
-    Designation->ForceClear();
+    if (m_productRow) {
+        Ref->clear();
+        D->clear();
+    } else {
+        RefSearch()->ForceClear();
+        DSearch()->ForceClear();
+    }
     m_blank = true;
 }
 
 // The searches show the product list's current product when it moves, which is the product
 // being chosen while the operator types. On a row nobody typed into yet, a list re-read or moved
 // by the window (a supplier chosen, a line written) would show a product nobody chose.
-void TLineEntryRow::keepBlank(TRecherche *Search)
+void TLineEntryRow::keepBlank(QLineEdit *Search)
 {
-    if (Ref->text().isEmpty() && Designation->text().isEmpty())
+    if (Ref->text().isEmpty() && D->text().isEmpty())
         m_blank = true;
     else if (m_blank && !Search->text().isEmpty())
-        Search->ForceClear();
-}
-
-TTypedRow TLineEntryRow::Typed() const
-{
-    QList<QWidget *> edits{Ref, Designation};
-    for (const QPointer<QLineEdit> &e : m_values)
-        if (e)
-            edits << e;
-    return TTypedRow::Take(edits);
-}
-
-void TLineEntryRow::PutBack(const TTypedRow &Typed, const std::function<void(QWidget *)> &Search)
-{
-    const QString ref = Typed.TextOf(Ref);
-    TRecherche *search = !ref.isEmpty() ? Ref : Designation;
-    const QString typed = !ref.isEmpty() ? ref : Typed.TextOf(Designation);
-    if (typed.isEmpty() || !search->isVisible())
-        return;
-    // In the search as the operator left it: the product found by its text, then taken by the
-    // window as Enter there takes it.
-    search->setFocus(Qt::OtherFocusReason);
-    m_blank = false;
-    search->setText(typed);
-    if (Search)
-        Search(search);
-    HideProducts();
-    Typed.Restore({Ref, Designation}, Keys->FirstValueEdit());
+        static_cast<TRecherche *>(Search)->ForceClear();
 }
 
 void TLineEntryRow::Restart(const QList<QLineEdit *> &Zeroed, QWidget *Resume, bool NewRow)
@@ -322,4 +391,503 @@ void TLineEntryRow::GoToNewLine(TDataSet *Lines)
     if (Lines->Active())
         Lines->Last();
     FocusAndSelectAtOnce(StartSearch());
+}
+
+// ---- What was typed -----------------------------------------------------------------------------
+
+TTypedRow TLineEntryRow::Typed() const
+{
+    QList<QWidget *> row;
+    for (const Leading &l : m_leading)
+        row << l.Choice;
+    row << Ref << D << m_choices;
+    if (QteEdit)
+        row << QteEdit;
+    for (QLineEdit *m : Middle)
+        row << m;
+    if (PUEdit)
+        row << PUEdit;
+    for (const QPointer<QLineEdit> &e : m_values)
+        if (e)
+            row << e;
+    return TTypedRow::Take(row);
+}
+
+void TLineEntryRow::PutBack(const TTypedRow &Typed, const std::function<void(QWidget *)> &Search)
+{
+    QLineEdit *search = !Typed.TextOf(Ref).isEmpty() ? Ref : D;
+    const QString text = Typed.TextOf(search);
+    if (text.isEmpty() || !search->isVisible())
+        return;
+    // In the search as the operator left it: the product found by its text, then taken as
+    // Enter there takes it.
+    search->setFocus(Qt::OtherFocusReason);
+    m_blank = false;
+    search->setText(text);
+    if (Search)
+        Search(search);
+    else if (m_productRow && search == Ref && m_index == CbIndex)
+        barcodeEntered();
+    else if (m_productRow)
+        searchChanged(search);
+    HideProducts();
+    Typed.Restore({Ref, D}, Keys()->FirstValueEdit());
+}
+
+void TLineEntryRow::KeepTyped(std::function<void()> ToNewLine, std::function<bool()> OnNewRow,
+                              std::function<void(QWidget *)> Search)
+{
+    TLineEntry *keys = Keys();
+    if (!ToNewLine)
+        ToNewLine = [this] { GoToNewLine(); };
+    // The new-line row as laid: its searches shown. A row laid over the written line meanwhile is
+    // emptied when it comes back.
+    if (!OnNewRow)
+        OnNewRow = [this] { return IsNewRow && IsNewRow() && D->isVisibleTo(m_grid); };
+    const TTypedKeeper keeper{.Lines = [this] { return lines(); },
+                              .Take = [this] { return Typed(); },
+                              .PutBack = [this, Search](const TTypedRow &T) { PutBack(T, Search); },
+                              .OnNewRow = std::move(OnNewRow),
+                              .GoToNewLine = std::move(ToNewLine)};
+    keys->OnConfirm = [keeper, confirm = keys->OnConfirm](bool Forward) {
+        return keeper.Confirm([&] { return confirm(Forward); });
+    };
+}
+
+// ---- A product row ------------------------------------------------------------------------------
+
+std::optional<double> TLineEntryRow::Number(const QLineEdit *Edit)
+{
+    bool ok = false;
+    const double v = TypedNumber(Edit->text(), ok);
+    return ok ? std::optional<double>(v) : std::nullopt;
+}
+
+namespace
+{
+QString shown(const QVariant &V)
+{
+    return V.isNull() ? QString() : QLocale().toString(V.toDouble());
+}
+} // namespace
+
+TDataSet *TLineEntryRow::lines() const
+{
+    return m_grid->DataSource() ? m_grid->DataSource()->DataSet() : nullptr;
+}
+
+void TLineEntryRow::AddChoice(QWidget *Choice, const QString &Column)
+{
+    Choice->hide();
+    m_choices << Choice;
+    Overlay->AddEditor(Choice, Column);
+}
+
+void TLineEntryRow::AddLeadingChoice(QWidget *Choice, const QString &Column, bool EveryRow)
+{
+    Choice->hide();
+    m_leading << Leading{Choice, EveryRow};
+    Overlay->AddEditor(Choice, Column);
+}
+
+void TLineEntryRow::SetListFields(const QString &RefField, const QString &DField)
+{
+    m_refField = RefField;
+    m_dField = DField;
+}
+
+void TLineEntryRow::SetListColumns(std::initializer_list<RowColumn> Columns)
+{
+    DropDown->Columns().Clear();
+    for (const RowColumn &c : Columns)
+        DropDown->AddColumn(QString::fromLatin1(c.Field), QString::fromUtf8(c.Title), c.Width);
+}
+
+QLineEdit *TLineEntryRow::AddMiddleEdit(const QString &Name, const QString &Field)
+{
+    auto *e = new QLineEdit(m_grid->viewport());
+    e->setObjectName(Name);
+    e->setAlignment(Qt::AlignRight);
+    e->hide();
+    Middle << e;
+    m_middleFields << Field;
+    return e;
+}
+
+QLineEdit *TLineEntryRow::AddPrice(const QString &Name, const QString &Field)
+{
+    PUEdit = new QLineEdit(m_grid->viewport());
+    PUEdit->setObjectName(Name);
+    PUEdit->setAlignment(Qt::AlignRight);
+    PUEdit->hide();
+    m_price = Field;
+    return PUEdit;
+}
+
+void TLineEntryRow::makeProductKeys()
+{
+    // The editors laid in the row's order, once every one is known.
+    Overlay->AddEditor(QteEdit, m_qty);
+    for (int i = 0; i < Middle.size(); ++i)
+        Overlay->AddEditor(Middle[i], m_middleFields[i]);
+    if (PUEdit)
+        Overlay->AddEditor(PUEdit, m_price);
+    m_keys = new TLineEntry(m_grid->viewport(), this);
+    for (const Leading &l : std::as_const(m_leading))
+        m_keys->AddEdit(l.Choice, TLineEntry::Choice);
+    m_keys->AddEdit(Ref, TLineEntry::Search);
+    m_keys->AddEdit(D, TLineEntry::Search);
+    for (QWidget *c : std::as_const(m_choices))
+        m_keys->AddEdit(c, TLineEntry::Value);
+    m_keys->AddEdit(QteEdit, PUEdit || !Middle.isEmpty() ? TLineEntry::Value : TLineEntry::Confirming);
+    for (QLineEdit *m : std::as_const(Middle))
+        m_keys->AddEdit(m, TLineEntry::Value);
+    if (PUEdit)
+        m_keys->AddEdit(PUEdit, TLineEntry::Confirming);
+    m_keys->OnConfirm = [this](bool Forward) {
+        if (ConfirmLine()) {
+            TDataSet *l = lines();
+            Forward ? l->Next() : l->Prior();
+            Sync();
+        }
+        return true;
+    };
+    m_keys->OnClear = [this](QWidget *Edit) {
+        DropDown->hide();
+        Clear();
+        if (Edit == Ref || Edit == D)
+            QteEdit->setFocus();
+    };
+    m_keys->OnSearchEnter = [this](QWidget *Search) {
+        DropDown->hide();
+        // A barcode is looked up whole; the row moves on only when a product carries it.
+        return Search != Ref || m_index != CbIndex || barcodeEntered();
+    };
+    m_keys->OnSearchKey = [this](QWidget *Search) {
+        if (Search != Ref || m_index != CbIndex)
+            DropDown->Popup(m_grid->viewport(), CurrentRowCell(m_grid, lines()));
+    };
+    m_keys->OnEnd = [this](QWidget *Edit, bool Forward) { return handOver(Edit, Forward); };
+    // Installed after the line entry's filter, so seen first: Up and Down step the list.
+    for (QLineEdit *e : {Ref, D})
+        e->installEventFilter(this);
+}
+
+void TLineEntryRow::SetEnds(QWidget *Edit, std::optional<HandOver> AtStart, std::optional<HandOver> AtEnd)
+{
+    m_atStart.remove(Edit);
+    m_atEnd.remove(Edit);
+    if (AtStart)
+        m_atStart.insert(Edit, *AtStart);
+    if (AtEnd)
+        m_atEnd.insert(Edit, *AtEnd);
+}
+
+bool TLineEntryRow::handOver(QWidget *Edit, bool Forward)
+{
+    const QHash<QWidget *, HandOver> &ends = Forward ? m_atEnd : m_atStart;
+    const auto to = ends.constFind(Edit);
+    if (to == ends.constEnd())
+        return false;
+    if (to->Edit) {
+        if (!to->Edit->isVisible() || !to->Edit->isEnabled())
+            return true;
+        if (to->Select) {
+            FocusAndSelect(to->Edit);
+        } else {
+            to->Edit->setFocus(Qt::OtherFocusReason);
+            if (auto *e = qobject_cast<QLineEdit *>(to->Edit))
+                e->deselect();
+        }
+    } else if (to->Column >= 0) {
+        m_grid->setSelectedIndex(to->Column);
+        m_grid->setFocus(Qt::OtherFocusReason);
+        if (OnGridColumn)
+            OnGridColumn(to->Column);
+    }
+    return true;
+}
+
+void TLineEntryRow::SetSearchField(int Field)
+{
+    m_index = Field >= RefIndex && Field <= CbIndex ? Field : RefIndex;
+    const QString field = m_index == RefOIndex ? QStringLiteral("REF_O") : m_refField;
+    if (m_produits->FindField(field))
+        orderBy(field);
+    Ref->setPlaceholderText(m_index == CbIndex ? QStringLiteral("Code à barres") : QString());
+}
+
+void TLineEntryRow::orderBy(const QString &Field)
+{
+    // A list without an index of the field is read in packets and searched on the server:
+    // ordering it here would read it whole.
+    for (const TIndexDef &d : m_produits->IndexDefs())
+        if (d.Name.compare(Field, Qt::CaseInsensitive) == 0) {
+            m_produits->setIndexName(Field);
+            return;
+        }
+}
+
+void TLineEntryRow::setProduct(int Produit)
+{
+    m_produit = Produit;
+    QteEdit->setText(QStringLiteral("0"));
+    if (PUEdit)
+        PUEdit->setText(QStringLiteral("0"));
+    if (Produit == 0 || !Infos)
+        return;
+    // What the document already holds of the product.
+    const auto [qte, pu] = Infos(Produit);
+    QteEdit->setText(shown(qte));
+    if (PUEdit)
+        PUEdit->setText(shown(pu));
+}
+
+void TLineEntryRow::takeProduct(bool Chosen)
+{
+    if (!m_produits->Active() || m_produits->IsEmpty())
+        return;
+    Ref->setText(m_produits->FieldByName(m_refField)->AsString());
+    D->setText(m_produits->FieldByName(m_dField)->AsString());
+    setProduct(m_produits->FieldByName(QStringLiteral("CODE"))->AsInteger());
+    if (Chosen)
+        FocusAndSelect(Keys()->FirstValueEdit());
+}
+
+void TLineEntryRow::searchChanged(QLineEdit *Edit)
+{
+    if (Edit == Ref && m_index == CbIndex)
+        return; // a barcode is looked up whole, on Enter
+    const QString field = Edit == D ? m_dField : m_index == RefOIndex ? QStringLiteral("REF_O") : m_refField;
+    if (!m_produits->Active() || Edit->text().isEmpty()) {
+        setProduct(0);
+        return;
+    }
+    orderBy(field);
+    if (!m_produits->Locate(field, Edit->text(), loCaseInsensitive | loPartialKey)) {
+        setProduct(0);
+        return;
+    }
+    QLineEdit *other = Edit == Ref ? D : Ref;
+    other->setText(m_produits->FieldByName(Edit == Ref ? m_dField : m_refField)->AsString());
+    setProduct(m_produits->FieldByName(QStringLiteral("CODE"))->AsInteger());
+}
+
+bool TLineEntryRow::barcodeEntered()
+{
+    const QString text = Ref->text();
+    if (text.trimmed().isEmpty())
+        return true;
+    if (!LocateByBarcode(m_produits, QStringLiteral("CODE"), text)) {
+        setProduct(0);
+        Ref->selectAll();
+        return false;
+    }
+    D->setText(m_produits->FieldByName(m_dField)->AsString());
+    setProduct(m_produits->FieldByName(QStringLiteral("CODE"))->AsInteger());
+    return true;
+}
+
+void TLineEntryRow::Clear()
+{
+    Ref->clear();
+    D->clear();
+    setProduct(0);
+    if (OnClear)
+        OnClear();
+}
+
+void TLineEntryRow::Sync()
+{
+    TDataSet *l = lines();
+    if (m_syncing || !l || !l->Active())
+        return;
+    Keys();
+    m_syncing = true;
+    const bool newRow = IsNewRow && IsNewRow();
+    const bool any = !Editable || Editable();
+    const bool priced = !PriceEditable || PriceEditable();
+    const bool wasSearching = D->isVisible();
+    QteEdit->setVisible(any);
+    if (PUEdit)
+        PUEdit->setVisible(any && priced);
+    for (int i = 0; i < Middle.size(); ++i) {
+        Middle[i]->setVisible(any);
+        if (!newRow)
+            Middle[i]->setText(QLocale().toString(l->FieldByName(m_middleFields[i])->AsFloat()));
+        else if (!wasSearching)
+            Middle[i]->clear();
+    }
+    Minus->setVisible(!newRow && (Deletable ? Deletable() : any));
+    if (!newRow) {
+        QteEdit->setText(QLocale().toString(l->FieldByName(m_qty)->AsFloat()));
+        if (PUEdit)
+            PUEdit->setText(QLocale().toString(l->FieldByName(m_price)->AsFloat()));
+    }
+    for (QWidget *w : {static_cast<QWidget *>(Ref), static_cast<QWidget *>(D)})
+        w->setVisible(newRow && any);
+    for (QWidget *c : std::as_const(m_choices))
+        c->setVisible(newRow && any);
+    for (const Leading &lead : std::as_const(m_leading))
+        lead.Choice->setVisible(any && (newRow || lead.EveryRow));
+    if (!(newRow && any))
+        DropDown->hide();
+    place();
+    const bool focus = !TakesFocus || TakesFocus();
+    if (newRow && any && !wasSearching) {
+        Clear();
+        if (OnArrive) {
+            try {
+                OnArrive();
+            } catch (...) {
+            }
+        }
+        if (focus)
+            StartSearch()->setFocus();
+    } else if (!newRow && any && focus) {
+        QteEdit->setFocus();
+        QteEdit->selectAll();
+    }
+    if (OnSync)
+        OnSync();
+    m_syncing = false;
+}
+
+void TLineEntryRow::place()
+{
+    Overlay->Place();
+    TDataSet *l = lines();
+    // The reference edit covers the first column after the leading choices, whatever the
+    // search field shows there.
+    if (Ref->isVisible())
+        LayOverCurrentRow(Ref, m_grid, l, m_grid->Columns().GetItem(int(m_leading.size()))->FieldName());
+    if (DropDown->isVisible())
+        DropDown->Popup(m_grid->viewport(), CurrentRowCell(m_grid, l));
+}
+
+void TLineEntryRow::GoToNewLine()
+{
+    TDataSet *l = lines();
+    for (l->Last(); !l->Bof() && !(IsNewRow && IsNewRow()); l->Prior()) {
+    }
+    Sync();
+    Clear();
+    StartSearch()->setFocus();
+}
+
+bool TLineEntryRow::ConfirmLine()
+{
+    ProductEntry e;
+    e.NewRow = IsNewRow && IsNewRow();
+    e.Produit = e.NewRow ? m_produit : 0;
+    e.SearchEmpty = e.NewRow && Ref->text().isEmpty() && D->text().isEmpty();
+    const std::optional<double> q = Number(QteEdit);
+    e.QuantityValid = q.has_value();
+    e.Quantity = q.value_or(0);
+    e.PriceShown = PUEdit && PUEdit->isVisible();
+    e.Price = PUEdit ? Number(PUEdit).value_or(0) : 0;
+    for (QLineEdit *m : std::as_const(Middle))
+        e.Middle << Number(m).value_or(0);
+    if (ProductRequired && e.NewRow && e.Produit == 0) {
+        if (e.SearchEmpty)
+            return false;
+        // The beep alone leaves the operator guessing why nothing happened; his search stays.
+        QApplication::beep();
+        // Refused inside the Enter that confirms the line: the keys typed after it wait for
+        // the refusal rather than run before it is shown.
+        FocusAndSelectAtOnce(StartSearch());
+        throw Exception(QStringLiteral("Produit introuvable."));
+    }
+    // Letters in a value edit are not a value of 0: they stay in the edit, with the reason.
+    if (!(e.NewRow && e.SearchEmpty)) {
+        auto refuse = [](QLineEdit *Edit, const QString &Message) {
+            QApplication::beep();
+            FocusAndSelectAtOnce(Edit);
+            throw Exception(Message);
+        };
+        if (e.PriceShown && !Number(PUEdit))
+            refuse(PUEdit, QStringLiteral("Prix invalide"));
+        for (QLineEdit *m : std::as_const(Middle))
+            if (m->isVisible() && !Number(m))
+                refuse(m, QStringLiteral("« %1 » n'est pas une valeur numérique correcte.").arg(m->text()));
+    }
+    if (!Confirm || !Confirm(e))
+        return false;
+    if (e.NewRow && !e.SearchEmpty) {
+        GoToNewLine();
+        return false; // stays on the new-line row for the next product
+    }
+    return true;
+}
+
+bool TLineEntryRow::HasPending() const
+{
+    const TDataSet *l = lines();
+    if (!l || !l->Active() || !QteEdit->isVisible())
+        return false;
+    if (IsNewRow && IsNewRow())
+        return m_produit != 0 && QteEdit->isModified();
+    // A stored line: an edit of the row whose typing differs from what the line holds.
+    const auto typedOver = [l](const QLineEdit *Edit, const QString &Field) {
+        if (!Edit || Field.isEmpty() || !Edit->isVisible() || !Edit->isModified())
+            return false;
+        const std::optional<double> v = Number(Edit);
+        return !v || *v != l->FieldByName(Field)->AsFloat();
+    };
+    if (typedOver(QteEdit, m_qty) || typedOver(PUEdit, m_price))
+        return true;
+    for (int i = 0; i < Middle.size(); ++i)
+        if (typedOver(Middle[i], m_middleFields[i]))
+            return true;
+    return false;
+}
+
+bool TLineEntryRow::ConfirmPending()
+{
+    if (!HasPending())
+        return true;
+    ConfirmLine();
+    // Written or refused: a refusal raised its message; what is still typed is pending.
+    return !HasPending();
+}
+
+bool TLineEntryRow::productRowEvent(QObject *Watched, QEvent *Event)
+{
+    // A click on another row: the typing of this one is written as Enter writes it, and a
+    // refusal keeps the row (and the typing) where it is.
+    if (Watched == m_grid->viewport() && Event->type() == QEvent::MouseButtonPress) {
+        // A click on the row itself does not leave it.
+        const QRect row = CurrentRowCell(m_grid, lines());
+        const int y = static_cast<QMouseEvent *>(Event)->position().toPoint().y();
+        if (!HasPending() || (row.isValid() && y >= row.top() && y <= row.bottom()))
+            return false;
+        bool written = false;
+        Guarded([&] { written = ConfirmPending(); });
+        return !written;
+    }
+    if (Event->type() == QEvent::FocusIn && OnSearchFocus && (Watched == Ref || Watched == D)) {
+        Guarded([&] { OnSearchFocus(static_cast<QLineEdit *>(Watched)); });
+        return false;
+    }
+    auto *k = Event->type() == QEvent::KeyPress ? static_cast<QKeyEvent *>(Event) : nullptr;
+    const bool plain = k && !(k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
+    if (!plain || (Watched != Ref && Watched != D) || !DropDown->isVisible())
+        return false;
+    const int key = k->key();
+    bool handled = false;
+    Guarded([&] {
+        // Up and Down walk the dropped-down products; Enter takes the one shown.
+        if (key == Qt::Key_Up || key == Qt::Key_Down) {
+            if (m_produits->Active())
+                key == Qt::Key_Down ? m_produits->Next() : m_produits->Prior();
+            takeProduct(false);
+            handled = true;
+        } else if ((key == Qt::Key_Return || key == Qt::Key_Enter) &&
+                   !(Watched == Ref && m_index == CbIndex)) {
+            DropDown->hide();
+            takeProduct(true);
+            handled = true;
+        }
+    });
+    return handled;
 }

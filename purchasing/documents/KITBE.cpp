@@ -211,15 +211,15 @@ TFKITBE::TFKITBE(QWidget *parent) : QWidget(parent)
     al->addWidget(kitGrid);
     root->addWidget(area, 1);
     Row = new TLineEntryRow(kitGrid, DM ? DM->Produits : nullptr, this);
-    rxRef_ = Row->Ref;
+    rxRef_ = Row->RefSearch();
     rxRef_->setObjectName(QStringLiteral("rxRef_"));
-    rxD_ = Row->Designation;
+    rxD_ = Row->DSearch();
     rxD_->setObjectName(QStringLiteral("rxD_"));
     Row->SetSearchColumns(QStringLiteral("REF"), QStringLiteral("D"));
     QteKit = Row->AddValue(QStringLiteral("QteKit"), QStringLiteral("QTE"), TLineEntry::Value);
     PrixKIT = Row->AddValue(QStringLiteral("PrixKIT"), QStringLiteral("PRIX"), TLineEntry::Confirming);
     MinusKit = (new TLineOperations(&Data->KitLines, TLineOperations::Delete, {.Row = Row}, this))->Minus;
-    Entry = Row->Keys;
+    Entry = Row->Keys();
     Entry->OnConfirm = [this](bool forward) { return ConfirmKit(forward); };
     Entry->OnClear = [this](QWidget *) { clearEntry(); };
     Data->kitBE->AfterScroll = [this](TDataSet *) { MesKits(); };

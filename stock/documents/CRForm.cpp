@@ -19,7 +19,7 @@
 #include "stock/documents/CRData.h"
 #include "stock/documents/ListSearch.h"
 #include "documents/editor/DocumentWidgets.h"
-#include "documents/lineentry/ProductLineEntry.h"
+#include "documents/lineentry/LineEntryRow.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -42,10 +42,16 @@
 TCRF::TCRF(QWidget *parent) : TCRF(new TCRData, parent) {}
 
 TCRF::TCRF(TCRData *Frame, QWidget *parent)
-    : TDocumentEditor(QStringLiteral("Cessions reçues"), QStringLiteral("Cessions reçues"), Frame->dsCR,
-                      Frame->dsDetailsBE, Frame->Produits, parent),
+    : TDocumentEditor({.Caption = QStringLiteral("Cessions reçues"),
+                       .NavigatorCaption = QStringLiteral("Cessions reçues"),
+                       .Header = Frame->dsCR,
+                       .Lines = Frame->dsDetailsBE,
+                       .Produits = Frame->Produits},
+                      parent),
       Data(Frame)
 {
+    FollowChanges();
+    FrameKeepsDocument();
     Data->setParent(this);
     setObjectName(QStringLiteral("TCRF"));
     Pages->addWidget(buildList());
@@ -158,17 +164,17 @@ QWidget *TCRF::buildDocument()
                               {"MHT", "Total HT", 100}});
     v->addWidget(GrilleCR, 1);
 
-    Entry = new TProductLineEntry(GrilleCR, Data->Produits, QStringLiteral("rxRef"), QStringLiteral("rxD"),
-                                  QStringLiteral("QTE"), QStringLiteral("D"), this);
-    Entry->AddPrice(QStringLiteral("PUEdit"), QStringLiteral("PUHT"));
-    Entry->IsNewRow = [this] { return Data->IsPlaceholder(); };
-    Entry->Editable = [this] { return !Data->CR->IsEmpty() || Data->CR->State() == dsInsert; };
-    Entry->Infos = [this](int Produit) {
+    Row = new TLineEntryRow(GrilleCR, Data->Produits, QStringLiteral("rxRef"), QStringLiteral("rxD"),
+                            QStringLiteral("QTE"), QStringLiteral("D"), this);
+    Row->AddPrice(QStringLiteral("PUEdit"), QStringLiteral("PUHT"));
+    Row->IsNewRow = [this] { return Data->IsPlaceholder(); };
+    Row->Editable = [this] { return !Data->CR->IsEmpty() || Data->CR->State() == dsInsert; };
+    Row->Infos = [this](int Produit) {
         const auto [qte, pu] = Data->InfosBE(Produit);
         return QPair<QVariant, QVariant>(qte, pu);
     };
-    Minus = Entry->Minus;
-    Entry->Confirm = [this](const ProductEntry &E) {
+    Minus = Row->Minus;
+    Row->Confirm = [this](const ProductEntry &E) {
         CRLineEntry e;
         e.Produit = E.Produit;
         e.SearchEmpty = E.SearchEmpty;
@@ -180,19 +186,20 @@ QWidget *TCRF::buildDocument()
         } catch (const Exception &x) {
             // The faulty edit takes the focus before the message goes up.
             if (x.Message == QLatin1String("Quantité invalide"))
-                Entry->QteEdit->setFocus();
+                Row->QteEdit->setFocus();
             else if (x.Message == QLatin1String("Erreur ! Prix négatif"))
-                Entry->PUEdit->setFocus();
+                Row->PUEdit->setFocus();
             throw;
         }
         if (r == TCRData::Entry::Stopped) {
-            Entry->PUEdit->setFocus();
+            Row->PUEdit->setFocus();
             return false;
         }
         ShowHeader();
         return true;
     };
-    KeepTyped(Entry);
+    KeepTyped(Row);
+    Entry = Row->Keys();
 
     auto *bar = new QHBoxLayout;
     AddNewLineButton(page, bar);
@@ -251,8 +258,8 @@ void TCRF::OpenLines()
 
 void TCRF::ApplySearchField(int Item)
 {
-    Entry->SetSearchField(Item);
-    GrilleCR->Columns().GetItem(0)->setFieldName(Entry->SearchFieldIndex() == TProductLineEntry::RefOIndex
+    Row->SetSearchField(Item);
+    GrilleCR->Columns().GetItem(0)->setFieldName(Row->SearchFieldIndex() == TLineEntryRow::RefOIndex
                                                      ? QStringLiteral("REF_O")
                                                      : QStringLiteral("REF"));
 }
@@ -270,7 +277,7 @@ void TCRF::Import()
     const TCRData::ImportResult r = Data->ImportFile(file, eCODE->text().toInt());
     Data->Produits->Refresh();
     ShowHeader();
-    Entry->Sync();
+    Row->Sync();
     ShowMsg(TCRData::ImportMessage(r));
 }
 
@@ -296,12 +303,12 @@ void TCRF::PrintDocument()
 
 void TCRF::SyncEntry()
 {
-    Entry->Sync();
+    Row->Sync();
 }
 
 void TCRF::GoToNewLine()
 {
-    Entry->GoToNewLine();
+    Row->GoToNewLine();
 }
 
 void TCRF::PostHeader()

@@ -11,7 +11,7 @@ class QMenu;
 class QStackedWidget;
 class TCRData;
 class TListSearch;
-class TProductLineEntry;
+class TLineEntryRow;
 class TProGrid;
 class TqoDataLink;
 
@@ -33,7 +33,6 @@ public:
     QComboBox *eUnitCritere = nullptr;
     QLineEdit *eProduitCritere = nullptr;
     QLineEdit *eDesignationCritere = nullptr;
-    TProductLineEntry *Entry = nullptr;
 
     void PrepareData() override;
     void PostHeader() override;

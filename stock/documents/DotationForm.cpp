@@ -18,7 +18,7 @@
 #include "stock/documents/DotationData.h"
 #include "stock/documents/ListSearch.h"
 #include "core/datamodule/QueryTemplates.h"
-#include "documents/lineentry/ProductLineEntry.h"
+#include "documents/lineentry/LineEntryRow.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -37,10 +37,16 @@
 TDotation::TDotation(QWidget *parent) : TDotation(new TDOTDM, parent) {}
 
 TDotation::TDotation(TDOTDM *Frame, QWidget *parent)
-    : TDocumentEditor(QStringLiteral("Transferts inetrnes"), QStringLiteral("Bon de dotation commercial"),
-                      Frame->dsDotations, Frame->dsDetailsDotation, Frame->Produits, parent),
+    : TDocumentEditor({.Caption = QStringLiteral("Transferts inetrnes"),
+                       .NavigatorCaption = QStringLiteral("Bon de dotation commercial"),
+                       .Header = Frame->dsDotations,
+                       .Lines = Frame->dsDetailsDotation,
+                       .Produits = Frame->Produits},
+                      parent),
       Data(Frame)
 {
+    FollowChanges();
+    FrameKeepsDocument();
     Data->setParent(this);
     setObjectName(QStringLiteral("TDotation"));
     Pages->setObjectName(QStringLiteral("MP"));
@@ -183,16 +189,16 @@ QWidget *TDotation::buildDocument()
                              {"PUHT", "Prix HT", 80},
                              {"MHT", "Montant HT", 100}});
     v->addWidget(DCFGrid, 1);
-    Entry = new TProductLineEntry(DCFGrid, Data->Produits, QStringLiteral("rxRef"), QStringLiteral("rxD"),
-                                  QStringLiteral("QTE"), QStringLiteral("D"), this);
-    Entry->AddPrice(QStringLiteral("PUEdit"), QStringLiteral("TRANSPORT"));
-    QLineEdit *delivered = Entry->AddMiddleEdit(QStringLiteral("eQX"), QStringLiteral("QE"));
-    Entry->AddMiddleEdit(QStringLiteral("eQL"), QStringLiteral("QL"));
-    Entry->IsNewRow = [this] { return Data->IsPlaceholder(); };
-    Entry->Editable = [this] { return !Data->Dotations->IsEmpty() || Data->Dotations->State() == dsInsert; };
-    Minus = Entry->Minus;
+    Row = new TLineEntryRow(DCFGrid, Data->Produits, QStringLiteral("rxRef"), QStringLiteral("rxD"),
+                            QStringLiteral("QTE"), QStringLiteral("D"), this);
+    Row->AddPrice(QStringLiteral("PUEdit"), QStringLiteral("TRANSPORT"));
+    QLineEdit *delivered = Row->AddMiddleEdit(QStringLiteral("eQX"), QStringLiteral("QE"));
+    Row->AddMiddleEdit(QStringLiteral("eQL"), QStringLiteral("QL"));
+    Row->IsNewRow = [this] { return Data->IsPlaceholder(); };
+    Row->Editable = [this] { return !Data->Dotations->IsEmpty() || Data->Dotations->State() == dsInsert; };
+    Minus = Row->Minus;
     OfferLineOperations(&Data->OrderedLines, TLineOperations::Delete);
-    Entry->Confirm = [this, delivered](const ProductEntry &E) {
+    Row->Confirm = [this, delivered](const ProductEntry &E) {
         DotationEntry d;
         d.Produit = E.Produit;
         d.SearchEmpty = E.SearchEmpty;
@@ -205,7 +211,7 @@ QWidget *TDotation::buildDocument()
         if (r == TDOTDM::Entry::BadQuantity) {
             // The line is not written: the operator is told which quantity is missing.
             const bool deliveredMissing = d.Delivered <= 0 && E.Quantity > 0;
-            QLineEdit *edit = deliveredMissing ? delivered : Entry->QteEdit;
+            QLineEdit *edit = deliveredMissing ? delivered : Row->QteEdit;
             QApplication::beep();
             edit->setFocus();
             edit->selectAll();
@@ -217,7 +223,8 @@ QWidget *TDotation::buildDocument()
         ShowHeader();
         return true;
     };
-    KeepTyped(Entry);
+    KeepTyped(Row);
+    Entry = Row->Keys();
     auto *foot = new QHBoxLayout;
     foot->addWidget(HeaderEdit(page, Data->dsDotations, "MHT", "Total HT :", 70));
     foot->addWidget(HeaderEdit(page, Data->dsDotations, "CHAUFFEUR", "Enlevée par :", 90));
@@ -281,12 +288,12 @@ void TDotation::PrintDocument()
 
 void TDotation::SyncEntry()
 {
-    Entry->Sync();
+    Row->Sync();
 }
 
 void TDotation::GoToNewLine()
 {
-    Entry->GoToNewLine();
+    Row->GoToNewLine();
 }
 
 void TDotation::PostHeader()

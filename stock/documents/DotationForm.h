@@ -9,7 +9,7 @@ class QLineEdit;
 class QStackedWidget;
 class TDOTDM;
 class TListSearch;
-class TProductLineEntry;
+class TLineEntryRow;
 class TProGrid;
 class TqoDataLink;
 
@@ -31,7 +31,6 @@ public:
     QComboBox *eOrigine = nullptr;
     QComboBox *eDestination = nullptr;
     QCheckBox *Multiplicateurs = nullptr;
-    TProductLineEntry *Entry = nullptr;
     // The search page's criteria: the two places, the pick-up voucher's words and the
     // registration.
     QComboBox *eOrigineCritere = nullptr;

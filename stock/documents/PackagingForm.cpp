@@ -9,6 +9,7 @@
 #include "documents/lineentry/DocumentLineEntry.h"
 #include "core/datamodule/Globals.h"
 #include "documents/lineentry/LineEntryOverlay.h"
+#include "documents/lineentry/LineEntryRow.h"
 #include "core/datamodule/SimpleDataSet.h"
 #include "core/datamodule/TDM.h"
 #include "core/datamodule/TDM_Keys.h"
@@ -18,7 +19,6 @@
 #include "platform/Exceptions.h"
 #include "platform/Guard.h"
 #include "platform/data/DataSource.h"
-#include "documents/lineentry/RowCells.h"
 #include "documents/editor/DocumentWidgets.h"
 #include "stock/documents/PackagingData.h"
 
@@ -253,10 +253,15 @@ TBEmballageF::TBEmballageF(int Nature, const QString &Caption, QWidget *parent)
 }
 
 TBEmballageF::TBEmballageF(TDataEmballage *Frame, const QString &Caption, QWidget *parent)
-    : TDocumentEditor(Caption, QStringLiteral("Entête Bon d'emballage"), Frame->dsBE, Frame->dsDetailsBE,
-                      nullptr, parent),
+    : TDocumentEditor({.Caption = Caption,
+                       .NavigatorCaption = QStringLiteral("Entête Bon d'emballage"),
+                       .Header = Frame->dsBE,
+                       .Lines = Frame->dsDetailsBE},
+                      parent),
       Data(Frame)
 {
+    FollowChanges();
+    FrameKeepsDocument();
     Data->setParent(this);
     auto *listPage = new QWidget;
     auto *lv = new QVBoxLayout(listPage);
@@ -325,21 +330,18 @@ void TBEmballageF::buildLineEntry()
     QteEdit->setObjectName(QStringLiteral("QteEdit"));
     QteEdit->setAlignment(Qt::AlignRight);
     QteEdit->setToolTip(QStringLiteral("Confirmez cette ligne en enfonçant la touche Entrée"));
-    m_overlay = new TLineEntryOverlay(DBLGrid);
-    m_overlay->AddEditor(rxD, QStringLiteral("EMBALLAGE"));
-    m_overlay->AddEditor(eInfos, QStringLiteral("INFOS"));
-    m_overlay->AddEditor(QteEdit, QStringLiteral("QTE"));
-    // The keys of the document editors' entry rows: the packaging is the row's search, Enter
+    // The shared entry row without its product searches: the packaging is the row's search, Enter
     // goes on to the observation, then to the quantity, which confirms.
-    m_keys = new TLineEntry(vp, this);
-    m_keys->AddEdit(rxD, TLineEntry::Search);
-    m_keys->AddEdit(eInfos, TLineEntry::Value);
-    m_keys->AddEdit(QteEdit, TLineEntry::Confirming);
-    m_keys->OnConfirm = [this](bool) {
+    Row = new TLineEntryRow(DBLGrid, nullptr, this);
+    Row->AddEditor(rxD, QStringLiteral("EMBALLAGE"), TLineEntry::Search);
+    Row->AddEditor(eInfos, QStringLiteral("INFOS"), TLineEntry::Value);
+    Row->AddEditor(QteEdit, QStringLiteral("QTE"), TLineEntry::Confirming);
+    Entry = Row->Keys();
+    Entry->OnConfirm = [this](bool) {
         ConfirmRE();
         return true;
     };
-    m_keys->OnClear = [this](QWidget *) {
+    Entry->OnClear = [this](QWidget *) {
         rxD->setCurrentIndex(0);
         eInfos->clear();
         QteEdit->clear();
@@ -348,7 +350,6 @@ void TBEmballageF::buildLineEntry()
     rxD->installEventFilter(this);
     QteEdit->installEventFilter(this);
     vp->installEventFilter(this);
-    Minus = RowDeleteButton(vp, QStringLiteral("Minus"), QStringLiteral("Supprime cette ligne"));
     OfferLineOperations(&Data->OrderedLines, TLineOperations::Delete);
 }
 
@@ -446,11 +447,7 @@ void TBEmballageF::SyncEntry()
     Minus->setVisible(any && !newRow && !l->IsEmpty());
     if (!any)
         return;
-    m_overlay->Place();
-    if (Minus->isVisible()) {
-        const QRect r = CurrentRowCell(DBLGrid, l);
-        Minus->setGeometry(r.right() - r.height(), r.top(), r.height(), r.height());
-    }
+    Row->Overlay->Place();
     QteEdit->setText(newRow ? QString()
                             : QLocale().toString(l->FieldByName(QStringLiteral("QTE"))->AsFloat()));
 }

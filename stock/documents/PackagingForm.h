@@ -3,8 +3,6 @@
 #include "documents/editor/DocumentEditor.h"
 
 class QComboBox;
-class TLineEntry;
-class TLineEntryOverlay;
 class QDateEdit;
 class QHBoxLayout;
 class QLineEdit;
@@ -98,8 +96,6 @@ protected:
     void ShowList() override;
 
 private:
-    TLineEntryOverlay *m_overlay = nullptr;
-    TLineEntry *m_keys = nullptr;
     TBEmballageF(TDataEmballage *Frame, const QString &Caption, QWidget *parent);
     QHBoxLayout *buildHead(QWidget *page);
     TProGrid *buildLineGrid(QWidget *page);

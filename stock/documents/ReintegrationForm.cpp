@@ -19,7 +19,7 @@
 #include "platform/data/SqlDataSet.h"
 #include "documents/PrintedMark.h"
 #include "documents/editor/DocumentWidgets.h"
-#include "documents/lineentry/ProductLineEntry.h"
+#include "documents/lineentry/LineEntryRow.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -206,10 +206,16 @@ void TReliquatsBSM::Reload()
 TFReintegration::TFReintegration(QWidget *parent) : TFReintegration(new TDataReintegration, parent) {}
 
 TFReintegration::TFReintegration(TDataReintegration *Frame, QWidget *parent)
-    : TDocumentEditor(QStringLiteral("Bon de réintégration"), QStringLiteral("Bon de réintégration"),
-                      Frame->dsRL, Frame->dsDetailsRL, Frame->Produits, parent),
+    : TDocumentEditor({.Caption = QStringLiteral("Bon de réintégration"),
+                       .NavigatorCaption = QStringLiteral("Bon de réintégration"),
+                       .Header = Frame->dsRL,
+                       .Lines = Frame->dsDetailsRL,
+                       .Produits = Frame->Produits},
+                      parent),
       Data(Frame)
 {
+    FollowChanges();
+    FrameKeepsDocument();
     Data->setParent(this);
     setObjectName(QStringLiteral("TFReintegration"));
     Pages->addWidget(buildList());
@@ -373,18 +379,18 @@ QWidget *TFReintegration::buildDocument()
                          {"PMP", "PMP", 90},
                          {"MHT", "Montant HT", 100}});
     lv->addWidget(GRL, 1);
-    Entry = new TProductLineEntry(GRL, Data->Produits, QStringLiteral("rxRef"), QStringLiteral("rxD"),
-                                  QStringLiteral("QTE"), QStringLiteral("DESIGNATION"), this);
-    Entry->AddPrice(QStringLiteral("PUEdit"), QStringLiteral("PMP"));
-    Entry->IsNewRow = [this] { return Data->IsPlaceholder(); };
-    Entry->Editable = [this] { return !Data->RL->IsEmpty() || Data->RL->State() == dsInsert; };
+    Row = new TLineEntryRow(GRL, Data->Produits, QStringLiteral("rxRef"), QStringLiteral("rxD"),
+                            QStringLiteral("QTE"), QStringLiteral("DESIGNATION"), this);
+    Row->AddPrice(QStringLiteral("PUEdit"), QStringLiteral("PMP"));
+    Row->IsNewRow = [this] { return Data->IsPlaceholder(); };
+    Row->Editable = [this] { return !Data->RL->IsEmpty() || Data->RL->State() == dsInsert; };
     // The cost of a line that came from an issue note is the issue's, never typed.
-    Entry->PriceEditable = [this] {
+    Row->PriceEditable = [this] {
         return Data->IsPlaceholder() || Data->DetailsRL->FieldByName(QStringLiteral("BL"))->AsInteger() == 0;
     };
-    Minus = Entry->Minus;
+    Minus = Row->Minus;
     OfferLineOperations(&Data->OrderedLines, TLineOperations::Delete);
-    Entry->Confirm = [this](const ProductEntry &E) {
+    Row->Confirm = [this](const ProductEntry &E) {
         TDataReintegration::LineEntry e;
         e.Produit = E.Produit;
         e.SearchEmpty = E.SearchEmpty;
@@ -395,7 +401,7 @@ QWidget *TFReintegration::buildDocument()
         if (r == TDataReintegration::Entry::BadCost || r == TDataReintegration::Entry::BadQuantity) {
             // The beep alone would leave the operator guessing; what he typed stays to be put right.
             const bool cost = r == TDataReintegration::Entry::BadCost;
-            QLineEdit *edit = cost ? Entry->PUEdit : Entry->QteEdit;
+            QLineEdit *edit = cost ? Row->PUEdit : Row->QteEdit;
             QApplication::beep();
             edit->setFocus();
             edit->selectAll();
@@ -407,7 +413,8 @@ QWidget *TFReintegration::buildDocument()
         ShowHeader();
         return true;
     };
-    KeepTyped(Entry);
+    KeepTyped(Row);
+    Entry = Row->Keys();
     Corps->addTab(linesPage, QStringLiteral("Détails du retour"));
     auto *pickPage = new QWidget;
     auto *pv = new QVBoxLayout(pickPage);
@@ -505,15 +512,16 @@ void TFReintegration::OpenLines()
     Data->OpenRL();
 }
 
-void TFReintegration::NavigatorExecute(int Index)
+void TFReintegration::NavigatorAction(int Index, bool &Continue)
 {
-    // Every action shows the lines, not the picker.
-    if (Index != 10 && Corps->currentIndex() != 0) {
+    // Every action of the document shows the lines, not the picker.
+    const bool own = Index == 4 || Index == 5 || Index == 6 || Index == 7 || Index == 11;
+    if (own && Corps->currentIndex() != 0) {
         const QSignalBlocker b(Corps);
         Corps->setCurrentIndex(0);
         m_corps = 0;
     }
-    TDocumentEditor::NavigatorExecute(Index);
+    TDocumentEditor::NavigatorAction(Index, Continue);
 }
 
 void TFReintegration::NewDocument()
@@ -538,13 +546,13 @@ void TFReintegration::PrintDocument()
 
 void TFReintegration::SyncEntry()
 {
-    Entry->Sync();
+    Row->Sync();
 }
 
 void TFReintegration::GoToNewLine()
 {
     Corps->setCurrentIndex(0);
-    Entry->GoToNewLine();
+    Row->GoToNewLine();
 }
 
 void TFReintegration::NumberEntered(int Number)

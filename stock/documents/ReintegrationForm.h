@@ -15,7 +15,7 @@ class QTableWidget;
 class QLayout;
 class TDataReintegration;
 class TDataSource;
-class TProductLineEntry;
+class TLineEntryRow;
 class TProGrid;
 class TqoDBLookupEdit;
 class TqoDataLink;
@@ -68,7 +68,6 @@ public:
     QComboBox *eStructure = nullptr;
     QTabWidget *Corps = nullptr;
     TReliquatsBSM *Picker = nullptr;
-    TProductLineEntry *Entry = nullptr;
     // The search page: the number locating a note, the period, the structure (by code and by
     // name) and the product (by reference and by designation) the notes are listed for.
     QLineEdit *eNumero = nullptr;
@@ -80,7 +79,6 @@ public:
     TqoDBLookupEdit *eProduitD = nullptr;
 
     void PrepareData() override;
-    void NavigatorExecute(int Index) override;
     void PostHeader() override;
     // What the picker's buttons do.
     void Reintegrate(int Mode);
@@ -95,6 +93,7 @@ protected:
     void SyncEntry() override;
     void GoToNewLine() override;
     void NumberEntered(int Number) override;
+    void NavigatorAction(int Index, bool &Continue) override;
     void DocumentPageShown() override;
     bool eventFilter(QObject *Watched, QEvent *Event) override;
 

@@ -19,6 +19,7 @@
 #include "documents/editor/LineOperations.h"
 #include "stock/documents/StockDocumentData.h"
 #include "components/qoLookupWindow.h"
+#include "documents/lineentry/LineEntryRow.h"
 #include "documents/lineentry/RowDropDown.h"
 #include "stock/documents/StockLineEntry.h"
 #include "stock/documents/ListSearch.h"
@@ -40,8 +41,16 @@
 #include <QVBoxLayout>
 
 TStockDocumentForm::TStockDocumentForm(TStockDocumentData *Frame, const QString &Caption, QWidget *parent)
-    : TDocumentEditor(Caption, Caption, Frame->dsHeader, Frame->dsLines, Frame->Produits, parent), Data(Frame)
+    : TDocumentEditor({.Caption = Caption,
+                       .NavigatorCaption = Caption,
+                       .Header = Frame->dsHeader,
+                       .Lines = Frame->dsLines,
+                       .Produits = Frame->Produits},
+                      parent),
+      Data(Frame)
 {
+    FollowChanges();
+    FrameKeepsDocument();
     Data->setParent(this);
     Pages->addWidget(buildList());
     Pages->addWidget(buildDocument());
@@ -154,8 +163,10 @@ QWidget *TStockDocumentForm::buildDocument()
     lv->addWidget(lines, 1);
     DetailsTabs->addTab(linesPage, QStringLiteral("Détails du bon"));
     v->addWidget(DetailsTabs, 1);
-    Entry = new TStockLineEntry(Data, lines, Multiplicateurs, this);
-    KeepTyped(Entry->Row);
+    StockLine = new TStockLineEntry(Data, lines, Multiplicateurs, this);
+    Row = StockLine->Row;
+    KeepTyped(Row);
+    Entry = Row->Keys();
 
     auto *bar = new QHBoxLayout;
     bar->addWidget(new QLabel(QStringLiteral("Détails du bon"), page));
@@ -165,7 +176,7 @@ QWidget *TStockDocumentForm::buildDocument()
         AddSearchFieldButton(page, bar);
     bar->addStretch();
     lv->addLayout(bar);
-    Minus = Entry->Minus;
+    Minus = StockLine->Minus;
     OfferLineOperations(&Data->OrderedLines, TLineOperations::Delete | TLineOperations::Move, bar);
     if (kind.CarrierFields) {
         auto *foot = new QHBoxLayout;
@@ -217,7 +228,7 @@ void TStockDocumentForm::PrepareData()
     eDate->setDateRange(FiscalYearStart(), FiscalYearEnd());
     if (Pages->currentIndex() == 1)
         FillChoices();
-    Entry->FillLists();
+    StockLine->FillLists();
     if (eCritere) {
         eCritere->clear();
         for (const auto &[code, label] : Data->CounterpartChoices())
@@ -266,7 +277,7 @@ void TStockDocumentForm::PrintDocument()
 
 void TStockDocumentForm::SyncEntry()
 {
-    Entry->Sync();
+    StockLine->Sync();
 }
 
 void TStockDocumentForm::GoToNewLine()
@@ -274,8 +285,8 @@ void TStockDocumentForm::GoToNewLine()
     // The lines of a new document belong to a stored header.
     if (Data->Header->State() == dsInsert)
         PostHeader();
-    Entry->GoToNewLine();
-    (OptTypeGest[5] ? Entry->eD : Entry->eREF)->setFocus();
+    StockLine->GoToNewLine();
+    (OptTypeGest[5] ? StockLine->eD : StockLine->eREF)->setFocus();
 }
 
 void TStockDocumentForm::PostHeader()
@@ -291,17 +302,19 @@ void TStockDocumentForm::NumberEntered(int Number)
     TDocumentEditor::NumberEntered(Number);
 }
 
-void TStockDocumentForm::NavigatorExecute(int Index)
+void TStockDocumentForm::NavigatorAction(int Index, bool &Continue)
 {
-    TDocumentEditor::NavigatorExecute(Index);
-    eCODE->setFocus();
+    TDocumentEditor::NavigatorAction(Index, Continue);
+    // After what the window did itself (not a move the navigator makes), the number again.
+    if (!Continue)
+        eCODE->setFocus();
 }
 
 void TStockDocumentForm::ApplySearchField(int Item)
 {
-    Entry->SetSearchField(Item);
+    StockLine->SetSearchField(Item);
     // The first column shows what the reference edit searches (the reference for a barcode).
-    for (TProGrid *g : {GrilleLines, static_cast<TProGrid *>(Entry->DropDown)})
+    for (TProGrid *g : {GrilleLines, static_cast<TProGrid *>(StockLine->DropDown)})
         if (g && g->Columns().Count() > 0)
             g->Columns().GetItem(0)->setFieldName(Item == 1 ? QStringLiteral("REF_O")
                                                             : QStringLiteral("REF"));
@@ -309,7 +322,7 @@ void TStockDocumentForm::ApplySearchField(int Item)
 
 bool TStockDocumentForm::CanCloseTab()
 {
-    return Entry->ConfirmPending();
+    return StockLine->ConfirmPending();
 }
 
 void TStockDocumentForm::closeEvent(QCloseEvent *Event)
@@ -318,7 +331,7 @@ void TStockDocumentForm::closeEvent(QCloseEvent *Event)
     bool ok = true;
     Guarded([&] {
         ok = false;
-        if (!Entry->ConfirmPending())
+        if (!StockLine->ConfirmPending())
             return;
         Data->PostLine();
         PostHeader();

@@ -34,8 +34,8 @@ public:
     QComboBox *bDot = nullptr;       // "Origine", where the kind names it apart
     QDateEdit *eDATEBC = nullptr;    // the order's date, with the carrier fields
     TqoDBEdit *eEtabliPar = nullptr;
-    TStockLineEntry *Entry = nullptr;
-    QTabWidget *DetailsTabs = nullptr; // the lines, and what a kind adds beside them
+    TStockLineEntry *StockLine = nullptr; // the row of the lines, Row its product row
+    QTabWidget *DetailsTabs = nullptr;    // the lines, and what a kind adds beside them
     // The search panel of the list: dates, counterpart (when the kind searches by one) and
     // product reference.
     QDateEdit *eDebut = nullptr;
@@ -44,7 +44,6 @@ public:
     QLineEdit *eProduitCritere = nullptr;
 
     void PrepareData() override;
-    void NavigatorExecute(int Index) override;
     void PostHeader() override;
     // A line typed and not yet confirmed is written before the tab closes.
     bool CanCloseTab() override;
@@ -60,6 +59,7 @@ protected:
     void SyncEntry() override;
     void GoToNewLine() override;
     void NumberEntered(int Number) override;
+    void NavigatorAction(int Index, bool &Continue) override;
     void closeEvent(QCloseEvent *Event) override;
     void showEvent(QShowEvent *Event) override;
     void ApplySearchField(int Item) override;

@@ -6,7 +6,7 @@
 #include "core/datamodule/TDM.h"
 #include "documents/lineentry/DocumentLineEntry.h"
 #include "documents/lineentry/LineEntryOverlay.h"
-#include "documents/lineentry/ProductLineEntry.h"
+#include "documents/lineentry/LineEntryRow.h"
 #include "platform/Exceptions.h"
 #include "platform/Guard.h"
 #include "platform/data/DataSet.h"
@@ -42,8 +42,8 @@ TStockLineEntry::TStockLineEntry(TStockDocumentData *Data, TProGrid *Grid, QChec
     : QObject(parent), m_data(Data), m_grid(Grid), m_multipliers(Multipliers)
 {
     QWidget *vp = Grid->viewport();
-    Row = new TProductLineEntry(Grid, Data->Produits, QStringLiteral("eREF"), QStringLiteral("eD"),
-                                QStringLiteral("QTE"), QStringLiteral("D"), this);
+    Row = new TLineEntryRow(Grid, Data->Produits, QStringLiteral("eREF"), QStringLiteral("eD"),
+                            QStringLiteral("QTE"), QStringLiteral("D"), this);
     eREF = Row->Ref;
     eD = Row->D;
     QteEdit = Row->QteEdit;

@@ -7,7 +7,7 @@ class QComboBox;
 class QLineEdit;
 class QToolButton;
 class TProGrid;
-class TProductLineEntry;
+class TLineEntryRow;
 class TRowDropDown;
 class TStockDocumentData;
 
@@ -21,7 +21,7 @@ class TStockLineEntry : public QObject
 public:
     TStockLineEntry(TStockDocumentData *Data, TProGrid *Grid, QCheckBox *Multipliers, QObject *parent);
 
-    TProductLineEntry *Row = nullptr;
+    TLineEntryRow *Row = nullptr;
     QLineEdit *eREF = nullptr;
     QLineEdit *eD = nullptr;
     QComboBox *eDepot = nullptr;

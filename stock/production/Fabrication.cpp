@@ -18,7 +18,7 @@
 #include "core/datamodule/TDataG.h"
 #include "platform/Guard.h"
 #include "platform/data/DataSource.h"
-#include "documents/lineentry/ProductLineEntry.h"
+#include "documents/lineentry/LineEntryRow.h"
 #include "documents/lineentry/RowCells.h"
 #include "stock/production/DataFab.h"
 #include "stock/production/DataNomenclature.h"
@@ -345,8 +345,8 @@ QWidget *TFabF::buildConsumption()
     // The consumption's entry rows: the components searched among the products that may go
     // into it, with the "Cumul" of a new one; the resources among the shared resources, with
     // their unit value.
-    KitRow = new TProductLineEntry(KitGrid, Data->Produits, QStringLiteral("xRef"), QStringLiteral("xD"),
-                                   QStringLiteral("QTE"), QStringLiteral("D"), this);
+    KitRow = new TLineEntryRow(KitGrid, Data->Produits, QStringLiteral("xRef"), QStringLiteral("xD"),
+                               QStringLiteral("QTE"), QStringLiteral("D"), this);
     KitRow->SetListColumns({{"REF", "Réf.", 110}, {"D", "Désignation", 300}, {"STOCK", "Stock", 80}});
     rxNatures = cumulChoice(KitGrid, "rxNatures");
     KitRow->AddLeadingChoice(rxNatures, QStringLiteral("eNature"), false);
@@ -364,7 +364,7 @@ QWidget *TFabF::buildConsumption()
     // A consumption row is searched by reference whatever the company's choice for documents;
     // the quantity hands back to the designation before it and to the reference after it.
     KitRow->FirstSearch = xRef;
-    using End = TProductLineEntry::HandOver;
+    using End = TLineEntryRow::HandOver;
     KitRow->SetEnds(QteKIT, End{.Edit = xD}, End{.Edit = xRef});
     KitRow->KeepTyped();
     followLines(KitRow);
@@ -588,8 +588,8 @@ void TFabF::AcceptCopy()
     if (!copy->Active() || copy->IsEmpty())
         return;
     TDataFabF::LineEntry e;
-    e.Quantity = TProductLineEntry::Number(QteEdit).value_or(0);
-    e.UnitCost = TProductLineEntry::Number(PUEdit).value_or(0);
+    e.Quantity = TLineEntryRow::Number(QteEdit).value_or(0);
+    e.UnitCost = TLineEntryRow::Number(PUEdit).value_or(0);
     Data->AcceptCopy(intOf(copy, "PC"), intOf(copy, "NUM"), e);
     LinesStack->setCurrentIndex(0);
     ScrollFab();

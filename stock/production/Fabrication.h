@@ -17,7 +17,7 @@ class QToolButton;
 class TDataFabF;
 class TDataSet;
 class TFNomenclatures;
-class TProductLineEntry;
+class TLineEntryRow;
 class TProGrid;
 class TRowDropDown;
 
@@ -70,7 +70,7 @@ public:
     TProGrid *LinesG = nullptr;
     // The order's entry row: the documents level's product row over LinesG, its recipes list
     // ("VueProduit") over the recipes, and its edits.
-    TProductLineEntry *LineRow = nullptr;
+    TLineEntryRow *LineRow = nullptr;
     QLineEdit *rxRef = nullptr, *rxD = nullptr, *QteEdit = nullptr, *PUEdit = nullptr;
     QCheckBox *SaisieAuto = nullptr, *cbBeforeValidation = nullptr;
     TFNomenclatures *TNomenclature = nullptr;
@@ -80,7 +80,7 @@ public:
     TProGrid *KitGrid = nullptr, *GRessources = nullptr;
     // The consumption's entry rows (the documents level's product rows over KitGrid and
     // GRessources) and their controls.
-    TProductLineEntry *KitRow = nullptr, *ResourceRow = nullptr;
+    TLineEntryRow *KitRow = nullptr, *ResourceRow = nullptr;
     QComboBox *rxNatures = nullptr;
     QLineEdit *xRef = nullptr, *xD = nullptr;
     QLineEdit *QteKIT = nullptr;

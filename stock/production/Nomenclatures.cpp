@@ -13,7 +13,7 @@
 #include "core/dialogs/qoMessages.h"
 #include "core/datamodule/FocusRoutines.h"
 #include "documents/editor/LineOperations.h"
-#include "documents/lineentry/ProductLineEntry.h"
+#include "documents/lineentry/LineEntryRow.h"
 #include "documents/lineentry/RowDropDown.h"
 #include "platform/Guard.h"
 #include "platform/data/DataSource.h"
@@ -189,9 +189,8 @@ void TFNomenclatures::buildComponents()
                              {"DIVIDER", QStringLiteral("Diviseur"), 60},
                              {"NUMERO", QStringLiteral("N° de lot"), 90},
                              {"PMP", QStringLiteral("PMP"), 80}});
-    ComponentRow =
-        new TProductLineEntry(FormuleGrid, Data->Produits, QStringLiteral("eREF"), QStringLiteral("eD"),
-                              QStringLiteral("QTE"), QStringLiteral("D"), this);
+    ComponentRow = new TLineEntryRow(FormuleGrid, Data->Produits, QStringLiteral("eREF"),
+                                     QStringLiteral("eD"), QStringLiteral("QTE"), QStringLiteral("D"), this);
     ComponentRow->SetListColumns({{"REF", "Réf.", 90}, {"D", "Désignation", 220}});
     ComponentRow->DropDown->setObjectName(QStringLiteral("VueComposants"));
     eGROUPE = production::cumulChoice(FormuleGrid, "eGROUPE");
@@ -214,7 +213,7 @@ void TFNomenclatures::buildComponents()
     ComponentRow->OnSync = [this] { showCumul(); };
     // The quantity and the divider hand over to the grid at the row's ends: its designation
     // (the search on the entry line) before the quantity, its "Cumul" after the divider.
-    using End = TProductLineEntry::HandOver;
+    using End = TLineEntryRow::HandOver;
     ComponentRow->SetEnds(QteEdit, End{.Column = FormuleGrid->ColumnIndex(QStringLiteral("D"))},
                           End{.Edit = Divider, .Select = false});
     ComponentRow->SetEnds(Divider, End{.Edit = QteEdit, .Select = false},

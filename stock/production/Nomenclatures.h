@@ -14,7 +14,7 @@ class TProGrid;
 class QLineEdit;
 class TqoDataLink;
 class TNomenclatureData;
-class TProductLineEntry;
+class TLineEntryRow;
 class QComboBox;
 struct ProductEntry;
 
@@ -66,7 +66,7 @@ public:
     // The components' entry row (the documents level's product row over FormuleGrid): the
     // "Cumul" list on every row, the product searches on the entry line, the quantity and the
     // divider.
-    TProductLineEntry *ComponentRow = nullptr;
+    TLineEntryRow *ComponentRow = nullptr;
     QComboBox *eGROUPE = nullptr;
     QLineEdit *eREF = nullptr, *eD = nullptr;
     QLineEdit *QteEdit = nullptr, *Divider = nullptr;
@@ -74,7 +74,7 @@ public:
     TProGrid *RessourcesG = nullptr;
     // The resources' entry row over RessourcesG: the searches of the shared resources and the
     // quantity.
-    TProductLineEntry *ResourceRow = nullptr;
+    TLineEntryRow *ResourceRow = nullptr;
     QLineEdit *REF_RESSOURCE = nullptr, *LIBELLE_RESSOURCE = nullptr;
     QLineEdit *QTE_RESSOURCE = nullptr;
     QToolButton *MinusRessource = nullptr;

@@ -13,7 +13,7 @@
 #include "platform/Guard.h"
 #include "documents/lineentry/RowCells.h"
 
-#include "documents/lineentry/ProductLineEntry.h"
+#include "documents/lineentry/LineEntryRow.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -32,7 +32,7 @@ namespace
 class TEntryRowFollower : public QObject
 {
 public:
-    TEntryRowFollower(TProductLineEntry *Row, TProGrid *Grid)
+    TEntryRowFollower(TLineEntryRow *Row, TProGrid *Grid)
         : QObject(Row), m_row(Row), m_lines(Grid->DataSource())
     {
         Grid->installEventFilter(this);
@@ -61,7 +61,7 @@ private:
     {
         QTimer::singleShot(0, this, [this] { Guarded([this] { syncRecipeRow(m_row); }); });
     }
-    TProductLineEntry *m_row;
+    TLineEntryRow *m_row;
     QPointer<TDataSource> m_lines;
 };
 } // namespace
@@ -99,22 +99,22 @@ TRxCalcEdit *calc(QWidget *parent, const char *name)
     return e;
 }
 
-TProductLineEntry *recipeEntryRow(TProGrid *Grid, TDataSet *Formules, const QString &RefName, QObject *Owner)
+TLineEntryRow *recipeEntryRow(TProGrid *Grid, TDataSet *Formules, const QString &RefName, QObject *Owner)
 {
-    auto *row = new TProductLineEntry(Grid, Formules, RefName, QStringLiteral("rxD"), QStringLiteral("QTE"),
-                                      QStringLiteral("D"), Owner);
+    auto *row = new TLineEntryRow(Grid, Formules, RefName, QStringLiteral("rxD"), QStringLiteral("QTE"),
+                                  QStringLiteral("D"), Owner);
     row->SetListColumns({{"REF", "Réf.", 110}, {"D", "Désignation", 300}, {"FORMULE", "Formule", 70}});
     row->ProductRequired = true;
     followLines(row);
     return row;
 }
 
-TProductLineEntry *resourceEntryRow(TProGrid *Grid, QObject *Owner)
+TLineEntryRow *resourceEntryRow(TProGrid *Grid, QObject *Owner)
 {
     TDataSet *resources = DataG ? static_cast<TDataSet *>(DataG->Ressources) : nullptr;
-    auto *row = new TProductLineEntry(Grid, resources, QStringLiteral("REF_RESSOURCE"),
-                                      QStringLiteral("LIBELLE_RESSOURCE"), QStringLiteral("QTE"),
-                                      QStringLiteral("LIBELLE"), Owner);
+    auto *row = new TLineEntryRow(Grid, resources, QStringLiteral("REF_RESSOURCE"),
+                                  QStringLiteral("LIBELLE_RESSOURCE"), QStringLiteral("QTE"),
+                                  QStringLiteral("LIBELLE"), Owner);
     row->SetListFields(QStringLiteral("REF"), QStringLiteral("LIBELLE"));
     row->SetListColumns({{"REF", "Réf.", 110}, {"LIBELLE", "Ressource", 300}});
     row->DropDown->setObjectName(QStringLiteral("VueRessources"));
@@ -138,7 +138,7 @@ QComboBox *cumulChoice(TProGrid *Grid, const char *Name)
     return c;
 }
 
-void followLines(TProductLineEntry *Row)
+void followLines(TLineEntryRow *Row)
 {
     TProGrid *grid = Row->Grid();
     Row->TakesFocus = [grid] {
@@ -148,7 +148,7 @@ void followLines(TProductLineEntry *Row)
     new TEntryRowFollower(Row, grid);
 }
 
-void syncRecipeRow(TProductLineEntry *Row)
+void syncRecipeRow(TLineEntryRow *Row)
 {
     TProGrid *grid = Row->Grid();
     TDataSet *lines = grid->DataSource() ? grid->DataSource()->DataSet() : nullptr;

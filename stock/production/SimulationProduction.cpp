@@ -5,7 +5,7 @@
 #include "components/qoDataLink.h"
 #include "components/qoDataSet.h"
 #include "components/qoTypes.h"
-#include "documents/lineentry/ProductLineEntry.h"
+#include "documents/lineentry/LineEntryRow.h"
 #include "core/datamodule/FocusRoutines.h"
 #include "core/session/Rights.h"
 #include "core/datamodule/SimpleDataSet.h"

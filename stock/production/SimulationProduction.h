@@ -8,7 +8,7 @@ class QLineEdit;
 class QToolButton;
 class TDataSPF;
 class TProGrid;
-class TProductLineEntry;
+class TLineEntryRow;
 struct ProductEntry;
 class TqoDataLink;
 
@@ -34,7 +34,7 @@ public:
     TProGrid *LinesG = nullptr;
     // The entry row: the documents level's product row over LinesG, its recipes list
     // ("VueProduit") over the recipes, and its edits.
-    TProductLineEntry *LineRow = nullptr;
+    TLineEntryRow *LineRow = nullptr;
     QLineEdit *eREF = nullptr, *rxD = nullptr, *QteEdit = nullptr;
     QToolButton *Minus = nullptr;
 

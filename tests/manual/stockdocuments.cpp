@@ -15,7 +15,7 @@
 #include "stock/documents/InventaireForm.h"
 #include "stock/documents/PackagingData.h"
 #include "stock/documents/PackagingForm.h"
-#include "documents/lineentry/ProductLineEntry.h"
+#include "documents/lineentry/LineEntryRow.h"
 #include "stock/documents/ReintegrationData.h"
 #include "stock/documents/ReintegrationForm.h"
 #include "stock/documents/StockDocumentData.h"
@@ -98,25 +98,25 @@ int main(int argc, char **argv)
         w->NavigatorExecute(4);
         w->PostHeader();
         for (const auto &[produit, qte] : {std::pair{30, 4.0}, std::pair{31, 2.0}}) {
-            w->Entry->GoToNewLine();
+            w->StockLine->GoToNewLine();
             StockLineEntry e;
             e.Produit = produit;
             e.Quantity = qte;
             e.Destination = w->Data->Kind().NoAssignment;
             w->Data->EnterLine(e);
         }
-        w->Entry->GoToNewLine();
+        w->StockLine->GoToNewLine();
         settle();
         if (!dir.isEmpty())
             QProcess::execute(QStringLiteral("import"),
                               {QStringLiteral("-window"), QStringLiteral("root"),
                                QDir(dir).filePath(w->Data->Kind().Header + QStringLiteral(".png"))});
         // The product list dropped down under the entry row while a designation is typed.
-        w->Entry->eD->setFocus();
-        QTest::keyClicks(w->Entry->eD, QStringLiteral("F"));
+        w->StockLine->eD->setFocus();
+        QTest::keyClicks(w->StockLine->eD, QStringLiteral("F"));
         settle();
         shoot(dir, w->Data->Kind().Header + QStringLiteral("-produits"));
-        QTest::keyClick(w->Entry->eD, Qt::Key_Escape);
+        QTest::keyClick(w->StockLine->eD, Qt::Key_Escape);
         w->NavigatorExecute(10);
         settle();
         if (!dir.isEmpty())
@@ -129,14 +129,14 @@ int main(int argc, char **argv)
         w->NavigatorExecute(4);
         w->Data->CR->FieldByName(QStringLiteral("FOURNISSEUR"))->setAsInteger(700);
         for (const auto &[produit, qte, pu] : {std::tuple{30, 10.0, 1.9}, std::tuple{31, 3.0, 17.5}}) {
-            w->Entry->GoToNewLine();
+            w->Row->GoToNewLine();
             CRLineEntry e;
             e.Produit = produit;
             e.Quantity = qte;
             e.Price = pu;
             w->Data->ConfirmLine(e);
         }
-        w->Entry->GoToNewLine();
+        w->Row->GoToNewLine();
         settle();
         shoot(dir, QStringLiteral("CR"));
     }
@@ -156,7 +156,7 @@ int main(int argc, char **argv)
         if (!lines.isEmpty())
             lines[0].Chosen = 1;
         w->Data->Reintegrate(lines, false, true);
-        w->Entry->GoToNewLine();
+        w->Row->GoToNewLine();
         settle();
         shoot(dir, QStringLiteral("RL"));
         w->Corps->setCurrentIndex(1);
@@ -167,7 +167,7 @@ int main(int argc, char **argv)
     if (auto w = show<TDotation>("TDotation")) {
         w->NavigatorExecute(4);
         w->SetPlace(w->eDestination, 0);
-        w->Entry->GoToNewLine();
+        w->Row->GoToNewLine();
         DotationEntry e;
         e.Produit = 31;
         e.Quantity = 2;
@@ -176,7 +176,7 @@ int main(int argc, char **argv)
         e.Transport = 4;
         e.UseMultipliers = false;
         w->Data->ConfirmCF(e);
-        w->Entry->GoToNewLine();
+        w->Row->GoToNewLine();
         settle();
         shoot(dir, QStringLiteral("DOTATIONS"));
     }

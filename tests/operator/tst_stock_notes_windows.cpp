@@ -4,7 +4,7 @@
 #include "components/ProGrid.h"
 #include "components/qoDataSet.h"
 #include "core/mainwindow/TMF.h"
-#include "documents/lineentry/ProductLineEntry.h"
+#include "documents/lineentry/LineEntryRow.h"
 #include "documents/lineentry/RowDropDown.h"
 #include "platform/data/DataSource.h"
 #include "stock/documents/CRData.h"
@@ -125,11 +125,11 @@ void TestStockNotesWindows::typeReceivedLine(const QString &Ref, const QString &
 {
     Operator::Key(Qt::Key_F4);
     Operator::Settle(100);
-    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(Received()->Entry->Ref));
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(Received()->Row->Ref));
     Operator::Enter(Ref);
-    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(Received()->Entry->QteEdit));
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(Received()->Row->QteEdit));
     Retype(Qte);
-    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(Received()->Entry->PUEdit));
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(Received()->Row->PUEdit));
     Retype(Price);
     Operator::Settle(100);
 }
@@ -172,7 +172,7 @@ void TestStockNotesWindows::receivedLinesByKeys()
     QVERIFY(Operator::ClickRow(grid, QStringLiteral("PRODUIT"), 4,
                                qMax(0, grid->ColumnIndex(QStringLiteral("MHT")))));
     QCOMPARE(lines->FieldByName(QStringLiteral("PRODUIT"))->AsInteger(), 4);
-    QVERIFY(Operator::FocusOn(Received()->Entry->QteEdit));
+    QVERIFY(Operator::FocusOn(Received()->Row->QteEdit));
     Operator::Key(Qt::Key_A, Qt::ControlModifier);
     Operator::Type(QStringLiteral("6"));
     Operator::Key(Qt::Key_Down);
@@ -211,8 +211,8 @@ void TestStockNotesWindows::receivedByBarcode()
         Operator::Settle(100);
         Operator::Enter(typed);
         Operator::Settle(100);
-        QCOMPARE(Operator::Focus(), static_cast<QWidget *>(Received()->Entry->Ref));
-        QVERIFY(!Received()->Entry->DropDown->isVisible());
+        QCOMPARE(Operator::Focus(), static_cast<QWidget *>(Received()->Row->Ref));
+        QVERIFY(!Received()->Row->DropDown->isVisible());
         QVERIFY2(Shown().contains(QStringLiteral("ne figure pas")), qPrintable(Shown()));
     }
     const int code = ReceivedCode();
@@ -366,8 +366,8 @@ void TestStockNotesWindows::reintegrationFromAnIssueNote()
     QVERIFY(Operator::ShowTab(w->Corps, QStringLiteral("Détails du retour")));
     QVERIFY(Operator::ClickRow(w->GRL, QStringLiteral("PRODUIT"), 930,
                                qMax(0, w->GRL->ColumnIndex(QStringLiteral("QTE")))));
-    QVERIFY(Operator::WaitFor([w] { return w->Entry->QteEdit->isVisible(); }, 2000));
-    QVERIFY(!w->Entry->PUEdit->isVisible());
+    QVERIFY(Operator::WaitFor([w] { return w->Row->QteEdit->isVisible(); }, 2000));
+    QVERIFY(!w->Row->PUEdit->isVisible());
 }
 
 // A line typed by hand on a reintegration note with a quantity that is no number or not above
@@ -438,25 +438,25 @@ void TestStockNotesWindows::reintegrationBadEntryTold()
     Operator::ClearMessages();
     Operator::Key(Qt::Key_F4);
     Operator::Settle(100);
-    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->Entry->Ref));
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->Row->Ref));
     Operator::Enter(QStringLiteral("SEL"));
-    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->Entry->QteEdit));
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->Row->QteEdit));
     if (cost.isEmpty()) {
         Operator::Key(Qt::Key_A, Qt::ControlModifier);
         Operator::Type(quantity);
         Operator::Key(Qt::Key_Down);
     } else {
         Retype(quantity);
-        QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->Entry->PUEdit));
+        QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->Row->PUEdit));
         Retype(cost);
     }
     Operator::Settle(50);
     QCOMPARE(Operator::Messages(), QStringList{message});
     QCOMPARE(Operator::FocusName(), faulty);
-    QCOMPARE(w->Entry->QteEdit->text(), quantity);
+    QCOMPARE(w->Row->QteEdit->text(), quantity);
     if (!cost.isEmpty())
-        QCOMPARE(w->Entry->PUEdit->text(), cost);
-    QCOMPARE(w->Entry->Ref->text(), QStringLiteral("SEL"));
+        QCOMPARE(w->Row->PUEdit->text(), cost);
+    QCOMPARE(w->Row->Ref->text(), QStringLiteral("SEL"));
     QCOMPARE(salt(), before);
     Operator::Key(Qt::Key_Escape);
     Operator::Settle(50);

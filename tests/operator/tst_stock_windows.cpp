@@ -124,7 +124,7 @@ void TestStockWindows::lineByDesignation()
     QFETCH(double, stored);
     NewNote();
     const QString number = Note()->eCODE->text();
-    QVERIFY(Operator::FocusOn(Note()->Entry->eD));
+    QVERIFY(Operator::FocusOn(Note()->StockLine->eD));
     Operator::Enter(typed);
     FinishLine(quantity);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
@@ -142,7 +142,7 @@ void TestStockWindows::lineByDesignation()
 void TestStockWindows::productListUnderTheRow()
 {
     NewNote();
-    TStockLineEntry *e = Note()->Entry;
+    TStockLineEntry *e = Note()->StockLine;
     TqoLookupWindow *list = e->DropDown;
     QVERIFY(!list->isVisible());
     Operator::Type(QStringLiteral("c"));
@@ -220,13 +220,13 @@ void TestStockWindows::barcodeSearch()
     QFETCH(bool, known);
     NewNote();
     QVERIFY(EntrySteps::SearchBy(QStringLiteral("Code à barres")));
-    QVERIFY(Operator::FocusOn(Note()->Entry->eREF));
+    QVERIFY(Operator::FocusOn(Note()->StockLine->eREF));
     Operator::Type(typed);
-    QVERIFY(!Note()->Entry->DropDown->isVisible());
+    QVERIFY(!Note()->StockLine->DropDown->isVisible());
     Operator::Key(Qt::Key_Return);
     Operator::Settle(50);
     QCOMPARE(Operator::FocusName() == QLatin1String("eDepot"), known);
-    QCOMPARE(Note()->Entry->eD->text(), known ? QStringLiteral("Orangina 25 cl") : QString());
+    QCOMPARE(Note()->StockLine->eD->text(), known ? QStringLiteral("Orangina 25 cl") : QString());
     // Back to the reference for the next rows.
     EntrySteps::SearchBy(QStringLiteral("Réf."));
     Operator::Key(Qt::Key_Escape);
@@ -245,9 +245,9 @@ void TestStockWindows::commentLine()
     QVERIFY(grid);
     QVERIFY(
         Operator::ClickRow(grid, QStringLiteral("BS"), 1, qMax(0, grid->ColumnIndex(QStringLiteral("D")))));
-    QVERIFY(Operator::WaitFor([] { return Note()->Entry->Texte->isVisible(); }, 2000));
-    if (Operator::Focus() != Note()->Entry->Texte)
-        QVERIFY(Operator::FocusOn(Note()->Entry->Texte));
+    QVERIFY(Operator::WaitFor([] { return Note()->StockLine->Texte->isVisible(); }, 2000));
+    if (Operator::Focus() != Note()->StockLine->Texte)
+        QVERIFY(Operator::FocusOn(Note()->StockLine->Texte));
     Operator::Enter(QStringLiteral("Livré au chantier"));
     Operator::Settle(100);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
@@ -255,7 +255,7 @@ void TestStockWindows::commentLine()
                  QStringLiteral("SELECT INFOSBS FROM DETAILSBS WHERE BS=%1 AND PRODUIT=0").arg(NoteCode()))
                  .toString(),
              QStringLiteral("Livré au chantier"));
-    QVERIFY(Note()->Entry->Texte->text().isEmpty());
+    QVERIFY(Note()->StockLine->Texte->text().isEmpty());
 }
 
 OPERATOR_TEST_MAIN(TestStockWindows)

@@ -9,7 +9,7 @@
 #include "stock/StockModule.h"
 #include "stock/documents/DotationData.h"
 #include "stock/documents/DotationForm.h"
-#include "documents/lineentry/ProductLineEntry.h"
+#include "documents/lineentry/LineEntryRow.h"
 #include "tests/stock/StockFixture.h"
 
 #include <QCheckBox>

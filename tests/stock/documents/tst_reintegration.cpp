@@ -8,7 +8,7 @@
 #include "core/datamodule/TDM_Keys.h"
 #include "core/contracts/FormRegistry.h"
 #include "stock/StockModule.h"
-#include "documents/lineentry/ProductLineEntry.h"
+#include "documents/lineentry/LineEntryRow.h"
 #include "stock/documents/ReintegrationData.h"
 #include "stock/documents/ReintegrationForm.h"
 

@@ -8,7 +8,7 @@
 #include "stock/documents/CRData.h"
 #include "stock/documents/CRForm.h"
 #include "documents/editor/DocumentWidgets.h"
-#include "documents/lineentry/ProductLineEntry.h"
+#include "documents/lineentry/LineEntryRow.h"
 #include "documents/lineentry/RowDropDown.h"
 #include "tests/stock/StockFixture.h"
 
