@@ -66,6 +66,19 @@ bool cutSearchedTexts(QSqlQuery &Query)
     return cut;
 }
 
+// The next row; the server compares a searched text with its column as it reads the rows,
+// so the refusal of a text too long may come with the first one: the statement then runs
+// again with its texts cut.
+bool nextRow(QSqlQuery &Query)
+{
+    const bool first = Query.at() == QSql::BeforeFirstRow;
+    bool row = Query.next();
+    for (int runs = 0; !row && first && runs < 16 && Query.lastError().isValid() && cutSearchedTexts(Query);
+         ++runs)
+        row = Query.exec() && Query.next();
+    return row;
+}
+
 bool counted(QSqlQuery &Query, bool Done)
 {
     if (Done && !Query.isSelect()) {
@@ -125,14 +138,14 @@ bool Next(QSqlQuery &Query)
 {
     // A server that stops answering between two rows fails the read in a bounded time.
     StallWatch bounded(Query);
-    return Query.next();
+    return nextRow(Query);
 }
 
 bool Fetch(QSqlQuery &Query, const std::function<bool()> &Row)
 {
     {
         StallWatch bounded(Query);
-        while (Query.next())
+        for (bool more = nextRow(Query); more; more = Query.next())
             if (!Row())
                 break;
     }
