@@ -68,15 +68,6 @@ QByteArray ReadUserFile(const QString &Path, qint64 MaxBytes, bool FollowLinks)
     return data;
 }
 
-bool IsText(const QByteArray &Data)
-{
-    if (Data.contains('\0'))
-        return false;
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    (void)utf8.decode(Data);
-    return !utf8.hasError();
-}
-
 bool DecodeUserText(const QByteArray &Data, QString &Text)
 {
     QStringConverter::Encoding encoding = QStringConverter::Utf8;

@@ -14,9 +14,6 @@
 // unless FollowLinks (a file of the program's own, which it never makes a link).
 QByteArray ReadUserFile(const QString &Path, qint64 MaxBytes, bool FollowLinks = true);
 
-// Whether Data is text (no NUL byte, valid UTF-8).
-bool IsText(const QByteArray &Data);
-
 // The text of bytes an operator brings, as the programs that make such files write it: UTF-8
 // with or without its byte-order mark, UTF-16 little- or big-endian with its mark (a
 // spreadsheet's "Unicode text"). The mark is not part of the text. False when Data is no such

@@ -214,8 +214,9 @@ void TestInventory::badCountFilesChangeNothing_data()
         << QStringLiteral("n'est pas un fichier texte (UTF-8, ou UTF-16 avec sa marque");
     QTest::newRow("UTF-16 cut in a character") << QByteArray(le(QStringLiteral("B32,1\r\nB30,1"))).chopped(1)
                                                << "file" << QStringLiteral("n'est pas un fichier texte");
-    QTest::newRow("Windows code page")
-        << QByteArray("\xC7" "a,1\nB30,1\n") << "file" << QStringLiteral("n'est pas un fichier texte");
+    QTest::newRow("Windows code page") << QByteArray("\xC7"
+                                                     "a,1\nB30,1\n")
+                                       << "file" << QStringLiteral("n'est pas un fichier texte");
     QTest::newRow("huge") << QByteArray() << "huge" << QStringLiteral("est trop volumineux");
     QTest::newRow("FIFO") << QByteArray() << "fifo" << QStringLiteral("n'est pas un fichier ordinaire");
     QTest::newRow("folder") << QByteArray() << "folder" << QStringLiteral("n'est pas un fichier ordinaire");
