@@ -68,13 +68,34 @@ QByteArray ReadUserFile(const QString &Path, qint64 MaxBytes, bool FollowLinks)
     return data;
 }
 
-bool IsText(const QByteArray &Data)
+bool DecodeUserText(const QByteArray &Data, QString &Text)
 {
-    if (Data.contains('\0'))
-        return false;
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    (void)utf8.decode(Data);
-    return !utf8.hasError();
+    QStringConverter::Encoding encoding = QStringConverter::Utf8;
+    qsizetype mark = 0;
+    if (Data.startsWith("\xEF\xBB\xBF")) {
+        mark = 3;
+    } else if (Data.startsWith("\xFF\xFE")) {
+        encoding = QStringConverter::Utf16LE;
+        mark = 2;
+    } else if (Data.startsWith("\xFE\xFF")) {
+        encoding = QStringConverter::Utf16BE;
+        mark = 2;
+    }
+    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
+    Text = decoder.decode(QByteArrayView(Data).sliced(mark));
+    // A UTF-16 text cut in the middle of a character ends with a lone byte.
+    const bool whole = encoding == QStringConverter::Utf8 || (Data.size() - mark) % 2 == 0;
+    return !decoder.hasError() && whole && !Text.contains(QChar(0));
+}
+
+QString ReadUserText(const QString &Path, qint64 MaxBytes, bool FollowLinks)
+{
+    QString text;
+    if (!DecodeUserText(ReadUserFile(Path, MaxBytes, FollowLinks), text))
+        throw Exception(QStringLiteral("Le fichier %1 n'est pas un fichier texte (UTF-8, ou UTF-16 avec sa "
+                                       "marque d'ordre des octets) : il ne peut pas être lu.")
+                            .arg(shownName(Path)));
+    return text;
 }
 
 void WriteUserFile(const QString &Path, const QByteArray &Data)

@@ -432,6 +432,13 @@ TCriteria CriteriaOf(const TDataSet *Criteria)
         if (!field->IsNull()) {
             c.Value = field->Value();
             c.Text = field->AsString();
+            // A criterion typed longer than its field (a search edit takes any length): what the
+            // field holds, as the column it is compared with does, rather than a statement the
+            // server refuses.
+            if (field->IsText() && field->Size() > 0 && c.Text.size() > field->Size()) {
+                c.Text = c.Text.left(field->Size());
+                c.Value = c.Text;
+            }
         }
         c.Default = field->DefaultExpression();
         criteria.append(c);

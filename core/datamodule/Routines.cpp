@@ -11,6 +11,7 @@
 
 #include "core/datamodule/Globals.h"
 #include "platform/Exceptions.h"
+#include "platform/UserFiles.h"
 
 #include <cmath>
 #include <cstdint>
@@ -376,16 +377,12 @@ QString TempFolder()
 
 QString ReadTextFile(const QString &FileName)
 {
-    QFile file(FileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Exception(QStringLiteral("Impossible d'ouvrir le fichier \"%1\".\r%2")
-                            .arg(QDir::toNativeSeparators(FileName), file.errorString()));
-    const QByteArray data = file.readAll();
-    const auto encoding = QStringConverter::encodingForData(data);
-    QStringDecoder decoder(encoding.value_or(QStringConverter::Utf8));
-    QString text = decoder.decode(data);
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
+    // Query templates, report lists and message catalogues: a few hundred kilobytes at most.
+    constexpr qint64 MaxBytes = 16 * 1024 * 1024;
+    QString text;
+    // What is not text is left to the caller, which knows its older encodings: it sees the
+    // faulty sequences as U+FFFD.
+    (void)DecodeUserText(ReadUserFile(FileName, MaxBytes), text);
     return text;
 }
 

@@ -98,8 +98,10 @@ int DeleteFilesByExt(const QString &Folder, const QString &Ext);
 // The temporary folder ($TEMP, else the system's) with a trailing "/".
 QString TempFolder();
 
-// The whole text of a file: a byte-order mark selects UTF-8 or UTF-16, otherwise the
-// file is read as UTF-8. Throws `Exception` with a French text when it cannot be read.
+// The whole text of a file, read as every file the operator gives (DecodeUserText): a
+// byte-order mark selects UTF-8 or UTF-16, otherwise the file is read as UTF-8, a faulty
+// sequence as U+FFFD. Throws `Exception` with a French text when it cannot be read (missing,
+// no regular file, too large).
 QString ReadTextFile(const QString &FileName);
 // The lines of a text: CR, LF and CR LF all end a line; a final line break adds no
 // empty line.

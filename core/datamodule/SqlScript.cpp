@@ -3,6 +3,7 @@
 #include "core/datamodule/Connection.h"
 #include "core/datamodule/Globals.h"
 #include "platform/Exceptions.h"
+#include "platform/UserFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,7 +13,6 @@
 #include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QStringDecoder>
 #include <QUuid>
 
 namespace
@@ -41,19 +41,12 @@ bool blank(const QString &statement)
     return true;
 }
 
-// Script files written on Windows are in the ANSI code page; newer ones in UTF-8.
 QString decodeScript(const QByteArray &bytes)
 {
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(bytes.mid(3));
-    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
-        QStringDecoder utf16(QStringConverter::Utf16);
-        return utf16(bytes);
-    }
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    const QString text = utf8(bytes);
-    if (!utf8.hasError())
+    QString text;
+    if (DecodeUserText(bytes, text))
         return text;
+    // Script files written on Windows are in the ANSI code page.
     return QString::fromLatin1(bytes);
 }
 

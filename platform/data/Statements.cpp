@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -37,6 +38,45 @@ QHash<const QSqlDriver *, quint64> &writesSlot()
 {
     static QHash<const QSqlDriver *, quint64> writes;
     return writes;
+}
+
+// A text searched for that is longer than the column it is compared with: the server refuses
+// the statement ("string right truncation", naming the column's length) rather than find
+// nothing. A reading statement keeps of each such text what the column can hold, and runs
+// again; a writing one is refused, as the operator's text would not be stored whole.
+bool cutSearchedTexts(QSqlQuery &Query)
+{
+    const QString refusal = Query.lastError().databaseText();
+    if (!refusal.contains(QLatin1String("string right truncation"), Qt::CaseInsensitive))
+        return false;
+    static const QRegularExpression reading(QStringLiteral("^\\s*(SELECT|WITH)\\b"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression expected(QStringLiteral("expected length (\\d+)"));
+    const QRegularExpressionMatch length = expected.match(refusal);
+    if (!length.hasMatch() || !reading.match(Query.lastQuery()).hasMatch())
+        return false;
+    const int column = length.captured(1).toInt();
+    bool cut = false;
+    const QVariantList values = Query.boundValues();
+    for (int i = 0; i < values.size(); ++i)
+        if (values[i].typeId() == QMetaType::QString && values[i].toString().size() > column) {
+            Query.bindValue(i, values[i].toString().left(column));
+            cut = true;
+        }
+    return cut;
+}
+
+// The next row; the server compares a searched text with its column as it reads the rows,
+// so the refusal of a text too long may come with the first one: the statement then runs
+// again with its texts cut.
+bool nextRow(QSqlQuery &Query)
+{
+    const bool first = Query.at() == QSql::BeforeFirstRow;
+    bool row = Query.next();
+    for (int runs = 0; !row && first && runs < 16 && Query.lastError().isValid() && cutSearchedTexts(Query);
+         ++runs)
+        row = Query.exec() && Query.next();
+    return row;
 }
 
 bool counted(QSqlQuery &Query, bool Done)
@@ -77,7 +117,11 @@ bool Exec(QSqlQuery &Query)
         w(Query.lastQuery(), Query.boundValues());
     // A server that stops answering fails the statement in a bounded time.
     StallWatch bounded(Query);
-    return counted(Query, Query.exec());
+    bool done = Query.exec();
+    // Each run cuts the texts longer than the column named: a few at most.
+    for (int runs = 0; !done && runs < 16 && cutSearchedTexts(Query); ++runs)
+        done = Query.exec();
+    return counted(Query, done);
 }
 
 bool Exec(QSqlQuery &Query, const QString &Sql)
@@ -94,14 +138,14 @@ bool Next(QSqlQuery &Query)
 {
     // A server that stops answering between two rows fails the read in a bounded time.
     StallWatch bounded(Query);
-    return Query.next();
+    return nextRow(Query);
 }
 
 bool Fetch(QSqlQuery &Query, const std::function<bool()> &Row)
 {
     {
         StallWatch bounded(Query);
-        while (Query.next())
+        for (bool more = nextRow(Query); more; more = Query.next())
             if (!Row())
                 break;
     }

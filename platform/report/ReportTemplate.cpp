@@ -13,6 +13,56 @@
 namespace
 {
 
+// The parser's own words are English: what it met, in French, and where.
+QString XmlErrorInFrench(const QXmlStreamReader &Xml)
+{
+    struct Known {
+        const char *english; // a part of the parser's message
+        const char *french;
+    };
+    // The first part found wins: the more particular messages come first.
+    static const Known known[] = {
+        {"Premature end of document", "le fichier s'arrête avant la fin du modèle (il est coupé)"},
+        {"Opening and ending tag mismatch", "une balise fermante ne correspond pas à la balise ouverte"},
+        {"Extra content at end of document", "du texte suit la fin du modèle"},
+        {"Start tag expected", "une balise ouvrante était attendue"},
+        {"XML declaration not at start of document", "la déclaration XML n'est pas au début du fichier"},
+        {"Invalid XML character", "un caractère interdit dans un fichier XML"},
+        {"incorrectly encoded content", "un texte mal encodé"},
+        {"Invalid character reference", "une référence de caractère invalide"},
+        {"Recursive entity", "une entité qui se contient elle-même"},
+        {"not declared", "un nom (entité ou préfixe) qui n'est pas déclaré"},
+        {"unparsed entity", "une entité non analysable"},
+        {"external entity", "une entité externe"},
+        {"Invalid entity value", "une valeur d'entité invalide"},
+        {"redefined", "un attribut donné deux fois"},
+        {"not allowed in content", "la suite « ]]> » dans le texte"},
+        {"ncoding", "un encodage inconnu ou non pris en charge"},
+        {"XML version", "une version de XML non prise en charge"},
+        {"Standalone", "une déclaration XML invalide"},
+        {"XML declaration", "une déclaration XML invalide"},
+        {"processing instruction", "une instruction de traitement invalide"},
+        {"Expected character data", "du texte était attendu"},
+        {"Expected", "un caractère inattendu"},
+        {"Unexpected", "un caractère inattendu"},
+        {"Invalid document", "un document XML invalide"},
+    };
+    QString what;
+    const QString english = Xml.errorString();
+    for (const Known &k : known)
+        if (english.contains(QLatin1String(k.english), Qt::CaseInsensitive)) {
+            what = QString::fromUtf8(k.french);
+            break;
+        }
+    if (what.isEmpty())
+        what = Xml.error() == QXmlStreamReader::PrematureEndOfDocumentError
+                   ? QStringLiteral("le fichier s'arrête avant la fin du modèle (il est coupé)")
+               : Xml.error() == QXmlStreamReader::UnexpectedElementError
+                   ? QStringLiteral("un élément inattendu")
+                   : QStringLiteral("le texte n'est pas du XML bien formé");
+    return QStringLiteral("%1 (ligne %2)").arg(what).arg(Xml.lineNumber());
+}
+
 struct BandTypeName {
     ReportBandType type;
     const char *name;
@@ -448,9 +498,9 @@ bool ReportTemplate::load(const QString &fileName, QString *error)
     // Far above any real template (pictures included): a bigger file would be read whole
     // before being found wrong.
     constexpr qint64 MaxBytes = 32 * 1024 * 1024;
-    QByteArray bytes;
+    QString text;
     try {
-        bytes = ReadUserFile(fileName, MaxBytes);
+        text = ReadUserText(fileName, MaxBytes);
     } catch (const Exception &e) {
         if (error)
             *error = QStringLiteral("Impossible d'ouvrir le modèle d'impression « %1 » : %2")
@@ -458,7 +508,7 @@ bool ReportTemplate::load(const QString &fileName, QString *error)
         return false;
     }
     QString why;
-    if (!fromXml(bytes, &why)) {
+    if (!fromXml(text, &why)) {
         if (error)
             *error = QStringLiteral("Le modèle d'impression « %1 » est illisible : %2")
                          .arg(QFileInfo(fileName).fileName(), why);
@@ -482,9 +532,10 @@ bool ReportTemplate::save(const QString &fileName, QString *error) const
     return true;
 }
 
-bool ReportTemplate::fromXml(const QByteArray &data, QString *error)
+bool ReportTemplate::fromXml(const QString &data, QString *error)
 {
     ReportTemplate t;
+    // The text is decoded already: an encoding its declaration names is not applied again.
     QXmlStreamReader xml(data);
     if (!xml.readNextStartElement() || xml.name() != QLatin1String("report")) {
         if (error)
@@ -570,7 +621,7 @@ bool ReportTemplate::fromXml(const QByteArray &data, QString *error)
     }
     if (xml.hasError()) {
         if (error)
-            *error = QStringLiteral("%1 (ligne %2)").arg(xml.errorString()).arg(xml.lineNumber());
+            *error = XmlErrorInFrench(xml);
         return false;
     }
     if (t.pages.isEmpty())

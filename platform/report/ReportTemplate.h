@@ -143,7 +143,8 @@ public:
     // Reading refuses a file that is not one of our templates with a French message.
     bool load(const QString &fileName, QString *error = nullptr);
     bool save(const QString &fileName, QString *error = nullptr) const;
-    bool fromXml(const QByteArray &xml, QString *error = nullptr);
+    // From the template's text (decoded already); a refusal in French, with the line.
+    bool fromXml(const QString &xml, QString *error = nullptr);
     QByteArray toXml() const;
 
     // A4 portrait page with nothing on it.

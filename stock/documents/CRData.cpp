@@ -19,12 +19,14 @@
 #include "platform/Exceptions.h"
 #include "platform/UserFiles.h"
 #include "documents/editor/DocumentWidgets.h"
+#include "documents/lineentry/EntryEdits.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/SqlDataSet.h"
 
 #include <QBuffer>
 #include <QDateTime>
 #include <QHash>
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <cmath>
@@ -277,23 +279,70 @@ TCRData::ImportResult TCRData::ImportFile(const QString &FileName, int Number)
     if (!numbers)
         throw Exception(
             QStringLiteral("Ce fichier n'est pas un fichier de cession valide :\n%1").arg(FileName));
-    // Every number checked before anything is written: a transfer brings goods in, at a price.
+    // References of this folder (the whole reference, exactly).
+    QHash<QString, int> products;
+    {
+        QSqlQuery q(QSqlDatabase::database(TDM::SQLConName));
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral("SELECT REF, CODE FROM PRODUITS WHERE REF IS NOT NULL")))
+            throw Exception(
+                QStringLiteral("Les produits de ce dossier n'ont pas pu être lus : rien n'a été importé."));
+        while (q.next())
+            products.insert(q.value(0).toString(), q.value(1).toInt());
+    }
+    // Every line checked before anything is written, by the rules a typed line obeys: a
+    // transfer brings goods in, at a price, and half a transfer would be a stock nobody can
+    // tell from the right one.
+    struct FileLine {
+        int Produit;
+        double Qte;
+        QVariant Mqx; // null: the line has none (the file says 0), the column's default applies
+        double Puht;
+    };
+    QList<FileLine> lines;
     int n = 0;
     for (exp.First(); !exp.Eof(); exp.Next()) {
         ++n;
-        for (const char *name : {"QTE", "MQX", "PUHT"}) {
-            TField *v = exp.FieldByName(QString::fromLatin1(name));
-            const double x = v->IsNull() ? 0 : v->AsFloat();
-            if (!std::isfinite(x) || x < 0)
-                throw Exception(
-                    QStringLiteral("Ce fichier n'est pas un fichier de cession valide :\n%1\n"
-                                   "Ligne %2 : la valeur %3 de %4 est refusée. Rien n'a été importé.")
-                        .arg(FileName)
-                        .arg(n)
-                        .arg(std::isfinite(x) ? QString::number(x) : QStringLiteral("non numérique"),
-                             QString::fromLatin1(name)));
+        const QString ref = exp.FieldByName(QStringLiteral("REF"))->AsString();
+        const auto refused = [&](const QString &Why) {
+            return Exception(
+                QStringLiteral("Le fichier de cession %1 est refusé.\nLigne %2%3 : %4\nRien n'a été "
+                               "importé.")
+                    .arg(FileName)
+                    .arg(n)
+                    .arg(ref.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(ref.left(50)), Why));
+        };
+        double v[3];
+        const char *names[3] = {"QTE", "MQX", "PUHT"};
+        for (int i = 0; i < 3; ++i) {
+            TField *value = exp.FieldByName(QString::fromLatin1(names[i]));
+            v[i] = value->IsNull() ? 0 : value->AsFloat();
+            if (!std::isfinite(v[i]))
+                throw refused(QStringLiteral("la valeur de %1 n'est pas un nombre.")
+                                  .arg(QString::fromLatin1(names[i])));
         }
+        // A comment line of the note: nothing to receive.
+        if (ref.isEmpty())
+            continue;
+        const auto it = products.constFind(ref);
+        if (it == products.constEnd())
+            throw refused(QStringLiteral("aucun produit de ce dossier n'a cette référence."));
+        if (v[1] < 0)
+            throw refused(QStringLiteral("multiplicateur négatif."));
+        try {
+            CheckLineValues(v[0], v[2]);
+            // The units the line brings, whatever their packages.
+            CheckLineQuantity(v[0] * (v[1] > 0 ? v[1] : 1));
+        } catch (const Exception &e) {
+            throw refused(e.Message);
+        }
+        lines << FileLine{it.value(), v[0], v[1] > 0 ? QVariant(v[1]) : QVariant(), v[2]};
     }
+    if (lines.isEmpty())
+        throw Exception(
+            QStringLiteral(
+                "Le fichier de cession %1 ne contient aucune ligne de produit.\nRien n'a été importé.")
+                .arg(FileName));
 
     CanBE();
     // The note and its lines are written together: a line refused leaves no half note.
@@ -303,33 +352,14 @@ TCRData::ImportResult TCRData::ImportFile(const QString &FileName, int Number)
     if (CR->IsEmpty())
         return {};
     CanBE();
-
-    // References of this folder (the whole reference, exactly).
-    QHash<QString, int> products;
-    {
-        QSqlQuery q(QSqlDatabase::database(TDM::SQLConName));
-        q.setForwardOnly(true);
-        if (q.exec(QStringLiteral("SELECT REF, CODE FROM PRODUITS WHERE REF IS NOT NULL")))
-            while (q.next())
-                products.insert(q.value(0).toString(), q.value(1).toInt());
-    }
     ImportResult r;
-    for (exp.First(); !exp.Eof(); exp.Next()) {
-        const QString ref = exp.FieldByName(QStringLiteral("REF"))->AsString();
-        const auto it = products.constFind(ref);
-        if (ref.isEmpty() || it == products.constEnd()) {
-            if (!ref.isEmpty() && !r.Unmatched.contains(ref))
-                r.Unmatched << ref;
-            continue;
-        }
+    for (const FileLine &l : std::as_const(lines)) {
         DetailsBE->Append();
-        DetailsBE->FieldByName(QStringLiteral("PRODUIT"))->setAsInteger(it.value());
-        DetailsBE->FieldByName(QStringLiteral("MQX"))
-            ->setAsFloat(exp.FieldByName(QStringLiteral("MQX"))->AsFloat());
-        DetailsBE->FieldByName(QStringLiteral("PUHT"))
-            ->setAsFloat(exp.FieldByName(QStringLiteral("PUHT"))->AsFloat());
-        DetailsBE->FieldByName(QStringLiteral("QTE"))
-            ->setAsFloat(exp.FieldByName(QStringLiteral("QTE"))->AsFloat());
+        DetailsBE->FieldByName(QStringLiteral("PRODUIT"))->setAsInteger(l.Produit);
+        if (!l.Mqx.isNull())
+            DetailsBE->FieldByName(QStringLiteral("MQX"))->setAsFloat(l.Mqx.toDouble());
+        DetailsBE->FieldByName(QStringLiteral("PUHT"))->setAsFloat(l.Puht);
+        DetailsBE->FieldByName(QStringLiteral("QTE"))->setAsFloat(l.Qte);
         PostOrCancel(DetailsBE);
         ++r.Written;
     }
@@ -341,13 +371,18 @@ TCRData::ImportResult TCRData::ImportFile(const QString &FileName, int Number)
     return r;
 }
 
-QString TCRData::ImportMessage(const ImportResult &R)
+void TCRData::CheckLineValues(double Quantity, double Price)
 {
-    QString m = QStringLiteral("Procédure d'importation réussie.");
-    if (!R.Unmatched.isEmpty())
-        m += QStringLiteral("\nRéférences introuvables dans ce dossier, non importées :\n") +
-             R.Unmatched.join(QStringLiteral(", "));
-    return m;
+    if (!(Quantity > 0))
+        throw Exception(QStringLiteral("Quantité invalide"));
+    CheckLineQuantity(Quantity);
+    if (Price < 0)
+        throw Exception(QStringLiteral("Erreur ! Prix négatif"));
+}
+
+QString TCRData::ImportMessage(const ImportResult &)
+{
+    return QStringLiteral("Procédure d'importation réussie.");
 }
 
 bool TCRData::IsPlaceholder() const
@@ -397,10 +432,7 @@ TCRData::Entry TCRData::ConfirmLine(const CRLineEntry &E, int Number, QWidget *D
     if (CR->IsEmpty())
         return Entry::Stopped;
     CanBE();
-    if (E.Quantity <= 0)
-        throw Exception(QStringLiteral("Quantité invalide"));
-    if (E.Price < 0)
-        throw Exception(QStringLiteral("Erreur ! Prix négatif"));
+    CheckLineValues(E.Quantity, E.Price);
     if (E.Price == 0 && MsgDlg(QStringLiteral("Vous avez inséré un prix nul, continuer ?"), mtConfirmation,
                                mbYes | mbNo) != mrYes)
         return Entry::Stopped;

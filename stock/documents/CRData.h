@@ -66,15 +66,17 @@ public:
     // Posts pending changes and hands the note to the report runner.
     void Print();
 
-    // What an import did: lines written, and the references no product of this folder has.
+    // What an import did: the lines written.
     struct ImportResult {
         int Written = 0;
-        QStringList Unmatched;
     };
-    // Appends one line per record of the transfer file FileName, matched by reference; the
-    // note is stored first. A file of another layout is refused whole, before anything is
-    // written.
+    // Appends one line per product record of the transfer file FileName, matched by reference;
+    // the note is stored first. A file of another layout, or with a line that a typed line
+    // would not be (quantity, price) or whose reference no product of this folder has, is
+    // refused whole, naming that line, before anything is written.
     ImportResult ImportFile(const QString &FileName, int Number = 0);
+    // The refusals of a line's quantity and price, typed or read from a file.
+    static void CheckLineValues(double Quantity, double Price);
     // The message shown after an import.
     static QString ImportMessage(const ImportResult &R);
 

@@ -10,6 +10,8 @@
 #include "core/datamodule/TDM_Keys.h"
 #include "core/datamodule/TDM_Posting.h"
 #include "core/datamodule/TDataG.h"
+#include "core/datamodule/Routines.h"
+#include "documents/lineentry/EntryEdits.h"
 #include "core/dialogs/qoMessages.h"
 #include "platform/Exceptions.h"
 #include "platform/UserFiles.h"
@@ -158,22 +160,17 @@ QList<CountLine> TInventaireData::ReadCountFile(const QString &FileName)
     // A count file holds a line per counted item: far below this, whatever the folder.
     constexpr qint64 MaxBytes = 16 * 1024 * 1024;
     const QString unchanged = QStringLiteral("\rAucun comptage n'a été modifié.");
-    QByteArray data;
+    QString text;
     try {
-        data = ReadUserFile(FileName, MaxBytes);
+        text = ReadUserText(FileName, MaxBytes);
     } catch (const Exception &e) {
         throw Exception(e.Message + unchanged);
     }
-    if (!IsText(data))
-        throw Exception(QStringLiteral("Le fichier %1 n'est pas un fichier texte.").arg(FileName) +
-                        unchanged);
     static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
     QList<CountLine> r;
-    const QStringList lines = QString::fromUtf8(data).split(QLatin1Char('\n'));
+    const QStringList lines = SplitTextLines(text);
     for (int n = 1; n <= lines.size(); ++n) {
-        QString line = lines[n - 1];
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
+        const QString &line = lines[n - 1];
         const int comma = line.indexOf(QLatin1Char(','));
         if (comma < 0)
             continue;
@@ -184,13 +181,19 @@ QList<CountLine> TInventaireData::ReadCountFile(const QString &FileName)
             bool fits = false;
             const int value = q.toInt(&fits);
             if (!whole.match(q).hasMatch() || !fits)
-                throw Exception(
-                    QStringLiteral("'%1' n'est pas une valeur entière correcte (ligne %2).").arg(q).arg(n) +
-                    unchanged);
-            // A count is what stands on the shelf.
+                throw Exception(QStringLiteral("'%1' n'est pas une valeur entière correcte (ligne %2).")
+                                    .arg(q.left(40))
+                                    .arg(n) +
+                                unchanged);
+            // A count is what stands on the shelf, and no more than a document's line takes.
             if (value < 0)
                 throw Exception(QStringLiteral("La quantité %1 de la ligne %2 est négative.").arg(q).arg(n) +
                                 unchanged);
+            try {
+                CheckLineQuantity(value);
+            } catch (const Exception &e) {
+                throw Exception(QStringLiteral("Ligne %1 : %2").arg(n).arg(e.Message) + unchanged);
+            }
             c.QX = value;
         }
         r << c;

@@ -2,7 +2,12 @@
 #include "core/datamodule/NumberKinds.h"
 #include "core/datamodule/Routines.h"
 
+#include "platform/Exceptions.h"
+
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QStringEncoder>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSpinBox>
@@ -11,6 +16,7 @@
 #include <QtTest>
 
 #include <climits>
+#include <sys/stat.h>
 
 // Rounding, amounts in words, texts and flags, and the focus and caret routines.
 class TestRoutines : public QObject
@@ -36,6 +42,8 @@ private slots:
     void tempFolder();
     void textLines_data();
     void textLines();
+    void textFiles_data();
+    void textFiles();
 
     void caret_data();
     void caret();
@@ -308,6 +316,54 @@ void TestRoutines::textLines()
     QFETCH(QString, text);
     QFETCH(QStringList, lines);
     QCOMPARE(SplitTextLines(text), lines);
+}
+
+// A query list, a query or a catalogue beside the program, whatever wrote it: the mark says
+// the encoding; a FIFO or a folder in its place is refused at once, in French.
+void TestRoutines::textFiles_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("kind"); // file, fifo, folder
+    QTest::addColumn<QString>("text"); // or the start of the refusal
+    const QString t = QStringLiteral("SELECT * FROM CLIENTS\r\nWHERE RSOUNOM = 'Été'\r\n");
+    QTest::newRow("UTF-8") << t.toUtf8() << "file" << t;
+    QTest::newRow("UTF-8 with its mark") << QByteArray("\xEF\xBB\xBF") + t.toUtf8() << "file" << t;
+    QStringEncoder le(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+    QTest::newRow("UTF-16 LE with its mark") << QByteArray(le(t)) << "file" << t;
+    QStringEncoder be(QStringConverter::Utf16BE, QStringConverter::Flag::WriteBom);
+    QTest::newRow("UTF-16 BE with its mark") << QByteArray(be(t)) << "file" << t;
+    QTest::newRow("FIFO") << QByteArray() << "fifo"
+                          << "n'est pas un fichier ordinaire";
+    QTest::newRow("folder") << QByteArray() << "folder"
+                            << "n'est pas un fichier ordinaire";
+}
+
+void TestRoutines::textFiles()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, kind);
+    QFETCH(QString, text);
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("Liste.qr"));
+    if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(name).constData(), 0600), 0);
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkdir(name));
+    } else {
+        QFile f(name);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    if (kind == QLatin1String("file")) {
+        QCOMPARE(ReadTextFile(name), text);
+        return;
+    }
+    try {
+        ReadTextFile(name);
+        QFAIL("read");
+    } catch (const Exception &e) {
+        QVERIFY2(e.Message.contains(text), qPrintable(e.Message));
+    }
 }
 
 // ---- Focus and caret ---------------------------------------------------------------

@@ -17,6 +17,8 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 
+#include <memory>
+
 namespace StockSteps
 {
 
@@ -60,12 +62,40 @@ inline TEcartsStocks *Counts()
     return Operator::Active<TEcartsStocks>();
 }
 
-// "Saisie automatique", the mode Mode ("Inventaire global" ...), "Récupérer" and a count file
-// holding Text chosen in the file dialog.
-inline void ReadCountFile(const QByteArray &Text, const QString &Mode)
+// The file Name typed into the next file dialog the program opens; the flag turns true once it
+// was.
+inline std::shared_ptr<bool> ChooseFile(const QString &Name)
+{
+    auto chosen = std::make_shared<bool>(false);
+    Operator::OnDialog([chosen, Name](QWidget *d) {
+        auto *files = qobject_cast<QFileDialog *>(d);
+        auto *edit = files ? files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")) : nullptr;
+        if (!edit || !Operator::FocusOn(edit))
+            return false;
+        Operator::Enter(Name);
+        *chosen = true;
+        return true;
+    });
+    return chosen;
+}
+
+// "Saisie automatique", the mode Mode ("Inventaire global" ...), "Récupérer" and the count file
+// Name chosen in the file dialog.
+inline void ReadCountFileAt(const QString &Name, const QString &Mode)
 {
     TEcartsStocks *counts = Counts();
     QVERIFY(counts);
+    QVERIFY(Operator::ShowTab(counts->Pages, QStringLiteral("Saisie automatique")));
+    QVERIFY(Operator::ClickButton(Mode));
+    const std::shared_ptr<bool> chosen = ChooseFile(Name);
+    QVERIFY(Operator::ClickButton(QStringLiteral("Récupérer")));
+    Operator::Settle(200);
+    QVERIFY(*chosen);
+}
+
+// The same with a count file holding Text.
+inline void ReadCountFile(const QByteArray &Text, const QString &Mode)
+{
     QTemporaryDir dir;
     const QString name = dir.filePath(QStringLiteral("comptage.txt"));
     {
@@ -73,21 +103,7 @@ inline void ReadCountFile(const QByteArray &Text, const QString &Mode)
         QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
         out.write(Text);
     }
-    QVERIFY(Operator::ShowTab(counts->Pages, QStringLiteral("Saisie automatique")));
-    QVERIFY(Operator::ClickButton(Mode));
-    bool chosen = false;
-    Operator::OnDialog([&chosen, name](QWidget *d) {
-        auto *files = qobject_cast<QFileDialog *>(d);
-        auto *edit = files ? files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")) : nullptr;
-        if (!edit || !Operator::FocusOn(edit))
-            return false;
-        Operator::Enter(name);
-        chosen = true;
-        return true;
-    });
-    QVERIFY(Operator::ClickButton(QStringLiteral("Récupérer")));
-    Operator::Settle(200);
-    QVERIFY(chosen);
+    ReadCountFileAt(name, Mode);
 }
 
 } // namespace StockSteps

@@ -14,6 +14,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardItemModel>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QStandardPaths>
 #include <QtTest>
@@ -216,6 +217,44 @@ private slots:
         QVERIFY(!bp.bands[3].printOnFirstPage);
     }
 
+    // A template written by another program: UTF-8 with or without its mark, UTF-16 with its
+    // mark, whatever encoding its declaration names.
+    void templateEncodings_data()
+    {
+        QTest::addColumn<int>("encoding");
+        QTest::addColumn<bool>("mark");
+        QTest::newRow("UTF-8") << int(QStringConverter::Utf8) << false;
+        QTest::newRow("UTF-8 with its mark") << int(QStringConverter::Utf8) << true;
+        QTest::newRow("UTF-16 LE with its mark") << int(QStringConverter::Utf16LE) << true;
+        QTest::newRow("UTF-16 BE with its mark") << int(QStringConverter::Utf16BE) << true;
+    }
+    void templateEncodings()
+    {
+        QFETCH(int, encoding);
+        QFETCH(bool, mark);
+        ReportTemplate t = ReportTemplate::blank();
+        t.name = QStringLiteral("Reçu à l'été");
+        ReportBand b = makeBand(ReportBandType::ReportTitle, QStringLiteral("Titre"), 10);
+        ReportObject o;
+        o.name = QStringLiteral("Texte1");
+        o.text = QStringLiteral("Total dû : 12,50 €");
+        b.objects << o;
+        t.pages.first().bands << b;
+        QStringEncoder e(QStringConverter::Encoding(encoding),
+                         mark ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("Ticket.fr3"));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(e(QString::fromUtf8(t.toXml())));
+        f.close();
+        ReportTemplate back;
+        QString error;
+        QVERIFY2(back.load(file, &error), qPrintable(error));
+        QCOMPARE(back.name, t.name);
+        QCOMPARE(back.toXml(), t.toXml());
+    }
+
     void templateRefusals_data()
     {
         QTest::addColumn<QByteArray>("content");
@@ -225,8 +264,18 @@ private slots:
                                     << QStringLiteral("pas un modèle");
         QTest::newRow("unknown band") << QByteArray("<report><page><band type=\"bizarre\"/></page></report>")
                                       << QStringLiteral("type de bande inconnu « bizarre »");
-        QTest::newRow("cut short") << QByteArray("<report><page><band type=\"summary\"><text name=\"a\">x")
-                                   << QStringLiteral("ligne");
+        // The parser's refusals in French, with the line where it stopped.
+        QTest::newRow("cut short")
+            << QByteArray("<report>\n<page><band type=\"summary\"><text name=\"a\">x")
+            << QStringLiteral("le fichier s'arrête avant la fin du modèle (il est coupé) (ligne 2)");
+        QTest::newRow("tags crossed")
+            << QByteArray("<report>\n<page>\n</report>")
+            << QStringLiteral("une balise fermante ne correspond pas à la balise ouverte "
+                              "(ligne 3)");
+
+        QStringEncoder bare(QStringConverter::Utf16LE);
+        QTest::newRow("UTF-16 without its mark")
+            << QByteArray(bare(QStringLiteral("<report/>"))) << QStringLiteral("n'est pas un fichier texte");
     }
     void templateRefusals()
     {
@@ -243,6 +292,8 @@ private slots:
         QString error;
         QVERIFY(!r.loadFromFile(file, &error));
         QVERIFY2(error.contains(QStringLiteral("Faux.fr3")) && error.contains(message), qPrintable(error));
+        for (const char *english : {"Premature", "mismatch", "Extra content", "Start tag", "Unexpected"})
+            QVERIFY2(!error.contains(QLatin1String(english)), qPrintable(error));
         // A refused file leaves the report as it was.
         QCOMPARE(r.reportTemplate().toXml(), before.toXml());
         QVERIFY(!r.loadFromFile(dir.filePath(QStringLiteral("Absent.fr3")), &error));

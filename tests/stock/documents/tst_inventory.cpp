@@ -26,6 +26,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -172,6 +173,16 @@ void TestInventory::countFiles_data()
     QTest::newRow("empty quantity counts 0") << QByteArray("B30,\n") << QVariant(0.0) << false;
     QTest::newRow("4.5 stops the import") << QByteArray("B30,5\nB30,4.5\n") << QVariant(9.0) << true;
     QTest::newRow("a second comma stops it") << QByteArray("B30,5,1\n") << QVariant(9.0) << true;
+    // What the programs that make count files write: a spreadsheet's "Unicode text" is UTF-16
+    // with its byte-order mark; the mark and the line ends are no part of a line.
+    const QString accented = QStringLiteral("Ça,1\r\nB30,5\r\nB30,2\r\n");
+    QTest::newRow("UTF-8 with its mark")
+        << QByteArray("\xEF\xBB\xBF") + accented.toUtf8() << QVariant(7.0) << false;
+    QStringEncoder le(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+    QTest::newRow("UTF-16 little-endian with its mark") << QByteArray(le(accented)) << QVariant(7.0) << false;
+    QStringEncoder be(QStringConverter::Utf16BE, QStringConverter::Flag::WriteBom);
+    QTest::newRow("UTF-16 big-endian with its mark") << QByteArray(be(accented)) << QVariant(7.0) << false;
+    QTest::newRow("a million") << QByteArray("B30,1000000\n") << QVariant(1e6) << false;
     // Nothing to read (another separator): refused, rather than every count set to 0.
     QTest::newRow("only lines without comma") << QByteArray("B30\nB32\n") << QVariant(9.0) << true;
 }
@@ -209,6 +220,22 @@ void TestInventory::badCountFilesChangeNothing_data()
     QTest::newRow("NaN") << QByteArray("B32,1\nB30,nan\n") << "file" << notWhole;
     QTest::newRow("binary") << QByteArray("B32,1\nB30,2\0\x01\xff\xfe", 16) << "file"
                             << QStringLiteral("n'est pas un fichier texte");
+    QTest::newRow("more than a million")
+        << QByteArray("B32,1\nB30,1000001\n") << "file"
+        << QStringLiteral("Ligne 2 : Quantité trop élevée : une ligne ne peut dépasser 1 000 000 unités.");
+    QStringEncoder le(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+    QTest::newRow("UTF-16, negative on its third line")
+        << QByteArray(le(QStringLiteral("B32,1\r\nB30,1\r\nB30,-1\r\n"))) << "file"
+        << QStringLiteral("La quantité -1 de la ligne 3 est négative");
+    QStringEncoder bare(QStringConverter::Utf16LE);
+    QTest::newRow("UTF-16 without its mark")
+        << QByteArray(bare(QStringLiteral("B32,1\r\nB30,1\r\n"))) << "file"
+        << QStringLiteral("n'est pas un fichier texte (UTF-8, ou UTF-16 avec sa marque");
+    QTest::newRow("UTF-16 cut in a character") << QByteArray(le(QStringLiteral("B32,1\r\nB30,1"))).chopped(1)
+                                               << "file" << QStringLiteral("n'est pas un fichier texte");
+    QTest::newRow("Windows code page") << QByteArray("\xC7"
+                                                     "a,1\nB30,1\n")
+                                       << "file" << QStringLiteral("n'est pas un fichier texte");
     QTest::newRow("huge") << QByteArray() << "huge" << QStringLiteral("est trop volumineux");
     QTest::newRow("FIFO") << QByteArray() << "fifo" << QStringLiteral("n'est pas un fichier ordinaire");
     QTest::newRow("folder") << QByteArray() << "folder" << QStringLiteral("n'est pas un fichier ordinaire");

@@ -122,22 +122,48 @@ void TestTransferFile::roundTrip()
     QCOMPARE(exp.FieldByName(QStringLiteral("REF"))->AsString(), QString());
     QCOMPARE(exp.FieldByName(QStringLiteral("PUHT"))->AsFloat(), 0.0);
 
-    // The receiving folder lacks the sugar: it is named, the flour lands on its own product.
-    QVERIFY(f->exec("UPDATE PRODUITS SET REF='SUC-OLD' WHERE CODE=30"));
+    // The two products land on their own products, the comment brings nothing.
     TCRData cr;
     cr.OpenList();
     cr.NewNote();
     const TCRData::ImportResult r = cr.ImportFile(file);
-    QCOMPARE(r.Written, 1);
-    QCOMPARE(r.Unmatched, QStringList{QStringLiteral("SUC")});
-    QVERIFY(TCRData::ImportMessage(r).contains(QStringLiteral("SUC")));
+    QCOMPARE(r.Written, 2);
+    QCOMPARE(TCRData::ImportMessage(r), QStringLiteral("Procédure d'importation réussie."));
     // The note being inserted was stored before its lines.
     QVERIFY(!cr.CR->IsEmpty());
     const int be = cr.CR->FieldByName(QStringLiteral("CODE"))->AsInteger();
     QCOMPARE(f->count(QStringLiteral("SELECT COUNT(*) FROM CR WHERE CODE=%1").arg(be)), 1);
-    QCOMPARE(f->count(QStringLiteral("SELECT PRODUIT FROM DETAILSCR WHERE BE=%1").arg(be)), 31);
-    QCOMPARE(f->value(QStringLiteral("SELECT QTE FROM DETAILSCR WHERE BE=%1").arg(be)).toDouble(), 2.0);
-    QCOMPARE(f->value(QStringLiteral("SELECT NL FROM DETAILSCR WHERE BE=%1").arg(be)).toInt(), 1);
+    const auto line = [&](int Produit) {
+        const QString where =
+            QStringLiteral(" FROM DETAILSCR WHERE BE=%1 AND PRODUIT=%2").arg(be).arg(Produit);
+        return QPair<double, double>{f->value(QStringLiteral("SELECT QTE") + where).toDouble(),
+                                     f->value(QStringLiteral("SELECT MQX") + where).toDouble()};
+    };
+    QCOMPARE(crLines(cr), 2);
+    QCOMPARE(line(30), (QPair<double, double>{3, 12}));
+    QCOMPARE(line(31), (QPair<double, double>{2, 1}));
+
+    // A line without a multiplier is written in the file with 0 (a line typed with the
+    // multipliers shown and none given): it is received as one unit per quantity, not as nothing.
+    TClientDataSet none;
+    none.FieldDefs() = {TFieldDef(QStringLiteral("REF"), ftString, 50),
+                        TFieldDef(QStringLiteral("QTE"), ftFloat), TFieldDef(QStringLiteral("MQX"), ftFloat),
+                        TFieldDef(QStringLiteral("PUHT"), ftFloat)};
+    none.CreateDataSet();
+    none.Append();
+    none.FieldByName(QStringLiteral("REF"))->setAsString(LongRef.left(20));
+    none.FieldByName(QStringLiteral("QTE"))->setAsFloat(4);
+    none.FieldByName(QStringLiteral("MQX"))->setAsFloat(0);
+    none.FieldByName(QStringLiteral("PUHT"))->setAsFloat(2);
+    none.Post();
+    const QString second = dir.filePath(QStringLiteral("seconde.Exp"));
+    none.SaveToFile(second);
+    const double before = f->value("SELECT STOCK FROM PRODUITS WHERE CODE=33").toDouble();
+    TCRData again;
+    again.OpenList();
+    again.NewNote();
+    QCOMPARE(again.ImportFile(second).Written, 1);
+    QCOMPARE(f->value("SELECT STOCK FROM PRODUITS WHERE CODE=33").toDouble(), before + 4);
 }
 
 void TestTransferFile::emptyNoteRefused()
@@ -167,24 +193,49 @@ void TestTransferFile::unwritableFileReported()
 void TestTransferFile::foreignFilesRefused_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::newRow("truncated") << "truncated";
-    QTest::newRow("other fields") << "fields";
-    QTest::newRow("text") << "text";
+    // The part of the refusal naming the file's line, when the file is one but a line is not.
+    QTest::addColumn<QString>("named");
+    QTest::newRow("truncated") << "truncated" << QString();
+    QTest::newRow("other fields") << "fields" << QString();
+    QTest::newRow("text") << "text" << QString();
     // Tampered numbers: nothing stored, not even the note.
-    QTest::newRow("negative quantity") << "QTE=-50";
-    QTest::newRow("NaN quantity") << "QTE=nan";
-    QTest::newRow("infinite price") << "PUHT=inf";
-    QTest::newRow("negative multiplier") << "MQX=-1";
-    QTest::newRow("binary noise") << "noise";
-    QTest::newRow("FIFO") << "fifo";
-    QTest::newRow("huge") << "huge";
+    QTest::newRow("negative quantity") << "QTE=-50"
+                                       << "Ligne 2 (%1) : Quantité invalide";
+    QTest::newRow("NaN quantity") << "QTE=nan"
+                                  << "Ligne 2 (%1) : la valeur de QTE n'est pas un nombre.";
+    QTest::newRow("infinite price") << "PUHT=inf"
+                                    << "Ligne 2 (%1) : la valeur de PUHT n'est pas un nombre.";
+    QTest::newRow("negative multiplier") << "MQX=-1"
+                                         << "Ligne 2 (%1) : multiplicateur négatif.";
+    QTest::newRow("binary noise") << "noise" << QString();
+    QTest::newRow("FIFO") << "fifo" << QString();
+    QTest::newRow("huge") << "huge" << QString();
+    // What a typed line refuses, a file's line refuses too, and the whole file with it.
+    QTest::newRow("zero quantity") << "QTE=0"
+                                   << "Ligne 2 (%1) : Quantité invalide";
+    QTest::newRow("negative price") << "PUHT=-2"
+                                    << "Ligne 2 (%1) : Erreur ! Prix négatif";
+    QTest::newRow("more than a million")
+        << "QTE=1000001"
+        << "Ligne 2 (%1) : Quantité trop élevée : une ligne ne peut dépasser "
+           "1 000 000 unités.";
+    QTest::newRow("a million in packages")
+        << "MQX=600000"
+        << "Ligne 2 (%1) : Quantité trop élevée : une ligne ne peut dépasser "
+           "1 000 000 unités.";
+    QTest::newRow("unknown reference")
+        << "REF=INCONNU"
+        << "Ligne 2 (INCONNU) : aucun produit de ce dossier n'a cette référence.";
+    QTest::newRow("comments only") << "comments"
+                                   << "ne contient aucune ligne de produit";
     // The database refuses the second line: the first one and the note go with it.
-    QTest::newRow("line refused by the database") << "refused";
+    QTest::newRow("line refused by the database") << "refused" << QString();
 }
 
 void TestTransferFile::foreignFilesRefused()
 {
     QFETCH(QString, kind);
+    QFETCH(QString, named);
     std::unique_ptr<TData_CF> cf;
     const QString good = writeNote(cf);
     const QString bad = dir.filePath(QStringLiteral("autre.Exp"));
@@ -205,6 +256,23 @@ void TestTransferFile::foreignFilesRefused()
         other.FieldByName(QStringLiteral("REF"))->setAsString(QStringLiteral("SUC"));
         other.FieldByName(QStringLiteral("QTE"))->setAsFloat(4);
         other.Post();
+        other.SaveToFile(bad);
+    } else if (kind.startsWith(QLatin1String("REF=")) || kind == QLatin1String("comments")) {
+        TClientDataSet other;
+        other.FieldDefs() = {
+            TFieldDef(QStringLiteral("REF"), ftString, 50), TFieldDef(QStringLiteral("QTE"), ftFloat),
+            TFieldDef(QStringLiteral("MQX"), ftFloat), TFieldDef(QStringLiteral("PUHT"), ftFloat)};
+        other.CreateDataSet();
+        const QString second = kind == QLatin1String("comments") ? QString() : kind.mid(4);
+        for (const QString &ref :
+             {kind == QLatin1String("comments") ? QString() : QStringLiteral("SUC"), second}) {
+            other.Append();
+            other.FieldByName(QStringLiteral("REF"))->setAsString(ref);
+            other.FieldByName(QStringLiteral("QTE"))->setAsFloat(ref.isEmpty() ? 0 : 2);
+            other.FieldByName(QStringLiteral("MQX"))->setAsFloat(ref.isEmpty() ? 0 : 1);
+            other.FieldByName(QStringLiteral("PUHT"))->setAsFloat(ref.isEmpty() ? 0 : 3);
+            other.Post();
+        }
         other.SaveToFile(bad);
     } else if (kind.contains(QLatin1Char('=')) || kind == QLatin1String("refused")) {
         // The sugar, then the flour, the one value of the row's kind changed on the flour.
@@ -276,7 +344,15 @@ void TestTransferFile::foreignFilesRefused()
     TCRData cr;
     cr.OpenList();
     cr.NewNote();
-    QVERIFY_THROWS_EXCEPTION(Exception, cr.ImportFile(bad));
+    try {
+        cr.ImportFile(bad);
+        QFAIL("the file was imported");
+    } catch (const Exception &e) {
+        if (!named.isEmpty()) {
+            QVERIFY2(e.Message.contains(named.arg(LongRef)), qPrintable(e.Message));
+            QVERIFY2(e.Message.endsWith(QStringLiteral("Rien n'a été importé.")), qPrintable(e.Message));
+        }
+    }
     QCOMPARE(f->count("SELECT COUNT(*) FROM DETAILSCR WHERE PRODUIT<>2147483647"), 0);
     QCOMPARE(f->count("SELECT COUNT(*) FROM CR"), 0);
     QCOMPARE(f->value("SELECT SUM(STOCK) FROM PRODUITS").toDouble(), stock);
