@@ -290,17 +290,7 @@ void TClientDataSet::InternalOpen()
             m_providerOpen = false;
         } else {
             q->openForProvider(m_packetRecords < 0 ? -1 : qMax(1, m_packetRecords));
-            defs = q->sourceFieldDefs();
-            try {
-                Resolver::assignProviderFlags(defs, q->ConnectionName(), table);
-            } catch (...) {
-                q->closeProviderCursor();
-                throw;
-            }
-            m_providerOpen = true;
-            m_describedDefs = defs;
-            m_describedBy = q;
-            m_describedSql = q->SQL();
+            defs = describedBy(q, table);
         }
     } else {
         if (!src->Active())
@@ -319,18 +309,7 @@ void TClientDataSet::InternalOpen()
             defs << d;
         }
     }
-    const QVector<int> slotList = bindFields(defs);
-    for (int i = 0; i < defs.size(); ++i) {
-        if (slotList[i] < 0)
-            continue;
-        TField *f = Fields()[slotList[i]];
-        f->setProviderFlags(defs[i].ProviderFlags);
-        if (defs[i].ReadOnly)
-            f->setReadOnly(true);
-        if (defs[i].Required)
-            f->setRequired(true);
-    }
-    m_sourceSlots = slotList;
+    const QVector<int> slotList = bindSource(defs);
     if (qobject_cast<TSQLQuery *>(src)) {
         setFetchComplete(false);
         fetchFromProvider(m_packetRecords);
@@ -344,6 +323,39 @@ void TClientDataSet::InternalOpen()
         }
         setFetchComplete(true);
     }
+}
+
+QList<TFieldDef> TClientDataSet::describedBy(TSQLQuery *q, const QString &table)
+{
+    QList<TFieldDef> defs = q->sourceFieldDefs();
+    try {
+        Resolver::assignProviderFlags(defs, q->ConnectionName(), table);
+    } catch (...) {
+        q->closeProviderCursor();
+        throw;
+    }
+    m_providerOpen = true;
+    m_describedDefs = defs;
+    m_describedBy = q;
+    m_describedSql = q->SQL();
+    return defs;
+}
+
+QVector<int> TClientDataSet::bindSource(const QList<TFieldDef> &defs)
+{
+    const QVector<int> slotList = bindFields(defs);
+    for (int i = 0; i < defs.size(); ++i) {
+        if (slotList[i] < 0)
+            continue;
+        TField *f = Fields()[slotList[i]];
+        f->setProviderFlags(defs[i].ProviderFlags);
+        if (defs[i].ReadOnly)
+            f->setReadOnly(true);
+        if (defs[i].Required)
+            f->setRequired(true);
+    }
+    m_sourceSlots = slotList;
+    return slotList;
 }
 
 void TClientDataSet::OpenAtEnd()
@@ -376,29 +388,7 @@ bool TClientDataSet::openFromEnd(TSQLQuery *q, const QString &table)
     std::vector<QVector<QVariant>> end;
     if (!q->openForProviderFromEnd(tail, end))
         return false;
-    QList<TFieldDef> defs = q->sourceFieldDefs();
-    try {
-        Resolver::assignProviderFlags(defs, q->ConnectionName(), table);
-    } catch (...) {
-        q->closeProviderCursor();
-        throw;
-    }
-    m_providerOpen = true;
-    m_describedDefs = defs;
-    m_describedBy = q;
-    m_describedSql = q->SQL();
-    const QVector<int> slotList = bindFields(defs);
-    for (int i = 0; i < defs.size(); ++i) {
-        if (slotList[i] < 0)
-            continue;
-        TField *f = Fields()[slotList[i]];
-        f->setProviderFlags(defs[i].ProviderFlags);
-        if (defs[i].ReadOnly)
-            f->setReadOnly(true);
-        if (defs[i].Required)
-            f->setRequired(true);
-    }
-    m_sourceSlots = slotList;
+    bindSource(describedBy(q, table));
     m_openAtEnd = true;
     m_openedAtEnd = true;
     if (int(end.size()) < tail) {

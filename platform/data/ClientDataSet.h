@@ -231,6 +231,10 @@ private:
     bool m_openAtEnd = false;  // the last opening read the list from its end
     // Opening from the end (InternalOpen): false when it cannot, nothing read then.
     bool openFromEnd(TSQLQuery *q, const QString &table);
+    // The fields the provider's query describes, with its table's flags; its reading open.
+    QList<TFieldDef> describedBy(TSQLQuery *q, const QString &table);
+    // The fields bound to the source's columns (m_sourceSlots): the slot of each column.
+    QVector<int> bindSource(const QList<TFieldDef> &defs);
     // The provider's raw row (by column) by slot.
     QVector<QVariant> bySlot(const QVector<QVariant> &raw) const;
     QVector<QVariant> m_gapEdge;

@@ -31,6 +31,13 @@ QString Shown()
     return Operator::Messages().join(QLatin1Char('|'));
 }
 
+// The document's key (the quotes' is ID).
+int Key(TDataSet *List)
+{
+    TField *key = List->FindField(QStringLiteral("CODE"));
+    return (key ? key : List->FieldByName(QStringLiteral("ID")))->AsInteger();
+}
+
 // The documents the list's own statement gives, read whole in its order: their keys.
 QList<int> AllKeys(TDataSet *List)
 {
@@ -48,13 +55,8 @@ QList<int> AllKeys(TDataSet *List)
     whole.Open();
     QList<int> keys;
     for (; !whole.Eof(); whole.Next())
-        keys << whole.FieldByName(QStringLiteral("CODE"))->AsInteger();
+        keys << Key(&whole);
     return keys;
-}
-
-int Key(TDataSet *List)
-{
-    return List->FieldByName(QStringLiteral("CODE"))->AsInteger();
 }
 
 // The grid of the list page showing List.
@@ -90,6 +92,42 @@ void TestListsOrder::initTestCase()
         Block.arg(QStringLiteral("INSERT INTO BS (CODE, NUMERO, PREFIXE, OPDATE) "
                                  "VALUES (70000 + :I, 7000 + :I, EXTRACT(YEAR FROM CURRENT_DATE), "
                                  "CAST(EXTRACT(YEAR FROM CURRENT_DATE) || '-01-01' AS DATE) + :I / 2)"))));
+    // Three documents of every other kind, numbered 8001 to 8003 in the order of their days.
+    QVERIFY(Operator::Exec(QStringLiteral(
+        "INSERT INTO CLIENTS (CODE, PRINCIPAL, RSOUNOM, FRCLT) VALUES (9809, 'U9', 'Unité Sud', 2)")));
+    const char *const Kinds[] = {
+        "BL (CODE, NUMERO, COMPLEMENT, DETAIL, EXERCICE, CLIENT, COMMERCIAL, OPDATE) "
+        "VALUES (81000 + %1, %2, 10, 7, EXTRACT(YEAR FROM CURRENT_DATE), 1001, 1, %3)",
+        "BL (CODE, NUMERO, COMPLEMENT, DETAIL, EXERCICE, CLIENT, COMMERCIAL, OPDATE) "
+        "VALUES (82000 + %1, %2, 11, 11, EXTRACT(YEAR FROM CURRENT_DATE), 1001, 1, %3)",
+        "DEVIS (ID, NUMERO, NATURE, CLIENT, OPDATE, CREATION) VALUES (80000 + %1, %2, 0, 1001, %3, "
+        "EXTRACT(YEAR FROM CURRENT_DATE))",
+        "BCC (CODE, NUMERO, CLIENT, OPDATE) VALUES (80000 + %1, %2, 1001, %3)",
+        "RL (CODE, NUMERO, CMP, CLIENT, OPDATE) VALUES (80000 + %1, %2, 0, 1001, %3)",
+        "RL (CODE, NUMERO, CMP, CLIENT, OPDATE) VALUES (81000 + %1, %2, 10, 1001, %3)",
+        "BCF (CODE, NUMERO, FOURNISSEUR, OPDATE, UID) VALUES (80000 + %1, %2, 2001, %3, 1)",
+        "BE (CODE, NUMERO, CMP, FOURNISSEUR, OPDATE, DETTE, MP) VALUES (81000 + %1, %2, 4, 2001, %3, 1, 1)",
+        "RF (CODE, NUMERO, NATURE, FOURNISSEUR, OPDATE, UID) VALUES (80000 + %1, %2, 0, 2001, %3, 1)",
+        "RF (CODE, NUMERO, NATURE, FOURNISSEUR, OPDATE, UID) VALUES (81000 + %1, %2, 1, 2001, %3, 1)",
+        "DOTATIONS (CODE, NUMERO, NATURE, OPDATE, ORIGINE, DESTINATION, UID) "
+        "VALUES (80000 + %1, %2, 0, %3, 0, NULL, 1)",
+        "REINTEGRATION (CODE, NUMERO, CLIENT, OPDATE) VALUES (80000 + %1, %2, 1001, %3)",
+        "PV (CODE, NUMERO, PREFIXE, OPDATE, COMMERCIAL) "
+        "VALUES (80000 + %1, %2, EXTRACT(YEAR FROM CURRENT_DATE), %3, 1)",
+        "CR (CODE, NUMERO, EXERCICE, FOURNISSEUR, OPDATE, COMMERCIAL) "
+        "VALUES (80000 + %1, %2, EXTRACT(YEAR FROM CURRENT_DATE), 9809, %3, 1)",
+        "CF (CODE, NUMERO, PREFIXE, OPDATE, UNIT, COMMERCIAL) "
+        "VALUES (80000 + %1, %2, EXTRACT(YEAR FROM CURRENT_DATE), %3, 9809, 1)",
+        "FABRICATION (CODE, NUMERO, OPDATE) VALUES (80000 + %1, %2, %3)",
+    };
+    for (const char *kind : Kinds)
+        for (int i = 1; i <= 3; ++i)
+            QVERIFY2(
+                Operator::Exec(
+                    QStringLiteral("INSERT INTO ") +
+                    QString::fromLatin1(kind).arg(i).arg(8000 + i).arg(
+                        QStringLiteral("CAST(EXTRACT(YEAR FROM CURRENT_DATE) || '-02-0%1' AS DATE)").arg(i))),
+                kind);
     QVERIFY(Operator::SignIn());
     QVERIFY(Operator::MainWindowActive());
 }

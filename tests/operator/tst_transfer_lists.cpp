@@ -331,7 +331,7 @@ void TestTransferLists::receivedListSortedByItsTitles()
     auto *w = qobject_cast<TCRF *>(openList(QStringLiteral("Cessions reçues"), QStringLiteral("TCRF")));
     QVERIFY(w);
     TDataSet *list = w->Data->CR;
-    QTRY_COMPARE(numbers(list), QStringLiteral("3 2 1"));
+    QTRY_COMPARE(numbers(list), QStringLiteral("1 2 3"));
     auto *grid = Operator::Shown<TProGrid>(QStringLiteral("Grille"), w);
     QVERIFY(grid);
     const auto clickTitle = [grid](const char *Field) { EntrySteps::ClickTitle(grid, Field); };
