@@ -504,7 +504,12 @@ void OpenTemplateLines(const TDataSet *Criteria, TDataSet *DataSet, QStringList 
     DataSet->Close();
     QCoreApplication::processEvents();
     try {
-        DataSet->Open();
+        // A list read in packets that opens on its last row reads its end first: the rows
+        // before it are read as the operator walks up to them.
+        if (auto *client = qobject_cast<TClientDataSet *>(DataSet); client && GoLast)
+            client->OpenAtEnd();
+        else
+            DataSet->Open();
     } catch (const EAbort &) {
         throw;
     } catch (const Exception &e) {

@@ -92,7 +92,8 @@ QStringList ReadTemplateFile(const QString &FileName);
 
 // Fills DataSet's SQL from the template (FileName, or the Query lines of a TqoDataSet
 // when FileName is empty), binds the criteria as parameters, reopens DataSet and, with
-// GoLast, moves to its last record. When the list cannot be opened, the filled SQL goes
+// GoLast, moves to its last record (a client dataset read in packets opens on its end, see
+// TClientDataSet::OpenAtEnd). When the list cannot be opened, the filled SQL goes
 // to the clipboard and an `Exception` carries the French message with the server's text.
 void OpenTemplate(const TDataSet *Criteria, TDataSet *DataSet, const QString &FileName, bool GoLast);
 // The same with the template's lines given (a template read once and completed by the caller).

@@ -130,8 +130,8 @@ void TDocumentEditor::FrameKeepsDocument()
 void TDocumentEditor::build(const QString &Caption, const QString &NavigatorCaption)
 {
     setWindowTitle(Caption);
-    // A document saved in the window shows where the list's order puts it (on top of a list
-    // read newest first), as it will once the list is read again.
+    // A document saved in the window shows where the list's order puts it (at the bottom of a
+    // list by number), as it will once the list is read again.
     if (TDataSet *h = m_header ? m_header->DataSet() : nullptr)
         h->InsertsInOrder = true;
     Pages = new QStackedWidget(this);

@@ -7,7 +7,10 @@
 #include "platform/data/SqlDataSet.h"
 #include "platform/data/Statements.h"
 
+#include <algorithm>
+
 #include <QDataStream>
+#include <QSet>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -274,6 +277,12 @@ void TClientDataSet::InternalOpen()
         throw EDatabaseError(QStringLiteral("Références de fournisseurs circulaires non autorisées"));
     QList<TFieldDef> defs;
     const QString table = m_provider->tableName();
+    m_openAtEnd = false;
+    if (auto *q = qobject_cast<TSQLQuery *>(src); q && m_atEndAsked && !m_openEmpty) {
+        m_applied = false;
+        if (openFromEnd(q, table))
+            return;
+    }
     if (auto *q = qobject_cast<TSQLQuery *>(src)) {
         m_applied = false;
         if (m_openEmpty && m_describedBy == q && m_describedSql == q->SQL() && !m_describedDefs.isEmpty()) {
@@ -281,17 +290,7 @@ void TClientDataSet::InternalOpen()
             m_providerOpen = false;
         } else {
             q->openForProvider(m_packetRecords < 0 ? -1 : qMax(1, m_packetRecords));
-            defs = q->sourceFieldDefs();
-            try {
-                Resolver::assignProviderFlags(defs, q->ConnectionName(), table);
-            } catch (...) {
-                q->closeProviderCursor();
-                throw;
-            }
-            m_providerOpen = true;
-            m_describedDefs = defs;
-            m_describedBy = q;
-            m_describedSql = q->SQL();
+            defs = describedBy(q, table);
         }
     } else {
         if (!src->Active())
@@ -310,18 +309,7 @@ void TClientDataSet::InternalOpen()
             defs << d;
         }
     }
-    const QVector<int> slotList = bindFields(defs);
-    for (int i = 0; i < defs.size(); ++i) {
-        if (slotList[i] < 0)
-            continue;
-        TField *f = Fields()[slotList[i]];
-        f->setProviderFlags(defs[i].ProviderFlags);
-        if (defs[i].ReadOnly)
-            f->setReadOnly(true);
-        if (defs[i].Required)
-            f->setRequired(true);
-    }
-    m_sourceSlots = slotList;
+    const QVector<int> slotList = bindSource(defs);
     if (qobject_cast<TSQLQuery *>(src)) {
         setFetchComplete(false);
         fetchFromProvider(m_packetRecords);
@@ -337,6 +325,88 @@ void TClientDataSet::InternalOpen()
     }
 }
 
+QList<TFieldDef> TClientDataSet::describedBy(TSQLQuery *q, const QString &table)
+{
+    QList<TFieldDef> defs = q->sourceFieldDefs();
+    try {
+        Resolver::assignProviderFlags(defs, q->ConnectionName(), table);
+    } catch (...) {
+        q->closeProviderCursor();
+        throw;
+    }
+    m_providerOpen = true;
+    m_describedDefs = defs;
+    m_describedBy = q;
+    m_describedSql = q->SQL();
+    return defs;
+}
+
+QVector<int> TClientDataSet::bindSource(const QList<TFieldDef> &defs)
+{
+    const QVector<int> slotList = bindFields(defs);
+    for (int i = 0; i < defs.size(); ++i) {
+        if (slotList[i] < 0)
+            continue;
+        TField *f = Fields()[slotList[i]];
+        f->setProviderFlags(defs[i].ProviderFlags);
+        if (defs[i].ReadOnly)
+            f->setReadOnly(true);
+        if (defs[i].Required)
+            f->setRequired(true);
+    }
+    m_sourceSlots = slotList;
+    return slotList;
+}
+
+void TClientDataSet::OpenAtEnd()
+{
+    if (Active())
+        return;
+    m_atEndAsked = true;
+    struct Reset {
+        bool &flag;
+        ~Reset() { flag = false; }
+    } reset{m_atEndAsked};
+    Open();
+}
+
+QVector<QVariant> TClientDataSet::bySlot(const QVector<QVariant> &raw) const
+{
+    QVector<QVariant> v(slotCount());
+    for (int c = 0; c < int(m_sourceSlots.size()) && c < raw.size(); ++c)
+        if (m_sourceSlots[c] >= 0)
+            v[m_sourceSlots[c]] = raw[c];
+    return v;
+}
+
+bool TClientDataSet::openFromEnd(TSQLQuery *q, const QString &table)
+{
+    if (m_memory || m_packetRecords < 0 || !FetchOnDemand || Filtered() || OnFilterRecord ||
+        !IndexFieldNames().isEmpty() || !IndexName().isEmpty())
+        return false;
+    const int tail = qMax(100, m_packetRecords);
+    std::vector<QVector<QVariant>> end;
+    if (!q->openForProviderFromEnd(tail, end))
+        return false;
+    bindSource(describedBy(q, table));
+    m_openAtEnd = true;
+    m_openedAtEnd = true;
+    if (int(end.size()) < tail) {
+        // The whole list: nothing is left to read in order.
+        m_providerOpen = false;
+        q->closeProviderCursor();
+        setFetchComplete(true);
+    } else {
+        setFetchComplete(false);
+        m_gapAt = 0;
+        m_endRead = int(end.size());
+        m_gapEdge = bySlot(end.back());
+    }
+    for (auto it = end.rbegin(); it != end.rend(); ++it)
+        appendRow(bySlot(*it));
+    return true;
+}
+
 void TClientDataSet::OpenEmpty()
 {
     if (Active())
@@ -349,18 +419,51 @@ void TClientDataSet::OpenEmpty()
     Open();
 }
 
-void TClientDataSet::fetchFromProvider(int count)
+TSQLQuery *TClientDataSet::sourceQuery() const
 {
-    auto *q = m_provider ? qobject_cast<TSQLQuery *>(m_provider->DataSet()) : nullptr;
-    if (!q || !m_providerOpen) {
-        setFetchComplete(true);
-        return;
-    }
+    return m_provider ? qobject_cast<TSQLQuery *>(m_provider->DataSet()) : nullptr;
+}
+
+bool TClientDataSet::readProviderRow(TSQLQuery *q, QVector<QVariant> &v, int hint)
+{
     const int cols = int(m_sourceSlots.size());
     bool identity = cols == slotCount();
     for (int c = 0; identity && c < cols; ++c)
         identity = m_sourceSlots[c] == c;
-    QVector<QVariant> tmp(identity ? 0 : cols);
+    v = QVector<QVariant>(slotCount());
+    bool more;
+    try {
+        if (identity) {
+            more = q->fetchRawRow(v, hint);
+        } else {
+            QVector<QVariant> raw(cols);
+            more = q->fetchRawRow(raw, hint);
+            if (more)
+                for (int c = 0; c < cols; ++c)
+                    if (m_sourceSlots[c] >= 0)
+                        v[m_sourceSlots[c]] = raw[c];
+        }
+    } catch (...) {
+        m_providerOpen = false;
+        setFetchComplete(true);
+        throw;
+    }
+    if (!more) {
+        m_providerOpen = false;
+        m_readAhead.clear();
+        q->closeProviderCursor(); // and its search on the server, with their transactions
+        setFetchComplete(true);
+    }
+    return more;
+}
+
+void TClientDataSet::fetchFromProvider(int count)
+{
+    auto *q = sourceQuery();
+    if (!q || !m_providerOpen) {
+        setFetchComplete(true);
+        return;
+    }
     const QVector<int> ks = m_applied ? keySlots() : QVector<int>();
     QSet<QString> kept;
     const auto keyText = [&ks](const QVector<QVariant> &v) {
@@ -375,31 +478,10 @@ void TClientDataSet::fetchFromProvider(int count)
                 kept.insert(keyText(r.v));
     const auto isKeptKey = [&](const QVector<QVariant> &v) { return kept.contains(keyText(v)); };
     int added = 0;
+    QVector<QVariant> v;
     while (count < 0 || added < count) {
-        QVector<QVariant> v(slotCount());
-        bool more;
-        try {
-            if (identity) {
-                more = q->fetchRawRow(v, count < 0 ? -1 : count - added);
-            } else {
-                more = q->fetchRawRow(tmp, count < 0 ? -1 : count - added);
-                if (more)
-                    for (int c = 0; c < cols; ++c)
-                        if (m_sourceSlots[c] >= 0)
-                            v[m_sourceSlots[c]] = tmp[c];
-            }
-        } catch (...) {
-            m_providerOpen = false;
-            setFetchComplete(true);
-            throw;
-        }
-        if (!more) {
-            m_providerOpen = false;
-            m_readAhead.clear();
-            q->closeProviderCursor(); // and its search on the server, with their transactions
-            setFetchComplete(true);
+        if (!readProviderRow(q, v, count < 0 ? -1 : count - added))
             break;
-        }
         if (!m_readAhead.empty() && isReadAhead(v))
             continue;
         if (m_applied && !ks.isEmpty() && isKeptKey(v))
@@ -407,6 +489,202 @@ void TClientDataSet::fetchFromProvider(int count)
         appendRow(std::move(v));
         ++added;
     }
+}
+
+bool TClientDataSet::sameRecord(const QVector<QVariant> &a, const QVector<QVariant> &b) const
+{
+    QVector<int> slotList = keySlots();
+    if (slotList.isEmpty())
+        for (const int s : m_sourceSlots)
+            if (s >= 0)
+                slotList << s;
+    for (const int s : std::as_const(slotList)) {
+        const QVariant &x = a.value(s), &y = b.value(s);
+        if (x.isNull() != y.isNull() || (!x.isNull() && !sameValue(x, y)))
+            return false;
+    }
+    return !slotList.isEmpty();
+}
+
+bool TClientDataSet::InternalLast()
+{
+    if (m_gapAt >= 0)
+        return true; // the end is read already
+    // Only a plain list read in packets, as read: no row written, searched ahead, filtered
+    // or ordered here, so that the rows kept are those of the query's order.
+    auto *q = sourceQuery();
+    if (!q || m_memory || !m_providerOpen || m_packetRecords < 0 || !FetchOnDemand || m_applied ||
+        !m_readAhead.empty() || ChangeCount() > 0 || Filtered() || OnFilterRecord ||
+        !IndexFieldNames().isEmpty() || !IndexName().isEmpty() || State() != dsBrowse ||
+        view().size() != qsizetype(std::as_const(*this).rows().size()))
+        return false;
+    const int tail = qMax(100, m_packetRecords);
+    std::vector<QVector<QVariant>> end;
+    if (!q->readFromEnd(1, tail, end))
+        return false;
+    // A short list, or an end that reaches the rows read in order: the rest is read in order.
+    if (int(end.size()) < tail)
+        return false;
+    std::vector<QVector<QVariant>> values;
+    values.reserve(end.size());
+    for (const QVector<QVariant> &raw : end) {
+        QVector<QVariant> v(slotCount());
+        for (int c = 0; c < int(m_sourceSlots.size()) && c < raw.size(); ++c)
+            if (m_sourceSlots[c] >= 0)
+                v[m_sourceSlots[c]] = raw[c];
+        values.push_back(std::move(v));
+    }
+    const std::vector<Row> &read = std::as_const(*this).rows();
+    if (!read.empty())
+        for (const QVector<QVariant> &v : values)
+            if (sameRecord(v, read.back().v))
+                return false;
+    m_gapAt = int(read.size());
+    m_endRead = int(values.size());
+    m_gapEdge = values.back();
+    for (auto it = values.rbegin(); it != values.rend(); ++it)
+        appendRow(std::move(*it));
+    return true;
+}
+
+bool TClientDataSet::InternalReadBeforeGap(int count)
+{
+    auto *q = sourceQuery();
+    if (m_gapAt < 0 || !q || !m_providerOpen)
+        return false;
+    const int packet = qMax(100, m_packetRecords);
+    // Rows written or deleted meanwhile near the end (this list's own new documents, another
+    // workstation's) move the server's rows: each read starts a few rows back and goes on
+    // after the edge found again.
+    constexpr int Slack = 16;
+    while (count > 0 && m_gapAt >= 0) {
+        const int from = qMax(1, m_endRead - Slack);
+        const int to = m_endRead + packet + Slack;
+        std::vector<QVector<QVariant>> raw;
+        if (!q->readFromEnd(from, to, raw))
+            return false;
+        qsizetype edge = -1;
+        std::vector<QVector<QVariant>> older;
+        for (qsizetype i = 0; i < qsizetype(raw.size()); ++i) {
+            QVector<QVariant> v(slotCount());
+            for (int c = 0; c < int(m_sourceSlots.size()) && c < raw[size_t(i)].size(); ++c)
+                if (m_sourceSlots[c] >= 0)
+                    v[m_sourceSlots[c]] = raw[size_t(i)][c];
+            if (edge >= 0)
+                older.push_back(std::move(v));
+            else if (sameRecord(v, m_gapEdge))
+                edge = i;
+        }
+        if (edge < 0)
+            return false; // the edge is gone: the gap is read in order instead
+        const bool listStart = qint64(raw.size()) < qint64(to) - from + 1;
+        // The rows read in order come once the ends meet: only those after them are new.
+        bool meet = false;
+        if (m_gapAt > 0) {
+            const QVector<QVariant> &lastInOrder = std::as_const(*this).rows()[size_t(m_gapAt - 1)].v;
+            for (size_t i = 0; i < older.size() && !meet; ++i)
+                if (sameRecord(older[i], lastInOrder)) {
+                    older.resize(i);
+                    meet = true;
+                }
+        }
+        m_endRead = from + int(edge) + int(older.size());
+        const int got = int(older.size());
+        if (!older.empty())
+            m_gapEdge = older.back();
+        std::reverse(older.begin(), older.end());
+        placeBeforeGap(std::move(older));
+        if (meet || listStart) {
+            // The list is whole: nothing is left to read in order.
+            m_gapAt = -1;
+            m_providerOpen = false;
+            m_readAhead.clear();
+            q->closeProviderCursor();
+            setFetchComplete(true);
+            break;
+        }
+        if (got == 0)
+            return false;
+        count -= got;
+    }
+    return true;
+}
+
+void TClientDataSet::InternalReadStart()
+{
+    auto *q = sourceQuery();
+    if (m_gapAt != 0 || !q || !m_providerOpen) {
+        InternalCloseGap();
+        return;
+    }
+    const int packet = qMax(100, m_packetRecords);
+    std::vector<QVector<QVariant>> start;
+    bool edgeMet = false;
+    QVector<QVariant> v;
+    while (int(start.size()) < packet && m_providerOpen) {
+        if (!readProviderRow(q, v, packet))
+            break;
+        if (sameRecord(v, m_gapEdge)) {
+            edgeMet = true;
+            break;
+        }
+        start.push_back(std::move(v));
+    }
+    const int n = int(start.size());
+    if (n > 0) {
+        insertRowsAt(0, n, Row());
+        for (int i = 0; i < n; ++i)
+            rows()[size_t(i)].v = std::move(start[size_t(i)]);
+    }
+    m_gapAt = n;
+    if (edgeMet || !m_providerOpen) {
+        // The ends meet: the list is whole.
+        m_gapAt = -1;
+        if (m_providerOpen) {
+            m_providerOpen = false;
+            m_readAhead.clear();
+            q->closeProviderCursor();
+        }
+        setFetchComplete(true);
+    }
+}
+
+void TClientDataSet::InternalCloseGap()
+{
+    if (m_gapAt < 0)
+        return;
+    auto *q = sourceQuery();
+    std::vector<QVector<QVariant>> middle;
+    bool edgeMet = false;
+    QVector<QVariant> v;
+    while (q && m_providerOpen && !edgeMet) {
+        if (!readProviderRow(q, v, 5000))
+            break;
+        if (sameRecord(v, m_gapEdge))
+            edgeMet = true;
+        else
+            middle.push_back(std::move(v));
+    }
+    if (!edgeMet && !middle.empty()) {
+        // The edge is gone (deleted meanwhile): rows the end already holds are not put twice.
+        const std::vector<Row> &read = std::as_const(*this).rows();
+        std::erase_if(middle, [&](const QVector<QVariant> &m) {
+            for (size_t r = size_t(m_gapAt); r < read.size(); ++r)
+                if (!read[r].dead && sameRecord(m, read[r].v))
+                    return true;
+            return false;
+        });
+    }
+    placeBeforeGap(std::move(middle));
+    m_gapAt = -1;
+    m_gapEdge.clear();
+    if (m_providerOpen) {
+        m_providerOpen = false;
+        m_readAhead.clear();
+        if (q)
+            q->closeProviderCursor();
+    }
+    setFetchComplete(true);
 }
 
 bool TClientDataSet::isReadAhead(const QVector<QVariant> &values)
@@ -430,7 +708,7 @@ TDataSet::TSeekResult TClientDataSet::SeekPrefixOnServer(const QString &fieldNam
 {
     auto *q = m_provider ? qobject_cast<TSQLQuery *>(m_provider->DataSet()) : nullptr;
     if (!Active() || IsFetchComplete() || m_memory || !m_providerOpen || !q || State() != dsBrowse ||
-        Filtered() || OnFilterRecord || ChangeCount() > 0 || prefix.isEmpty())
+        Filtered() || OnFilterRecord || ChangeCount() > 0 || prefix.isEmpty() || m_gapAt >= 0)
         return srUnsupported;
     TField *f = FindField(fieldName);
     if (!f || f->FieldKind() != fkData || !f->IsText())
@@ -571,6 +849,12 @@ int TClientDataSet::InternalFetch(int count)
     if (!FetchOnDemand && count >= 0)
         return 0;
     const int before = int(rows().size());
+    // Rows read in order go before the end already read: the gap is read first, and with it
+    // every row.
+    if (m_gapAt >= 0) {
+        InternalCloseGap();
+        return int(rows().size()) - before;
+    }
     fetchFromProvider(count);
     return int(rows().size()) - before;
 }
@@ -590,11 +874,21 @@ void TClientDataSet::InternalRefresh()
 {
     if (m_memory || !m_provider)
         return;
-    ensureGapClosed();
+    // A list shown from its end is read again from its end: the rows before the gap are not
+    // read to find the record's place again.
+    const int endRows = m_gapAt >= 0 ? int(std::as_const(*this).rows().size()) - m_gapAt : 0;
+    m_gapAt = -1;
+    m_atEndAsked = m_openAtEnd;
+    struct Reset {
+        bool &flag;
+        ~Reset() { flag = false; }
+    } reset{m_atEndAsked};
     const QVector<int> ks = keySlots();
     const int cur = rowIndexOfCurrent();
     if (ks.isEmpty() || cur < 0) {
         TDataSet::InternalRefresh();
+        if (m_openAtEnd || (endRows > 0 && InternalLast()))
+            placeNear(int(view().size()) - 1);
         return;
     }
     // Back on the same record (by its key) when it is still there, else at the same position.
@@ -609,6 +903,18 @@ void TClientDataSet::InternalRefresh()
     if (!IndexFieldNames().isEmpty() || !IndexName().isEmpty())
         FetchAll();
     int r = findRowWithValues(ks, key, -1);
+    if (r < 0 && endRows > 0 && InternalLast()) {
+        // As far up as the rows read from the end were.
+        const int shown = int(std::as_const(*this).rows().size()) - m_gapAt;
+        if (endRows > shown)
+            InternalReadBeforeGap(endRows - shown);
+        r = findRowWithValues(ks, key, -1);
+        if (r < 0) {
+            // The record is gone (deleted): the row now at its place.
+            placeNear(qMin(recNo, int(view().size()) - 1));
+            return;
+        }
+    }
     if (r < 0 && !IsFetchComplete()) {
         QStringList names;
         QVariantList values;
@@ -766,8 +1072,9 @@ int TClientDataSet::placeInOwnOrder(int rowIndex) const
         }
         return false;
     };
-    // The rows read are those of the order's start, in that order: the new one goes before
-    // the first that comes after it, after those equal to it.
+    // The rows read are those of the order's start (and of its end, while the rows between
+    // are not read), in that order: the new one goes before the first that comes after it,
+    // after those equal to it; not among the rows before a gap, whose places stay as read.
     const QVector<int> &shown = view();
     int lo = 0, hi = int(shown.size());
     while (lo < hi) {
@@ -777,11 +1084,14 @@ int TClientDataSet::placeInOwnOrder(int rowIndex) const
         else
             lo = mid + 1;
     }
-    return lo;
+    return m_gapAt >= 0 ? qMax(lo, m_gapAt) : lo;
 }
 
 void TClientDataSet::InternalDelete()
 {
+    // The rows before a gap keep their places as read: one of them goes once the gap is read.
+    if (m_gapAt >= 0 && m_cur < m_gapAt)
+        InternalCloseGap();
     const int row = rowIndexOfCurrent();
     Row &r = rows()[size_t(row)];
     if (LogChanges) {

@@ -88,6 +88,13 @@ public:
     // The fields are those the query's last read described; a query never read, or whose text
     // changed since, is read as Open reads it. An open dataset stays as it is.
     void OpenEmpty();
+    // Opens a list read in packets on its last rows, read directly from the end of the
+    // provider's order, the cursor on the last one; the rows before them are read as the
+    // cursor walks up to them (First reads the first rows in order), the rows between only
+    // when something needs every row. A refresh reads it from its end again. Where that
+    // cannot be (a text without an order of its own, rows read at once, a filter or an
+    // index), as Open.
+    void OpenAtEnd();
 
     // ---- Cached updates ---------------------------------------------------------------
     // Writes the pending changes in one transaction: one statement per changed row. Stops at
@@ -171,6 +178,14 @@ protected:
     void InternalPost(bool inserting) override;
     void InternalDelete() override;
     void InternalRefresh() override;
+    // A list read in packets from a query that orders its rows opens on its last rows read
+    // directly from the end (a screen or two), the rows before them left unread (the gap of
+    // TDataSet) until the operator walks up to them: each step up reads the packet just
+    // before, from the end too; whatever needs every row reads the gap in order.
+    bool InternalLast() override;
+    bool InternalReadBeforeGap(int count) override;
+    void InternalCloseGap() override;
+    void InternalReadStart() override;
     QVariant oldValueOf(const TField *f) const override;
     QVariant newValueOf(const TField *f) const override;
     void setNewValueOf(TField *f, const QVariant &v) override;
@@ -203,6 +218,26 @@ private:
     void dropLogEntriesOf(int row);
     void requireProvider() const;
     void fetchFromProvider(int count);
+    // The next row of the provider's reading in order, by slot; false at its end (the
+    // provider's reading is then closed).
+    bool readProviderRow(TSQLQuery *q, QVector<QVariant> &v, int hint);
+    // Whether two rows (by slot) are the same record: by the key fields, or every column read.
+    bool sameRecord(const QVector<QVariant> &a, const QVector<QVariant> &b) const;
+    TSQLQuery *sourceQuery() const;
+    // The rows read from the end while a gap is open: how many of the server's last rows they
+    // cover, and the first of them (the edge of the gap), found again by the next read.
+    int m_endRead = 0;
+    bool m_atEndAsked = false; // OpenAtEnd, or a refresh of a list opened so
+    bool m_openAtEnd = false;  // the last opening read the list from its end
+    // Opening from the end (InternalOpen): false when it cannot, nothing read then.
+    bool openFromEnd(TSQLQuery *q, const QString &table);
+    // The fields the provider's query describes, with its table's flags; its reading open.
+    QList<TFieldDef> describedBy(TSQLQuery *q, const QString &table);
+    // The fields bound to the source's columns (m_sourceSlots): the slot of each column.
+    QVector<int> bindSource(const QList<TFieldDef> &defs);
+    // The provider's raw row (by column) by slot.
+    QVector<QVariant> bySlot(const QVector<QVariant> &raw) const;
+    QVector<QVariant> m_gapEdge;
 
     QPointer<TDataSetProvider> m_provider;
     int m_packetRecords = -1;

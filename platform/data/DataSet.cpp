@@ -303,6 +303,7 @@ void TDataSet::doOpen()
     m_view.clear();
     m_cur = -1;
     m_fetchComplete = true;
+    m_openedAtEnd = false;
     m_state = dsOpening;
     try {
         InternalOpen();
@@ -331,6 +332,12 @@ void TDataSet::doOpen()
 
 void TDataSet::resetCursorAfterOpen()
 {
+    if (m_openedAtEnd && !m_view.isEmpty()) {
+        m_cur = int(m_view.size()) - 1;
+        m_bof = m_view.size() == 1;
+        m_eof = true;
+        return;
+    }
     m_cur = m_view.isEmpty() ? -1 : 0;
     m_bof = true;
     m_eof = m_view.isEmpty();
@@ -456,10 +463,13 @@ bool TDataSet::rowPassesFilter(int rowIndex)
 
 void TDataSet::rebuildView(int keepRow, bool filterChanged)
 {
-    readAllRows();
     QVector<int> slotList;
     QVector<bool> desc, ci;
     activeIndex(slotList, desc, ci);
+    // Rows in their store order need not be read whole: a list opened on its end keeps the
+    // rows before its gap unread.
+    if (m_gapAt < 0 || m_filtered || !slotList.isEmpty())
+        readAllRows();
     const bool known = !slotList.isEmpty() && !m_sortedAll.isEmpty() && m_sortedRowsGen == m_rowsGen &&
                        m_sortedCalcGen == m_calcGen && m_sortedSlots == slotList && m_sortedDesc == desc &&
                        m_sortedCi == ci;
@@ -1046,6 +1056,8 @@ void TDataSet::First()
     checkActive();
     CheckBrowseMode();
     fire(BeforeScroll);
+    if (m_gapAt == 0)
+        InternalReadStart();
     ensureFetchedTo(0);
     m_cur = m_view.isEmpty() ? -1 : 0;
     m_bof = true;
@@ -1090,7 +1102,9 @@ int TDataSet::MoveBy(int distance)
         m_bof = m_eof = true;
     } else if (distance > 0) {
         int target = m_cur + distance;
-        ensureFetchedTo(target);
+        // While a gap is open the rows after it are the list's end: nothing more to read.
+        if (m_gapAt < 0)
+            ensureFetchedTo(target);
         if (target >= m_view.size()) {
             target = int(m_view.size()) - 1;
             m_eof = true;
@@ -1753,10 +1767,17 @@ bool TDataSet::locateKeys(const QString &keyFields, const QVariant &keyValues, T
 
 int TDataSet::locateRow(const QString &keyFields, const QVariant &keyValues, TLocateOptions options)
 {
-    readAllRows();
     QList<TField *> fields;
     QVector<int> slotList;
     QVariantList values;
+    // A list shown from its end: the rows read first (the document just looked at is most
+    // often among them), the rows of the gap only when none of them matches.
+    if (m_gapAt >= 0 && locateKeys(keyFields, keyValues, options, slotList, fields, values) &&
+        std::all_of(fields.cbegin(), fields.cend(), [](const TField *f) { return f->FieldKind() == fkData; }))
+        for (int pos = 0; pos < m_view.size(); ++pos)
+            if (matchLocate(m_view[pos], slotList, values, options))
+                return pos;
+    readAllRows();
     if (!locateKeys(keyFields, keyValues, options, slotList, fields, values))
         return -1;
     if (m_hasCalc)
@@ -2073,7 +2094,10 @@ bool TDataSet::keysEqual(const QVector<QVariant> &a, const QVector<QVariant> &b,
 int TDataSet::findRowWithValues(const QVector<int> &slotList, const QVector<QVariant> &values,
                                 int exceptRow) const
 {
-    const_cast<TDataSet *>(this)->readAllRows();
+    // While a gap is open only the rows read are looked at: a record posted is checked by the
+    // server against the rows not read, and a refresh reads the gap only when it must.
+    if (m_gapAt < 0)
+        const_cast<TDataSet *>(this)->readAllRows();
     for (int i = 0; i < int(m_rows.size()); ++i) {
         if (i == exceptRow)
             continue;

@@ -392,6 +392,9 @@ protected:
     // those just before it, and puts them there (placeBeforeGap) without the length; false
     // when it cannot, and the gap is closed instead.
     virtual bool InternalReadBeforeGap(int count) { return false; }
+    // A list opened on its end alone has its gap at its very start: First reads the first
+    // rows in order before it (or the gap whole).
+    virtual void InternalReadStart() { InternalCloseGap(); }
     // The dataset browses again with its controls enabled: what waited for that (rows to
     // place) may be done, after the current operation ends.
     virtual void Settled() {}
@@ -438,6 +441,8 @@ protected:
     // Store (and view) position of the first row read from the end while the rows before it
     // are not counted yet; -1 when the rows are contiguous.
     int m_gapAt = -1;
+    // Set by InternalOpen when it read the list's end first: the cursor opens on the last row.
+    bool m_openedAtEnd = false;
     // Every place of a long list made ahead, on another thread: `total` places (Row::unread)
     // and the view over them in store order. Written here, a million of them would hold the
     // operator's keys while the count places the rows.

@@ -1277,6 +1277,15 @@ std::vector<QVector<QVariant>> TSQLQuery::readRaw(const QString &sql) const
     return got;
 }
 
+bool TSQLQuery::readFromEnd(int from, int to, std::vector<QVector<QVariant>> &raw) const
+{
+    const QString reversed = reversedOrderSql();
+    if (reversed.isEmpty() || m_defs.isEmpty())
+        return false;
+    raw = readRaw(reversed + QStringLiteral(" ROWS %1 TO %2").arg(qMax(1, from)).arg(qMax(1, to)));
+    return true;
+}
+
 bool TSQLQuery::reachesRowsInOrder(const std::vector<QVector<QVariant>> &raw) const
 {
     return m_tail.empty() || std::find(raw.begin(), raw.end(), m_tail.back()) != raw.end();
@@ -1652,6 +1661,41 @@ void TSQLQuery::openForProvider(int count)
         endCursor();
         throw;
     }
+}
+
+bool TSQLQuery::openForProviderFromEnd(int count, std::vector<QVector<QVariant>> &end)
+{
+    if (Active())
+        Close();
+    if (m_sql.trimmed().isEmpty() || count <= 0)
+        return false;
+    const QString window = windowSql();
+    const QString reversed = reversedOrderSql();
+    if (window.isEmpty() || reversed.isEmpty())
+        return false;
+    endCursor();
+    m_query = std::make_unique<QSqlQuery>(Connection());
+    try {
+        runSelect(*m_query, reversed + QStringLiteral(" ROWS 1 TO %1").arg(count));
+        describe();
+        end.clear();
+        QVector<QVariant> raw;
+        if (!Statements::Fetch(*m_query, [&] {
+                rawRow(*m_query, raw);
+                end.push_back(raw);
+                return true;
+            }))
+            RaiseSqlError(m_query->lastError());
+    } catch (...) {
+        endCursor();
+        throw;
+    }
+    m_query.reset(); // ends the read transaction
+    // The reading in order, in windows from the first row, once asked.
+    m_windowSql = window;
+    m_window = count;
+    m_pending = true;
+    return true;
 }
 
 bool TSQLQuery::fetchRawRow(QVector<QVariant> &values, int hint)

@@ -225,6 +225,11 @@ public:
     // Used by TDataSetProvider: opens the list (its first `count` rows read, all when
     // negative) and hands over raw rows; `hint` is the number of rows wanted next.
     void openForProvider(int count = -1);
+    // The same for a list shown from its end: the last `count` rows of this query's order are
+    // read (raw, the last one first) by the statement that describes the list; the reading in
+    // order is left to start at the first row asked of it. False, nothing run, when the text's
+    // order cannot be turned (none, or it limits its rows itself).
+    bool openForProviderFromEnd(int count, std::vector<QVector<QVariant>> &end);
     bool fetchRawRow(QVector<QVariant> &values, int hint = 100);
     QList<TFieldDef> sourceFieldDefs() const { return m_defs; }
     QVector<QString> sourceOrigins() const { return m_origins; }
@@ -236,6 +241,10 @@ public:
     // through an index on that expression where there is one. Converted as this query's
     // rows are; false when none. Needs the query described (opened for its provider).
     bool selectFirstWithPrefix(const QString &column, const QString &prefix, QVector<QVariant> &values) const;
+    // For a client dataset reading this query as its provider from its end: the raw rows
+    // `from` to `to` (counted from 1 at the last row of this query's order), in the reversed
+    // order. False when the text's order cannot be turned (none, or it limits its rows).
+    bool readFromEnd(int from, int to, std::vector<QVector<QVariant>> &raw) const;
     // Whether the text orders its rows itself (a top-level ORDER BY).
     bool HasOwnOrder() const;
     // The columns of that order, by name without their table's alias, each with whether it

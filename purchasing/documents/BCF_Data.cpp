@@ -28,7 +28,7 @@ TDM_BCF::TDM_BCF(QObject *parent) : TPurchaseFrame(parent)
     BC = bc.Data;
     dsBC = bc.Source;
     BC->setTag(-1);
-    // The list opens on its newest orders (see OpenOrders): a packet at a time.
+    // The list opens on its newest order, its last row (see OpenOrders): a packet at a time.
     BC->setPacketRecords(100);
     BC->AddField(QStringLiteral("TTC"), ftFloat, 0, fkCalculated);
     BC->AddField(QStringLiteral("FX"), ftString, 100, fkCalculated);
@@ -118,12 +118,12 @@ void TDM_BCF::OpenOrders()
     Criteria->FieldByName(QStringLiteral("DEBUT"))->setValue(FiscalYearStart());
     Criteria->FieldByName(QStringLiteral("FIN"))->setValue(FiscalYearEnd());
     Criteria->Post();
-    // The template lists the newest first: the first screen is read without the year's orders
-    // read, or sorted here, before it.
+    // The template lists the orders by number: the last screen is read from the end, without the
+    // year's orders read, or sorted here, before it.
     BC->setIndexName(QString());
     m_suppliers.Clear();
     m_users.Clear();
-    OpenTemplate(Criteria, BC, ExeFolder + QStringLiteral("LocateQueries/BCF.sql"), false);
+    OpenTemplate(Criteria, BC, ExeFolder + QStringLiteral("LocateQueries/BCF.sql"), true);
 }
 
 void TDM_BCF::PostBCF(int Number)

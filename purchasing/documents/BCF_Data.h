@@ -42,7 +42,7 @@ public:
     static int NextCode();
     void PostBCF(int Number);
     void OpenDetails(const QVariant &Order);
-    // The orders of the open fiscal year (LocateQueries/BCF.sql), newest first, on the first one.
+    // The orders of the open fiscal year (LocateQueries/BCF.sql), by number, on the last one.
     void OpenOrders();
 
     enum ConfirmResult { Refused, Unchanged, Written };

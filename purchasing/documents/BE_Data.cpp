@@ -65,7 +65,7 @@ TDM_BE::TDM_BE(QObject *parent) : TPurchaseFrame(parent)
     BE = be.Data;
     dsBE = be.Source;
     BE->setTag(-1);
-    // The list opens on its newest documents (see OpenDocuments): a packet at a time.
+    // The list opens on its newest document, its last row (see OpenDocuments): a packet at a time.
     BE->setPacketRecords(100);
     BE->AddField(QStringLiteral("TTC"), ftFloat, 0, fkCalculated);
     BE->AddField(QStringLiteral("EtabliPar"), ftString, 100, fkCalculated);
@@ -180,14 +180,14 @@ void TDM_BE::OpenDocuments(int Nature)
     Criteria->FieldByName(QStringLiteral("DEBUT"))->setValue(FiscalYearStart());
     Criteria->FieldByName(QStringLiteral("FIN"))->setValue(FiscalYearEnd());
     Criteria->Post();
-    // The template lists the newest first: the first screen is read without the year's
-    // documents read, or sorted here, before it.
+    // The template lists the documents by number: the last screen is read from the end,
+    // without the year's documents read, or sorted here, before it.
     BE->setIndexName(QString());
     m_suppliers.Clear();
     OpenTemplate(Criteria, BE,
                  ExeFolder + (Nature == 4 ? QStringLiteral("LocateQueries/FA.sql")
                                           : QStringLiteral("LocateQueries/BE.sql")),
-                 false);
+                 true);
 }
 
 // ---- Header -------------------------------------------------------------------------------

@@ -77,7 +77,7 @@ TRFData::TRFData(const TRFKind &Kind, QObject *parent) : TDataFrame(parent), Kin
     QRF = rf.Query;
     RF = rf.Data;
     dsRF = rf.Source;
-    // The list opens on its newest documents (see OpenDocuments): a packet at a time.
+    // The list opens on its newest document, its last row (see OpenDocuments): a packet at a time.
     RF->setPacketRecords(100);
     RF->AddField(QStringLiteral("TTC"), ftFloat, 0, fkCalculated);
     RF->AddField(QStringLiteral("Denomination"), ftString, 300, fkCalculated);
@@ -187,10 +187,10 @@ void TRFData::OpenDocuments()
         RF->AddIndex(QStringLiteral("NUMERO"), QStringLiteral("NUMERO;OPDATE"));
         RF->AddIndex(QStringLiteral("OPDATE"), QStringLiteral("OPDATE;NUMERO"));
     }
-    // The template lists the newest first: the first screen is read without the year's
-    // documents read, or sorted here, before it.
+    // The template lists the documents by number: the last screen is read from the end,
+    // without the year's documents read, or sorted here, before it.
     RF->setIndexName(QString());
-    OpenTemplate(Criteria, RF, ExeFolder + Kind.ListTemplate, false);
+    OpenTemplate(Criteria, RF, ExeFolder + Kind.ListTemplate, true);
 }
 
 // ---- Lines ----------------------------------------------------------------------------------

@@ -79,8 +79,8 @@ public:
     void DeleteLine();
     // The lines as the editor's deletion takes them (the question, then DeleteLine).
     TOrderedLines OrderedLines;
-    // Opens the documents of the kind from the criteria (supplier, product, dates), newest first,
-    // on the first one.
+    // Opens the documents of the kind from the criteria (supplier, product, dates), by number,
+    // on the last one.
     void OpenDocuments();
     bool IsPlaceholderLine() const;
     bool HasRealLines() const;

@@ -39,7 +39,7 @@ const TSalesEditorElements TFactureF::Elements = {
     .CancelNewQuestion = "Désirez vous abandonner la création de cette facture",
     .RetailBox = false,
     .NatureChoice = true,
-    .NewestFirst = true,
+    .ReadFromEnd = true,
     .LineDesignation = true,
 };
 
@@ -55,7 +55,7 @@ const TSalesEditorElements TFacturePrestationF::Elements = {
     .CancelNewQuestion = "Désirez vous abandonner la création de cette facture",
     .RetailBox = false,
     .NatureChoice = false,
-    .NewestFirst = true,
+    .ReadFromEnd = true,
     .LineDesignation = true,
 };
 

@@ -143,7 +143,7 @@ TSalesEditor::TSalesEditor(const TSalesEditorElements &Elements, TSalesDocumentD
     m_criteria->FieldDefs().append(TFieldDef(QStringLiteral("DEBUT"), ftDate));
     m_criteria->FieldDefs().append(TFieldDef(QStringLiteral("FIN"), ftDate));
 
-    if (E.NewestFirst)
+    if (E.ReadFromEnd)
         m_data->Header->setPacketRecords(100);
     m_data->Lines->AfterScroll = [this](TDataSet *) {
         if (!m_scrolling)
@@ -498,9 +498,8 @@ void TSalesEditor::FindCriteria()
 {
     if (!m_criteria->Active() || m_criteria->IsEmpty() || m_criteria->State() == dsInsert)
         return;
-    // The list shows the lines of the document it stops on (its last row, or its first when
-    // the newest come first): the scroll reaction waits until it stands there, so no other
-    // document's lines are read on the way.
+    // The list shows the lines of the document it stops on (its last row): the scroll reaction
+    // waits until it stands there, so no other document's lines are read on the way.
     const bool outer = m_scrolling;
     m_scrolling = true;
     struct Restore {
@@ -510,7 +509,7 @@ void TSalesEditor::FindCriteria()
     } restore{m_scrolling, outer};
     m_data->Header->Close();
     OpenTemplate(m_criteria, m_data->Header, ExeFolder + QStringLiteral("LocateQueries/") + ListTemplate(),
-                 !E.NewestFirst);
+                 true);
     m_theCode = -1;
     if (outer)
         return;

@@ -54,9 +54,10 @@ struct TSalesEditorElements {
     // The registry key keeping the editor's option boxes ("SOFTWARE/ZQ/QVN/CONFIG/BCC");
     // nullptr: not kept.
     const char *OptionsKey = nullptr;
-    // The list's template gives the newest documents first: it opens on its first row and
-    // reads the others as the grid scrolls down to them.
-    bool NewestFirst = false;
+    // The list is read a screen at a time from its end (a descending index of the database
+    // walks it backwards): it opens on its newest document, its last row, and reads the older
+    // ones as the grid scrolls up to them, rather than read whole at once.
+    bool ReadFromEnd = false;
     // The shared operations on the lines (TLineOperations) this editor offers, and the
     // caption of its price change.
     int LineOperations = TLineOperations::All;

@@ -62,7 +62,7 @@ const TSalesEditorElements TBCCF::Elements = {
     .ListColumns = OrderColumns,
     .Disbursements = false,
     .OptionsKey = "SOFTWARE/ZQ/QVN/CONFIG/BCC",
-    .NewestFirst = true,
+    .ReadFromEnd = true,
     // Orders and quotes are not priced from their costs.
     .LineOperations =
         (TLineOperations::Delete | TLineOperations::Move | TLineOperations::Comment | TLineOperations::Rate)

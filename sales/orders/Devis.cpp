@@ -61,7 +61,7 @@ const TSalesEditorElements TFDevis::Elements = {
     .ListColumns = QuoteColumns,
     .Disbursements = false,
     .OptionsKey = "SOFTWARE/ZQ/N8/CONFIG/DEVIS",
-    .NewestFirst = true,
+    .ReadFromEnd = true,
     // Orders and quotes are not priced from their costs.
     .LineOperations =
         (TLineOperations::Delete | TLineOperations::Move | TLineOperations::Comment | TLineOperations::Rate)

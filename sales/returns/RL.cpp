@@ -446,8 +446,8 @@ void TRC::FindCriteria()
         return;
     CodeRL = -1;
     Data->ForgetNames();
-    // Newest first: the list stands on its first row.
-    OpenTemplate(m_criteria, Data->RL, SQLFile, false);
+    // By number: the list stands on its last row, the newest, read from the end.
+    OpenTemplate(m_criteria, Data->RL, SQLFile, true);
 }
 
 // ---- Document ---------------------------------------------------------------------------

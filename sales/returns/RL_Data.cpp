@@ -87,8 +87,8 @@ TFDataRL::TFDataRL(int tag, QObject *parent) : TDataFrame(parent), Tag(tag)
     AddCalc(RL, "EstablishedBy", ftString, 100);
     AddCalc(RL, "Dénomination", ftString, 100);
     RL->OnCalcFields = [this](TDataSet *D) { rlCalcFields(D); };
-    // The list templates give the newest documents first: the list reads a packet at a time
-    // and opens on its first row, without the year read, or sorted here, before it.
+    // The list templates give the documents by number: the list reads a packet at a time from
+    // its end and opens on its last row, without the year read, or sorted here, before it.
     RL->setPacketRecords(100);
     RL->BeforePost = [](TDataSet *D) {
         if (F(D, "DT")->IsNull())

@@ -45,8 +45,8 @@ int codeOf(TDataSet *d)
 TCRData::TCRData(QObject *parent) : TDataFrame(parent)
 {
     setObjectName(QStringLiteral("Data"));
-    // The list's text comes from the search template, newest first: it is read a screen at a
-    // time and opens on its first row. This one only describes the columns.
+    // The list's text comes from the search template, by number: it is read a screen at a
+    // time from its end and opens on its last row. This one only describes the columns.
     Triplet h =
         AddDataSet(QStringLiteral("CR"), QStringLiteral("SELECT *\nFROM CR"), TDM::ppRandomKeys, false);
     QCR = h.Query;
@@ -172,8 +172,8 @@ void TCRData::FindCriteria()
         Criteria->FieldByName(QStringLiteral("EXERCICE"))->setAsInteger(CurrentYear);
         Criteria->Post();
     }
-    // On the newest note, the first listed.
-    OpenTemplate(Criteria, CR, ExeFolder + QStringLiteral("LocateQueries/CR.sql"), false);
+    // On the newest note, the last listed.
+    OpenTemplate(Criteria, CR, ExeFolder + QStringLiteral("LocateQueries/CR.sql"), true);
     CR->FieldByName(QStringLiteral("COMMERCIAL"))->setDefaultExpression(QString::number(UserCode));
     if (ListOpensProducts && !Produits->Active())
         Produits->Open();

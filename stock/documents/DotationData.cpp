@@ -47,7 +47,7 @@ TDOTDM::TDOTDM(QObject *parent) : TDataFrame(parent)
     dsDotations = h.Source;
     Dotations->AddField(QStringLiteral("rsOrigine"), ftString, 100, fkCalculated);
     Dotations->AddField(QStringLiteral("rsDestination"), ftString, 100, fkCalculated);
-    // Newest first, a packet at a time: an order kept here would read the whole year before the
+    // From the end, a packet at a time: an order kept here would read the whole year before the
     // first screen.
     Dotations->setPacketRecords(100);
     Dotations->OnCalcFields = [](TDataSet *D) {
@@ -170,7 +170,7 @@ void TDOTDM::FindCriteria()
         else
             DM->MX->Open();
     }
-    OpenTemplate(Criteria, Dotations, ExeFolder + QStringLiteral("LocateQueries/Dotations.sql"), false);
+    OpenTemplate(Criteria, Dotations, ExeFolder + QStringLiteral("LocateQueries/Dotations.sql"), true);
     Dotations->FieldByName(QStringLiteral("UID"))->setDefaultExpression(QString::number(UserCode));
     if (!Produits->Active())
         Produits->Open();

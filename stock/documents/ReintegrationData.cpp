@@ -53,8 +53,8 @@ double issueCost(int Produit, int Lot, int BS)
 TDataReintegration::TDataReintegration(QObject *parent) : TDataFrame(parent)
 {
     setObjectName(QStringLiteral("Data"));
-    // The list's text comes from the search template, the newest notes first, read a screen
-    // at a time: the list opens on its first row without the period read, or sorted here,
+    // The list's text comes from the search template, by number, read a screen at a time
+    // from its end: the list opens on its last row without the period read, or sorted here,
     // before it. This text only describes the columns.
     Triplet h = AddDataSet(QStringLiteral("RL"), QStringLiteral("SELECT * FROM REINTEGRATION"),
                            TDM::ppRandomKeys, false);
@@ -218,8 +218,8 @@ void TDataReintegration::FindCriteria()
         RL->Cancel();
     m_users.Clear();
     m_thirdParties.Clear();
-    // On the newest note, the first listed.
-    OpenTemplate(Criteria, RL, ExeFolder + QStringLiteral("LocateQueries/REINTEGRATION.sql"), false);
+    // On the newest note, the last listed.
+    OpenTemplate(Criteria, RL, ExeFolder + QStringLiteral("LocateQueries/REINTEGRATION.sql"), true);
     RL->FieldByName(QStringLiteral("COMMERCIAL"))->setDefaultExpression(QString::number(UserCode));
     if (ListOpensProducts && !Produits->Active())
         Produits->Open();

@@ -45,7 +45,7 @@ public:
     void OpenList(const QDate &Debut, const QDate &Fin);
     // Sets one criterion (a null value: any) and lists again.
     void SetCriterion(const QString &Name, const QVariant &Value);
-    // Lists the notes through the search template with Criteria, the newest first and current.
+    // Lists the notes through the search template with Criteria, by number, the newest last and current.
     void FindCriteria();
     // The structure's issue notes between Debut and Fin through their template, oldest first
     // (BSM: CODE, NUMERO, OPDATE, PRINTED).

@@ -65,7 +65,7 @@ TStockDocumentData::TStockDocumentData(const StockDocumentKind &Kind, QObject *p
     Header->AddField(QStringLiteral("TotalHT"), ftFloat, 0, fkCalculated);
     Header->AddIndex(QStringLiteral("NUMERO"), QStringLiteral("NUMERO"));
     Header->AddIndex(QStringLiteral("OPDATE"), QStringLiteral("OPDATE;NUMERO"));
-    if (Kind.NewestFirst)
+    if (Kind.ReadFromEnd)
         Header->setPacketRecords(100);
     else
         Header->setIndexName(QStringLiteral("NUMERO"));
@@ -174,7 +174,7 @@ void TStockDocumentData::FindCriteria()
     m_values.clear();
     ++m_listReads;
     OpenTemplate(Criteria, Header, ExeFolder + QStringLiteral("LocateQueries/%1.sql").arg(m_kind.Header),
-                 !m_kind.NewestFirst);
+                 true);
     Header->FieldByName(m_kind.OwnerField)->setDefaultExpression(QString::number(UserCode));
     Header->FieldByName(QStringLiteral("PREFIXE"))->setDefaultExpression(QString::number(CurrentYear));
     if (ListOpensProducts && !Produits->Active())
@@ -710,7 +710,7 @@ StockDocumentKind bsKind()
                         QStringLiteral("BS"),
                         QStringLiteral("BS"),
                         QStringLiteral("Voulez-vous supprimer ce bon de sortie et toutes ses lignes ?")};
-    k.NewestFirst = true;
+    k.ReadFromEnd = true;
     return k;
 }
 } // namespace
@@ -742,7 +742,7 @@ StockDocumentKind pvKind()
     k.CounterpartCaption = QStringLiteral("Lieu de déstockage :");
     k.CounterpartInList = false;
     k.CarrierFields = false;
-    k.NewestFirst = true;
+    k.ReadFromEnd = true;
     return k;
 }
 } // namespace
@@ -845,7 +845,7 @@ StockDocumentKind cfKind()
     k.CounterpartCaption = QStringLiteral("Unité :");
     k.CounterpartTitle = QStringLiteral("Unité");
     k.CounterpartControl = QStringLiteral("eUNIT");
-    k.NewestFirst = true;
+    k.ReadFromEnd = true;
     return k;
 }
 } // namespace

@@ -56,9 +56,9 @@ struct StockDocumentKind {
     // counterpart (empty: none), and whether the signed-in user's restrictions go with it.
     QString CounterpartCriterion = QStringLiteral("STRUCTURE");
     bool UserRestrictions = true;
-    // The template lists the newest documents first: the list is read a screen at a time and
-    // opens on its first row, rather than read whole and ordered here to open on its last.
-    bool NewestFirst = false;
+    // The list is read a screen at a time from its end (a descending index of the database
+    // walks it backwards) and opens on its last row, rather than read whole and ordered here.
+    bool ReadFromEnd = false;
     // What the window shows of it: the list's title, the counterpart's caption (and its
     // column in the list), and the order number and carrier edits of the header table.
     QString ListTitle = QStringLiteral("Liste des sorties");

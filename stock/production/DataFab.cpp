@@ -58,8 +58,8 @@ TDataFabF::TDataFabF(QObject *parent) : TDataFrame(parent)
     Fab->AddField(QStringLiteral("Utilisateur"), ftString, 100, fkCalculated);
     Fab->AddIndex(QStringLiteral("NUMERO"), QStringLiteral("NUMERO"));
     Fab->AddIndex(QStringLiteral("OPDATE"), QStringLiteral("OPDATE;NUMERO"));
-    // The template lists the newest orders first: the list is read a screen at a time and
-    // opens on its first row, without the year read or sorted here before it.
+    // The template lists the orders by number: the list is read a screen at a time from its
+    // end and opens on its last row, without the year read or sorted here before it.
     Fab->setPacketRecords(100);
     Fab->BeforePost = [this](TDataSet *D) { fabBeforePost(D); };
     Fab->OnCalcFields = [this](TDataSet *D) {
@@ -194,10 +194,10 @@ void TDataFabF::FindCriteria()
     Fab->Close();
     m_users.Clear();
     m_productNames.clear();
-    // The lines are read again for the list read: the window, told of the first order as the
+    // The lines are read again for the list read: the window, told of the last order as the
     // list opens, reads them then, and they are not read a second time below.
     CODEFAB = -1;
-    OpenTemplate(Criteria, Fab, ExeFolder + QStringLiteral("LocateQueries/Fabrication.sql"), false);
+    OpenTemplate(Criteria, Fab, ExeFolder + QStringLiteral("LocateQueries/Fabrication.sql"), true);
     Fab->FieldByName(QStringLiteral("UID"))->setDefaultExpression(QString::number(UserCode));
     OpenLines();
 }

@@ -47,8 +47,8 @@ public:
     // Posts the header being edited or inserted; a new order takes a random key and Numero
     // when above 0, else the next number.
     void PostFabrication(int Numero);
-    // Re-reads the orders of the criteria (template LocateQueries/Fabrication.sql), newest first,
-    // on the first.
+    // Re-reads the orders of the criteria (template LocateQueries/Fabrication.sql), by number,
+    // on the last.
     void FindCriteria();
     // The criteria record (PRODUIT, DEBUT, FIN) over the open fiscal year, then the list.
     void PrepareCriteria();

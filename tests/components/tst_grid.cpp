@@ -38,6 +38,7 @@ private slots:
     void thumbAtTheBottomShowsTheTrueLastRows();
     void endShownBeforeTheCount_data();
     void endShownBeforeTheCount();
+    void clientListOpenedOnItsEnd();
     void rowAddedRepaintsOnlyTheVerticalBar();
     void repaintShowsWhatAFreshGridShows_data();
     void repaintShowsWhatAFreshGridShows();
@@ -605,6 +606,62 @@ void TestGrid::endShownBeforeTheCount()
     }
     QCOMPARE(bar->maximum(), 5000);
     QCOMPARE(bar->value(), big.RecNo());
+}
+
+// A cached list opened on its end, as the document lists are: its last line current at the
+// bottom of the screen; each page up, arrow up and the wheel show the lines just before, read
+// from the end without the table read whole; the thumb at the top shows the first line, at the
+// bottom the last again.
+void TestGrid::clientListOpenedOnItsEnd()
+{
+    TSQLQuery big;
+    big.setSQL(QStringLiteral("SELECT * FROM T_BIG ORDER BY CODE"));
+    TDataSetProvider provider;
+    provider.setDataSet(&big);
+    TClientDataSet list;
+    list.SetProvider(&provider);
+    list.setPacketRecords(100);
+    TDataSource src;
+    src.setDataSet(&list);
+    list.OpenAtEnd();
+    TProGrid grid;
+    grid.resize(300, 400);
+    grid.setDataSource(&src);
+    grid.AddColumn()->setFieldName(QStringLiteral("LIB"));
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    const TField *lib = list.FieldByName(QStringLiteral("LIB"));
+    const auto line = [](int n) { return QStringLiteral("Ligne %1").arg(n); };
+    const int rows = grid.RowCount();
+    QVERIFY(rows > 5);
+    QCOMPARE(lib->AsString(), line(5000));
+    QCOMPARE(grid.DataLink->ActiveRecord(), rows - 1);
+    // Each screen shows, in order, the lines just before those it showed.
+    const auto screenInOrder = [&] {
+        const int first = grid.DataLink->FirstRecord();
+        const int top = list.valueAt(first, lib).toString().mid(6).toInt();
+        for (int r = 1; r < grid.DataLink->RecordCount(); ++r)
+            if (list.valueAt(first + r, lib).toString() != line(top + r))
+                return false;
+        return true;
+    };
+    QScrollBar *bar = grid.verticalScrollBar();
+    for (int i = 1; i <= 12; ++i) {
+        bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+        QCOMPARE(lib->AsString(), line(5000 - i * rows));
+        QVERIFY(screenInOrder());
+    }
+    QTest::keyClick(&grid, Qt::Key_Up);
+    QCOMPARE(lib->AsString(), line(5000 - 12 * rows - 1));
+    QVERIFY(screenInOrder());
+    QVERIFY2(list.RecordCount() < 5000, "paging up read the whole table");
+    bar->triggerAction(QAbstractSlider::SliderToMinimum);
+    QCOMPARE(lib->AsString(), line(1));
+    QVERIFY(screenInOrder());
+    bar->triggerAction(QAbstractSlider::SliderToMaximum);
+    QCOMPARE(lib->AsString(), line(5000));
+    QVERIFY(screenInOrder());
+    QVERIFY2(list.RecordCount() < 5000, "the first and last lines read the whole table");
 }
 
 // Counts the paints of each widget it watches.

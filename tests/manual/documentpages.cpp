@@ -3,7 +3,7 @@
 // header and removal), prices.png (the tariff list, F3), kit.png ("Nomenclature"),
 // instalments.png ("Echéances"), payments.png ("Règlements"), retention.png (an invoice with
 // its retention), deliveries.png (notes still to invoice, by product), lots.png (an invoice
-// line to deliver with its lot), notes.png and invoices.png (the lists, newest first),
+// line to deliver with its lot), notes.png and invoices.png (the lists by number, the newest last),
 // subsidy.png ("Subventions et prises en charge"), kitlist.png (the products dropping down
 // under the new-component row).
 

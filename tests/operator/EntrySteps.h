@@ -69,6 +69,25 @@ inline QList<int> FirstNumbers(TDataSet *List, int Count)
     return numbers;
 }
 
+// The documents' numbers of a list's last rows, as many as Count, in the list's order, the
+// list left on the row it stood on.
+inline QList<int> LastNumbers(TDataSet *List, int Count)
+{
+    QList<int> numbers;
+    const TBookmark at = List->GetBookmark();
+    List->DisableControls();
+    List->Last();
+    while (!List->IsEmpty() && numbers.size() < Count) {
+        numbers.prepend(List->FieldByName(QStringLiteral("NUMERO"))->AsInteger());
+        if (List->MoveBy(-1) == 0)
+            break;
+    }
+    if (at >= 0)
+        List->GotoBookmark(at);
+    List->EnableControls();
+    return numbers;
+}
+
 // A click on the title of Grid's column showing Field, as the operator sorts a list.
 inline void ClickTitle(TProGrid *Grid, const char *Field)
 {

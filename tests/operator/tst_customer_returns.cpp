@@ -143,7 +143,7 @@ void TestCustomerReturns::initTestCase()
             .arg(Invoice)));
 }
 
-// The returns list shows the open year's returns, newest first, not credit notes nor last
+// The returns list shows the open year's returns by number, not credit notes nor last
 // year's; the customer's code, a product, a number and the start of a customer's name narrow or
 // move it; a click on a title orders it; an unknown name is refused in French. The rows are
 // removed after.
@@ -179,21 +179,21 @@ void TestCustomerReturns::listFollowsItsCriteria()
         Operator::Key(Qt::Key_Return);
         Operator::Settle(100);
     };
-    // The newest first, the list standing on it: its customer named, its line under it.
+    // The newest last, the list standing on it: its customer named, its line under it.
     TDataSet *list = w->Data->RL;
     QTRY_COMPARE(list->FieldByName(QStringLiteral("CODE"))->AsInteger(), 9103);
-    QCOMPARE(list->RecNo(), 1);
+    QCOMPARE(list->RecNo(), list->RecordCount());
     QCOMPARE(list->FieldByName(QStringLiteral("Dénomination"))->AsString(),
              QStringLiteral("Association des commerçants"));
     QCOMPARE(w->Data->DetailsRL->FieldByName(QStringLiteral("REF"))->AsString(), QStringLiteral("COCA33"));
-    QCOMPARE(numbers(), QStringLiteral("3 2 1"));
+    QCOMPARE(numbers(), QStringLiteral("1 2 3"));
     criterion(w->ePrincipal, QStringLiteral("CL0001"));
-    QCOMPARE(numbers(), QStringLiteral("2 1"));
+    QCOMPARE(numbers(), QStringLiteral("1 2"));
     criterion(w->eProduit, QStringLiteral("THE"));
     QCOMPARE(numbers(), QStringLiteral("1"));
     criterion(w->ePrincipal, QString());
     criterion(w->eProduit, QString());
-    QCOMPARE(numbers(), QStringLiteral("3 2 1"));
+    QCOMPARE(numbers(), QStringLiteral("1 2 3"));
     // A number typed goes to its return.
     criterion(w->eNUMERO, QStringLiteral("2"));
     QCOMPARE(w->Data->RL->FieldByName(QStringLiteral("NUMERO"))->AsInteger(), 2);

@@ -9,15 +9,16 @@
 #include <QtTest>
 
 // A document typed in its window and saved with a line, then the list shown again: the list,
-// read newest first, has it on top and stands on it, without being read again. Deleted from
-// there, it leaves the list, which stands on the document that came after it.
+// in the order of the numbers and opened on its newest, has it last and stands on it, without
+// being read again. Deleted from there, it leaves the list, which stands on the document before
+// it, the newest again.
 class TestNewDocumentsListed : public QObject
 {
     Q_OBJECT
 private slots:
     void initTestCase();
-    void newDocumentOnTop_data();
-    void newDocumentOnTop();
+    void newDocumentLast_data();
+    void newDocumentLast();
 };
 
 namespace
@@ -94,7 +95,7 @@ void TestNewDocumentsListed::initTestCase()
     QVERIFY(Operator::MainWindowActive());
 }
 
-void TestNewDocumentsListed::newDocumentOnTop_data()
+void TestNewDocumentsListed::newDocumentLast_data()
 {
     QTest::addColumn<QString>("windowClass");
     QTest::addColumn<QString>("table");
@@ -110,7 +111,7 @@ void TestNewDocumentsListed::newDocumentOnTop_data()
                                 << "BS" << QStringList{"COCA33", "", "", "2"};
 }
 
-void TestNewDocumentsListed::newDocumentOnTop()
+void TestNewDocumentsListed::newDocumentLast()
 {
     QFETCH(QString, windowClass);
     QFETCH(QString, table);
@@ -129,16 +130,16 @@ void TestNewDocumentsListed::newDocumentOnTop()
         Operator::Value(QStringLiteral("SELECT NUMERO FROM %1 WHERE CODE=%2").arg(table).arg(code)).toInt();
     QVERIFY2(number > 9002, qPrintable(QString::number(number)));
 
-    // Back on the list: the new document first, current.
+    // Back on the list: the new document last, current.
     Operator::Key(Qt::Key_F, Qt::ControlModifier);
     QVERIFY(Operator::WaitFor([w] { return w->Pages->currentIndex() == 0; }));
     Operator::Settle(50);
     QCOMPARE(list->State(), dsBrowse);
-    QCOMPARE(list->RecNo(), 1);
+    QCOMPARE(list->RecNo(), list->RecordCount());
     QCOMPARE(list->FieldByName(QStringLiteral("CODE"))->AsInteger(), code);
-    QCOMPARE(EntrySteps::FirstNumbers(list, 3), (QList<int>{number, 9002, 9001}));
+    QCOMPARE(EntrySteps::LastNumbers(list, 3), (QList<int>{9001, 9002, number}));
 
-    // Deleted: it leaves the list, which stands on the next document.
+    // Deleted: it leaves the list, which stands on the document before it, the last.
     // (the navigator asks again for a document that had lines, where the window says so)
     Operator::Answer(QStringLiteral("upprimer"), 6);
     Operator::Answer(QStringLiteral("upprimer"), 6);
@@ -152,7 +153,7 @@ void TestNewDocumentsListed::newDocumentOnTop()
         Operator::Value(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE CODE=%2").arg(table).arg(code)).toInt(),
         0);
     QCOMPARE(list->FieldByName(QStringLiteral("NUMERO"))->AsInteger(), 9002);
-    QCOMPARE(EntrySteps::FirstNumbers(list, 2), (QList<int>{9002, 9001}));
+    QCOMPARE(EntrySteps::LastNumbers(list, 2), (QList<int>{9001, 9002}));
     Operator::Key(Qt::Key_F6, Qt::ControlModifier);
     Operator::Settle(100);
 }

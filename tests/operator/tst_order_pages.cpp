@@ -128,8 +128,8 @@ void TestOrderPages::listsOrderedByTheirTitles_data()
                               << 300;
 }
 
-// The lists show the newest documents first; a click on "Date" orders them by date, on "N°" by
-// number. Each row names its customer as he is named when the list is read again.
+// The lists show the documents by number, the newest last; a click on "Date" orders them by
+// date, on "N°" by number again. Each row names its customer as he is named when the list is read again.
 void TestOrderPages::listsOrderedByTheirTitles()
 {
     QFETCH(QString, button);
@@ -151,7 +151,7 @@ void TestOrderPages::listsOrderedByTheirTitles()
             n << list->FieldByName(QString::fromUtf8(Field))->AsString();
         return n.join(QLatin1Char('|'));
     };
-    QCOMPARE(column("NUMERO"), QStringLiteral("3|2|1"));
+    QCOMPARE(column("NUMERO"), QStringLiteral("1|2|3"));
     QCOMPARE(column("Dénomintation"), QStringLiteral("Association des commerçants|").repeated(3).chopped(1));
 
     const auto clickTitle = [w](const char *Field) {

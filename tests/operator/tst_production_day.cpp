@@ -968,7 +968,7 @@ void TestProductionDay::ordersSortedByTheirTitles()
         list->EnableControls();
         return n.join(QLatin1Char(' '));
     };
-    QTRY_COMPARE(ours(), QStringLiteral("9003 9002 9001"));
+    QTRY_COMPARE(ours(), QStringLiteral("9001 9002 9003"));
     const auto clickTitle = [grid](const char *Field) { EntrySteps::ClickTitle(grid, Field); };
     clickTitle("OPDATE");
     QCOMPARE(ours(), QStringLiteral("9002 9003 9001"));

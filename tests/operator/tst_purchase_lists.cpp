@@ -15,11 +15,11 @@
 #include <QStackedWidget>
 #include <QtTest>
 
-// The receipt and purchase-invoice lists from the ribbon: they open on their newest document,
-// first of the list, its supplier named and its lines under it; opened from the list, the
-// document page offers the suppliers and payment modes, shows the document's own and what is
-// owed to its supplier. The supplier order, return and credit note lists open the same way, and
-// their search panel's criteria keep the newest first.
+// The receipt and purchase-invoice lists from the ribbon: in the order of their numbers, they
+// open on their newest document, last of the list, its supplier named and its lines under it;
+// opened from the list, the document page offers the suppliers and payment modes, shows the
+// document's own and what is owed to its supplier. The supplier order, return and credit note
+// lists open the same way, and their search panel's criteria keep that order.
 class TestPurchaseLists : public QObject
 {
     Q_OBJECT
@@ -130,8 +130,8 @@ void TestPurchaseLists::listOpensOnTheNewest()
     QCOMPARE(w->Pages->currentIndex(), 0);
     TDataSet *list = w->Data->BE;
     QTRY_COMPARE(list->FieldByName(QStringLiteral("CODE"))->AsInteger(), newest);
-    QCOMPARE(list->RecNo(), 1);
-    QCOMPARE(EntrySteps::FirstNumbers(list, 3), (QList<int>{9003, 9002, 9001}));
+    QCOMPARE(list->RecNo(), list->RecordCount());
+    QCOMPARE(EntrySteps::LastNumbers(list, 3), (QList<int>{9001, 9002, 9003}));
     QCOMPARE(list->FieldByName(QStringLiteral("Dénomination"))->AsString(),
              QStringLiteral("Moulins de Provence"));
     // the lines under the list are the newest document's
@@ -226,8 +226,8 @@ void TestPurchaseLists::supplierDocumentsOpenOnTheNewest()
     }
     QCOMPARE(w->Pages->currentIndex(), 0);
     QTRY_COMPARE(list->FieldByName(QStringLiteral("CODE"))->AsInteger(), newest);
-    QCOMPARE(list->RecNo(), 1);
-    QCOMPARE(EntrySteps::FirstNumbers(list, 3), (QList<int>{9003, 9002, 9001}));
+    QCOMPARE(list->RecNo(), list->RecordCount());
+    QCOMPARE(EntrySteps::LastNumbers(list, 3), (QList<int>{9001, 9002, 9003}));
     QCOMPARE(list->FieldByName(supplierColumn)->AsString(), QStringLiteral("Moulins de Provence"));
     QCOMPARE(list->FieldByName(userColumn)->AsString(),
              Operator::Value(QStringLiteral("SELECT COMMERCIAL FROM COMMERCIAUX WHERE CODE=1")).toString());
@@ -235,26 +235,26 @@ void TestPurchaseLists::supplierDocumentsOpenOnTheNewest()
     QVERIFY(lines->Locate(QStringLiteral("PRODUIT"), Coca));
     QCOMPARE(lines->FieldByName(QStringLiteral("QTE"))->AsFloat(), 7.0);
     QCOMPARE(lines->FieldByName(QStringLiteral("REF"))->AsString(), QStringLiteral("COCA33"));
-    // the next row names its own supplier, read when it is reached
-    list->Next();
+    // the row above names its own supplier, read when it is reached
+    list->Prior();
     QCOMPARE(list->FieldByName(QStringLiteral("NUMERO"))->AsInteger(), 9002);
     QCOMPARE(list->FieldByName(supplierColumn)->AsString(),
              Operator::Value(QStringLiteral("SELECT RSOUNOM FROM CLIENTS WHERE CODE=%1").arg(Brasserie))
                  .toString());
 
-    // The search panel: one supplier's documents, still newest first; "N° :" goes to a number
-    // further down.
+    // The search panel: one supplier's documents, still by number on the newest; "N° :" goes to
+    // a number further up.
     if (criteria) {
         PurchaseSteps::ChooseSupplier(criteria->eFournisseur);
-        QTRY_COMPARE(EntrySteps::FirstNumbers(list, 3), (QList<int>{9002, 9001}));
-        QCOMPARE(list->RecNo(), 1);
+        QTRY_COMPARE(EntrySteps::LastNumbers(list, 3), (QList<int>{9001, 9002}));
+        QCOMPARE(list->RecNo(), list->RecordCount());
         QCOMPARE(list->FieldByName(QStringLiteral("CODE"))->AsInteger(), newest + 1);
         // back to "Tous les fournisseurs", first of the box
         Operator::FocusOn(criteria->eFournisseur);
         Operator::Key(Qt::Key_Home);
         Operator::Key(Qt::Key_Return);
         QCOMPARE(criteria->eFournisseur->currentIndex(), 0);
-        QTRY_COMPARE(EntrySteps::FirstNumbers(list, 3), (QList<int>{9003, 9002, 9001}));
+        QTRY_COMPARE(EntrySteps::LastNumbers(list, 3), (QList<int>{9001, 9002, 9003}));
         QVERIFY(Operator::FocusOn(criteria->eNumero));
         Operator::Type(QStringLiteral("9001"));
         QTRY_COMPARE(list->FieldByName(QStringLiteral("NUMERO"))->AsInteger(), 9001);

@@ -20,7 +20,7 @@
 #include <QtTest>
 
 // The reintegration notes' search page as the operator keys it: the structure (code or name),
-// the product (reference or designation) and the period narrow the list, newest first; the
+// the product (reference or designation) and the period narrow the list, by number; the
 // number typed finds its note, also one made since the list was read; an unknown number is
 // told. A new note's "Ajouter des lignes" lists its structure's issue notes only.
 class TestReintegrationSearch : public QObject
@@ -122,7 +122,7 @@ void TestReintegrationSearch::init()
     window()->PrepareData();
     window()->Pages->setCurrentIndex(0);
     Operator::Settle(50);
-    QCOMPARE(listed(), (QList<int>{3, 2, 1}));
+    QCOMPARE(listed(), (QList<int>{1, 2, 3}));
     QCOMPARE(current(), 3);
     // An edit without the focus shows what an empty criterion means.
     QVERIFY(Operator::FocusOn(window()->eNumero));
@@ -135,12 +135,12 @@ void TestReintegrationSearch::criteriaNarrowTheList_data()
     QTest::addColumn<QStringList>("picks"); // "edit=typed", in order; "eDebut=MM-DD" for a date
     QTest::addColumn<QList<int>>("numbers");
     QTest::newRow("structure by code") << QStringList{"eStructureCode=S11"} << QList<int>{2};
-    QTest::newRow("structure by name") << QStringList{"eStructureNom=Chantier"} << QList<int>{3, 1};
-    QTest::newRow("product by reference") << QStringList{"eProduitRef=HUILE"} << QList<int>{3, 2};
+    QTest::newRow("structure by name") << QStringList{"eStructureNom=Chantier"} << QList<int>{1, 3};
+    QTest::newRow("product by reference") << QStringList{"eProduitRef=HUILE"} << QList<int>{2, 3};
     QTest::newRow("product by designation") << QStringList{"eProduitD=Farine"} << QList<int>{1};
     QTest::newRow("structure and product")
         << QStringList{"eStructureNom=Chantier", "eProduitRef=HUILE"} << QList<int>{3};
-    QTest::newRow("from a date") << QStringList{"eDebut=06-01"} << QList<int>{3, 2};
+    QTest::newRow("from a date") << QStringList{"eDebut=06-01"} << QList<int>{2, 3};
     QTest::newRow("between two dates") << QStringList{"eDebut=03-01", "eFin=10-31"} << QList<int>{2};
     QTest::newRow("a product the structure never brought back")
         << QStringList{"eStructureCode=S11", "eProduitD=Farine"} << QList<int>{};
@@ -167,9 +167,9 @@ void TestReintegrationSearch::criteriaNarrowTheList()
     }
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
     QTRY_COMPARE(listed(), numbers);
-    // The list opens on its newest note.
+    // The list opens on its newest note, the last.
     if (!numbers.isEmpty())
-        QCOMPARE(current(), numbers.first());
+        QCOMPARE(current(), numbers.last());
     // The structures were searched in the order of the name typed.
     if (picks.first().startsWith(QLatin1String("eStructureNom")))
         QCOMPARE(DM->Structures->IndexFieldNames(), QStringLiteral("RSOUNOM"));
@@ -189,7 +189,7 @@ void TestReintegrationSearch::criteriaNarrowTheList()
         Operator::Key(Qt::Key_Escape);
         Operator::Settle(100);
         QCOMPARE(lookup->text(), QStringLiteral(""));
-        QTRY_COMPARE(listed(), (QList<int>{3, 2, 1}));
+        QTRY_COMPARE(listed(), (QList<int>{1, 2, 3}));
     }
 }
 

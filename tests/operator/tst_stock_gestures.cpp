@@ -443,7 +443,7 @@ void TestStockGestures::stockOutBeyondStock()
 }
 
 // A "Bon de dotation" typed with a line, then the list shown (Ctrl+F): the new note is listed
-// first and current, with its line under the list, without the window being opened again; a
+// last, by its number, and current, with its line under the list, without the window being opened again; a
 // note without lines, stored by "Valider", is listed too.
 void TestStockGestures::newInternalTransferListed()
 {
@@ -470,7 +470,7 @@ void TestStockGestures::newInternalTransferListed()
     QVERIFY(Operator::WaitFor([editor] { return editor->Pages->currentIndex() == 0; }));
     Operator::Settle(50);
     QCOMPARE(n.Code().toInt(), first);
-    QCOMPARE(listed().value(0), first);
+    QCOMPARE(listed().last(), first);
     QCOMPARE(n.Stored(), QStringList{Line(w.Products[1], 3)});
 
     QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
@@ -484,7 +484,7 @@ void TestStockGestures::newInternalTransferListed()
     Operator::Key(Qt::Key_F, Qt::ControlModifier);
     QVERIFY(Operator::WaitFor([editor] { return editor->Pages->currentIndex() == 0; }));
     Operator::Settle(50);
-    QCOMPARE(listed().mid(0, 2), (QList<int>{second, first}));
+    QCOMPARE(listed().mid(listed().size() - 2), (QList<int>{first, second}));
     CloseTab();
 }
 

@@ -164,12 +164,12 @@ void TestTransferLists::receivedListFollowsItsCriteria_data()
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("listed");
-    QTest::newRow("none: newest first") << ""
-                                        << ""
-                                        << "3 2 1";
+    QTest::newRow("none: by number, the newest last") << ""
+                                                      << ""
+                                                      << "1 2 3";
     QTest::newRow("unit") << "eUnitCritere"
                           << "Unité Nord"
-                          << "3 1";
+                          << "1 3";
     QTest::newRow("other unit") << "eUnitCritere"
                                 << "Antenne Sud"
                                 << "2";
@@ -187,10 +187,10 @@ void TestTransferLists::receivedListFollowsItsCriteria_data()
                                              << "";
     QTest::newRow("from the 10th of January") << "eDebut"
                                               << "day+9"
-                                              << "3 2";
+                                              << "2 3";
     QTest::newRow("up to the end of January") << "eFin"
                                               << "month-11"
-                                              << "2 1";
+                                              << "1 2";
 }
 
 void TestTransferLists::receivedListFollowsItsCriteria()
@@ -203,14 +203,14 @@ void TestTransferLists::receivedListFollowsItsCriteria()
     QCOMPARE(w->Pages->currentIndex(), 0);
     TDataSet *list = w->Data->CR;
     if (!control.isEmpty()) {
-        QTRY_COMPARE(numbers(list), QStringLiteral("3 2 1"));
+        QTRY_COMPARE(numbers(list), QStringLiteral("1 2 3"));
         keyCriterion(Operator::Shown(control, w), typed);
     }
     QTRY_COMPARE(numbers(list), listed);
     if (!listed.isEmpty()) {
-        // The list stands on its newest note, whose lines are those shown under it.
-        list->First();
-        QCOMPARE(list->RecNo(), 1);
+        // The list stands on its newest note, the last, whose lines are those shown under it.
+        list->Last();
+        QCOMPARE(list->RecNo(), list->RecordCount());
         QCOMPARE(w->Data->DetailsBE->FieldByName(QStringLiteral("BE"))->AsInteger(),
                  list->FieldByName(QStringLiteral("CODE"))->AsInteger());
     }
@@ -222,9 +222,9 @@ void TestTransferLists::internalListFollowsItsCriteria_data()
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("listed");
-    QTest::newRow("none: newest first") << ""
-                                        << ""
-                                        << "3 2 1";
+    QTest::newRow("none: by number, the newest last") << ""
+                                                      << ""
+                                                      << "1 2 3";
     QTest::newRow("origin") << "eOrigineCritere"
                             << "Dépôt Est"
                             << "2";
@@ -233,16 +233,16 @@ void TestTransferLists::internalListFollowsItsCriteria_data()
                                  << "1";
     QTest::newRow("registration") << "eMatriculeCritere"
                                   << "123"
-                                  << "3 1";
+                                  << "1 3";
     QTest::newRow("a word of the voucher") << "eBECritere"
                                            << "100"
-                                           << "3 1";
+                                           << "1 3";
     QTest::newRow("words of the voucher, any case") << "eBECritere"
                                                     << "b 100"
                                                     << "3";
     QTest::newRow("from the 10th of January") << "eDebut"
                                               << "day+9"
-                                              << "3 2";
+                                              << "2 3";
 }
 
 void TestTransferLists::internalListFollowsItsCriteria()
@@ -256,11 +256,11 @@ void TestTransferLists::internalListFollowsItsCriteria()
     QCOMPARE(w->Pages->currentIndex(), 0);
     TDataSet *list = w->Data->Dotations;
     if (control.isEmpty()) {
-        // it opens on its newest note
+        // it opens on its newest note, the last
         QTRY_COMPARE(list->FieldByName(QStringLiteral("NUMERO"))->AsInteger(), 3);
-        QCOMPARE(list->RecNo(), 1);
+        QCOMPARE(list->RecNo(), list->RecordCount());
     } else {
-        QTRY_COMPARE(numbers(list), QStringLiteral("3 2 1"));
+        QTRY_COMPARE(numbers(list), QStringLiteral("1 2 3"));
         keyCriterion(Operator::Shown(control, w), typed);
     }
     QTRY_COMPARE(numbers(list), listed);
@@ -331,7 +331,7 @@ void TestTransferLists::receivedListSortedByItsTitles()
     auto *w = qobject_cast<TCRF *>(openList(QStringLiteral("Cessions reçues"), QStringLiteral("TCRF")));
     QVERIFY(w);
     TDataSet *list = w->Data->CR;
-    QTRY_COMPARE(numbers(list), QStringLiteral("3 2 1"));
+    QTRY_COMPARE(numbers(list), QStringLiteral("1 2 3"));
     auto *grid = Operator::Shown<TProGrid>(QStringLiteral("Grille"), w);
     QVERIFY(grid);
     const auto clickTitle = [grid](const char *Field) { EntrySteps::ClickTitle(grid, Field); };

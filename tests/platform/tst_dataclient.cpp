@@ -48,6 +48,8 @@ private slots:
     void queryCountedByItsOwnStatement();
     void endShownBeforeTheCount_data();
     void endShownBeforeTheCount();
+    void clientOpenedOnItsEnd_data();
+    void clientOpenedOnItsEnd();
     void filterReadsOnPastPacketsWithoutMatch_data();
     void filterReadsOnPastPacketsWithoutMatch();
     void locateAsksTheServer_data();
@@ -1035,6 +1037,124 @@ void TestDataClient::endShownBeforeTheCount()
     if (step == QLatin1String("edit"))
         QVERIFY(q.Locate(QStringLiteral("V"), -1));
     QCOMPARE(openTransactions(), 0);
+}
+
+void TestDataClient::clientOpenedOnItsEnd_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<int>("lines");   // in the table
+    QTest::addColumn<int>("current"); // ID of the current row after the step
+    QTest::addColumn<int>("total");   // rows of the list once walked whole, in order
+    QTest::newRow("opened") << "open" << 1000 << 999 << 1000;
+    QTest::newRow("walked up a page") << "page up" << 1000 << 979 << 1000;
+    QTest::newRow("walked up over several packets") << "walk up" << 1000 << 599 << 1000;
+    QTest::newRow("walked up to the start") << "up to the start" << 1000 << 0 << 1000;
+    QTest::newRow("first, then down across the rows not read") << "first down" << 1000 << 500 << 1000;
+    QTest::newRow("located among the rows read") << "locate end" << 1000 << 950 << 1000;
+    QTest::newRow("located before them") << "locate start" << 1000 << 10 << 1000;
+    QTest::newRow("new row posted") << "append" << 1000 << 1000 << 1001;
+    QTest::newRow("row deleted") << "delete" << 1000 << 998 << 999;
+    QTest::newRow("refreshed up the list") << "refresh" << 1000 << 849 << 1000;
+    QTest::newRow("refreshed, the current row deleted elsewhere") << "refresh deleted" << 1000 << 998 << 999;
+    // 880 and 500 deleted, -1 added before them, 1000 after the end once it was read
+    QTest::newRow("rows written elsewhere, then walked up") << "written elsewhere" << 1000 << 848 << 999;
+    QTest::newRow("a list shorter than a packet") << "open" << 60 << 59 << 60;
+    QTest::newRow("filtered: opened as ever") << "filtered" << 1000 << 0 << 500;
+}
+
+// A client dataset read in packets opens on its last rows, read from the end of its query's
+// order, without reading the rows before them; whatever the operator does next, every row
+// stands in its place once, in the query's order.
+void TestDataClient::clientOpenedOnItsEnd()
+{
+    QFETCH(QString, step);
+    QFETCH(int, lines);
+    QFETCH(int, current);
+    QFETCH(int, total);
+    fillLines(lines);
+    TSQLQuery src;
+    src.setSQL(QStringLiteral("SELECT ID, V FROM T_LINES ORDER BY ID"));
+    TDataSetProvider p;
+    p.setDataSet(&src);
+    p.setUpdateTableName(QStringLiteral("T_LINES"));
+    TClientDataSet cds;
+    cds.SetProvider(&p);
+    cds.setPacketRecords(50);
+    cds.InsertsInOrder = true;
+    if (step == QLatin1String("filtered")) {
+        cds.setFilter(QStringLiteral("V < 1500"));
+        cds.setFiltered(true);
+    }
+    cds.OpenAtEnd();
+    const auto id = [&cds] { return cds.FieldByName(QStringLiteral("ID"))->AsInteger(); };
+    if (step == QLatin1String("filtered")) {
+        QCOMPARE(id(), 0); // no end read: the filter needs the rows in order
+    } else {
+        QCOMPARE(id(), lines - 1);
+        QVERIFY(cds.Eof());
+        QCOMPARE(cds.RecNo(), cds.RecordCount());
+        QCOMPARE(cds.RecordCount(), qMin(lines, 100));
+    }
+    if (step == QLatin1String("page up")) {
+        cds.MoveBy(-20);
+    } else if (step == QLatin1String("walk up")) {
+        for (int i = 0; i < 20; ++i)
+            cds.MoveBy(-20);
+        QVERIFY2(cds.RecordCount() < 1000, "the rows above were read whole");
+    } else if (step == QLatin1String("up to the start")) {
+        while (cds.MoveBy(-40) != 0) {
+        }
+        QVERIFY(cds.Bof());
+        QVERIFY(cds.IsFetchComplete());
+    } else if (step == QLatin1String("first down")) {
+        cds.First();
+        QCOMPARE(id(), 0);
+        QVERIFY(cds.Bof());
+        cds.MoveBy(500);
+    } else if (step == QLatin1String("locate end")) {
+        QVERIFY(cds.Locate(QStringLiteral("ID"), 950));
+        QCOMPARE(cds.RecordCount(), 100);
+    } else if (step == QLatin1String("locate start")) {
+        QVERIFY(cds.Locate(QStringLiteral("ID"), 10));
+    } else if (step == QLatin1String("append")) {
+        cds.Append();
+        cds.FieldByName(QStringLiteral("ID"))->setAsInteger(1000);
+        cds.FieldByName(QStringLiteral("V"))->setAsInteger(3000);
+        cds.Post();
+        QCOMPARE(cds.ApplyUpdates(0), 0);
+        QCOMPARE(cds.RecNo(), cds.RecordCount());
+    } else if (step == QLatin1String("delete")) {
+        cds.Delete();
+        QCOMPARE(cds.ApplyUpdates(0), 0);
+    } else if (step == QLatin1String("refresh")) {
+        cds.MoveBy(-150);
+        QCOMPARE(id(), 849);
+        cds.Refresh();
+        QVERIFY2(cds.RecordCount() < 1000, "the list was read whole to find the row again");
+    } else if (step == QLatin1String("refresh deleted")) {
+        ExecSql(Other, QStringLiteral("DELETE FROM T_LINES WHERE ID = 999"));
+        cds.Refresh();
+        QVERIFY2(cds.RecordCount() < 1000, "the list was read whole to find the row again");
+    } else if (step == QLatin1String("written elsewhere")) {
+        // Rows come and go near the end and before it: the rows read from the end are found
+        // again all the same.
+        ExecSql(Other, QStringLiteral("DELETE FROM T_LINES WHERE ID IN (880, 500)"));
+        ExecSql(Other, QStringLiteral("INSERT INTO T_LINES (ID, V) VALUES (1000, 3000)"));
+        ExecSql(Other, QStringLiteral("INSERT INTO T_LINES (ID, V) VALUES (-1, 0)"));
+        cds.MoveBy(-150);
+    }
+    QCOMPARE(id(), current);
+    // Every row once, in the query's order, from whichever end.
+    QList<int> down, up;
+    for (cds.First(); !cds.Eof(); cds.Next())
+        down << id();
+    for (cds.Last(); !cds.Bof(); cds.Prior())
+        up.prepend(id());
+    QCOMPARE(down.size(), total);
+    QCOMPARE(up, down);
+    QVERIFY(std::is_sorted(down.cbegin(), down.cend()));
+    QCOMPARE(QSet<int>(down.cbegin(), down.cend()).size(), total);
+    QCOMPARE(cds.RecordCount(), total);
 }
 
 void TestDataClient::insertionTakesItsOrderPlace_data()

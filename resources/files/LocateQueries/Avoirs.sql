@@ -1,7 +1,7 @@
 -- Customer credit notes of the list, with the criteria of the editor's selection panel, as the
 -- signed-in user may see them: customers of his families, activity, territory and regions;
--- newest first. The customer's conditions are asked of his row alone, not joined: the list then
--- walks down the numbers index of its series and reads a screen at a time.
+-- in the order of their numbers. The customer's conditions are asked of his row alone, not joined: the list then
+-- walks the numbers index of its series and reads a screen at a time.
 SELECT R.*
 FROM RL R
 WHERE (R.NATURE=1)
@@ -15,4 +15,4 @@ AND (R.OPDATE<DATEADD(DAY, 1, CAST(:FIN AS DATE)))
 AND ((CAST(:CX AS INTEGER)=1) OR NOT EXISTS (SELECT 1 FROM RX X WHERE (X.UID=:UID) AND (X.NATURE=1))
   OR EXISTS (SELECT 1 FROM CLIENTS A WHERE (A.CODE=R.CLIENT)
              AND (A.REGION IN (SELECT X.REGION FROM RX X WHERE (X.UID=:UID) AND (X.NATURE=1)))))
-ORDER BY R.NUMERO DESC, R.OPDATE DESC
+ORDER BY R.NUMERO, R.OPDATE

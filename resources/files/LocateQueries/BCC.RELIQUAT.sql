@@ -1,4 +1,4 @@
--- Open customer orders that still have something to deliver, newest first.
+-- Open customer orders that still have something to deliver, in the order of their numbers.
 SELECT *
 FROM BCC
 WHERE (ETAT=0)
@@ -8,4 +8,4 @@ AND (OPDATE>=:DEBUT)
 AND (CAST(OPDATE AS DATE)<=:FIN)
 !CLIENT AND (CLIENT=:CLIENT)!CLIENT
 !PRODUIT AND (CODE IN (SELECT D.BC FROM DETAILSBCC D WHERE D.PRODUIT=:PRODUIT))!PRODUIT
-ORDER BY NUMERO DESC, OPDATE DESC
+ORDER BY NUMERO, OPDATE

@@ -1,4 +1,4 @@
--- Delivery notes of the list, with the criteria of the editor's selection panel, newest first.
+-- Delivery notes of the list, with the criteria of the editor's selection panel, in the order of their numbers.
 -- DETAIL+0: the kinds are checked on the rows the numbers index gives, rather than read for the
 -- whole table from the kinds index before the first row.
 SELECT *
@@ -9,4 +9,4 @@ AND (OPDATE>=:DEBUT)
 AND (CAST(OPDATE AS DATE)<=:FIN)
 !CLIENT AND (CLIENT=:CLIENT)!CLIENT
 !PRODUIT AND (CODE IN (SELECT D.BL FROM DETAILBL D WHERE D.PRODUIT=:PRODUIT))!PRODUIT
-ORDER BY NUMERO DESC, OPDATE DESC
+ORDER BY NUMERO, OPDATE

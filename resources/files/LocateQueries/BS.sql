@@ -1,6 +1,6 @@
 -- Stock issue notes of the list, with the criteria of the window's search panel, as the
 -- signed-in user may see them: structures of his families, activity, division and regions;
--- newest first.
+-- in the order of their numbers.
 SELECT S.*
 FROM BS S
 LEFT JOIN CLIENTS A ON (A.CODE=S.TIERS)
@@ -14,4 +14,4 @@ AND (S.OPDATE<DATEADD(DAY, 1, CAST(:FIN AS DATE)))
 AND ((CAST(:CX AS INTEGER)=1) OR (S.TIERS IS NULL)
   OR NOT EXISTS (SELECT 1 FROM RX X WHERE (X.UID=:UID) AND (X.NATURE=1))
   OR (A.REGION IN (SELECT X.REGION FROM RX X WHERE (X.UID=:UID) AND (X.NATURE=1))))
-ORDER BY S.NUMERO DESC, S.OPDATE DESC
+ORDER BY S.NUMERO, S.OPDATE

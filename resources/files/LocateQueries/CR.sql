@@ -1,6 +1,6 @@
--- Received transfers of the list, with the criteria of the window's search panel; newest
--- first. The fiscal year is compared as an expression and the ceding unit's conditions are
--- asked of its row alone, not joined: the list then walks down the descending index of the
+-- Received transfers of the list, with the criteria of the window's search panel; in the
+-- order of their numbers. The fiscal year is compared as an expression and the ceding unit's conditions are
+-- asked of its row alone, not joined: the list then walks the index of the
 -- years' numbers and reads a screen at a time.
 SELECT C.*
 FROM CR C
@@ -16,4 +16,4 @@ AND ((CAST(:CX AS INTEGER)=1) OR (C.FOURNISSEUR IS NULL)
   OR NOT EXISTS (SELECT 1 FROM RX X WHERE (X.UID=:UID) AND (X.NATURE=1))
   OR EXISTS (SELECT 1 FROM CLIENTS A WHERE (A.CODE=C.FOURNISSEUR)
              AND (A.REGION IN (SELECT X.REGION FROM RX X WHERE (X.UID=:UID) AND (X.NATURE=1)))))
-ORDER BY C.EXERCICE DESC, C.NUMERO DESC, C.OPDATE DESC
+ORDER BY C.EXERCICE, C.NUMERO, C.OPDATE

@@ -1,4 +1,4 @@
--- Quotes and pro-forma invoices of the list, with the criteria of the editor's selection panel, newest first.
+-- Quotes and pro-forma invoices of the list, with the criteria of the editor's selection panel, in the order of their numbers.
 SELECT *
 FROM DEVIS
 WHERE (NATURE=0)
@@ -6,4 +6,4 @@ AND (OPDATE>=:DEBUT)
 AND (CAST(OPDATE AS DATE)<=:FIN)
 !CLIENT AND (CLIENT=:CLIENT)!CLIENT
 !PRODUIT AND (ID IN (SELECT D.ID FROM DETAILSDEVIS D WHERE D.PRODUIT=:PRODUIT))!PRODUIT
-ORDER BY NUMERO DESC, OPDATE DESC
+ORDER BY NUMERO, OPDATE

@@ -1,7 +1,7 @@
 -- Internal transfers of the list, with the criteria of the window's search panel. A user
 -- whose DX is not 1 sees the notes whose depots lie in the regions listed for him (side 4),
--- or every note when none is listed; the own stock and the workshop are everyone's. Newest
--- first: within the year the list shows, the order of the notes' key (nature, year, number).
+-- or every note when none is listed; the own stock and the workshop are everyone's. Within
+-- the year the list shows, in the order of the notes' key (nature, year, number).
 SELECT D.*
 FROM DOTATIONS D
 WHERE (D.NATURE=:NATURE)
@@ -19,4 +19,4 @@ AND ((CAST(:DX AS INTEGER)=1)
   AND ((D.DESTINATION IS NULL) OR (D.DESTINATION=0)
        OR EXISTS (SELECT 1 FROM DEPOTS P WHERE (P.CODE=D.DESTINATION)
                   AND (P.REGION IN (SELECT X.REGION FROM RX X WHERE (X.UID=:UID) AND (X.NATURE=4)))))))
-ORDER BY D.NATURE DESC, D.EXERCICE DESC, D.NUMERO DESC
+ORDER BY D.NATURE, D.EXERCICE, D.NUMERO

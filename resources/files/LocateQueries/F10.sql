@@ -1,4 +1,4 @@
--- Product invoices of the list, with the criteria of the editor's selection panel, newest first.
+-- Product invoices of the list, with the criteria of the editor's selection panel, in the order of their numbers.
 SELECT *
 FROM BL
 WHERE (DETAIL BETWEEN 6 AND 10)
@@ -6,4 +6,4 @@ AND (OPDATE>=:DEBUT)
 AND (CAST(OPDATE AS DATE)<=:FIN)
 !CLIENT AND (CLIENT=:CLIENT)!CLIENT
 !PRODUIT AND (CODE IN (SELECT D.BL FROM DETAILBL D WHERE D.PRODUIT=:PRODUIT))!PRODUIT
-ORDER BY NUMERO DESC, OPDATE DESC
+ORDER BY NUMERO, OPDATE

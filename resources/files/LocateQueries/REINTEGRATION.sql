@@ -1,7 +1,7 @@
 -- Reintegration notes of the list, with the criteria of the window's search page, as the
 -- signed-in user may see them: structures of his families, activity, division and regions;
--- newest first. The structure's conditions are asked of its row alone, not joined: the list
--- then walks down the numbers index and reads a screen at a time.
+-- in the order of their numbers. The structure's conditions are asked of its row alone, not joined: the list
+-- then walks the numbers index and reads a screen at a time.
 SELECT R.*
 FROM REINTEGRATION R
 WHERE (R.OPDATE>=CAST(:DEBUT AS DATE))
@@ -16,4 +16,4 @@ AND ((CAST(:CX AS INTEGER)=1) OR (R.CLIENT IS NULL)
   OR NOT EXISTS (SELECT 1 FROM RX X WHERE (X.UID=:UID) AND (X.NATURE=1))
   OR EXISTS (SELECT 1 FROM CLIENTS A WHERE (A.CODE=R.CLIENT)
              AND (A.REGION IN (SELECT X.REGION FROM RX X WHERE (X.UID=:UID) AND (X.NATURE=1)))))
-ORDER BY R.NUMERO DESC, R.OPDATE DESC
+ORDER BY R.NUMERO, R.OPDATE

@@ -471,18 +471,18 @@ void TestRLData::listedByTheirCriteria_data()
     QTest::addColumn<int>("series");        // 0 returns, 1 credit notes
     QTest::addColumn<QString>("criterion"); // of the search record, empty for none
     QTest::addColumn<int>("value");
-    QTest::addColumn<QList<int>>("listed"); // newest first
+    QTest::addColumn<QList<int>>("listed"); // by number
     // Returns 501 (customer 10, coffee), 502 (11, sugar), 503 (10, sugar); credit notes 504 (11)
     // and 505 (10). Customer 10 is of region 5, activity 3, family 4 and of a district of
     // territory 70; customer 11 of none of them.
-    QTest::newRow("returns") << 0 << "" << 0 << QList<int>{503, 502, 501};
-    QTest::newRow("credit notes") << 1 << "" << 0 << QList<int>{505, 504};
+    QTest::newRow("returns") << 0 << "" << 0 << QList<int>{501, 502, 503};
+    QTest::newRow("credit notes") << 1 << "" << 0 << QList<int>{504, 505};
     QTest::newRow("returns of a customer") << 0 << "CLIENT" << 11 << QList<int>{502};
-    QTest::newRow("returns holding a product") << 0 << "PRODUIT" << 22 << QList<int>{503, 502};
-    QTest::newRow("returns of an activity") << 0 << "ACX" << 3 << QList<int>{503, 501};
+    QTest::newRow("returns holding a product") << 0 << "PRODUIT" << 22 << QList<int>{502, 503};
+    QTest::newRow("returns of an activity") << 0 << "ACX" << 3 << QList<int>{501, 503};
     QTest::newRow("credit notes of a family") << 1 << "FCX" << 4 << QList<int>{505};
-    QTest::newRow("returns of a territory") << 0 << "DCX" << 70 << QList<int>{503, 501};
-    QTest::newRow("returns, user limited to his region") << 0 << "CX" << 0 << QList<int>{503, 501};
+    QTest::newRow("returns of a territory") << 0 << "DCX" << 70 << QList<int>{501, 503};
+    QTest::newRow("returns, user limited to his region") << 0 << "CX" << 0 << QList<int>{501, 503};
     QTest::newRow("credit notes, user limited to his region") << 1 << "CX" << 0 << QList<int>{505};
 }
 
@@ -528,9 +528,10 @@ void TestRLData::listedByTheirCriteria()
     OpenTemplate(criteria, d.RL,
                  ExeFolder + (series == 0 ? QStringLiteral("LocateQueries/RL.sql")
                                           : QStringLiteral("LocateQueries/Avoirs.sql")),
-                 false);
-    // the list stands on its newest document
-    QCOMPARE(d.RL->RecNo(), 1);
+                 true);
+    // the list stands on its newest document, the last
+    QCOMPARE(d.RL->RecNo(), d.RL->RecordCount());
+    QCOMPARE(F(d.RL, "CODE")->AsInteger(), listed.last());
     QList<int> got;
     for (d.RL->First(); !d.RL->Eof(); d.RL->Next())
         got << F(d.RL, "CODE")->AsInteger();

@@ -199,10 +199,10 @@ void TestInternalTransfers::listKeepsToTheUsersRegions_data()
 {
     QTest::addColumn<int>("dx");
     QTest::addColumn<bool>("regionListed");
-    QTest::addColumn<QString>("listed"); // newest first
-    QTest::newRow("every region") << 1 << true << "3 2 1";
-    QTest::newRow("his region's depot, own stock and workshop") << 0 << true << "3 1";
-    QTest::newRow("no region listed for him") << 0 << false << "3 2 1";
+    QTest::addColumn<QString>("listed"); // by number
+    QTest::newRow("every region") << 1 << true << "1 2 3";
+    QTest::newRow("his region's depot, own stock and workshop") << 0 << true << "1 3";
+    QTest::newRow("no region listed for him") << 0 << false << "1 2 3";
 }
 
 // Depot 901 lies in region 1, depot 902 in region 2; a user limited to region 1 sees the notes

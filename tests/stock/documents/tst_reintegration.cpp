@@ -230,17 +230,17 @@ void TestReintegration::numberingAndDeletion()
 }
 
 // The list through its search template: each criterion narrows it, the structure's own
-// conditions (family, activity) asked of its row; the newest note first and current.
+// conditions (family, activity) asked of its row; by number, the newest note last and current.
 void TestReintegration::listedByCriteria_data()
 {
     QTest::addColumn<QString>("criterion");
     QTest::addColumn<int>("value");
     QTest::addColumn<QList<int>>("numbers");
-    QTest::newRow("none") << QString() << 0 << QList<int>{13, 12, 11};
+    QTest::newRow("none") << QString() << 0 << QList<int>{11, 12, 13};
     QTest::newRow("structure") << "STRUCTURE" << 801 << QList<int>{12};
-    QTest::newRow("product") << "PRODUIT" << 32 << QList<int>{13, 12};
+    QTest::newRow("product") << "PRODUIT" << 32 << QList<int>{12, 13};
     QTest::newRow("family of the structure") << "FCX" << 5 << QList<int>{12};
-    QTest::newRow("activity of the structure") << "ACX" << 7 << QList<int>{13, 11};
+    QTest::newRow("activity of the structure") << "ACX" << 7 << QList<int>{11, 13};
     QTest::newRow("a structure with none") << "STRUCTURE" << 802 << QList<int>{};
 }
 
@@ -276,13 +276,12 @@ void TestReintegration::listedByCriteria()
     d->PrepareCriteria();
     if (!criterion.isEmpty())
         d->SetCriterion(criterion, value);
+    if (!numbers.isEmpty())
+        QCOMPARE(d->RL->FieldByName(QStringLiteral("NUMERO"))->AsInteger(), numbers.last());
     QList<int> listed;
     for (d->RL->First(); !d->RL->Eof(); d->RL->Next())
         listed << d->RL->FieldByName(QStringLiteral("NUMERO"))->AsInteger();
     QCOMPARE(listed, numbers);
-    d->RL->First();
-    if (!numbers.isEmpty())
-        QCOMPARE(d->RL->FieldByName(QStringLiteral("NUMERO"))->AsInteger(), numbers.first());
     // Back to any structure or product: the whole list again.
     if (!criterion.isEmpty()) {
         d->SetCriterion(criterion, QVariant());

@@ -497,10 +497,9 @@ void TestStockDocuments::listSearch()
         doc->SetCriterion(criterion, QDateTime(FiscalYearStart().addDays(value.toInt()), QTime(0, 0)));
     else
         doc->SetCriterion(criterion, value);
-    // Newest first, the list standing on the first.
-    std::reverse(listed.begin(), listed.end());
+    // By number, the list standing on the newest, the last.
     if (!listed.isEmpty())
-        QCOMPARE(doc->Header->FieldByName(QStringLiteral("CODE"))->AsInteger(), listed.first());
+        QCOMPARE(doc->Header->FieldByName(QStringLiteral("CODE"))->AsInteger(), listed.last());
     QList<int> got;
     for (doc->Header->First(); !doc->Header->Eof(); doc->Header->Next())
         got << doc->Header->FieldByName(QStringLiteral("CODE"))->AsInteger();
@@ -594,7 +593,7 @@ void TestStockDocuments::listValues()
     QCOMPARE(listed, Documents);
 
     // Three of product 30 on the newest document, which had no line, valued again when its row is.
-    h->First();
+    h->Last();
     const int newest = h->FieldByName(QStringLiteral("CODE"))->AsInteger();
     QCOMPARE(newest, Documents);
     SkipDuplicateLineDialog = true;

@@ -1,0 +1,239 @@
+#include "tests/operator/EntrySteps.h"
+
+#include "components/ProGrid.h"
+#include "documents/editor/DocumentEditor.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/SqlDataSet.h"
+
+#include <QStackedWidget>
+#include <QtTest>
+
+// Every document list from the ribbon, in the order of its documents' numbers: it opens on its
+// newest document, its last row, shown at the bottom of the grid's screen; the navigator's
+// first (Ctrl + D) reaches its oldest and its last (Ctrl + L) the newest again; the rows read
+// in between are the list's own, once each, in its order. A long list shows its end without
+// reading the rows before it.
+class TestListsOrder : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void opensOnTheNewest_data();
+    void opensOnTheNewest();
+};
+
+namespace
+{
+
+QString Shown()
+{
+    return Operator::Messages().join(QLatin1Char('|'));
+}
+
+// The document's key (the quotes' is ID).
+int Key(TDataSet *List)
+{
+    TField *key = List->FindField(QStringLiteral("CODE"));
+    return (key ? key : List->FieldByName(QStringLiteral("ID")))->AsInteger();
+}
+
+// The documents the list's own statement gives, read whole in its order: their keys.
+QList<int> AllKeys(TDataSet *List)
+{
+    auto *client = qobject_cast<TClientDataSet *>(List);
+    auto *source =
+        client && client->Provider() ? qobject_cast<TSQLQuery *>(client->Provider()->DataSet()) : nullptr;
+    if (!source)
+        return {};
+    TSQLQuery whole;
+    whole.setConnectionName(source->ConnectionName());
+    whole.setSQL(source->SQL());
+    for (int i = 0; i < source->Params().Count(); ++i)
+        whole.ParamByName(source->Params().Items(i)->Name())->setValue(source->Params().Items(i)->Value());
+    whole.setPacketRecords(-1);
+    whole.Open();
+    QList<int> keys;
+    for (; !whole.Eof(); whole.Next())
+        keys << Key(&whole);
+    return keys;
+}
+
+// The grid of the list page showing List.
+TProGrid *ListGrid(QWidget *Window, TDataSet *List)
+{
+    for (TProGrid *g : Window->findChildren<TProGrid *>())
+        if (g->isVisible() && g->DataSource() && g->DataSource()->DataSet() == List)
+            return g;
+    return nullptr;
+}
+
+} // namespace
+
+void TestListsOrder::initTestCase()
+{
+    // Production, import files, depots and several units: every list of the ribbon shown.
+    QVERIFY(
+        Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET MODULES = BIN_OR(COALESCE(MODULES, 0), 338)")));
+    // Long lists of this year: more delivery notes, receipts and issue notes than a screen and
+    // the packets read from the end, numbered in the order of their days.
+    const QString Block =
+        QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 250) DO BEGIN "
+                       "%1; I = I + 1; END END");
+    QVERIFY(Operator::Exec(Block.arg(QStringLiteral(
+        "INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, EXERCICE, CLIENT, COMMERCIAL, OPDATE) "
+        "VALUES (70000 + :I, 7000 + :I, 3, 0, EXTRACT(YEAR FROM CURRENT_DATE), 1001, 1, "
+        "CAST(EXTRACT(YEAR FROM CURRENT_DATE) || '-01-01' AS DATE) + :I / 2)"))));
+    QVERIFY(Operator::Exec(Block.arg(
+        QStringLiteral("INSERT INTO BE (CODE, NUMERO, CMP, FOURNISSEUR, OPDATE, DETTE, MP) "
+                       "VALUES (70000 + :I, 7000 + :I, 0, 2001, "
+                       "CAST(EXTRACT(YEAR FROM CURRENT_DATE) || '-01-01' AS DATE) + :I / 2, 1, 1)"))));
+    QVERIFY(Operator::Exec(
+        Block.arg(QStringLiteral("INSERT INTO BS (CODE, NUMERO, PREFIXE, OPDATE) "
+                                 "VALUES (70000 + :I, 7000 + :I, EXTRACT(YEAR FROM CURRENT_DATE), "
+                                 "CAST(EXTRACT(YEAR FROM CURRENT_DATE) || '-01-01' AS DATE) + :I / 2)"))));
+    // Three documents of every other kind, numbered 8001 to 8003 in the order of their days.
+    QVERIFY(Operator::Exec(QStringLiteral(
+        "INSERT INTO CLIENTS (CODE, PRINCIPAL, RSOUNOM, FRCLT) VALUES (9809, 'U9', 'Unité Sud', 2)")));
+    const char *const Kinds[] = {
+        "BL (CODE, NUMERO, COMPLEMENT, DETAIL, EXERCICE, CLIENT, COMMERCIAL, OPDATE) "
+        "VALUES (81000 + %1, %2, 10, 7, EXTRACT(YEAR FROM CURRENT_DATE), 1001, 1, %3)",
+        "BL (CODE, NUMERO, COMPLEMENT, DETAIL, EXERCICE, CLIENT, COMMERCIAL, OPDATE) "
+        "VALUES (82000 + %1, %2, 11, 11, EXTRACT(YEAR FROM CURRENT_DATE), 1001, 1, %3)",
+        "DEVIS (ID, NUMERO, NATURE, CLIENT, OPDATE, CREATION) VALUES (80000 + %1, %2, 0, 1001, %3, "
+        "EXTRACT(YEAR FROM CURRENT_DATE))",
+        "BCC (CODE, NUMERO, CLIENT, OPDATE) VALUES (80000 + %1, %2, 1001, %3)",
+        "RL (CODE, NUMERO, CMP, CLIENT, OPDATE) VALUES (80000 + %1, %2, 0, 1001, %3)",
+        "RL (CODE, NUMERO, CMP, CLIENT, OPDATE) VALUES (81000 + %1, %2, 10, 1001, %3)",
+        "BCF (CODE, NUMERO, FOURNISSEUR, OPDATE, UID) VALUES (80000 + %1, %2, 2001, %3, 1)",
+        "BE (CODE, NUMERO, CMP, FOURNISSEUR, OPDATE, DETTE, MP) VALUES (81000 + %1, %2, 4, 2001, %3, 1, 1)",
+        "RF (CODE, NUMERO, NATURE, FOURNISSEUR, OPDATE, UID) VALUES (80000 + %1, %2, 0, 2001, %3, 1)",
+        "RF (CODE, NUMERO, NATURE, FOURNISSEUR, OPDATE, UID) VALUES (81000 + %1, %2, 1, 2001, %3, 1)",
+        "DOTATIONS (CODE, NUMERO, NATURE, OPDATE, ORIGINE, DESTINATION, UID) "
+        "VALUES (80000 + %1, %2, 0, %3, 0, NULL, 1)",
+        "REINTEGRATION (CODE, NUMERO, CLIENT, OPDATE) VALUES (80000 + %1, %2, 1001, %3)",
+        "PV (CODE, NUMERO, PREFIXE, OPDATE, COMMERCIAL) "
+        "VALUES (80000 + %1, %2, EXTRACT(YEAR FROM CURRENT_DATE), %3, 1)",
+        "CR (CODE, NUMERO, EXERCICE, FOURNISSEUR, OPDATE, COMMERCIAL) "
+        "VALUES (80000 + %1, %2, EXTRACT(YEAR FROM CURRENT_DATE), 9809, %3, 1)",
+        "CF (CODE, NUMERO, PREFIXE, OPDATE, UNIT, COMMERCIAL) "
+        "VALUES (80000 + %1, %2, EXTRACT(YEAR FROM CURRENT_DATE), %3, 9809, 1)",
+        "FABRICATION (CODE, NUMERO, OPDATE) VALUES (80000 + %1, %2, %3)",
+    };
+    for (const char *kind : Kinds)
+        for (int i = 1; i <= 3; ++i)
+            QVERIFY2(
+                Operator::Exec(
+                    QStringLiteral("INSERT INTO ") +
+                    QString::fromLatin1(kind).arg(i).arg(8000 + i).arg(
+                        QStringLiteral("CAST(EXTRACT(YEAR FROM CURRENT_DATE) || '-02-0%1' AS DATE)").arg(i))),
+                kind);
+    QVERIFY(Operator::SignIn());
+    QVERIFY(Operator::MainWindowActive());
+}
+
+void TestListsOrder::opensOnTheNewest_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("windowClass");
+    QTest::addColumn<bool>("longList"); // more documents than the rows read from the end
+    const QString sales = QStringLiteral("Documents de vente"),
+                  purchases = QStringLiteral("Documents d'achat"), stock = QStringLiteral("Stock");
+    QTest::newRow("delivery notes") << sales << "Bon de livraison"
+                                    << "TBLF" << true;
+    QTest::newRow("invoices") << sales << "Factures"
+                              << "TFactureF" << false;
+    QTest::newRow("service invoices") << sales << "Factures prestation"
+                                      << "TFacturePrestationF" << false;
+    QTest::newRow("quotes") << sales << "Devis et Proformas"
+                            << "TFDevis" << false;
+    QTest::newRow("customer orders") << sales << "Bon de commande"
+                                     << "TBCCF" << false;
+    QTest::newRow("customer credit notes") << sales << "Avoirs clients"
+                                           << "TAvoirsF" << false;
+    QTest::newRow("customer returns") << sales << "Retours clients"
+                                      << "TRLF" << false;
+    QTest::newRow("goods receipts") << purchases << "Bon d'entrée"
+                                    << "TBE" << true;
+    QTest::newRow("supplier orders") << purchases << "Bon de commande"
+                                     << "TBCFF" << false;
+    QTest::newRow("purchase invoices") << purchases << "Facture d'achat"
+                                       << "TFactureAchatF" << false;
+    QTest::newRow("supplier credit notes") << purchases << "Avoirs fournisseurs"
+                                           << "TAvoirsFF" << false;
+    QTest::newRow("supplier returns") << purchases << "Retours fournisseurs"
+                                      << "TretoursF" << false;
+    QTest::newRow("internal transfers") << purchases << "Bon de dotation"
+                                        << "TDotation" << false;
+    QTest::newRow("issue notes") << stock << "Bons de sortie"
+                                 << "TBonDeSortie" << true;
+    QTest::newRow("reintegration notes") << stock << "Bons de réintégration"
+                                         << "TFReintegration" << false;
+    QTest::newRow("write-off reports") << stock << "PV de sortie"
+                                       << "TPV_F" << false;
+    QTest::newRow("transfers received") << stock << "Cessions reçues"
+                                        << "TCRF" << false;
+    QTest::newRow("transfers out") << stock << "Cessions faites"
+                                   << "TBonDeCessionF" << false;
+    QTest::newRow("production orders") << stock << "Production"
+                                       << "TFabF" << false;
+}
+
+void TestListsOrder::opensOnTheNewest()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, button);
+    QFETCH(QString, windowClass);
+    QFETCH(bool, longList);
+    Operator::ClearMessages();
+    QVERIFY(Operator::Ribbon(page, button));
+    Operator::Settle(50);
+    if (Operator::ActiveClass() != windowClass)
+        Operator::PickMenuItem(QStringLiteral("Facturation"));
+    QVERIFY2(Operator::WaitForWindow(windowClass), qPrintable(Operator::ActiveClass()));
+    Operator::Settle(100);
+    auto *w = Operator::Active<TDocumentEditor>();
+    QVERIFY(w);
+    QCOMPARE(w->Pages->currentIndex(), 0);
+    TDataSet *list = w->HeaderDataSet();
+    QVERIFY(list && list->Active());
+    const QList<int> all = AllKeys(list);
+    QVERIFY2(!all.isEmpty(), "no document in the list");
+
+    // On the newest, the last row, at the bottom of the screen.
+    QCOMPARE(Key(list), all.last());
+    QCOMPARE(list->RecNo(), list->RecordCount());
+    if (longList)
+        QVERIFY2(list->RecordCount() < all.size(), "the rows before the end were read to open the list");
+    TProGrid *grid = ListGrid(w, list);
+    QVERIFY(grid);
+    QCOMPARE(grid->DataLink->ActiveRecord(), qMin(int(all.size()), grid->DataLink->BufferCount()) - 1);
+    QCOMPARE(EntrySteps::LastNumbers(list, 3).size(), qMin(3, int(all.size())));
+
+    // The oldest with the navigator's first, the newest again with its last, and every row once
+    // in its order between them.
+    Operator::Key(Qt::Key_D, Qt::ControlModifier);
+    Operator::Settle(50);
+    QCOMPARE(Key(list), all.first());
+    QCOMPARE(list->RecNo(), 1);
+    Operator::Key(Qt::Key_L, Qt::ControlModifier);
+    Operator::Settle(50);
+    QCOMPARE(Key(list), all.last());
+    QList<int> upwards;
+    list->DisableControls();
+    for (list->Last(); upwards.size() < all.size();) {
+        upwards.prepend(Key(list));
+        if (list->MoveBy(-1) == 0)
+            break;
+    }
+    list->Last();
+    list->EnableControls();
+    QCOMPARE(upwards, all);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    Operator::Key(Qt::Key_F6, Qt::ControlModifier);
+    Operator::Settle(100);
+}
+
+OPERATOR_TEST_MAIN(TestListsOrder)
+#include "tst_lists_order.moc"
