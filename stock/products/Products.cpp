@@ -1327,6 +1327,13 @@ bool TProductsF::eventFilter(QObject *o, QEvent *e)
     auto *k = static_cast<QKeyEvent *>(e);
     const int key = k->key();
     const bool noShift = !(k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
+    // A key that acts on the product found (Enter, the arrows, F2 ...) comes after the search
+    // of the keys typed before it, even when it was queued before the search ran.
+    if (m_seekLater && m_seekLater->isActive() && o == m_seekBox &&
+        (k->text().isEmpty() || !k->text().at(0).isPrint())) {
+        m_seekLater->stop();
+        Guarded([this] { Data->Seek(m_seekField, m_seekText); });
+    }
     bool handled = false;
     Guarded([&] {
         // new product from the list and its search edits
