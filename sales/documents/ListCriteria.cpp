@@ -67,7 +67,7 @@ int TDocumentListCriteria::FindCustomer(const QString &Typed, const char *Kinds)
                             .arg(kinds),
                         {text});
     if (code.isNull())
-        throw Exception(QStringLiteral("Client introuvable : « %1 ».").arg(text));
+        throw Exception(QStringLiteral("Client introuvable : « %1 ».").arg(SalesLists::Quoted(text)));
     return code.toInt();
 }
 

@@ -19,6 +19,11 @@
 namespace SalesLists
 {
 
+QString Quoted(const QString &Typed)
+{
+    return Typed.size() > 60 ? Typed.left(60) + QStringLiteral("…") : Typed;
+}
+
 int FindProduct(const QString &Typed)
 {
     const QString text = Typed.trimmed();
@@ -36,7 +41,7 @@ int FindProduct(const QString &Typed)
                            "AND (CODE<>2147483647) ORDER BY D"),
             {text});
     if (code.isNull())
-        throw Exception(QStringLiteral("Produit introuvable : « %1 ».").arg(text));
+        throw Exception(QStringLiteral("Produit introuvable : « %1 ».").arg(Quoted(text)));
     return code.toInt();
 }
 

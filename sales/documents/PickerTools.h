@@ -21,6 +21,10 @@ class TProGrid;
 namespace SalesLists
 {
 
+// The start of a typed text, for a message that names it: a text pasted by mistake can be any
+// length, the message stays on one screen.
+QString Quoted(const QString &Typed);
+
 // The product a criterion names by its reference, else the first whose designation starts
 // with the text; 0 for an empty text; a text naming none is refused in French.
 int FindProduct(const QString &Typed);

@@ -158,9 +158,12 @@ void TestLongSearches::anyLength()
     QLineEdit *e = Operator::Shown<QLineEdit>(edit, w);
     QVERIFY2(e, qPrintable(edit));
     PasteOver(e, text);
+    // A message, if any, is French and fits on the screen: it does not repeat the whole text.
     const QStringList said = Operator::Messages();
-    for (const QString &m : said)
+    for (const QString &m : said) {
         QVERIFY2(!EngineWords(m), qPrintable(m.left(500)));
+        QVERIFY2(m.size() < 500, qPrintable(m.left(500)));
+    }
     // The window still answers: a short search afterwards, without a message of the engine.
     Operator::ClearMessages();
     PasteOver(e, QString());
