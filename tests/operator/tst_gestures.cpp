@@ -1,4 +1,4 @@
-#include "tests/support/Operator.h"
+#include "tests/operator/GestureSteps.h"
 
 #include "components/ProGrid.h"
 #include "components/qoDataLink.h"
@@ -111,14 +111,7 @@ TProGrid *ListOf(TDataSet *Data)
 // The window opened afresh from the ribbon.
 bool Open(const Window &W)
 {
-    Operator::MainWindowActive();
-    for (int i = 0; i < 8 && !Operator::ActiveClass().isEmpty(); ++i) {
-        auto *close = Operator::MainWindow()->findChild<QWidget *>(QStringLiteral("CloseBtn"));
-        if (!close || !close->isVisible())
-            break;
-        Operator::Click(close);
-        Operator::Settle(100);
-    }
+    GestureSteps::CloseWindows();
     if (!Operator::Ribbon(QString::fromUtf8(W.Page), QString::fromUtf8(W.Button)) ||
         !Operator::WaitForWindow(QLatin1String(W.Class)))
         return false;
@@ -132,28 +125,6 @@ void CloseTab()
     QVERIFY(close && close->isVisible());
     Operator::Click(close);
     Operator::Settle(200);
-}
-
-// Another window opened from the ribbon, then a click on this window's tab.
-bool ThroughAnotherTab(const Window &W)
-{
-    const bool families = QLatin1String(W.Class) == QLatin1String("TFMarques");
-    if (!Operator::Ribbon(QStringLiteral("Fichiers"),
-                          families ? QStringLiteral("Familles") : QStringLiteral("Marques")) ||
-        !Operator::WaitForWindow(families ? QStringLiteral("TFamillesProduitsF")
-                                          : QStringLiteral("TFMarques")))
-        return false;
-    Operator::Settle(100);
-    QTabWidget *tabs = Operator::MainWindow()->WindowsPanel;
-    for (int i = 0; i < tabs->count(); ++i) {
-        auto *sheet = qobject_cast<TqoTabsheet *>(tabs->widget(i));
-        if (sheet && sheet->Classe == QLatin1String(W.Class)) {
-            Operator::Click(tabs->tabBar(), tabs->tabBar()->tabRect(i).center());
-            Operator::Settle(200);
-            return Operator::ActiveClass() == QLatin1String(W.Class);
-        }
-    }
-    return false;
 }
 
 QString Stored(const Window &W, const QVariant &Key)
@@ -277,7 +248,7 @@ void TestGestures::typedValue()
         QVERIFY(Operator::ClickButton(QStringLiteral("Annuler")));
         Operator::Settle(100);
     } else if (g == QLatin1String("other tab")) {
-        QVERIFY(ThroughAnotherTab(W));
+        QVERIFY(GestureSteps::ThroughAnotherTab(QLatin1String(W.Class)));
         CloseTab();
     } else if (g == QLatin1String("tab closed")) {
         CloseTab();
@@ -286,16 +257,10 @@ void TestGestures::typedValue()
         Operator::Settle(50);
         CloseTab();
     } else if (g == QLatin1String("quit")) {
-        Operator::Answer(QStringLiteral("copie locale"), 2);
-        Operator::MainWindow()->close();
-        Operator::Settle(300);
-        QVERIFY(Operator::MainWindow()->isVisible());
-        Operator::MainWindowActive();
+        GestureSteps::QuitCancelled();
     }
 
-    QStringList messages = Operator::Messages();
-    messages.removeAll(QStringLiteral("Désirez vous faire une copie locale de votre travail?"));
-    QCOMPARE(messages, QStringList());
+    QCOMPARE(GestureSteps::MessagesBesidesTheCopyQuestion(), QStringList());
     if (W.KnownGesture && g == QLatin1String(W.KnownGesture))
         QEXPECT_FAIL("", W.KnownReason, Continue);
     QCOMPARE(Stored(W, first), W.EscapeCancels && g == QLatin1String("Escape") ? firstBefore : typed);

@@ -1,3 +1,4 @@
+#include "tests/operator/GestureSteps.h"
 #include "tests/operator/PurchaseSteps.h"
 #include "tests/operator/SalesSteps.h"
 
@@ -38,19 +39,6 @@ QString Shown()
     return Operator::Messages().join(QLatin1Char('|'));
 }
 
-// Every window closed, as the gestures leave them.
-void CloseWindows()
-{
-    Operator::MainWindowActive();
-    for (int i = 0; i < 8 && !Operator::ActiveClass().isEmpty(); ++i) {
-        auto *close = Operator::MainWindow()->findChild<QWidget *>(QStringLiteral("CloseBtn"));
-        if (!close || !close->isVisible())
-            break;
-        Operator::Click(close);
-        Operator::Settle(100);
-    }
-}
-
 // A new document of the window saved with one line; its header field the test types into, and
 // its table.
 struct Document {
@@ -83,25 +71,6 @@ Document Receipt()
     PurchaseSteps::TypeLine(w->rxREF, QStringLiteral("COCA33"), QStringLiteral("2"), QStringLiteral("0,6"));
     return {w->NFactLiv, QStringLiteral("BE"), QStringLiteral("LIVFACT"),
             w->Data->BE->FieldByName(QStringLiteral("CODE"))->AsInteger()};
-}
-
-// Another window opened from the ribbon, then a click on the document's tab.
-bool ThroughAnotherTab(const QString &Class)
-{
-    if (!Operator::Ribbon(QStringLiteral("Fichiers"), QStringLiteral("Marques")) ||
-        !Operator::WaitForWindow(QStringLiteral("TFMarques")))
-        return false;
-    Operator::Settle(100);
-    QTabWidget *tabs = Operator::MainWindow()->WindowsPanel;
-    for (int i = 0; i < tabs->count(); ++i) {
-        auto *sheet = qobject_cast<TqoTabsheet *>(tabs->widget(i));
-        if (sheet && sheet->Classe == Class) {
-            Operator::Click(tabs->tabBar(), tabs->tabBar()->tabRect(i).center());
-            Operator::Settle(200);
-            return Operator::ActiveClass() == Class;
-        }
-    }
-    return false;
 }
 
 } // namespace
@@ -137,7 +106,7 @@ void TestHeaderGestures::typedHeaderKept()
     QFETCH(QString, window);
     QFETCH(int, gesture);
     const QString g = QString::fromLatin1(Gestures[gesture]);
-    CloseWindows();
+    GestureSteps::CloseWindows();
     Operator::ClearMessages();
     const Document d = window == QLatin1String("goods receipt")
                            ? Receipt()
@@ -160,20 +129,15 @@ void TestHeaderGestures::typedHeaderKept()
         Operator::Settle(100);
     } else if (g == QLatin1String("other tab")) {
         // Back on it, the typing is there still, and closing it keeps it.
-        QVERIFY(ThroughAnotherTab(cls));
-        CloseWindows();
+        QVERIFY(GestureSteps::ThroughAnotherTab(cls));
+        GestureSteps::CloseWindows();
     } else if (g == QLatin1String("tab closed")) {
-        CloseWindows();
+        GestureSteps::CloseWindows();
     } else if (g == QLatin1String("quit")) {
-        Operator::Answer(QStringLiteral("copie locale"), 2);
-        Operator::MainWindow()->close();
-        Operator::Settle(300);
-        QVERIFY(Operator::MainWindow()->isVisible());
-        Operator::MainWindowActive();
+        GestureSteps::QuitCancelled();
     }
 
-    QStringList messages = Operator::Messages();
-    messages.removeAll(QStringLiteral("Désirez vous faire une copie locale de votre travail?"));
+    const QStringList messages = GestureSteps::MessagesBesidesTheCopyQuestion();
     QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QLatin1Char('|'))));
     QCOMPARE(
         Operator::Value(QStringLiteral("SELECT %1 FROM %2 WHERE CODE=%3").arg(d.Column, d.Table).arg(d.Code))
