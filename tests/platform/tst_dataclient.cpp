@@ -1200,13 +1200,10 @@ void TestDataClient::wordsChosenByTheServer()
                            "INSERT INTO T_ITEMS (CODE, NUMERO, LIBELLE) VALUES (:I, :I, 'Bon ' || :I || "
                            "IIF(MOD(:I, 7) = 0, ' Port payé', '')); I = I + 1; END END"));
     ExecSql(Conn, QStringLiteral("UPDATE T_ITEMS SET LIBELLE = 'Bon de l''été' WHERE CODE = 500"));
-    TSQLQuery src;
-    src.setSQL(sql);
-    TDataSetProvider p;
-    p.setDataSet(&src);
-    TClientDataSet cds;
-    cds.SetProvider(&p);
-    cds.setPacketRecords(50);
+    OpenedList l = openList(ClientInPackets, sql);
+    TSQLQuery &src = *l.query;
+    TClientDataSet &cds = *l.client;
+    cds.Close();
     cds.OpenAtEnd();
     const int opened = cds.RecordCount();
     const QStringList typed = words.split(u' ', Qt::SkipEmptyParts);
