@@ -1004,7 +1004,9 @@ void TSalesEditor::scrollLines()
             setEditValue(QteEdit, 0);
             ShowPrice(0);
             setEditValue(eRemise, 0);
-            if (!eCODE->hasFocus())
+            // Only on the document's page: a document reached from the list (a criterion typed
+            // there) leaves the keys where the operator types them.
+            if (!eCODE->hasFocus() && rxRef->isVisible())
                 (OptTypeGest[5] ? rxD : rxRef)->setFocus();
         }
         LineEditorsShown(true, cleared);
