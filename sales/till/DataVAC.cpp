@@ -124,7 +124,7 @@ TVACData::TVACData(QObject *owner) : TDataFrame(owner)
                        "(0, 1, 2, 3, 4, 5, 10)"),
         TDM::I3CName);
     PX->setPacketRecords(500);
-    // The limit is the NAUTO of the ticket's last line (see TVAC::ImprimerCuisine).
+    // The limit is the NAUTO of the ticket's last line (KitchenSlips).
     SelectedKitchen =
         query("SelectedKitchen",
               QStringLiteral("SELECT DISTINCT B.PRINTON\rFROM DETAILBL A\rJOIN PRODUITS B ON  "
@@ -492,6 +492,174 @@ TTillRingOutcome TVACData::Ring(TTillRing &E)
     return o;
 }
 
+TTillOrderOutcome TVACData::RingOrderLine(TTillOrderRing &E)
+{
+    TTillOrderOutcome o;
+    if (!E.Started && CanBL() != 0)
+        throw Exception(LockedTicketText(0, false));
+    if (!DBCC->Active() || DBCC->IsEmpty() || E.Qte <= 0)
+        return o;
+    o.Produit = F(DBCC, "PRODUIT")->AsInteger();
+    if (!E.Started) {
+        if (VC->IsEmpty() && VC->State() != dsInsert) {
+            VC->Append();
+            F(VC, "OPDATE")->setAsDateTime(QDateTime(WorkingDate(), QTime()));
+        }
+        PostBL();
+        if (!Lines->Active() || QLines->ParamByName(QStringLiteral("BL"))->AsInteger() != TicketCode())
+            OpenDetails();
+        E.Started = true;
+    }
+    if (F(DBCC, "LOT")->AsInteger() == 1 && !E.Lot) {
+        o.What = TTillOrderOutcome::AskLot;
+        return o;
+    }
+    Lines->Append();
+    try {
+        F(Lines, "PRODUIT")->setAsInteger(o.Produit);
+        F(Lines, "LOT")->setAsInteger(E.Lot.value_or(0));
+        F(Lines, "LINE")->setAsInteger(F(DBCC, "NAUTO")->AsInteger());
+        F(Lines, "DOCUMENT")->setAsInteger(-F(DBCC, "CODE")->AsInteger());
+        F(Lines, "PUHT")->setAsFloat(F(DBCC, "PUHT")->AsFloat());
+        F(Lines, "QTE")->setAsFloat(E.Qte);
+        F(Lines, "NOMENCLATURE")->setAsInteger(0);
+        if (!F(Codes, "Origine")->IsNull())
+            F(Lines, "ORIGINE")->setValue(F(Codes, "Origine")->Value());
+        PostLine();
+    } catch (...) {
+        if (Editing(Lines))
+            Lines->Cancel();
+        throw;
+    }
+    // The order keeps its own quantities: only the list shows less left to deliver.
+    DBCC->Edit();
+    F(DBCC, "QTE")->setAsFloat(F(DBCC, "QTE")->AsFloat() - E.Qte);
+    DBCC->Post();
+    o.What = TTillOrderOutcome::Rung;
+    return o;
+}
+
+std::optional<double> TVACData::TicketDiscount()
+{
+    if (!VC->Active() || VC->IsEmpty() || F(VC, "MHT")->AsFloat() == 0)
+        return std::nullopt;
+    if (CanBL() != 0)
+        throw Exception(LockedTicketText(0, false));
+    return F(VC, "REMISE")->AsFloat();
+}
+
+bool TVACData::SpreadTicketDiscount(double Value)
+{
+    if (!VC->Active() || VC->IsEmpty())
+        return false;
+    const std::optional<double> rate = TicketDiscountRate(Value, F(VC, "MHT")->AsFloat());
+    if (!rate)
+        return false;
+    const TControlsHeld held(Lines);
+    // Each line is stored as the cursor moves on; the ticket is read again once, at the end.
+    for (Lines->First(); !Lines->Eof(); Lines->Next()) {
+        if (!IsRealProduct(F(Lines, "PRODUIT")->AsInteger()))
+            continue;
+        Lines->Edit();
+        F(Lines, "REMISE")
+            ->setAsFloat(LineDiscountAtRate(*rate, F(Lines, "PUHT")->AsFloat(), F(Lines, "MPRIX")->Value(),
+                                            F(Lines, "TREMISE")->AsInteger()));
+        Lines->Post();
+    }
+    CalcBL();
+    return true;
+}
+
+bool TVACData::AssignCustomer(int Client)
+{
+    if (!VC->Active() || Client == 0 || Client == F(VC, "CLIENT")->AsInteger())
+        return false;
+    if (VC->State() == dsBrowse)
+        VC->Edit();
+    // The database sees the retail flag cleared and set again around the change of customer.
+    const bool retail = F(VC, "DETAIL")->AsInteger() == 1;
+    if (retail)
+        F(VC, "DETAIL")->setAsInteger(0);
+    F(VC, "CLIENT")->setAsInteger(Client);
+    F(VC, "PRIX")->setAsInteger(DM ? DM->PrixClient(Client) : 1);
+    const bool inserting = VC->State() == dsInsert;
+    if (!inserting)
+        PostBL();
+    if (retail) {
+        if (!inserting)
+            VC->Edit();
+        F(VC, "DETAIL")->setAsInteger(1);
+        if (!inserting)
+            PostBL();
+    }
+    return true;
+}
+
+void TVACData::TypePrice(const QString &Text)
+{
+    if (const int reason = CanBL(); reason != 0)
+        throw Exception(LockedTicketText(reason, true));
+    bool ok = false;
+    const double typed = EntryNumber(Text, &ok);
+    if (!ok)
+        throw Exception(QStringLiteral("Prix invalide"));
+    const double puht = PriceWithoutTax(typed, F(Lines, "TVA")->AsFloat());
+    ChangeLine([&] { F(Lines, "PUHT")->setAsFloat(puht); });
+}
+
+TKitchenSlips TVACData::KitchenSlips()
+{
+    TKitchenSlips k;
+    if (!VC->Active() || VC->IsEmpty() || VC->State() == dsInsert || !Lines->Active() || Lines->IsEmpty())
+        return k;
+    // The slips take the lines up to the last one entered, by their line number: lines typed
+    // at the till and lines taken from orders alike.
+    QList<SlipLine> lines;
+    for (int r = 0; r < Lines->RecordCount(); ++r)
+        lines.append(
+            {Lines->valueAt(r, F(Lines, "ITEM")).toInt(), Lines->valueAt(r, F(Lines, "NAUTO")).toInt()});
+    k.LastLine = SlipLimit(lines);
+    k.Ticket = TicketCode();
+    k.Table = F(VC, "TTABLE")->Value();
+    SelectedKitchen->Close();
+    SelectedKitchen->ParamByName(QStringLiteral("BL"))->setAsInteger(k.Ticket);
+    SelectedKitchen->ParamByName(QStringLiteral("LASTLINE"))->setAsInteger(k.LastLine);
+    SelectedKitchen->Open();
+    QList<int> kitchens;
+    for (; !SelectedKitchen->Eof(); SelectedKitchen->Next())
+        kitchens << SelectedKitchen->Fields().first()->AsInteger();
+    SelectedKitchen->Close();
+    for (int kitchen : kitchens)
+        k.Slips.append({kitchen, LoadPrinter(kitchen)});
+    return k;
+}
+
+void TVACData::MarkSentToKitchen(int LastLine)
+{
+    // Exactly the lines the slips took are marked as sent.
+    const TBookmark here = Lines->GetBookmark();
+    Lines->DisableControls();
+    struct Restore {
+        TDataSet *d;
+        TBookmark b;
+        ~Restore()
+        {
+            if (b >= 0 && d->BookmarkValid(b))
+                d->GotoBookmark(b);
+            d->EnableControls();
+        }
+    } restore{Lines, here};
+    for (Lines->First(); !Lines->Eof(); Lines->Next()) {
+        const SlipLine line{0, F(Lines, "NAUTO")->AsInteger(), F(Lines, "PRINTED")->AsInteger() != 0,
+                            Product(F(Lines, "PRODUIT")->AsInteger()).PrintOn != 0};
+        if (!SentOnSlips(line, LastLine))
+            continue;
+        Lines->Edit();
+        F(Lines, "PRINTED")->setAsInteger(1);
+        Lines->Post();
+    }
+}
+
 void TVACData::ChangeLine(const std::function<void()> &Change)
 {
     const TControlsHeld ticketHeld(VC), linesHeld(Lines);
@@ -516,14 +684,16 @@ void TVACData::CalcBL()
     TextPosition = 0;
 }
 
-void TVACData::DeleteLine()
+bool TVACData::HasLineToDelete()
 {
     if (VC->State() == dsEdit)
         VC->Post();
+    return Lines->Active() && !Lines->IsEmpty();
+}
+
+void TVACData::DeleteLine()
+{
     if (!Lines->Active() || Lines->IsEmpty())
-        return;
-    if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer la ligne sélectionnée ?"), mtConfirmation,
-               mbYes | mbNo) != 6)
         return;
     if (CanBL() != 0)
         throw Exception(QStringLiteral("Impossible de modifier le présent bon"));

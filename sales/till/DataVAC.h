@@ -3,6 +3,7 @@
 #include "core/datamodule/DataFrame.h"
 
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -42,6 +43,35 @@ struct TTillRingOutcome {
     };
     Kind What = Nothing;
     bool FocusPrice = false; // neither price nor default quantity: the price is typed next
+};
+// A line taken from the customer's open order under the cursor of DBCC ("*" on the order page):
+// the quantity typed and the lot the cashier chose. The frame marks what it has done, so that
+// ringing again with the lot does not begin or post the ticket twice.
+struct TTillOrderRing {
+    double Qte = 0;
+    std::optional<int> Lot; // the lot chosen for a product managed by lot
+    bool Started = false;   // the lock passed and the ticket stored
+};
+struct TTillOrderOutcome {
+    enum Kind {
+        Rung,   // the line added, the order line lowered by the quantity
+        AskLot, // the cashier chooses the lot of Produit, then rings again
+        Nothing // no order line, or no quantity
+    };
+    Kind What = Nothing;
+    int Produit = 0;
+};
+// The kitchen slips a ticket calls for: the lines up to LastLine not yet sent, one slip per
+// kitchen with the printer remembered for it (empty: the runner's choice).
+struct TKitchenSlip {
+    int Kitchen = 0;
+    QString Printer;
+};
+struct TKitchenSlips {
+    int Ticket = 0;
+    int LastLine = 0;
+    QVariant Table;
+    QList<TKitchenSlip> Slips;
 };
 class TClientDataSet;
 class TDataSet;
@@ -120,7 +150,29 @@ public:
     TTillRingOutcome Ring(TTillRing &Entry);
     // Changes the current line and posts it; a refused change leaves the line as it was.
     void ChangeLine(const std::function<void()> &Change);
+    // A line of the customer's open order rung up with the quantity typed (the window asks the
+    // lot the outcome asks for and rings again). A refused line leaves the ticket and the order
+    // list as they were.
+    TTillOrderOutcome RingOrderLine(TTillOrderRing &Entry);
+    // The ticket's discount as the cashier is asked it (its REMISE), or none when the ticket has
+    // nothing to discount; a locked ticket is refused.
+    std::optional<double> TicketDiscount();
+    // The discount Value spread over the lines of real products: a rate of the ticket's MHT, or
+    // its amount per unit on the lines whose discount is an amount. A value below 0 or above
+    // the MHT changes nothing (false).
+    bool SpreadTicketDiscount(double Value);
+    // The ticket goes to Client at his tariff; false when he is none or already the ticket's.
+    bool AssignCustomer(int Client);
+    // The price typed for the current line, including tax as the ticket shows it.
+    void TypePrice(const QString &Text);
+    // The slips the unsent lines call for (none: nothing to print), and the lines marked as sent
+    // once they are printed.
+    TKitchenSlips KitchenSlips();
+    void MarkSentToKitchen(int LastLine);
     void CalcBL();
+    // The current line, when there is one to delete (the ticket's header stored first); the
+    // window asks before DeleteLine.
+    bool HasLineToDelete();
     void DeleteLine();
     void LibererTable();
     QString LoadPrinter(int KitchenCode);
