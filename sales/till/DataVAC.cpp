@@ -9,7 +9,6 @@
 #include "core/datamodule/TDataG.h"
 #include "core/datamodule/FocusRoutines.h"
 #include "core/datamodule/UDataServices.h"
-#include "core/dialogs/qoMessages.h"
 #include "platform/Exceptions.h"
 #include "platform/Registry.h"
 #include "platform/data/CommittedReads.h"

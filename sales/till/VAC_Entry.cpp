@@ -329,11 +329,10 @@ void TVAC::AffecterTiers()
 
 void TVAC::AffecterRemise()
 {
-    double value = 0;
-    if (const std::optional<double> current = Data->TicketDiscount())
-        value = *current;
-    else
+    const std::optional<double> current = Data->TicketDiscount();
+    if (!current)
         return;
+    double value = *current;
     if (AskNumber(QStringLiteral("Valeur de la remise"), value, true))
         Data->SpreadTicketDiscount(value);
 }
