@@ -409,21 +409,28 @@ private slots:
     {
         QTest::addColumn<bool>("byLot");
         QTest::addColumn<double>("qte");
-        QTest::addColumn<bool>("locked");
-        QTest::addColumn<QString>("lines"); // PRODUIT:QTE of the ticket
-        QTest::addColumn<double>("left");   // the order list's quantity left
-        QTest::newRow("two of three") << false << 2.0 << false << "102:2" << 1.0;
-        QTest::newRow("by lot, after the lot") << true << 2.0 << false << "102:2" << 1.0;
-        QTest::newRow("no quantity") << false << 0.0 << false << "" << 3.0;
-        QTest::newRow("locked ticket") << false << 2.0 << true << "101:1" << 3.0;
+        QTest::addColumn<QString>("ticket"); // "": a new one; "locked"; "gone": deleted by another till
+        QTest::addColumn<QString>("lines");  // PRODUIT:QTE of the ticket
+        QTest::addColumn<double>("left");    // the order list's quantity left
+        QTest::newRow("two of three") << false << 2.0 << ""
+                                      << "102:2" << 1.0;
+        QTest::newRow("by lot, after the lot") << true << 2.0 << ""
+                                               << "102:2" << 1.0;
+        QTest::newRow("no quantity") << false << 0.0 << ""
+                                     << "" << 3.0;
+        QTest::newRow("locked ticket") << false << 2.0 << "locked"
+                                       << "101:1" << 3.0;
+        QTest::newRow("ticket deleted elsewhere") << false << 2.0 << "gone"
+                                                  << "" << 3.0;
     }
     void orderLine()
     {
         QFETCH(bool, byLot);
         QFETCH(double, qte);
-        QFETCH(bool, locked);
+        QFETCH(QString, ticket);
         QFETCH(QString, lines);
         QFETCH(double, left);
+        const bool refused = !ticket.isEmpty();
         TillFixture fx;
         QVERIFY(fx.ok);
         fx.exec(QStringLiteral("UPDATE COMMERCIAUX SET BLOCAGE=0 WHERE CODE=2"));
@@ -439,18 +446,25 @@ private slots:
         }
         FrameTicket t(fx, 2);
         QVERIFY(t.ok);
-        if (locked) {
-            // With a zero delay only the ticket saved last may change.
+        if (refused)
             t.ring(101);
-            LastBLCode = 0;
+        if (ticket == QLatin1String("locked"))
+            LastBLCode = 0; // with a zero delay only the ticket saved last may change
+        if (ticket == QLatin1String("gone")) {
+            QVERIFY(fx.exec(QStringLiteral("DELETE FROM DETAILBL WHERE BL=%1").arg(t.ticket())));
+            QVERIFY(fx.exec(QStringLiteral("DELETE FROM BL WHERE CODE=%1").arg(t.ticket())));
         }
         t.openOrders();
         QCOMPARE(t.data.DBCC->RecordCount(), 1);
         TTillOrderRing entry;
         entry.Qte = qte;
-        if (locked) {
+        if (ticket == QLatin1String("locked")) {
             QCOMPARE(raisedText([&] { t.data.RingOrderLine(entry); }),
                      QStringLiteral("Impossible de modifier le présent bon"));
+        } else if (refused) {
+            QVERIFY(raisedText([&] { t.data.RingOrderLine(entry); }) != QLatin1String("<none>"));
+            // Nothing left half-typed for the next post to store.
+            QCOMPARE(int(t.data.Lines->State()), int(dsBrowse));
         } else {
             TTillOrderOutcome o = t.data.RingOrderLine(entry);
             if (byLot) {
@@ -464,7 +478,7 @@ private slots:
         }
         QCOMPARE(stored(fx, t.ticket(), QStringLiteral("QTE")), lines);
         QCOMPARE(t.data.DBCC->FieldByName(QStringLiteral("QTE"))->AsFloat(), left);
-        if (!locked && qte > 0) {
+        if (!refused && qte > 0) {
             QCOMPARE(stored(fx, t.ticket(), QStringLiteral("LINE")), QStringLiteral("102:5"));
             QCOMPARE(stored(fx, t.ticket(), QStringLiteral("DOCUMENT")), QStringLiteral("102:-7000"));
             QCOMPARE(stored(fx, t.ticket(), QStringLiteral("PUHT")), QStringLiteral("102:7.5"));
