@@ -555,15 +555,24 @@ bool TVACData::SpreadTicketDiscount(double Value)
     if (!rate)
         return false;
     const TControlsHeld held(Lines);
-    // Each line is stored as the cursor moves on; the ticket is read again once, at the end.
-    for (Lines->First(); !Lines->Eof(); Lines->Next()) {
-        if (!IsRealProduct(F(Lines, "PRODUIT")->AsInteger()))
-            continue;
-        Lines->Edit();
-        F(Lines, "REMISE")
-            ->setAsFloat(LineDiscountAtRate(*rate, F(Lines, "PUHT")->AsFloat(), F(Lines, "MPRIX")->Value(),
-                                            F(Lines, "TREMISE")->AsInteger()));
-        Lines->Post();
+    // Each line is stored as the cursor moves on; the ticket is read again once, at the end, and
+    // also when a line is refused (over the price limit): the lines stored before it count.
+    try {
+        for (Lines->First(); !Lines->Eof(); Lines->Next()) {
+            if (!IsRealProduct(F(Lines, "PRODUIT")->AsInteger()))
+                continue;
+            Lines->Edit();
+            F(Lines, "REMISE")
+                ->setAsFloat(LineDiscountAtRate(*rate, F(Lines, "PUHT")->AsFloat(),
+                                                F(Lines, "MPRIX")->Value(),
+                                                F(Lines, "TREMISE")->AsInteger()));
+            Lines->Post();
+        }
+    } catch (...) {
+        if (Editing(Lines))
+            Lines->Cancel();
+        CalcBL();
+        throw;
     }
     CalcBL();
     return true;

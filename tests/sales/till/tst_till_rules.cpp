@@ -494,32 +494,47 @@ private slots:
     void ticketDiscount_data()
     {
         QTest::addColumn<double>("value");
-        QTest::addColumn<bool>("spread");
+        QTest::addColumn<double>("maxPrice"); // the price limit of changed lines; 0: none
+        QTest::addColumn<QString>("refusal");
         QTest::addColumn<QString>("remises");
-        QTest::newRow("16 of 80") << 16.0 << true << "101:10;102:20";
-        QTest::newRow("0 clears") << 0.0 << true << "101:0;102:0";
-        QTest::newRow("above the total") << 81.0 << false << "101:2;102:0";
+        QTest::newRow("16 of 80") << 16.0 << 0.0 << ""
+                                  << "102:20;101:10";
+        QTest::newRow("0 clears") << 0.0 << 0.0 << ""
+                                  << "102:0;101:0";
+        QTest::newRow("above the total") << 81.0 << 0.0 << ""
+                                         << "102:0;101:2";
+        // The first line is stored, the second (over the limit) refused: the ticket's total
+        // shows the one stored, and nothing stays half-typed.
+        QTest::newRow("a line over the price limit")
+            << 16.0 << 40.0 << "Vous n'êtes pas autorisé à vendre à ce prix"
+            << "102:20;101:2";
     }
     void ticketDiscount()
     {
         QFETCH(double, value);
-        QFETCH(bool, spread);
+        QFETCH(double, maxPrice);
+        QFETCH(QString, refusal);
         QFETCH(QString, remises);
         TillFixture fx;
         QVERIFY(fx.ok);
         FrameTicket t(fx, 1);
         QVERIFY(t.ok);
         QVERIFY(!t.data.TicketDiscount()); // nothing to discount yet
+        t.ring(102);
         t.ring(101);
         t.data.ChangeLine([&] {
             t.data.Lines->FieldByName(QStringLiteral("REMISE"))->setAsFloat(2);
             t.data.Lines->FieldByName(QStringLiteral("TREMISE"))->setAsInteger(1);
         });
-        t.ring(102);
-        // Asked with what the ticket's lines give off now (the 2 of the first).
+        // Asked with what the ticket's lines give off now (the 2 of the café).
         QCOMPARE(t.data.TicketDiscount().value_or(-1), 2.0);
-        QCOMPARE(t.data.SpreadTicketDiscount(value), spread);
+        t.data.MaxPX = maxPrice;
+        const QString raised = raisedText([&] { QCOMPARE(t.data.SpreadTicketDiscount(value), value <= 80); });
+        QCOMPARE(raised, refusal.isEmpty() ? QStringLiteral("<none>") : refusal);
         QCOMPARE(stored(fx, t.ticket(), QStringLiteral("REMISE")), remises);
+        QCOMPARE(int(t.data.Lines->State()), int(dsBrowse));
+        QCOMPARE(t.data.VC->FieldByName(QStringLiteral("REMISE"))->AsFloat(),
+                 fx.value(QStringLiteral("SELECT REMISE FROM BL WHERE CODE=%1").arg(t.ticket())).toDouble());
         QCOMPARE(fx.messages, QStringList());
     }
 
