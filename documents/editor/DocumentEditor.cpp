@@ -8,6 +8,7 @@
 #include "core/mainwindow/WindowInput.h"
 #include "core/mainwindow/WindowPlacement.h"
 #include "platform/Registry.h"
+#include "platform/Exceptions.h"
 #include "platform/Guard.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"
@@ -17,7 +18,11 @@
 #include "components/ProGrid.h"
 #include "components/Recherche.h"
 #include "components/SteadyTabWidget.h"
+#include "core/dialogs/TDlgF.h"
 #include "core/dialogs/qoMessages.h"
+#include "core/services/FormulaChoice.h"
+#include "core/services/LotChoice.h"
+#include "core/services/Service.h"
 #include "documents/lineentry/DocumentLineEntry.h"
 #include "documents/lineentry/DocumentLineGrids.h"
 #include "documents/lineentry/EntryEdits.h"
@@ -444,6 +449,103 @@ bool TDocumentEditor::HasDocument() const
 {
     const TDataSet *h = m_header->DataSet();
     return h->Active() && (!h->IsEmpty() || h->State() == dsInsert);
+}
+
+TLineOutcome TDocumentEditor::ConfirmTyped(const std::function<TLineOutcome(const TLineAnswers &)> &Confirm,
+                                           TLineAnswers Answers)
+{
+    // A frame asks each question once, so a line needs at most one round per kind of question
+    // and per yes-or-no text; more means the frame asks again what it was answered.
+    for (int round = 0; round < 16; ++round) {
+        TLineOutcome o = Confirm(Answers);
+        if (o.What == TLineOutcome::Ask) {
+            if (AskLine(o, Answers))
+                continue;
+            const bool price = o.Asked == TLineOutcome::ZeroPrice || o.Asked == TLineOutcome::BelowMinimum;
+            o = TLineOutcome::declined(price ? TLineField::Price : TLineField::None);
+        }
+        if (o.What == TLineOutcome::Refused) {
+            if (!o.Text.isEmpty())
+                ShowMsg(o.Text);
+            if (QWidget *edit = LineFieldEdit(o.Focus)) {
+                edit->setFocus();
+                if (auto *line = qobject_cast<QLineEdit *>(edit))
+                    line->selectAll();
+            }
+        }
+        return o;
+    }
+    throw Exception(QStringLiteral("La ligne n'a pas pu être validée : la même question revient sans fin."));
+}
+
+bool TDocumentEditor::AskLine(const TLineOutcome &Question, TLineAnswers &Answers)
+{
+    const auto yes = [](const QString &Text) { return MsgDlg(Text, mtConfirmation, mbYes | mbNo) == 6; };
+    switch (Question.Asked) {
+    case TLineOutcome::ZeroPrice:
+        Answers.ZeroPrice =
+            yes(Question.Text.isEmpty() ? QStringLiteral("Vous avez inséré un prix nul, continuer ?")
+                                        : Question.Text);
+        return *Answers.ZeroPrice;
+    case TLineOutcome::BelowMinimum:
+        Answers.BelowMinimum = yes(Question.Text);
+        return *Answers.BelowMinimum;
+    case TLineOutcome::YesNo:
+        if (!yes(Question.Text))
+            return false;
+        Answers.Agreed << Question.Text;
+        return true;
+    case TLineOutcome::Duplicate: {
+        const int choice = TDM::AskDuplicateLine();
+        if (choice != TDlgF::mrAjouter && choice != TDlgF::mrModifier)
+            return false;
+        Answers.Duplicate = choice;
+        return true;
+    }
+    case TLineOutcome::Formula: {
+        const std::optional<int> formula =
+            Service<IFormulaChoice>::Get()->ChooseFormula(Question.Product, this);
+        if (!formula)
+            return false;
+        Answers.Formula = *formula;
+        return true;
+    }
+    case TLineOutcome::Lot: {
+        const std::optional<int> lot =
+            Service<ILotDialog>::Get()->OpenLots(Question.Product, Question.LotKind, this);
+        if (!lot)
+            return false;
+        Answers.Lot = LotStockChoice{*lot, 0, false};
+        return true;
+    }
+    case TLineOutcome::StockLot: {
+        const std::optional<LotStockChoice> lot =
+            Service<ILotStockDialog>::Get()->ChooseLot(Question.LotRequest, this);
+        if (!lot)
+            return false;
+        Answers.Lot = *lot;
+        return true;
+    }
+    case TLineOutcome::NoQuestion:
+        break;
+    }
+    return false;
+}
+
+QWidget *TDocumentEditor::LineFieldEdit(TLineField Field) const
+{
+    if (!Row)
+        return nullptr;
+    switch (Field) {
+    case TLineField::Product:
+        return Row->StartSearch();
+    case TLineField::Quantity:
+        return Row->QteEdit;
+    case TLineField::Price:
+        return Row->PUEdit;
+    default:
+        return nullptr;
+    }
 }
 
 void TDocumentEditor::MoveAfterLine(bool WasNewRow, bool ToLast, bool Forward)

@@ -4,6 +4,7 @@
 
 #include "documents/editor/DocumentWidgets.h"
 #include "documents/editor/NavigatorActions.h"
+#include "documents/lineentry/LineOutcome.h"
 
 #include <QList>
 #include <QPair>
@@ -213,6 +214,19 @@ protected:
     // The payments page: false keeps the document shown; the document shown again.
     virtual bool ShowPayments() { return false; }
     virtual void PaymentsLeft() {}
+    // ---- One line confirmed ------------------------------------------------------------------
+    // Runs Confirm (the frame's confirmation of the typed line) with the answers given so far
+    // until the frame no longer asks: each question is put to the operator (AskLine) and the
+    // line confirmed again with the answer; a refusal is shown when it has a text, and the edit
+    // it names is focused (LineFieldEdit). Returns the last outcome.
+    TLineOutcome ConfirmTyped(const std::function<TLineOutcome(const TLineAnswers &)> &Confirm,
+                              TLineAnswers Answers = {});
+    // Puts a frame's question to the operator and adds the answer; false when the operator
+    // cancelled or answered "Non". A window with questions of its own overrides it.
+    virtual bool AskLine(const TLineOutcome &Question, TLineAnswers &Answers);
+    // The edit of the entry row for Field; none leaves the focus where it is.
+    virtual QWidget *LineFieldEdit(TLineField Field) const;
+
     // After a line was confirmed: the next or previous line (the last when a new one was
     // written), the document shown again, and the new-line row typed when reached.
     void MoveAfterLine(bool WasNewRow, bool ToLast, bool Forward);
