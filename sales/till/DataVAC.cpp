@@ -491,14 +491,13 @@ TTillRingOutcome TVACData::Ring(TTillRing &E)
     return o;
 }
 
-TTillOrderOutcome TVACData::RingOrderLine(TTillOrderRing &E)
+TLineOutcome TVACData::RingOrderLine(TTillOrderRing &E)
 {
-    TTillOrderOutcome o;
     if (!E.Started && CanBL() != 0)
-        throw Exception(LockedTicketText(0, false));
+        return TLineOutcome::refused(LockedTicketText(0, false));
     if (!DBCC->Active() || DBCC->IsEmpty() || E.Qte <= 0)
-        return o;
-    o.Produit = F(DBCC, "PRODUIT")->AsInteger();
+        return TLineOutcome::unchanged();
+    const int produit = F(DBCC, "PRODUIT")->AsInteger();
     if (!E.Started) {
         if (VC->IsEmpty() && VC->State() != dsInsert) {
             VC->Append();
@@ -509,14 +508,15 @@ TTillOrderOutcome TVACData::RingOrderLine(TTillOrderRing &E)
             OpenDetails();
         E.Started = true;
     }
-    if (F(DBCC, "LOT")->AsInteger() == 1 && !E.Lot) {
-        o.What = TTillOrderOutcome::AskLot;
+    if (F(DBCC, "LOT")->AsInteger() == 1 && !E.Answers.Lot) {
+        TLineOutcome o = TLineOutcome::ask(TLineOutcome::Lot, {}, produit);
+        o.LotKind = 0;
         return o;
     }
     Lines->Append();
     try {
-        F(Lines, "PRODUIT")->setAsInteger(o.Produit);
-        F(Lines, "LOT")->setAsInteger(E.Lot.value_or(0));
+        F(Lines, "PRODUIT")->setAsInteger(produit);
+        F(Lines, "LOT")->setAsInteger(E.Answers.Lot ? E.Answers.Lot->eLot : 0);
         F(Lines, "LINE")->setAsInteger(F(DBCC, "NAUTO")->AsInteger());
         F(Lines, "DOCUMENT")->setAsInteger(-F(DBCC, "CODE")->AsInteger());
         F(Lines, "PUHT")->setAsFloat(F(DBCC, "PUHT")->AsFloat());
@@ -534,8 +534,7 @@ TTillOrderOutcome TVACData::RingOrderLine(TTillOrderRing &E)
     DBCC->Edit();
     F(DBCC, "QTE")->setAsFloat(F(DBCC, "QTE")->AsFloat() - E.Qte);
     DBCC->Post();
-    o.What = TTillOrderOutcome::Rung;
-    return o;
+    return TLineOutcome::written();
 }
 
 std::optional<double> TVACData::TicketDiscount()

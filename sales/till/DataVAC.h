@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "core/datamodule/TDM_Keys.h"
+#include "documents/lineentry/LineOutcome.h"
 
 // A product rung up on the ticket (by barcode, tile or the product list), with the answers
 // the cashier gave so far. The frame fills in what it read (the price), so that asking the
@@ -45,21 +46,12 @@ struct TTillRingOutcome {
     bool FocusPrice = false; // neither price nor default quantity: the price is typed next
 };
 // A line taken from the customer's open order under the cursor of DBCC ("*" on the order page):
-// the quantity typed and the lot the cashier chose. The frame marks what it has done, so that
-// ringing again with the lot does not begin or post the ticket twice.
+// the quantity typed and the cashier's answers (the lot). The frame marks what it has done, so
+// that confirming again with the lot does not begin or post the ticket twice.
 struct TTillOrderRing {
     double Qte = 0;
-    std::optional<int> Lot; // the lot chosen for a product managed by lot
-    bool Started = false;   // the lock passed and the ticket stored
-};
-struct TTillOrderOutcome {
-    enum Kind {
-        Rung,   // the line added, the order line lowered by the quantity
-        AskLot, // the cashier chooses the lot of Produit, then rings again
-        Nothing // no order line, or no quantity
-    };
-    Kind What = Nothing;
-    int Produit = 0;
+    TLineAnswers Answers;
+    bool Started = false; // the lock passed and the ticket stored
 };
 // The kitchen slips a ticket calls for: the lines up to LastLine not yet sent, one slip per
 // kitchen with the printer remembered for it (empty: the runner's choice).
@@ -150,10 +142,11 @@ public:
     TTillRingOutcome Ring(TTillRing &Entry);
     // Changes the current line and posts it; a refused change leaves the line as it was.
     void ChangeLine(const std::function<void()> &Change);
-    // A line of the customer's open order rung up with the quantity typed (the window asks the
-    // lot the outcome asks for and rings again). A refused line leaves the ticket and the order
-    // list as they were.
-    TTillOrderOutcome RingOrderLine(TTillOrderRing &Entry);
+    // A line of the customer's open order rung up with the quantity typed: written (the order
+    // list shows less left), unchanged (no order line, no quantity), refused on a locked ticket,
+    // or the lot asked (of the lots of nature 0), the window confirming again with the answer. A
+    // line the database refuses leaves the ticket and the order list as they were.
+    TLineOutcome RingOrderLine(TTillOrderRing &Entry);
     // The ticket's discount as the cashier is asked it (its REMISE), or none when the ticket has
     // nothing to discount; a locked ticket is refused.
     std::optional<double> TicketDiscount();

@@ -15,6 +15,7 @@
 #include "core/services/LotChoice.h"
 #include "core/services/ProductCard.h"
 #include "core/services/Service.h"
+#include "documents/lineentry/LineQuestions.h"
 #include "platform/Exceptions.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
@@ -240,13 +241,15 @@ bool TVAC::eCBKeyPress(QChar Key)
 void TVAC::ringOrderLine(TTillOrderRing &Entry)
 {
     for (;;) {
-        const TTillOrderOutcome o = Data->RingOrderLine(Entry);
-        if (o.What != TTillOrderOutcome::AskLot)
-            break;
-        const std::optional<int> chosen = Service<ILotDialog>::Get()->OpenLots(o.Produit, 0, this);
-        if (!chosen)
-            return;
-        Entry.Lot = *chosen;
+        const TLineOutcome o = Data->RingOrderLine(Entry);
+        if (o.What == TLineOutcome::Ask) {
+            if (!AskLineQuestion(o, Entry.Answers, this))
+                return;
+            continue;
+        }
+        if (o.What == TLineOutcome::Refused && !o.Text.isEmpty())
+            throw Exception(o.Text);
+        break;
     }
     UpdateBalanceLabel();
 }

@@ -459,22 +459,25 @@ private slots:
         TTillOrderRing entry;
         entry.Qte = qte;
         if (ticket == QLatin1String("locked")) {
-            QCOMPARE(raisedText([&] { t.data.RingOrderLine(entry); }),
-                     QStringLiteral("Impossible de modifier le présent bon"));
+            const TLineOutcome o = t.data.RingOrderLine(entry);
+            QCOMPARE(int(o.What), int(TLineOutcome::Refused));
+            QCOMPARE(o.Text, QStringLiteral("Impossible de modifier le présent bon"));
         } else if (refused) {
             QVERIFY(raisedText([&] { t.data.RingOrderLine(entry); }) != QLatin1String("<none>"));
             // Nothing left half-typed for the next post to store.
             QCOMPARE(int(t.data.Lines->State()), int(dsBrowse));
         } else {
-            TTillOrderOutcome o = t.data.RingOrderLine(entry);
+            TLineOutcome o = t.data.RingOrderLine(entry);
             if (byLot) {
-                QCOMPARE(int(o.What), int(TTillOrderOutcome::AskLot));
-                QCOMPARE(o.Produit, 102);
+                QCOMPARE(int(o.What), int(TLineOutcome::Ask));
+                QCOMPARE(int(o.Asked), int(TLineOutcome::Lot));
+                QCOMPARE(o.Product, 102);
+                QCOMPARE(o.LotKind, 0);
                 QCOMPARE(stored(fx, t.ticket(), QStringLiteral("QTE")), QString());
-                entry.Lot = 7;
+                entry.Answers.Lot = LotStockChoice{7, 0, false};
                 o = t.data.RingOrderLine(entry);
             }
-            QCOMPARE(int(o.What), int(qte > 0 ? TTillOrderOutcome::Rung : TTillOrderOutcome::Nothing));
+            QCOMPARE(int(o.What), int(qte > 0 ? TLineOutcome::Written : TLineOutcome::Unchanged));
         }
         QCOMPARE(stored(fx, t.ticket(), QStringLiteral("QTE")), lines);
         QCOMPARE(t.data.DBCC->FieldByName(QStringLiteral("QTE"))->AsFloat(), left);
