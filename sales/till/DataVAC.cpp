@@ -385,7 +385,7 @@ void TVACData::PostLine()
     CalcBL();
 }
 
-TTillRingOutcome TVACData::Ring(TTillRing &E)
+TLineOutcome TVACData::Ring(TTillRing &E)
 {
     // A ring sets a dozen fields, posts the line and re-reads the ticket: the grid, the line's
     // band and the total follow it once, when it ends, rather than at every field and re-read
@@ -394,7 +394,6 @@ TTillRingOutcome TVACData::Ring(TTillRing &E)
     // Each statement of a ring runs in a transaction of its own: in one transaction around
     // the ring, its snapshot would hide the lines another till rang meanwhile on the same
     // ticket, and the line would take a number already given.
-    TTillRingOutcome o;
     // The ring passes the edit lock once (below, or the window's check of a barcode): its
     // posts of the ticket and of the line do not ask again.
     struct Checked {
@@ -402,11 +401,12 @@ TTillRingOutcome TVACData::Ring(TTillRing &E)
         ~Checked() { flag = false; }
     } checked{m_lockChecked};
     // The barcode is read in the line's own transaction; an unknown one begins no ticket.
+    E.UnknownBarcode = false;
     if (E.Produit == 0 && !E.Barcode.isEmpty()) {
         E.Produit = ProductOfCode(E.Barcode);
         if (E.Produit == 0) {
-            o.What = TTillRingOutcome::UnknownBarcode;
-            return o;
+            E.UnknownBarcode = true;
+            return TLineOutcome::unchanged();
         }
     }
     if (!E.Started) {
@@ -415,9 +415,9 @@ TTillRingOutcome TVACData::Ring(TTillRing &E)
             F(VC, "OPDATE")->setAsDateTime(QDateTime(WorkingDate(), QTime()));
         }
         if (!HasTicket())
-            throw Exception(QStringLiteral("Aucune table n'est sélectionnéé."));
+            return TLineOutcome::refused(QStringLiteral("Aucune table n'est sélectionnéé."));
         if (!E.LockChecked && CanBL() != 0)
-            throw Exception(LockedTicketText(0, false));
+            return TLineOutcome::refused(LockedTicketText(0, false));
         m_lockChecked = true;
         E.Remembered = Lines->Active() && !Lines->IsEmpty() ? F(Lines, "NAUTO")->Value() : QVariant();
         PostBL();
@@ -428,13 +428,12 @@ TTillRingOutcome TVACData::Ring(TTillRing &E)
     }
     const ProductInfo &info = Product(E.Produit);
     if (!info.Found)
-        return o;
+        return TLineOutcome::unchanged();
     if (info.Nature == 2) {
-        if (!E.Remembered.isNull() && Lines->Locate(QStringLiteral("NAUTO"), E.Remembered)) {
-            ChangeLine([&] { F(Lines, "ASSORTIMENT")->setAsInteger(E.Produit); });
-            o.What = TTillRingOutcome::Assortment;
-        }
-        return o;
+        if (E.Remembered.isNull() || !Lines->Locate(QStringLiteral("NAUTO"), E.Remembered))
+            return TLineOutcome::unchanged();
+        ChangeLine([&] { F(Lines, "ASSORTIMENT")->setAsInteger(E.Produit); });
+        return TLineOutcome::written();
     }
     if (!E.Price) {
         PriceResult p;
@@ -443,36 +442,36 @@ TTillRingOutcome TVACData::Ring(TTillRing &E)
     }
     const PriceResult &p = *E.Price;
     if (OptTypeGest[22] && p.PrixMin > p.Prix)
-        throw Exception(QStringLiteral("Vente impossible\rPrix : ") +
-                        QLocale(QLocale::French).toString(p.Prix, 'f', 2) +
-                        QStringLiteral(" n'est pas autorisé"));
-    if (p.Prix == 0 && !E.ZeroPriceAccepted) {
-        o.What = TTillRingOutcome::AskZeroPrice;
+        return TLineOutcome::refused(QStringLiteral("Vente impossible\rPrix : ") +
+                                         QLocale(QLocale::French).toString(p.Prix, 'f', 2) +
+                                         QStringLiteral(" n'est pas autorisé"),
+                                     TLineField::Price);
+    if (p.Prix == 0 && !E.Answers.ZeroPrice)
+        return TLineOutcome::ask(TLineOutcome::ZeroPrice,
+                                 QStringLiteral("Vous avez introduit un prix nul\rDésirez-vous continuer ?"));
+    if (p.Prix == 0 && !*E.Answers.ZeroPrice)
+        return TLineOutcome::declined(TLineField::Price);
+    if (info.Nature == 4 && !E.Answers.Formula)
+        return TLineOutcome::ask(TLineOutcome::Formula, {}, E.Produit);
+    if (info.Lot == 1 && !E.Answers.Lot) {
+        TLineOutcome o = TLineOutcome::ask(TLineOutcome::Lot, {}, E.Produit);
+        o.LotKind = 0;
         return o;
     }
-    if (info.Nature == 4 && !E.Formula) {
-        o.What = TTillRingOutcome::AskFormula;
-        return o;
-    }
-    if (info.Lot == 1 && !E.Lot) {
-        o.What = TTillRingOutcome::AskLot;
-        return o;
-    }
-    const int lot = E.Lot.value_or(0);
+    const int lot = E.Answers.Lot ? E.Answers.Lot->eLot : 0;
     double qte = p.QX == 0 ? 1 : p.QX;
     m_lockChecked = true;
     if (info.Jumelable == 1) {
         qte = 1;
         if (Lines->Locate(QStringLiteral("PRODUIT;LOT"), QVariantList{E.Produit, lot})) {
             ChangeLine([&] { F(Lines, "QTE")->setAsFloat(F(Lines, "QTE")->AsFloat() + 1); });
-            o.What = TTillRingOutcome::Raised;
-            return o;
+            return TLineOutcome::written();
         }
     }
     const CalcFieldsHeld calculatedLater(Lines);
     Lines->Append();
     try {
-        F(Lines, "NOMENCLATURE")->setAsInteger(E.Formula.value_or(0));
+        F(Lines, "NOMENCLATURE")->setAsInteger(E.Answers.Formula.value_or(0));
         F(Lines, "PRODUIT")->setAsInteger(E.Produit);
         F(Lines, "LOT")->setAsInteger(lot);
         F(Lines, "PUHT")->setAsFloat(p.Prix);
@@ -486,8 +485,10 @@ TTillRingOutcome TVACData::Ring(TTillRing &E)
             Lines->Cancel();
         throw;
     }
-    o.What = TTillRingOutcome::Rung;
-    o.FocusPrice = p.QX == 0 && p.Prix == 0;
+    TLineOutcome o = TLineOutcome::written();
+    // Neither price nor default quantity: the price is typed next.
+    if (p.QX == 0 && p.Prix == 0)
+        o.Focus = TLineField::Price;
     return o;
 }
 

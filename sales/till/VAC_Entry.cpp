@@ -116,9 +116,12 @@ void TVAC::ringOnce(TTillRing &entry)
     // A table chosen while it was free, which another till may have opened since.
     int freeTable = Data->NewTicketTable();
     for (;;) {
-        TTillRingOutcome o;
+        TLineOutcome o;
         try {
             o = Data->Ring(entry);
+            // The frame's refusals reach the cashier as the database's do.
+            if (o.What == TLineOutcome::Refused && !o.Text.isEmpty())
+                throw Exception(o.Text);
         } catch (const Exception &e) {
             productKnown();
             // The other till's ticket is the table's: this till is told so and its lines go
@@ -132,36 +135,18 @@ void TVAC::ringOnce(TTillRing &entry)
             continue;
         }
         productKnown();
-        switch (o.What) {
-        case TTillRingOutcome::UnknownBarcode:
+        if (entry.UnknownBarcode) {
             if (!unknownBarcode(entry))
                 return;
             productKnown();
             continue;
-        case TTillRingOutcome::AskZeroPrice:
-            if (MsgDlg(QStringLiteral("Vous avez introduit un prix nul\rDésirez-vous continuer ?"),
-                       mtConfirmation, mbYes | mbNo) != 6)
+        }
+        if (o.What == TLineOutcome::Ask) {
+            if (!AskLineQuestion(o, entry.Answers, this))
                 return refreshAfterRing(false);
-            entry.ZeroPriceAccepted = true;
-            continue;
-        case TTillRingOutcome::AskFormula: {
-            const std::optional<int> chosen =
-                Service<IFormulaChoice>::Get()->ChooseFormula(entry.Produit, this);
-            if (!chosen)
-                return refreshAfterRing(false);
-            entry.Formula = *chosen;
             continue;
         }
-        case TTillRingOutcome::AskLot: {
-            const std::optional<int> chosen = Service<ILotDialog>::Get()->OpenLots(entry.Produit, 0, this);
-            if (!chosen)
-                return refreshAfterRing(false);
-            entry.Lot = *chosen;
-            continue;
-        }
-        default:
-            return refreshAfterRing(o.FocusPrice);
-        }
+        return refreshAfterRing(o.What == TLineOutcome::Written && o.Focus == TLineField::Price);
     }
 }
 

@@ -40,8 +40,8 @@ struct FrameTicket {
     {
         TTillRing e;
         e.Produit = produit;
-        while (data.Ring(e).What == TTillRingOutcome::AskZeroPrice)
-            e.ZeroPriceAccepted = true;
+        e.Answers.ZeroPrice = true;
+        QCOMPARE(int(data.Ring(e).What), int(TLineOutcome::Written));
     }
     int ticket() { return data.TicketCode(); }
     void openOrders()
@@ -400,6 +400,123 @@ private slots:
             if (SentOnSlips(l, limit))
                 got << QString::number(l.Nauto);
         QCOMPARE(got.join(QLatin1Char(',')), marked);
+    }
+
+    // A product rung up on the frame: what it asks before writing the line, and what it writes
+    // with the answers. "Café" 101 (50), "Croissant" 102 made as the row says.
+    void ringOutcomes_data()
+    {
+        QTest::addColumn<QString>("product"); // "zero price", "kit", "by lot", "unknown", "locked"
+        QTest::addColumn<QString>("asked");   // the first outcome: "ask:<question>", "unchanged", refusal
+        QTest::addColumn<QString>("answer");  // given before ringing again ("": none)
+        QTest::addColumn<QString>("then");    // the second outcome
+        QTest::addColumn<QString>("lines");   // PRODUIT:column of the ticket after both
+        QTest::newRow("zero price, Oui") << "zero price"
+                                         << "ask:ZeroPrice"
+                                         << "oui"
+                                         << "written"
+                                         << "102:0";
+        QTest::newRow("zero price, Non") << "zero price"
+                                         << "ask:ZeroPrice"
+                                         << "non"
+                                         << "declined"
+                                         << "";
+        QTest::newRow("kit") << "kit"
+                             << "ask:Formula"
+                             << "formula 3"
+                             << "written"
+                             << "102:3";
+        QTest::newRow("by lot") << "by lot"
+                                << "ask:Lot 0"
+                                << "lot 7"
+                                << "written"
+                                << "102:7";
+        QTest::newRow("unknown barcode") << "unknown"
+                                         << "unchanged, barcode unknown"
+                                         << ""
+                                         << ""
+                                         << "";
+        QTest::newRow("locked ticket") << "locked"
+                                       << "Impossible de modifier le présent bon"
+                                       << ""
+                                       << ""
+                                       << "101:0";
+    }
+    void ringOutcomes()
+    {
+        QFETCH(QString, product);
+        QFETCH(QString, asked);
+        QFETCH(QString, answer);
+        QFETCH(QString, then);
+        QFETCH(QString, lines);
+        TillFixture fx;
+        QVERIFY(fx.ok);
+        fx.exec(QStringLiteral("UPDATE COMMERCIAUX SET BLOCAGE=0 WHERE CODE=2"));
+        if (product == QLatin1String("zero price"))
+            fx.exec(QStringLiteral("UPDATE PRIXPRODUITS SET VALEUR=0 WHERE PRODUIT=102"));
+        if (product == QLatin1String("kit")) {
+            fx.exec(QStringLiteral("UPDATE PRODUITS SET NATURE=4 WHERE CODE=102"));
+            fx.exec(
+                QStringLiteral("INSERT INTO LESFORMULES (PC, NUM, DESCRIPTION) VALUES (102, 3, 'Menu 3')"));
+            fx.exec(QStringLiteral(
+                "INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE) VALUES (102, 3, 1, 101, 1)"));
+        }
+        if (product == QLatin1String("by lot")) {
+            fx.exec(QStringLiteral("UPDATE PRODUITS SET LOT=1 WHERE CODE=102"));
+            fx.exec(
+                QStringLiteral("INSERT INTO LOTS (PRODUIT, LOT, NUMERO, NATURE) VALUES (102, 7, 'L-7', 0)"));
+        }
+        FrameTicket t(fx, 2);
+        QVERIFY(t.ok);
+        if (product == QLatin1String("locked")) {
+            t.ring(101);
+            LastBLCode = 0; // with a zero delay only the ticket saved last may change
+        }
+        const auto said = [](const TLineOutcome &o, const TTillRing &e) {
+            switch (o.What) {
+            case TLineOutcome::Ask: {
+                static const char *const names[] = {"NoQuestion", "ZeroPrice", "BelowMinimum", "Duplicate",
+                                                    "Formula",    "Lot",       "StockLot",     "YesNo"};
+                QString text = QStringLiteral("ask:") + QLatin1String(names[o.Asked]);
+                if (o.Asked == TLineOutcome::Lot)
+                    text += QLatin1Char(' ') + QString::number(o.LotKind);
+                // The till's own words for a zero price.
+                if (o.Asked == TLineOutcome::ZeroPrice &&
+                    o.Text != QStringLiteral("Vous avez introduit un prix nul\rDésirez-vous continuer ?"))
+                    text += QStringLiteral(" worded ") + o.Text;
+                return text;
+            }
+            case TLineOutcome::Written:
+                return o.Focus == TLineField::Price ? QStringLiteral("written, price next")
+                                                    : QStringLiteral("written");
+            case TLineOutcome::Unchanged:
+                return e.UnknownBarcode ? QStringLiteral("unchanged, barcode unknown")
+                                        : QStringLiteral("unchanged");
+            case TLineOutcome::Refused:
+                return o.Text.isEmpty() ? QStringLiteral("declined") : o.Text;
+            }
+            return QString();
+        };
+        TTillRing e;
+        if (product == QLatin1String("unknown"))
+            e.Barcode = QStringLiteral("999");
+        else
+            e.Produit = 102;
+        QCOMPARE(said(t.data.Ring(e), e), asked);
+        if (answer == QLatin1String("oui") || answer == QLatin1String("non"))
+            e.Answers.ZeroPrice = answer == QLatin1String("oui");
+        else if (answer.startsWith(QLatin1String("formula")))
+            e.Answers.Formula = answer.section(QLatin1Char(' '), 1).toInt();
+        else if (answer.startsWith(QLatin1String("lot")))
+            e.Answers.Lot = LotStockChoice{answer.section(QLatin1Char(' '), 1).toInt(), 0, false};
+        if (!then.isEmpty())
+            QCOMPARE(said(t.data.Ring(e), e), then);
+        const QString column = product == QLatin1String("kit")      ? QStringLiteral("NOMENCLATURE")
+                               : product == QLatin1String("by lot") ? QStringLiteral("LOT")
+                                                                    : QStringLiteral("PUHT");
+        QCOMPARE(stored(fx, t.ticket(), column),
+                 product == QLatin1String("locked") ? QStringLiteral("101:50") : lines);
+        QCOMPARE(fx.messages, QStringList());
     }
 
     // "*" on the order page: the order line goes on the ticket with the quantity typed, taken
