@@ -11,8 +11,6 @@
 #include "core/datamodule/SimpleDataSet.h"
 #include "core/datamodule/TDM_Keys.h"
 #include "core/dialogs/qoMessages.h"
-#include "core/services/FormulaChoice.h"
-#include "core/services/LotChoice.h"
 #include "core/services/ProductCard.h"
 #include "core/services/Service.h"
 #include "documents/lineentry/LineQuestions.h"
