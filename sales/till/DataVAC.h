@@ -24,6 +24,7 @@ struct TTillRing {
     bool ZeroPriceAccepted = false; // "Oui" to "Vous avez introduit un prix nul ..."
     std::optional<int> Formula;     // the kit's formula chosen
     std::optional<int> Lot;         // the lot chosen for a product managed by lot
+    QHash<int, int> KitLots;        // the lots chosen for a kit's components managed by lot
     // Read by the frame on the first call.
     bool Started = false;
     QVariant Remembered; // NAUTO of the line current before the ring
@@ -37,11 +38,13 @@ struct TTillRingOutcome {
         AskZeroPrice,   // the cashier confirms a zero price, then rings again
         AskFormula,     // the cashier chooses the kit's formula
         AskLot,         // the cashier chooses the lot
+        AskKitLot,      // the cashier chooses the lot of the kit's component Component
         UnknownBarcode, // no product has the barcode: nothing was written
         Nothing         // unknown product
     };
     Kind What = Nothing;
     bool FocusPrice = false; // neither price nor default quantity: the price is typed next
+    int Component = 0;       // AskKitLot: the component whose lot is asked
 };
 class TClientDataSet;
 class TDataSet;

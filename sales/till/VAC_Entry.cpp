@@ -158,6 +158,15 @@ void TVAC::ringOnce(TTillRing &entry)
             entry.Lot = *chosen;
             continue;
         }
+        case TTillRingOutcome::AskKitLot: {
+            const std::optional<int> chosen = Service<ILotDialog>::Get()->OpenLots(o.Component, 0, this);
+            if (!chosen)
+                return refreshAfterRing(false);
+            if (*chosen == 0)
+                throw Exception(QString::fromUtf8(ILotDialog::NoLotChosen));
+            entry.KitLots.insert(o.Component, *chosen);
+            continue;
+        }
         default:
             return refreshAfterRing(o.FocusPrice);
         }
