@@ -1138,6 +1138,11 @@ bool TSalesEditor::ConfirmLine(int Pas, int LotNumber, int Depot, int LineBC, in
     return true;
 }
 
+bool TSalesEditor::IsNewLineRow() const
+{
+    return m_data->Lines->Active() && m_data->IsNewProductRow();
+}
+
 void TSalesEditor::ClearLine(QWidget *)
 {
     Row->HideProducts();

@@ -420,15 +420,7 @@ void TestLotRoads::kitSoldTakesItsComponentsLot()
     else if (!answer.isEmpty())
         AnswerLot(answers, answer);
     if (editor) {
-        Operator::Key(Qt::Key_F4);
-        Operator::Settle(50);
-        Operator::Enter(kit);
-        qDebug() << "after ref" << Operator::FocusName() << editor->QteEdit->text() << answers->Asked;
-        Operator::Enter(QStringLiteral("1"));
-        qDebug() << "after qty" << Operator::FocusName() << editor->QteEdit->text() << answers->Asked << Shown();
-        Operator::Enter(QStringLiteral("10"));
-        qDebug() << "after price" << Operator::FocusName() << editor->QteEdit->text() << answers->Asked << Shown();
-        Operator::Settle(100);
+        SalesSteps::TypeLine(kit, QStringLiteral("1"), QStringLiteral("10"));
     } else {
         Operator::Enter(kit == QLatin1String("PANIER") ? QStringLiteral("9900060") : QStringLiteral("9900061"));
         Operator::Settle(100);
@@ -452,9 +444,11 @@ void TestLotRoads::kitSoldTakesItsComponentsLot()
     } else {
         QCOMPARE(KitLines(kitCode), linesBefore);
         QCOMPARE(LotStock(QStringLiteral("M-001")), before);
-        // The quantity typed is still on the entry row, for the line to be confirmed again.
-        if (editor)
+        // The line typed is still on the entry row, for it to be confirmed again.
+        if (editor) {
+            QCOMPARE(editor->rxRef->text(), kit);
             QCOMPARE(editor->QteEdit->text(), QStringLiteral("1"));
+        }
     }
     if (editor)
         SalesSteps::AbandonNew();
