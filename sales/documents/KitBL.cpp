@@ -10,10 +10,13 @@
 #include "core/datamodule/SimpleDataSet.h"
 #include "core/datamodule/TDM.h"
 #include "core/dialogs/qoMessages.h"
+#include "core/services/LotChoice.h"
+#include "core/services/Service.h"
 #include "platform/Exceptions.h"
 #include "platform/Guard.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
+#include "sales/documents/KitLots.h"
 #include "sales/documents/SalesEditor.h"
 #include "sales/documents/SalesPricing.h"
 
@@ -239,6 +242,19 @@ bool TFKIT::ConfirmKit()
                 QStringLiteral("UPDATE KITBL SET QTE=? WHERE (BL=?) AND (NAUTO=?) AND (NL=?)"),
                 {q, m_bl, m_nauto, nl});
     } else {
+        // A component managed by lot leaves the stock from the lot chosen for it, as a sold
+        // product's does.
+        QVariant lot;
+        if (const std::optional<KitLots::TComponent> byLot = KitLots::AddedComponent(product, m_bl, m_nauto)) {
+            LotStockRequest request;
+            request.iProduit = product;
+            request.iTiers = byLot->Depot;
+            request.iVente = true;
+            const std::optional<LotStockChoice> chosen = Service<ILotStockDialog>::Get()->ChooseLot(request, this);
+            if (!chosen)
+                return false;
+            lot = chosen->eLot;
+        }
         const int next =
             SelectValue(TDM::SQLConName,
                         QStringLiteral("select MAX(NL)\nFROM KITBL\nWHERE (NAUTO=?)AND(BL=?) AND "
@@ -247,8 +263,8 @@ bool TFKIT::ConfirmKit()
                 .toInt() +
             1;
         ExecSql(TDM::SQLConName,
-                QStringLiteral("INSERT INTO KITBL (BL, NAUTO, NL, PRODUIT, QTE) VALUES (?, ?, ?, ?, ?)"),
-                {m_bl, m_nauto, next, product, q});
+                QStringLiteral("INSERT INTO KITBL (BL, NAUTO, NL, PRODUIT, QTE, LOT) VALUES (?, ?, ?, ?, ?, ?)"),
+                {m_bl, m_nauto, next, product, q, lot});
     }
     if (DM && DM->Produits && DM->Produits->Active())
         DM->CalcCMUP();

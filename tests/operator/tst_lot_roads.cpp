@@ -9,6 +9,7 @@
 #include "purchasing/documents/BE.h"
 #include "purchasing/documents/CumulLots.h"
 #include "purchasing/documents/ReliquatsBCF.h"
+#include "sales/documents/KitBL.h"
 #include "sales/documents/SalesEditor.h"
 #include "sales/returns/RL.h"
 #include "tests/operator/EntrySteps.h"
@@ -39,6 +40,7 @@ private slots:
     void lotAskedOnPurchaseRoads();
     void kitSoldTakesItsComponentsLot_data();
     void kitSoldTakesItsComponentsLot();
+    void componentAddedToASoldKitTakesItsLot();
     void customerReturnAsksItsLot();
 };
 
@@ -180,6 +182,10 @@ void TestLotRoads::initTestCase()
           "INSERT INTO LESFORMULES (PC, NUM, DESCRIPTION) VALUES (61, 1, 'Coffret')",
           "INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE) VALUES (61, 1, 1, 51, 1)",
           "INSERT INTO CODEBARRE (CODEBARRE, PRODUIT) VALUES ('9900061', 61)",
+          // Propolis, managed by lot, added by hand to a basket sold.
+          "INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA, LOT) VALUES (52, 'PROPOLIS', 'Propolis', 1, 5.5, 1)",
+          "INSERT INTO LOTS (PRODUIT, LOT, NUMERO, NATURE) VALUES (52, 1, 'P-001', 0)",
+          "EXECUTE PROCEDURE STOCK_MOVE(52, 1, NULL, CURRENT_DATE, 5, 2, 0)",
           "INSERT INTO PRIXPRODUITS (PRODUIT, TARIF, NATURE, VALEUR) VALUES (61, 1, 0, 10)",
           // An open order of ten jars from the demo's supplier.
           "INSERT INTO BCF (CODE, NUMERO, FOURNISSEUR, OPDATE, CANCELED) VALUES (9700, 970, 2001, "
@@ -452,6 +458,49 @@ void TestLotRoads::kitSoldTakesItsComponentsLot()
     }
     if (editor)
         SalesSteps::AbandonNew();
+    Operator::Key(Qt::Key_F6, Qt::ControlModifier);
+    Operator::Settle(100);
+    Operator::ClearMessages();
+}
+
+// A basket sold on a delivery note, its "Nomenclature" page opened on its line and a jar of propolis
+// added to it: the propolis leaves the stock from the lot the operator chose for it.
+void TestLotRoads::componentAddedToASoldKitTakesItsLot()
+{
+    Operator::ClearMessages();
+    Reactivate();
+    SalesSteps::OpenSalesWindow(QStringLiteral("Bon de livraison"), QStringLiteral("TBLF"));
+    SalesSteps::BeginDocument(QStringLiteral("CL0001"));
+    TSalesEditor *w = SalesSteps::Editor();
+    QVERIFY(w);
+    auto answers = std::make_shared<LotAnswers>();
+    AnswerLot(answers, QStringLiteral("M-001"));
+    SalesSteps::TypeLine(QStringLiteral("PANIER"), QStringLiteral("1"), QStringLiteral("10"));
+    Reactivate();
+    QCOMPARE(answers->Asked, 1);
+    QVERIFY(Operator::ClickRow(w->LineGrid, QStringLiteral("PRODUIT"), 60, 1));
+    QVERIFY(Operator::ShowTab(w->Corps, QStringLiteral("Nomenclature")));
+    Operator::Settle(100);
+    auto *kit = w->findChild<TFKIT *>(QStringLiteral("Nomenclature"));
+    QVERIFY(kit);
+    QVERIFY(Operator::ClickRow(kit->kitGrid, QStringLiteral("PRODUIT"), 2147483647, 0));
+    QVERIFY(Operator::FocusOn(kit->rxRef_));
+    const double before = Operator::Value(QStringLiteral("SELECT STOCK FROM LOTS WHERE PRODUIT=52 AND LOT=1")).toDouble();
+    AnswerLot(answers, QStringLiteral("P-001"));
+    Operator::Enter(QStringLiteral("PROPOLIS"));
+    Operator::Settle(50);
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(kit->QteKit));
+    Operator::Enter(QStringLiteral("1"));
+    Operator::Settle(100);
+    Reactivate();
+    QCOMPARE(answers->Asked, 2);
+    QVERIFY2(!Shown().contains(QStringLiteral("rreur")), qPrintable(Shown()));
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT LOT FROM KITBL WHERE BL=%1 AND PRODUIT=52").arg(kit->Document()))
+                 .toInt(),
+             1);
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT STOCK FROM LOTS WHERE PRODUIT=52 AND LOT=1")).toDouble(),
+             before - 1);
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM INPUTOUTPUT WHERE PRODUIT=52 AND LOT=0")).toInt(), 0);
     Operator::Key(Qt::Key_F6, Qt::ControlModifier);
     Operator::Settle(100);
     Operator::ClearMessages();
