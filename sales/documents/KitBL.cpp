@@ -10,8 +10,6 @@
 #include "core/datamodule/SimpleDataSet.h"
 #include "core/datamodule/TDM.h"
 #include "core/dialogs/qoMessages.h"
-#include "core/services/LotChoice.h"
-#include "core/services/Service.h"
 #include "platform/Exceptions.h"
 #include "platform/Guard.h"
 #include "platform/data/DataSource.h"
@@ -245,15 +243,12 @@ bool TFKIT::ConfirmKit()
         // A component managed by lot leaves the stock from the lot chosen for it, as a sold
         // product's does.
         QVariant lot;
-        if (const std::optional<KitLots::TComponent> byLot = KitLots::AddedComponent(product, m_bl, m_nauto)) {
-            LotStockRequest request;
-            request.iProduit = product;
-            request.iTiers = byLot->Depot;
-            request.iVente = true;
-            const std::optional<LotStockChoice> chosen = Service<ILotStockDialog>::Get()->ChooseLot(request, this);
+        if (const std::optional<KitLots::TComponent> byLot =
+                KitLots::AddedComponent(product, m_bl, m_nauto)) {
+            const std::optional<int> chosen = KitLots::Ask(product, byLot->Depot, this);
             if (!chosen)
                 return false;
-            lot = chosen->eLot;
+            lot = *chosen;
         }
         const int next =
             SelectValue(TDM::SQLConName,
@@ -262,9 +257,10 @@ bool TFKIT::ConfirmKit()
                         {m_nauto, m_bl})
                 .toInt() +
             1;
-        ExecSql(TDM::SQLConName,
-                QStringLiteral("INSERT INTO KITBL (BL, NAUTO, NL, PRODUIT, QTE, LOT) VALUES (?, ?, ?, ?, ?, ?)"),
-                {m_bl, m_nauto, next, product, q, lot});
+        ExecSql(
+            TDM::SQLConName,
+            QStringLiteral("INSERT INTO KITBL (BL, NAUTO, NL, PRODUIT, QTE, LOT) VALUES (?, ?, ?, ?, ?, ?)"),
+            {m_bl, m_nauto, next, product, q, lot});
     }
     if (DM && DM->Produits && DM->Produits->Active())
         DM->CalcCMUP();

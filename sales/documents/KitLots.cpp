@@ -3,6 +3,8 @@
 #include "core/datamodule/TDM.h"
 #include "core/datamodule/TDM_Posting.h"
 #include "core/datamodule/TDataG.h"
+#include "core/services/LotChoice.h"
+#include "core/services/Service.h"
 #include "core/session/Rights.h"
 #include "platform/Exceptions.h"
 #include "platform/data/SqlDataSet.h"
@@ -42,10 +44,11 @@ QList<TComponent> byLot(const QString &Sql, const QVariantList &Values)
 // sold lots (natures 0 and 2).
 QString lotsInStock(const QString &P, const QString &X)
 {
-    return QStringLiteral("(SELECT COUNT(*) FROM LOTS A WHERE A.PRODUIT=%1 AND A.NATURE IN (0, 2)\n"
-                          "   AND IIF(%2=0, A.STOCK-A.EXTERIEUR,\n"
-                          "     (SELECT SUM(B.STOCK) FROM STOCKDOT B WHERE B.PRODUIT=A.PRODUIT AND B.LOT=A.LOT "
-                          "AND B.TIERS=%2))>0)")
+    return QStringLiteral(
+               "(SELECT COUNT(*) FROM LOTS A WHERE A.PRODUIT=%1 AND A.NATURE IN (0, 2)\n"
+               "   AND IIF(%2=0, A.STOCK-A.EXTERIEUR,\n"
+               "     (SELECT SUM(B.STOCK) FROM STOCKDOT B WHERE B.PRODUIT=A.PRODUIT AND B.LOT=A.LOT "
+               "AND B.TIERS=%2))>0)")
         .arg(P, X);
 }
 
@@ -55,13 +58,14 @@ QList<TComponent> Components(int Product, int Formula, int Depot)
 {
     if (!LotsEnabled())
         return {};
-    return byLot(QStringLiteral("SELECT DISTINCT F.PRODUIT, P.REF, CAST(? AS INTEGER), %1\n"
-                                "FROM FORMULE F JOIN PRODUITS P ON P.CODE=F.PRODUIT\n"
-                                "WHERE (F.PC=?) AND (F.PRODUIT<>2147483647) AND (COALESCE(P.LOT, 0)<>0)\n"
-                                "AND (STOCKED(F.PRODUIT)=1) AND (F.FORMULE=COALESCE(NULLIF(CAST(? AS INTEGER), 0),\n"
-                                "  (SELECT MIN(NUM) FROM LESFORMULES WHERE PC=? AND COALESCE(HIDDEN, 0)=0)))")
-                     .arg(lotsInStock(QStringLiteral("F.PRODUIT"), QStringLiteral("CAST(? AS INTEGER)"))),
-                 {Depot, Depot, Depot, Product, Formula, Product});
+    return byLot(
+        QStringLiteral("SELECT DISTINCT F.PRODUIT, P.REF, CAST(? AS INTEGER), %1\n"
+                       "FROM FORMULE F JOIN PRODUITS P ON P.CODE=F.PRODUIT\n"
+                       "WHERE (F.PC=?) AND (F.PRODUIT<>2147483647) AND (COALESCE(P.LOT, 0)<>0)\n"
+                       "AND (STOCKED(F.PRODUIT)=1) AND (F.FORMULE=COALESCE(NULLIF(CAST(? AS INTEGER), 0),\n"
+                       "  (SELECT MIN(NUM) FROM LESFORMULES WHERE PC=? AND COALESCE(HIDDEN, 0)=0)))")
+            .arg(lotsInStock(QStringLiteral("F.PRODUIT"), QStringLiteral("CAST(? AS INTEGER)"))),
+        {Depot, Depot, Depot, Product, Formula, Product});
 }
 
 std::optional<TComponent> AddedComponent(int Product, int Document, int Line)
@@ -76,6 +80,18 @@ std::optional<TComponent> AddedComponent(int Product, int Document, int Line)
                   .arg(lotsInStock(QStringLiteral("P.CODE"), QStringLiteral("COALESCE(D.ORIGINE, 0)"))),
               {Product, Document, Line});
     return c.isEmpty() ? std::nullopt : std::optional<TComponent>(c.first());
+}
+
+std::optional<int> Ask(int Component, int Depot, QWidget *Parent)
+{
+    LotStockRequest request;
+    request.iProduit = Component;
+    request.iTiers = Depot;
+    request.iVente = true;
+    const std::optional<LotStockChoice> chosen = Service<ILotStockDialog>::Get()->ChooseLot(request, Parent);
+    if (!chosen)
+        return std::nullopt;
+    return chosen->eLot;
 }
 
 void Write(const QVariant &Document, const QVariant &Line, const QHash<int, int> &Lots)

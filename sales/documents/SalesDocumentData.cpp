@@ -375,7 +375,8 @@ void TSalesDocumentData::PostLine(const QHash<int, int> &ComponentLots)
     // The database made the kit's components from its recipe with the line; their lots go in
     // the same transaction, so that no component ever stays moved without its lot.
     if (!ComponentLots.isEmpty()) {
-        KitLots::Write(F(Lines, Kind.LineDocument)->Value(), F(Lines, Kind.LineNumber)->Value(), ComponentLots);
+        KitLots::Write(F(Lines, Kind.LineDocument)->Value(), F(Lines, Kind.LineNumber)->Value(),
+                       ComponentLots);
         for (auto it = ComponentLots.cbegin(); it != ComponentLots.cend(); ++it)
             RefreshProduct(it.key());
     }
@@ -488,7 +489,7 @@ void TSalesDocumentData::SetLineDesignation(const QString &Text)
 }
 
 std::optional<QHash<int, int>> TSalesDocumentData::kitLots(int Product, int Formula,
-                                                            const TTypedLine &Typed) const
+                                                           const TTypedLine &Typed) const
 {
     QHash<int, int> chosen;
     // Only the notes and the invoices of goods take the kit's components out of the stock.
@@ -807,7 +808,8 @@ TSalesDocumentData::TConfirmResult TSalesDocumentData::ConfirmLine(const TTypedL
         nomenclature = formula;
     }
     QHash<int, int> componentLots;
-    if (!existing && !found && !freeLine && Lines->FindField(QStringLiteral("NOMENCLATURE")) && IsKit(product)) {
+    if (!existing && !found && !freeLine && Lines->FindField(QStringLiteral("NOMENCLATURE")) &&
+        IsKit(product)) {
         const std::optional<QHash<int, int>> lots = kitLots(product, nomenclature, T);
         if (!lots)
             return Declined;

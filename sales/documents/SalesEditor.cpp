@@ -19,8 +19,6 @@
 #include "core/datamodule/TDataG.h"
 #include "core/datamodule/FocusRoutines.h"
 #include "core/mainwindow/TMF.h"
-#include "core/services/LotChoice.h"
-#include "core/services/Service.h"
 #include "core/dialogs/qoMessages.h"
 #include "platform/Exceptions.h"
 #include "platform/Guard.h"
@@ -28,6 +26,7 @@
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
 #include "sales/documents/AffecterDD.h"
+#include "sales/documents/KitLots.h"
 #include "sales/documents/PFX_Select.h"
 #include "sales/documents/SalesPricing.h"
 
@@ -1090,16 +1089,7 @@ bool TSalesEditor::ConfirmLine(int Pas, int LotNumber, int Depot, int LineBC, in
     t.Multipliers = Multiplicateurs->isVisible() ? (Multiplicateurs->isChecked() ? 1 : 0) : -1;
     t.Numero = Number();
     // A kit's component managed by lot leaves from the lot chosen as a product's lot is.
-    t.ChooseKitLot = [this](int Component, int Place) -> std::optional<int> {
-        LotStockRequest request;
-        request.iProduit = Component;
-        request.iTiers = Place;
-        request.iVente = true;
-        const std::optional<LotStockChoice> chosen = Service<ILotStockDialog>::Get()->ChooseLot(request, this);
-        if (!chosen)
-            return std::nullopt;
-        return chosen->eLot;
-    };
+    t.ChooseKitLot = [this](int Component, int Place) { return KitLots::Ask(Component, Place, this); };
     CompleteTypedLine(t);
     TSalesDocumentData::TConfirmResult r;
     try {

@@ -463,7 +463,8 @@ TTillRingOutcome TVACData::Ring(TTillRing &E)
     }
     if (info.Nature == 4) {
         const QVariant origine = F(Codes, "Origine")->Value();
-        for (const KitLots::TComponent &c : KitLots::Components(E.Produit, E.Formula.value_or(0), origine.toInt()))
+        for (const KitLots::TComponent &c :
+             KitLots::Components(E.Produit, E.Formula.value_or(0), origine.toInt()))
             if (!E.KitLots.contains(c.Product)) {
                 o.What = TTillRingOutcome::AskKitLot;
                 o.Component = c.Product;

@@ -54,6 +54,14 @@ bool basics(const QSqlDatabase &db)
                    "'Dupont', -1)");
 }
 
+// The menu 20, a kit, made of one of product 10 per unit by its recipe 1.
+bool menuRecipe(const QSqlDatabase &db)
+{
+    return run(db, "INSERT INTO LESFORMULES (PC, NUM, DESCRIPTION, HIDDEN) VALUES (20, 1, 'standard', 0)") &&
+           run(db,
+               "INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE, DIVIDER) VALUES (20, 1, 1, 10, 1, 1)");
+}
+
 } // namespace
 
 void TestTriggers::ticketTotals_data()
@@ -286,9 +294,7 @@ void TestTriggers::kitLineMovesItsComponents()
         "INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, OPDATE) VALUES (1000, 1, 3, 1, '2025-03-05')"));
     QVERIFY(failure(db, "INSERT INTO DETAILBL (BL, NAUTO, PRODUIT, QTE, PUHT) VALUES (1000, 1, 20, 1, 15)")
                 .contains(QLatin1String("E_K1")));
-    QVERIFY(run(db, "INSERT INTO LESFORMULES (PC, NUM, DESCRIPTION, HIDDEN) VALUES (20, 1, 'standard', 0)"));
-    QVERIFY(
-        run(db, "INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE, DIVIDER) VALUES (20, 1, 1, 10, 1, 1)"));
+    QVERIFY(menuRecipe(db));
     QVERIFY(
         run(db, "INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE, DIVIDER) VALUES (20, 1, 2, 21, 1, 2)"));
     QVERIFY(run(db, "INSERT INTO DETAILBL (BL, NAUTO, PRODUIT, QTE, PUHT) VALUES (1000, 1, 20, 2, 15)"));
@@ -317,13 +323,13 @@ void TestTriggers::kitComponentLeavesItsLot()
     QVERIFY(run(db, "EXECUTE PROCEDURE STOCK_MOVE(10, 1, NULL, '2025-03-01', 5, 2, 0)"));
     QVERIFY(run(
         db, "INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA) VALUES (20, 'MENU', 'Formule midi', 4, 10)"));
-    QVERIFY(run(db, "INSERT INTO LESFORMULES (PC, NUM, DESCRIPTION, HIDDEN) VALUES (20, 1, 'standard', 0)"));
-    QVERIFY(
-        run(db, "INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE, DIVIDER) VALUES (20, 1, 1, 10, 1, 1)"));
+    QVERIFY(menuRecipe(db));
     QVERIFY(run(
         db,
         "INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, OPDATE) VALUES (1000, 1, 3, 1, '2025-03-05')"));
-    const auto lotStock = [&db] { return scalar(db, "SELECT STOCK FROM LOTS WHERE PRODUIT = 10 AND LOT = 1"); };
+    const auto lotStock = [&db] {
+        return scalar(db, "SELECT STOCK FROM LOTS WHERE PRODUIT = 10 AND LOT = 1");
+    };
     const auto lotZeroRows = [&db] {
         return scalar(db, "SELECT COUNT(*) FROM INPUTOUTPUT WHERE PRODUIT = 10 AND LOT = 0").toInt();
     };

@@ -183,7 +183,8 @@ void TestLotRoads::initTestCase()
           "INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE) VALUES (61, 1, 1, 51, 1)",
           "INSERT INTO CODEBARRE (CODEBARRE, PRODUIT) VALUES ('9900061', 61)",
           // Propolis, managed by lot, added by hand to a basket sold.
-          "INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA, LOT) VALUES (52, 'PROPOLIS', 'Propolis', 1, 5.5, 1)",
+          "INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA, LOT) VALUES (52, 'PROPOLIS', 'Propolis', 1, 5.5, "
+          "1)",
           "INSERT INTO LOTS (PRODUIT, LOT, NUMERO, NATURE) VALUES (52, 1, 'P-001', 0)",
           "EXECUTE PROCEDURE STOCK_MOVE(52, 1, NULL, CURRENT_DATE, 5, 2, 0)",
           "INSERT INTO PRIXPRODUITS (PRODUIT, TARIF, NATURE, VALEUR) VALUES (61, 1, 0, 10)",
@@ -353,9 +354,10 @@ void CancelLot(const std::shared_ptr<LotAnswers> &Answers)
 // Jars of honey sold from lot 0 (never any on the roads of a kit).
 double FromLotZero()
 {
-    return Operator::Value(QStringLiteral("SELECT COALESCE(SUM(SORTIES), 0) FROM INPUTOUTPUT WHERE PRODUIT=%1 "
-                                          "AND LOT=0")
-                               .arg(Honey))
+    return Operator::Value(
+               QStringLiteral("SELECT COALESCE(SUM(SORTIES), 0) FROM INPUTOUTPUT WHERE PRODUIT=%1 "
+                              "AND LOT=0")
+                   .arg(Honey))
         .toDouble();
 }
 
@@ -380,15 +382,28 @@ void TestLotRoads::kitSoldTakesItsComponentsLot_data()
     QTest::addColumn<QString>("kit");
     QTest::addColumn<QString>("answer"); // the lot chosen, "cancel", or "" where nothing is asked
     QTest::addColumn<QString>("refusal");
-    QTest::newRow("delivery note") << "note" << "PANIER" << "M-001" << QString();
-    QTest::newRow("invoice of goods") << "invoice" << "PANIER" << "M-001" << QString();
-    QTest::newRow("till") << "till" << "PANIER" << "M-001" << QString();
-    QTest::newRow("delivery note, lot choice cancelled") << "note" << "PANIER" << "cancel" << QString();
-    QTest::newRow("till, lot choice cancelled") << "till" << "PANIER" << "cancel" << QString();
+    QTest::newRow("delivery note") << "note"
+                                   << "PANIER"
+                                   << "M-001" << QString();
+    QTest::newRow("invoice of goods") << "invoice"
+                                      << "PANIER"
+                                      << "M-001" << QString();
+    QTest::newRow("till") << "till"
+                          << "PANIER"
+                          << "M-001" << QString();
+    QTest::newRow("delivery note, lot choice cancelled") << "note"
+                                                         << "PANIER"
+                                                         << "cancel" << QString();
+    QTest::newRow("till, lot choice cancelled") << "till"
+                                                << "PANIER"
+                                                << "cancel" << QString();
     QTest::newRow("delivery note, no lot in stock")
-        << "note" << "COFFRET" << "" << QStringLiteral("« CIRE » du kit n'a aucun lot en stock");
-    QTest::newRow("till, no lot in stock")
-        << "till" << "COFFRET" << "" << QStringLiteral("« CIRE » du kit n'a aucun lot en stock");
+        << "note"
+        << "COFFRET"
+        << "" << QStringLiteral("« CIRE » du kit n'a aucun lot en stock");
+    QTest::newRow("till, no lot in stock") << "till"
+                                           << "COFFRET"
+                                           << "" << QStringLiteral("« CIRE » du kit n'a aucun lot en stock");
 }
 
 // A gift basket sold on a delivery note, an invoice of goods or at the till: its jar of honey
@@ -428,7 +443,8 @@ void TestLotRoads::kitSoldTakesItsComponentsLot()
     if (editor) {
         SalesSteps::TypeLine(kit, QStringLiteral("1"), QStringLiteral("10"));
     } else {
-        Operator::Enter(kit == QLatin1String("PANIER") ? QStringLiteral("9900060") : QStringLiteral("9900061"));
+        Operator::Enter(kit == QLatin1String("PANIER") ? QStringLiteral("9900060")
+                                                       : QStringLiteral("9900061"));
         Operator::Settle(100);
     }
     Reactivate();
@@ -485,7 +501,8 @@ void TestLotRoads::componentAddedToASoldKitTakesItsLot()
     QVERIFY(kit);
     QVERIFY(Operator::ClickRow(kit->kitGrid, QStringLiteral("PRODUIT"), 2147483647, 0));
     QVERIFY(Operator::FocusOn(kit->rxRef_));
-    const double before = Operator::Value(QStringLiteral("SELECT STOCK FROM LOTS WHERE PRODUIT=52 AND LOT=1")).toDouble();
+    const double before =
+        Operator::Value(QStringLiteral("SELECT STOCK FROM LOTS WHERE PRODUIT=52 AND LOT=1")).toDouble();
     AnswerLot(answers, QStringLiteral("P-001"));
     Operator::Enter(QStringLiteral("PROPOLIS"));
     Operator::Settle(50);
@@ -495,12 +512,15 @@ void TestLotRoads::componentAddedToASoldKitTakesItsLot()
     Reactivate();
     QCOMPARE(answers->Asked, 2);
     QVERIFY2(!Shown().contains(QStringLiteral("rreur")), qPrintable(Shown()));
-    QCOMPARE(Operator::Value(QStringLiteral("SELECT LOT FROM KITBL WHERE BL=%1 AND PRODUIT=52").arg(kit->Document()))
+    QCOMPARE(Operator::Value(
+                 QStringLiteral("SELECT LOT FROM KITBL WHERE BL=%1 AND PRODUIT=52").arg(kit->Document()))
                  .toInt(),
              1);
     QCOMPARE(Operator::Value(QStringLiteral("SELECT STOCK FROM LOTS WHERE PRODUIT=52 AND LOT=1")).toDouble(),
              before - 1);
-    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM INPUTOUTPUT WHERE PRODUIT=52 AND LOT=0")).toInt(), 0);
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM INPUTOUTPUT WHERE PRODUIT=52 AND LOT=0"))
+                 .toInt(),
+             0);
     Operator::Key(Qt::Key_F6, Qt::ControlModifier);
     Operator::Settle(100);
     Operator::ClearMessages();

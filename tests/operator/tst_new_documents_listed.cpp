@@ -45,12 +45,13 @@ bool Begin(const QString &Class)
             return false;
     } else if (Class == QLatin1String("TDotation")) {
         // The internal transfers come with the depots, signed in again; this one to the workshop.
-        if (!Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET MODULES = BIN_OR(COALESCE(MODULES, 0), 64)")) ||
+        if (!Operator::Exec(
+                QStringLiteral("UPDATE ENTREPRISE SET MODULES = BIN_OR(COALESCE(MODULES, 0), 64)")) ||
             !Operator::ChangeUser(QStringLiteral("Administrateur")))
             return false;
         return EntrySteps::NewDocumentOn("Documents d'achat", "Bon de dotation", "TDotation", [](QWidget *W) {
-            return EntrySteps::TypedInto(W, "eDestination", QStringLiteral("ATE"));
-        }) != nullptr;
+                   return EntrySteps::TypedInto(W, "eDestination", QStringLiteral("ATE"));
+               }) != nullptr;
     } else if (!EntrySteps::BeginStockNote(QStringLiteral("Bons de sortie"), Class)) {
         return false;
     }

@@ -187,12 +187,18 @@ void TestStart::passwordDialogNamesWhosePassword_data()
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("road");
     QTest::addColumn<QString>("caption");
-    QTest::newRow("a user's own, from the home screen")
-        << "Lucas (serveur)" << "LUCAS" << "home" << "Mot de passe utilisateur, trice";
-    QTest::newRow("the administrator's own, from the home screen")
-        << "Administrateur" << "" << "home" << "Mot de passe utilisateur, trice";
-    QTest::newRow("a user's, set by the administrator in the users window")
-        << "Administrateur" << "" << "users" << "Mot de passe administrateur";
+    QTest::newRow("a user's own, from the home screen") << "Lucas (serveur)"
+                                                        << "LUCAS"
+                                                        << "home"
+                                                        << "Mot de passe utilisateur, trice";
+    QTest::newRow("the administrator's own, from the home screen") << "Administrateur"
+                                                                   << ""
+                                                                   << "home"
+                                                                   << "Mot de passe utilisateur, trice";
+    QTest::newRow("a user's, set by the administrator in the users window") << "Administrateur"
+                                                                            << ""
+                                                                            << "users"
+                                                                            << "Mot de passe administrateur";
 }
 
 // The password dialog says whose password its first edit asks: the user's own when he changes his
