@@ -5,6 +5,7 @@
 #include "core/dialogs/qoMessages.h"
 #include "core/services/FormulaChoice.h"
 #include "core/services/LotChoice.h"
+#include "platform/Exceptions.h"
 #include "core/services/Service.h"
 
 bool AskLineQuestion(const TLineOutcome &Question, TLineAnswers &Answers, QWidget *Parent)
@@ -53,6 +54,17 @@ bool AskLineQuestion(const TLineOutcome &Question, TLineAnswers &Answers, QWidge
         if (!lot)
             return false;
         Answers.Lot = *lot;
+        return true;
+    }
+    case TLineOutcome::ComponentLot: {
+        const std::optional<int> lot =
+            Service<ILotDialog>::Get()->OpenLots(Question.Product, Question.LotKind, Parent);
+        if (!lot)
+            return false;
+        // The component leaves stock from this lot: none chosen would take it from lot 0.
+        if (*lot == 0)
+            throw Exception(QString::fromUtf8(ILotDialog::NoLotChosen));
+        Answers.ComponentLots.insert(Question.Product, *lot);
         return true;
     }
     case TLineOutcome::NoQuestion:

@@ -8,7 +8,9 @@
 #include <QPair>
 #include <QString>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 class QSqlQuery;
 class TClientDataSet;
@@ -131,8 +133,9 @@ public:
     // multiplier, or for a new line typed in packs (Multipliers) by the product's when the
     // customer does not load by units; -1 without tiers.
     double QuantityDiscount(double Quantity, int Chosen, bool Multipliers);
-    // Posts a line being edited or inserted, then re-reads its product and the header.
-    void PostLine();
+    // Posts a line being edited or inserted, then re-reads its product and the header. A kit
+    // line's components managed by lot take the lots of ComponentLots (component, lot) with it.
+    void PostLine(const QHash<int, int> &ComponentLots = {});
     // Re-reads the row of Product in the product list (its stock after a line moved it).
     void RefreshProduct(int Product);
     // Asks, then deletes the current line (not a placeholder row, nothing taken over yet).
@@ -181,6 +184,10 @@ public:
         int Multipliers = -1; // MQX sent for a new line: 1 used, 0 not, -1 box hidden
         int Numero = 0;       // the number in the editor's number edit
         QString FreeText;     // a line without product (quotes' free entry)
+        // The lot a kit's component managed by lot leaves the stock from, asked by the window
+        // (Depot: the place serving the line, 0 the main store); nothing when the operator
+        // cancelled.
+        std::function<std::optional<int>(int Component, int Depot)> ChooseKitLot;
     };
     enum TConfirmResult { Written, Unchanged, NoQuantity, Declined, PriceDeclined };
     // Prices, checks and writes the typed line (the current line, or a new one on the
@@ -250,6 +257,11 @@ private:
 
     // Whether a new line of Product asks its lot in the lot chooser (ChoosesLot).
     bool choosesLot(int Product) const;
+    // The lots the components managed by lot of a new kit line of Product leave the stock from
+    // (its recipe Formula, 0 the first shown), each asked through Typed.ChooseKitLot where the
+    // document moves the stock; nothing when the operator cancelled. A component without a lot
+    // in stock is refused.
+    std::optional<QHash<int, int>> kitLots(int Product, int Formula, const TTypedLine &Typed) const;
     // The customer's TCHARGEMENT: how he loads, by units (1) or by packs (0).
     QVariant customerLoading() const;
     void headerCalcFields(TDataSet *D);

@@ -26,6 +26,7 @@
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
 #include "sales/documents/AffecterDD.h"
+#include "sales/documents/KitLots.h"
 #include "sales/documents/PFX_Select.h"
 #include "sales/documents/SalesPricing.h"
 
@@ -1089,6 +1090,8 @@ bool TSalesEditor::ConfirmLine(int Pas, int LotNumber, int Depot, int LineBC, in
     t.Document = Document;
     t.Multipliers = Multiplicateurs->isVisible() ? (Multiplicateurs->isChecked() ? 1 : 0) : -1;
     t.Numero = Number();
+    // A kit's component managed by lot leaves from the lot chosen as a product's lot is.
+    t.ChooseKitLot = [this](int Component, int Place) { return KitLots::Ask(Component, Place, this); };
     CompleteTypedLine(t);
     TSalesDocumentData::TConfirmResult r;
     try {
@@ -1125,6 +1128,11 @@ bool TSalesEditor::ConfirmLine(int Pas, int LotNumber, int Depot, int LineBC, in
         m_data->Lines->MoveBy(Pas);
     scrollLines();
     return true;
+}
+
+bool TSalesEditor::IsNewLineRow() const
+{
+    return m_data->Lines->Active() && m_data->IsNewProductRow();
 }
 
 void TSalesEditor::ClearLine(QWidget *)

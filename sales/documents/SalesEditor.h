@@ -190,6 +190,7 @@ protected:
     void NumberConfirmed() override { ValiderNumero(); }
     void NewLineKey() override { GoToNewProductRow(); }
     void GoToNewLine() override { GoToNewProductRow(); }
+    bool IsNewLineRow() const override;
     void ClearLine(QWidget *) override;
     bool SearchEntered(QWidget *) override;
     void NavigatorAction(int Index, bool &Continue) override;

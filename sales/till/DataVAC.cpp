@@ -6,6 +6,7 @@
 #include "core/datamodule/SimpleDataSet.h"
 #include "core/datamodule/TDM.h"
 #include "core/datamodule/TDM_Keys.h"
+#include "core/datamodule/TDM_Posting.h"
 #include "core/datamodule/TDataG.h"
 #include "core/datamodule/FocusRoutines.h"
 #include "core/datamodule/UDataServices.h"
@@ -14,6 +15,7 @@
 #include "platform/data/CommittedReads.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
+#include "sales/documents/KitLots.h"
 #include "sales/till/TillRules.h"
 #include "platform/data/Statements.h"
 
@@ -458,6 +460,16 @@ TLineOutcome TVACData::Ring(TTillRing &E)
         o.LotKind = 0;
         return o;
     }
+    if (info.Nature == 4) {
+        const QVariant origine = F(Codes, "Origine")->Value();
+        for (const KitLots::TComponent &c :
+             KitLots::Components(E.Produit, E.Answers.Formula.value_or(0), origine.toInt()))
+            if (!E.Answers.ComponentLots.contains(c.Product)) {
+                TLineOutcome o = TLineOutcome::ask(TLineOutcome::ComponentLot, {}, c.Product);
+                o.LotKind = 0;
+                return o;
+            }
+    }
     const int lot = E.Answers.Lot ? E.Answers.Lot->eLot : 0;
     double qte = p.QX == 0 ? 1 : p.QX;
     m_lockChecked = true;
@@ -479,7 +491,16 @@ TLineOutcome TVACData::Ring(TTillRing &E)
         if (!F(Codes, "Origine")->IsNull())
             F(Lines, "ORIGINE")->setValue(F(Codes, "Origine")->Value());
         F(Lines, "QTE")->setAsFloat(qte);
-        PostLine();
+        if (E.Answers.ComponentLots.isEmpty()) {
+            PostLine();
+        } else {
+            // The components' lots with the line, or neither.
+            TActionTransaction action(TDM::SQLConName);
+            Lines->Post();
+            KitLots::Write(F(Lines, "BL")->Value(), F(Lines, "NAUTO")->Value(), E.Answers.ComponentLots);
+            CommitAction(action);
+            CalcBL();
+        }
     } catch (...) {
         if (Editing(Lines))
             Lines->Cancel();
