@@ -289,6 +289,16 @@ inline bool PickDocument(QWidget *Window, const QString &Key, int Code)
     return false;
 }
 
+// The first page of a printed file as $VORNA_SHOTS/Name.png, to be looked at (nothing when unset).
+inline void ShotOfPage(const QString &Pdf, const QString &Name)
+{
+    if (qEnvironmentVariableIsSet("VORNA_SHOTS"))
+        QProcess::execute(QStringLiteral("pdftoppm"),
+                          {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("110"),
+                           QStringLiteral("-singlefile"), Pdf,
+                           qEnvironmentVariable("VORNA_SHOTS") + QLatin1Char('/') + Name});
+}
+
 // "Imprimer" clicked on the window on screen, MenuItem picked in the menu it drops down where it
 // offers several papers (none: no menu), and Report chosen in the runner's dialog: the path of the
 // one file this print made, empty when it made none or several or the item was not there.

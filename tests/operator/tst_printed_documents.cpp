@@ -301,9 +301,9 @@ void TestPrintedDocuments::initTestCase()
                 .arg(q1)
                 .arg(q2)
                 .arg(q3)));
-    // The production planned: 10 cokes and 6 beers, each made of one bottle of Orangina.
+    // The production planned: 20 cokes and 6 beers, each made of one bottle of Orangina.
     QVERIFY(
-        Operator::Exec(QStringLiteral("INSERT INTO SP (CODE, PRODUIT, FORMULE, QTE) VALUES (1, 4, 1, 10)")));
+        Operator::Exec(QStringLiteral("INSERT INTO SP (CODE, PRODUIT, FORMULE, QTE) VALUES (1, 4, 1, 20)")));
     QVERIFY(
         Operator::Exec(QStringLiteral("INSERT INTO SP (CODE, PRODUIT, FORMULE, QTE) VALUES (2, 6, 1, 6)")));
 
@@ -567,6 +567,7 @@ void TestPrintedDocuments::documentPrinted()
     const QString pdf = PrintWith(report);
     QVERIFY2(!pdf.isEmpty(), qPrintable(Shown()));
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    ShotOfPage(pdf, QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')));
     const PrintedDocument d = PrintedDocument::Read(pdf, refs);
     // A document of quantities alone adds up its quantities.
     const QStringList faults =
@@ -815,17 +816,18 @@ void TestPrintedDocuments::sheetPrinted_data()
             << QStringList{QStringLiteral("Inventaire - Equipe %1").arg(team),
                            QStringLiteral("Du ") +
                                QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))};
-    // The plan, then what it needs: one Orangina a coke and a beer, 10 + 6, against the stock.
+    // The plan, then what it needs: one Orangina a coke and a beer, 20 + 6, against the stock, and
+    // what it misses.
     QTest::newRow("production simulation")
         << "Stock/Prévisions de production"
         << "TSPF" << QString() << "Besoins" << true
         << QList<QStringList>{{QStringLiteral("COCA33"), QStringLiteral("Coca-Cola 33 cl"),
-                               QStringLiteral("1"), QStringLiteral("10")},
+                               QStringLiteral("1"), QStringLiteral("20")},
                               {QStringLiteral("BIERE25"), QStringLiteral("Bière blonde pression 25 cl"),
                                QStringLiteral("1"), QStringLiteral("6")},
                               {QStringLiteral("ORANGINA"), QStringLiteral("Orangina 25 cl"),
-                               QStringLiteral("Bt"), QStringLiteral("16"), QStringLiteral("{stock 5}"),
-                               QStringLiteral("{missing 5 16}")}}
+                               QStringLiteral("Bt"), QStringLiteral("26"), QStringLiteral("{stock 5}"),
+                               QStringLiteral("{missing 5 26}")}}
         << QStringList{QStringLiteral("Simulation de production"), QStringLiteral("Composants nécessaires")};
     // Two labels of the coke at the price its buyer pays, barcode under its name.
     QTest::newRow("labels") << "home/Edition des étiquettes"
@@ -867,6 +869,7 @@ void TestPrintedDocuments::sheetPrinted()
     const QString pdf = PrintWith(report, menuItem);
     QVERIFY2(!pdf.isEmpty(), qPrintable(Shown()));
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    ShotOfPage(pdf, QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')));
     const PrintedDocument d = PrintedDocument::Read(pdf, {});
     for (const QString &e : (seller ? Seller() : QStringList()) + expected)
         QVERIFY2(d.Text.contains(e), qPrintable(e + QStringLiteral(" missing in:\n") + d.Text));
