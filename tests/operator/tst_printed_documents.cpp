@@ -729,12 +729,8 @@ void TestPrintedDocuments::purchaseTypedWithTax()
         search = order->rxRef;
         quantity = order->QteEdit;
     } else {
-        auto *receipt = PurchaseSteps::Open<TBE>(button, windowClass);
+        auto *receipt = PurchaseSteps::NewReceipt(button, windowClass);
         QVERIFY(receipt);
-        QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
-        QVERIFY(receipt->eCODE->hasFocus());
-        Operator::Key(Qt::Key_Return);
-        PurchaseSteps::ChooseSupplier(receipt->TiersCode);
         w = receipt;
         ttc = receipt->TTCHT;
         grid = receipt->GrilleBE;
