@@ -8,7 +8,8 @@ SET TERM ^ ;
 -- whose price is kept whole (more decimals than F: a price known including tax), carries what its
 -- amount including tax, rounded as the line shows it, adds to its net amount, so that n units of a
 -- price including tax cost n times that price; any other purchase line carries (G - DD) x TX / 100,
--- rounded only in the document's sum, as always. Also read by the printed documents' VAT tables.
+-- rounded only in the document's sum, as always. The printed purchase documents' VAT tables count
+-- it the same way, in their own text: they must print from a folder not yet upgraded too.
 CREATE OR ALTER FUNCTION LINE_VAT (PU DOUBLE PRECISION, U DOUBLE PRECISION, DD DOUBLE PRECISION,
   TX DOUBLE PRECISION, SALES SMALLINT, F INTEGER)
 RETURNS DOUBLE PRECISION
