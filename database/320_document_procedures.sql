@@ -3,10 +3,29 @@
 
 SET TERM ^ ;
 
+-- VAT of one document line: PU the unit price without tax as stored, U the priced units, G the gross
+-- RND(PU x U, F), DD the discount, TX the rate, F the price decimals. A sales line, or a purchase line
+-- whose price is kept whole (more decimals than F: a price known including tax), carries what its
+-- amount including tax, rounded as the line shows it, adds to its net amount, so that n units of a
+-- price including tax cost n times that price; any other purchase line carries (G - DD) x TX / 100,
+-- rounded only in the document's sum, as always. The printed purchase documents' VAT tables count
+-- it the same way, in their own text: they must print from a folder not yet upgraded too.
+CREATE OR ALTER FUNCTION LINE_VAT (PU DOUBLE PRECISION, U DOUBLE PRECISION, DD DOUBLE PRECISION,
+  TX DOUBLE PRECISION, SALES SMALLINT, F INTEGER)
+RETURNS DOUBLE PRECISION
+AS
+DECLARE VARIABLE G DOUBLE PRECISION;
+BEGIN
+  PU = COALESCE(PU, 0); U = COALESCE(U, 0); DD = COALESCE(DD, 0); TX = COALESCE(TX, 0);
+  G = RND(PU * U, F);
+  IF (SALES = 1 OR ABS(PU - RND(PU, F)) > 1e-9) THEN
+    RETURN RND((PU * U - DD) * (1 + TX / 100), F) - (G - DD);
+  RETURN (G - DD) * TX / 100;
+END^
+
 -- Sums of a document's lines. Line values: priced units u = QTE x MPRIX x MQX (null multipliers count 1),
 -- gross g = RND(PUHT x u, DEC_PRIX), discount d = RND(REMISE x u) for an amount (TREMISE 1), else
--- RND(g x REMISE / 100), VAT (g - d) x TVA / 100 (sales: RND((PUHT x u - d) x (1 + TVA / 100)) - (g - d),
--- the line's amount including tax less its net amount), tax TIC x UTIC x u. Placeholder lines never count.
+-- RND(g x REMISE / 100), VAT LINE_VAT, tax TIC x UTIC x u. Placeholder lines never count.
 -- KIND: BL, BCC, DEVIS, RL, BE, BCF, RF.
 CREATE OR ALTER PROCEDURE DOC_SUMS (KIND VARCHAR(10), CODE INTEGER)
 RETURNS (MHT DOUBLE PRECISION, REMISE DOUBLE PRECISION, TVA DOUBLE PRECISION, TIC DOUBLE PRECISION,
@@ -62,12 +81,7 @@ BEGIN
     ELSE DD = RND(G * COALESCE(R, 0) / 100, F);
     MHT = MHT + G;
     REMISE = REMISE + DD;
-    -- a sales line's VAT is what its amount including tax, rounded as the line shows it, adds
-    -- to its net amount: the total is then the sum of the lines as shown
-    IF (KIND IN ('BL', 'BCC', 'DEVIS', 'RL')) THEN
-      TVA = TVA + RND((COALESCE(PU, 0) * U - DD) * (1 + COALESCE(TX, 0) / 100), F) - (G - DD);
-    ELSE
-      TVA = TVA + (G - DD) * COALESCE(TX, 0) / 100;
+    TVA = TVA + LINE_VAT(PU, U, DD, TX, IIF(KIND IN ('BL', 'BCC', 'DEVIS', 'RL'), 1, 0), F);
     TIC = TIC + COALESCE(T, 0) * COALESCE(UT, 1) * U;
     SUBVENTION = SUBVENTION + COALESCE(SUB, 0);
   END

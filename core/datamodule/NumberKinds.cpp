@@ -45,12 +45,14 @@ const QSet<QString> &priceNames()
     return s;
 }
 
+// The multipliers (MQX, MPRIX, MX) count the units of a pack like a quantity: "1", not "1,000".
 const QSet<QString> &quantityNames()
 {
-    static const QSet<QString> s = names(
-        {"QTE", "QTEINIT", "QTEBE",   "QTE_EXT",  "STOCK",    "DISPONIBLE", "RESERVATION",  "LIV",
-         "MVT", "ENTREES", "SORTIES", "STOCKMIN", "STOCKMAX", "ECART",      "QL",           "QE",
-         "Q1",  "Q2",      "Q3",      "RECEP",    "MOVEMENT", "QC",         "STOCKINITIAL", "QTESTOCK"});
+    static const QSet<QString> s =
+        names({"QTE", "QTEINIT",      "QTEBE",    "QTE_EXT", "STOCK",    "DISPONIBLE", "RESERVATION",
+               "LIV", "MVT",          "ENTREES",  "SORTIES", "STOCKMIN", "STOCKMAX",   "ECART",
+               "QL",  "QE",           "Q1",       "Q2",      "Q3",       "RECEP",      "MOVEMENT",
+               "QC",  "STOCKINITIAL", "QTESTOCK", "MQX",     "MPRIX",    "MX"});
     return s;
 }
 

@@ -346,7 +346,11 @@ void Filler::printBand(const ReportBand &band)
 
 void Filler::printColumnBand(const ReportBand &band)
 {
-    if (m_colBand != &band)
+    // A band laid out on the same columns goes on along the row the band before it began: the
+    // labels after the blank ones a used sheet still has take the next places, not a row of
+    // their own.
+    if (m_colBand &&
+        (m_colBand->columns != band.columns || qAbs(m_colBand->columnGap - band.columnGap) > kEps))
         flushColumns();
     m_e.page = int(m_out.pages.size());
     QList<ReportPageItem> items;
@@ -551,9 +555,12 @@ void Filler::fillBlock(const DataBlock &blk)
     for (const ReportBand *h : blk.headers)
         conditions << (h->condition.trimmed().isEmpty() ? -1 : m_e.compile(h->condition, h, m_page));
 
+    // A record side by side with others is one cell, placed whole where it fits: keeping it
+    // together would close the row before each one.
+    const bool keep = master.keepTogether && master.columns <= 1;
     auto printMaster = [&](int lineNo) {
         m_e.line = lineNo;
-        if (master.keepTogether)
+        if (keep)
             beginKeep(&master);
         if (master.columns > 1)
             printColumnBand(master);
@@ -563,7 +570,7 @@ void Filler::fillBlock(const DataBlock &blk)
         m_e.accumulate(master);
         for (const ReportBand *d : blk.details)
             printDetail(*d, master);
-        if (master.keepTogether)
+        if (keep)
             endKeep(&master);
     };
     auto closeGroups = [&](int downTo) {
@@ -582,7 +589,8 @@ void Filler::fillBlock(const DataBlock &blk)
         const int times = master.rowCount > 0 ? master.rowCount : (master.printIfEmpty ? 1 : 0);
         for (int i = 1; i <= times; ++i)
             printMaster(i);
-        flushColumns();
+        if (master.columns <= 1)
+            flushColumns();
         return;
     }
     m_e.unfreeze(src);
@@ -630,7 +638,8 @@ void Filler::fillBlock(const DataBlock &blk)
         printMaster(++lineInGroup);
         previousRow = ReportEngine::snapshot(src);
     }
-    flushColumns();
+    if (master.columns <= 1)
+        flushColumns();
     // Past the end the last row stays readable, for the footers and the summary.
     m_e.freeze(src, previousRow);
     closeGroups(0);

@@ -577,8 +577,10 @@ void TestRoutines::columnNumberKind_data()
                              << "RECU" << false << false << int(nkAmount) << "";
     QTest::newRow("margin rate") << "CLIENTS"
                                  << "MARGE" << false << false << int(nkPercent) << "";
-    QTest::newRow("multiplier") << "DETAILBL"
-                                << "MPRIX" << false << true << int(nkNone) << "";
+    QTest::newRow("price multiplier") << "DETAILSBCF"
+                                      << "MPRIX" << false << true << int(nkQuantity) << "";
+    QTest::newRow("quantity multiplier") << "DETAILBL"
+                                         << "MQX" << false << true << int(nkQuantity) << "";
     QTest::newRow("code") << "DETAILBL"
                           << "PRODUIT" << false << true << int(nkNone) << "";
 }

@@ -15,6 +15,8 @@ class TestTriggers : public QObject
 private slots:
     void ticketTotals_data();
     void ticketTotals();
+    void purchaseTotals_data();
+    void purchaseTotals();
     void totalsFollowLineChanges();
     void invoiceStampDuty();
     void averageCostPerDay();
@@ -116,6 +118,65 @@ void TestTriggers::ticketTotals()
     QCOMPARE(cents(q.value(2)), qRound64(tva * 100));
     QCOMPARE(cents(q.value(3)), qRound64(tic * 100));
     QCOMPARE(cents(q.value(4)), qRound64(ttc * 100));
+}
+
+void TestTriggers::purchaseTotals_data()
+{
+    QTest::addColumn<QString>("header"); // the document 900, its lines' insert (%1: line, %2: values)
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("totals");    // what the document keeps: net without tax, VAT
+    QTest::addColumn<QStringList>("lines"); // QTE, PUHT, REMISE, TVA
+    QTest::addColumn<double>("net");
+    QTest::addColumn<double>("tva");
+    const QString receipt =
+        QStringLiteral("INSERT INTO BE (CODE, NUMERO, CMP, OPDATE) VALUES (900, 1, 0, '2025-03-05')");
+    const QString receiptLine = QStringLiteral(
+        "INSERT INTO DETAILSBR (NBON, NAUTO, PRODUIT, QTE, PUHT, REMISE, TVA) VALUES (900, %1, 10, %2)");
+    const QString receiptTotals = QStringLiteral("SELECT MHT - REMISE, MTVA FROM BE WHERE CODE = 900");
+    // 3,80 including 10 % VAT, kept whole without it: ten cost 38,00 (34,55 + 3,45), not 38,01.
+    const QString whole = QString::number(3.80 / 1.1, 'e', 16);
+    QTest::newRow("receipt, price known with tax")
+        << receipt << receiptLine << receiptTotals << QStringList{QStringLiteral("10, %1, 0, 10").arg(whole)}
+        << 34.55 << 3.45;
+    // Prices at the price decimals: the VAT rounded once on the document, as always (0,105 twice
+    // makes 0,21, where each line rounded would make 0,22).
+    QTest::newRow("receipt, prices without tax")
+        << receipt << receiptLine << receiptTotals << QStringList{"1, 1.05, 0, 10", "1, 1.05, 0, 10"} << 2.10
+        << 0.21;
+    QTest::newRow("supplier order, price known with tax")
+        << QStringLiteral("INSERT INTO BCF (CODE, NUMERO, OPDATE) VALUES (900, 1, '2025-03-05')")
+        << QStringLiteral(
+               "INSERT INTO DETAILSBCF (BC, NAUTO, PRODUIT, QTE, PUHT, REMISE, TVA) VALUES (900, %1, 10, %2)")
+        << QStringLiteral("SELECT MHT - REMISE, TVA FROM BCF WHERE CODE = 900")
+        << QStringList{QStringLiteral("10, %1, 0, 10").arg(whole)} << 34.55 << 3.45;
+    // 10 % off: 31,09 net, 34,19 with tax.
+    QTest::newRow("supplier return, price known with tax, discount")
+        << QStringLiteral("INSERT INTO RF (CODE, NUMERO, OPDATE) VALUES (900, 1, '2025-03-05')")
+        << QStringLiteral(
+               "INSERT INTO DETAILSRF (RF, LINE, PRODUIT, QTE, PUHT, REMISE, TVA) VALUES (900, %1, 10, %2)")
+        << QStringLiteral("SELECT MHT, TVA FROM RF WHERE CODE = 900")
+        << QStringList{QStringLiteral("10, %1, 10, 10").arg(whole)} << 31.09 << 3.10;
+}
+
+void TestTriggers::purchaseTotals()
+{
+    QFETCH(QString, header);
+    QFETCH(QString, line);
+    QFETCH(QString, totals);
+    QFETCH(QStringList, lines);
+    QFETCH(double, net);
+    QFETCH(double, tva);
+    TestFolder f;
+    QSqlDatabase db = f.open();
+    QVERIFY(basics(db));
+    QVERIFY(run(db, header));
+    int n = 0;
+    for (const QString &l : lines)
+        QVERIFY(run(db, line.arg(++n).arg(l)));
+    QSqlQuery q(db);
+    QVERIFY(q.exec(totals) && q.next());
+    QCOMPARE(cents(q.value(0)), qRound64(net * 100));
+    QCOMPARE(cents(q.value(1)), qRound64(tva * 100));
 }
 
 void TestTriggers::totalsFollowLineChanges()

@@ -17,8 +17,10 @@
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <cmath>
+#include <memory>
 
 namespace PrintedSteps
 {
@@ -90,7 +92,7 @@ struct PrintedDocument {
         d.Text = QString::fromUtf8(p.readAllStandardOutput());
         static const QRegularExpression columns(QStringLiteral("\\s{2,}"));
         static const QRegularExpression total(
-            QStringLiteral("^\\s*([^\\d\\s][^\\d]*?)\\s{2,}(-?[\\d  ]+,\\d\\d)\\s*$"));
+            QStringLiteral("^\\s*([^\\d\\s][^\\d]*?)\\s{2,}(-?[\\d  ]+(?:,\\d\\d)?)\\s*$"));
         static const QRegularExpression rate(QStringLiteral(
             "^\\s*(\\d+(?:,\\d+)?) %\\s{2,}(-?[\\d  ]+,\\d\\d)\\s{2,}(-?[\\d  ]+,\\d\\d)\\s*$"));
         for (const QString &row : d.Text.split(QLatin1Char('\n'))) {
@@ -100,12 +102,18 @@ struct PrintedDocument {
                 // and the VAT rate (with "%"), the amount last.
                 QList<double> numbers;
                 double vat = -1;
+                // A quantity printed against the next column's text reads as one cell.
+                static const QRegularExpression figureThenText(
+                    QStringLiteral("^(-?\\d[\\d  ]*(?:,\\d+)?) \\p{L}"));
                 for (const QString &c : cells.mid(2)) {
                     double v = 0;
                     if (c.endsWith(QLatin1Char('%'))) {
                         if (ReadNumber(c.chopped(1), &v))
                             vat = v;
                     } else if (ReadNumber(c, &v)) {
+                        numbers << v;
+                    } else if (const auto m = figureThenText.match(c);
+                               m.hasMatch() && ReadNumber(m.captured(1), &v)) {
                         numbers << v;
                     }
                 }
@@ -212,6 +220,63 @@ struct PrintedDocument {
         }
         return f;
     }
+
+    // A document of quantities alone: every line read with its quantity, the quantities adding up
+    // to the total named SumLabel. Empty when all hold.
+    QStringList CountFaults(const QString &SumLabel) const
+    {
+        QStringList f;
+        if (Lines.size() != Expected)
+            f << QStringLiteral("%1 lignes lues au lieu de %2").arg(Lines.size()).arg(Expected);
+        double sum = 0;
+        for (const Line &l : Lines) {
+            if (l.Quantity <= 0)
+                f << QStringLiteral("%1 sans quantité").arg(l.Ref);
+            sum += l.Quantity;
+        }
+        if (!HasTotal(SumLabel))
+            f << SumLabel + QStringLiteral(" introuvable");
+        else if (!SameCents(sum, Total(SumLabel)))
+            f << QStringLiteral("lignes %1 ≠ %2 %3").arg(sum).arg(SumLabel).arg(Total(SumLabel));
+        return f;
+    }
+
+    // True when a printed line begins with Cells' first and shows the others after it, in their
+    // order: a number as a number (its thousands and decimals as printed), a text as it is. A
+    // figure and the text of the next column may be read with one blank between them.
+    bool HasLine(const QStringList &Cells) const
+    {
+        static const QRegularExpression number(
+            QStringLiteral("(?<![\\d,])-?\\d{1,3}(?:[\\x{00A0}\\x{202F} ]?\\d{3})*(?:,\\d+)?(?![\\d,])"));
+        for (const QString &line : Text.split(QLatin1Char('\n'))) {
+            const QString row = line.trimmed();
+            if (Cells.isEmpty() || !row.startsWith(Cells.first()))
+                continue;
+            qsizetype at = Cells.first().size();
+            bool all = true;
+            for (const QString &cell : Cells.mid(1)) {
+                double wanted = 0;
+                if (!ReadNumber(cell, &wanted)) {
+                    const qsizetype found = row.indexOf(cell, at);
+                    all = found >= 0;
+                    at = found + cell.size();
+                } else {
+                    all = false;
+                    for (auto m = number.globalMatch(row, at); m.hasNext() && !all;) {
+                        const auto n = m.next();
+                        double printed = 0;
+                        all = ReadNumber(n.captured(), &printed) && SameCents(printed, wanted);
+                        at = n.capturedEnd();
+                    }
+                }
+                if (!all)
+                    break;
+            }
+            if (all)
+                return true;
+        }
+        return false;
+    }
 };
 
 // The row of Window's lists whose Key holds Code clicked; false when no list shows it.
@@ -224,19 +289,34 @@ inline bool PickDocument(QWidget *Window, const QString &Key, int Code)
     return false;
 }
 
-// "Imprimer" clicked on the window on screen and Report chosen in the runner's dialog: the path
-// of the one file this print made, empty when it made none or several.
-inline QString PrintWith(const QString &Report)
+// The first page of a printed file as $VORNA_SHOTS/Name.png, to be looked at (nothing when unset).
+inline void ShotOfPage(const QString &Pdf, const QString &Name)
+{
+    if (qEnvironmentVariableIsSet("VORNA_SHOTS"))
+        QProcess::execute(QStringLiteral("pdftoppm"),
+                          {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("110"),
+                           QStringLiteral("-singlefile"), Pdf,
+                           qEnvironmentVariable("VORNA_SHOTS") + QLatin1Char('/') + Name});
+}
+
+// "Imprimer" clicked on the window on screen, MenuItem picked in the menu it drops down where it
+// offers several papers (none: no menu), and Report chosen in the runner's dialog: the path of the
+// one file this print made, empty when it made none or several or the item was not there.
+inline QString PrintWith(const QString &Report, const QString &MenuItem = QString())
 {
     const QStringList before = Operator::Printed();
     const auto chosen = Operator::ChooseReport(Report);
+    // The menu runs its own loop until an item is picked: the pick waits for it to open.
+    auto picked = std::make_shared<bool>(MenuItem.isEmpty());
+    if (!*picked)
+        QTimer::singleShot(0, [picked, MenuItem] { *picked = Operator::PickMenuItem(MenuItem); });
     if (!Operator::ClickButton(QStringLiteral("Imprimer")))
         return QString();
     Operator::Settle(300);
     QStringList pdfs = Operator::Printed();
     for (const QString &old : before)
         pdfs.removeOne(old);
-    return *chosen && pdfs.size() == 1 ? Operator::PrintedPath(pdfs.first()) : QString();
+    return *picked && *chosen && pdfs.size() == 1 ? Operator::PrintedPath(pdfs.first()) : QString();
 }
 
 } // namespace PrintedSteps

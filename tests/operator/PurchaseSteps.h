@@ -68,11 +68,12 @@ inline bool Retype(QLineEdit *Edit, const QString &Text)
     return true;
 }
 
-// "Bon d'entrée", "Nouveau", the number as proposed (Enter), the supplier by his name: the
-// receipt's window, or nullptr.
-inline TBE *NewReceipt()
+// "Bon d'entrée" (or the purchase invoices' Button and Class), "Nouveau", the number as proposed
+// (Enter), the supplier by his name: the receipt's window, or nullptr.
+inline TBE *NewReceipt(const QString &Button = QStringLiteral("Bon d'entrée"),
+                       const QString &Class = QStringLiteral("TBE"))
 {
-    auto *w = Open<TBE>(QStringLiteral("Bon d'entrée"), QStringLiteral("TBE"));
+    auto *w = Open<TBE>(Button, Class);
     if (!w || !Operator::ClickButton(QStringLiteral("Nouveau")) || !w->eCODE->hasFocus())
         return nullptr;
     Operator::Key(Qt::Key_Return);

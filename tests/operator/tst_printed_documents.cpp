@@ -1,5 +1,6 @@
 #include "tests/support/Operator.h"
 #include "tests/operator/PrintedSteps.h"
+#include "tests/operator/PurchaseSteps.h"
 
 #include "components/ProGrid.h"
 #include "components/qoDBEdit.h"
@@ -7,8 +8,12 @@
 #include "documents/editor/DocumentEditor.h"
 #include "documents/payments/PaymentForms.h"
 #include "platform/data/DataSet.h"
+#include "platform/data/DataSetModel.h"
+#include "stock/products/Etiquettes.h"
 
+#include <QCheckBox>
 #include <QDate>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -31,6 +36,10 @@ private slots:
     void documentPrinted();
     void supplierPaymentPrinted();
     void delegatesListed();
+    void purchaseTypedWithTax_data();
+    void purchaseTypedWithTax();
+    void sheetPrinted_data();
+    void sheetPrinted();
 };
 
 using namespace PrintedSteps;
@@ -80,6 +89,14 @@ bool AddDocument(const QString &HeaderSql, const QString &LineSql)
             return false;
     }
     return true;
+}
+
+// The seller's block every paper carries.
+QStringList Seller()
+{
+    return {QStringLiteral("Café de la Place"),   QStringLiteral("12, place de la République"),
+            QStringLiteral("69002 Lyon"),         QStringLiteral("RC : RCS Lyon 123 456 789"),
+            QStringLiteral("MF : FR12345678901"), QStringLiteral("Tél. : 04 78 00 00 00")};
 }
 
 } // namespace
@@ -254,6 +271,41 @@ void TestPrintedDocuments::initTestCase()
                                    .arg(line)
                                    .arg(product)
                                    .arg(quantity)));
+
+    // Crates taken back from the customer, kegs sent to the depot.
+    for (const auto &[code, nature, from, to] :
+         {std::tuple{9966, 0, 1001, 0}, std::tuple{9967, 2, 0, 9904}}) {
+        QVERIFY(Operator::Exec(
+            QStringLiteral("INSERT INTO BONEMBALLAGE (CODE, NATURE, NUMERO, EXERCICE, OPDATE, ORIGINE, "
+                           "DESTINATION, COMMERCIAL) VALUES (%1, %2, 901, %3, CURRENT_DATE, %4, %5, 1)")
+                .arg(code)
+                .arg(nature)
+                .arg(year)
+                .arg(from)
+                .arg(to)));
+        for (const auto &[line, product, quantity] : {std::tuple{1, 9971, 3}, std::tuple{2, 9972, 1}})
+            QVERIFY(
+                Operator::Exec(QStringLiteral("INSERT INTO DETAILBEMBALLAGE (NL, BE, PRODUIT, QTE, INFOS) "
+                                              "VALUES (%1, %2, %3, %4, 'Consigné')")
+                                   .arg(line)
+                                   .arg(code)
+                                   .arg(product)
+                                   .arg(quantity)));
+    }
+    // Today's count by the three teams, each with its own figure and note.
+    for (const auto &[product, q1, q2, q3] : {std::tuple{4, 12, 11, 13}, std::tuple{5, 24, 23, 25}})
+        QVERIFY(Operator::Exec(
+            QStringLiteral("INSERT INTO STOCKINIT (PRODUIT, OPDATE, LOT, Q1, Q2, Q3, T1, T2, T3) VALUES "
+                           "(%1, CURRENT_DATE, 0, %2, %3, %4, 'Rayon A', 'Rayon B', 'Réserve')")
+                .arg(product)
+                .arg(q1)
+                .arg(q2)
+                .arg(q3)));
+    // The production planned: 20 cokes and 6 beers, each made of one bottle of Orangina.
+    QVERIFY(
+        Operator::Exec(QStringLiteral("INSERT INTO SP (CODE, PRODUIT, FORMULE, QTE) VALUES (1, 4, 1, 20)")));
+    QVERIFY(
+        Operator::Exec(QStringLiteral("INSERT INTO SP (CODE, PRODUIT, FORMULE, QTE) VALUES (2, 6, 1, 6)")));
 
     // The modules of production, treasury, packaging, imports, depots and units on, as the owner sets
     // them.
@@ -452,13 +504,30 @@ void TestPrintedDocuments::documentPrinted_data()
                        QStringLiteral("Transporté par : Paul Girard")}
         << stocked;
     // Counted, not valued: the crates and kegs, their count, the customer who takes them.
+    const QString counted = QStringLiteral("Nombre d'emballages");
     QTest::newRow("packaging issued")
         << sales << "Bon de sortie"
         << "TSortieEmballage"
-        << "CODE" << 9965 << "Bon d'emballage" << QString() << false
+        << "CODE" << 9965 << "Bon d'emballage" << counted << false
         << customer + QStringList{QStringLiteral("Sortie d'emballages N° 901/") + year,
                                   QStringLiteral("Remis à"), QStringLiteral("Casier 24 bouteilles"),
                                   QStringLiteral("Fût 30 L"), QStringLiteral("Nombre d'emballages")}
+        << QStringList{QStringLiteral("CASIER24"), QStringLiteral("FUT30")};
+    QTest::newRow("packaging returned")
+        << sales << "Bon d'entrée"
+        << "TRetourEmballage"
+        << "CODE" << 9966 << "Bon d'emballage" << counted << false
+        << customer + QStringList{QStringLiteral("Retour d'emballages N° 901/") + year,
+                                  QStringLiteral("Rendu par"), QStringLiteral("Casier 24 bouteilles")}
+        << QStringList{QStringLiteral("CASIER24"), QStringLiteral("FUT30")};
+    QTest::newRow("packaging transferred")
+        << sales << "Transferts inter-dépôts"
+        << "TTransfertEmballage"
+        << "CODE" << 9967 << "Bon d'emballage" << counted << false
+        << QStringList{QStringLiteral("Transfert d'emballages N° 901/") + year, QStringLiteral("Vers"),
+                       QStringLiteral("Dépôt Croix-Rousse"),
+                       QStringLiteral("40, boulevard de la Croix-Rousse 69004 Lyon"),
+                       QStringLiteral("Fût 30 L")}
         << QStringList{QStringLiteral("CASIER24"), QStringLiteral("FUT30")};
 }
 
@@ -498,16 +567,12 @@ void TestPrintedDocuments::documentPrinted()
     const QString pdf = PrintWith(report);
     QVERIFY2(!pdf.isEmpty(), qPrintable(Shown()));
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    ShotOfPage(pdf, QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')));
     const PrintedDocument d = PrintedDocument::Read(pdf, refs);
-    if (sumLabel.isEmpty()) {
-        // A document of quantities alone: every line printed.
-        for (const QString &ref : refs)
-            QVERIFY2(d.Text.contains(ref), qPrintable(ref + QStringLiteral(" missing in:\n") + d.Text));
-    } else {
-        const QStringList faults = d.Faults(sumLabel, vat);
-        QVERIFY2(faults.isEmpty(),
-                 qPrintable(faults.join(QLatin1Char('\n')) + QStringLiteral("\n") + d.Text));
-    }
+    // A document of quantities alone adds up its quantities.
+    const QStringList faults =
+        sumLabel == QLatin1String("Nombre d'emballages") ? d.CountFaults(sumLabel) : d.Faults(sumLabel, vat);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n')) + QStringLiteral("\n") + d.Text));
     if (sumLabel == QLatin1String("Total HT")) {
         // The discount of the beer's line is printed; the stamp and the tax, nil, are not.
         QVERIFY2(SameCents(d.Total(QStringLiteral("Remise")), -2.10), qPrintable(d.Text));
@@ -517,13 +582,10 @@ void TestPrintedDocuments::documentPrinted()
     }
     QVERIFY2(!d.Text.contains(QStringLiteral(" jour(s)")) && !d.Text.contains(QStringLiteral("N°  ")),
              qPrintable(d.Text));
-    for (const QString &e :
-         QStringList{QStringLiteral("Café de la Place"), QStringLiteral("12, place de la République"),
-                     QStringLiteral("69002 Lyon"), QStringLiteral("RC : RCS Lyon 123 456 789"),
-                     QStringLiteral("MF : FR12345678901"), QStringLiteral("Tél. : 04 78 00 00 00"),
-                     QStringLiteral("Date : ") +
-                         QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))} +
-             expected)
+    for (const QString &e : Seller() +
+                                QStringList{QStringLiteral("Date : ") +
+                                            QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))} +
+                                expected)
         QVERIFY2(d.Text.contains(e), qPrintable(e + QStringLiteral(" missing in:\n") + d.Text));
 }
 
@@ -601,6 +663,232 @@ void TestPrintedDocuments::delegatesListed()
           QStringLiteral("Délégués commerciaux"), QStringLiteral("DL01"), QStringLiteral("Martin Durand"),
           QStringLiteral("7, rue Royale 69001 Lyon"), QStringLiteral("Nombre de délégués : 1")})
         QVERIFY2(d.Text.contains(e), qPrintable(e + QStringLiteral(" missing in:\n") + d.Text));
+}
+
+void TestPrintedDocuments::purchaseTypedWithTax_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("windowClass");
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<QString>("totals"); // the header's HT, VAT and TTC as the folder keeps them
+    QTest::addColumn<QString>("multiplier");
+    QTest::addColumn<bool>("withTax");
+    QTest::addColumn<QStringList>("lines"); // reference, quantity, price as typed
+    QTest::addColumn<QList<double>>("expected");
+    const QString order = QStringLiteral("SELECT MHT, TVA, MHT - REMISE + TVA FROM BCF WHERE CODE=%1");
+    const QString received =
+        QStringLiteral("SELECT MHT, MTVA, MHT + MTVA + TIMBRE + TIC - REMISE FROM BE WHERE CODE=%1");
+    // 10 × 3,80 including 10 % VAT cost 38,00: 34,55 without tax and 3,45 of VAT, not 3,46.
+    const QStringList coca = {QStringLiteral("COCA33"), QStringLiteral("10"), QStringLiteral("3,80")};
+    const QList<double> paid = {34.55, 3.45, 38.00};
+    QTest::newRow("supplier order") << "Bon de commande"
+                                    << "TBCFF"
+                                    << "Bon de commande" << order << "MPRIX" << true << coca << paid;
+    QTest::newRow("goods receipt") << "Bon d'entrée"
+                                   << "TBE"
+                                   << "Bon d'entrée" << received << "MQX" << true << coca << paid;
+    QTest::newRow("purchase invoice") << "Facture d'achat"
+                                      << "TFactureAchatF"
+                                      << "Facture d'achat" << received << "MQX" << true << coca << paid;
+    // Typed without tax, the VAT is still rounded once on the document: two lines of 0,105 make
+    // 0,21, not 0,11 + 0,11.
+    QTest::newRow("goods receipt, prices without tax")
+        << "Bon d'entrée"
+        << "TBE"
+        << "Bon d'entrée" << received << "MQX" << false
+        << QStringList{QStringLiteral("COCA33"),   QStringLiteral("1"), QStringLiteral("1,05"),
+                       QStringLiteral("ORANGINA"), QStringLiteral("1"), QStringLiteral("1,05")}
+        << QList<double>{2.10, 0.21, 2.31};
+}
+
+// A purchase typed with the supplier's prices including tax, as his paper shows them: the
+// document's totals in the folder and on the printed page are what the supplier asks, the page
+// still adding up (lines, VAT by rate, total), and the multiplier column shows "1".
+void TestPrintedDocuments::purchaseTypedWithTax()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, windowClass);
+    QFETCH(QString, report);
+    QFETCH(QString, totals);
+    QFETCH(QString, multiplier);
+    QFETCH(bool, withTax);
+    QFETCH(QStringList, lines);
+    QFETCH(QList<double>, expected);
+
+    Operator::ClearMessages();
+    TDocumentEditor *w = nullptr;
+    QCheckBox *ttc = nullptr;
+    TProGrid *grid = nullptr;
+    QWidget *search = nullptr, *quantity = nullptr;
+    if (windowClass == QLatin1String("TBCFF")) {
+        auto *order = PurchaseSteps::NewOrder({});
+        QVERIFY(order);
+        w = order;
+        ttc = order->TTCHT;
+        grid = order->dProfGrid;
+        search = order->rxRef;
+        quantity = order->QteEdit;
+    } else {
+        auto *receipt = PurchaseSteps::NewReceipt(button, windowClass);
+        QVERIFY(receipt);
+        w = receipt;
+        ttc = receipt->TTCHT;
+        grid = receipt->GrilleBE;
+        search = receipt->rxREF;
+        quantity = receipt->QteEdit;
+    }
+    if (ttc->isChecked() != withTax)
+        Operator::Click(ttc);
+    QCOMPARE(ttc->isChecked(), withTax);
+    Operator::Key(Qt::Key_F4);
+    Operator::Settle(50);
+    // Each line on the entry row: the reference, the place it is stored in left as proposed where
+    // the house keeps depots, the quantity, the price.
+    for (qsizetype i = 0; i + 2 < lines.size(); i += 3) {
+        QVERIFY2(search->hasFocus(), qPrintable(Operator::FocusName()));
+        Operator::Enter(lines.at(i));
+        for (int step = 0; step < 3 && !quantity->hasFocus(); ++step)
+            Operator::Key(Qt::Key_Return);
+        QVERIFY2(quantity->hasFocus(), qPrintable(Operator::FocusName()));
+        Operator::Enter(lines.at(i + 1));
+        Operator::Enter(lines.at(i + 2));
+        Operator::Settle(100);
+    }
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+
+    const int code = w->HeaderDataSet()->FieldByName(QStringLiteral("CODE"))->AsInteger();
+    const QVariantList kept = Operator::Rows(totals.arg(code)).value(0);
+    QCOMPARE(kept.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        QVERIFY2(SameCents(kept.at(i).toDouble(), expected.at(i)),
+                 qPrintable(QStringLiteral("%1 : %2 au lieu de %3")
+                                .arg(i)
+                                .arg(kept.at(i).toDouble())
+                                .arg(expected.at(i))));
+    TDataSet *l = grid->DataSource()->DataSet();
+    QVERIFY(l->Locate(QStringLiteral("PRODUIT"), 4));
+    TDataSetTableModel *model = grid->Model();
+    QCOMPARE(model->data(model->index(l->RecNo() - 1, model->columnOf(multiplier))).toString(),
+             QStringLiteral("1"));
+
+    const QString pdf = PrintWith(report);
+    QVERIFY2(!pdf.isEmpty(), qPrintable(Shown()));
+    QStringList refs;
+    for (qsizetype i = 0; i < lines.size(); i += 3)
+        refs << lines.at(i);
+    const PrintedDocument d = PrintedDocument::Read(pdf, refs);
+    const QStringList faults = d.Faults(QStringLiteral("Total HT"), true);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n')) + QStringLiteral("\n") + d.Text));
+    QVERIFY2(SameCents(d.Total(QStringLiteral("Total HT")), expected.at(0)), qPrintable(d.Text));
+    QVERIFY2(SameCents(d.Total(QStringLiteral("TVA")), expected.at(1)), qPrintable(d.Text));
+    QVERIFY2(SameCents(d.Total(QStringLiteral("Total TTC")), expected.at(2)), qPrintable(d.Text));
+    if (ttc->isChecked())
+        Operator::Click(ttc);
+}
+
+void TestPrintedDocuments::sheetPrinted_data()
+{
+    QTest::addColumn<QString>("opener"); // a ribbon's page and button, or the home screen's button
+    QTest::addColumn<QString>("windowClass");
+    QTest::addColumn<QString>("menuItem"); // picked in the menu the print drops down
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<bool>("seller");
+    QTest::addColumn<QList<QStringList>>("lines"); // a printed line's cells, the first its own
+    QTest::addColumn<QStringList>("expected");
+
+    // Each team's sheet: its own count and note of each product, and how many it counted.
+    const QStringList notes = {QStringLiteral("Rayon A"), QStringLiteral("Rayon B"),
+                               QStringLiteral("Réserve")};
+    const int counts[3][2] = {{12, 24}, {11, 23}, {13, 25}};
+    for (int team = 1; team <= 3; ++team)
+        QTest::addRow("inventory, team %d", team)
+            << "Stock/Saisie des inventaires"
+            << "TEcartsStocks" << QStringLiteral("Equipe %1").arg(team) << "Inventaire" << true
+            << QList<QStringList>{{QStringLiteral("COCA33"), QStringLiteral("Coca-Cola 33 cl"),
+                                   QString::number(counts[team - 1][0]), notes.at(team - 1)},
+                                  {QStringLiteral("ORANGINA"), QStringLiteral("Orangina 25 cl"),
+                                   QString::number(counts[team - 1][1]), notes.at(team - 1)},
+                                  {QStringLiteral("Articles comptés"), QStringLiteral("2")}}
+            << QStringList{QStringLiteral("Inventaire - Equipe %1").arg(team),
+                           QStringLiteral("Du ") +
+                               QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))};
+    // The plan, then what it needs: one Orangina a coke and a beer, 20 + 6, against the stock, and
+    // what it misses.
+    QTest::newRow("production simulation")
+        << "Stock/Prévisions de production"
+        << "TSPF" << QString() << "Besoins" << true
+        << QList<QStringList>{{QStringLiteral("COCA33"), QStringLiteral("Coca-Cola 33 cl"),
+                               QStringLiteral("1"), QStringLiteral("20")},
+                              {QStringLiteral("BIERE25"), QStringLiteral("Bière blonde pression 25 cl"),
+                               QStringLiteral("1"), QStringLiteral("6")},
+                              {QStringLiteral("ORANGINA"), QStringLiteral("Orangina 25 cl"),
+                               QStringLiteral("Bt"), QStringLiteral("26"), QStringLiteral("{stock 5}"),
+                               QStringLiteral("{missing 5 26}")}}
+        << QStringList{QStringLiteral("Simulation de production"), QStringLiteral("Composants nécessaires")};
+    // Two labels of the coke at the price its buyer pays, barcode under its name.
+    QTest::newRow("labels") << "home/Edition des étiquettes"
+                            << "TFEtiquettes" << QString() << "Etiquettes" << false << QList<QStringList>{}
+                            << QStringList{QStringLiteral("Coca-Cola 33 cl"), QStringLiteral("COCA33"),
+                                           QStringLiteral("3,80 €"), QStringLiteral("TTC")};
+}
+
+// The papers printed from a worksheet rather than a document: each team's inventory sheet, the
+// production simulation's needs, the shelf labels. Read back from the PDF: the seller's block, each
+// line with its figures as the folder holds them, the sheet's own total.
+void TestPrintedDocuments::sheetPrinted()
+{
+    QFETCH(QString, opener);
+    QFETCH(QString, windowClass);
+    QFETCH(QString, menuItem);
+    QFETCH(QString, report);
+    QFETCH(bool, seller);
+    QFETCH(QList<QStringList>, lines);
+    QFETCH(QStringList, expected);
+
+    Operator::ClearMessages();
+    const QString page = opener.section(QLatin1Char('/'), 0, 0);
+    const QString button = opener.section(QLatin1Char('/'), 1);
+    QVERIFY(page == QLatin1String("home") ? Operator::Home(button) : Operator::Ribbon(page, button));
+    QVERIFY2(Operator::WaitForWindow(windowClass),
+             qPrintable(Operator::ActiveClass() + QLatin1Char(' ') + Shown()));
+    Operator::Settle(200);
+    if (windowClass == QLatin1String("TFEtiquettes")) {
+        auto *w = Operator::Active<TFEtiquettes>();
+        QVERIFY(w);
+        QVERIFY(Operator::FocusOn(w->qoCB));
+        Operator::Key(Qt::Key_A, Qt::ControlModifier);
+        Operator::Enter(QStringLiteral("3760123450041"));
+        QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->GP));
+        Operator::Type(QStringLiteral("2"));
+        Operator::Key(Qt::Key_Return);
+    }
+    const QString pdf = PrintWith(report, menuItem);
+    QVERIFY2(!pdf.isEmpty(), qPrintable(Shown()));
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    ShotOfPage(pdf, QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')));
+    const PrintedDocument d = PrintedDocument::Read(pdf, {});
+    for (const QString &e : (seller ? Seller() : QStringList()) + expected)
+        QVERIFY2(d.Text.contains(e), qPrintable(e + QStringLiteral(" missing in:\n") + d.Text));
+    if (windowClass == QLatin1String("TFEtiquettes"))
+        QCOMPARE(d.Text.count(QStringLiteral("Coca-Cola 33 cl")), 2);
+    for (QStringList cells : lines) {
+        // The stock of a product and what the plan misses of it, as the folder has them now.
+        static const QRegularExpression asked(QStringLiteral("^\\{(stock|missing) (\\d+)(?: (\\d+))?\\}$"));
+        for (QString &c : cells)
+            if (const auto m = asked.match(c); m.hasMatch()) {
+                const double stock =
+                    Operator::Value(QStringLiteral("SELECT COALESCE(STOCK, 0) FROM PRODUITS WHERE CODE=%1")
+                                        .arg(m.captured(2)))
+                        .toDouble();
+                const double missing = m.captured(3).toDouble() - stock;
+                c = m.captured(1) == QLatin1String("stock") ? QLocale().toString(stock, 'f', 3)
+                    : missing > 0                           ? QLocale().toString(missing, 'f', 3)
+                                                            : QString();
+            }
+        cells.removeAll(QString());
+        QVERIFY2(d.HasLine(cells),
+                 qPrintable(cells.join(QStringLiteral(" | ")) + QStringLiteral(" missing in:\n") + d.Text));
+    }
 }
 
 OPERATOR_TEST_MAIN(TestPrintedDocuments)

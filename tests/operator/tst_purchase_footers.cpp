@@ -89,12 +89,8 @@ void TestPurchaseFooters::footerReadBack()
     QFETCH(QString, button);
     QFETCH(QString, windowClass);
     Operator::ClearMessages();
-    auto *w = PurchaseSteps::Open<TBE>(button, windowClass);
+    auto *w = PurchaseSteps::NewReceipt(button, windowClass);
     QVERIFY(w);
-    QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
-    QVERIFY(w->eCODE->hasFocus());
-    Operator::Key(Qt::Key_Return);
-    PurchaseSteps::ChooseSupplier(w->TiersCode);
     // a receipt takes a stamp only when it is its supplier's invoice
     if (w->eDette && !w->eDette->isChecked())
         Operator::Click(w->eDette);

@@ -1,3 +1,4 @@
+#include "tests/operator/PrintedSteps.h"
 #include "tests/operator/TillSteps.h"
 
 #include "components/ProGrid.h"
@@ -198,13 +199,12 @@ void TestTillPaper::ticketPrintedAddsUp()
     QCOMPARE(lines, Cents(total));
     QCOMPARE(rates, 2);
     QCOMPARE(vat, Cents(total));
+    // Nothing paid yet: no "Reçu : 0,00" nor "Rendu : 0,00" under the total.
+    QVERIFY2(!text.contains(QStringLiteral("Reçu")) && !text.contains(QStringLiteral("Rendu")),
+             qPrintable(text));
 
     // The page looked at: $VORNA_SHOTS/till-ticket.png.
-    if (qEnvironmentVariableIsSet("VORNA_SHOTS"))
-        QProcess::execute(QStringLiteral("pdftoppm"),
-                          {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("110"),
-                           QStringLiteral("-singlefile"), Operator::PrintedPath(printed.first()),
-                           qEnvironmentVariable("VORNA_SHOTS") + QStringLiteral("/till-ticket")});
+    PrintedSteps::ShotOfPage(Operator::PrintedPath(printed.first()), QStringLiteral("till-ticket"));
 }
 
 // "Imprimer commande (F6)" on that ticket: the kitchen's slip reads each dish with its quantity
@@ -218,11 +218,8 @@ void TestTillPaper::kitchenSlipReadable()
     for (const QString &f : printed) {
         const QString text = LaidOut(f);
         (text.contains(QStringLiteral("Croque")) ? kitchen : bar) = text;
-        if (text.contains(QStringLiteral("Croque")) && qEnvironmentVariableIsSet("VORNA_SHOTS"))
-            QProcess::execute(QStringLiteral("pdftoppm"),
-                              {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("110"),
-                               QStringLiteral("-singlefile"), Operator::PrintedPath(f),
-                               qEnvironmentVariable("VORNA_SHOTS") + QStringLiteral("/till-kitchen-slip")});
+        if (text.contains(QStringLiteral("Croque")))
+            PrintedSteps::ShotOfPage(Operator::PrintedPath(f), QStringLiteral("till-kitchen-slip"));
     }
     static const QRegularExpression croque(QStringLiteral("^\\s*2\\s+Croque-monsieur\\s*$"),
                                            QRegularExpression::MultilineOption);

@@ -804,6 +804,46 @@ private slots:
         QCOMPARE(r.prepare().pages[0].texts().value(1), QStringLiteral("Commande 2 Durand"));
     }
 
+    // A sheet of labels three by three: the blank places of a sheet already begun, then the labels
+    // kept whole each, go on along the same rows.
+    void labelsAfterBlankPlaces()
+    {
+        ReportRowsSource blanks({QStringLiteral("LIBELLE")});
+        for (int i = 0; i < 2; ++i)
+            blanks.addRow({QStringLiteral("-")});
+        ReportRowsSource labels({QStringLiteral("NOM")});
+        for (const char *name : {"Pain", "Lait", "Beurre"})
+            labels.addRow({QString::fromLatin1(name)});
+        Report r;
+        r.setDataSource(QStringLiteral("Vides"), &blanks);
+        r.setDataSource(QStringLiteral("EP"), &labels);
+        ReportPage &p = r.reportTemplate().pages.first();
+        p.setPaper(QStringLiteral("A6"));
+        ReportBand blank =
+            makeBand(ReportBandType::MasterData, QStringLiteral("Vides1"), 10, QStringLiteral("Vides"));
+        blank.columns = 3;
+        blank.objects << textObject(QStringLiteral("V"), 0, 0, 25, 10, QStringLiteral("vide"));
+        ReportBand label =
+            makeBand(ReportBandType::MasterData, QStringLiteral("Etiquettes1"), 10, QStringLiteral("EP"));
+        label.columns = 3;
+        label.keepTogether = true;
+        label.objects << textObject(QStringLiteral("E"), 0, 0, 25, 10, QStringLiteral("[EP.\"NOM\"]"));
+        p.bands << blank << label;
+        const PreparedPage &page = r.prepare().pages.first();
+        QCOMPARE(page.texts(), QStringList({"vide", "vide", "Pain", "Lait", "Beurre"}));
+        QList<QRectF> rects;
+        for (const ReportPageItem &it : page.items)
+            rects << it.rect;
+        const double column = 85.0 / 3;
+        // Pain in the third place of the first row, Lait and Beurre at the start of the second.
+        QCOMPARE(rects[2].top(), rects[0].top());
+        QVERIFY(qAbs(rects[2].left() - rects[0].left() - 2 * column) < 0.01);
+        QCOMPARE(rects[3].top(), rects[0].bottom());
+        QCOMPARE(rects[3].left(), rects[0].left());
+        QCOMPARE(rects[4].top(), rects[3].top());
+        QVERIFY(qAbs(rects[4].left() - rects[3].left() - column) < 0.01);
+    }
+
     void stretchedTextGrowsItsBand()
     {
         ReportRowsSource rows({QStringLiteral("TEXTE")});

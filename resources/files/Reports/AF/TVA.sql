@@ -1,6 +1,8 @@
-/* Le document imprimé : la TVA par taux, sur la base nette de remise */
-SELECT V.TAUX, SUM(V.BRUT - V.REMISE) AS BASE, ROUND(SUM((V.BRUT - V.REMISE) * V.TAUX / 100), 2) AS MONTANT
-FROM (SELECT L.TVA AS TAUX, L.PUHT * L.QTE * COALESCE(L.MPRIX, 1) * COALESCE(L.MQX, 1) AS EXACT, ROUND(L.PUHT * L.QTE * COALESCE(L.MPRIX, 1) * COALESCE(L.MQX, 1), 2) AS BRUT,
+/* Le document imprimé : la TVA par taux, sur la base nette de remise, comme la base de données la compte : une ligne dont le
+   prix est gardé entier (plus de décimales que les prix, un prix connu TTC) porte son montant TTC arrondi moins son montant HT */
+SELECT V.TAUX, SUM(V.BRUT - V.REMISE) AS BASE, ROUND(SUM(IIF(ABS(V.PU - RND(V.PU, V.F)) > 1e-9,
+    RND((V.EXACT - V.REMISE) * (1 + V.TAUX / 100), V.F) - (V.BRUT - V.REMISE), (V.BRUT - V.REMISE) * V.TAUX / 100)), 2) AS MONTANT
+FROM (SELECT L.TVA AS TAUX, L.PUHT AS PU, (SELECT FIRST 1 DEC_PRIX FROM COMPANY_OPTIONS) AS F, L.PUHT * L.QTE * COALESCE(L.MPRIX, 1) * COALESCE(L.MQX, 1) AS EXACT, ROUND(L.PUHT * L.QTE * COALESCE(L.MPRIX, 1) * COALESCE(L.MQX, 1), 2) AS BRUT,
     IIF(COALESCE(L.TREMISE, 0) = 1, ROUND(COALESCE(L.REMISE, 0) * L.QTE * COALESCE(L.MPRIX, 1) * COALESCE(L.MQX, 1), 2), ROUND(ROUND(L.PUHT * L.QTE * COALESCE(L.MPRIX, 1) * COALESCE(L.MQX, 1), 2) * COALESCE(L.REMISE, 0) / 100, 2)) AS REMISE
   FROM DETAILSRF L
   JOIN RF H ON (H.CODE = :CODE)
