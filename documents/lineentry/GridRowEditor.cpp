@@ -3,6 +3,7 @@
 #include "components/ProGrid.h"
 #include "components/qoDBLookupEdit.h"
 #include "components/qoExDBEdit.h"
+#include "components/qoTypes.h"
 #include "core/datamodule/FocusRoutines.h"
 #include "core/dialogs/qoMessages.h"
 #include "documents/lineentry/LineEntryOverlay.h"
@@ -177,7 +178,7 @@ void TGridRowEditor::AddRowButtons(bool CanAppend)
                 if (D->State() == dsInsert) {
                     D->Cancel();
                 } else if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer cette ligne ?"),
-                                  mtConfirmation, mbYes | mbNo) == 6) {
+                                  mtConfirmation, mbYes | mbNo) == mrYes) {
                     if (Editing(D))
                         D->Cancel();
                     D->Delete();

@@ -2,6 +2,8 @@
 
 #include "components/ProGrid.h"
 #include "components/qoDBLookupEdit.h"
+#include "components/qoTypes.h"
+#include "core/dialogs/qoMessages.h"
 #include "documents/lineentry/DocumentLineGrids.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSource.h"
@@ -24,6 +26,8 @@ private slots:
     void choicesReadWhenFirstShown();
     void rowStoredBeforeKeepsItsChoice();
     void emptyGridOffersNewRowAlone();
+    void storedRowDeletedOnlyWhenConfirmed_data();
+    void storedRowDeletedOnlyWhenConfirmed();
 
 private:
     std::unique_ptr<TClientDataSet> m_rows;
@@ -118,6 +122,40 @@ void TestRowEditor::emptyGridOffersNewRowAlone()
     m_editor->Remove->click();
     QCOMPARE(m_rows->State(), dsBrowse);
     QCOMPARE(m_rows->RecordCount(), 0);
+}
+
+void TestRowEditor::storedRowDeletedOnlyWhenConfirmed_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("rowsLeft");
+    QTest::newRow("yes") << int(mrYes) << 0;
+    QTest::newRow("no") << int(mrNo) << 1;
+}
+
+// "-" on a stored row asks first: Yes drops the change typed on it and the row, No keeps both.
+void TestRowEditor::storedRowDeletedOnlyWhenConfirmed()
+{
+    QFETCH(int, answer);
+    QFETCH(int, rowsLeft);
+    QStringList asked;
+    MsgDlgTestHook = [&](const QString &Text, int, int) {
+        asked << Text;
+        return answer;
+    };
+    m_page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
+    m_rows->Edit();
+    m_rows->FieldByName(QStringLiteral("LIBELLE"))->setAsString(QStringLiteral("Facture 2"));
+    m_editor->Remove->click();
+    MsgDlgTestHook = nullptr;
+    QCOMPARE(asked, QStringList{QStringLiteral("Êtes vous sûr de vouloir supprimer cette ligne ?")});
+    QCOMPARE(m_rows->RecordCount(), rowsLeft);
+    if (rowsLeft) {
+        QCOMPARE(m_rows->State(), dsEdit);
+        QCOMPARE(m_rows->FieldByName(QStringLiteral("LIBELLE"))->AsString(), QStringLiteral("Facture 2"));
+    } else {
+        QCOMPARE(m_rows->State(), dsBrowse);
+    }
 }
 
 QTEST_MAIN(TestRowEditor)
