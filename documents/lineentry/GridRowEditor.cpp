@@ -338,10 +338,9 @@ TGridRowEditor *TypedRows(TProGrid *Grid, TDataSource *Source, const QList<TRowF
         const TRowField &f = Fields[i];
         const QString column = f.Column.isEmpty() ? f.Field : f.Column;
         const auto role = i + 1 == Fields.size() ? TLineEntry::Confirming : TLineEntry::Value;
-        if (f.Read)
-            editor->AddChoice(f.Field, column, f.Read, role);
-        else
-            editor->AddFieldOver(f.Field, column, role);
+        QWidget *e = f.Read ? static_cast<QWidget *>(editor->AddChoice(f.Field, column, f.Read, role))
+                            : editor->AddFieldOver(f.Field, column, role);
+        e->setObjectName(QStringLiteral("e") + f.Field); // the names these grids' edits always had
     }
     editor->AddRowButtons(CanAppend);
     auto *l = new QVBoxLayout(Grid->parentWidget());
