@@ -5,5 +5,7 @@
 
 void registerReportsFeature()
 {
+    // The captions of the windows and the ribbon commands that open them.
+    FormRegistry::instance().declareWindows({{"TPrintForm", "Impressions - Etats personalisés"}});
     FormRegistry::instance().registerForm<TPrintForm>(QStringLiteral("TPrintForm"));
 }

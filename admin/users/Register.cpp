@@ -5,5 +5,8 @@
 
 void registerUsersFeature()
 {
+    // The captions of the windows and the ribbon commands that open them.
+    FormRegistry::instance().declareWindows(
+        {{"TUsersF", "Utilisateurs (Opérateurs de saisie)", "Utilisateurs"}});
     FormRegistry::instance().registerForm<TUsersF>(QStringLiteral("TUsersF"));
 }

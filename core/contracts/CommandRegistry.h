@@ -8,10 +8,11 @@
 class QObject;
 
 // The ribbon's commands that do more than open a window (conversions of documents, the
-// packaging return of a delivery note ...). Core keeps the ribbon's layout, the rights
-// and the table of which command opens which form; a business library registers the
-// commands whose work is its own, by the handler name the ribbon binds, in its
-// register...Module(). A command that nobody registered is refused in French.
+// packaging return of a delivery note ...). Core keeps the ribbon's layout and the rights;
+// a window declares the command that only opens it where it registers
+// (FormRegistry::declareWindows), and a business library registers the commands whose work is
+// its own, by the handler name the ribbon binds, in its register...Module(). A command that
+// nobody registered is refused in French.
 class CommandRegistry
 {
 public:

@@ -1,7 +1,5 @@
 #include "core/contracts/FormRegistry.h"
 
-#include "core/contracts/WindowCaptions.h"
-
 FormRegistry &FormRegistry::instance()
 {
     static FormRegistry registry;
@@ -33,11 +31,34 @@ QStringList FormRegistry::classNames() const
 
 QString FormRegistry::notAvailableMessage(const QString &className)
 {
-    const QString caption = WindowCaption(className).trimmed();
+    const QString caption = instance().caption(className).trimmed();
     if (caption.isEmpty())
         return QStringLiteral("Cette fenêtre n'est pas encore disponible dans cette version du programme.");
     return QStringLiteral("La fenêtre « %1 » n'est pas encore disponible dans cette version du programme.")
         .arg(caption);
+}
+
+void FormRegistry::declareWindows(std::initializer_list<WindowDeclaration> Windows)
+{
+    for (const WindowDeclaration &w : Windows) {
+        const QString cls = QString::fromLatin1(w.Class);
+        m_captions.insert(cls, QString::fromUtf8(w.Caption));
+        if (w.Command)
+            m_commands.insert(QString::fromLatin1(w.Command), {cls, w.NavigatorIfOpened});
+    }
+}
+
+QString FormRegistry::caption(const QString &className) const
+{
+    return m_captions.value(className);
+}
+
+QString FormRegistry::commandForm(const QString &command, bool *navigatorIfOpened) const
+{
+    const auto it = m_commands.constFind(command);
+    if (navigatorIfOpened)
+        *navigatorIfOpened = it != m_commands.constEnd() && it->second;
+    return it == m_commands.constEnd() ? QString() : it->first;
 }
 
 void FormRegistry::registerObject(const QString &className, ObjectFactory factory)

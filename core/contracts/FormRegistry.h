@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <initializer_list>
 
 // The business libraries never see each other: a window of one subsystem is opened from
 // another by its form-class name ("TVAC", "TBLF", ...). Each library registers a factory
@@ -35,6 +36,22 @@ public:
     // A placeholder object named `instanceName` when the class is not registered.
     QObject *createObject(const QString &className, const QString &instanceName, QObject *owner) const;
 
+    // What a window declares where its library registers it, for the main window to read: its
+    // French caption (UTF-8) and the ribbon command that only opens it (NavigatorIfOpened: the
+    // navigator is bound once the window opened only). A caption may be declared for a window
+    // the build does not offer: its refusal names it.
+    struct WindowDeclaration {
+        const char *Class;
+        const char *Caption;
+        const char *Command = nullptr;
+        bool NavigatorIfOpened = false;
+    };
+    void declareWindows(std::initializer_list<WindowDeclaration> Windows);
+    // Empty when the window declared none.
+    QString caption(const QString &className) const;
+    // The form a ribbon command opens; empty for a command that opens none.
+    QString commandForm(const QString &command, bool *navigatorIfOpened = nullptr) const;
+
     // The French refusal for a window whose subsystem has not registered it, naming the
     // window by its caption; thrown as an EInformation (news, not a fault).
     static QString notAvailableMessage(const QString &className);
@@ -54,4 +71,6 @@ private:
     QHash<QString, QString> m_families;
     QHash<QString, Factory> m_factories;
     QHash<QString, ObjectFactory> m_objects;
+    QHash<QString, QString> m_captions;
+    QHash<QString, QPair<QString, bool>> m_commands; // command: form, navigator once opened
 };

@@ -11,6 +11,14 @@
 
 void registerOptionsForms()
 {
+    // The captions of the windows and the ribbon commands that open them.
+    FormRegistry::instance().declareWindows(
+        {{"TCasseF", "Autres types de sortie", "BtnEvacurationsClick"},
+         {"TTarifsF", "Catégories de prix", "PriceCategoriesClick", true},
+         {"TEntrepriseF", "Identification de l'entreprise", "MonEntrepriseClick"},
+         {"TMP_F", "Modes de paiement"},
+         {"TTaxesF", "Autres taxes"},
+         {"TOptionsF", "Options générales ..."}});
     FormRegistry &r = FormRegistry::instance();
     r.registerForm(QStringLiteral("TOptionsF"), [](QWidget *parent) { return new TOptionsF(parent); });
     r.registerForm(QStringLiteral("TEntrepriseF"), [](QWidget *parent) { return new TEntrepriseF(parent); });

@@ -40,34 +40,6 @@ TqoTabsheet::TqoTabsheet(QWidget *parent) : QWidget(parent)
     l->setSpacing(0);
 }
 
-namespace
-{
-// The variants of the business forms, so that a window is matched by its family when
-// the tab manager re-reads data (a class matches its descendants too).
-void DeclareFormFamilies()
-{
-    const struct {
-        const char *base;
-        QStringList variants;
-    } families[] = {
-        {"TRC", {QStringLiteral("TRLF"), QStringLiteral("TAvoirsF")}},
-        {"TDelCom", {QStringLiteral("TFDepots")}},
-        {"TRFF", {QStringLiteral("TAvoirsFF"), QStringLiteral("TretoursF")}},
-        {"TFF", {QStringLiteral("TFactureF"), QStringLiteral("TFacturePrestationF")}},
-        {"TTiersF",
-         {QStringLiteral("TClientsF"), QStringLiteral("TFournisseursF"), QStringLiteral("TProspectsF"),
-          QStringLiteral("TUnitsF"), QStringLiteral("TMotherHouseF"), QStringLiteral("TDouanes"),
-          QStringLiteral("TStructuresF")}},
-        {"TProductsF", {QStringLiteral("TMonProduit")}},
-        {"TBEmballageF", {QStringLiteral("TRetourEmballage"), QStringLiteral("TSortieEmballage")}},
-        {"TGCF", {QStringLiteral("TKitchenF")}},
-    };
-    for (const auto &f : families)
-        for (const QString &v : f.variants)
-            FormRegistry::instance().declareFamily(v, QString::fromLatin1(f.base));
-}
-} // namespace
-
 TMF::TMF(QWidget *parent) : QWidget(parent)
 {
     if (!MF)
@@ -80,7 +52,6 @@ TMF::TMF(QWidget *parent) : QWidget(parent)
     setPalette(pal);
     resize(1324, 760);
 
-    DeclareFormFamilies();
     FormRegistry::instance().registerForm(QStringLiteral("TMenuFrame"),
                                           [](QWidget *p) -> QWidget * { return new TMenuFrame(p); });
 

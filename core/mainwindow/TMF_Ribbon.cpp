@@ -201,83 +201,6 @@ const std::vector<PageDef> &RibbonLayout()
     return pages;
 }
 
-// Commands that only open a window: the form class, and whether the navigator is bound
-// only when the window opened.
-const QHash<QString, QPair<QString, bool>> &OpeningCommands()
-{
-    static const QHash<QString, QPair<QString, bool>> map = [] {
-        QHash<QString, QPair<QString, bool>> m;
-        auto add = [&m](const char *cmd, const char *cls, bool ifOpened = false) {
-            m.insert(QString::fromLatin1(cmd), {QString::fromLatin1(cls), ifOpened});
-        };
-        add("MesProduits", "TProductsF");
-        add("FamillesClick", "TFamillesProduitsF");
-        add("DepotsClick", "TFDepots");
-        add("MesMarquesC", "TFMarques");
-        add("AutresChargesClick", "TChargesF");
-        add("RessourcesClick", "TRessourcesF");
-        add("DestinationsClick", "TDestinationsF");
-        add("MesProspects", "TProspectsF");
-        add("MySuppliers", "TFournisseursF");
-        add("MesClients", "TClientsF");
-        add("MyUnits", "TUnitsF");
-        add("MaisonsMeres", "TMotherHouseF");
-        add("DouanesFichiersClick", "TDouanes");
-        add("BtnStructureClick", "TStructuresF");
-        add("DeleguesClick", "TDelCom");
-        add("DecoupageTiersClick", "TFDecoupage");
-        add("ActivitiesTiersClick", "TFActivities");
-        add("FamillesTiersClick", "TFamillesTiersF");
-        add("RegionsTiersClick", "TFRegions");
-        add("GClientsClick", "TGroupesF");
-        add("DoKitchen", "TKitchenF");
-        add("CaissesClick", "TCaissesF");
-        add("ChargesClick", "TMoneyLent");
-        add("FoundsTransferClick", "TFoundsTransferAll");
-        add("ExpensesClick", "TFExpense");
-        add("DeboursClick", "TBED", true);
-        add("rgCltClick", "TRGC");
-        add("rgFrClick", "TRGF");
-        add("Fournir", "TBE", true);
-        add("BCFournisseurC", "TBCFF", true);
-        add("ImportationsClick", "TBEI", true);
-        add("RFClick", "TAvoirsFF");
-        add("AdvGlowButton11Click", "TretoursF");
-        add("FacturesAchatClick", "TFactureAchatF", true);
-        add("BondedotationClick", "TDotation");
-        add("BEmballageFrClick", "TSortieEmballage");
-        add("AdvGlowButton20Click", "TTransfertEmballage");
-        add("Livrer", "TBLF");
-        add("FactureProformaClick", "TFDevis");
-        add("AvoirProduitsClick", "TAvoirsF");
-        add("RLClick", "TRLF");
-        add("Fabrication", "TFabF");
-        add("PrevisionsBtnClick", "TSPF");
-        add("Casse_ManqueClick", "TPV_F");
-        add("InventairesClick", "TEcartsStocks");
-        add("btnBSMClick", "TBonDeSortie", true);
-        add("BtnReintegrationClick", "TFReintegration");
-        add("BtnEvacurationsClick", "TCasseF");
-        add("CRecues", "TCRF");
-        add("CederLesProduits", "TBonDeCessionF");
-        add("ChauffeursClick", "TFChauffeurs");
-        add("MaFlotte", "TFlotteF");
-        add("MissionsClick", "TMissions");
-        add("PTClick", "TPTF");
-        add("ParcoursClick", "TFParcours");
-        add("FC_TPMClick", "TTPMF");
-        add("DevisTPMClick", "TFDevisTPM");
-        add("AdvGlowButton4Click", "TTCF");
-        add("PriceCategoriesClick", "TTarifsF", true);
-        add("c1Click", "TFComptes");
-        add("PrefixClick", "TPrefixesF");
-        add("MonEntrepriseClick", "TEntrepriseF");
-        add("Utilisateurs", "TUsersF");
-        return m;
-    }();
-    return map;
-}
-
 QAction *AddItem(QMenu *menu, const QString &caption, int tag, const QString &command,
                  const QString &name = QString())
 {
@@ -475,7 +398,7 @@ void TMF::BuildQuickBar()
 
 QString TMF::CommandFormClass(const QString &Command)
 {
-    return OpeningCommands().value(Command).first;
+    return FormRegistry::instance().commandForm(Command);
 }
 
 QList<QToolButton *> TMF::RibbonButtons() const
@@ -581,9 +504,11 @@ int TMF::ShowModalForm(const QString &className, const std::function<void(QWidge
 
 void TMF::RunCommand(const QString &Command, QObject *Sender)
 {
-    const auto it = OpeningCommands().constFind(Command);
-    if (it != OpeningCommands().constEnd()) {
-        OpenWindow(it->first, it->second);
+    // The windows declare the commands that open them where their libraries register them.
+    bool navigatorIfOpened = false;
+    if (const QString form = FormRegistry::instance().commandForm(Command, &navigatorIfOpened);
+        !form.isEmpty()) {
+        OpenWindow(form, navigatorIfOpened);
         return;
     }
     if (Command.isEmpty())

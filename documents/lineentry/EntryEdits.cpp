@@ -2,6 +2,8 @@
 
 #include "components/NumberKeys.h"
 #include "platform/Exceptions.h"
+#include "platform/Guard.h"
+#include "platform/data/DataSet.h"
 
 #include <QDateEdit>
 #include <QDateTime>
@@ -189,4 +191,22 @@ void TypeInRows(TGridRowEditor *Editor)
             if (QWidget *e = Editor->LandingEditor())
                 FocusAndSelect(e);
     };
+}
+
+void LinkSearchEdits(std::initializer_list<SearchEdit> Edits, TDataSet *List)
+{
+    const QList<SearchEdit> all(Edits);
+    for (const SearchEdit &typed : all) {
+        QObject::connect(typed.Edit, &QLineEdit::textEdited, typed.Edit, GuardSlot([=](const QString &Text) {
+                             const QString &by = typed.Field;
+                             if (!List || !List->Active() || Text.isEmpty())
+                                 return;
+                             List->setIndexName(by);
+                             if (!List->Locate(by, Text, loCaseInsensitive | loPartialKey))
+                                 return;
+                             for (const SearchEdit &other : all)
+                                 if (other.Edit != typed.Edit)
+                                     other.Edit->setText(List->FieldByName(other.Field)->AsString());
+                         }));
+    }
 }

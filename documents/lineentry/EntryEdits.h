@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <initializer_list>
+
 #include "platform/data/Field.h"
 
 class QLineEdit;
@@ -41,6 +43,16 @@ class QVariant;
 QDateEdit *OptionalDateEdit(QWidget *Parent, const QString &Name);
 QVariant OptionalDate(const QDateEdit *Edit);
 void ShowOptionalDate(QDateEdit *Edit, const QVariant &Value);
+
+class TDataSet;
+// Search edits over one list, each with its own column: typing in one moves the list to the
+// first row starting with the text (by that edit's column) and shows the row's other texts in
+// the other edits.
+struct SearchEdit {
+    QLineEdit *Edit;
+    QString Field;
+};
+void LinkSearchEdits(std::initializer_list<SearchEdit> Edits, TDataSet *List);
 
 class TGridRowEditor;
 // The editors over a grid's current row take the focus whenever the grid has it: a click on

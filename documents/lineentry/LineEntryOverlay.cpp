@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QMouseEvent>
+#include <QToolButton>
 #include <QWidget>
 
 TLineEntryOverlay::TLineEntryOverlay(TProGrid *Grid) : QObject(Grid), m_grid(Grid)
@@ -38,6 +39,19 @@ void TLineEntryOverlay::AddAtRowEnd(QWidget *Widget, bool First)
         at = std::find_if(m_slots.cbegin(), m_slots.cend(), [](const Slot &s) { return s.Field.isEmpty(); }) -
              m_slots.cbegin();
     m_slots.insert(at, {Widget, QString(), 1});
+}
+
+QToolButton *TLineEntryOverlay::AddRowButton(const QString &Name, const QString &Text, const QString &Hint,
+                                             bool First)
+{
+    auto *b = new QToolButton(m_grid->viewport());
+    b->setObjectName(Name);
+    b->setText(Text);
+    b->setToolTip(Hint);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->hide();
+    AddAtRowEnd(b, First);
+    return b;
 }
 
 QRect TLineEntryOverlay::CurrentRowRect() const

@@ -7,13 +7,15 @@
 
 #include <functional>
 
+class QToolButton;
 class QWidget;
 class TProGrid;
 
 // The row of edit controls that follows the current line of a document's line grid: each
 // editor is laid over the column of its field, at the height of the selected row, and a
 // floating tool window (the product list) is kept just below that row, or above it when it
-// would pass the bottom of the screen. Shared by the document editors of every subsystem.
+// would pass the bottom of the screen. The one way a window lays controls over a grid's current
+// row: the document editors of every subsystem, the row editors, the lot and stock windows.
 class TLineEntryOverlay : public QObject
 {
     Q_OBJECT
@@ -26,6 +28,10 @@ public:
     // A widget after the row's last column (the row's buttons), beside the ones added before,
     // or before them all when First.
     void AddAtRowEnd(QWidget *Widget, bool First = false);
+    // A small button (no focus of its own) at the row's end (before the others when First),
+    // hidden until its owner shows it.
+    QToolButton *AddRowButton(const QString &Name, const QString &Text, const QString &Hint,
+                              bool First = false);
     void SetFloatingWindow(QWidget *Window) { m_floating = Window; }
     // Places the editors (and the floating window when it is shown) on the current row.
     void Place();

@@ -184,13 +184,7 @@ void TLineEntryRow::AddEditor(QWidget *Editor, const QString &Column, std::optio
 QToolButton *TLineEntryRow::rowButton(const QString &Name, const QString &Text, const QString &Hint,
                                       bool First)
 {
-    auto *b = new QToolButton(m_grid->viewport());
-    b->setObjectName(Name);
-    b->setText(Text);
-    b->setToolTip(Hint);
-    b->setFocusPolicy(Qt::NoFocus);
-    b->hide();
-    Overlay->AddAtRowEnd(b, First);
+    QToolButton *b = Overlay->AddRowButton(Name, Text, Hint, First);
     m_rowButtons << b;
     return b;
 }
@@ -260,7 +254,7 @@ void TLineEntryRow::AddProductTool(QWidget *Tool)
 void TLineEntryRow::ShowProducts()
 {
     if (m_productRow) {
-        DropDown->Popup(m_grid->viewport(), CurrentRowCell(m_grid, lines()));
+        DropDown->Popup(m_grid->viewport(), Overlay->CurrentRowRect());
         return;
     }
     if (!Ref->isVisible() && !D->isVisible())
@@ -565,7 +559,7 @@ void TLineEntryRow::makeProductKeys()
     };
     m_keys->OnSearchKey = [this](QWidget *Search) {
         if (Search != Ref || m_index != CbIndex)
-            DropDown->Popup(m_grid->viewport(), CurrentRowCell(m_grid, lines()));
+            DropDown->Popup(m_grid->viewport(), Overlay->CurrentRowRect());
     };
     m_keys->OnEnd = [this](QWidget *Edit, bool Forward) { return handOver(Edit, Forward); };
     // Installed after the line entry's filter, so seen first: Up and Down step the list.
@@ -755,14 +749,13 @@ void TLineEntryRow::Sync()
 
 void TLineEntryRow::place()
 {
-    Overlay->Place();
-    TDataSet *l = lines();
     // The reference edit covers the first column after the leading choices, whatever the
     // search field shows there.
     if (Ref->isVisible())
-        LayOverCurrentRow(Ref, m_grid, l, m_grid->Columns().GetItem(int(m_leading.size()))->FieldName());
+        Overlay->AddEditor(Ref, m_grid->Columns().GetItem(int(m_leading.size()))->FieldName());
+    Overlay->Place();
     if (DropDown->isVisible())
-        DropDown->Popup(m_grid->viewport(), CurrentRowCell(m_grid, l));
+        DropDown->Popup(m_grid->viewport(), Overlay->CurrentRowRect());
 }
 
 void TLineEntryRow::GoToNewLine()
@@ -857,7 +850,7 @@ bool TLineEntryRow::productRowEvent(QObject *Watched, QEvent *Event)
     // refusal keeps the row (and the typing) where it is.
     if (Watched == m_grid->viewport() && Event->type() == QEvent::MouseButtonPress) {
         // A click on the row itself does not leave it.
-        const QRect row = CurrentRowCell(m_grid, lines());
+        const QRect row = Overlay->CurrentRowRect();
         const int y = static_cast<QMouseEvent *>(Event)->position().toPoint().y();
         if (!HasPending() || (row.isValid() && y >= row.top() && y <= row.bottom()))
             return false;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "documents/lineentry/DocumentLineEntry.h"
-#include "documents/lineentry/RowCells.h"
 #include "documents/lineentry/TypedRow.h"
 
 #include <QHash>
@@ -25,6 +24,13 @@ class QToolButton;
 class QWidget;
 class TDataSet;
 class TDataSource;
+// A column of a grid or of a drop-down list: field, title, width.
+struct RowColumn {
+    const char *Field;
+    const char *Title;
+    int Width;
+};
+
 class TLineEntryOverlay;
 class TProGrid;
 class TRecherche;

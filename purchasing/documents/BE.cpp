@@ -32,7 +32,7 @@
 #include "purchasing/documents/ReliquatsBCF.h"
 #include "purchasing/documents/SaisiePrixBE.h"
 #include "purchasing/imports/FormTools.h"
-#include "documents/lineentry/RowEditor.h"
+#include "documents/lineentry/GridRowEditor.h"
 #include "purchasing/treasury/PaymentsF.h"
 #include "core/services/ProductCard.h"
 #include "core/services/ReportRunner.h"
@@ -657,14 +657,23 @@ void TBE::buildCharges(QWidget *page)
     l->addWidget(ventiler, 0, Qt::AlignLeft);
     auto *costs = new QTabWidget(page);
     costs->setObjectName(QStringLiteral("CostPages"));
-    using C = TRowEditor::Column;
-    QList<QPair<QVariant, QString>> kinds;
-    for (int k = 0; k < 4; ++k)
-        kinds << qMakePair(QVariant(k), AllocationKindLabel(k));
-    const auto charges = PurchaseForms::CodeChoices(
-        QStringLiteral("SELECT CODE, D FROM CHARGES WHERE (CODE<>2147483647) AND (CODE<>0) ORDER BY D"));
-    const auto number = &TRowEditor::NumberColumn;
-    auto *expenses = grid(costs, QStringLiteral("GDepenses"), Data->dsDepenses,
+    const auto kinds = [] {
+        TGridRowEditor::Choices k;
+        for (int i = 0; i < 4; ++i)
+            k << qMakePair(QVariant(i), AllocationKindLabel(i));
+        return k;
+    };
+    const auto choices = [](const char *Sql) {
+        return [Sql] { return PurchaseForms::CodeChoices(QString::fromLatin1(Sql)); };
+    };
+    const auto charges =
+        choices("SELECT CODE, D FROM CHARGES WHERE (CODE<>2147483647) AND (CODE<>0) ORDER BY D");
+    const auto suppliers =
+        choices("SELECT CODE, RSOUNOM FROM CLIENTS WHERE FRCLT IN (0, -1) ORDER BY RSOUNOM");
+    // the grids are built on their pages, where they stay
+    auto *expensesPage = new QWidget;
+    costs->addTab(expensesPage, QStringLiteral("Dépenses"));
+    auto *expenses = grid(expensesPage, QStringLiteral("GDepenses"), Data->dsDepenses,
                           {{QStringLiteral("LIBELLE"), QStringLiteral("Libellé / N° de facture")},
                            {QStringLiteral("OPDATE"), QStringLiteral("Date")},
                            {QStringLiteral("eCB"), QStringLiteral("Caisse/ Compte bancaire")},
@@ -672,23 +681,22 @@ void TBE::buildCharges(QWidget *page)
                            {QStringLiteral("eVentilation"), QStringLiteral("Ventilation")},
                            {QStringLiteral("MONTANT"), QStringLiteral("Montant")}},
                           150);
-    auto *expenseRow = new TRowEditor(
-        Data->Depenses,
-        {C{QStringLiteral("LIBELLE"), QStringLiteral("Libellé / N° de facture"), TRowEditor::Text, {}},
-         C{QStringLiteral("OPDATE"), QStringLiteral("Date"), TRowEditor::Date, {}},
-         C{QStringLiteral("ORIGINE"), QStringLiteral("Caisse/ Compte bancaire"), TRowEditor::Choice,
-           PurchaseForms::CodeChoices(QStringLiteral("SELECT CODE, LIBELLE FROM CAISSES ORDER BY LIBELLE"))},
-         C{QStringLiteral("CHARGE"), QStringLiteral("Charge"), TRowEditor::Choice, charges},
-         C{QStringLiteral("VENTILATION"), QStringLiteral("Ventilation"), TRowEditor::Choice, kinds},
-         number("MONTANT", "Montant")},
-        true, costs);
-    costs->addTab(WithRowEditor(costs, expenses, expenseRow), QStringLiteral("Dépenses"));
-    const auto suppliers = PurchaseForms::CodeChoices(
-        QStringLiteral("SELECT CODE, RSOUNOM FROM CLIENTS WHERE FRCLT IN (0, -1) ORDER BY RSOUNOM"));
-    auto *invoices = grid(costs, QStringLiteral("GCharges"), Data->dsChargesBEI,
+    TypedRows(expenses, Data->dsDepenses,
+              {{QStringLiteral("LIBELLE"), {}, {}},
+               {QStringLiteral("OPDATE"), {}, {}},
+               {QStringLiteral("ORIGINE"), QStringLiteral("eCB"),
+                choices("SELECT CODE, LIBELLE FROM CAISSES ORDER BY LIBELLE")},
+               {QStringLiteral("CHARGE"), QStringLiteral("eCHARGE"), charges},
+               {QStringLiteral("VENTILATION"), QStringLiteral("eVentilation"), kinds},
+               {QStringLiteral("MONTANT"), {}, {}}},
+              true);
+    auto *invoicesPage = new QWidget;
+    costs->addTab(invoicesPage, QStringLiteral("Factures"));
+    auto *invoices = grid(invoicesPage, QStringLiteral("GCharges"), Data->dsChargesBEI,
                           {{QStringLiteral("FACTURE"), QStringLiteral("Facture")},
                            {QStringLiteral("DATEFACTURE"), QStringLiteral("Date")},
                            {QStringLiteral("eFournisseur"), QStringLiteral("Fournisseur")},
+                           {QStringLiteral("eCompte"), QStringLiteral("Créancier")},
                            {QStringLiteral("eCharge"), QStringLiteral("Charge")},
                            {QStringLiteral("eDD"), QStringLiteral("Ventilation")},
                            {QStringLiteral("HT"), QStringLiteral("Montant HT")},
@@ -696,17 +704,17 @@ void TBE::buildCharges(QWidget *page)
                            {QStringLiteral("TIMBRE"), QStringLiteral("Timbre")},
                            {QStringLiteral("TTC"), QStringLiteral("Montant TTC")}},
                           115);
-    auto *invoiceRow = new TRowEditor(
-        Data->ChargesBEI,
-        {C{QStringLiteral("FACTURE"), QStringLiteral("Facture"), TRowEditor::Text, {}},
-         C{QStringLiteral("DATEFACTURE"), QStringLiteral("Date"), TRowEditor::Date, {}},
-         C{QStringLiteral("FOURNISSEUR"), QStringLiteral("Fournisseur"), TRowEditor::Choice, suppliers},
-         C{QStringLiteral("COMPTE"), QStringLiteral("Créancier"), TRowEditor::Choice, suppliers},
-         C{QStringLiteral("CHARGE"), QStringLiteral("Charge"), TRowEditor::Choice, charges},
-         C{QStringLiteral("DD"), QStringLiteral("Ventilation"), TRowEditor::Choice, kinds},
-         number("HT", "HT"), number("TVA", "TVA"), number("TIMBRE", "Timbre")},
-        true, costs);
-    costs->addTab(WithRowEditor(costs, invoices, invoiceRow), QStringLiteral("Factures"));
+    TypedRows(invoices, Data->dsChargesBEI,
+              {{QStringLiteral("FACTURE"), {}, {}},
+               {QStringLiteral("DATEFACTURE"), {}, {}},
+               {QStringLiteral("FOURNISSEUR"), QStringLiteral("eFournisseur"), suppliers},
+               {QStringLiteral("COMPTE"), QStringLiteral("eCompte"), suppliers},
+               {QStringLiteral("CHARGE"), QStringLiteral("eCharge"), charges},
+               {QStringLiteral("DD"), QStringLiteral("eDD"), kinds},
+               {QStringLiteral("HT"), {}, {}},
+               {QStringLiteral("TVA"), {}, {}},
+               {QStringLiteral("TIMBRE"), {}, {}}},
+              true);
     l->addWidget(costs, 1);
     connect(ventiler, &QToolButton::clicked, this, GuardSlot([this] {
                 Data->Ventiler();

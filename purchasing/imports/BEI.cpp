@@ -28,7 +28,7 @@
 #include "platform/data/SqlDataSet.h"
 #include "purchasing/documents/ReliquatsBCF.h"
 #include "purchasing/imports/ListCriteria.h"
-#include "documents/lineentry/RowEditor.h"
+#include "documents/lineentry/GridRowEditor.h"
 #include "purchasing/treasury/PaymentsF.h"
 
 #include <QCheckBox>
@@ -174,7 +174,7 @@ QWidget *TBEI::buildDocument()
     buildChargesPage();
     buildRatesPage();
     // a new file is stored before its first charge, receipt, expense or rate
-    for (TRowEditor *e : {QuittancesEditor, ChargesEditor, DepensesEditor, RatesEditor})
+    for (TGridRowEditor *e : {QuittancesEditor, ChargesEditor, DepensesEditor, RatesEditor})
         e->BeforeAppend = [this] {
             headerEdited();
             Data->PostBEI(eCODE->text().trimmed().toInt());
@@ -345,8 +345,6 @@ QWidget *TBEI::buildOrdersPage()
 // receipts.
 QWidget *TBEI::buildCustomsPage()
 {
-    using C = TRowEditor::Column;
-    const auto number = &TRowEditor::NumberColumn;
     auto *customs = placedPage(Details, QStringLiteral("Déclaration de douane"));
     auto *cl = new QVBoxLayout(customs);
     auto *ch = new QHBoxLayout;
@@ -374,12 +372,14 @@ QWidget *TBEI::buildCustomsPage()
                  {QStringLiteral("MTVA"), QStringLiteral("TVA calculée")},
                  {QStringLiteral("TVAD10"), QStringLiteral("TVA D10")}},
                 85);
-    D10Editor = new TRowEditor(Data->D10,
-                               {number("POIDS", "Poids"), number("TAUX", "Taux"),
-                                number("DROITS", "Droits de douane"), number("CHARGES_DD", "Charges"),
-                                number("TVA", "Taux TVA"), number("TVAD10", "TVA D10")},
-                               false, d10);
-    LayRowEditor(d10, GD10, D10Editor);
+    D10Editor = TypedRows(GD10, Data->dsD10,
+                          {{QStringLiteral("TAUX"), {}, {}},
+                           {QStringLiteral("POIDS"), {}, {}},
+                           {QStringLiteral("DROITS"), {}, {}},
+                           {QStringLiteral("CHARGES_DD"), QStringLiteral("CHARGES"), {}},
+                           {QStringLiteral("TVA"), {}, {}},
+                           {QStringLiteral("TVAD10"), {}, {}}},
+                          false);
     auto *receipts = placedPage(customsPages, QStringLiteral("Autres quittances"));
     GrilleQuittance = grid(receipts, QStringLiteral("GrilleQuittance"), Data->dsQuittances,
                            {{QStringLiteral("FACTURE"), QStringLiteral("Quittance")},
@@ -387,15 +387,12 @@ QWidget *TBEI::buildCustomsPage()
                             {QStringLiteral("eCompte"), QStringLiteral("Créancier")},
                             {QStringLiteral("HT"), QStringLiteral("Montant HT")}},
                            130);
-    QuittancesEditor =
-        new TRowEditor(Data->Quittances,
-                       {C{QStringLiteral("FACTURE"), QStringLiteral("Quittance"), TRowEditor::Text, {}},
-                        C{QStringLiteral("DATEFACTURE"), QStringLiteral("Date"), TRowEditor::Date, {}},
-                        C{QStringLiteral("COMPTE"), QStringLiteral("Créancier"), TRowEditor::Choice, {}},
-                        number("HT", "Montant HT")},
-                       true, receipts);
-    QuittancesEditor->ChoicesWhenShown(QStringLiteral("COMPTE"), suppliers);
-    LayRowEditor(receipts, GrilleQuittance, QuittancesEditor);
+    QuittancesEditor = TypedRows(GrilleQuittance, Data->dsQuittances,
+                                 {{QStringLiteral("FACTURE"), {}, {}},
+                                  {QStringLiteral("DATEFACTURE"), {}, {}},
+                                  {QStringLiteral("COMPTE"), QStringLiteral("eCompte"), suppliers},
+                                  {QStringLiteral("HT"), {}, {}}},
+                                 true);
     cl->addWidget(customsPages, 1);
     return customs;
 }
@@ -403,8 +400,6 @@ QWidget *TBEI::buildCustomsPage()
 // "Charges": the charge invoices and the direct expenses, shared by weight or by value.
 QWidget *TBEI::buildChargesPage()
 {
-    using C = TRowEditor::Column;
-    const auto number = &TRowEditor::NumberColumn;
     // the invoices' suppliers and creditors come from one list, read once
     const auto parties = std::make_shared<QList<QPair<QVariant, QString>>>();
     const auto partiesOnce = [parties] {
@@ -432,25 +427,22 @@ QWidget *TBEI::buildChargesPage()
                      {QStringLiteral("TVA"), QStringLiteral("TVA")},
                      {QStringLiteral("TIMBRE"), QStringLiteral("Timbre")},
                      {QStringLiteral("TTC"), QStringLiteral("Montant TTC")}});
-    ChargesEditor = new TRowEditor(
-        Data->ChargesBEI,
-        {C{QStringLiteral("FACTURE"), QStringLiteral("Facture"), TRowEditor::Text, {}},
-         C{QStringLiteral("DATEFACTURE"), QStringLiteral("Date"), TRowEditor::Date, {}},
-         C{QStringLiteral("FOURNISSEUR"), QStringLiteral("Fournisseur"), TRowEditor::Choice, {}},
-         C{QStringLiteral("COMPTE"), QStringLiteral("Créancier"), TRowEditor::Choice, {}},
-         C{QStringLiteral("CHARGE"), QStringLiteral("Charge"), TRowEditor::Choice, {}},
-         C{QStringLiteral("DD"),
-           QStringLiteral("Douane"),
-           TRowEditor::Choice,
-           {{0, QStringLiteral("Ne pas intégrer")},
-            {1, QStringLiteral("Partager au poids")},
-            {2, QStringLiteral("Partager en valeur")}}},
-         number("HT", "HT"), number("TVA", "TVA"), number("TIMBRE", "Timbre")},
-        true, invoices);
-    ChargesEditor->ChoicesWhenShown(QStringLiteral("FOURNISSEUR"), partiesOnce);
-    ChargesEditor->ChoicesWhenShown(QStringLiteral("COMPTE"), partiesOnce);
-    ChargesEditor->ChoicesWhenShown(QStringLiteral("CHARGE"), chargeItems);
-    LayRowEditor(invoices, GCharges, ChargesEditor);
+    ChargesEditor = TypedRows(GCharges, Data->dsChargesBEI,
+                              {{QStringLiteral("FACTURE"), {}, {}},
+                               {QStringLiteral("DATEFACTURE"), {}, {}},
+                               {QStringLiteral("FOURNISSEUR"), QStringLiteral("eFournisseur"), partiesOnce},
+                               {QStringLiteral("COMPTE"), QStringLiteral("eCompte"), partiesOnce},
+                               {QStringLiteral("CHARGE"), QStringLiteral("eCharge"), chargeItems},
+                               {QStringLiteral("DD"), QStringLiteral("eDD"),
+                                [] {
+                                    return TGridRowEditor::Choices{{0, QStringLiteral("Ne pas intégrer")},
+                                                                   {1, QStringLiteral("Partager au poids")},
+                                                                   {2, QStringLiteral("Partager en valeur")}};
+                                }},
+                               {QStringLiteral("HT"), {}, {}},
+                               {QStringLiteral("TVA"), {}, {}},
+                               {QStringLiteral("TIMBRE"), {}, {}}},
+                              true);
     auto *expenses = placedPage(ChargesPages, QStringLiteral("Dépenses directes"));
     GDepenses = grid(expenses, QStringLiteral("GDepenses"), Data->dsDepenses,
                      {{QStringLiteral("LIBELLE"), QStringLiteral("BL/ Facture")},
@@ -459,19 +451,15 @@ QWidget *TBEI::buildChargesPage()
                       {QStringLiteral("eCHARGE"), QStringLiteral("Charge")},
                       {QStringLiteral("MONTANT"), QStringLiteral("Montant")}},
                      130);
-    DepensesEditor = new TRowEditor(
-        Data->Depenses,
-        {C{QStringLiteral("LIBELLE"), QStringLiteral("BL/ Facture"), TRowEditor::Text, {}},
-         C{QStringLiteral("OPDATE"), QStringLiteral("Date"), TRowEditor::Date, {}},
-         C{QStringLiteral("ORIGINE"), QStringLiteral("Caisse/ Compte bancaire"), TRowEditor::Choice, {}},
-         C{QStringLiteral("CHARGE"), QStringLiteral("Charge"), TRowEditor::Choice, {}},
-         number("MONTANT", "Montant")},
-        true, expenses);
-    DepensesEditor->ChoicesWhenShown(QStringLiteral("ORIGINE"), [] {
-        return CodeChoices(QStringLiteral("SELECT CODE, LIBELLE FROM CAISSES ORDER BY LIBELLE"));
-    });
-    DepensesEditor->ChoicesWhenShown(QStringLiteral("CHARGE"), chargeItems);
-    LayRowEditor(expenses, GDepenses, DepensesEditor);
+    DepensesEditor = TypedRows(
+        GDepenses, Data->dsDepenses,
+        {{QStringLiteral("LIBELLE"), {}, {}},
+         {QStringLiteral("OPDATE"), {}, {}},
+         {QStringLiteral("ORIGINE"), QStringLiteral("eCB"),
+          [] { return CodeChoices(QStringLiteral("SELECT CODE, LIBELLE FROM CAISSES ORDER BY LIBELLE")); }},
+         {QStringLiteral("CHARGE"), QStringLiteral("eCHARGE"), chargeItems},
+         {QStringLiteral("MONTANT"), {}, {}}},
+        true);
     chl->addWidget(ChargesPages, 1);
     xFRAIS_AU_POIDS = new QCheckBox(QStringLiteral("Les charges sont partagées au poids"), charges);
     xFRAIS_AU_POIDS->setObjectName(QStringLiteral("xFRAIS_AU_POIDS"));
@@ -482,22 +470,21 @@ QWidget *TBEI::buildChargesPage()
 // "Taux de change": the rates the file was paid at.
 QWidget *TBEI::buildRatesPage()
 {
-    using C = TRowEditor::Column;
-    const auto number = &TRowEditor::NumberColumn;
     auto *rates = placedPage(Details, QStringLiteral("Taux de change"));
     GChanges = grid(rates, QStringLiteral("GChanges"), Data->dsTauxImport,
                     {{QStringLiteral("TAUX"), QStringLiteral("Taux")},
                      {QStringLiteral("MONTANT"), QStringLiteral("Montant réglé")},
                      {QStringLiteral("ePG"), QStringLiteral("Perte/Gain")}},
                     130);
-    RatesEditor = new TRowEditor(Data->TauxImport,
-                                 {number("TAUX", "Taux"), number("MONTANT", "Montant réglé"),
-                                  C{QStringLiteral("PG"),
-                                    QStringLiteral("Perte / Gain de change"),
-                                    TRowEditor::Choice,
-                                    {{1, QStringLiteral("Perte/Gain")}, {0, QStringLiteral("Produit")}}}},
-                                 true, rates);
-    LayRowEditor(rates, GChanges, RatesEditor);
+    RatesEditor = TypedRows(GChanges, Data->dsTauxImport,
+                            {{QStringLiteral("TAUX"), {}, {}},
+                             {QStringLiteral("MONTANT"), {}, {}},
+                             {QStringLiteral("PG"), QStringLiteral("ePG"),
+                              [] {
+                                  return TGridRowEditor::Choices{{1, QStringLiteral("Perte/Gain")},
+                                                                 {0, QStringLiteral("Produit")}};
+                              }}},
+                            true);
     return rates;
 }
 
@@ -831,11 +818,9 @@ void TBEI::ScrollBR()
     CalculerImport->setEnabled(editable);
     Fournisseur->setEnabled(editable && !Data->HasRealLines());
     Modifier->setVisible(Data->HasRealLines());
-    for (TRowEditor *e : {D10Editor, QuittancesEditor, ChargesEditor, DepensesEditor, RatesEditor})
-        if (e) {
-            e->Follow();
-            e->setEnabled(exists);
-        }
+    for (TGridRowEditor *e : {D10Editor, QuittancesEditor, ChargesEditor, DepensesEditor, RatesEditor})
+        if (e)
+            e->setReadOnly(!exists);
     MesAffichages();
 }
 

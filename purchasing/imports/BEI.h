@@ -20,7 +20,7 @@ class TRecherche;
 class TListCriteria;
 class TRGFDOCUMENT;
 class TReliquatsBCF;
-class TRowEditor;
+class TGridRowEditor;
 class TThirdPartyPicker;
 class TqoDataLink;
 
@@ -89,11 +89,11 @@ public:
     TProGrid *GDepenses = nullptr;
     TProGrid *GrilleQuittance = nullptr;
     TProGrid *GChanges = nullptr;
-    TRowEditor *D10Editor = nullptr;
-    TRowEditor *QuittancesEditor = nullptr;
-    TRowEditor *ChargesEditor = nullptr;
-    TRowEditor *DepensesEditor = nullptr;
-    TRowEditor *RatesEditor = nullptr;
+    TGridRowEditor *D10Editor = nullptr;
+    TGridRowEditor *QuittancesEditor = nullptr;
+    TGridRowEditor *ChargesEditor = nullptr;
+    TGridRowEditor *DepensesEditor = nullptr;
+    TGridRowEditor *RatesEditor = nullptr;
     TRGFDOCUMENT *Mvt = nullptr;
 
     // IBusinessForm

@@ -5,6 +5,13 @@
 
 void registerSupplierReturnsFeature()
 {
+    // The captions of the windows and the ribbon commands that open them.
+    FormRegistry::instance().declareWindows({{"TRFF", "Facture d'avoir fournisseur"},
+                                             {"TAvoirsFF", "Avoirs fournisseurs", "RFClick"},
+                                             {"TretoursF", "Retours fournisseurs", "AdvGlowButton11Click"}});
+    // Variants: the tab manager's rules of their base hold for them.
+    FormRegistry::instance().declareFamily(QStringLiteral("TAvoirsFF"), QStringLiteral("TRFF"));
+    FormRegistry::instance().declareFamily(QStringLiteral("TretoursF"), QStringLiteral("TRFF"));
     FormRegistry &forms = FormRegistry::instance();
     forms.registerForm<TretoursF>(QStringLiteral("TretoursF"));
     forms.registerForm<TAvoirsFF>(QStringLiteral("TAvoirsFF"));

@@ -6,6 +6,13 @@
 
 void registerTreasuryFeature()
 {
+    // The captions of the windows and the ribbon commands that open them.
+    FormRegistry::instance().declareWindows(
+        {{"TCaissesF", "Caisses & banques", "CaissesClick"},
+         {"TMoneyLent", "Suivi des prêts", "ChargesClick"},
+         {"TFoundsTransferAll", "Transferts de fonds", "FoundsTransferClick"},
+         {"TFExpense", "Dépenses", "ExpensesClick"},
+         {"TRGF", "Liste des règlements fournisseur", "rgFrClick"}});
     FormRegistry &forms = FormRegistry::instance();
     forms.registerForm<TMvtFournisseur>(QStringLiteral("TMvtFournisseur"));
     forms.registerForm<TRGF>(QStringLiteral("TRGF"));

@@ -10,6 +10,11 @@
 
 void registerSalesDocumentsFeature()
 {
+    // The captions of the windows and the ribbon commands that open them.
+    FormRegistry::instance().declareWindows({{"TBLF", "Bon de livraison", "Livrer"},
+                                             {"TFactureF", "Factures"},
+                                             {"TFacturePrestationF", "Factures prestation"},
+                                             {"TCreateFactureF", "Convertir le présent BL en facture"}});
     FormRegistry &forms = FormRegistry::instance();
     forms.registerForm<TBLF>(QStringLiteral("TBLF"));
     forms.registerForm<TFactureF>(QStringLiteral("TFactureF"));

@@ -11,6 +11,14 @@
 
 void registerFleetFeature()
 {
+    // The captions of the windows and the ribbon commands that open them.
+    FormRegistry::instance().declareWindows({{"TFChauffeurs", "Chauffeurs ...", "ChauffeursClick"},
+                                             {"TFlotteF", "Flotte", "MaFlotte"},
+                                             {"TMissions", "Missions", "MissionsClick"},
+                                             {"TPTF", "Marchandises", "PTClick"},
+                                             {"TFParcours", "Itinéraires", "ParcoursClick"},
+                                             {"TTPMF", "Facture TPM", "FC_TPMClick"},
+                                             {"TTCF", "Types de chargement", "AdvGlowButton4Click"}});
     FormRegistry &forms = FormRegistry::instance();
     forms.registerForm<TFChauffeurs>(QStringLiteral("TFChauffeurs"));
     forms.registerForm<TFlotteF>(QStringLiteral("TFlotteF"));

@@ -8,6 +8,11 @@
 
 void registerOrdersFeature()
 {
+    // The captions of the windows and the ribbon commands that open them.
+    FormRegistry::instance().declareWindows({{"TFDevis", "Devis / Factures proforma", "FactureProformaClick"},
+                                             {"TFDevisTPM", "Devis transport", "DevisTPMClick"},
+                                             {"TBCCF", "Bon de Commande Client"},
+                                             {"TCreateBCC", "Convertir le présent devis en commande"}});
     FormRegistry &forms = FormRegistry::instance();
     forms.registerForm<TBCCF>(QStringLiteral("TBCCF"));
     forms.registerForm<TFDevis>(QStringLiteral("TFDevis"));

@@ -5,6 +5,8 @@
 
 void registerCustomerPaymentsFeature()
 {
+    // The captions of the windows and the ribbon commands that open them.
+    FormRegistry::instance().declareWindows({{"TRGC", "Liste des règlements client", "rgCltClick"}});
     FormRegistry &forms = FormRegistry::instance();
     forms.registerForm<TMvtClient>(QStringLiteral("TMvtClient"));
     forms.registerForm<TRGC>(QStringLiteral("TRGC"));

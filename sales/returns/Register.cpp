@@ -5,6 +5,12 @@
 
 void registerSalesReturnsFeature()
 {
+    // The captions of the windows and the ribbon commands that open them.
+    FormRegistry::instance().declareWindows(
+        {{"TAvoirsF", "Avoirs clients", "AvoirProduitsClick"}, {"TRLF", "Retours clients", "RLClick"}});
+    // Variants: the tab manager's rules of their base hold for them.
+    FormRegistry::instance().declareFamily(QStringLiteral("TRLF"), QStringLiteral("TRC"));
+    FormRegistry::instance().declareFamily(QStringLiteral("TAvoirsF"), QStringLiteral("TRC"));
     FormRegistry &forms = FormRegistry::instance();
     forms.registerForm<TRLF>(QStringLiteral("TRLF"));
     forms.registerForm<TAvoirsF>(QStringLiteral("TAvoirsF"));

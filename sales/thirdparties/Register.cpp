@@ -10,12 +10,27 @@
 
 void registerThirdPartiesFeature()
 {
+    // The captions of the windows and the ribbon commands that open them.
+    FormRegistry::instance().declareWindows({{"TFDepots", "Dépôts", "DepotsClick"},
+                                             {"TProspectsF", "Prospects", "MesProspects"},
+                                             {"TFournisseursF", "Fournisseurs", "MySuppliers"},
+                                             {"TClientsF", "Clients", "MesClients"},
+                                             {"TUnitsF", "Unités", "MyUnits"},
+                                             {"TMotherHouseF", "Maisons mères", "MaisonsMeres"},
+                                             {"TDouanes", "Douanes", "DouanesFichiersClick"},
+                                             {"TStructuresF", "Structures", "BtnStructureClick"},
+                                             {"TDelCom", "Délégués commerciaux ", "DeleguesClick"},
+                                             {"TGroupesF", "Groupes ...", "GClientsClick"},
+                                             {"TPartnersF", "Partenaires (Associés et employés)"}});
+    // Variants: the tab manager's rules of their base hold for them.
+    FormRegistry::instance().declareFamily(QStringLiteral("TFDepots"), QStringLiteral("TDelCom"));
     FormRegistry &forms = FormRegistry::instance();
     // The seven third-party windows: one row of TiersKinds() each.
     for (const TTiersKind &k : TiersKinds()) {
         const int kind = k.Kind;
         forms.registerForm(QString::fromLatin1(k.ClassName),
                            [kind](QWidget *p) -> QWidget * { return new TTiersF(kind, p); });
+        forms.declareFamily(QString::fromLatin1(k.ClassName), QStringLiteral("TTiersF"));
     }
     forms.registerForm<TGroupesF>(QStringLiteral("TGroupesF"));
     forms.registerForm<TDelCom>(QStringLiteral("TDelCom"));

@@ -5,5 +5,7 @@
 
 void registerTillFeature()
 {
+    // The captions of the windows and the ribbon commands that open them.
+    FormRegistry::instance().declareWindows({{"TVAC", "Salle"}});
     FormRegistry::instance().registerForm<TVAC>(QStringLiteral("TVAC"));
 }

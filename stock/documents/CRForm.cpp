@@ -15,7 +15,6 @@
 #include "platform/Exceptions.h"
 #include "platform/Guard.h"
 #include "platform/data/DataSource.h"
-#include "documents/lineentry/RowCells.h"
 #include "stock/documents/CRData.h"
 #include "stock/documents/ListSearch.h"
 #include "documents/editor/DocumentWidgets.h"

@@ -20,7 +20,6 @@
 #include "platform/Guard.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSource.h"
-#include "documents/lineentry/RowCells.h"
 #include "documents/editor/DocumentWidgets.h"
 #include "stock/documents/InventaireData.h"
 

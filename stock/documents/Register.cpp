@@ -10,6 +10,23 @@
 
 void registerStockDocumentsFeature()
 {
+    // The captions of the windows and the ribbon commands that open them.
+    FormRegistry::instance().declareWindows(
+        {{"TDotation", "Transferts inetrnes", "BondedotationClick"},
+         {"TSortieEmballage", "Emballages - Bon de sortie", "BEmballageFrClick"},
+         {"TRetourEmballage", "Emballages - Bon d'entrée"},
+         {"TTransfertEmballage", "Emballages - Transferts inter-dépôts", "AdvGlowButton20Click"},
+         {"TPV_F", "PV de sortie", "Casse_ManqueClick"},
+         {"TEcartsStocks", "Saisie des inventaires", "InventairesClick"},
+         {"TBonDeSortie", "Bon de sortie", "btnBSMClick", true},
+         {"TFReintegration", "Bon de réintégration", "BtnReintegrationClick"},
+         {"TCRF", "Cessions reçues", "CRecues"},
+         {"TBonDeCessionF", "Bon de cession faite", "CederLesProduits"}});
+    // Variants: the tab manager's rules of their base hold for them.
+    FormRegistry::instance().declareFamily(QStringLiteral("TRetourEmballage"),
+                                           QStringLiteral("TBEmballageF"));
+    FormRegistry::instance().declareFamily(QStringLiteral("TSortieEmballage"),
+                                           QStringLiteral("TBEmballageF"));
     FormRegistry &forms = FormRegistry::instance();
     forms.registerForm<TBonDeSortie>(QStringLiteral("TBonDeSortie"));
     forms.registerForm<TPV_F>(QStringLiteral("TPV_F"));

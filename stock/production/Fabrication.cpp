@@ -19,7 +19,6 @@
 #include "platform/Guard.h"
 #include "platform/data/DataSource.h"
 #include "documents/lineentry/LineEntryRow.h"
-#include "documents/lineentry/RowCells.h"
 #include "stock/production/DataFab.h"
 #include "stock/production/DataNomenclature.h"
 #include "stock/production/Nomenclatures.h"

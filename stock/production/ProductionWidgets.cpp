@@ -11,7 +11,6 @@
 #include "documents/lineentry/RowDropDown.h"
 #include "platform/data/DataSource.h"
 #include "platform/Guard.h"
-#include "documents/lineentry/RowCells.h"
 
 #include "documents/lineentry/LineEntryRow.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "documents/lineentry/RowCells.h"
+#include "documents/lineentry/LineEntryRow.h"
 
 #include <QString>
 

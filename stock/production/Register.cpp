@@ -28,6 +28,9 @@ public:
 
 void registerProductionFeature()
 {
+    // The captions of the windows and the ribbon commands that open them.
+    FormRegistry::instance().declareWindows({{"TFabF", "Fabrication et/ou transformation", "Fabrication"},
+                                             {"TSPF", "Simulation de production", "PrevisionsBtnClick"}});
     FormRegistry &forms = FormRegistry::instance();
     forms.registerForm<TFabF>(QStringLiteral("TFabF"));
     forms.registerForm<TSPF>(QStringLiteral("TSPF"));

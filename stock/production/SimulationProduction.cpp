@@ -12,7 +12,6 @@
 #include "core/datamodule/TDM.h"
 #include "platform/Guard.h"
 #include "platform/data/DataSource.h"
-#include "documents/lineentry/RowCells.h"
 #include "stock/production/DataSP.h"
 #include "stock/production/ProductionWidgets.h"
 

@@ -15,7 +15,7 @@
 #include "core/datamodule/TDM_Posting.h"
 #include "core/datamodule/TDataG.h"
 #include "core/dialogs/qoMessages.h"
-#include "documents/lineentry/RowCells.h"
+#include "documents/lineentry/LineEntryOverlay.h"
 #include "platform/Guard.h"
 #include "platform/Registry.h"
 #include "platform/data/DataSource.h"
@@ -326,7 +326,10 @@ void TFLots::buildListPage()
     rxLot->setObjectName(QStringLiteral("rxLot"));
     rxLot->installEventFilter(this);
     connect(rxLot, &QLineEdit::textEdited, this, [this] { Guarded([this] { rxLotChange(); }); });
-    Supprimer = RowDeleteButton(GLots->viewport(), QStringLiteral("Supprimer"), QStringLiteral("Supprimer"));
+    m_overlay = new TLineEntryOverlay(GLots);
+    m_overlay->AddEditor(rxLot, QStringLiteral("NUMERO"));
+    Supprimer = m_overlay->AddRowButton(QStringLiteral("Supprimer"), QStringLiteral("X"),
+                                        QStringLiteral("Supprimer"));
     connect(Supprimer, &QToolButton::clicked, this, [this] { Guarded([this] { SupprimerLot(); }); });
     Pages->addWidget(page);
 }
@@ -534,10 +537,7 @@ void TFLots::placeRowControls()
 {
     if (!GLots || Pages->currentIndex() != 1)
         return;
-    LayOverCurrentRow(rxLot, GLots, Lots, QStringLiteral("NUMERO"));
-    const QRect row = CurrentRowCell(GLots, Lots);
-    if (!row.isEmpty())
-        Supprimer->setGeometry(row.right() - row.height() - 1, row.top(), row.height(), row.height());
+    m_overlay->Place();
 }
 
 bool TFLots::locateNumberStart(const QString &Text)

@@ -83,6 +83,7 @@ public:
     TProGrid *GLots = nullptr;
     QLineEdit *rxLot = nullptr;
     QToolButton *Supprimer = nullptr;
+    class TLineEntryOverlay *m_overlay = nullptr; // rxLot and Supprimer over the current row
     TqoButton *OK = nullptr, *Annuler = nullptr, *Modifier = nullptr, *Nouveau = nullptr;
     QCheckBox *cbDisponibles = nullptr;
     QMenu *Menu = nullptr;

@@ -72,6 +72,11 @@ public:
 
 void registerProductsFeature()
 {
+    // The captions of the windows and the ribbon commands that open them.
+    FormRegistry::instance().declareWindows(
+        {{"TProductsF", "Produits", "MesProduits"}, {"TFEtiquettes", "Edition des étiquettes"}});
+    // Variants: the tab manager's rules of their base hold for them.
+    FormRegistry::instance().declareFamily(QStringLiteral("TMonProduit"), QStringLiteral("TProductsF"));
     FormRegistry &forms = FormRegistry::instance();
     // The card (and the sales editors' one-product variant), the labels, and the lot
     // manager the card lays into its pages.

@@ -10,7 +10,7 @@
 #include "core/dialogs/qoMessages.h"
 #include "platform/Guard.h"
 #include "platform/data/DataSource.h"
-#include "documents/lineentry/RowCells.h"
+#include "documents/lineentry/LineEntryOverlay.h"
 #include "stock/products/Lots.h"
 
 #include <QHBoxLayout>
@@ -80,8 +80,11 @@ TInitialStore::TInitialStore(QWidget *parent) : QDialog(parent)
         e->hide();
         connect(e, &QLineEdit::textEdited, this, [this] { Guarded([this] { writeEdits(); }); });
     }
-    Supprimer = RowDeleteButton(GStock->viewport(), QStringLiteral("Supprimer"),
-                                QStringLiteral("Supprimer cette ligne"));
+    m_overlay = new TLineEntryOverlay(GStock);
+    m_overlay->AddEditor(eQTE, QString::fromLatin1(Columns[0]));
+    m_overlay->AddEditor(ePRIX, QString::fromLatin1(Columns[1]));
+    Supprimer = m_overlay->AddRowButton(QStringLiteral("Supprimer"), QStringLiteral("X"),
+                                        QStringLiteral("Supprimer cette ligne"));
     connect(Supprimer, &QToolButton::clicked, this, [this] { Guarded([this] { DeleteRow(); }); });
 
     auto *bar = new QHBoxLayout;
@@ -185,16 +188,13 @@ void TInitialStore::placeEdits()
     TRxCalcEdit *e = m_column == 0 ? eQTE : ePRIX;
     (m_column == 0 ? ePRIX : eQTE)->hide();
     e->show();
-    LayOverCurrentRow(e, GStock, DataSet, QString::fromLatin1(Columns[m_column]));
+    Supprimer->setVisible(!DataSet->IsEmpty());
+    m_overlay->Place();
     // The grid hands the typing over to the edit of its current cell.
     if (e->isVisible() && focusWidget() == GStock) {
         e->setFocus(Qt::OtherFocusReason);
         e->selectAll();
     }
-    const QRect row = CurrentRowCell(GStock, DataSet);
-    Supprimer->setVisible(!DataSet->IsEmpty() && !row.isEmpty());
-    if (!row.isEmpty())
-        Supprimer->setGeometry(row.right() - row.height(), row.top(), row.height(), row.height());
 }
 
 void TInitialStore::updateButtons()

@@ -6,6 +6,7 @@
 class QToolButton;
 class TDataSet;
 class TDataSource;
+class TLineEntryOverlay;
 class TProGrid;
 class TqoButton;
 class TqoHeader;
@@ -44,6 +45,7 @@ public:
     TRxCalcEdit *eQTE = nullptr, *ePRIX = nullptr;
     TqoButton *Ok = nullptr, *Annuler = nullptr;
     QToolButton *Supprimer = nullptr;
+    TLineEntryOverlay *m_overlay = nullptr; // the edits over the current row
 
 protected:
     void showEvent(QShowEvent *e) override;

@@ -9,6 +9,25 @@
 
 void registerStockToolsFeature()
 {
+    // The captions of the windows and the ribbon commands that open them.
+    FormRegistry::instance().declareWindows(
+        {{"TFamillesProduitsF", "Familles de produits", "FamillesClick"},
+         {"TFMarques", "Marques et modèles", "MesMarquesC"},
+         {"TChargesF", "Charges et prestations", "AutresChargesClick"},
+         {"TRessourcesF", "Ressources ...", "RessourcesClick"},
+         {"TDestinationsF", "Affectations", "DestinationsClick"},
+         {"TFDecoupage", "Découpage sectoriel ou administratif", "DecoupageTiersClick"},
+         {"TFActivities", "Activités", "ActivitiesTiersClick"},
+         {"TFamillesTiersF", "Familles de tiers", "FamillesTiersClick"},
+         {"TFRegions", "Régions", "RegionsTiersClick"},
+         {"TKitchenF", "Cuisines", "DoKitchen"},
+         {"TFComptes", "Comptes comptables", "c1Click"},
+         {"TPrefixesF", "Préfixes", "PrefixClick"},
+         {"TFormesF", "Formes juridiques"},
+         {"TSaisieMinF", "Grilles des stocks min."},
+         {"TSaisiePrixF", "Saisie rapide des prix"}});
+    // Variants: the tab manager's rules of their base hold for them.
+    FormRegistry::instance().declareFamily(QStringLiteral("TKitchenF"), QStringLiteral("TGCF"));
     FormRegistry &forms = FormRegistry::instance();
     for (const char *plain : {"TFActivities", "TFamillesTiersF", "TFRegions"}) {
         const QString name = QString::fromLatin1(plain);

@@ -18,7 +18,8 @@
 #include "platform/Guard.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
-#include "documents/lineentry/RowCells.h"
+#include "documents/lineentry/EntryEdits.h"
+#include "documents/lineentry/LineEntryOverlay.h"
 #include "stock/production/ProductionWidgets.h"
 #include "stock/tools/FamillesProduits.h"
 
@@ -184,6 +185,12 @@ TSaisieMinF::TSaisieMinF(QWidget *parent) : QWidget(parent)
     rxD = floating(vp, "rxD");
     qoCB = floating(vp, "qoCB");
     QteEdit = calc(vp, "QteEdit");
+    m_overlay = new TLineEntryOverlay(GProduits);
+    m_overlay->AddEditor(rxRef, QStringLiteral("Ref"));
+    m_overlay->AddEditor(rxRef_O, QStringLiteral("Ref_O"));
+    m_overlay->AddEditor(rxD, QStringLiteral("D"));
+    m_overlay->AddEditor(qoCB, QStringLiteral("CB"));
+    m_overlay->AddEditor(QteEdit, QStringLiteral("QTE"));
     LinkSearchEdits(
         {{rxRef, QStringLiteral("REF")}, {rxRef_O, QStringLiteral("REF_O")}, {rxD, QStringLiteral("D")}},
         Data->Produits);
@@ -227,11 +234,10 @@ void TSaisieMinF::place()
     if (!Data->Details->Active() || Data->Details->State() != dsBrowse || !GProduits->isVisible())
         return;
     const bool entry = Data->OnEntryLine();
-    LayInRow(rxRef, GProduits, Data->Details, "Ref", entry);
-    LayInRow(rxRef_O, GProduits, Data->Details, "Ref_O", entry);
-    LayInRow(rxD, GProduits, Data->Details, "D", entry);
-    LayInRow(qoCB, GProduits, Data->Details, "CB", entry);
-    LayInRow(QteEdit, GProduits, Data->Details, "QTE", true);
+    for (QWidget *w : {rxRef, rxRef_O, rxD, qoCB})
+        w->setVisible(entry);
+    QteEdit->show();
+    m_overlay->Place();
     if (!QteEdit->hasFocus())
         QteEdit->setValue(entry ? 0 : Data->Details->FieldByName(QStringLiteral("QTE"))->AsFloat());
 }
@@ -251,14 +257,14 @@ bool TSaisieMinF::eventFilter(QObject *Watched, QEvent *Event)
 {
     const bool search = Watched == rxRef || Watched == rxRef_O || Watched == rxD || Watched == qoCB;
     if (search && Event->type() == QEvent::FocusIn)
-        VueProduit->Popup(GProduits->viewport(), CurrentRowCell(GProduits, Data->Details));
+        VueProduit->Popup(GProduits->viewport(), m_overlay->CurrentRowRect());
     if (Event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(Watched, Event);
     auto *k = static_cast<QKeyEvent *>(Event);
     if (k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter) {
         // Any other key but Left and Right shows the products under the row.
         if (search && k->key() != Qt::Key_Left && k->key() != Qt::Key_Right)
-            VueProduit->Popup(GProduits->viewport(), CurrentRowCell(GProduits, Data->Details));
+            VueProduit->Popup(GProduits->viewport(), m_overlay->CurrentRowRect());
         return QWidget::eventFilter(Watched, Event);
     }
     if (Watched == qoCB) {

@@ -11,6 +11,7 @@ class TGridRowEditor;
 class QPushButton;
 class TDataSet;
 class TDataSource;
+class TLineEntryOverlay;
 class TProGrid;
 class TRxCalcEdit;
 class TSimpleDataSet;
@@ -72,4 +73,5 @@ protected:
 
 private:
     void place();
+    TLineEntryOverlay *m_overlay = nullptr; // the entry edits over the current row
 };

@@ -66,6 +66,17 @@ private slots:
         for (const char *c :
              {"TFakeA", "TFakeB", "TFakeC", "TRGC", "TRGF", "TProductsF", "TFDevis", "TClientsF"})
             RegisterFakeForm(QString::fromLatin1(c));
+        // What the business libraries declare of the windows the stand-ins play (TFabF and
+        // TSaveDataF are declared, not offered, until a case registers them).
+        FormRegistry::instance().declareWindows(
+            {{"TRGC", "Liste des règlements client", "rgCltClick"},
+             {"TRGF", "Liste des règlements fournisseur", "rgFrClick"},
+             {"TProductsF", "Produits", "MesProduits"},
+             {"TFDevis", "Devis / Factures proforma", "FactureProformaClick"},
+             {"TClientsF", "Clients", "MesClients"},
+             {"TFabF", "Fabrication et/ou transformation", "Fabrication"},
+             {"TSaveDataF", "Assistant de sauvegrade"}});
+        FormRegistry::instance().declareFamily(QStringLiteral("TClientsF"), QStringLiteral("TTiersF"));
         StartTestMainWindow(m_dir.filePath(QStringLiteral("registry.ini")));
         QApplication::setActiveWindow(MF);
         QVERIFY(QTest::qWaitForWindowActive(MF));

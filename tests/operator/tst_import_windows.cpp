@@ -13,7 +13,7 @@
 #include "purchasing/imports/BEI_Data.h"
 #include "purchasing/imports/ThirdPartyPicker.h"
 #include "components/Recherche.h"
-#include "documents/lineentry/RowEditor.h"
+#include "documents/lineentry/GridRowEditor.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -256,11 +256,11 @@ void TestImportWindows::rateRefusedWithNothingToPay()
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
     QCOMPARE(Operator::Value(files).toInt(), before + 1);
     const int file = w->Data->BEI->FieldByName(QStringLiteral("CODE"))->AsInteger();
-    QVERIFY(Operator::FocusOn(w->RatesEditor->Edit(QStringLiteral("TAUX"))));
+    QVERIFY(Operator::FocusOn(w->RatesEditor->Editor(QStringLiteral("TAUX"))));
     Operator::Enter(QStringLiteral("101,5"));
-    QCOMPARE(Operator::Focus(), w->RatesEditor->Edit(QStringLiteral("MONTANT")));
+    QCOMPARE(Operator::Focus(), w->RatesEditor->Editor(QStringLiteral("MONTANT")));
     Operator::Enter(QStringLiteral("10"));
-    QCOMPARE(Operator::Focus(), w->RatesEditor->Edit(QStringLiteral("PG")));
+    QCOMPARE(Operator::Focus(), w->RatesEditor->Editor(QStringLiteral("PG")));
     Operator::Key(Qt::Key_Return);
     Operator::Settle(50);
     QCOMPARE(Operator::Messages().size(), 1);

@@ -6,7 +6,7 @@
 #include "core/datamodule/TDM_Keys.h"
 #include "core/mainwindow/TMF.h"
 #include "documents/lineentry/LineEntryRow.h"
-#include "documents/lineentry/RowEditor.h"
+#include "documents/lineentry/GridRowEditor.h"
 #include "platform/Registry.h"
 #include "components/qoExDBEdit.h"
 #include "platform/data/ClientDataSet.h"
@@ -33,7 +33,7 @@
 
 // The receipt window's own tools, from the ribbon's "Bon d'entrée": what the reference search
 // looks for (kept for the purchase invoices too), the product's charges and the filter on one
-// product's lines; an expense typed under its grid and spread; the administrator's renumbering
+// product's lines; an expense typed over its row and spread; the administrator's renumbering
 // and the deletion; a kit broken down and its components typed; the printed mark of the list; a
 // product managed by lots spread over three lots by the lot assistant; what is owed to the
 // supplier and his box as lines come and go. The folder is read back after each step.
@@ -214,8 +214,8 @@ void TestReceiptWindows::searchChoiceFilterAndCharges()
     QVERIFY(!Operator::MainWindow()->FindTab(QStringLiteral("TBE")));
 }
 
-// "Charges liées": an expense named, its spreading chosen and its amount typed on the row under
-// the grid, then spread by quantity over lines of 10 and 30 units.
+// "Charges liées": an expense named, its spreading chosen and its amount typed over its
+// row, then spread by quantity over lines of 10 and 30 units.
 void TestReceiptWindows::expenseTypedAndSpread()
 {
     auto *w = PurchaseSteps::NewReceipt();
@@ -228,26 +228,26 @@ void TestReceiptWindows::expenseTypedAndSpread()
     const int receipt = ReceiptOf(w);
 
     QVERIFY(Operator::ShowTab(w->xpDetails, QStringLiteral("Charges liées")));
-    TRowEditor *expenses = nullptr;
-    for (TRowEditor *e : w->tbCharges->findChildren<TRowEditor *>())
-        if (e->Edit(QStringLiteral("MONTANT")))
-            expenses = e;
+    auto *expenseGrid = w->tbCharges->findChild<TProGrid *>(QStringLiteral("GDepenses"));
+    QVERIFY(expenseGrid);
+    TGridRowEditor *expenses = expenseGrid->findChild<TGridRowEditor *>();
     QVERIFY(expenses);
     Operator::Click(expenses->Add);
     Operator::Settle(50);
-    QVERIFY(Operator::FocusOn(expenses->Edit(QStringLiteral("LIBELLE"))));
+    QVERIFY(Operator::FocusOn(expenses->Editor(QStringLiteral("LIBELLE"))));
     Operator::Enter(QStringLiteral("Transport"));
-    auto *kind = qobject_cast<QComboBox *>(expenses->Edit(QStringLiteral("VENTILATION")));
+    auto *kind = expenses->Editor(QStringLiteral("VENTILATION"));
     QVERIFY(kind);
     QVERIFY(Operator::FocusOn(kind));
-    // the list's items start alike: the operator goes down to the second
-    const int quantities = kind->findText(QStringLiteral("au prorata des quantités"));
-    QVERIFY(quantities >= 0);
-    while (kind->currentIndex() < quantities)
-        Operator::Key(Qt::Key_Down);
-    QCOMPARE(kind->currentText(), QStringLiteral("au prorata des quantités"));
+    // the list's items start alike: the operator types until the second is the only one left,
+    // Enter takes it, Enter again goes on to the amount
+    Operator::Type(QStringLiteral("au prorata des q"));
     Operator::Key(Qt::Key_Return);
-    QVERIFY(Operator::FocusOn(expenses->Edit(QStringLiteral("MONTANT"))));
+    Operator::Settle(50);
+    QCOMPARE(w->Data->Depenses->FieldByName(QStringLiteral("VENTILATION"))->AsInteger(), 1);
+    QCOMPARE(Operator::Focus(), kind);
+    Operator::Key(Qt::Key_Return);
+    QVERIFY(Operator::FocusOn(expenses->Editor(QStringLiteral("MONTANT"))));
     Operator::Enter(QStringLiteral("80"));
     Operator::Settle(50);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));

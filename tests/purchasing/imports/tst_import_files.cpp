@@ -19,7 +19,7 @@
 #include "purchasing/imports/BEI.h"
 #include "purchasing/imports/FormTools.h"
 #include "purchasing/imports/ListCriteria.h"
-#include "documents/lineentry/RowEditor.h"
+#include "documents/lineentry/GridRowEditor.h"
 
 #include <QStackedWidget>
 #include <QCheckBox>
@@ -53,7 +53,7 @@ private slots:
     void pagesByRights_data();
     void pagesByRights();
     void landedCostsFromTheWindow();
-    void rowsTypedUnderTheGrids();
+    void rowsTypedOverTheGrids();
     void deletingAFile_data();
     void deletingAFile();
     void deletingOneFileOfTwo();
@@ -491,9 +491,9 @@ void TestImportFiles::landedCostsFromTheWindow()
     QVERIFY(qAbs(landed - 445.0) < 1e-6);
 }
 
-// The weight of a declaration line written under its grid. (A rate typed under its grid and
+// The weight of a declaration line typed over its row. (A rate typed over its row and
 // refused: operator.tst_import_windows.)
-void TestImportFiles::rowsTypedUnderTheGrids()
+void TestImportFiles::rowsTypedOverTheGrids()
 {
     fx->signInDirectly(1);
     TBEI w;
@@ -501,13 +501,19 @@ void TestImportFiles::rowsTypedUnderTheGrids()
     newFile(w);
     QCOMPARE(addLine(w, line(10, 2, 3, 1)), TBEIData::Written);
     w.Data->OpenImport();
-    w.D10Editor->Follow();
-    auto *weight = qobject_cast<QLineEdit *>(w.D10Editor->Edit(QStringLiteral("POIDS")));
-    weight->setText(QStringLiteral("0"));
-    QVERIFY(!Guarded([&] { w.D10Editor->PostRow(); }));
+    w.D10Editor->Refresh();
+    auto *weight = qobject_cast<QLineEdit *>(w.D10Editor->Editor(QStringLiteral("POIDS")));
+    QVERIFY(weight);
+    const auto typeWeight = [&](const QString &Text) {
+        weight->setFocus();
+        weight->selectAll();
+        QTest::keyClicks(weight, Text);
+    };
+    typeWeight(QStringLiteral("0"));
+    QVERIFY(!Guarded([&] { w.D10Editor->PostPending(); }));
     QCOMPARE(refusals.last(), QStringLiteral("La valeur du poids introduite n'est pas valide."));
-    weight->setText(QStringLiteral("4,5"));
-    QVERIFY(Guarded([&] { w.D10Editor->PostRow(); }));
+    typeWeight(QStringLiteral("4,5"));
+    QVERIFY(Guarded([&] { w.D10Editor->PostPending(); }));
     QCOMPARE(fx->value(QStringLiteral("SELECT POIDS FROM D10 WHERE NUMERO = 1")).toDouble(), 4.5);
 }
 
