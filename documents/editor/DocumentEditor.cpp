@@ -18,11 +18,8 @@
 #include "components/ProGrid.h"
 #include "components/Recherche.h"
 #include "components/SteadyTabWidget.h"
-#include "core/dialogs/TDlgF.h"
 #include "core/dialogs/qoMessages.h"
-#include "core/services/FormulaChoice.h"
-#include "core/services/LotChoice.h"
-#include "core/services/Service.h"
+#include "documents/editor/LineQuestions.h"
 #include "documents/lineentry/DocumentLineEntry.h"
 #include "documents/lineentry/DocumentLineGrids.h"
 #include "documents/lineentry/EntryEdits.h"
@@ -445,6 +442,23 @@ TLineOperations *TDocumentEditor::OfferLineOperations(IDocumentLines *Lines, int
     return Operations;
 }
 
+bool TDocumentEditor::DeleteAsked(TDeletion Prepared, const QString &Question,
+                                  const std::function<void()> &Delete)
+{
+    switch (Prepared) {
+    case TDeletion::Nothing:
+        return false;
+    case TDeletion::Dropped:
+        return true;
+    case TDeletion::Ask:
+        break;
+    }
+    if (MsgDlg(Question, mtConfirmation, mbYes | mbNo) != mrYes)
+        return false;
+    Delete();
+    return true;
+}
+
 bool TDocumentEditor::HasDocument() const
 {
     const TDataSet *h = m_header->DataSet();
@@ -454,82 +468,15 @@ bool TDocumentEditor::HasDocument() const
 TLineOutcome TDocumentEditor::ConfirmTyped(const std::function<TLineOutcome(const TLineAnswers &)> &Confirm,
                                            TLineAnswers Answers)
 {
-    // A frame asks each question once, so a line needs at most one round per kind of question
-    // and per yes-or-no text; more means the frame asks again what it was answered.
-    for (int round = 0; round < 16; ++round) {
-        TLineOutcome o = Confirm(Answers);
-        if (o.What == TLineOutcome::Ask) {
-            if (AskLine(o, Answers))
-                continue;
-            const bool price = o.Asked == TLineOutcome::ZeroPrice || o.Asked == TLineOutcome::BelowMinimum;
-            o = TLineOutcome::declined(price ? TLineField::Price : TLineField::None);
-        }
-        if (o.What == TLineOutcome::Refused) {
-            if (!o.Text.isEmpty())
-                ShowMsg(o.Text);
-            if (QWidget *edit = LineFieldEdit(o.Focus)) {
-                edit->setFocus();
-                if (auto *line = qobject_cast<QLineEdit *>(edit))
-                    line->selectAll();
-            }
-        }
-        return o;
-    }
-    throw Exception(QStringLiteral("La ligne n'a pas pu être validée : la même question revient sans fin."));
+    return RunTypedLine(
+        Confirm, std::move(Answers),
+        [this](const TLineOutcome &Question, TLineAnswers &Given) { return AskLine(Question, Given); },
+        [this](TLineField Field) { return LineFieldEdit(Field); });
 }
 
 bool TDocumentEditor::AskLine(const TLineOutcome &Question, TLineAnswers &Answers)
 {
-    const auto yes = [](const QString &Text) { return MsgDlg(Text, mtConfirmation, mbYes | mbNo) == 6; };
-    switch (Question.Asked) {
-    case TLineOutcome::ZeroPrice:
-        Answers.ZeroPrice =
-            yes(Question.Text.isEmpty() ? QStringLiteral("Vous avez inséré un prix nul, continuer ?")
-                                        : Question.Text);
-        return *Answers.ZeroPrice;
-    case TLineOutcome::BelowMinimum:
-        Answers.BelowMinimum = yes(Question.Text);
-        return *Answers.BelowMinimum;
-    case TLineOutcome::YesNo:
-        if (!yes(Question.Text))
-            return false;
-        Answers.Agreed << Question.Text;
-        return true;
-    case TLineOutcome::Duplicate: {
-        const int choice = TDM::AskDuplicateLine();
-        if (choice != TDlgF::mrAjouter && choice != TDlgF::mrModifier)
-            return false;
-        Answers.Duplicate = choice;
-        return true;
-    }
-    case TLineOutcome::Formula: {
-        const std::optional<int> formula =
-            Service<IFormulaChoice>::Get()->ChooseFormula(Question.Product, this);
-        if (!formula)
-            return false;
-        Answers.Formula = *formula;
-        return true;
-    }
-    case TLineOutcome::Lot: {
-        const std::optional<int> lot =
-            Service<ILotDialog>::Get()->OpenLots(Question.Product, Question.LotKind, this);
-        if (!lot)
-            return false;
-        Answers.Lot = LotStockChoice{*lot, 0, false};
-        return true;
-    }
-    case TLineOutcome::StockLot: {
-        const std::optional<LotStockChoice> lot =
-            Service<ILotStockDialog>::Get()->ChooseLot(Question.LotRequest, this);
-        if (!lot)
-            return false;
-        Answers.Lot = *lot;
-        return true;
-    }
-    case TLineOutcome::NoQuestion:
-        break;
-    }
-    return false;
+    return AskLineQuestion(Question, Answers, this);
 }
 
 QWidget *TDocumentEditor::LineFieldEdit(TLineField Field) const

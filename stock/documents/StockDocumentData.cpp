@@ -12,7 +12,6 @@
 #include "core/datamodule/UDataServices.h"
 #include "core/datamodule/Routines.h"
 #include "core/reports/_reports.h"
-#include "core/dialogs/qoMessages.h"
 #include "core/services/LotChoice.h"
 #include "core/services/ReportRunner.h"
 #include "core/services/Service.h"
@@ -387,7 +386,7 @@ void TStockDocumentData::RefreshProduct(int Produit)
     }
 }
 
-TStockDocumentData::Entry TStockDocumentData::EnterLine(const StockLineEntry &E, QWidget *DialogParent)
+TLineOutcome TStockDocumentData::EnterLine(const StockLineEntry &E)
 {
     const bool onNewRow = IsPlaceholder();
     double typed = E.Quantity;
@@ -399,26 +398,27 @@ TStockDocumentData::Entry TStockDocumentData::EnterLine(const StockLineEntry &E,
             typed /= liv;
     }
     if (typed <= 0)
-        return Entry::Refused;
+        return TLineOutcome::refused(QStringLiteral("Quantité invalide"), TLineField::Quantity);
     if (onNewRow && E.Produit == 0)
-        return Entry::Unchanged;
+        return TLineOutcome::unchanged();
     CheckLineQuantity(typed);
     int produit = onNewRow ? E.Produit : intOf(Lines, QStringLiteral("PRODUIT"));
     double qte = typed;
     if (!onNewRow && Lines->FieldByName(QStringLiteral("QTE"))->AsFloat() == qte &&
         (m_kind.AssignmentField.isEmpty() || intOf(Lines, m_kind.AssignmentField) == E.Destination))
-        return Entry::Unchanged;
+        return TLineOutcome::unchanged();
 
     PostHeader();
     bool editExisting = !onNewRow;
     if (onNewRow && !SkipDuplicateLineDialog && locateLine(produit) &&
         Lines->FieldByName(QStringLiteral("QTE"))->AsFloat() != 0) {
-        const int r = TDM::AskDuplicateLine();
-        if (r == 2) {
-            OpenDetails();
-            return Entry::Cancelled;
+        if (!E.Answers.Duplicate) {
+            // The line is confirmed again from the new-product row once the operator chose.
+            Lines->Locate(QStringLiteral("%1;PRODUIT").arg(m_kind.LineHeaderKey),
+                          QVariantList{int(NewProductRow), Placeholder});
+            return TLineOutcome::ask(TLineOutcome::Duplicate);
         }
-        if (r == 1)
+        if (*E.Answers.Duplicate == 1)
             qte += Lines->FieldByName(QStringLiteral("QTE"))->AsFloat();
         editExisting = true;
     }
@@ -428,22 +428,23 @@ TStockDocumentData::Entry TStockDocumentData::EnterLine(const StockLineEntry &E,
         locateProduct(produit);
         int lot = 0;
         if (Produits->FieldByName(QStringLiteral("LOT"))->AsInteger() > 0) {
-            LotStockRequest req;
-            req.iProduit = produit;
-            req.iTiers = m_kind.LotDepotField.isEmpty() ? E.Depot : intOf(Header, m_kind.LotDepotField);
-            if (E.UseMultipliers) {
-                const double liv = Produits->FieldByName(QStringLiteral("LIV"))->AsFloat();
-                req.MX = liv > 0 ? liv : 1;
+            if (!E.Answers.Lot) {
+                TLineOutcome ask = TLineOutcome::ask(TLineOutcome::StockLot, {}, produit);
+                ask.LotRequest.iProduit = produit;
+                ask.LotRequest.iTiers =
+                    m_kind.LotDepotField.isEmpty() ? E.Depot : intOf(Header, m_kind.LotDepotField);
+                if (E.UseMultipliers) {
+                    const double liv = Produits->FieldByName(QStringLiteral("LIV"))->AsFloat();
+                    ask.LotRequest.MX = liv > 0 ? liv : 1;
+                }
+                return ask;
             }
-            const std::optional<LotStockChoice> c =
-                Service<ILotStockDialog>::Get()->ChooseLot(req, DialogParent);
-            if (!c)
-                return Entry::Cancelled;
-            if (c->AllLot)
-                qte = c->QteLot;
-            if (c->QteLot > 0 || m_kind.AlwaysCapAtLot)
-                qte = std::min(qte, c->QteLot);
-            lot = c->eLot;
+            const LotStockChoice &c = *E.Answers.Lot;
+            if (c.AllLot)
+                qte = c.QteLot;
+            if (c.QteLot > 0 || m_kind.AlwaysCapAtLot)
+                qte = std::min(qte, c.QteLot);
+            lot = c.eLot;
         }
         Lines->Append();
         Lines->FieldByName(QStringLiteral("PRODUIT"))->setAsInteger(produit);
@@ -461,7 +462,7 @@ TStockDocumentData::Entry TStockDocumentData::EnterLine(const StockLineEntry &E,
     forgetCost(produit);
     Lines->Resync();
     RefreshProduct(produit);
-    return Entry::Written;
+    return TLineOutcome::written();
 }
 
 void TStockDocumentData::AddComment(const QString &Text)
@@ -488,14 +489,17 @@ void TStockDocumentData::removeLine()
     }
 }
 
-bool TStockDocumentData::DeleteDocument()
+TDeletion TStockDocumentData::PrepareDelete() const
 {
     if (!Header->Active() || (Header->IsEmpty() && Header->State() != dsInsert))
-        return false;
+        return TDeletion::Nothing;
     if (CanEdit() != LockNone)
         throw Exception(QStringLiteral("Suppression impossible."));
-    if (MsgDlg(m_kind.DeleteQuestion, mtConfirmation, mbYes | mbNo) != mrYes)
-        return false;
+    return TDeletion::Ask;
+}
+
+void TStockDocumentData::DeleteDocument()
+{
     if (Header->State() == dsInsert) {
         Header->Cancel();
     } else {
@@ -506,7 +510,6 @@ bool TStockDocumentData::DeleteDocument()
         Header->Delete();
     }
     OpenDetails();
-    return true;
 }
 
 void TStockDocumentData::Print()
