@@ -216,7 +216,8 @@ TLineOutcome TDM_BCF::ConfirmBC(const TBCFLineEntry &E)
     if (const std::optional<TLineOutcome> zero = TLineOutcome::zeroPrice(E.Prix, E.Answers))
         return *zero;
     if (E.Prix < 0)
-        return TLineOutcome::refused(QStringLiteral("Prix négatif.\rImpossible de continuer"), TLineField::Price);
+        return TLineOutcome::refused(QStringLiteral("Prix négatif.\rImpossible de continuer"),
+                                     TLineField::Price);
     const bool placeholder = IsPlaceholderLine();
     if (placeholder && E.SearchEmpty)
         return TLineOutcome::unchanged();

@@ -25,7 +25,7 @@ struct TBELineEntry {
     bool TTC = false;         // the price typed includes the taxes
     int Number = 0;           // the number typed for a new header
     bool LotsRequired = true; // a lot-managed product is written only into chosen lots
-    TLineAnswers Answers = {};   // the zero price, once asked
+    TLineAnswers Answers = {}; // the zero price, once asked
 };
 
 // How the costs of a receipt are spread over its lines: 0 by value, 1 by quantity, 2 by

@@ -446,8 +446,9 @@ void TBEIData::DepensesBeforePost(TDataSet *D)
 
 // ---- Entry ------------------------------------------------------------------------------------
 
-const QString TBEIData::KitQuestion = QStringLiteral(
-    "Le produit que vous tenter d'ajouter au bon de réception est un produit en kit\rVoulez vous continuer ?");
+const QString TBEIData::KitQuestion =
+    QStringLiteral("Le produit que vous tenter d'ajouter au bon de réception est un produit en kit\rVoulez "
+                   "vous continuer ?");
 
 TLineOutcome TBEIData::ConfirmBR(const TBEILineEntry &Entry)
 {

@@ -423,8 +423,8 @@ TLineOutcome TCRData::ConfirmLine(const CRLineEntry &E, int Number)
 {
     const bool placeholder = IsPlaceholder();
     if (CR->FieldByName(QStringLiteral("FOURNISSEUR"))->AsInteger() == 0)
-        return TLineOutcome::refused(QStringLiteral("Vous devrez saisir l'unité cédante pour pouvoir continuer"),
-                                     TLineField::Header);
+        return TLineOutcome::refused(
+            QStringLiteral("Vous devrez saisir l'unité cédante pour pouvoir continuer"), TLineField::Header);
     if (placeholder && (E.SearchEmpty || E.Produit == 0))
         return TLineOutcome::unchanged();
     if (E.Price == DetailsBE->FieldByName(QStringLiteral("PUHT"))->AsFloat() &&

@@ -326,7 +326,9 @@ const QString TDOTDM::DeleteQuestion = QStringLiteral("Êtes vous sûr de vouloi
 
 TDeletion TDOTDM::PrepareDelete() const
 {
-    return Dotations->Active() && (!Dotations->IsEmpty() || Dotations->State() == dsInsert) ? TDeletion::Ask : TDeletion::Nothing;
+    return Dotations->Active() && (!Dotations->IsEmpty() || Dotations->State() == dsInsert)
+               ? TDeletion::Ask
+               : TDeletion::Nothing;
 }
 
 void TDOTDM::DeleteNote()

@@ -23,7 +23,7 @@ struct DotationEntry {
     double TransportUnits = 0;
     double Transport = 0;
     bool UseMultipliers = true; // "Multiplicateurs"
-    TLineAnswers Answers = {};     // the lot the goods leave, once asked
+    TLineAnswers Answers = {};  // the lot the goods leave, once asked
 };
 
 // The data side of the internal transfers: notes (DOTATIONS) moving goods from the own

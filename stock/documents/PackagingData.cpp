@@ -177,7 +177,8 @@ bool TDataEmballage::ConfirmRE(const LineEntry &E, int Number)
     return true;
 }
 
-const QString TDataEmballage::DeleteQuestion = QStringLiteral("Êtes vous sûr de vouloir supprimer ce Bon de retour d'emballage ?");
+const QString TDataEmballage::DeleteQuestion =
+    QStringLiteral("Êtes vous sûr de vouloir supprimer ce Bon de retour d'emballage ?");
 
 TDeletion TDataEmballage::PrepareDelete() const
 {

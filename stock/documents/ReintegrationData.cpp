@@ -477,7 +477,8 @@ void TDataReintegration::removeLine()
     }
 }
 
-const QString TDataReintegration::DeleteQuestion = QStringLiteral("Êtes vous sûr de vouloir supprimer ce bon de retour ?");
+const QString TDataReintegration::DeleteQuestion =
+    QStringLiteral("Êtes vous sûr de vouloir supprimer ce bon de retour ?");
 
 TDeletion TDataReintegration::PrepareDelete() const
 {

@@ -76,7 +76,7 @@ public:
         bool SearchEmpty = false; // both searches empty on the new-line row
         double Quantity = 0;
         std::optional<double> Cost; // the cost edit's value, when it shows
-        TLineAnswers Answers = {};     // the lot, once asked
+        TLineAnswers Answers = {};  // the lot, once asked
     };
     TLineOutcome ConfirmRL(const LineEntry &E, int Numero = 0);
 

@@ -528,7 +528,8 @@ int TFReintegration::NextDocumentNumber()
 
 bool TFReintegration::DeleteDocument()
 {
-    return DeleteAsked(Data->PrepareDelete(), TDataReintegration::DeleteQuestion, [this] { Data->DeleteNote(); });
+    return DeleteAsked(Data->PrepareDelete(), TDataReintegration::DeleteQuestion,
+                       [this] { Data->DeleteNote(); });
 }
 
 void TFReintegration::PrintDocument()

@@ -78,7 +78,7 @@ struct StockLineEntry {
     int Depot = 0;
     int Destination = 0;
     bool UseMultipliers = false; // "Utiliser les multiplicateurs de quantités"
-    TLineAnswers Answers = {};      // the duplicate-line choice and the lot, once asked
+    TLineAnswers Answers = {};   // the duplicate-line choice and the lot, once asked
 };
 
 // The data side shared by the stock documents (issue notes, write-offs, transfers ...):

@@ -266,7 +266,8 @@ int TStockDocumentForm::NextDocumentNumber()
 
 bool TStockDocumentForm::DeleteDocument()
 {
-    return DeleteAsked(Data->PrepareDelete(), Data->Kind().DeleteQuestion, [this] { Data->DeleteDocument(); });
+    return DeleteAsked(Data->PrepareDelete(), Data->Kind().DeleteQuestion,
+                       [this] { Data->DeleteDocument(); });
 }
 
 void TStockDocumentForm::PrintDocument()

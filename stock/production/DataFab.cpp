@@ -335,7 +335,8 @@ TLineOutcome TDataFabF::ConfirmerFab(const LineEntry &E)
 {
     // Back to the quantity once there is an order to type it into.
     const auto declined = [this] {
-        return TLineOutcome::declined(Fab->Active() && !Fab->IsEmpty() ? TLineField::Quantity : TLineField::None);
+        return TLineOutcome::declined(Fab->Active() && !Fab->IsEmpty() ? TLineField::Quantity
+                                                                       : TLineField::None);
     };
     int produit = 0, formule = 0;
     bool lots = false;
@@ -608,7 +609,8 @@ void TDataFabF::removeComponent()
     OpenKITFab();
 }
 
-TLineOutcome TDataFabF::ConfirmRessource(bool EntryRow, double Quantity, double Unit, const TLineAnswers &Answers)
+TLineOutcome TDataFabF::ConfirmRessource(bool EntryRow, double Quantity, double Unit,
+                                         const TLineAnswers &Answers)
 {
     checkConsumptionRight(CanEditConsumption());
     if (Quantity <= 0)

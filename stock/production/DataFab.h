@@ -38,7 +38,7 @@ public:
         double UnitCost = 0;     // PUEdit, written when the order does not compute its cost
         bool EditRecipe = false; // "Permettez moi de modifier la nomenclature avant sa validation"
         int Number = 0;          // NumFab, for a new order's first post
-        TLineAnswers Answers = {};  // the lot of a lot-managed product, once asked
+        TLineAnswers Answers = {}; // the lot of a lot-managed product, once asked
     };
 
     // The next number of the open fiscal year's series (1 for the first).
@@ -88,7 +88,8 @@ public:
     // Deletes the current component (asks): false when nothing was deleted.
     bool MinusKit() { return KitLines.DeleteAsked(); }
     // A resource: on the entry row DataG's current resource; Unit 0 leaves the unit.
-    TLineOutcome ConfirmRessource(bool EntryRow, double Quantity, double Unit, const TLineAnswers &Answers = {});
+    TLineOutcome ConfirmRessource(bool EntryRow, double Quantity, double Unit,
+                                  const TLineAnswers &Answers = {});
     bool MinusRessource() { return ResourceLines.DeleteAsked(); }
     // The lines as the order's line deletion takes them: the question, the line deleted and
     // the consumption read again.

@@ -385,8 +385,8 @@ TLineOutcome TNomenclatureData::ConfirmComponent(const ComponentEntry &E)
             // A component managed by lot goes into the recipe with its lot (chosen, or created in
             // the dialog); without one nothing is written, and the operator is told why.
             if (!E.Answers.Lot) {
-                TLineOutcome ask =
-                    TLineOutcome::ask(TLineOutcome::Lot, QString::fromUtf8(ILotDialog::NoLotChosen), E.Produit);
+                TLineOutcome ask = TLineOutcome::ask(TLineOutcome::Lot,
+                                                     QString::fromUtf8(ILotDialog::NoLotChosen), E.Produit);
                 ask.LotKind = 1;
                 return ask;
             }
@@ -405,9 +405,9 @@ TLineOutcome TNomenclatureData::ConfirmComponent(const ComponentEntry &E)
 }
 
 TLineOutcome TNomenclatureData::writeLine(TDataSet *Lines, bool IsNew, bool FromEntryLine,
-                                                      const QString &KeyFields, const QVariantList &Key,
-                                                      const QString &ChosenField,
-                                                      const std::function<void(TDataSet *)> &Fill)
+                                          const QString &KeyFields, const QVariantList &Key,
+                                          const QString &ChosenField,
+                                          const std::function<void(TDataSet *)> &Fill)
 {
     const bool hadRecipe = !Formules->IsEmpty() && Formules->State() == dsBrowse;
     EnsureRecipe();

@@ -123,7 +123,7 @@ private:
     // first recipe is made first when it has none; a new row leaves the entry line's choice
     // (ChosenField of Codes) empty.
     TLineOutcome writeLine(TDataSet *Lines, bool IsNew, bool FromEntryLine, const QString &KeyFields,
-                    const QVariantList &Key, const QString &ChosenField,
-                    const std::function<void(TDataSet *)> &Fill);
+                           const QVariantList &Key, const QString &ChosenField,
+                           const std::function<void(TDataSet *)> &Fill);
     void reopenLines(TqoDataSet *Lines, TSQLQuery *Query);
 };

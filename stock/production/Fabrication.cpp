@@ -636,10 +636,10 @@ void TFabF::ShowConsumption()
 
 bool TFabF::ConfirmKit(const ProductEntry &E)
 {
-    const bool wrote = E.QuantityValid && ConfirmTyped([&](const TLineAnswers &Answers) {
-                                              return Data->ConfirmKit(E.NewRow, E.Quantity,
-                                                                      rxNatures->currentIndex(), Answers);
-                                          }).stored();
+    const bool wrote = E.QuantityValid &&
+                       ConfirmTyped([&](const TLineAnswers &Answers) {
+                           return Data->ConfirmKit(E.NewRow, E.Quantity, rxNatures->currentIndex(), Answers);
+                       }).stored();
     if (!wrote)
         FocusAndSelect(QteKIT);
     return wrote;

@@ -37,7 +37,8 @@ void TestLineStatements::onePriceReadPerLine_data()
                                    << QStringList{QStringLiteral("SELECT PRIXHT FROM PRIXFOURNISSEURS"),
                                                   QStringLiteral("SELECT TVA, PRIX, REMISE, TREMISE, AUTRES "
                                                                  "FROM PRODUITS")}
-                                   << QStringLiteral("SELECT COUNT(*) FROM DETAILSBR WHERE PRODUIT=4 AND QTE=7");
+                                   << QStringLiteral(
+                                          "SELECT COUNT(*) FROM DETAILSBR WHERE PRODUIT=4 AND QTE=7");
     // An issue note values its line at the product's average cost of the note's day.
     QTest::newRow("issue note") << QStringLiteral("issue")
                                 << QStringList{QStringLiteral("SELECT CMUP FROM INPUTOUTPUT")}
@@ -51,7 +52,9 @@ void TestLineStatements::onePriceReadPerLine()
     QFETCH(QString, readBack);
     Operator::ClearMessages();
     QStringList sent;
-    const auto watch = [&sent] { Statements::Watch([&sent](const QString &Sql) { sent << Sql.simplified(); }); };
+    const auto watch = [&sent] {
+        Statements::Watch([&sent](const QString &Sql) { sent << Sql.simplified(); });
+    };
     if (family == QLatin1String("receipt")) {
         TBE *w = PurchaseSteps::NewReceipt();
         QVERIFY(w);
@@ -59,7 +62,8 @@ void TestLineStatements::onePriceReadPerLine()
         Operator::Key(Qt::Key_F4);
         Operator::Settle(50);
         watch();
-        PurchaseSteps::TypeLine(w->rxREF, QStringLiteral("COCA33"), QStringLiteral("7"), QStringLiteral("1,5"));
+        PurchaseSteps::TypeLine(w->rxREF, QStringLiteral("COCA33"), QStringLiteral("7"),
+                                QStringLiteral("1,5"));
     } else {
         QVERIFY(Operator::Ribbon(QStringLiteral("Stock"), QStringLiteral("Bons de sortie")));
         QVERIFY(Operator::WaitForWindow(QStringLiteral("TBonDeSortie")));
@@ -81,8 +85,9 @@ void TestLineStatements::onePriceReadPerLine()
     QCOMPARE(Operator::Value(readBack).toInt(), 1);
     const QString all = sent.join(QLatin1Char('\n'));
     for (const QString &read : std::as_const(priceReads)) {
-        const auto runs = std::count_if(sent.cbegin(), sent.cend(),
-                                        [&](const QString &s) { return s.startsWith(read, Qt::CaseInsensitive); });
+        const auto runs = std::count_if(sent.cbegin(), sent.cend(), [&](const QString &s) {
+            return s.startsWith(read, Qt::CaseInsensitive);
+        });
         QVERIFY2(runs == 1, qPrintable(QStringLiteral("%1: %2 runs\n%3").arg(read).arg(runs).arg(all)));
     }
 }

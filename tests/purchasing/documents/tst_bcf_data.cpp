@@ -193,7 +193,8 @@ void TestBCFData::lineRefusals()
     QCOMPARE(o.Text, refusal);
     // Every refusal of an order's line sends the operator back to the price.
     QCOMPARE(o.Focus, written ? TLineField::None : TLineField::Price);
-    QCOMPARE(fx.value(QStringLiteral("SELECT COUNT(*) FROM DETAILSBCF WHERE PRODUIT=10")).toInt(), written ? 1 : 0);
+    QCOMPARE(fx.value(QStringLiteral("SELECT COUNT(*) FROM DETAILSBCF WHERE PRODUIT=10")).toInt(),
+             written ? 1 : 0);
     QVERIFY(fx.asked.isEmpty());
 }
 

@@ -292,10 +292,10 @@ void TestBEData::confirmRefusals_data()
                                  << TLineField::Header << 0;
     QTest::newRow("quantity 0") << 50 << 10 << 0.0 << 1.0 << -1 << QStringLiteral("Quantité invalide")
                                 << TLineField::Quantity << 0;
-    QTest::newRow("quantity beyond a line's") << 50 << 10 << 2e6 << 1.0 << -1 << LineQuantityRefusal(2e6)
-                                              << TLineField::Quantity << 0;
-    QTest::newRow("negative price") << 50 << 10 << 1.0 << -1.0 << -1 << QStringLiteral("Erreur ! Prix négatif")
-                                    << TLineField::Price << 0;
+    QTest::newRow("quantity beyond a line's")
+        << 50 << 10 << 2e6 << 1.0 << -1 << LineQuantityRefusal(2e6) << TLineField::Quantity << 0;
+    QTest::newRow("negative price") << 50 << 10 << 1.0 << -1.0 << -1
+                                    << QStringLiteral("Erreur ! Prix négatif") << TLineField::Price << 0;
     QTest::newRow("zero price, Non") << 50 << 10 << 1.0 << 0.0 << 0 << QString() << TLineField::Price << 0;
     QTest::newRow("zero price, Oui") << 50 << 10 << 1.0 << 0.0 << 1 << QString() << TLineField::None << 1;
     QTest::newRow("lot product, no lot chosen")

@@ -184,7 +184,8 @@ void TestReintegration::typedLine_data()
     QTest::newRow("quantity 0") << 800 << 0.0 << 2.0 << int(TLineOutcome::Refused)
                                 << QStringLiteral("Quantité invalide") << int(TLineField::Quantity) << 0.0;
     QTest::newRow("negative cost") << 800 << 3.0 << -1.0 << int(TLineOutcome::Refused)
-                                   << QStringLiteral("Erreur ! Prix négatif") << int(TLineField::Price) << 0.0;
+                                   << QStringLiteral("Erreur ! Prix négatif") << int(TLineField::Price)
+                                   << 0.0;
     QTest::newRow("written") << 800 << 3.0 << 2.5 << int(TLineOutcome::Written) << QString()
                              << int(TLineField::None) << 3.0;
 }

@@ -78,13 +78,14 @@ void TestTransfersReceived::entryRules_data()
     QTest::newRow("no unit") << false << 1.0 << 1.0 << -1
                              << "Vous devrez saisir l'unité cédante pour pouvoir continuer"
                              << TLineField::Header << 0;
-    QTest::newRow("quantity 0") << true << 0.0 << 1.0 << -1 << "Quantité invalide" << TLineField::Quantity << 0;
+    QTest::newRow("quantity 0") << true << 0.0 << 1.0 << -1 << "Quantité invalide" << TLineField::Quantity
+                                << 0;
     QTest::newRow("quantity -1") << true << -1.0 << 1.0 << -1 << "Quantité invalide" << TLineField::Quantity
                                  << 0;
-    QTest::newRow("quantity beyond a line's") << true << 2e6 << 1.0 << -1
-                                              << LineQuantityRefusal(2e6) << TLineField::Quantity << 0;
-    QTest::newRow("negative price") << true << 2.0 << -1.0 << -1 << "Erreur ! Prix négatif" << TLineField::Price
-                                    << 0;
+    QTest::newRow("quantity beyond a line's")
+        << true << 2e6 << 1.0 << -1 << LineQuantityRefusal(2e6) << TLineField::Quantity << 0;
+    QTest::newRow("negative price") << true << 2.0 << -1.0 << -1 << "Erreur ! Prix négatif"
+                                    << TLineField::Price << 0;
     QTest::newRow("zero price, Non") << true << 2.0 << 0.0 << 0 << "" << TLineField::Price << 0;
     QTest::newRow("zero price, Oui") << true << 2.0 << 0.0 << 1 << "" << TLineField::None << 1;
     QTest::newRow("accepted") << true << 2.0 << 3.0 << -1 << "" << TLineField::None << 1;
