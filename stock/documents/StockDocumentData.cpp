@@ -24,6 +24,7 @@
 #include "platform/data/SqlDataSet.h"
 
 #include <QDateTime>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -422,6 +423,9 @@ TLineOutcome TStockDocumentData::EnterLine(const StockLineEntry &E)
             qte += Lines->FieldByName(QStringLiteral("QTE"))->AsFloat();
         editExisting = true;
     }
+    // The line is valued once stored, not while its fields are set.
+    m_writingLine = true;
+    const auto written = qScopeGuard([this] { m_writingLine = false; });
     if (editExisting) {
         Lines->Edit();
     } else {
@@ -458,6 +462,7 @@ TLineOutcome TStockDocumentData::EnterLine(const StockLineEntry &E)
         Lines->FieldByName(m_kind.AssignmentField)->setAsInteger(E.Destination);
     Lines->FieldByName(QStringLiteral("QTE"))->setAsFloat(qte);
     PostLine();
+    m_writingLine = false;
     // The line's movement may have given the product its first cost of the day.
     forgetCost(produit);
     Lines->Resync();
@@ -694,6 +699,10 @@ void TStockDocumentData::LinesCalcFields(TDataSet *D)
     const int lot = intOf(D, QStringLiteral("LOT"));
     if (lot != 0)
         set("LotNumber", LotNumber(produit, lot));
+    // A line being written is valued once stored: its own movement may give the product its
+    // first cost of the day, read then (EnterLine), not twice.
+    if (m_writingLine)
+        return;
     const double pmp = cmupOf(produit, lot);
     D->FieldByName(QStringLiteral("PMP"))->setAsFloat(pmp);
     const double mx =

@@ -202,6 +202,7 @@ private:
     QHash<int, int> m_rowOf; // product code -> row of the list's view
     StockDocumentKind m_kind;
     QHash<QPair<int, int>, double> m_cmup; // average costs of m_cmupDay by product and lot
+    bool m_writingLine = false;            // EnterLine posts a line: it is valued once stored
     QDate m_cmupDay;
     // The header's document whose lines are open (0: none), and after which reading of the list.
     int currentCode() const;

@@ -3,6 +3,7 @@
 
 #include "platform/data/Statements.h"
 
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QtTest>
 

@@ -334,12 +334,9 @@ void TestPurchaseInvoice::invoiceLineLots()
     e.TVA = 19;
     e.TTC = true;
     e.LotsRequired = lotOption;
-    try {
-        QCOMPARE(Data.ConfirmQX(e, 4).What, TLineOutcome::Written);
-        QVERIFY(refusal.isEmpty());
-    } catch (const Exception &x) {
-        QCOMPARE(x.Message, refusal);
-    }
+    const TLineOutcome o = Data.ConfirmQX(e, 4);
+    QCOMPARE(o.What, refusal.isEmpty() ? TLineOutcome::Written : TLineOutcome::Refused);
+    QCOMPARE(o.Text, refusal);
     QCOMPARE(fx.value(QStringLiteral("SELECT COUNT(*) FROM DETAILSBR WHERE PRODUIT=11")).toInt(), lines);
     if (lines == 1)
         QCOMPARE(fx.value(QStringLiteral("SELECT LOT FROM DETAILSBR WHERE PRODUIT=11")).toInt(), 0);
