@@ -12,8 +12,8 @@ class TqoDataSet;
 struct TBCFLineEntry {
     bool SearchEmpty = false; // both product searches are empty
     double Qte = 0, Prix = 0, Remise = 0;
-    bool TTC = false; // prices typed with their taxes
-    int Number = 0;   // the number shown for a new order
+    bool TTC = false;          // prices typed with their taxes
+    int Number = 0;            // the number shown for a new order
     TLineAnswers Answers = {}; // the zero price, once asked
 };
 

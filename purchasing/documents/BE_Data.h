@@ -20,11 +20,11 @@ class TqoDataSet;
 struct TBELineEntry {
     bool SearchEmpty = false; // both product searches are empty
     double Qte = 0, Prix = 0, Remise = 0, Autres = 0, TVA = 0;
-    int Depot = 0;            // storage place, 0 the main stock
-    bool TvaVisible = false;  // the operator may change the rate
-    bool TTC = false;         // the price typed includes the taxes
-    int Number = 0;           // the number typed for a new header
-    bool LotsRequired = true; // a lot-managed product is written only into chosen lots
+    int Depot = 0;             // storage place, 0 the main stock
+    bool TvaVisible = false;   // the operator may change the rate
+    bool TTC = false;          // the price typed includes the taxes
+    int Number = 0;            // the number typed for a new header
+    bool LotsRequired = true;  // a lot-managed product is written only into chosen lots
     TLineAnswers Answers = {}; // the zero price, once asked
 };
 

@@ -20,9 +20,9 @@ struct TBEILineEntry {
     bool SearchEmpty = false; // both product searches are empty
     int Produit = 0;          // the product chosen in the list, for a new line
     double Qte = 0, Prix = 0, Onda = 0;
-    int D10 = 0;         // the declaration line
-    int Number = 0;      // the number typed for a new file
-    int NBC = 0, BC = 0; // the supplier order line it comes from
+    int D10 = 0;               // the declaration line
+    int Number = 0;            // the number typed for a new file
+    int NBC = 0, BC = 0;       // the supplier order line it comes from
     TLineAnswers Answers = {}; // the zero price, the kit and the lot, once asked
 };
 

@@ -37,7 +37,7 @@ struct TRFLineEntry {
     int Produit = 0; // the product chosen in the list (0: none)
     double Qte = 0;
     double Prix = 0;
-    int Number = 0; // the number typed for a new header
+    int Number = 0;            // the number typed for a new header
     TLineAnswers Answers = {}; // the lot the goods leave, for a lot-managed product sent back
 };
 

@@ -33,11 +33,11 @@ public:
 
     // What the operator confirmed on the line entry.
     struct LineEntry {
-        bool NewLine = true;     // the entry row (product and recipe from Formules) or the current line
-        double Quantity = 0;     // QteEdit
-        double UnitCost = 0;     // PUEdit, written when the order does not compute its cost
-        bool EditRecipe = false; // "Permettez moi de modifier la nomenclature avant sa validation"
-        int Number = 0;          // NumFab, for a new order's first post
+        bool NewLine = true;       // the entry row (product and recipe from Formules) or the current line
+        double Quantity = 0;       // QteEdit
+        double UnitCost = 0;       // PUEdit, written when the order does not compute its cost
+        bool EditRecipe = false;   // "Permettez moi de modifier la nomenclature avant sa validation"
+        int Number = 0;            // NumFab, for a new order's first post
         TLineAnswers Answers = {}; // the lot of a lot-managed product, once asked
     };
 
