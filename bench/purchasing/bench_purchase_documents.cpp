@@ -135,7 +135,7 @@ bool enterLine(TDM_BE &Data, int Product, double Qte, double Price)
     TBELineEntry e;
     e.Qte = Qte;
     e.Prix = Price;
-    return Data.ConfirmQX(e, 0) == TDM_BE::Written;
+    return Data.ConfirmQX(e, 0).What == TLineOutcome::Written;
 }
 } // namespace
 

@@ -166,7 +166,7 @@ void issueNote(QSqlDatabase &bare)
             StockLineEntry e;
             e.Produit = fresh[product];
             e.Quantity = 2;
-            if (d.EnterLine(e) != TStockDocumentData::Entry::Written)
+            if (d.EnterLine(e).What != TLineOutcome::Written)
                 std::fprintf(stderr, "line not written\n");
         };
         const QList<double> program = runs(Runs, onTheNewRow, enterTheLine);

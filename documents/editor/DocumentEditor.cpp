@@ -18,16 +18,12 @@
 #include "components/ProGrid.h"
 #include "components/Recherche.h"
 #include "components/SteadyTabWidget.h"
-#include "core/dialogs/TDlgF.h"
 #include "core/dialogs/qoMessages.h"
-#include "core/services/FormulaChoice.h"
-#include "core/services/LotChoice.h"
-#include "core/services/Service.h"
+#include "documents/editor/LineQuestions.h"
 #include "documents/lineentry/DocumentLineEntry.h"
 #include "documents/lineentry/DocumentLineGrids.h"
 #include "documents/lineentry/EntryEdits.h"
 #include "documents/lineentry/LineEntryRow.h"
-#include "documents/lineentry/LineQuestions.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -446,6 +442,23 @@ TLineOperations *TDocumentEditor::OfferLineOperations(IDocumentLines *Lines, int
     return Operations;
 }
 
+bool TDocumentEditor::DeleteAsked(TDeletion Prepared, const QString &Question,
+                                  const std::function<void()> &Delete)
+{
+    switch (Prepared) {
+    case TDeletion::Nothing:
+        return false;
+    case TDeletion::Dropped:
+        return true;
+    case TDeletion::Ask:
+        break;
+    }
+    if (MsgDlg(Question, mtConfirmation, mbYes | mbNo) != mrYes)
+        return false;
+    Delete();
+    return true;
+}
+
 bool TDocumentEditor::HasDocument() const
 {
     const TDataSet *h = m_header->DataSet();
@@ -455,28 +468,10 @@ bool TDocumentEditor::HasDocument() const
 TLineOutcome TDocumentEditor::ConfirmTyped(const std::function<TLineOutcome(const TLineAnswers &)> &Confirm,
                                            TLineAnswers Answers)
 {
-    // A frame asks each question once, so a line needs at most one round per kind of question
-    // and per yes-or-no text; more means the frame asks again what it was answered.
-    for (int round = 0; round < 16; ++round) {
-        TLineOutcome o = Confirm(Answers);
-        if (o.What == TLineOutcome::Ask) {
-            if (AskLine(o, Answers))
-                continue;
-            const bool price = o.Asked == TLineOutcome::ZeroPrice || o.Asked == TLineOutcome::BelowMinimum;
-            o = TLineOutcome::declined(price ? TLineField::Price : TLineField::None);
-        }
-        if (o.What == TLineOutcome::Refused) {
-            if (!o.Text.isEmpty())
-                ShowMsg(o.Text);
-            if (QWidget *edit = LineFieldEdit(o.Focus)) {
-                edit->setFocus();
-                if (auto *line = qobject_cast<QLineEdit *>(edit))
-                    line->selectAll();
-            }
-        }
-        return o;
-    }
-    throw Exception(QStringLiteral("La ligne n'a pas pu être validée : la même question revient sans fin."));
+    return RunTypedLine(
+        Confirm, std::move(Answers),
+        [this](const TLineOutcome &Question, TLineAnswers &Given) { return AskLine(Question, Given); },
+        [this](TLineField Field) { return LineFieldEdit(Field); });
 }
 
 bool TDocumentEditor::AskLine(const TLineOutcome &Question, TLineAnswers &Answers)

@@ -2,6 +2,7 @@
 
 #include "core/contracts/BusinessForm.h"
 
+#include "documents/editor/Deletion.h"
 #include "documents/editor/DocumentWidgets.h"
 #include "documents/editor/NavigatorActions.h"
 #include "documents/lineentry/LineOutcome.h"
@@ -190,6 +191,9 @@ protected:
     virtual void NewDocument() {}
     virtual int NextDocumentNumber() { return 0; }
     virtual bool DeleteDocument() { return false; }
+    // The current document deleted as its frame prepared it: nothing, dropped without a word,
+    // or Question put and, on "Oui", Delete run. True when a document went.
+    bool DeleteAsked(TDeletion Prepared, const QString &Question, const std::function<void()> &Delete);
     virtual void PrintDocument() {}
     virtual void ShowHeader() {}
     virtual void SyncEntry() {}

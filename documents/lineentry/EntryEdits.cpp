@@ -82,10 +82,16 @@ QString QuantityRefusal()
 }
 } // namespace
 
+QString LineQuantityRefusal(double Quantity)
+{
+    return std::abs(Quantity) <= MaxLineQuantity ? QString() : QuantityRefusal();
+}
+
 void CheckLineQuantity(double Quantity)
 {
-    if (!(std::abs(Quantity) <= MaxLineQuantity))
-        throw Exception(QuantityRefusal());
+    const QString why = LineQuantityRefusal(Quantity);
+    if (!why.isEmpty())
+        throw Exception(why);
 }
 
 bool IsLineQuantityRefusal(const Exception &E)

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // The one way a document line is confirmed, whatever the document (sales, purchases, stock notes,
@@ -16,8 +17,9 @@
 // and confirms the same line again with the answer added. The price and whatever else the window
 // already read travel in the frame's own entry struct, so nothing is read twice.
 
-// The edit of a line's entry a refusal sends the operator back to.
-enum class TLineField { None, Header, Product, Quantity, Price, Discount, Vat, Lot, Place };
+// The edit of a line's entry a refusal sends the operator back to. Delivered: a line's second
+// quantity, the one delivered or taken beside the one ordered.
+enum class TLineField { None, Header, Product, Quantity, Delivered, Price, Discount, Vat, Lot, Place };
 
 // The operator's answers to a frame's questions about one typed line. A frame asks a question
 // only while its answer is missing here.
@@ -49,7 +51,8 @@ struct TLineOutcome {
         Duplicate,    // the duplicate-line choice, into Duplicate
         Formula,      // the recipe of Product, into Formula
         Lot,          // a lot of Product of the kinds LotKind (a lot to receive into), into Lot
-        StockLot,     // a lot with stock, as LotRequest says (a lot to take from), into Lot
+        StockLot,     // a lot with stock, as LotRequest says (a lot to take from), into Lot;
+                      // for both, Text is what the line is refused with when none is chosen
         ComponentLot, // the lot of the kit's component Product (kinds LotKind), into ComponentLots
         YesNo         // Text answered "Oui": added to Agreed; "Non" declines the line
     };
@@ -80,6 +83,15 @@ struct TLineOutcome {
 
     bool stored() const { return What == Written || What == Unchanged; }
 
+    // A zero price is written only when the operator says so: the question while it is
+    // unanswered, the line declined (back to the price) when answered "Non", none otherwise.
+    static std::optional<TLineOutcome> zeroPrice(double Price, const TLineAnswers &Answers)
+    {
+        if (Price != 0 || Answers.ZeroPrice.value_or(false))
+            return std::nullopt;
+        return Answers.ZeroPrice ? declined(TLineField::Price) : ask(ZeroPrice);
+    }
+
 private:
     static TLineOutcome make(Kind K, const QString &Text = {}, TLineField Focus = TLineField::None)
     {
@@ -90,3 +102,9 @@ private:
         return o;
     }
 };
+
+// A frame's confirmation of one typed line, given the answers so far.
+using TLineConfirm = std::function<TLineOutcome(const TLineAnswers &)>;
+// What puts a frame's questions and shows its refusal (TDocumentEditor::ConfirmTyped), for the
+// parts of a window that confirm lines without being the editor.
+using TLineRunner = std::function<TLineOutcome(const TLineConfirm &)>;

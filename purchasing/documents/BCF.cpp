@@ -475,19 +475,22 @@ bool TBCFF::ConfirmBC(bool Forward)
         FocusAndSelect(QteEdit);
         return false;
     }
-    TDM_BCF::ConfirmResult r;
-    try {
-        r = Data->ConfirmBC(e);
-    } catch (const EEntryRefusal &refusal) {
-        FocusAndSelectAtOnce(refusal.Where == EEntryRefusal::Discount && eRemise ? eRemise : PUEdit);
-        throw;
-    }
-    if (r == TDM_BCF::Refused) {
-        FocusAndSelectAtOnce(PUEdit);
+    const TLineOutcome r = ConfirmTyped([&](const TLineAnswers &Answers) {
+        e.Answers = Answers;
+        return Data->ConfirmBC(e);
+    });
+    if (!r.stored())
         return false;
-    }
     MoveAfterLine(placeholder, false, Forward);
     return true;
+}
+
+QWidget *TBCFF::LineFieldEdit(TLineField Field) const
+{
+    if (Field == TLineField::Discount && eRemise)
+        return eRemise;
+    // The order sends every other refusal back to the price.
+    return Field == TLineField::None ? nullptr : PUEdit;
 }
 
 bool TBCFF::SearchEntered(QWidget *)

@@ -81,6 +81,7 @@ protected:
     void GoToNewLine() override { FocusNewLine(); }
     void NewLineKey() override { FocusNewLine(); }
     bool ConfirmLine(bool Forward) override { return ConfirmBC(Forward); }
+    QWidget *LineFieldEdit(TLineField Field) const override;
     void ClearLine(QWidget *) override { ClearEntry(); }
     bool SearchEntered(QWidget *Search) override;
     bool IsNewLineRow() const override { return Data->IsPlaceholderLine(); }

@@ -209,24 +209,25 @@ void TDM_BCF::ProduitsCalcFields(TDataSet *D)
     D->FieldByName(QStringLiteral("QU"))->setValue(qu);
 }
 
-TDM_BCF::ConfirmResult TDM_BCF::ConfirmBC(const TBCFLineEntry &E)
+TLineOutcome TDM_BCF::ConfirmBC(const TBCFLineEntry &E)
 {
     if (!(E.Qte > 0))
-        return Refused;
-    if (!ZeroPriceAccepted(E.Prix))
-        return Refused;
+        return TLineOutcome::declined(TLineField::Price);
+    if (const std::optional<TLineOutcome> zero = TLineOutcome::zeroPrice(E.Prix, E.Answers))
+        return *zero;
     if (E.Prix < 0)
-        throw EEntryRefusal(QStringLiteral("Prix négatif.\rImpossible de continuer"), EEntryRefusal::Price);
+        return TLineOutcome::refused(QStringLiteral("Prix négatif.\rImpossible de continuer"),
+                                     TLineField::Price);
     const bool placeholder = IsPlaceholderLine();
     if (placeholder && E.SearchEmpty)
-        return Unchanged;
+        return TLineOutcome::unchanged();
     TDataSet *L = DBCF;
     int product;
     double tva;
     int kind;
     if (placeholder) {
         if (Produits->IsEmpty())
-            return Refused;
+            return TLineOutcome::declined(TLineField::Price);
         product = Produits->FieldByName(QStringLiteral("CODE"))->AsInteger();
         tva = FieldNumber(Produits, "TVA");
         kind = Produits->FieldByName(QStringLiteral("TREMISE"))->AsInteger();
@@ -236,7 +237,7 @@ TDM_BCF::ConfirmResult TDM_BCF::ConfirmBC(const TBCFLineEntry &E)
         kind = L->FieldByName(QStringLiteral("TREMISE"))->AsInteger();
     }
     if (const QString why = kind == 1 ? QString() : DiscountRateRefusal(E.Remise); !why.isEmpty())
-        throw EEntryRefusal(why, EEntryRefusal::Discount);
+        return TLineOutcome::refused(why, TLineField::Discount);
     const double factor = E.TTC ? 1 + tva / 100 : 1.0;
     const double discount = kind == 1 ? E.Remise / factor : E.Remise;
     PostBCF(E.Number);
@@ -246,7 +247,7 @@ TDM_BCF::ConfirmResult TDM_BCF::ConfirmBC(const TBCFLineEntry &E)
     if (!placeholder) {
         if (SameAmount(E.Qte, FieldNumber(L, "QTE")) && SameAmount(price, FieldNumber(L, "PUHT")) &&
             SameAmount(discount, FieldNumber(L, "REMISE")))
-            return Unchanged;
+            return TLineOutcome::unchanged();
         L->Edit();
     } else {
         L->Append();
@@ -259,7 +260,7 @@ TDM_BCF::ConfirmResult TDM_BCF::ConfirmBC(const TBCFLineEntry &E)
     BC->RefreshRecord();
     if (placeholder)
         L->Last();
-    return Written;
+    return TLineOutcome::written();
 }
 
 void TDM_BCF::ToggleCanceled()

@@ -12,8 +12,9 @@ class TqoDataSet;
 struct TBCFLineEntry {
     bool SearchEmpty = false; // both product searches are empty
     double Qte = 0, Prix = 0, Remise = 0;
-    bool TTC = false; // prices typed with their taxes
-    int Number = 0;   // the number shown for a new order
+    bool TTC = false;          // prices typed with their taxes
+    int Number = 0;            // the number shown for a new order
+    TLineAnswers Answers = {}; // the zero price, once asked
 };
 
 // The data of supplier orders: headers, lines and the products offered. Totals, the fiscal
@@ -45,10 +46,10 @@ public:
     // The orders of the open fiscal year (LocateQueries/BCF.sql), by number, on the last one.
     void OpenOrders();
 
-    enum ConfirmResult { Refused, Unchanged, Written };
-    // Writes the line being entered. Refused when the quantity is not above 0 or a zero
-    // price was declined; raises on a negative price and when no order could be saved.
-    ConfirmResult ConfirmBC(const TBCFLineEntry &Entry);
+    // Writes the line being entered. Declined (back to the price) when the quantity is not
+    // above 0; a zero price asks (ZeroPrice); a negative price or discount is refused on its
+    // edit; raises when no order could be saved.
+    TLineOutcome ConfirmBC(const TBCFLineEntry &Entry);
     // "Annuler cette commande" / "Reprendre cette commande": 0 <-> 1, a delivered order becomes
     // cancelled.
     void ToggleCanceled();

@@ -65,6 +65,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace
 {
 // A header value set by a control of the window, on a document that may still change.
@@ -1043,24 +1045,28 @@ bool TBE::ConfirmQX(bool Forward)
         if (held && !(inserting && H->State() == dsInsert))
             ScrollBR();
     };
-    TDM_BE::ConfirmResult r;
+    // A refusal shows the header before its message, as a refused header would be.
+    bool shown = false;
+    auto showRefused = [&] {
+        if (!std::exchange(shown, true))
+            showHeld();
+    };
+    TLineOutcome r;
     try {
-        const QScopedValueRollback hold(m_following, m_following || held);
-        r = Data->ConfirmQX(e, Nature);
-    } catch (const EEntryRefusal &refusal) {
-        showHeld();
-        FocusAndSelectAtOnce(refusal.Where == EEntryRefusal::Price      ? PUEdit
-                             : refusal.Where == EEntryRefusal::Vat      ? eTVA
-                             : refusal.Where == EEntryRefusal::Discount ? remise
-                                                                        : QteEdit);
-        throw;
+        r = ConfirmTyped([&](const TLineAnswers &Answers) {
+            e.Answers = Answers;
+            const QScopedValueRollback hold(m_following, m_following || held);
+            TLineOutcome o = Data->ConfirmQX(e, Nature);
+            if (o.What == TLineOutcome::Refused)
+                showRefused();
+            return o;
+        });
     } catch (...) {
         showHeld();
         throw;
     }
-    if (r == TDM_BE::Refused) {
-        showHeld();
-        FocusAndSelectAtOnce(PUEdit);
+    if (!r.stored()) {
+        showRefused();
         return false;
     }
     // The first line went into the lines read for the header not yet stored: they are the
@@ -1073,8 +1079,24 @@ bool TBE::ConfirmQX(bool Forward)
         else
             followHeader();
     }
-    MoveAfterLine(placeholder, r == TDM_BE::Written, Forward);
+    MoveAfterLine(placeholder, r.What == TLineOutcome::Written, Forward);
     return true;
+}
+
+QWidget *TBE::LineFieldEdit(TLineField Field) const
+{
+    switch (Field) {
+    case TLineField::Quantity:
+        return QteEdit;
+    case TLineField::Price:
+        return PUEdit;
+    case TLineField::Vat:
+        return eTVA;
+    case TLineField::Discount:
+        return remise;
+    default:
+        return TDocumentEditor::LineFieldEdit(Field);
+    }
 }
 
 void TBE::ClearLine(QWidget *From)

@@ -175,6 +175,7 @@ protected:
     void NumberEntered(int Number) override;
     void ApplySearchField(int Item) override;
     bool ConfirmLine(bool Forward) override { return ConfirmQX(Forward); }
+    QWidget *LineFieldEdit(TLineField Field) const override;
     void ClearLine(QWidget *From) override;
     bool SearchEntered(QWidget *Search) override;
     bool IsNewLineRow() const override { return Data->IsPlaceholderLine(); }

@@ -395,13 +395,14 @@ double TDM_BE::PrepareLots(TDataSet *Lots, int Produit, double Quantity)
 
 // ---- Confirming the entry row ---------------------------------------------------------------
 
-TDM_BE::ConfirmResult TDM_BE::ConfirmQX(const TBELineEntry &E, int Nature)
+TLineOutcome TDM_BE::ConfirmQX(const TBELineEntry &E, int Nature)
 {
     if (BE->FieldByName(QStringLiteral("FOURNISSEUR"))->AsInteger() == 0)
-        throw Exception(QStringLiteral("Le champ fournisseur doit avoir une valeur."));
+        return TLineOutcome::refused(QStringLiteral("Le champ fournisseur doit avoir une valeur."),
+                                     TLineField::Header);
     const bool placeholder = IsPlaceholderLine();
     if (E.SearchEmpty && placeholder)
-        return Unchanged;
+        return TLineOutcome::unchanged();
     // A header typed or changed is written with the line, in one transaction: each commit
     // costs the server a forced write, more than the rows themselves. Once written, the
     // header stays written whatever becomes of the line, as when it was committed alone. A
@@ -410,7 +411,7 @@ TDM_BE::ConfirmResult TDM_BE::ConfirmQX(const TBELineEntry &E, int Nature)
     std::optional<TActionTransaction> withHeader;
     if (!headerWritten())
         withHeader.emplace(TDM::SQLConName);
-    ConfirmResult result = Refused;
+    TLineOutcome result;
     try {
         PostBE(E.Number, Nature);
         result = writeEntry(E, placeholder, withHeader ? &*withHeader : nullptr);
@@ -424,33 +425,26 @@ TDM_BE::ConfirmResult TDM_BE::ConfirmQX(const TBELineEntry &E, int Nature)
     return result;
 }
 
-TDM_BE::ConfirmResult TDM_BE::writeEntry(const TBELineEntry &E, bool placeholder,
-                                         TActionTransaction *WithHeader)
+TLineOutcome TDM_BE::writeEntry(const TBELineEntry &E, bool placeholder, TActionTransaction *WithHeader)
 {
     if (BE->IsEmpty())
-        return Refused;
+        return TLineOutcome::declined(TLineField::Price);
     CanBE();
     if (!(E.Qte > 0))
-        throw EEntryRefusal(QStringLiteral("Quantité invalide"), EEntryRefusal::Quantity);
-    try {
-        CheckLineQuantity(E.Qte);
-    } catch (const Exception &e) {
-        throw EEntryRefusal(e.Message, EEntryRefusal::Quantity);
-    }
+        return TLineOutcome::refused(QStringLiteral("Quantité invalide"), TLineField::Quantity);
+    if (const QString why = LineQuantityRefusal(E.Qte); !why.isEmpty())
+        return TLineOutcome::refused(why, TLineField::Quantity);
     if (E.Prix < 0)
-        throw EEntryRefusal(QStringLiteral("Erreur ! Prix négatif"), EEntryRefusal::Price);
+        return TLineOutcome::refused(QStringLiteral("Erreur ! Prix négatif"), TLineField::Price);
     if (const QString why = E.TvaVisible ? VatRateRefusal(E.TVA) : QString(); !why.isEmpty())
-        throw EEntryRefusal(why, EEntryRefusal::Vat);
+        return TLineOutcome::refused(why, TLineField::Vat);
     // a line's discount is a percentage unless the line says it is an amount
     const bool discountAmount =
         !placeholder && DetailsBE->FieldByName(QStringLiteral("TREMISE"))->AsInteger() == 1;
     if (const QString why = discountAmount ? QString() : DiscountRateRefusal(E.Remise); !why.isEmpty())
-        throw EEntryRefusal(why, EEntryRefusal::Discount);
-    // no question is left waiting on the operator with the header's transaction open
-    if (E.Prix == 0 && WithHeader)
-        CommitAction(*WithHeader);
-    if (!ZeroPriceAccepted(E.Prix))
-        return Refused;
+        return TLineOutcome::refused(why, TLineField::Discount);
+    if (const std::optional<TLineOutcome> zero = TLineOutcome::zeroPrice(E.Prix, E.Answers))
+        return *zero;
 
     TDataSet *L = DetailsBE;
     if (!placeholder) {
@@ -465,7 +459,7 @@ TDM_BE::ConfirmResult TDM_BE::writeEntry(const TBELineEntry &E, bool placeholder
             SameAmount(E.Autres, FieldNumber(L, "AUTRES")) &&
             (E.Depot == 0 ? dest.isNull() || dest.toInt() == 0 : dest.toInt() == E.Depot)) {
             PrepareLots(nullptr, 0, 0);
-            return Unchanged;
+            return TLineOutcome::unchanged();
         }
         L->Edit();
         L->FieldByName(QStringLiteral("QTE"))->setAsFloat(E.Qte);
@@ -480,7 +474,7 @@ TDM_BE::ConfirmResult TDM_BE::writeEntry(const TBELineEntry &E, bool placeholder
             L->FieldByName(QStringLiteral("TVA"))->setAsFloat(E.TVA);
         PostDetailsBE();
         PrepareLots(nullptr, 0, 0);
-        return Written;
+        return TLineOutcome::written();
     }
 
     const int product = Produits->FieldByName(QStringLiteral("CODE"))->AsInteger();
@@ -498,8 +492,8 @@ TDM_BE::ConfirmResult TDM_BE::writeEntry(const TBELineEntry &E, bool placeholder
                 SelectedLots->FieldByName(QStringLiteral("QX"))->AsFloat() > 0)
                 chosen = true;
         if (!chosen)
-            throw EEntryRefusal(QStringLiteral("Veuillez choisir le ou les lots de cet article."),
-                                EEntryRefusal::Quantity);
+            return TLineOutcome::refused(QStringLiteral("Veuillez choisir le ou les lots de cet article."),
+                                         TLineField::Quantity);
     }
     double price = E.Prix;
     if (E.TTC) {
@@ -531,7 +525,7 @@ TDM_BE::ConfirmResult TDM_BE::writeEntry(const TBELineEntry &E, bool placeholder
     // back on the new-line row for the next product
     L->Last();
     PrepareLots(nullptr, 0, 0);
-    return Written;
+    return TLineOutcome::written();
 }
 
 // ---- Header discount and stamp ----------------------------------------------------------------

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/datamodule/KeyRead.h"
+#include "documents/lineentry/LineOutcome.h"
 #include "purchasing/documents/PurchaseFrame.h"
-#include "platform/Exceptions.h"
 
 #include <QHash>
 #include <QObject>
@@ -16,24 +16,16 @@ class TActionTransaction;
 class TSQLQuery;
 class TqoDataSet;
 
-// A refusal of the line being entered, naming the edit the operator must correct.
-class EEntryRefusal : public Exception
-{
-public:
-    enum Edit { Quantity, Price, Vat, Discount, None };
-    EEntryRefusal(const QString &Text, Edit Where) : Exception(Text), Where(Where) {}
-    Edit Where;
-};
-
 // What the entry edits over the current line hold when it is confirmed.
 struct TBELineEntry {
     bool SearchEmpty = false; // both product searches are empty
     double Qte = 0, Prix = 0, Remise = 0, Autres = 0, TVA = 0;
-    int Depot = 0;            // storage place, 0 the main stock
-    bool TvaVisible = false;  // the operator may change the rate
-    bool TTC = false;         // the price typed includes the taxes
-    int Number = 0;           // the number typed for a new header
-    bool LotsRequired = true; // a lot-managed product is written only into chosen lots
+    int Depot = 0;             // storage place, 0 the main stock
+    bool TvaVisible = false;   // the operator may change the rate
+    bool TTC = false;          // the price typed includes the taxes
+    int Number = 0;            // the number typed for a new header
+    bool LotsRequired = true;  // a lot-managed product is written only into chosen lots
+    TLineAnswers Answers = {}; // the zero price, once asked
 };
 
 // How the costs of a receipt are spread over its lines: 0 by value, 1 by quantity, 2 by
@@ -93,10 +85,9 @@ public:
     void OpenDocuments(int Nature);
 
     // Confirms the entry row as the receipt and invoice editors do: writes a new line (one
-    // per chosen lot) or the changes of the current line. False when nothing could be saved
-    // (no header) or a zero price was not accepted; refusals raise EEntryRefusal or Exception.
-    enum ConfirmResult { Refused, Unchanged, Written };
-    ConfirmResult ConfirmQX(const TBELineEntry &Entry, int Nature);
+    // per chosen lot) or the changes of the current line. A zero price asks (ZeroPrice); a
+    // value refused names its edit; nothing saved without a header (declined, on the price).
+    TLineOutcome ConfirmQX(const TBELineEntry &Entry, int Nature);
     // "Ajouter" of the order picker: each order line of Order with a quantity taken (LIV, at
     // most what is still to deliver) becomes a line carrying the order's key and line
     // number. Returns the lines written. All are written in one transaction, or none when the
@@ -130,7 +121,7 @@ public:
 private:
     // ConfirmQX once the header is written: the checks of the entry, then the line written.
     // WithHeader: the transaction the header was just written in, if any.
-    ConfirmResult writeEntry(const TBELineEntry &Entry, bool Placeholder, TActionTransaction *WithHeader);
+    TLineOutcome writeEntry(const TBELineEntry &Entry, bool Placeholder, TActionTransaction *WithHeader);
     // Lines taken from orders or other documents, written in one go, then read back.
     void writeTakenLines(const QList<TLineValues> &Lines);
     // Refuses the picker's lines while one is of a lot-managed product without its lot.

@@ -9,8 +9,8 @@
 #include "core/datamodule/SimpleDataSet.h"
 #include "core/datamodule/TDM.h"
 #include "core/datamodule/TDataG.h"
-#include "core/dialogs/qoMessages.h"
 #include "documents/editor/LineOperations.h"
+#include "documents/editor/LineQuestions.h"
 #include "platform/Guard.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
@@ -115,10 +115,14 @@ void TKitBEData::kitBECalcFields(TDataSet *D)
         D->FieldByName(QStringLiteral("LIV"))->setAsFloat(FieldNumber(D, "QTE") * FieldNumber(DS, "QTE"));
 }
 
-bool TKitBEData::ConfirmKit(bool NewComponent, int Product, int ProductNature, double Qte, double Prix)
+const QString TKitBEData::UpdateQuestion =
+    QStringLiteral("Le produit inséré existe déja. Désirez-vous le mettre à jour ?");
+
+TLineOutcome TKitBEData::ConfirmKit(bool NewComponent, int Product, int ProductNature, double Qte,
+                                    double Prix, const TLineAnswers &Answers)
 {
     if (!(Qte > 0) || Prix < 0)
-        return false;
+        return TLineOutcome::declined();
     if (NewComponent && ProductNature != 1)
         throw Exception(QStringLiteral("Option non implémenté\rImpossible d'insérer"));
     double oldQte = 0, oldPrix = 0;
@@ -127,16 +131,15 @@ bool TKitBEData::ConfirmKit(bool NewComponent, int Product, int ProductNature, d
         oldQte = FieldNumber(kitBE, "QTE");
         oldPrix = FieldNumber(kitBE, "PRIX");
     } else if (kitBE->Locate(QStringLiteral("PRODUIT"), Product)) {
-        if (MsgDlg(QStringLiteral("Le produit inséré existe déja. Désirez-vous le mettre à jour ?"),
-                   mtConfirmation, mbYes | mbNo) != 6)
-            return false;
+        if (!Answers.agreed(UpdateQuestion))
+            return TLineOutcome::ask(TLineOutcome::YesNo, UpdateQuestion);
         oldQte = FieldNumber(kitBE, "QTE");
         oldPrix = FieldNumber(kitBE, "PRIX");
         NewComponent = false;
     }
     const double lineQte = FieldNumber(DS, "QTE");
     if (SameAmount(Qte * lineQte, oldQte * lineQte) && SameAmount(Prix, oldPrix) && !NewComponent)
-        return true;
+        return TLineOutcome::unchanged();
     if (!NewComponent) {
         kitBE->Edit();
     } else {
@@ -155,7 +158,7 @@ bool TKitBEData::ConfirmKit(bool NewComponent, int Product, int ProductNature, d
     kitBE->FieldByName(QStringLiteral("PRIX"))->setAsFloat(Prix);
     kitBE->Post();
     refreshProduct(Product);
-    return true;
+    return TLineOutcome::written();
 }
 
 void TKitBEData::Calculer()
@@ -263,7 +266,17 @@ bool TFKITBE::ConfirmKit(bool Forward)
         product = DM->Produits->FieldByName(QStringLiteral("CODE"))->AsInteger();
         nature = DM->Produits->FieldByName(QStringLiteral("NATURE"))->AsInteger();
     }
-    if (!Data->ConfirmKit(fresh, product, nature, TypedNumber(QteKit), TypedNumber(PrixKIT)))
+    const TLineOutcome r = RunTypedLine(
+        [&](const TLineAnswers &Answers) {
+            return Data->ConfirmKit(fresh, product, nature, TypedNumber(QteKit), TypedNumber(PrixKIT),
+                                    Answers);
+        },
+        {},
+        [this](const TLineOutcome &Question, TLineAnswers &Answers) {
+            return AskLineQuestion(Question, Answers, this);
+        },
+        [](TLineField) -> QWidget * { return nullptr; });
+    if (!r.stored())
         return false;
     if (!fresh)
         Forward ? Data->kitBE->Next() : Data->kitBE->Prior();

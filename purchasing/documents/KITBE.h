@@ -2,6 +2,7 @@
 
 #include "core/datamodule/DataFrame.h"
 #include "documents/editor/OrderedLines.h"
+#include "documents/lineentry/LineOutcome.h"
 
 #include <QWidget>
 
@@ -34,8 +35,11 @@ public:
     void OpenKit(TDataSet *Lines);
     bool IsPlaceholderRow() const;
     // Confirms the entry row: a new component (Product, from the product list) or the
-    // current one. False when nothing was accepted.
-    bool ConfirmKit(bool NewComponent, int Product, int ProductNature, double Qte, double Prix);
+    // current one. A product already among the components is updated once a YesNo question is
+    // agreed; declined when the quantity is not above 0 or the price below 0.
+    TLineOutcome ConfirmKit(bool NewComponent, int Product, int ProductNature, double Qte, double Prix,
+                            const TLineAnswers &Answers = {});
+    static const QString UpdateQuestion;
     // "Calculer": the line's value shared in proportion to the theoretical prices.
     void Calculer();
     // The components as the line deletion every editor shares takes them: the last one

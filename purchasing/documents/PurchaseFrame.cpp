@@ -6,7 +6,6 @@
 #include "core/datamodule/TDM.h"
 #include "core/session/Rights.h"
 #include "core/datamodule/TDataG.h"
-#include "core/dialogs/qoMessages.h"
 #include "platform/data/SqlDataSet.h"
 
 TPurchaseFrame::TPurchaseFrame(QObject *parent) : TDataFrame(parent) {}
@@ -175,12 +174,6 @@ void TPurchaseFrame::KnowProductTexts(int Product, const QString &Ref, const QSt
 double TPurchaseFrame::PriceWithoutTaxes(double TTC, double TVA, double UTIC, double TIC)
 {
     return (TTC - UTIC * TIC) / (1 + TVA / 100);
-}
-
-bool TPurchaseFrame::ZeroPriceAccepted(double Price)
-{
-    return Price != 0 || MsgDlg(QStringLiteral("Vous avez inséré un prix nul, continuer ?"), mtConfirmation,
-                                mbYes | mbNo) == 6;
 }
 
 TPurchaseFrame::TPriceSuggestion TPurchaseFrame::SuggestPrice(int Product, double LastPurchasePrice, bool TTC,

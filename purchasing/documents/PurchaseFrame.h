@@ -55,9 +55,6 @@ public:
 
     // The price before taxes of a price typed with its taxes.
     static double PriceWithoutTaxes(double TTC, double TVA, double UTIC, double TIC);
-    // A zero price is written only when the operator says so.
-    static bool ZeroPriceAccepted(double Price);
-
     // What the entry edits propose for a product: its line on this document when there is
     // one, else this supplier's price, else the product's own price and discount (the last
     // purchase price when the company asks for it and the price is not above 0). Prices

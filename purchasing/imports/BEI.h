@@ -128,6 +128,7 @@ protected:
     void GoToNewLine() override { FocusNewLine(); }
     void NewLineKey() override { FocusNewLine(); }
     bool ConfirmLine(bool Forward) override { return ConfirmBR(Forward); }
+    QWidget *LineFieldEdit(TLineField Field) const override;
     void ClearLine(QWidget *) override { ClearEntry(); }
     bool IsNewLineRow() const override { return Data->IsPlaceholderLine(); }
     void CheckLock() override { Data->CanBE(); }

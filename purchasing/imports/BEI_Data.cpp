@@ -12,9 +12,6 @@
 #include "core/datamodule/TDM_Posting.h"
 #include "core/datamodule/TDataG.h"
 #include "core/datamodule/UDataServices.h"
-#include "core/dialogs/qoMessages.h"
-#include "core/services/LotChoice.h"
-#include "core/services/Service.h"
 #include "platform/Exceptions.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSource.h"
@@ -449,7 +446,11 @@ void TBEIData::DepensesBeforePost(TDataSet *D)
 
 // ---- Entry ------------------------------------------------------------------------------------
 
-TBEIData::ConfirmResult TBEIData::ConfirmBR(const TBEILineEntry &Entry)
+const QString TBEIData::KitQuestion =
+    QStringLiteral("Le produit que vous tenter d'ajouter au bon de réception est un produit en kit\rVoulez "
+                   "vous continuer ?");
+
+TLineOutcome TBEIData::ConfirmBR(const TBEILineEntry &Entry)
 {
     const double onda = Entry.Onda < 0 ? 0 : Entry.Onda;
     if (Entry.D10 < 0)
@@ -458,18 +459,17 @@ TBEIData::ConfirmResult TBEIData::ConfirmBR(const TBEILineEntry &Entry)
         throw Exception(QStringLiteral("Le champ fournisseur doit avoir une valeur."));
     const bool placeholder = IsPlaceholderLine();
     if (Entry.SearchEmpty && placeholder)
-        return Unchanged;
+        return TLineOutcome::unchanged();
     PostBEI(Entry.Number);
     if (BEI->IsEmpty())
-        return Refused;
+        return TLineOutcome::declined(TLineField::Price);
     CanBE();
     if (Entry.Qte <= 0)
-        throw Exception(QStringLiteral("Quantité invalide"));
+        return TLineOutcome::refused(QStringLiteral("Quantité invalide"), TLineField::Quantity);
     if (Entry.Prix < 0)
-        throw Exception(QStringLiteral("Erreur ! Prix négatif"));
-    if (Entry.Prix == 0 && MsgDlg(QStringLiteral("Vous avez inséré un prix nul, continuer ?"), mtConfirmation,
-                                  mbYes | mbNo) != 6)
-        return Refused;
+        return TLineOutcome::refused(QStringLiteral("Erreur ! Prix négatif"), TLineField::Price);
+    if (const std::optional<TLineOutcome> zero = TLineOutcome::zeroPrice(Entry.Prix, Entry.Answers))
+        return *zero;
     int product = 0;
     int lot = 0;
     if (placeholder) {
@@ -479,28 +479,22 @@ TBEIData::ConfirmResult TBEIData::ConfirmBR(const TBEILineEntry &Entry)
         if (!Produits->Active())
             Produits->Open();
         if (product == 0 || !Produits->Locate(QStringLiteral("CODE"), product))
-            return Refused;
-        if (F(Produits, "NATURE")->AsInteger() == 2 &&
-            MsgDlg(
-                QStringLiteral("Le produit que vous tenter d'ajouter au bon de réception est un produit en "
-                               "kit\rVoulez vous continuer ?"),
-                mtConfirmation, mbYes | mbNo) != 6)
-            return Refused;
+            return TLineOutcome::declined(TLineField::Price);
+        if (F(Produits, "NATURE")->AsInteger() == 2 && !Entry.Answers.agreed(KitQuestion))
+            return TLineOutcome::ask(TLineOutcome::YesNo, KitQuestion);
     } else {
         if (same(F(DetailsBE, "PUHTEURO")->AsFloat(), Entry.Prix) &&
             F(DetailsBE, "LIGNED10")->AsInteger() == Entry.D10 &&
             same(F(DetailsBE, "QTE")->AsFloat(), Entry.Qte) && same(F(DetailsBE, "ONDA")->AsFloat(), onda))
-            return Unchanged;
+            return TLineOutcome::unchanged();
     }
     if (!placeholder && F(DetailsBE, "QTE")->AsFloat() != 0) {
         DetailsBE->Edit();
     } else {
         if (placeholder && F(Produits, "LOT")->AsInteger() != 0) {
-            const std::optional<int> chosen =
-                Service<ILotDialog>::Get()->OpenLots(product, 1, qobject_cast<QWidget *>(parent()));
-            if (!chosen)
-                return Refused;
-            lot = *chosen;
+            if (!Entry.Answers.Lot)
+                return TLineOutcome::ask(TLineOutcome::Lot, {}, product);
+            lot = Entry.Answers.Lot->eLot;
         }
         if (!placeholder)
             product = F(DetailsBE, "PRODUIT")->AsInteger();
@@ -517,7 +511,7 @@ TBEIData::ConfirmResult TBEIData::ConfirmBR(const TBEILineEntry &Entry)
     F(DetailsBE, "PUHTEURO")->setAsFloat(Entry.Prix);
     F(DetailsBE, "LIGNED10")->setAsInteger(Entry.D10);
     PostDetailsBE();
-    return Written;
+    return TLineOutcome::written();
 }
 
 void TBEIData::OpenThirdParties()
@@ -655,7 +649,7 @@ void TBEIData::CheckExchangeRate()
             "de sa déclaration de douane (« D10 »), puis cliquez à nouveau sur « Calculer maintenant »."));
 }
 
-int TBEIData::AddOrderLines(TDataSet *Lines, int Order, bool Units, int Number)
+int TBEIData::AddOrderLines(TDataSet *Lines, int Order, bool Units, int Number, const TLineRunner &Run)
 {
     CanBE();
     int written = 0;
@@ -673,8 +667,14 @@ int TBEIData::AddOrderLines(TDataSet *Lines, int Order, bool Units, int Number)
             e.NBC = Order;
             e.BC = F(Lines, "NAUTO")->AsInteger();
             e.Number = Number;
-            if (ConfirmBR(e) == Written)
+            const TLineOutcome o = Run([&](const TLineAnswers &Answers) {
+                e.Answers = Answers;
+                return ConfirmBR(e);
+            });
+            if (o.What == TLineOutcome::Written)
                 ++written;
+            else if (o.What == TLineOutcome::Refused && !o.Text.isEmpty())
+                return written;
             QApplication::processEvents();
         }
     }

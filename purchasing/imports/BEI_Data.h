@@ -2,6 +2,7 @@
 
 #include "core/datamodule/DataFrame.h"
 #include "documents/editor/OrderedLines.h"
+#include "documents/lineentry/LineOutcome.h"
 #include "purchasing/imports/FormTools.h"
 
 #include <QString>
@@ -19,9 +20,10 @@ struct TBEILineEntry {
     bool SearchEmpty = false; // both product searches are empty
     int Produit = 0;          // the product chosen in the list, for a new line
     double Qte = 0, Prix = 0, Onda = 0;
-    int D10 = 0;         // the declaration line
-    int Number = 0;      // the number typed for a new file
-    int NBC = 0, BC = 0; // the supplier order line it comes from
+    int D10 = 0;               // the declaration line
+    int Number = 0;            // the number typed for a new file
+    int NBC = 0, BC = 0;       // the supplier order line it comes from
+    TLineAnswers Answers = {}; // the zero price, the kit and the lot, once asked
 };
 
 // Import files: the header, its lines, the customs declaration lines (D10), the exchange rates, the
@@ -97,10 +99,11 @@ public:
     bool IsPlaceholderLine() const;
     bool HasRealLines() const;
 
-    enum ConfirmResult { Refused, Unchanged, Written };
-    // Writes a new line or the changes of the current one; refusals raise. Questions (zero price,
-    // returnable item, lot) answered no give Refused.
-    ConfirmResult ConfirmBR(const TBEILineEntry &Entry);
+    // Writes a new line or the changes of the current one. Asks about a zero price (ZeroPrice),
+    // a kit (KitQuestion) and the lot of a lot-managed product (Lot); a quantity or price refused
+    // names its edit; a wrong declaration line or no supplier raises.
+    TLineOutcome ConfirmBR(const TBEILineEntry &Entry);
+    static const QString KitQuestion;
     // Removes every line of the stored file (the placeholder stays).
     void DeleteBE();
     // The lines as the editor's line operations take them: deleted (the lock, the question)
@@ -109,8 +112,10 @@ public:
     // Posts what is pending, lands the costs through the database and reads everything again.
     void CalculerImport();
     // Writes a line per order line of Lines whose LIV is above 0 (capped at QTE), one unit per line when
-    // Units; Order is the order's CODE. Returns the lines written.
-    int AddOrderLines(TDataSet *Lines, int Order, bool Units, int Number);
+    // Units; Order is the order's CODE. Returns the lines written. Each line is confirmed through
+    // Run, the window's, which puts its questions (a lot per line of a lot-managed product); a
+    // line refused with a reason stops there.
+    int AddOrderLines(TDataSet *Lines, int Order, bool Units, int Number, const TLineRunner &Run);
 
     // The calculated VAT of a declaration line, from the header's rate and disbursements.
     static double MTVA(double TxChange, double Debours, int DeboursFret, double Euro, double Mht,

@@ -19,8 +19,6 @@
 #include "core/datamodule/TDM.h"
 #include "core/datamodule/TDM_Keys.h"
 #include "core/datamodule/TDataG.h"
-#include "core/services/LotChoice.h"
-#include "core/services/Service.h"
 #include "core/dialogs/qoMessages.h"
 #include "platform/Exceptions.h"
 #include "platform/Guard.h"
@@ -429,15 +427,10 @@ bool TRFF::ConfirmRF(int Step)
         QApplication::beep();
         return false;
     }
-    // goods sent back leave one of the lots in stock: the operator chooses it
-    if (placeholder && Data->LotToChoose(e.Produit)) {
-        const std::optional<LotStockChoice> lot =
-            Service<ILotStockDialog>::Get()->ChooseLot({.iProduit = e.Produit}, this);
-        if (!lot)
-            return false;
-        e.Lot = lot->eLot;
-    }
-    if (!Data->ConfirmLine(e))
+    if (!ConfirmTyped([&](const TLineAnswers &Answers) {
+             e.Answers = Answers;
+             return Data->ConfirmLine(e);
+         }).stored())
         return false;
     TDataSet *L = Data->DetailsRF;
     if (placeholder)

@@ -358,32 +358,40 @@ void TRFData::DeleteAllDetails()
 
 // ---- Entry ----------------------------------------------------------------------------------
 
-bool TRFData::ConfirmLine(const TRFLineEntry &Entry)
+TLineOutcome TRFData::ConfirmLine(const TRFLineEntry &Entry)
 {
     const bool placeholder = IsPlaceholderLine();
     if (placeholder && Entry.Produit == 0)
-        return false;
+        return TLineOutcome::declined();
     const double price = Entry.Prix > 0 ? Entry.Prix : 0;
     if (Entry.Qte <= 0)
-        return false;
-    if (placeholder && Entry.Lot == 0 && LotToChoose(Entry.Produit))
-        throw Exception(QStringLiteral("Veuillez choisir le lot de cet article."));
+        return TLineOutcome::declined(TLineField::Quantity);
+    // goods sent back leave one of the lots in stock
+    const bool withLot = placeholder && LotToChoose(Entry.Produit);
+    if (withLot && !Entry.Answers.Lot) {
+        TLineOutcome ask = TLineOutcome::ask(TLineOutcome::StockLot, {}, Entry.Produit);
+        ask.LotRequest.iProduit = Entry.Produit;
+        return ask;
+    }
+    if (withLot && Entry.Answers.Lot->eLot == 0)
+        return TLineOutcome::refused(QStringLiteral("Veuillez choisir le lot de cet article."),
+                                     TLineField::Quantity);
     PostRF(Entry.Number);
     if (RF->IsEmpty())
-        return false;
+        return TLineOutcome::declined();
     if (placeholder) {
         DetailsRF->Append();
         F(DetailsRF, "PRODUIT")->setAsInteger(Entry.Produit);
         F(DetailsRF, "BE")->setAsInteger(0);
         F(DetailsRF, "NL")->setAsInteger(0);
-        F(DetailsRF, "LOT")->setAsInteger(Entry.Lot);
+        F(DetailsRF, "LOT")->setAsInteger(withLot ? Entry.Answers.Lot->eLot : 0);
     } else {
         DetailsRF->Edit();
     }
     F(DetailsRF, "PUHT")->setAsFloat(price);
     F(DetailsRF, "QTE")->setAsFloat(Entry.Qte);
     PostDetailsRF();
-    return true;
+    return TLineOutcome::written();
 }
 
 bool TRFData::LotToChoose(int Produit) const

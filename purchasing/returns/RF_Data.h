@@ -3,6 +3,7 @@
 #include "core/datamodule/DataFrame.h"
 #include "core/datamodule/KeyRead.h"
 #include "documents/editor/OrderedLines.h"
+#include "documents/lineentry/LineOutcome.h"
 #include "purchasing/imports/FormTools.h"
 
 #include <QString>
@@ -36,8 +37,8 @@ struct TRFLineEntry {
     int Produit = 0; // the product chosen in the list (0: none)
     double Qte = 0;
     double Prix = 0;
-    int Number = 0; // the number typed for a new header
-    int Lot = 0;    // the lot the goods leave, for a lot-managed product sent back
+    int Number = 0;            // the number typed for a new header
+    TLineAnswers Answers = {}; // the lot the goods leave, for a lot-managed product sent back
 };
 
 // Supplier returns and credit notes: header, lines, the products offered. The database keeps
@@ -86,8 +87,9 @@ public:
     bool HasRealLines() const;
 
     // A line typed by hand: appended on the placeholder row, else the current line's quantity and
-    // price changed. False when nothing was written (no product, quantity not above 0, no header).
-    bool ConfirmLine(const TRFLineEntry &Entry);
+    // price changed. A new line of a lot-managed product leaving the stock asks its lot
+    // (StockLot). Declined, nothing written, without a product, a quantity above 0 or a header.
+    TLineOutcome ConfirmLine(const TRFLineEntry &Entry);
     // Goods of a lot-managed product that leave the stock leave one lot: a new line of it
     // needs its lot (refused in French without one).
     bool LotToChoose(int Produit) const;

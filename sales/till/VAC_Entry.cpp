@@ -13,7 +13,7 @@
 #include "core/dialogs/qoMessages.h"
 #include "core/services/ProductCard.h"
 #include "core/services/Service.h"
-#include "documents/lineentry/LineQuestions.h"
+#include "documents/editor/LineQuestions.h"
 #include "platform/Exceptions.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"

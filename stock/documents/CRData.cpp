@@ -11,7 +11,6 @@
 #include "core/datamodule/TDM_Posting.h"
 #include "core/datamodule/UDataServices.h"
 #include "documents/DocumentActions.h"
-#include "core/dialogs/qoMessages.h"
 #include "core/services/LotChoice.h"
 #include "core/services/Service.h"
 #include "components/qoTypes.h"
@@ -329,13 +328,12 @@ TCRData::ImportResult TCRData::ImportFile(const QString &FileName, int Number)
             throw refused(QStringLiteral("aucun produit de ce dossier n'a cette référence."));
         if (v[1] < 0)
             throw refused(QStringLiteral("multiplicateur négatif."));
-        try {
-            CheckLineValues(v[0], v[2]);
-            // The units the line brings, whatever their packages.
-            CheckLineQuantity(v[0] * (v[1] > 0 ? v[1] : 1));
-        } catch (const Exception &e) {
-            throw refused(e.Message);
-        }
+        if (const std::optional<TLineOutcome> no = RefusedValues(v[0], v[2]))
+            throw refused(no->Text);
+        // The units the line brings, whatever their packages.
+        const QString tooMany = LineQuantityRefusal(v[0] * (v[1] > 0 ? v[1] : 1));
+        if (!tooMany.isEmpty())
+            throw refused(tooMany);
         lines << FileLine{it.value(), v[0], v[1] > 0 ? QVariant(v[1]) : QVariant(), v[2]};
     }
     if (lines.isEmpty())
@@ -371,13 +369,16 @@ TCRData::ImportResult TCRData::ImportFile(const QString &FileName, int Number)
     return r;
 }
 
-void TCRData::CheckLineValues(double Quantity, double Price)
+std::optional<TLineOutcome> TCRData::RefusedValues(double Quantity, double Price)
 {
     if (!(Quantity > 0))
-        throw Exception(QStringLiteral("Quantité invalide"));
-    CheckLineQuantity(Quantity);
+        return TLineOutcome::refused(QStringLiteral("Quantité invalide"), TLineField::Quantity);
+    const QString tooMany = LineQuantityRefusal(Quantity);
+    if (!tooMany.isEmpty())
+        return TLineOutcome::refused(tooMany, TLineField::Quantity);
     if (Price < 0)
-        throw Exception(QStringLiteral("Erreur ! Prix négatif"));
+        return TLineOutcome::refused(QStringLiteral("Erreur ! Prix négatif"), TLineField::Price);
+    return std::nullopt;
 }
 
 QString TCRData::ImportMessage(const ImportResult &)
@@ -418,48 +419,45 @@ void TCRData::PostDetailsBE()
     }
 }
 
-TCRData::Entry TCRData::ConfirmLine(const CRLineEntry &E, int Number, QWidget *DialogParent)
+TLineOutcome TCRData::ConfirmLine(const CRLineEntry &E, int Number)
 {
     const bool placeholder = IsPlaceholder();
     if (CR->FieldByName(QStringLiteral("FOURNISSEUR"))->AsInteger() == 0)
-        throw Exception(QStringLiteral("Vous devrez saisir l'unité cédante pour pouvoir continuer"));
+        return TLineOutcome::refused(
+            QStringLiteral("Vous devrez saisir l'unité cédante pour pouvoir continuer"), TLineField::Header);
     if (placeholder && (E.SearchEmpty || E.Produit == 0))
-        return Entry::Unchanged;
+        return TLineOutcome::unchanged();
     if (E.Price == DetailsBE->FieldByName(QStringLiteral("PUHT"))->AsFloat() &&
         E.Quantity == DetailsBE->FieldByName(QStringLiteral("QTE"))->AsFloat())
-        return Entry::Unchanged;
+        return TLineOutcome::unchanged();
     PostCR(Number);
     if (CR->IsEmpty())
-        return Entry::Stopped;
+        return TLineOutcome::declined(TLineField::Price);
     CanBE();
-    CheckLineValues(E.Quantity, E.Price);
-    if (E.Price == 0 && MsgDlg(QStringLiteral("Vous avez inséré un prix nul, continuer ?"), mtConfirmation,
-                               mbYes | mbNo) != mrYes)
-        return Entry::Stopped;
+    if (const std::optional<TLineOutcome> no = RefusedValues(E.Quantity, E.Price))
+        return *no;
+    if (const std::optional<TLineOutcome> zero = TLineOutcome::zeroPrice(E.Price, E.Answers))
+        return *zero;
     const int produit =
         placeholder ? E.Produit : DetailsBE->FieldByName(QStringLiteral("PRODUIT"))->AsInteger();
     if (!placeholder && DetailsBE->FieldByName(QStringLiteral("QTE"))->AsFloat() != 0) {
         DetailsBE->Edit();
     } else {
-        int lot = 0;
         // Read by the document page; a note typed through the frame alone reads it here.
         if (!Produits->Active())
             Produits->Open();
-        if (Produits->Locate(QStringLiteral("CODE"), produit) &&
-            Produits->FieldByName(QStringLiteral("LOT"))->AsInteger() != 0) {
-            const std::optional<int> l = Service<ILotDialog>::Get()->OpenLots(produit, 1, DialogParent);
-            if (!l)
-                return Entry::Stopped;
-            lot = *l;
-        }
+        const bool withLot = Produits->Locate(QStringLiteral("CODE"), produit) &&
+                             Produits->FieldByName(QStringLiteral("LOT"))->AsInteger() != 0;
+        if (withLot && !E.Answers.Lot)
+            return TLineOutcome::ask(TLineOutcome::Lot, {}, produit);
         DetailsBE->Append();
         DetailsBE->FieldByName(QStringLiteral("PRODUIT"))->setAsInteger(produit);
-        DetailsBE->FieldByName(QStringLiteral("LOT"))->setAsInteger(lot);
+        DetailsBE->FieldByName(QStringLiteral("LOT"))->setAsInteger(withLot ? E.Answers.Lot->eLot : 0);
     }
     DetailsBE->FieldByName(QStringLiteral("QTE"))->setAsFloat(E.Quantity);
     DetailsBE->FieldByName(QStringLiteral("PUHT"))->setAsFloat(E.Price);
     PostDetailsBE();
-    return Entry::Written;
+    return TLineOutcome::written();
 }
 
 void TCRData::removeLine()
@@ -474,27 +472,30 @@ void TCRData::removeLine()
     }
 }
 
-bool TCRData::DeleteNote()
+const QString TCRData::DeleteQuestion = QStringLiteral("Êtes vous sûr de vouloir supprimer ce document ?");
+
+TDeletion TCRData::PrepareDelete()
 {
     if (!CR->Active())
-        return false;
+        return TDeletion::Nothing;
     if (CR->State() == dsInsert) {
         CR->Cancel();
         OpenDetailsBE();
-        return true;
+        return TDeletion::Dropped;
     }
     if (CR->IsEmpty())
-        return false;
+        return TDeletion::Nothing;
     CanBE();
-    if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer ce document ?"), mtConfirmation,
-               mbYes | mbNo) != mrYes)
-        return false;
+    return TDeletion::Ask;
+}
+
+void TCRData::DeleteNote()
+{
     if (CR->State() == dsEdit)
         CR->Cancel();
     // One DELETE: the database removes the lines with their note, so both go or neither.
     CR->Delete();
     OpenDetailsBE();
-    return true;
 }
 
 void TCRData::Print()

@@ -2,11 +2,15 @@
 
 #include "core/datamodule/DataFrame.h"
 #include "core/datamodule/KeyRead.h"
+#include "documents/editor/Deletion.h"
 #include "documents/editor/OrderedLines.h"
+#include "documents/lineentry/LineOutcome.h"
 
 #include <QHash>
 #include <QPair>
 #include <QStringList>
+
+#include <optional>
 
 class QWidget;
 class TClientDataSet;
@@ -21,6 +25,7 @@ struct CRLineEntry {
     bool SearchEmpty = false; // both search edits empty on the new-line row
     double Quantity = 0;
     double Price = 0;
+    TLineAnswers Answers = {}; // the zero price and the lot, once asked
 };
 
 // The data side of the received transfers: the note (CR), its lines (DETAILSCR) with
@@ -46,12 +51,9 @@ public:
     void NewNote();
     void PostCR(int Number = 0);
 
-    // Outcome of a line entry: Written, Unchanged (nothing to write: move on), Stopped (a
-    // question answered Non or a dialog cancelled: stay).
-    enum class Entry { Written, Unchanged, Stopped };
-    // The entry row's confirmation; Number is the number typed for a note not yet stored.
-    // Refusals are raised in French.
-    Entry ConfirmLine(const CRLineEntry &E, int Number = 0, QWidget *DialogParent = nullptr);
+    // The entry row's confirmation; Number is the number typed for a note not yet stored. A
+    // zero price asks (ZeroPrice), a lot-managed product its lot to receive into (Lot).
+    TLineOutcome ConfirmLine(const CRLineEntry &E, int Number = 0);
     // Posts the current line; a refused one is cancelled before its message goes up. The
     // product's stock and the note's total are read back.
     void PostDetailsBE();
@@ -62,7 +64,12 @@ public:
     // deleted; moved up and down (the placeholder never moves).
     TOrderedLines OrderedLines;
     // Asks once, then deletes the note with its lines in one statement.
-    bool DeleteNote();
+    // Before the note goes: Nothing when none is listed, Dropped when one being inserted was
+    // cancelled, else Ask (DeleteQuestion); the lock refuses in French.
+    TDeletion PrepareDelete();
+    static const QString DeleteQuestion;
+    // Deletes the stored note with its lines in one statement.
+    void DeleteNote();
     // Posts pending changes and hands the note to the report runner.
     void Print();
 
@@ -75,8 +82,9 @@ public:
     // would not be (quantity, price) or whose reference no product of this folder has, is
     // refused whole, naming that line, before anything is written.
     ImportResult ImportFile(const QString &FileName, int Number = 0);
-    // The refusals of a line's quantity and price, typed or read from a file.
-    static void CheckLineValues(double Quantity, double Price);
+    // The refusal of a line's quantity or price, typed or read from a file, with the edit to
+    // correct; none when both are right.
+    static std::optional<TLineOutcome> RefusedValues(double Quantity, double Price);
     // The message shown after an import.
     static QString ImportMessage(const ImportResult &R);
 

@@ -179,21 +179,11 @@ QWidget *TCRF::buildDocument()
         e.SearchEmpty = E.SearchEmpty;
         e.Quantity = E.Quantity;
         e.Price = E.Price;
-        TCRData::Entry r = TCRData::Entry::Stopped;
-        try {
-            r = Data->ConfirmLine(e, eCODE->text().toInt(), window());
-        } catch (const Exception &x) {
-            // The faulty edit takes the focus before the message goes up.
-            if (x.Message == QLatin1String("Quantité invalide"))
-                Row->QteEdit->setFocus();
-            else if (x.Message == QLatin1String("Erreur ! Prix négatif"))
-                Row->PUEdit->setFocus();
-            throw;
-        }
-        if (r == TCRData::Entry::Stopped) {
-            Row->PUEdit->setFocus();
+        if (!ConfirmTyped([&](const TLineAnswers &Answers) {
+                 e.Answers = Answers;
+                 return Data->ConfirmLine(e, eCODE->text().toInt());
+             }).stored())
             return false;
-        }
         ShowHeader();
         return true;
     };
@@ -292,7 +282,7 @@ int TCRF::NextDocumentNumber()
 
 bool TCRF::DeleteDocument()
 {
-    return Data->DeleteNote();
+    return DeleteAsked(Data->PrepareDelete(), TCRData::DeleteQuestion, [this] { Data->DeleteNote(); });
 }
 
 void TCRF::PrintDocument()

@@ -12,9 +12,7 @@
 #include "core/datamodule/TDM_Posting.h"
 #include "core/datamodule/TDataG.h"
 #include "core/datamodule/UDataServices.h"
-#include "core/dialogs/qoMessages.h"
 #include "core/services/LotChoice.h"
-#include "core/services/Service.h"
 #include "platform/Exceptions.h"
 #include "documents/editor/DocumentWidgets.h"
 #include "platform/data/ClientDataSet.h"
@@ -267,11 +265,11 @@ void TDOTDM::CalcDotation()
     Dotations->Post();
 }
 
-TDOTDM::Entry TDOTDM::ConfirmCF(const DotationEntry &E, int Number, QWidget *DialogParent)
+TLineOutcome TDOTDM::ConfirmCF(const DotationEntry &E, int Number)
 {
     const bool placeholder = IsPlaceholder();
     if (placeholder && (E.SearchEmpty || E.Produit == 0))
-        return Entry::Unchanged;
+        return TLineOutcome::unchanged();
     double qte = E.Quantity;
     if (placeholder && qte <= 0 && Produits->Locate(QStringLiteral("CODE"), E.Produit)) {
         // Without a quantity, the whole stock of the product goes.
@@ -280,29 +278,33 @@ TDOTDM::Entry TDOTDM::ConfirmCF(const DotationEntry &E, int Number, QWidget *Dia
         if (E.UseMultipliers && mqx > 0)
             qte /= mqx;
     }
-    if ((E.DeliveredShown && E.Delivered <= 0) || qte <= 0)
-        return Entry::BadQuantity;
+    if ((E.DeliveredShown && E.Delivered <= 0) || qte <= 0) {
+        // The line is not written: the operator is told which quantity is missing.
+        if (E.DeliveredShown && E.Delivered <= 0 && E.Quantity > 0)
+            return TLineOutcome::refused(QStringLiteral("Quantité livrée invalide"), TLineField::Delivered);
+        return TLineOutcome::refused(QStringLiteral("Quantité invalide"), TLineField::Quantity);
+    }
     if (placeholder) {
         if (!PostDotation(Number))
             throw Exception(QStringLiteral("Aucun entête n'est défini"));
         int lot = 0;
         if (Produits->Locate(QStringLiteral("CODE"), E.Produit) && intOf(Produits, "LOT") > 0) {
-            LotStockRequest req;
-            req.iProduit = E.Produit;
-            req.iTiers = intOf(Dotations, "ORIGINE");
-            req.iVente = true;
-            const double mqx = Produits->FieldByName(QStringLiteral("MQX"))->AsFloat();
-            if (E.UseMultipliers)
-                req.MX = mqx > 0 ? mqx : 1;
-            const std::optional<LotStockChoice> c =
-                Service<ILotStockDialog>::Get()->ChooseLot(req, DialogParent);
-            if (!c)
-                return Entry::Stopped;
-            if (c->AllLot)
-                qte = c->QteLot;
-            if (c->QteLot > 0)
-                qte = std::min(qte, c->QteLot);
-            lot = c->eLot;
+            if (!E.Answers.Lot) {
+                TLineOutcome ask = TLineOutcome::ask(TLineOutcome::StockLot, {}, E.Produit);
+                ask.LotRequest.iProduit = E.Produit;
+                ask.LotRequest.iTiers = intOf(Dotations, "ORIGINE");
+                ask.LotRequest.iVente = true;
+                const double mqx = Produits->FieldByName(QStringLiteral("MQX"))->AsFloat();
+                if (E.UseMultipliers)
+                    ask.LotRequest.MX = mqx > 0 ? mqx : 1;
+                return ask;
+            }
+            const LotStockChoice &c = *E.Answers.Lot;
+            if (c.AllLot)
+                qte = c.QteLot;
+            if (c.QteLot > 0)
+                qte = std::min(qte, c.QteLot);
+            lot = c.eLot;
         }
         DetailsDotation->Append();
         DetailsDotation->FieldByName(QStringLiteral("DOTATION"))->setAsInteger(code());
@@ -317,16 +319,20 @@ TDOTDM::Entry TDOTDM::ConfirmCF(const DotationEntry &E, int Number, QWidget *Dia
     DetailsDotation->FieldByName(QStringLiteral("TRANSPORT"))->setAsFloat(E.Transport);
     DetailsDotation->FieldByName(QStringLiteral("QL"))->setAsFloat(E.TransportUnits);
     PostLine();
-    return Entry::Written;
+    return TLineOutcome::written();
 }
 
-bool TDOTDM::DeleteNote()
+const QString TDOTDM::DeleteQuestion = QStringLiteral("Êtes vous sûr de vouloir supprimer ce bon?");
+
+TDeletion TDOTDM::PrepareDelete() const
 {
-    if (!Dotations->Active() || (Dotations->IsEmpty() && Dotations->State() != dsInsert))
-        return false;
-    if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer ce bon?"), mtConfirmation, mbYes | mbNo) !=
-        mrYes)
-        return false;
+    return Dotations->Active() && (!Dotations->IsEmpty() || Dotations->State() == dsInsert)
+               ? TDeletion::Ask
+               : TDeletion::Nothing;
+}
+
+void TDOTDM::DeleteNote()
+{
     if (Dotations->State() == dsInsert) {
         Dotations->Cancel();
     } else {
@@ -336,7 +342,6 @@ bool TDOTDM::DeleteNote()
         Dotations->Delete();
     }
     OpenDetails();
-    return true;
 }
 
 void TDOTDM::Print()

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "core/datamodule/DataFrame.h"
+#include "documents/editor/Deletion.h"
 #include "documents/editor/OrderedLines.h"
+#include "documents/lineentry/LineOutcome.h"
 
 #include <QVariant>
 
@@ -21,6 +23,7 @@ struct DotationEntry {
     double TransportUnits = 0;
     double Transport = 0;
     bool UseMultipliers = true; // "Multiplicateurs"
+    TLineAnswers Answers = {};  // the lot the goods leave, once asked
 };
 
 // The data side of the internal transfers: notes (DOTATIONS) moving goods from the own
@@ -52,16 +55,23 @@ public:
     void CalcDotation();
     bool IsPlaceholder() const;
 
-    enum class Entry { Written, Unchanged, BadQuantity, Stopped };
-    Entry ConfirmCF(const DotationEntry &E, int Number = 0, QWidget *DialogParent = nullptr);
+    // The entry row's confirmation; Number is the number typed for a new note. Without a
+    // quantity a new line takes the product's whole stock; a lot-managed product asks the lot
+    // the goods leave (StockLot), the quantity capped at it. A missing quantity is refused on
+    // its edit (Quantity, or Delivered for the quantity delivered).
+    TLineOutcome ConfirmCF(const DotationEntry &E, int Number = 0);
 
     // The lines as the editor's deletion takes them: the question, the line deleted and the
     // note's total rewritten.
     TOrderedLines OrderedLines;
     // That deletion; false when nothing was deleted.
     bool DeleteLine() { return OrderedLines.DeleteAsked(); }
-    // Asks once, then deletes the note with its lines in one statement.
-    bool DeleteNote();
+    // Before the note goes: Nothing when none is listed, else Ask (DeleteQuestion).
+    TDeletion PrepareDelete() const;
+    static const QString DeleteQuestion;
+    // Deletes the note with its lines in one statement (a note being inserted is cancelled),
+    // then reads the lines again.
+    void DeleteNote();
     void Print();
 
     // Runs the statements of the data script beside the program (FileName): statements

@@ -192,13 +192,13 @@ QWidget *TDotation::buildDocument()
     Row = new TLineEntryRow(DCFGrid, Data->Produits, QStringLiteral("rxRef"), QStringLiteral("rxD"),
                             QStringLiteral("QTE"), QStringLiteral("D"), this);
     Row->AddPrice(QStringLiteral("PUEdit"), QStringLiteral("TRANSPORT"));
-    QLineEdit *delivered = Row->AddMiddleEdit(QStringLiteral("eQX"), QStringLiteral("QE"));
+    DeliveredEdit = Row->AddMiddleEdit(QStringLiteral("eQX"), QStringLiteral("QE"));
     Row->AddMiddleEdit(QStringLiteral("eQL"), QStringLiteral("QL"));
     Row->IsNewRow = [this] { return Data->IsPlaceholder(); };
     Row->Editable = [this] { return !Data->Dotations->IsEmpty() || Data->Dotations->State() == dsInsert; };
     Minus = Row->Minus;
     OfferLineOperations(&Data->OrderedLines, TLineOperations::Delete);
-    Row->Confirm = [this, delivered](const ProductEntry &E) {
+    Row->Confirm = [this](const ProductEntry &E) {
         DotationEntry d;
         d.Produit = E.Produit;
         d.SearchEmpty = E.SearchEmpty;
@@ -207,18 +207,10 @@ QWidget *TDotation::buildDocument()
         d.TransportUnits = E.Middle.value(1);
         d.Transport = E.Price;
         d.UseMultipliers = Multiplicateurs->isChecked();
-        const TDOTDM::Entry r = Data->ConfirmCF(d, eCODE->text().toInt(), window());
-        if (r == TDOTDM::Entry::BadQuantity) {
-            // The line is not written: the operator is told which quantity is missing.
-            const bool deliveredMissing = d.Delivered <= 0 && E.Quantity > 0;
-            QLineEdit *edit = deliveredMissing ? delivered : Row->QteEdit;
-            QApplication::beep();
-            edit->setFocus();
-            edit->selectAll();
-            throw Exception(deliveredMissing ? QStringLiteral("Quantité livrée invalide")
-                                             : QStringLiteral("Quantité invalide"));
-        }
-        if (r == TDOTDM::Entry::Stopped)
+        if (!ConfirmTyped([&](const TLineAnswers &Answers) {
+                 d.Answers = Answers;
+                 return Data->ConfirmCF(d, eCODE->text().toInt());
+             }).stored())
             return false;
         ShowHeader();
         return true;
@@ -232,6 +224,11 @@ QWidget *TDotation::buildDocument()
     foot->addWidget(HeaderEdit(page, Data->dsDotations, "MATRICULE", "Matricule :", 70));
     v->addLayout(foot);
     return page;
+}
+
+QWidget *TDotation::LineFieldEdit(TLineField Field) const
+{
+    return Field == TLineField::Delivered ? DeliveredEdit : TDocumentEditor::LineFieldEdit(Field);
 }
 
 void TDotation::PrepareData()
@@ -278,7 +275,7 @@ int TDotation::NextDocumentNumber()
 
 bool TDotation::DeleteDocument()
 {
-    return Data->DeleteNote();
+    return DeleteAsked(Data->PrepareDelete(), TDOTDM::DeleteQuestion, [this] { Data->DeleteNote(); });
 }
 
 void TDotation::PrintDocument()

@@ -54,8 +54,10 @@ protected:
     void OpenLines() override;
     void SyncEntry() override;
     void GoToNewLine() override;
+    QWidget *LineFieldEdit(TLineField Field) const override;
 
 private:
+    QLineEdit *DeliveredEdit = nullptr; // "Quantité livrée" on the entry row
     TDotation(TDOTDM *Frame, QWidget *parent);
     QWidget *buildList();
     QWidget *buildDocument();

@@ -12,7 +12,6 @@
 #include "core/datamodule/TDataG.h"
 #include "core/datamodule/Routines.h"
 #include "documents/lineentry/EntryEdits.h"
-#include "core/dialogs/qoMessages.h"
 #include "platform/Exceptions.h"
 #include "platform/UserFiles.h"
 #include "platform/data/ClientDataSet.h"

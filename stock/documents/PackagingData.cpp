@@ -9,7 +9,6 @@
 #include "core/datamodule/TDM_Keys.h"
 #include "core/datamodule/TDataG.h"
 #include "core/datamodule/UDataServices.h"
-#include "core/dialogs/qoMessages.h"
 #include "platform/Exceptions.h"
 #include "documents/editor/DocumentWidgets.h"
 #include "platform/data/DataSource.h"
@@ -178,13 +177,16 @@ bool TDataEmballage::ConfirmRE(const LineEntry &E, int Number)
     return true;
 }
 
-bool TDataEmballage::DeleteNote()
+const QString TDataEmballage::DeleteQuestion =
+    QStringLiteral("Êtes vous sûr de vouloir supprimer ce Bon de retour d'emballage ?");
+
+TDeletion TDataEmballage::PrepareDelete() const
 {
-    if (!BE->Active() || (BE->IsEmpty() && BE->State() != dsInsert))
-        return false;
-    if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer ce Bon de retour d'emballage ?"),
-               mtConfirmation, mbYes | mbNo) != mrYes)
-        return false;
+    return BE->Active() && (!BE->IsEmpty() || BE->State() == dsInsert) ? TDeletion::Ask : TDeletion::Nothing;
+}
+
+void TDataEmballage::DeleteNote()
+{
     if (BE->State() == dsInsert) {
         BE->Cancel();
     } else {
@@ -197,7 +199,6 @@ bool TDataEmballage::DeleteNote()
         BE->Refresh();
     }
     OpenLines();
-    return true;
 }
 
 void TDataEmballage::Print()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/datamodule/DataFrame.h"
+#include "documents/editor/Deletion.h"
 #include "documents/editor/OrderedLines.h"
 
 #include <QDate>
@@ -46,8 +47,12 @@ public:
     bool ConfirmRE(const LineEntry &E, int Number = 0);
     // The lines as the editor's deletion takes them: the question, the line deleted.
     TOrderedLines OrderedLines;
-    // Asks once, then deletes the note with its lines in one statement.
-    bool DeleteNote();
+    // Before the note goes: Nothing when none is listed, else Ask (DeleteQuestion).
+    TDeletion PrepareDelete() const;
+    static const QString DeleteQuestion;
+    // Deletes the note with its lines in one statement (a note being inserted is cancelled),
+    // then reads the lines again.
+    void DeleteNote();
     void Print();
     // The notes of this nature between two dates (the finder's list).
     void Find(TSimpleDataSet *List, const QDate &Debut, const QDate &Fin, int Origine = 0,

@@ -514,7 +514,7 @@ int TBEmballageF::NextDocumentNumber()
 
 bool TBEmballageF::DeleteDocument()
 {
-    return Data->DeleteNote();
+    return DeleteAsked(Data->PrepareDelete(), TDataEmballage::DeleteQuestion, [this] { Data->DeleteNote(); });
 }
 
 void TBEmballageF::PrintDocument()

@@ -11,9 +11,7 @@
 #include "core/datamodule/TDataG.h"
 #include "core/datamodule/UDataServices.h"
 #include "documents/DocumentActions.h"
-#include "core/dialogs/qoMessages.h"
 #include "core/services/LotChoice.h"
-#include "core/services/Service.h"
 #include "platform/Exceptions.h"
 #include "platform/Guard.h"
 #include "documents/editor/DocumentWidgets.h"
@@ -364,7 +362,7 @@ void TDataReintegration::requireStructure() const
         throw Exception(QStringLiteral("Il n'est pas possible d'établir ce document pour ce client."));
 }
 
-TDataReintegration::Entry TDataReintegration::ConfirmRL(const LineEntry &E, int Numero, QWidget *DialogParent)
+TLineOutcome TDataReintegration::ConfirmRL(const LineEntry &E, int Numero)
 {
     const int Produit = E.Produit;
     const double Quantity = E.Quantity;
@@ -372,13 +370,13 @@ TDataReintegration::Entry TDataReintegration::ConfirmRL(const LineEntry &E, int 
     requireStructure();
     const bool placeholder = IsPlaceholder();
     if (placeholder && (E.SearchEmpty || Produit == 0))
-        return Entry::Unchanged;
+        return TLineOutcome::unchanged();
     if (Cost && *Cost < 0)
-        return Entry::BadCost;
+        return TLineOutcome::refused(QStringLiteral("Erreur ! Prix négatif"), TLineField::Price);
     if (Quantity <= 0)
-        return Entry::BadQuantity;
+        return TLineOutcome::refused(QStringLiteral("Quantité invalide"), TLineField::Quantity);
     if ((!Cost || *Cost == floatOf(DetailsRL, "PMP")) && Quantity == floatOf(DetailsRL, "QTE"))
-        return Entry::Unchanged;
+        return TLineOutcome::unchanged();
     PostRL(Numero);
     const int produit = placeholder ? Produit : intOf(DetailsRL, "PRODUIT");
     if (placeholder) {
@@ -387,10 +385,12 @@ TDataReintegration::Entry TDataReintegration::ConfirmRL(const LineEntry &E, int 
         if (!Produits->Active())
             Produits->Open();
         if (Produits->Locate(QStringLiteral("CODE"), produit) && intOf(Produits, "LOT") != 0) {
-            const std::optional<int> l = Service<ILotDialog>::Get()->OpenLots(produit, 0, DialogParent);
-            if (!l)
-                return Entry::Stopped;
-            lot = *l;
+            if (!E.Answers.Lot) {
+                TLineOutcome ask = TLineOutcome::ask(TLineOutcome::Lot, {}, produit);
+                ask.LotKind = 0;
+                return ask;
+            }
+            lot = E.Answers.Lot->eLot;
         }
         DetailsRL->Append();
         DetailsRL->FieldByName(QStringLiteral("PRODUIT"))->setAsInteger(produit);
@@ -403,7 +403,7 @@ TDataReintegration::Entry TDataReintegration::ConfirmRL(const LineEntry &E, int 
     if (Cost)
         DetailsRL->FieldByName(QStringLiteral("PMP"))->setAsFloat(*Cost);
     PostDetails();
-    return Entry::Written;
+    return TLineOutcome::written();
 }
 
 QList<OpenIssueLine> TDataReintegration::OpenLines(int BS) const
@@ -477,13 +477,16 @@ void TDataReintegration::removeLine()
     }
 }
 
-bool TDataReintegration::DeleteNote()
+const QString TDataReintegration::DeleteQuestion =
+    QStringLiteral("Êtes vous sûr de vouloir supprimer ce bon de retour ?");
+
+TDeletion TDataReintegration::PrepareDelete() const
 {
-    if (!RL->Active() || (RL->IsEmpty() && RL->State() != dsInsert))
-        return false;
-    if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer ce bon de retour ?"), mtConfirmation,
-               mbYes | mbNo) != mrYes)
-        return false;
+    return RL->Active() && (!RL->IsEmpty() || RL->State() == dsInsert) ? TDeletion::Ask : TDeletion::Nothing;
+}
+
+void TDataReintegration::DeleteNote()
+{
     if (RL->State() == dsInsert) {
         RL->Cancel();
     } else {
@@ -493,7 +496,6 @@ bool TDataReintegration::DeleteNote()
         RL->Delete();
     }
     OpenRL();
-    return true;
 }
 
 void TDataReintegration::Print()

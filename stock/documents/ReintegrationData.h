@@ -1,8 +1,10 @@
 #pragma once
 
 #include "core/datamodule/DataFrame.h"
+#include "documents/editor/Deletion.h"
 #include "core/datamodule/KeyRead.h"
 #include "documents/editor/OrderedLines.h"
+#include "documents/lineentry/LineOutcome.h"
 
 #include <QHash>
 #include <QList>
@@ -67,15 +69,16 @@ public:
     bool IsPlaceholder() const;
 
     // Lines typed by hand (no issue note): the product, the quantity and, when the cost edit
-    // shows, the cost. Refusals are raised in French; Stopped when a dialog was cancelled.
-    enum class Entry { Written, Unchanged, BadCost, BadQuantity, Stopped };
+    // shows, the cost. A negative cost or a quantity not above 0 is refused on its edit; a new
+    // line of a lot-managed product asks its lot (Lot); no beneficiary raises.
     struct LineEntry {
         int Produit = 0;          // found by the searches on the new-line row
         bool SearchEmpty = false; // both searches empty on the new-line row
         double Quantity = 0;
         std::optional<double> Cost; // the cost edit's value, when it shows
+        TLineAnswers Answers = {};  // the lot, once asked
     };
-    Entry ConfirmRL(const LineEntry &E, int Numero = 0, QWidget *DialogParent = nullptr);
+    TLineOutcome ConfirmRL(const LineEntry &E, int Numero = 0);
 
     // The open lines of an issue note, in their order.
     QList<OpenIssueLine> OpenLines(int BS) const;
@@ -87,8 +90,12 @@ public:
 
     // The lines as the editor's deletion takes them: the question, the line deleted.
     TOrderedLines OrderedLines;
-    // Asks once, then deletes the note with its lines in one statement.
-    bool DeleteNote();
+    // Before the note goes: Nothing when none is listed, else Ask (DeleteQuestion).
+    TDeletion PrepareDelete() const;
+    static const QString DeleteQuestion;
+    // Deletes the note with its lines in one statement (a note being inserted is cancelled),
+    // then reads the lines again.
+    void DeleteNote();
     void Print();
 
     TSQLQuery *QRL = nullptr;

@@ -397,18 +397,10 @@ QWidget *TFReintegration::buildDocument()
         e.Quantity = E.Quantity;
         if (E.PriceShown)
             e.Cost = E.Price;
-        const TDataReintegration::Entry r = Data->ConfirmRL(e, eCODE->text().toInt(), window());
-        if (r == TDataReintegration::Entry::BadCost || r == TDataReintegration::Entry::BadQuantity) {
-            // The beep alone would leave the operator guessing; what he typed stays to be put right.
-            const bool cost = r == TDataReintegration::Entry::BadCost;
-            QLineEdit *edit = cost ? Row->PUEdit : Row->QteEdit;
-            QApplication::beep();
-            edit->setFocus();
-            edit->selectAll();
-            throw Exception(cost ? QStringLiteral("Erreur ! Prix négatif")
-                                 : QStringLiteral("Quantité invalide"));
-        }
-        if (r == TDataReintegration::Entry::Stopped)
+        if (!ConfirmTyped([&](const TLineAnswers &Answers) {
+                 e.Answers = Answers;
+                 return Data->ConfirmRL(e, eCODE->text().toInt());
+             }).stored())
             return false;
         ShowHeader();
         return true;
@@ -536,7 +528,8 @@ int TFReintegration::NextDocumentNumber()
 
 bool TFReintegration::DeleteDocument()
 {
-    return Data->DeleteNote();
+    return DeleteAsked(Data->PrepareDelete(), TDataReintegration::DeleteQuestion,
+                       [this] { Data->DeleteNote(); });
 }
 
 void TFReintegration::PrintDocument()

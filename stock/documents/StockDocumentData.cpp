@@ -12,7 +12,6 @@
 #include "core/datamodule/UDataServices.h"
 #include "core/datamodule/Routines.h"
 #include "core/reports/_reports.h"
-#include "core/dialogs/qoMessages.h"
 #include "core/services/LotChoice.h"
 #include "core/services/ReportRunner.h"
 #include "core/services/Service.h"
@@ -25,6 +24,7 @@
 #include "platform/data/SqlDataSet.h"
 
 #include <QDateTime>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -387,7 +387,7 @@ void TStockDocumentData::RefreshProduct(int Produit)
     }
 }
 
-TStockDocumentData::Entry TStockDocumentData::EnterLine(const StockLineEntry &E, QWidget *DialogParent)
+TLineOutcome TStockDocumentData::EnterLine(const StockLineEntry &E)
 {
     const bool onNewRow = IsPlaceholder();
     double typed = E.Quantity;
@@ -399,51 +399,56 @@ TStockDocumentData::Entry TStockDocumentData::EnterLine(const StockLineEntry &E,
             typed /= liv;
     }
     if (typed <= 0)
-        return Entry::Refused;
+        return TLineOutcome::refused(QStringLiteral("Quantité invalide"), TLineField::Quantity);
     if (onNewRow && E.Produit == 0)
-        return Entry::Unchanged;
+        return TLineOutcome::unchanged();
     CheckLineQuantity(typed);
     int produit = onNewRow ? E.Produit : intOf(Lines, QStringLiteral("PRODUIT"));
     double qte = typed;
     if (!onNewRow && Lines->FieldByName(QStringLiteral("QTE"))->AsFloat() == qte &&
         (m_kind.AssignmentField.isEmpty() || intOf(Lines, m_kind.AssignmentField) == E.Destination))
-        return Entry::Unchanged;
+        return TLineOutcome::unchanged();
 
     PostHeader();
     bool editExisting = !onNewRow;
     if (onNewRow && !SkipDuplicateLineDialog && locateLine(produit) &&
         Lines->FieldByName(QStringLiteral("QTE"))->AsFloat() != 0) {
-        const int r = TDM::AskDuplicateLine();
-        if (r == 2) {
-            OpenDetails();
-            return Entry::Cancelled;
+        if (!E.Answers.Duplicate) {
+            // The line is confirmed again from the new-product row once the operator chose.
+            Lines->Locate(QStringLiteral("%1;PRODUIT").arg(m_kind.LineHeaderKey),
+                          QVariantList{int(NewProductRow), Placeholder});
+            return TLineOutcome::ask(TLineOutcome::Duplicate);
         }
-        if (r == 1)
+        if (*E.Answers.Duplicate == 1)
             qte += Lines->FieldByName(QStringLiteral("QTE"))->AsFloat();
         editExisting = true;
     }
+    // The line is valued once stored, not while its fields are set.
+    m_writingLine = true;
+    const auto written = qScopeGuard([this] { m_writingLine = false; });
     if (editExisting) {
         Lines->Edit();
     } else {
         locateProduct(produit);
         int lot = 0;
         if (Produits->FieldByName(QStringLiteral("LOT"))->AsInteger() > 0) {
-            LotStockRequest req;
-            req.iProduit = produit;
-            req.iTiers = m_kind.LotDepotField.isEmpty() ? E.Depot : intOf(Header, m_kind.LotDepotField);
-            if (E.UseMultipliers) {
-                const double liv = Produits->FieldByName(QStringLiteral("LIV"))->AsFloat();
-                req.MX = liv > 0 ? liv : 1;
+            if (!E.Answers.Lot) {
+                TLineOutcome ask = TLineOutcome::ask(TLineOutcome::StockLot, {}, produit);
+                ask.LotRequest.iProduit = produit;
+                ask.LotRequest.iTiers =
+                    m_kind.LotDepotField.isEmpty() ? E.Depot : intOf(Header, m_kind.LotDepotField);
+                if (E.UseMultipliers) {
+                    const double liv = Produits->FieldByName(QStringLiteral("LIV"))->AsFloat();
+                    ask.LotRequest.MX = liv > 0 ? liv : 1;
+                }
+                return ask;
             }
-            const std::optional<LotStockChoice> c =
-                Service<ILotStockDialog>::Get()->ChooseLot(req, DialogParent);
-            if (!c)
-                return Entry::Cancelled;
-            if (c->AllLot)
-                qte = c->QteLot;
-            if (c->QteLot > 0 || m_kind.AlwaysCapAtLot)
-                qte = std::min(qte, c->QteLot);
-            lot = c->eLot;
+            const LotStockChoice &c = *E.Answers.Lot;
+            if (c.AllLot)
+                qte = c.QteLot;
+            if (c.QteLot > 0 || m_kind.AlwaysCapAtLot)
+                qte = std::min(qte, c.QteLot);
+            lot = c.eLot;
         }
         Lines->Append();
         Lines->FieldByName(QStringLiteral("PRODUIT"))->setAsInteger(produit);
@@ -457,11 +462,12 @@ TStockDocumentData::Entry TStockDocumentData::EnterLine(const StockLineEntry &E,
         Lines->FieldByName(m_kind.AssignmentField)->setAsInteger(E.Destination);
     Lines->FieldByName(QStringLiteral("QTE"))->setAsFloat(qte);
     PostLine();
+    m_writingLine = false;
     // The line's movement may have given the product its first cost of the day.
     forgetCost(produit);
     Lines->Resync();
     RefreshProduct(produit);
-    return Entry::Written;
+    return TLineOutcome::written();
 }
 
 void TStockDocumentData::AddComment(const QString &Text)
@@ -488,14 +494,17 @@ void TStockDocumentData::removeLine()
     }
 }
 
-bool TStockDocumentData::DeleteDocument()
+TDeletion TStockDocumentData::PrepareDelete() const
 {
     if (!Header->Active() || (Header->IsEmpty() && Header->State() != dsInsert))
-        return false;
+        return TDeletion::Nothing;
     if (CanEdit() != LockNone)
         throw Exception(QStringLiteral("Suppression impossible."));
-    if (MsgDlg(m_kind.DeleteQuestion, mtConfirmation, mbYes | mbNo) != mrYes)
-        return false;
+    return TDeletion::Ask;
+}
+
+void TStockDocumentData::DeleteDocument()
+{
     if (Header->State() == dsInsert) {
         Header->Cancel();
     } else {
@@ -506,7 +515,6 @@ bool TStockDocumentData::DeleteDocument()
         Header->Delete();
     }
     OpenDetails();
-    return true;
 }
 
 void TStockDocumentData::Print()
@@ -691,6 +699,10 @@ void TStockDocumentData::LinesCalcFields(TDataSet *D)
     const int lot = intOf(D, QStringLiteral("LOT"));
     if (lot != 0)
         set("LotNumber", LotNumber(produit, lot));
+    // A line being written is valued once stored: its own movement may give the product its
+    // first cost of the day, read then (EnterLine), not twice.
+    if (m_writingLine)
+        return;
     const double pmp = cmupOf(produit, lot);
     D->FieldByName(QStringLiteral("PMP"))->setAsFloat(pmp);
     const double mx =

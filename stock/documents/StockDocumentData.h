@@ -2,7 +2,9 @@
 
 #include "core/datamodule/DataFrame.h"
 #include "core/datamodule/KeyRead.h"
+#include "documents/editor/Deletion.h"
 #include "documents/editor/OrderedLines.h"
+#include "documents/lineentry/LineOutcome.h"
 
 #include <QDate>
 #include <QHash>
@@ -76,6 +78,7 @@ struct StockLineEntry {
     int Depot = 0;
     int Destination = 0;
     bool UseMultipliers = false; // "Utiliser les multiplicateurs de quantités"
+    TLineAnswers Answers = {};   // the duplicate-line choice and the lot, once asked
 };
 
 // The data side shared by the stock documents (issue notes, write-offs, transfers ...):
@@ -91,10 +94,6 @@ public:
     // The placeholder rows the line query always lists.
     static constexpr int Placeholder = 2147483647;
     enum PlaceholderRow { NewProductRow = 0, CommentRow = 1 };
-
-    // Outcome of a line entry: Written, Unchanged (nothing to write, move on), Refused (a
-    // quantity that is not above 0: beep, stay), Cancelled (a dialog was cancelled).
-    enum class Entry { Written, Unchanged, Refused, Cancelled };
 
     const StockDocumentKind &Kind() const { return m_kind; }
 
@@ -140,18 +139,21 @@ public:
     // The quantity of the stored document's line of Produit; null when it has none.
     QVariant QuantityOf(int Produit) const;
 
-    // The entry row's confirmation. The header is posted first; a lot-managed product asks
-    // its lot (capped at the lot's quantity); a product already in the document asks
-    // add/replace/cancel while the option is on.
-    Entry EnterLine(const StockLineEntry &E, QWidget *DialogParent = nullptr);
+    // The entry row's confirmation. A quantity not above 0 is refused; the header is posted
+    // first; a product already in the document asks add or replace (Duplicate) while the
+    // option is on, and a lot-managed product its lot (StockLot), the quantity capped at it.
+    TLineOutcome EnterLine(const StockLineEntry &E);
     // Adds a comment line with Text and returns to the comment row.
     void AddComment(const QString &Text);
     // The lines as the editor's line operations take them: deleted after the question,
     // moved up and down (placeholders never move).
     TOrderedLines OrderedLines;
-    // Asks once, then deletes the document with its lines in one statement (the database
-    // removes the lines with their header). False when answered Non or nothing listed.
-    bool DeleteDocument();
+    // Before the document goes: Nothing when none is listed, else Ask (the kind's
+    // DeleteQuestion); the lock refuses in French.
+    TDeletion PrepareDelete() const;
+    // Deletes the document with its lines in one statement (the database removes the lines
+    // with their header); a document being inserted is cancelled.
+    void DeleteDocument();
     // Posts pending changes and hands the document to the report runner (its dialog).
     void Print();
 
@@ -200,6 +202,7 @@ private:
     QHash<int, int> m_rowOf; // product code -> row of the list's view
     StockDocumentKind m_kind;
     QHash<QPair<int, int>, double> m_cmup; // average costs of m_cmupDay by product and lot
+    bool m_writingLine = false;            // EnterLine posts a line: it is valued once stored
     QDate m_cmupDay;
     // The header's document whose lines are open (0: none), and after which reading of the list.
     int currentCode() const;

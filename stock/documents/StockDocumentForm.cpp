@@ -164,6 +164,7 @@ QWidget *TStockDocumentForm::buildDocument()
     DetailsTabs->addTab(linesPage, QStringLiteral("Détails du bon"));
     v->addWidget(DetailsTabs, 1);
     StockLine = new TStockLineEntry(Data, lines, Multiplicateurs, this);
+    StockLine->Run = [this](const TLineConfirm &Confirm) { return ConfirmTyped(Confirm); };
     Row = StockLine->Row;
     KeepTyped(Row);
     Entry = Row->Keys();
@@ -265,7 +266,8 @@ int TStockDocumentForm::NextDocumentNumber()
 
 bool TStockDocumentForm::DeleteDocument()
 {
-    return Data->DeleteDocument();
+    return DeleteAsked(Data->PrepareDelete(), Data->Kind().DeleteQuestion,
+                       [this] { Data->DeleteDocument(); });
 }
 
 void TStockDocumentForm::PrintDocument()

@@ -106,16 +106,11 @@ TStockLineEntry::TStockLineEntry(TStockDocumentData *Data, TProGrid *Grid, QChec
         e.Depot = eDepot->currentData().toInt();
         e.Destination = eDestination->currentData().toInt();
         e.UseMultipliers = m_multipliers && m_multipliers->isChecked();
-        switch (m_data->EnterLine(e, m_grid->window())) {
-        case TStockDocumentData::Entry::Refused:
-            return refuse();
-        case TStockDocumentData::Entry::Cancelled:
-            return false;
-        case TStockDocumentData::Entry::Unchanged:
-        case TStockDocumentData::Entry::Written:
-            break;
-        }
-        return true;
+        return Run([&](const TLineAnswers &Answers) {
+                   e.Answers = Answers;
+                   return m_data->EnterLine(e);
+               })
+            .stored();
     };
     Row->Keys();
     // Installed after the line entry's filter, so seen first: a list keeps Up and Down.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "documents/lineentry/LineOutcome.h"
+
 #include <QObject>
 
 class QCheckBox;
@@ -31,6 +33,8 @@ public:
     QLineEdit *InfosEdit = nullptr;
     QToolButton *Minus = nullptr;
     TRowDropDown *DropDown = nullptr; // the product list under the row
+    // Puts the frame's questions about a typed line and shows its refusal: the window's.
+    TLineRunner Run;
 
     // Fills the depot and assignment lists (the tab manager re-reads them).
     void FillLists();

@@ -13,9 +13,7 @@
 #include "core/datamodule/TDM_Posting.h"
 #include "core/datamodule/TDataG.h"
 #include "core/datamodule/UDataServices.h"
-#include "core/dialogs/qoMessages.h"
 #include "core/services/LotChoice.h"
-#include "core/services/Service.h"
 #include "platform/Exceptions.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
@@ -333,13 +331,18 @@ void TDataFabF::writeLine(int Produit, int Formule, int Lot, const LineEntry &E)
     OpenKITFab();
 }
 
-TDataFabF::Entry TDataFabF::ConfirmerFab(const LineEntry &E, QWidget *DialogParent)
+TLineOutcome TDataFabF::ConfirmerFab(const LineEntry &E)
 {
+    // Back to the quantity once there is an order to type it into.
+    const auto declined = [this] {
+        return TLineOutcome::declined(Fab->Active() && !Fab->IsEmpty() ? TLineField::Quantity
+                                                                       : TLineField::None);
+    };
     int produit = 0, formule = 0;
     bool lots = false;
     if (E.NewLine) {
         if (!Formules->Active() || Formules->IsEmpty())
-            return Entry::Refused;
+            return declined();
         produit = intOf(Formules, "CODE");
         formule = intOf(Formules, "FORMULE");
         lots = intOf(Formules, "LOT") != 0;
@@ -347,28 +350,28 @@ TDataFabF::Entry TDataFabF::ConfirmerFab(const LineEntry &E, QWidget *DialogPare
     if (Fab->State() == dsInsert || Fab->State() == dsEdit)
         PostFabrication(E.Number);
     if (headerCode() == 0)
-        return Entry::Refused;
+        return declined();
     if (E.Quantity <= 0) {
         QApplication::beep();
-        return Entry::Refused;
+        return declined();
     }
     if (E.NewLine) {
-        int lot = 0;
-        if (lots) {
-            const std::optional<int> chosen = Service<ILotDialog>::Get()->OpenLots(produit, 0, DialogParent);
-            if (!chosen)
-                return Entry::Cancelled;
-            lot = *chosen;
+        if (lots && !E.Answers.Lot) {
+            TLineOutcome ask = TLineOutcome::ask(TLineOutcome::Lot, {}, produit);
+            ask.LotKind = 0;
+            return ask;
         }
+        const int lot = lots ? E.Answers.Lot->eLot : 0;
         if (E.EditRecipe) {
             PendingLot = lot;
-            return Entry::CopyOpened;
+            CopyWaiting = true;
+            return TLineOutcome::declined();
         }
         writeLine(produit, formule, lot, E);
-        return Entry::Written;
+        return TLineOutcome::written();
     }
     if (OnEntryLine())
-        return Entry::Refused;
+        return declined();
     Lines->Edit();
     Lines->FieldByName(QStringLiteral("QTE"))->setAsFloat(E.Quantity);
     if (intOf(Fab, "AUTOPRICE") == 0)
@@ -376,7 +379,7 @@ TDataFabF::Entry TDataFabF::ConfirmerFab(const LineEntry &E, QWidget *DialogPare
     postOrDrop(Lines);
     RefreshRecordSafe(Lines);
     OpenKITFab();
-    return Entry::Written;
+    return TLineOutcome::written();
 }
 
 void TDataFabF::AcceptCopy(int Produit, int Copy, const LineEntry &E)
@@ -396,38 +399,6 @@ void TDataFabF::DropCopy(int Produit, int Num)
     q.addBindValue(Produit);
     q.addBindValue(Num);
     q.exec();
-}
-
-bool TDataFabF::DeleteOrder()
-{
-    switch (AskDeleteOrder()) {
-    case Deletion::Kept:
-        return false;
-    case Deletion::Dropped:
-        return true;
-    case Deletion::Stored:
-        break;
-    }
-    Fab->Delete();
-    OrderDeleted();
-    return true;
-}
-
-TDataFabF::Deletion TDataFabF::AskDeleteOrder()
-{
-    if (!Fab->Active() || (Fab->IsEmpty() && Fab->State() != dsInsert))
-        return Deletion::Kept;
-    if (Fab->State() == dsInsert) {
-        Fab->Cancel();
-        OpenLines();
-        return Deletion::Dropped;
-    }
-    if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer ce bon de production ?"), mtConfirmation,
-               mbYes | mbNo) != mrYes)
-        return Deletion::Kept;
-    if (Fab->State() == dsEdit)
-        Fab->Cancel();
-    return Deletion::Stored;
 }
 
 void TDataFabF::OrderDeleted()
@@ -526,29 +497,32 @@ void checkConsumptionRight(bool Allowed)
 }
 } // namespace
 
-bool TDataFabF::ConfirmKit(bool EntryRow, double Quantity, int Cumul, QWidget *DialogParent)
+TLineOutcome TDataFabF::ConfirmKit(bool EntryRow, double Quantity, int Cumul, const TLineAnswers &Answers)
 {
     checkConsumptionRight(CanEditConsumption());
     if (Quantity <= 0)
-        return false;
+        return TLineOutcome::declined();
     if (EntryRow) {
         if (!Produits->Active() || Produits->IsEmpty())
-            return false;
+            return TLineOutcome::declined();
         if (intOf(Produits, "NATURE") != 1)
             throw Exception(QStringLiteral("Option non implémenté\rImpossible d'insérer"));
         const int produit = intOf(Produits, "CODE");
         int lot = 0;
         if (intOf(Produits, "LOT") != 0) {
-            const std::optional<int> chosen = Service<ILotDialog>::Get()->OpenLots(produit, 1, DialogParent);
-            // Consumed from a lot chosen or created in the dialog; without one nothing is written,
-            // and the operator is told why.
-            if (!chosen)
-                throw Exception(QString::fromUtf8(ILotDialog::NoLotChosen));
-            lot = *chosen;
+            // Consumed from a lot chosen or created in the dialog; without one nothing is
+            // written, and the operator is told why.
+            const QString none = QString::fromUtf8(ILotDialog::NoLotChosen);
+            if (!Answers.Lot)
+                return TLineOutcome::ask(TLineOutcome::Lot, none, produit);
+            lot = Answers.Lot->eLot;
+            if (lot == 0)
+                return TLineOutcome::refused(none);
         }
-        if (!editOrAppend(KitFab, QStringLiteral("PRODUIT;LOT"), QVariantList{produit, lot},
-                          QStringLiteral("Le produit inséré existe déja. Désirez-vous le mettre à jour ?")))
-            return false;
+        if (const std::optional<TLineOutcome> ask = editOrAppend(
+                KitFab, QStringLiteral("PRODUIT;LOT"), QVariantList{produit, lot},
+                QStringLiteral("Le produit inséré existe déja. Désirez-vous le mettre à jour ?"), Answers))
+            return *ask;
         if (KitFab->State() == dsInsert) {
             KitFab->FieldByName(QStringLiteral("PRODUIT"))->setAsInteger(produit);
             KitFab->FieldByName(QStringLiteral("GROUPE"))->setAsInteger(Cumul);
@@ -557,26 +531,27 @@ bool TDataFabF::ConfirmKit(bool EntryRow, double Quantity, int Cumul, QWidget *D
     } else if (onStoredRow(KitFab, "PRODUIT")) {
         KitFab->Edit();
     } else {
-        return false;
+        return TLineOutcome::declined();
     }
     KitFab->FieldByName(QStringLiteral("QTE"))->setAsFloat(Quantity);
     const int produit = intOf(KitFab, "PRODUIT");
     postConsumption(KitFab, QStringLiteral("PRODUIT;LOT"), QVariantList{produit, intOf(KitFab, "LOT")});
     if (Produits->Active() && Produits->Locate(QStringLiteral("CODE"), produit))
         RefreshRecordSafe(Produits);
-    return true;
+    return TLineOutcome::written();
 }
 
-bool TDataFabF::editOrAppend(TDataSet *D, const QString &Fields, const QVariant &Key, const QString &Question)
+std::optional<TLineOutcome> TDataFabF::editOrAppend(TDataSet *D, const QString &Fields, const QVariant &Key,
+                                                    const QString &Question, const TLineAnswers &Answers)
 {
     if (!D->Locate(Fields, Key)) {
         D->Append();
-        return true;
+        return std::nullopt;
     }
-    if (MsgDlg(Question, mtConfirmation, mbYes | mbNo) != mrYes)
-        return false;
+    if (!Answers.agreed(Question))
+        return TLineOutcome::ask(TLineOutcome::YesNo, Question);
     D->Edit();
-    return true;
+    return std::nullopt;
 }
 
 void TDataFabF::postConsumption(TDataSet *D, const QString &Fields, const QVariant &Key)
@@ -634,29 +609,30 @@ void TDataFabF::removeComponent()
     OpenKITFab();
 }
 
-bool TDataFabF::ConfirmRessource(bool EntryRow, double Quantity, double Unit)
+TLineOutcome TDataFabF::ConfirmRessource(bool EntryRow, double Quantity, double Unit,
+                                         const TLineAnswers &Answers)
 {
     checkConsumptionRight(CanEditConsumption());
     if (Quantity <= 0)
-        return false;
+        return TLineOutcome::declined();
     if (EntryRow) {
         if (!DataG || !DataG->Ressources->Active() || DataG->Ressources->IsEmpty())
-            return false;
+            return TLineOutcome::declined();
         const int ressource = DataG->Ressources->FieldByName(QStringLiteral("CODE"))->AsInteger();
-        if (!editOrAppend(
+        if (const std::optional<TLineOutcome> ask = editOrAppend(
                 Ressources, QStringLiteral("RESSOURCE"), ressource,
-                QStringLiteral("La ressource insérée existe déja. Désirez-vous la mettre à jour ?")))
-            return false;
+                QStringLiteral("La ressource insérée existe déja. Désirez-vous la mettre à jour ?"), Answers))
+            return *ask;
         if (Ressources->State() == dsInsert)
             Ressources->FieldByName(QStringLiteral("RESSOURCE"))->setAsInteger(ressource);
     } else if (onStoredRow(Ressources, "RESSOURCE")) {
         Ressources->Edit();
     } else {
-        return false;
+        return TLineOutcome::declined();
     }
     Ressources->FieldByName(QStringLiteral("QTE"))->setAsFloat(Quantity);
     if (Unit != 0)
         Ressources->FieldByName(QStringLiteral("UNITE"))->setAsFloat(Unit);
     postConsumption(Ressources, QStringLiteral("RESSOURCE"), intOf(Ressources, "RESSOURCE"));
-    return true;
+    return TLineOutcome::written();
 }

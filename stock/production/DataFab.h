@@ -3,6 +3,7 @@
 #include "core/datamodule/DataFrame.h"
 #include "core/datamodule/KeyRead.h"
 #include "documents/editor/OrderedLines.h"
+#include "documents/lineentry/LineOutcome.h"
 
 #include <QHash>
 #include <QPair>
@@ -32,15 +33,13 @@ public:
 
     // What the operator confirmed on the line entry.
     struct LineEntry {
-        bool NewLine = true;     // the entry row (product and recipe from Formules) or the current line
-        double Quantity = 0;     // QteEdit
-        double UnitCost = 0;     // PUEdit, written when the order does not compute its cost
-        bool EditRecipe = false; // "Permettez moi de modifier la nomenclature avant sa validation"
-        int Number = 0;          // NumFab, for a new order's first post
+        bool NewLine = true;       // the entry row (product and recipe from Formules) or the current line
+        double Quantity = 0;       // QteEdit
+        double UnitCost = 0;       // PUEdit, written when the order does not compute its cost
+        bool EditRecipe = false;   // "Permettez moi de modifier la nomenclature avant sa validation"
+        int Number = 0;            // NumFab, for a new order's first post
+        TLineAnswers Answers = {}; // the lot of a lot-managed product, once asked
     };
-    // Written; Refused (no order, or a quantity not above 0: beep); Cancelled (lot choice);
-    // CopyOpened (a one-off copy of the recipe waits in the editor: AcceptCopy or DropCopy).
-    enum class Entry { Written, Refused, Cancelled, CopyOpened };
 
     // The next number of the open fiscal year's series (1 for the first).
     int NextNumero() const;
@@ -61,8 +60,12 @@ public:
     // A new order dated the working date, its cost mode the company's option.
     void NewOrder();
 
-    // The production line entry.
-    Entry ConfirmerFab(const LineEntry &E, QWidget *DialogParent = nullptr);
+    // The production line entry: declined, back to the quantity, without an order or a
+    // quantity above 0 (beep); a new line of a lot-managed product asks its lot (Lot). With
+    // EditRecipe a new line is not written but declined with CopyWaiting set: a one-off copy
+    // of the recipe waits in the editor (AcceptCopy or DropCopy).
+    TLineOutcome ConfirmerFab(const LineEntry &E);
+    bool CopyWaiting = false;
     // The one-off copy's line (the recipe editor's "Accepter"), then the copy deleted.
     void AcceptCopy(int Produit, int Copy, const LineEntry &E);
     // Deletes the one-off copy Num of Produit when it is hidden (never a visible recipe).
@@ -74,9 +77,9 @@ public:
     // administrator. Each consumption entry checks it again.
     bool CanEditConsumption() const;
     // A component: on the entry row the product is Produits' current row (nature 1 only), a
-    // lot asked when managed; an existing row (or the same product and lot, after asking)
-    // gets Quantity. True when a row was written.
-    bool ConfirmKit(bool EntryRow, double Quantity, int Cumul, QWidget *DialogParent = nullptr);
+    // lot asked when managed (Lot; none chosen is refused); an existing row (or the same
+    // product and lot, after a YesNo question) gets Quantity. Declined when nothing is written.
+    TLineOutcome ConfirmKit(bool EntryRow, double Quantity, int Cumul, const TLineAnswers &Answers = {});
     // The components and the resources of the current line as the line deletion every editor
     // shares takes them: the right, the question, the row deleted and the line read again;
     // the last component only when empty recipes are accepted.
@@ -85,19 +88,12 @@ public:
     // Deletes the current component (asks): false when nothing was deleted.
     bool MinusKit() { return KitLines.DeleteAsked(); }
     // A resource: on the entry row DataG's current resource; Unit 0 leaves the unit.
-    bool ConfirmRessource(bool EntryRow, double Quantity, double Unit);
+    TLineOutcome ConfirmRessource(bool EntryRow, double Quantity, double Unit,
+                                  const TLineAnswers &Answers = {});
     bool MinusRessource() { return ResourceLines.DeleteAsked(); }
     // The lines as the order's line deletion takes them: the question, the line deleted and
     // the consumption read again.
     TOrderedLines OrderedLines;
-    // Deletes the current order with its lines after one question; a new order is cancelled.
-    // False when nothing was deleted.
-    bool DeleteOrder();
-    // The order's own question before the navigator deletes it: Stored when the operator said
-    // Oui to a stored order (the navigator goes on), Kept when he said Non, Dropped when an
-    // order being inserted was cancelled (nothing left to delete).
-    enum class Deletion { Stored, Kept, Dropped };
-    Deletion AskDeleteOrder();
     // After the navigator deleted the order (its lines went with it in one statement).
     void OrderDeleted();
     // Posts pending changes and hands the order to the report runner.
@@ -143,8 +139,10 @@ private:
     void refreshLine();
     void setupConsumptionLines();
     void removeComponent();
-    // On the entry row: the row of Key after Question when there is one, else a new row.
-    bool editOrAppend(TDataSet *D, const QString &Fields, const QVariant &Key, const QString &Question);
+    // On the entry row: the row of Key once Question is agreed when there is one (the question
+    // until then), else a new row.
+    static std::optional<TLineOutcome> editOrAppend(TDataSet *D, const QString &Fields, const QVariant &Key,
+                                                    const QString &Question, const TLineAnswers &Answers);
     void postConsumption(TDataSet *D, const QString &Fields, const QVariant &Key);
     int headerCode() const;
     // The names of the orders' users, read by key as the rows are painted.

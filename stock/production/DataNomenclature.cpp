@@ -8,7 +8,6 @@
 #include "platform/data/DataSource.h"
 #include "platform/Exceptions.h"
 #include "platform/data/SqlDataSet.h"
-#include "stock/products/Lots.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -362,33 +361,36 @@ bool TNomenclatureData::readyFor(TDataSet *Lines)
     return true;
 }
 
-TNomenclatureData::Entry TNomenclatureData::ConfirmComponent(const ComponentEntry &E, QWidget *DialogParent)
+TLineOutcome TNomenclatureData::ConfirmComponent(const ComponentEntry &E)
 {
     TDataSet *formule = Formule;
     if (!readyFor(formule))
-        return Entry::Nothing;
+        return TLineOutcome::declined();
     bool isNew = E.EntryLine;
     int lot = 0;
     if (isNew) {
         // Nothing chosen on the entry line: nothing to write (a row for product 0 would be a
         // component that does not exist).
         if (E.Produit == 0 || E.Produit == None)
-            return Entry::Nothing;
+            return TLineOutcome::declined();
         if (E.Produit == productCode())
-            throw Exception(
+            return TLineOutcome::refused(
                 QStringLiteral("Le produit que vous tentez d'introduire est identique au produit dont "
-                               "vous saisissez la nomenclature.\rImpossible de continuer."));
+                               "vous saisissez la nomenclature.\rImpossible de continuer."),
+                TLineField::Product);
         if (!Produits->Active())
             TDataG::RefreshWithFilter(Produits, QString());
         if (Produits->Locate(QStringLiteral("CODE"), E.Produit) &&
             Produits->FieldByName(QStringLiteral("LOT"))->AsInteger() != 0) {
-            TFLots lots(DialogParent);
-            lots.OpenLots(E.Produit, 1);
             // A component managed by lot goes into the recipe with its lot (chosen, or created in
             // the dialog); without one nothing is written, and the operator is told why.
-            if (lots.exec() != 1)
-                throw Exception(QString::fromUtf8(ILotDialog::NoLotChosen));
-            lot = lots.Tag;
+            if (!E.Answers.Lot) {
+                TLineOutcome ask = TLineOutcome::ask(TLineOutcome::Lot,
+                                                     QString::fromUtf8(ILotDialog::NoLotChosen), E.Produit);
+                ask.LotKind = 1;
+                return ask;
+            }
+            lot = E.Answers.Lot->eLot;
         }
         if (formule->Locate(QStringLiteral("PRODUIT;LOT"), QVariantList{E.Produit, lot}))
             isNew = false;
@@ -402,10 +404,10 @@ TNomenclatureData::Entry TNomenclatureData::ConfirmComponent(const ComponentEntr
         });
 }
 
-TNomenclatureData::Entry TNomenclatureData::writeLine(TDataSet *Lines, bool IsNew, bool FromEntryLine,
-                                                      const QString &KeyFields, const QVariantList &Key,
-                                                      const QString &ChosenField,
-                                                      const std::function<void(TDataSet *)> &Fill)
+TLineOutcome TNomenclatureData::writeLine(TDataSet *Lines, bool IsNew, bool FromEntryLine,
+                                          const QString &KeyFields, const QVariantList &Key,
+                                          const QString &ChosenField,
+                                          const std::function<void(TDataSet *)> &Fill)
 {
     const bool hadRecipe = !Formules->IsEmpty() && Formules->State() == dsBrowse;
     EnsureRecipe();
@@ -427,25 +429,25 @@ TNomenclatureData::Entry TNomenclatureData::writeLine(TDataSet *Lines, bool IsNe
     Lines->Post();
     FormulaValue();
     if (!FromEntryLine)
-        return Entry::Changed;
+        return TLineOutcome::written();
     // Back on the entry line, nothing chosen on it, also when what was typed there went onto
     // the row already holding it: the next one typed is a new choice.
     Lines->Last();
     Codes->Edit();
     Codes->FieldByName(ChosenField)->Clear();
     Codes->Post();
-    return IsNew ? Entry::Added : Entry::Changed;
+    return TLineOutcome::written();
 }
 
-TNomenclatureData::Entry TNomenclatureData::ConfirmResource(const ResourceEntry &E)
+TLineOutcome TNomenclatureData::ConfirmResource(const ResourceEntry &E)
 {
     TDataSet *res = Ressources;
     if (!readyFor(res))
-        return Entry::Nothing;
+        return TLineOutcome::declined();
     bool isNew = E.EntryLine;
     if (isNew) {
         if (E.Ressource == 0 || E.Ressource == None)
-            return Entry::Nothing; // nothing chosen: nothing to write
+            return TLineOutcome::declined(); // nothing chosen: nothing to write
         if (res->Locate(QStringLiteral("RESSOURCE"), E.Ressource))
             isNew = false;
     }

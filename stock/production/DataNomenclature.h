@@ -2,6 +2,7 @@
 
 #include "core/datamodule/DataFrame.h"
 #include "documents/editor/OrderedLines.h"
+#include "documents/lineentry/LineOutcome.h"
 
 #include <QPointer>
 #include <QString>
@@ -85,6 +86,7 @@ public:
         int Groupe = 0;         // "Cumul": 1 the quantity is the consumption whatever is made
         double Quantity = 0;
         int Divider = 1;
+        TLineAnswers Answers = {}; // the lot of a product managed by lot, once asked
     };
     // What the operator typed on the resources' entry row.
     struct ResourceEntry {
@@ -92,15 +94,14 @@ public:
         int Ressource = 0; // the resource chosen on the entry line
         double Quantity = 0;
     };
-    // Nothing: no product or resource chosen, or the lot not chosen; Added: a row appended
-    // (the lines stand on their entry line again); Changed: the current row (or the one with
-    // the same product and lot, or resource) written.
-    enum class Entry { Nothing, Added, Changed };
     // Writes a component of the current recipe: the product itself is refused; a product
-    // managed by lot asks its lot (production lots); the product's first recipe is made when
-    // it has none; a quantity of 0 or less counts 1, a divider below 1 counts 1. Refusals raise.
-    Entry ConfirmComponent(const ComponentEntry &E, QWidget *DialogParent = nullptr);
-    Entry ConfirmResource(const ResourceEntry &E);
+    // managed by lot asks its lot (Lot, production lots); the product's first recipe is made when
+    // it has none; a quantity of 0 or less counts 1, a divider below 1 counts 1. Declined when
+    // no product is chosen. Written: a row appended (the lines stand on their entry line again),
+    // or the current row (or the one with the same product and lot) written.
+    TLineOutcome ConfirmComponent(const ComponentEntry &E);
+    // The same for a resource.
+    TLineOutcome ConfirmResource(const ResourceEntry &E);
     // The product's first recipe ("1e formule") when it has none; the recipe list posted.
     void EnsureRecipe();
 
@@ -121,8 +122,8 @@ private:
     // row takes Key in KeyFields, an existing one is edited; Fill sets its values. The product's
     // first recipe is made first when it has none; a new row leaves the entry line's choice
     // (ChosenField of Codes) empty.
-    Entry writeLine(TDataSet *Lines, bool IsNew, bool FromEntryLine, const QString &KeyFields,
-                    const QVariantList &Key, const QString &ChosenField,
-                    const std::function<void(TDataSet *)> &Fill);
+    TLineOutcome writeLine(TDataSet *Lines, bool IsNew, bool FromEntryLine, const QString &KeyFields,
+                           const QVariantList &Key, const QString &ChosenField,
+                           const std::function<void(TDataSet *)> &Fill);
     void reopenLines(TqoDataSet *Lines, TSQLQuery *Query);
 };

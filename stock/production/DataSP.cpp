@@ -5,7 +5,6 @@
 #include "core/datamodule/SimpleDataSet.h"
 #include "core/datamodule/TDM.h"
 #include "core/datamodule/TDataG.h"
-#include "core/dialogs/qoMessages.h"
 #include "core/services/ReportRunner.h"
 #include "core/services/Service.h"
 #include "platform/data/DataSource.h"
@@ -95,15 +94,14 @@ bool TDataSPF::ConfirmerFab(bool NewRow, double Quantity)
     return true;
 }
 
-bool TDataSPF::DeleteLine()
+bool TDataSPF::LineDeletable() const
 {
-    if (!Lines->Active() || Lines->IsEmpty() || OnEntryRow())
-        return false;
-    if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer la ligne sélectionnée ?"), mtConfirmation,
-               mbYes | mbNo) != mrYes)
-        return false;
+    return Lines->Active() && !Lines->IsEmpty() && !OnEntryRow();
+}
+
+void TDataSPF::DeleteLine()
+{
     Lines->Delete();
-    return true;
 }
 
 void TDataSPF::Print()

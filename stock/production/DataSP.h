@@ -23,8 +23,9 @@ public:
     void OpenFabrication();
     // The entry row (or the current row): false, after a beep, when Quantity is not above 0.
     bool ConfirmerFab(bool NewRow, double Quantity);
-    // Asks, then deletes the current row.
-    bool DeleteLine();
+    // A row of the worksheet is current (the window asks before DeleteLine deletes it).
+    bool LineDeletable() const;
+    void DeleteLine();
     // Hands the worksheet to the report runner (templates of Reports/SP).
     void Print();
     bool OnEntryRow() const;

@@ -40,6 +40,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 using namespace production;
 
 namespace
@@ -554,6 +556,11 @@ void TFabF::closeEvent(QCloseEvent *Event)
 
 // ---- Line entry -------------------------------------------------------------------------
 
+QWidget *TFabF::LineFieldEdit(TLineField Field) const
+{
+    return Field == TLineField::Quantity ? QteEdit : nullptr;
+}
+
 bool TFabF::ConfirmerFab(const ProductEntry &E)
 {
     TDataFabF::LineEntry e;
@@ -562,21 +569,20 @@ bool TFabF::ConfirmerFab(const ProductEntry &E)
     e.UnitCost = E.Price;
     e.EditRecipe = cbBeforeValidation->isChecked();
     e.Number = NumFab->text().toInt();
-    const TDataFabF::Entry r = Data->ConfirmerFab(e, this);
-    if (r == TDataFabF::Entry::Refused) {
-        if (Data->Fab->Active() && !Data->Fab->IsEmpty())
-            FocusAndSelect(QteEdit);
-        return false;
-    }
-    if (r == TDataFabF::Entry::Cancelled)
-        return false;
-    if (r == TDataFabF::Entry::CopyOpened) {
+    Data->CopyWaiting = false;
+    const TLineOutcome r = ConfirmTyped([&](const TLineAnswers &Answers) {
+        e.Answers = Answers;
+        return Data->ConfirmerFab(e);
+    });
+    if (std::exchange(Data->CopyWaiting, false)) {
         TNomenclature->Data->OpenFormulas();
         TNomenclature->navFormulesScroll();
         Annuler->setProperty("Tag", Data->PendingLot);
         LinesStack->setCurrentIndex(1);
         return false;
     }
+    if (!r.stored())
+        return false;
     ScrollFab();
     return true;
 }
@@ -629,8 +635,10 @@ void TFabF::ShowConsumption()
 
 bool TFabF::ConfirmKit(const ProductEntry &E)
 {
-    const bool wrote =
-        E.QuantityValid && Data->ConfirmKit(E.NewRow, E.Quantity, rxNatures->currentIndex(), this);
+    const bool wrote = E.QuantityValid &&
+                       ConfirmTyped([&](const TLineAnswers &Answers) {
+                           return Data->ConfirmKit(E.NewRow, E.Quantity, rxNatures->currentIndex(), Answers);
+                       }).stored();
     if (!wrote)
         FocusAndSelect(QteKIT);
     return wrote;
@@ -638,5 +646,7 @@ bool TFabF::ConfirmKit(const ProductEntry &E)
 
 bool TFabF::ConfirmRessource(const ProductEntry &E)
 {
-    return E.QuantityValid && Data->ConfirmRessource(E.NewRow, E.Quantity, E.Price);
+    return E.QuantityValid && ConfirmTyped([&](const TLineAnswers &Answers) {
+                                  return Data->ConfirmRessource(E.NewRow, E.Quantity, E.Price, Answers);
+                              }).stored();
 }

@@ -98,6 +98,7 @@ protected:
     int NextDocumentNumber() override;
     void ShowHeader() override { ScrollFab(); }
     void GoToNewLine() override;
+    QWidget *LineFieldEdit(TLineField Field) const override;
     void NumberEntered(int Number) override;
     void DocumentPageShown() override;
 

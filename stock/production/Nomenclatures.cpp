@@ -13,6 +13,7 @@
 #include "core/dialogs/qoMessages.h"
 #include "core/datamodule/FocusRoutines.h"
 #include "documents/editor/LineOperations.h"
+#include "documents/editor/LineQuestions.h"
 #include "documents/lineentry/LineEntryRow.h"
 #include "documents/lineentry/RowDropDown.h"
 #include "platform/Guard.h"
@@ -352,7 +353,17 @@ bool TFNomenclatures::ConfirmQX(const ProductEntry &E)
     e.Groupe = eGROUPE->currentIndex() == 1 ? 1 : 0;
     e.Quantity = E.Quantity;
     e.Divider = int(E.Middle.value(0));
-    if (Data->ConfirmComponent(e, this) == TNomenclatureData::Entry::Nothing)
+    const TLineOutcome r = RunTypedLine(
+        [&](const TLineAnswers &Answers) {
+            e.Answers = Answers;
+            return Data->ConfirmComponent(e);
+        },
+        {},
+        [this](const TLineOutcome &Question, TLineAnswers &Answers) {
+            return AskLineQuestion(Question, Answers, this);
+        },
+        [this](TLineField Field) -> QWidget * { return Field == TLineField::Quantity ? QteEdit : nullptr; });
+    if (!r.stored())
         return false;
     // The row the lines stand on next shows its own "Cumul".
     m_cumulRow.clear();
@@ -367,7 +378,7 @@ bool TFNomenclatures::ConfirmRessource(const ProductEntry &E)
     e.EntryLine = E.NewRow;
     e.Ressource = E.Produit;
     e.Quantity = E.Quantity;
-    return Data->ConfirmResource(e) != TNomenclatureData::Entry::Nothing;
+    return Data->ConfirmResource(e).stored();
 }
 
 void TFNomenclatures::DeleteFormula()

@@ -10,6 +10,7 @@
 #include "core/session/Rights.h"
 #include "core/datamodule/SimpleDataSet.h"
 #include "core/datamodule/TDM.h"
+#include "core/dialogs/qoMessages.h"
 #include "platform/Guard.h"
 #include "platform/data/DataSource.h"
 #include "stock/production/DataSP.h"
@@ -66,7 +67,12 @@ void TSPF::buildLineEntry()
     LineRow->IsNewRow = [this] { return Data->OnEntryRow(); };
     LineRow->Confirm = [this](const ProductEntry &E) { return ConfirmerFab(E); };
     LineRow->Keys();
-    connect(Minus, &QToolButton::clicked, this, GuardSlot([this] { Data->DeleteLine(); }));
+    connect(Minus, &QToolButton::clicked, this, GuardSlot([this] {
+                if (Data->LineDeletable() &&
+                    MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer la ligne sélectionnée ?"),
+                           mtConfirmation, mbYes | mbNo) == mrYes)
+                    Data->DeleteLine();
+            }));
 }
 
 void TSPF::OpenFab()

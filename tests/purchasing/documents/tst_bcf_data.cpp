@@ -141,7 +141,7 @@ void TestBCFData::linePrices()
     TDM_BCF Data;
     newOrder(Data);
     QVERIFY(Data.Produits->Locate(QStringLiteral("CODE"), 10));
-    QCOMPARE(Data.ConfirmBC(entry(3, price, discount, ttc)), TDM_BCF::Written);
+    QCOMPARE(Data.ConfirmBC(entry(3, price, discount, ttc)).What, TLineOutcome::Written);
     const QString code = Data.BC->FieldByName(QStringLiteral("CODE"))->AsString();
     QCOMPARE(fx.value(QStringLiteral("SELECT PUHT FROM DETAILSBCF WHERE BC=%1").arg(code)).toDouble(), puht);
     QCOMPARE(fx.value(QStringLiteral("SELECT REMISE FROM DETAILSBCF WHERE BC=%1").arg(code)).toDouble(),
@@ -158,13 +158,13 @@ void TestBCFData::lineRefusals_data()
 {
     QTest::addColumn<double>("qte");
     QTest::addColumn<double>("price");
-    QTest::addColumn<int>("answer");
-    QTest::addColumn<int>("result");
-    QTest::addColumn<QString>("raised");
-    QTest::newRow("quantity 0") << 0.0 << 10.0 << 6 << int(TDM_BCF::Refused) << QString();
-    QTest::newRow("zero price, Non") << 2.0 << 0.0 << 7 << int(TDM_BCF::Refused) << QString();
-    QTest::newRow("zero price, Oui") << 2.0 << 0.0 << 6 << int(TDM_BCF::Written) << QString();
-    QTest::newRow("negative price") << 2.0 << -1.0 << 6 << 0
+    QTest::addColumn<int>("answer"); // to the zero-price question: 1 Oui, 0 Non, -1 not asked
+    QTest::addColumn<bool>("written");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("quantity 0") << 0.0 << 10.0 << -1 << false << QString();
+    QTest::newRow("zero price, Non") << 2.0 << 0.0 << 0 << false << QString();
+    QTest::newRow("zero price, Oui") << 2.0 << 0.0 << 1 << true << QString();
+    QTest::newRow("negative price") << 2.0 << -1.0 << -1 << false
                                     << QStringLiteral("Prix négatif.\rImpossible de continuer");
 }
 
@@ -173,23 +173,29 @@ void TestBCFData::lineRefusals()
     QFETCH(double, qte);
     QFETCH(double, price);
     QFETCH(int, answer);
-    QFETCH(int, result);
-    QFETCH(QString, raised);
+    QFETCH(bool, written);
+    QFETCH(QString, refusal);
     BEFixture fx;
     QVERIFY(fx.folder.isValid());
     fx.signInDirectly(1);
-    fx.answer = answer;
     TDM_BCF Data;
     newOrder(Data);
     QVERIFY(Data.Produits->Locate(QStringLiteral("CODE"), 10));
-    try {
-        QCOMPARE(int(Data.ConfirmBC(entry(qte, price))), result);
-        QVERIFY(raised.isEmpty());
-    } catch (const Exception &e) {
-        QCOMPARE(e.Message, raised);
+    TBCFLineEntry e = entry(qte, price);
+    TLineOutcome o = Data.ConfirmBC(e);
+    QCOMPARE(o.What == TLineOutcome::Ask, answer >= 0);
+    if (answer >= 0) {
+        QCOMPARE(o.Asked, TLineOutcome::ZeroPrice);
+        e.Answers.ZeroPrice = answer == 1;
+        o = Data.ConfirmBC(e);
     }
+    QCOMPARE(o.What, written ? TLineOutcome::Written : TLineOutcome::Refused);
+    QCOMPARE(o.Text, refusal);
+    // Every refusal of an order's line sends the operator back to the price.
+    QCOMPARE(o.Focus, written ? TLineField::None : TLineField::Price);
     QCOMPARE(fx.value(QStringLiteral("SELECT COUNT(*) FROM DETAILSBCF WHERE PRODUIT=10")).toInt(),
-             result == TDM_BCF::Written ? 1 : 0);
+             written ? 1 : 0);
+    QVERIFY(fx.asked.isEmpty());
 }
 
 void TestBCFData::unchangedLineWritesNothing()
@@ -200,12 +206,12 @@ void TestBCFData::unchangedLineWritesNothing()
     TDM_BCF Data;
     newOrder(Data);
     QVERIFY(Data.Produits->Locate(QStringLiteral("CODE"), 10));
-    QCOMPARE(Data.ConfirmBC(entry(4, 119, 5, true)), TDM_BCF::Written);
+    QCOMPARE(Data.ConfirmBC(entry(4, 119, 5, true)).What, TLineOutcome::Written);
     Data.DBCF->First();
     QVERIFY(!Data.IsPlaceholderLine());
     // the same values shown with taxes again
-    QCOMPARE(Data.ConfirmBC(entry(4, 119, 5, true)), TDM_BCF::Unchanged);
-    QCOMPARE(Data.ConfirmBC(entry(6, 119, 5, true)), TDM_BCF::Written);
+    QCOMPARE(Data.ConfirmBC(entry(4, 119, 5, true)).What, TLineOutcome::Unchanged);
+    QCOMPARE(Data.ConfirmBC(entry(6, 119, 5, true)).What, TLineOutcome::Written);
     QCOMPARE(fx.value(QStringLiteral("SELECT QTE FROM DETAILSBCF WHERE PRODUIT=10")).toDouble(), 6.0);
     QCOMPARE(fx.value(QStringLiteral("SELECT COUNT(*) FROM DETAILSBCF WHERE PRODUIT=10")).toInt(), 1);
     // the product already on the order proposes its line
@@ -217,7 +223,7 @@ void TestBCFData::unchangedLineWritesNothing()
     Data.DBCF->Last();
     TBCFLineEntry empty = entry(1, 1);
     empty.SearchEmpty = true;
-    QCOMPARE(Data.ConfirmBC(empty), TDM_BCF::Unchanged);
+    QCOMPARE(Data.ConfirmBC(empty).What, TLineOutcome::Unchanged);
 }
 
 void TestBCFData::states_data()

@@ -6,9 +6,12 @@
 
 #include "components/qoDataSet.h"
 #include "documents/lineentry/DocumentLineGrids.h"
+#include "documents/lineentry/EntryEdits.h"
 #include "core/datamodule/Globals.h"
 #include "platform/data/ClientDataSet.h"
 #include "purchasing/documents/BE_Data.h"
+
+Q_DECLARE_METATYPE(TLineField)
 
 class TestBEData : public QObject
 {
@@ -241,7 +244,7 @@ void TestBEData::confirmNewLines()
     }
     TBELineEntry e = entry(4, price);
     e.TTC = ttc;
-    QCOMPARE(Data.ConfirmQX(e, 0), TDM_BE::Written);
+    QCOMPARE(Data.ConfirmQX(e, 0).What, TLineOutcome::Written);
     const int code = Data.BE->FieldByName(QStringLiteral("CODE"))->AsInteger();
     QSqlQuery q(fx.folder.open());
     QVERIFY(q.exec(QStringLiteral("SELECT QTE, PUHT, LOT, NAUTO FROM DETAILSBR WHERE NBON=%1 ORDER BY NAUTO")
@@ -280,21 +283,24 @@ void TestBEData::confirmRefusals_data()
     QTest::addColumn<int>("product");
     QTest::addColumn<double>("qte");
     QTest::addColumn<double>("price");
-    QTest::addColumn<int>("answer");
-    QTest::addColumn<QString>("message"); // empty: not raised
-    QTest::addColumn<int>("result");
+    QTest::addColumn<int>("answer"); // to the zero-price question: 1 Oui, 0 Non, -1 not asked
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<TLineField>("focus");
     QTest::addColumn<int>("lines");
-    QTest::newRow("no supplier") << 0 << 10 << 1.0 << 1.0 << 6
-                                 << QStringLiteral("Le champ fournisseur doit avoir une valeur.") << -1 << 0;
-    QTest::newRow("quantity 0") << 50 << 10 << 0.0 << 1.0 << 6 << QStringLiteral("Quantité invalide") << -1
-                                << 0;
-    QTest::newRow("negative price") << 50 << 10 << 1.0 << -1.0 << 6 << QStringLiteral("Erreur ! Prix négatif")
-                                    << -1 << 0;
-    QTest::newRow("zero price, Non") << 50 << 10 << 1.0 << 0.0 << 7 << QString() << int(TDM_BE::Refused) << 0;
-    QTest::newRow("zero price, Oui") << 50 << 10 << 1.0 << 0.0 << 6 << QString() << int(TDM_BE::Written) << 1;
+    QTest::newRow("no supplier") << 0 << 10 << 1.0 << 1.0 << -1
+                                 << QStringLiteral("Le champ fournisseur doit avoir une valeur.")
+                                 << TLineField::Header << 0;
+    QTest::newRow("quantity 0") << 50 << 10 << 0.0 << 1.0 << -1 << QStringLiteral("Quantité invalide")
+                                << TLineField::Quantity << 0;
+    QTest::newRow("quantity beyond a line's")
+        << 50 << 10 << 2e6 << 1.0 << -1 << LineQuantityRefusal(2e6) << TLineField::Quantity << 0;
+    QTest::newRow("negative price") << 50 << 10 << 1.0 << -1.0 << -1
+                                    << QStringLiteral("Erreur ! Prix négatif") << TLineField::Price << 0;
+    QTest::newRow("zero price, Non") << 50 << 10 << 1.0 << 0.0 << 0 << QString() << TLineField::Price << 0;
+    QTest::newRow("zero price, Oui") << 50 << 10 << 1.0 << 0.0 << 1 << QString() << TLineField::None << 1;
     QTest::newRow("lot product, no lot chosen")
-        << 50 << 11 << 3.0 << 1.0 << 6 << QStringLiteral("Veuillez choisir le ou les lots de cet article.")
-        << -1 << 0;
+        << 50 << 11 << 3.0 << 1.0 << -1 << QStringLiteral("Veuillez choisir le ou les lots de cet article.")
+        << TLineField::Quantity << 0;
 }
 
 void TestBEData::confirmRefusals()
@@ -305,28 +311,32 @@ void TestBEData::confirmRefusals()
     QFETCH(double, price);
     QFETCH(int, answer);
     QFETCH(QString, message);
-    QFETCH(int, result);
+    QFETCH(TLineField, focus);
     QFETCH(int, lines);
     BEFixture fx;
     QVERIFY(fx.folder.isValid());
     fx.signInDirectly(1);
-    fx.answer = answer;
     TDM_BE Data;
     newReceipt(Data);
     Data.BE->FieldByName(QStringLiteral("FOURNISSEUR"))->setAsInteger(supplier);
     QVERIFY(Data.Produits->Locate(QStringLiteral("CODE"), product));
-    QString raised;
-    int r = -1;
-    try {
-        r = Data.ConfirmQX(entry(qte, price), 0);
-    } catch (const Exception &e) {
-        raised = e.Message;
+    TBELineEntry e = entry(qte, price);
+    TLineOutcome o = Data.ConfirmQX(e, 0);
+    QCOMPARE(o.What == TLineOutcome::Ask, answer >= 0);
+    if (answer >= 0) {
+        QCOMPARE(o.Asked, TLineOutcome::ZeroPrice);
+        // The header is stored before the question: nothing waits on the operator with the
+        // header's transaction open.
+        QCOMPARE(Data.BE->State(), dsBrowse);
+        e.Answers.ZeroPrice = answer == 1;
+        o = Data.ConfirmQX(e, 0);
     }
-    QCOMPARE(raised, message);
-    QCOMPARE(r, result);
+    QCOMPARE(o.What, lines ? TLineOutcome::Written : TLineOutcome::Refused);
+    QCOMPARE(o.Text, message);
+    QCOMPARE(o.Focus, focus);
     QCOMPARE(fx.value(QStringLiteral("SELECT COUNT(*) FROM DETAILSBR WHERE PRODUIT<>2147483647")).toInt(),
              lines);
-    QCOMPARE(fx.asked.count(QStringLiteral("Vous avez inséré un prix nul, continuer ?")), price == 0 ? 1 : 0);
+    QVERIFY(fx.asked.isEmpty());
 }
 
 void TestBEData::confirmExistingLine()
@@ -339,15 +349,15 @@ void TestBEData::confirmExistingLine()
     // the empty entry row on the placeholder does nothing, not even save the header
     TBELineEntry empty;
     empty.SearchEmpty = true;
-    QCOMPARE(Data.ConfirmQX(empty, 0), TDM_BE::Unchanged);
+    QCOMPARE(Data.ConfirmQX(empty, 0).What, TLineOutcome::Unchanged);
     QCOMPARE(Data.BE->State(), dsInsert);
 
     QVERIFY(Data.Produits->Locate(QStringLiteral("CODE"), 10));
-    QCOMPARE(Data.ConfirmQX(entry(4, 2.5), 0), TDM_BE::Written);
+    QCOMPARE(Data.ConfirmQX(entry(4, 2.5), 0).What, TLineOutcome::Written);
     QVERIFY(Data.DetailsBE->Locate(QStringLiteral("PRODUIT"), 10));
     const QString stamp =
         fx.value(QStringLiteral("SELECT PUHT || '/' || QTE FROM DETAILSBR WHERE PRODUIT=10")).toString();
-    QCOMPARE(Data.ConfirmQX(entry(4, 2.5), 0), TDM_BE::Unchanged);
+    QCOMPARE(Data.ConfirmQX(entry(4, 2.5), 0).What, TLineOutcome::Unchanged);
     QCOMPARE(fx.value(QStringLiteral("SELECT PUHT || '/' || QTE FROM DETAILSBR WHERE PRODUIT=10")).toString(),
              stamp);
 
@@ -356,7 +366,7 @@ void TestBEData::confirmExistingLine()
     Data.DetailsBE->RefreshRecord();
     TBELineEntry e = entry(6, 120);
     e.TTC = true;
-    QCOMPARE(Data.ConfirmQX(e, 0), TDM_BE::Written);
+    QCOMPARE(Data.ConfirmQX(e, 0).What, TLineOutcome::Written);
     QCOMPARE(fx.value(QStringLiteral("SELECT PUHT FROM DETAILSBR WHERE PRODUIT=10")).toDouble(), 100.0);
     QCOMPARE(fx.value(QStringLiteral("SELECT QTE FROM DETAILSBR WHERE PRODUIT=10")).toDouble(), 6.0);
     QCOMPARE(Data.BE->FieldByName(QStringLiteral("MHT"))->AsFloat(), 600.0);
@@ -441,7 +451,7 @@ void TestBEData::costAllocation()
         QVERIFY(Data.Produits->Locate(QStringLiteral("CODE"), 20 + i));
         TBELineEntry e = entry(lines[i][0], lines[i][1]);
         e.Remise = remise;
-        QCOMPARE(Data.ConfirmQX(e, 0), TDM_BE::Written);
+        QCOMPARE(Data.ConfirmQX(e, 0).What, TLineOutcome::Written);
     }
     // the database keeps the header's discount as the lines' discounts
     QCOMPARE(Data.BE->FieldByName(QStringLiteral("REMISE"))->AsFloat(), remise == 100 ? 20.0 : 0.0);

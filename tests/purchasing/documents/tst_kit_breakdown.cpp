@@ -79,9 +79,9 @@ void TestKitBreakdown::componentsEntered()
     Kit.OpenKit(Data.DetailsBE);
     // the same quantity and price again writes nothing
     QVERIFY(Kit.kitBE->Locate(QStringLiteral("PRODUIT"), 10));
-    QVERIFY(Kit.ConfirmKit(false, 0, 0, 1, 100));
+    QCOMPARE(Kit.ConfirmKit(false, 0, 0, 1, 100).What, TLineOutcome::Unchanged);
     QCOMPARE(fx.value(QStringLiteral("SELECT COUNT(*) FROM KITBE WHERE BE=5")).toInt(), 2);
-    QVERIFY(Kit.ConfirmKit(false, 0, 0, 3, 100));
+    QCOMPARE(Kit.ConfirmKit(false, 0, 0, 3, 100).What, TLineOutcome::Written);
     QCOMPARE(fx.value(QStringLiteral("SELECT QTE FROM KITBE WHERE BE=5 AND PRODUIT=10")).toDouble(), 3.0);
     // a service is no component; a product already there is updated only on Oui
     try {
@@ -90,11 +90,15 @@ void TestKitBreakdown::componentsEntered()
     } catch (const Exception &e) {
         QCOMPARE(e.Message, QStringLiteral("Option non implémenté\rImpossible d'insérer"));
     }
-    fx.answer = 7;
-    QVERIFY(!Kit.ConfirmKit(true, 13, 1, 4, 50));
+    const TLineOutcome asked = Kit.ConfirmKit(true, 13, 1, 4, 50);
+    QCOMPARE(asked.What, TLineOutcome::Ask);
+    QCOMPARE(asked.Text, TKitBEData::UpdateQuestion);
     QCOMPARE(fx.value(QStringLiteral("SELECT QTE FROM KITBE WHERE BE=5 AND PRODUIT=13")).toDouble(), 2.0);
-    fx.answer = 6;
-    QVERIFY(Kit.ConfirmKit(true, 11, 1, 1, 20));
+    TLineAnswers yes;
+    yes.Agreed << asked.Text;
+    QCOMPARE(Kit.ConfirmKit(true, 13, 1, 4, 50, yes).What, TLineOutcome::Written);
+    QCOMPARE(fx.value(QStringLiteral("SELECT QTE FROM KITBE WHERE BE=5 AND PRODUIT=13")).toDouble(), 4.0);
+    QCOMPARE(Kit.ConfirmKit(true, 11, 1, 1, 20).What, TLineOutcome::Written);
     QCOMPARE(fx.value(QStringLiteral("SELECT NL FROM KITBE WHERE BE=5 AND PRODUIT=11")).toInt(), 3);
     QCOMPARE(fx.value(QStringLiteral("SELECT QTEBE FROM KITBE WHERE BE=5 AND PRODUIT=11")).toDouble(), 1.0);
     // components go, the last one stays

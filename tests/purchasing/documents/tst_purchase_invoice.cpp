@@ -334,12 +334,9 @@ void TestPurchaseInvoice::invoiceLineLots()
     e.TVA = 19;
     e.TTC = true;
     e.LotsRequired = lotOption;
-    try {
-        QCOMPARE(Data.ConfirmQX(e, 4), TDM_BE::Written);
-        QVERIFY(refusal.isEmpty());
-    } catch (const Exception &x) {
-        QCOMPARE(x.Message, refusal);
-    }
+    const TLineOutcome o = Data.ConfirmQX(e, 4);
+    QCOMPARE(o.What, refusal.isEmpty() ? TLineOutcome::Written : TLineOutcome::Refused);
+    QCOMPARE(o.Text, refusal);
     QCOMPARE(fx.value(QStringLiteral("SELECT COUNT(*) FROM DETAILSBR WHERE PRODUIT=11")).toInt(), lines);
     if (lines == 1)
         QCOMPARE(fx.value(QStringLiteral("SELECT LOT FROM DETAILSBR WHERE PRODUIT=11")).toInt(), 0);
@@ -391,7 +388,7 @@ void TestPurchaseInvoice::averageCostAfterBackDatedReceipts()
         TBELineEntry e;
         e.Qte = 10;
         e.Prix = r.price;
-        QCOMPARE(Data.ConfirmQX(e, 0), TDM_BE::Written);
+        QCOMPARE(Data.ConfirmQX(e, 0).What, TLineOutcome::Written);
         QVERIFY(qAbs(fx.value(QStringLiteral("SELECT CMUP FROM PRODUITS WHERE CODE=10")).toDouble() -
                      r.cmup) < 1e-6);
         // the product list shows what the database computed
@@ -407,7 +404,7 @@ void TestPurchaseInvoice::averageCostAfterBackDatedReceipts()
     TBELineEntry more;
     more.Qte = 1;
     more.Prix = 4;
-    QCOMPARE(Data.ConfirmQX(more, 0), TDM_BE::Written);
+    QCOMPARE(Data.ConfirmQX(more, 0).What, TLineOutcome::Written);
     QCOMPARE(Data.Produits->RecordCount(), listed);
     QVERIFY(Data.Produits->Locate(QStringLiteral("CODE"), 10));
     QCOMPARE(Data.Produits->FieldByName(QStringLiteral("STOCK"))->AsFloat(), 31.0);

@@ -69,16 +69,25 @@ namespace
 {
 using PurchaseForms::F;
 
-// The lot dialog: the lots chosen in turn, nothing once they run out (cancelled).
-struct FakeLots : ILotDialog {
+// The operator answering the lot question: the lots chosen in turn, nothing once they run out
+// (cancelled).
+struct FakeLots {
     QList<int> lots;
     int asked = 0;
-    std::optional<int> OpenLots(int, int, QWidget *) override
+    TLineOutcome operator()(const TLineConfirm &Confirm)
     {
-        ++asked;
-        if (lots.isEmpty())
-            return std::nullopt;
-        return lots.takeFirst();
+        TLineAnswers answers;
+        for (;;) {
+            const TLineOutcome o = Confirm(answers);
+            if (o.What != TLineOutcome::Ask)
+                return o;
+            if (o.Asked != TLineOutcome::Lot || o.LotKind != 1)
+                return TLineOutcome::refused(QStringLiteral("question inattendue"));
+            ++asked;
+            if (lots.isEmpty())
+                return TLineOutcome::declined();
+            answers.Lot = LotStockChoice{lots.takeFirst(), 0, false};
+        }
     }
 };
 
@@ -92,10 +101,19 @@ void newFile(TBEI &w)
 }
 
 // Writes a new line: the entry stands on the placeholder row at the end.
-TBEIData::ConfirmResult addLine(TBEI &w, const TBEILineEntry &e)
+TLineOutcome::Kind addLine(TBEI &w, TBEILineEntry e, FakeLots *Lots = nullptr)
 {
     w.Data->DetailsBE->Last();
-    return w.Data->ConfirmBR(e);
+    if (Lots)
+        return (*Lots)([&](const TLineAnswers &Answers) {
+                   e.Answers = Answers;
+                   return w.Data->ConfirmBR(e);
+               })
+            .What;
+    const TLineOutcome o = w.Data->ConfirmBR(e);
+    if (o.What == TLineOutcome::Refused && !o.Text.isEmpty())
+        throw Exception(o.Text);
+    return o.What;
 }
 
 // Order 400 of the supplier 50: 3.5 of the lot-managed product 11 at 2, nothing delivered yet.
@@ -152,7 +170,7 @@ void TestImportFiles::numberingAndPlaceholder()
     QVERIFY(w.Data->IsPlaceholderLine());
     QVERIFY(F(w.Data->DetailsBE, "REF")->IsNull());
     // the first line stores the header first, with the number shown
-    QCOMPARE(addLine(w, line(10, 2, 3, 1)), TBEIData::Written);
+    QCOMPARE(addLine(w, line(10, 2, 3, 1)), TLineOutcome::Written);
     QCOMPARE(fx->value(QStringLiteral("SELECT NUMERO FROM BEI WHERE CODE <> 7")).toInt(), 1);
     QCOMPARE(fx->value(QStringLiteral("SELECT NL FROM DETAILSBEI WHERE PRODUIT = 10")).toInt(), 1);
     QCOMPARE(w.Data->NextBEI(), 2);
@@ -163,7 +181,7 @@ void TestImportFiles::declarationLinesComeFromTheDatabase()
     fx->signInDirectly(1);
     TBEI w;
     newFile(w);
-    QCOMPARE(addLine(w, line(10, 2, 3, 4)), TBEIData::Written);
+    QCOMPARE(addLine(w, line(10, 2, 3, 4)), TLineOutcome::Written);
     w.Data->OpenImport();
     TDataSet *D = w.Data->D10;
     QCOMPARE(D->RecordCount(), 1);
@@ -340,8 +358,8 @@ void TestImportFiles::lineEntry()
              ondaStored);
     // confirmed again unchanged: nothing written; a changed charge rewrites the line
     QVERIFY(w.Data->DetailsBE->Locate(QStringLiteral("PRODUIT"), 10));
-    QCOMPARE(w.Data->ConfirmBR(line(0, qte, prix, d10, ondaStored)), TBEIData::Unchanged);
-    QCOMPARE(w.Data->ConfirmBR(line(0, qte, prix, d10, 2.5)), TBEIData::Written);
+    QCOMPARE(w.Data->ConfirmBR(line(0, qte, prix, d10, ondaStored)).What, TLineOutcome::Unchanged);
+    QCOMPARE(w.Data->ConfirmBR(line(0, qte, prix, d10, 2.5)).What, TLineOutcome::Written);
     QCOMPARE(fx->value(QStringLiteral("SELECT ONDA FROM DETAILSBEI WHERE PRODUIT = 10")).toDouble(), 2.5);
     QCOMPARE(fx->value(QStringLiteral("SELECT COUNT(*) FROM DETAILSBEI WHERE PRODUIT = 10")).toInt(), 1);
 }
@@ -349,15 +367,14 @@ void TestImportFiles::lineEntry()
 void TestImportFiles::lotCancelledWritesNothing()
 {
     fx->signInDirectly(1);
-    auto lots = std::make_shared<FakeLots>();
-    ScopedService<ILotDialog> scoped(lots);
+    FakeLots lots;
     TBEI w;
     newFile(w);
-    QCOMPARE(addLine(w, line(11, 1, 2, 1)), TBEIData::Refused);
-    QCOMPARE(lots->asked, 1);
+    QCOMPARE(addLine(w, line(11, 1, 2, 1), &lots), TLineOutcome::Refused);
+    QCOMPARE(lots.asked, 1);
     QCOMPARE(fx->value(QStringLiteral("SELECT COUNT(*) FROM DETAILSBEI WHERE PRODUIT = 11")).toInt(), 0);
-    lots->lots = {2};
-    QCOMPARE(addLine(w, line(11, 1, 2, 1)), TBEIData::Written);
+    lots.lots = {2};
+    QCOMPARE(addLine(w, line(11, 1, 2, 1), &lots), TLineOutcome::Written);
     QCOMPARE(fx->value(QStringLiteral("SELECT LOT FROM DETAILSBEI WHERE PRODUIT = 11")).toInt(), 2);
 }
 
@@ -365,9 +382,8 @@ void TestImportFiles::orderLinesInUnits()
 {
     fx->signInDirectly(1);
     openOrder(fx->folder);
-    auto lots = std::make_shared<FakeLots>();
-    lots->lots = {1, 2, 3, 1};
-    ScopedService<ILotDialog> scoped(lots);
+    FakeLots lots;
+    lots.lots = {1, 2, 3, 1};
     TBEI w;
     newFile(w);
     // what the order panel hands over: the order's lines, the quantity to take in LIV (above what is left)
@@ -378,14 +394,14 @@ void TestImportFiles::orderLinesInUnits()
         order.FieldDefs() << TFieldDef(QString::fromLatin1(f), ftFloat);
     order.CreateDataSet();
     order.AppendRecord({1, 11, 1, 3.5, 5.0, 2.0});
-    QCOMPARE(w.Data->AddOrderLines(&order, 400, true, 0), 4);
+    QCOMPARE(w.Data->AddOrderLines(&order, 400, true, 0, std::ref(lots)), 4);
     QList<double> quantities;
     QSqlQuery q(fx->folder.open());
     QVERIFY(q.exec(QStringLiteral("SELECT QTE FROM DETAILSBEI WHERE PRODUIT = 11 ORDER BY NL")));
     while (q.next())
         quantities << q.value(0).toDouble();
     QCOMPARE(quantities, (QList<double>{1, 1, 1, 0.5}));
-    QCOMPARE(lots->asked, 4);
+    QCOMPARE(lots.asked, 4);
     QCOMPARE(fx->value(QStringLiteral("SELECT MOVEMENT FROM DETAILSBCF WHERE BC = 400")).toDouble(), 3.5);
 }
 
@@ -397,7 +413,7 @@ void TestImportFiles::filePrinted()
     PrintedToPdf paper;
     TBEI w;
     newFile(w);
-    QCOMPARE(addLine(w, line(10, 2, 3, 1)), TBEIData::Written);
+    QCOMPARE(addLine(w, line(10, 2, 3, 1)), TLineOutcome::Written);
     w.NavigatorExecute(11);
     QVERIFY2(paper.Errors.isEmpty(), qPrintable(paper.Errors.join(u'\n')));
     QVERIFY(paper.Picking->folder.endsWith(QStringLiteral("Reports/Importations")));
@@ -457,8 +473,8 @@ void TestImportFiles::landedCostsFromTheWindow()
     newFile(w);
     w.eFRETDEVISE->setText(QStringLiteral("30"));
     emit w.eFRETDEVISE->editingFinished();
-    QCOMPARE(addLine(w, line(10, 10, 2, 1)), TBEIData::Written);
-    QCOMPARE(addLine(w, line(13, 5, 4, 2)), TBEIData::Written);
+    QCOMPARE(addLine(w, line(10, 10, 2, 1)), TLineOutcome::Written);
+    QCOMPARE(addLine(w, line(13, 5, 4, 2)), TLineOutcome::Written);
     // before the costs are landed: the foreign price at the file's rate
     QCOMPARE(fx->value(QStringLiteral("SELECT PUHT FROM DETAILSBEI WHERE PRODUIT = 10")).toDouble(), 200.0);
     w.Data->OpenImport();
@@ -499,7 +515,7 @@ void TestImportFiles::rowsTypedOverTheGrids()
     TBEI w;
     w.show();
     newFile(w);
-    QCOMPARE(addLine(w, line(10, 2, 3, 1)), TBEIData::Written);
+    QCOMPARE(addLine(w, line(10, 2, 3, 1)), TLineOutcome::Written);
     w.Data->OpenImport();
     w.D10Editor->Refresh();
     auto *weight = qobject_cast<QLineEdit *>(w.D10Editor->Editor(QStringLiteral("POIDS")));
@@ -532,7 +548,7 @@ void TestImportFiles::deletingAFile()
     newFile(w);
     w.PostHeader();
     for (int i = 0; i < lines; ++i)
-        QCOMPARE(addLine(w, line(10, 1 + i, 2, 1)), TBEIData::Written);
+        QCOMPARE(addLine(w, line(10, 1 + i, 2, 1)), TLineOutcome::Written);
     fx->answer = 7;
     w.NavigatorExecute(5);
     QCOMPARE(fx->value(QStringLiteral("SELECT COUNT(*) FROM BEI")).toInt(), 1);

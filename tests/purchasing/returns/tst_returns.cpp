@@ -111,7 +111,7 @@ void TestReturns::refusedChangeCarriedOverOnce()
     newDocument(w);
     for (int i = 0; i < lines; ++i) {
         w.Data->DetailsRF->Last();
-        QVERIFY(w.Data->ConfirmLine({10, 1, 2, 1}));
+        QCOMPARE(w.Data->ConfirmLine({10, 1, 2, 1}).What, TLineOutcome::Written);
     }
     QVERIFY(w.Data->DetailsRF->Locate(QStringLiteral("LINE"), 1));
     w.QteEdit->setText(QStringLiteral("99"));

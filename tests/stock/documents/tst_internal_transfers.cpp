@@ -61,7 +61,7 @@ private:
         e.Quantity = qte;
         e.Delivered = qte;
         e.UseMultipliers = mult;
-        QCOMPARE(d->ConfirmCF(e), TDOTDM::Entry::Written);
+        QCOMPARE(d->ConfirmCF(e).What, TLineOutcome::Written);
     }
 };
 
@@ -166,13 +166,11 @@ void TestInternalTransfers::totalFollowsLines()
     QVERIFY(d->DeleteLine());
     QCOMPARE(f->value(QStringLiteral("SELECT MHT FROM DOTATIONS WHERE CODE=%1").arg(code)).toDouble(), 0.0);
     QCOMPARE(stock(), 0.0);
-    // A deletion answered Non keeps the note.
+    // The note goes once its window's question is agreed.
     enter(1, false);
-    f->answer = [](const QString &) { return 7; };
-    QVERIFY(!d->DeleteNote());
+    QCOMPARE(d->PrepareDelete(), TDeletion::Ask);
     QCOMPARE(f->count("SELECT COUNT(*) FROM DETAILSDOTATION WHERE PRODUIT=30"), 1);
-    f->answer = [](const QString &) { return 6; };
-    QVERIFY(d->DeleteNote());
+    d->DeleteNote();
     QCOMPARE(f->count("SELECT COUNT(*) FROM DETAILSDOTATION WHERE PRODUIT=30"), 0);
     QCOMPARE(f->count("SELECT COUNT(*) FROM DOTATIONS"), 0);
 }

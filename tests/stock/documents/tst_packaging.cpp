@@ -168,9 +168,11 @@ void TestPackaging::deletion()
     QVERIFY(d.DetailsBE->Locate(QStringLiteral("PRODUIT"), TDataEmballage::Placeholder));
     QVERIFY(d.ConfirmRE({40, QString(), 3}));
     f->questions.clear();
-    f->answer = [answer](const QString &) { return answer; };
-    QCOMPARE(d.DeleteNote(), notes == 0);
-    QCOMPARE(f->questions.size(), 1); // asked once
+    // The frame asks nothing: its window puts the question, and deletes on "Oui".
+    QCOMPARE(d.PrepareDelete(), TDeletion::Ask);
+    if (answer == 6)
+        d.DeleteNote();
+    QVERIFY(f->questions.isEmpty());
     QCOMPARE(f->count("SELECT COUNT(*) FROM BONEMBALLAGE"), notes);
     QCOMPARE(f->count("SELECT COUNT(*) FROM DETAILBEMBALLAGE WHERE PRODUIT=40"), notes);
 }

@@ -176,12 +176,18 @@ void TestReintegration::typedLine_data()
     QTest::addColumn<int>("client");
     QTest::addColumn<double>("qte");
     QTest::addColumn<double>("cost");
-    QTest::addColumn<int>("outcome"); // TDataReintegration::Entry, -1 a refusal
+    QTest::addColumn<int>("outcome"); // TLineOutcome::Kind, -1 raised
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<int>("focus"); // TLineField
     QTest::addColumn<double>("stock");
-    QTest::newRow("no structure") << 0 << 3.0 << 2.0 << -1 << 0.0;
-    QTest::newRow("quantity 0") << 800 << 0.0 << 2.0 << int(TDataReintegration::Entry::BadQuantity) << 0.0;
-    QTest::newRow("negative cost") << 800 << 3.0 << -1.0 << int(TDataReintegration::Entry::BadCost) << 0.0;
-    QTest::newRow("written") << 800 << 3.0 << 2.5 << int(TDataReintegration::Entry::Written) << 3.0;
+    QTest::newRow("no structure") << 0 << 3.0 << 2.0 << -1 << QString() << 0 << 0.0;
+    QTest::newRow("quantity 0") << 800 << 0.0 << 2.0 << int(TLineOutcome::Refused)
+                                << QStringLiteral("Quantité invalide") << int(TLineField::Quantity) << 0.0;
+    QTest::newRow("negative cost") << 800 << 3.0 << -1.0 << int(TLineOutcome::Refused)
+                                   << QStringLiteral("Erreur ! Prix négatif") << int(TLineField::Price)
+                                   << 0.0;
+    QTest::newRow("written") << 800 << 3.0 << 2.5 << int(TLineOutcome::Written) << QString()
+                             << int(TLineField::None) << 3.0;
 }
 
 void TestReintegration::typedLine()
@@ -190,24 +196,30 @@ void TestReintegration::typedLine()
     QFETCH(double, qte);
     QFETCH(double, cost);
     QFETCH(int, outcome);
+    QFETCH(QString, refusal);
+    QFETCH(int, focus);
     QFETCH(double, stock);
     d->RL->FieldByName(QStringLiteral("CLIENT"))->setAsInteger(client);
     QVERIFY(d->DetailsRL->Locate(QStringLiteral("ID"), 2147483647));
     const double before = this->stock(32);
+    TLineOutcome o;
     int got = -1;
     try {
-        got = int(d->ConfirmRL({32, false, qte, cost}));
+        o = d->ConfirmRL({32, false, qte, cost});
+        got = int(o.What);
     } catch (const Exception &) {
     }
     QCOMPARE(got, outcome);
+    QCOMPARE(o.Text, refusal);
+    QCOMPARE(int(o.Focus), focus);
     QCOMPARE(this->stock(32) - before, stock);
-    if (outcome == int(TDataReintegration::Entry::Written)) {
+    if (outcome == int(TLineOutcome::Written)) {
         QCOMPARE(f->value("SELECT PMP FROM REINTEGRATIONS WHERE PRODUIT=32").toDouble(), cost);
         // The very first line of the table opens the key sequence at its bottom.
         QCOMPARE(f->value("SELECT ID FROM REINTEGRATIONS WHERE PRODUIT=32").toInt(), -2147483647);
         QCOMPARE(d->NextLineId(), -2147483646);
         // The same quantity and cost again write nothing.
-        QCOMPARE(d->ConfirmRL({0, false, qte, cost}), TDataReintegration::Entry::Unchanged);
+        QCOMPARE(d->ConfirmRL({0, false, qte, cost}).What, TLineOutcome::Unchanged);
     }
 }
 
@@ -218,11 +230,10 @@ void TestReintegration::numberingAndDeletion()
     QList<OpenIssueLine> lines = d->OpenLines(100);
     d->Reintegrate(lines, true, false);
     QCOMPARE(d->NextRL(), 2);
-    f->answer = [](const QString &) { return 7; };
-    QVERIFY(!d->DeleteNote());
+    // Asked by the window: nothing goes until the operator agrees.
+    QCOMPARE(d->PrepareDelete(), TDeletion::Ask);
     QCOMPARE(f->count("SELECT COUNT(*) FROM REINTEGRATIONS WHERE ID<>2147483647"), 2);
-    f->answer = [](const QString &) { return 6; };
-    QVERIFY(d->DeleteNote());
+    d->DeleteNote();
     QCOMPARE(f->count("SELECT COUNT(*) FROM REINTEGRATIONS WHERE ID<>2147483647"), 0);
     QCOMPARE(f->count("SELECT COUNT(*) FROM REINTEGRATION"), 0);
     QCOMPARE(issueMovement(), 0.0);

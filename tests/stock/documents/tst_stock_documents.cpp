@@ -74,7 +74,6 @@ void TestStockDocuments::cleanup()
 {
     d.reset();
     f.reset();
-    TDM::AskDuplicateLineTestHook = nullptr;
     SkipDuplicateLineDialog = false;
 }
 
@@ -137,7 +136,7 @@ void TestStockDocuments::lock()
     e.Produit = 30;
     e.Quantity = 1;
     if (reason == 0) {
-        QCOMPARE(d->EnterLine(e), TStockDocumentData::Entry::Written);
+        QCOMPARE(d->EnterLine(e).What, TLineOutcome::Written);
         QCOMPARE(f->count("SELECT COUNT(*) FROM DETAILSBS WHERE BS=7"), 1);
     } else {
         try {
@@ -196,7 +195,7 @@ void TestStockDocuments::ownerAndPrinting()
 void TestStockDocuments::lineEntry_data()
 {
     QTest::addColumn<bool>("dialog");
-    QTest::addColumn<int>("answer"); // the duplicate dialog's result
+    QTest::addColumn<int>("answer"); // the duplicate-line choice: 1 add, 4 replace, 2 cancel
     QTest::addColumn<double>("typed");
     QTest::addColumn<QString>("lines"); // the note's quantities afterwards
     QTest::addColumn<double>("stock");
@@ -218,17 +217,26 @@ void TestStockDocuments::lineEntry()
     open();
     const int code = newNoteWithLine(5);
     SkipDuplicateLineDialog = !dialog;
-    int asked = 0;
-    TDM::AskDuplicateLineTestHook = [&] {
-        ++asked;
-        return answer;
-    };
     d->Lines->Locate(QStringLiteral("BS;PRODUIT"), QVariantList{0, TStockDocumentData::Placeholder});
     StockLineEntry e;
     e.Produit = 30;
     e.Quantity = typed;
-    d->EnterLine(e);
-    QCOMPARE(asked, dialog && typed > 0 ? 1 : 0);
+    TLineOutcome o = d->EnterLine(e);
+    const bool asked = o.What == TLineOutcome::Ask;
+    QCOMPARE(asked, dialog && typed > 0);
+    if (typed <= 0) {
+        QCOMPARE(o.What, TLineOutcome::Refused);
+        QCOMPARE(o.Focus, TLineField::Quantity);
+    }
+    if (asked) {
+        QCOMPARE(o.Asked, TLineOutcome::Duplicate);
+        // Asked from the new-product row, the line is confirmed again from it.
+        QVERIFY(d->IsPlaceholder());
+        if (answer != 2) {
+            e.Answers.Duplicate = answer;
+            QCOMPARE(d->EnterLine(e).What, TLineOutcome::Written);
+        }
+    }
     QSqlQuery q(QSqlDatabase::database(TDM::SQLConName));
     q.exec(QStringLiteral("SELECT QTE FROM DETAILSBS WHERE BS=%1 ORDER BY QTE").arg(code));
     QStringList got;
@@ -240,20 +248,8 @@ void TestStockDocuments::lineEntry()
     // The same quantity again on the stored line writes nothing.
     QVERIFY(d->Lines->Locate(QStringLiteral("QTE"), got.last().toDouble()));
     e.Quantity = got.last().toDouble();
-    QCOMPARE(d->EnterLine(e), TStockDocumentData::Entry::Unchanged);
+    QCOMPARE(d->EnterLine(e).What, TLineOutcome::Unchanged);
 }
-
-class LotStandIn : public ILotStockDialog
-{
-public:
-    std::optional<LotStockChoice> choice;
-    LotStockRequest asked;
-    std::optional<LotStockChoice> ChooseLot(const LotStockRequest &R, QWidget *) override
-    {
-        asked = R;
-        return choice;
-    }
-};
 
 void TestStockDocuments::lotCapsTheQuantity_data()
 {
@@ -276,19 +272,22 @@ void TestStockDocuments::lotCapsTheQuantity()
     QFETCH(int, lines);
     QFETCH(double, qte);
     open();
-    auto lots = std::make_shared<LotStandIn>();
-    if (chosen)
-        lots->choice = LotStockChoice{77, lotQty, allLot};
-    ScopedService<ILotStockDialog> scoped(lots);
     d->NewDocument();
     d->Lines->Locate(QStringLiteral("BS;PRODUIT"), QVariantList{0, TStockDocumentData::Placeholder});
     StockLineEntry e;
     e.Produit = 31;
     e.Quantity = 3;
     e.Depot = 4;
-    d->EnterLine(e);
-    QCOMPARE(lots->asked.iProduit, 31);
-    QCOMPARE(lots->asked.iTiers, 4);
+    const TLineOutcome asked = d->EnterLine(e);
+    QCOMPARE(asked.What, TLineOutcome::Ask);
+    QCOMPARE(asked.Asked, TLineOutcome::StockLot);
+    QCOMPARE(asked.LotRequest.iProduit, 31);
+    QCOMPARE(asked.LotRequest.iTiers, 4);
+    // The operator's choice (none: the line is dropped, nothing written).
+    if (chosen) {
+        e.Answers.Lot = LotStockChoice{77, lotQty, allLot};
+        QCOMPARE(d->EnterLine(e).What, TLineOutcome::Written);
+    }
     const int code = d->Header->FieldByName(QStringLiteral("CODE"))->AsInteger();
     QCOMPARE(f->count(QStringLiteral("SELECT COUNT(*) FROM DETAILSBS WHERE BS=%1").arg(code)), lines);
     if (lines)
@@ -301,9 +300,9 @@ void TestStockDocuments::deletionAnsweredNonKeepsEverything()
 {
     open();
     const int code = newNoteWithLine(5);
-    f->answer = [](const QString &) { return 7; };
-    QVERIFY(!d->DeleteDocument());
-    QCOMPARE(f->questions.size(), 1);
+    // The frame asks nothing: its window puts the kind's question and deletes on "Oui".
+    QCOMPARE(d->PrepareDelete(), TDeletion::Ask);
+    QVERIFY(f->questions.isEmpty());
     QCOMPARE(f->count(QStringLiteral("SELECT COUNT(*) FROM BS WHERE CODE=%1").arg(code)), 1);
     QCOMPARE(f->count(QStringLiteral("SELECT COUNT(*) FROM DETAILSBS WHERE BS=%1").arg(code)), 1);
 }
@@ -313,8 +312,8 @@ void TestStockDocuments::deletionRemovesHeaderAndLines()
     open();
     const int code = newNoteWithLine(5);
     QCOMPARE(f->value("SELECT STOCK FROM PRODUITS WHERE CODE=30").toDouble(), -5.0);
-    QVERIFY(d->DeleteDocument());
-    QCOMPARE(f->questions.size(), 1);
+    QCOMPARE(d->PrepareDelete(), TDeletion::Ask);
+    d->DeleteDocument();
     QCOMPARE(f->count(QStringLiteral("SELECT COUNT(*) FROM BS WHERE CODE=%1").arg(code)), 0);
     QCOMPARE(f->count(QStringLiteral("SELECT COUNT(*) FROM DETAILSBS WHERE BS=%1").arg(code)), 0);
     QCOMPARE(f->value("SELECT STOCK FROM PRODUITS WHERE CODE=30").toDouble(), 0.0);
@@ -348,7 +347,7 @@ void TestStockDocuments::writeOffProposesTheStock()
     e.Quantity = typed;
     e.Destination = TStockDocumentData::Placeholder;
     e.UseMultipliers = multipliers;
-    QCOMPARE(pv.EnterLine(e), TStockDocumentData::Entry::Written);
+    QCOMPARE(pv.EnterLine(e).What, TLineOutcome::Written);
     const int code = pv.Header->FieldByName(QStringLiteral("CODE"))->AsInteger();
     QCOMPARE(f->value(QStringLiteral("SELECT QTE FROM DETAILSPV WHERE PV=%1").arg(code)).toDouble(), stored);
 }
@@ -370,7 +369,7 @@ void TestStockDocuments::writeOffLinesNumberedInOrder()
         StockLineEntry e;
         e.Produit = produit;
         e.Quantity = 1;
-        QCOMPARE(pv.EnterLine(e), TStockDocumentData::Entry::Written);
+        QCOMPARE(pv.EnterLine(e).What, TLineOutcome::Written);
     }
     const int code = pv.Header->FieldByName(QStringLiteral("CODE"))->AsInteger();
     QSqlQuery q(QSqlDatabase::database(TDM::SQLConName));
@@ -419,8 +418,9 @@ void TestStockDocuments::writeOffDeletedWithItsSignatories()
     }
     QCOMPARE(f->count(QStringLiteral("SELECT COUNT(*) FROM SIGNATAIRES WHERE PV=%1").arg(code)), 2);
     QCOMPARE(f->value(QStringLiteral("SELECT MAX(LINE) FROM SIGNATAIRES WHERE PV=%1").arg(code)).toInt(), 2);
-    QVERIFY(pv.DeleteDocument());
-    QCOMPARE(f->questions.value(0), QStringLiteral("Êtes vous sûr de vouloir supprimer ce PV ?"));
+    QCOMPARE(pv.PrepareDelete(), TDeletion::Ask);
+    QCOMPARE(pv.Kind().DeleteQuestion, QStringLiteral("Êtes vous sûr de vouloir supprimer ce PV ?"));
+    pv.DeleteDocument();
     QCOMPARE(f->count(QStringLiteral("SELECT COUNT(*) FROM PV WHERE CODE=%1").arg(code)), 0);
     QCOMPARE(f->count(QStringLiteral("SELECT COUNT(*) FROM SIGNATAIRES WHERE PV=%1").arg(code)), 0);
 }
@@ -602,7 +602,7 @@ void TestStockDocuments::listValues()
     StockLineEntry e;
     e.Produit = 30;
     e.Quantity = 3;
-    QCOMPARE(doc->EnterLine(e), TStockDocumentData::Entry::Written);
+    QCOMPARE(doc->EnterLine(e).What, TLineOutcome::Written);
     h->Resync();
     QVERIFY(qFuzzyCompare(h->FieldByName(QStringLiteral("TotalHT"))->AsFloat(),
                           expected(newest) + 3 * cmup(30, day(newest))));

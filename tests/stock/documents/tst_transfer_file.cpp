@@ -75,7 +75,7 @@ void TestTransferFile::enter(TData_CF &cf, int produit, double qte, bool mult)
     e.Produit = produit;
     e.Quantity = qte;
     e.UseMultipliers = mult;
-    QCOMPARE(cf.EnterLine(e), TStockDocumentData::Entry::Written);
+    QCOMPARE(cf.EnterLine(e).What, TLineOutcome::Written);
 }
 
 QString TestTransferFile::writeNote(std::unique_ptr<TData_CF> &cf)

@@ -8,6 +8,7 @@
 #include "stock/documents/CRData.h"
 #include "stock/documents/CRForm.h"
 #include "documents/editor/DocumentWidgets.h"
+#include "documents/lineentry/EntryEdits.h"
 #include "documents/lineentry/LineEntryRow.h"
 #include "documents/lineentry/RowDropDown.h"
 #include "tests/stock/StockFixture.h"
@@ -15,6 +16,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QStackedWidget>
+
+Q_DECLARE_METATYPE(TLineField)
 
 class TestTransfersReceived : public QObject
 {
@@ -68,17 +71,24 @@ void TestTransfersReceived::entryRules_data()
     QTest::addColumn<bool>("unit");
     QTest::addColumn<double>("qte");
     QTest::addColumn<double>("price");
-    QTest::addColumn<int>("answer"); // to the zero-price question
+    QTest::addColumn<int>("answer"); // to the zero-price question: 1 Oui, 0 Non, -1 not asked
     QTest::addColumn<QString>("refusal");
+    QTest::addColumn<TLineField>("focus");
     QTest::addColumn<int>("lines");
-    QTest::newRow("no unit") << false << 1.0 << 1.0 << 6
-                             << "Vous devrez saisir l'unité cédante pour pouvoir continuer" << 0;
-    QTest::newRow("quantity 0") << true << 0.0 << 1.0 << 6 << "Quantité invalide" << 0;
-    QTest::newRow("quantity -1") << true << -1.0 << 1.0 << 6 << "Quantité invalide" << 0;
-    QTest::newRow("negative price") << true << 2.0 << -1.0 << 6 << "Erreur ! Prix négatif" << 0;
-    QTest::newRow("zero price, Non") << true << 2.0 << 0.0 << 7 << "" << 0;
-    QTest::newRow("zero price, Oui") << true << 2.0 << 0.0 << 6 << "" << 1;
-    QTest::newRow("accepted") << true << 2.0 << 3.0 << 6 << "" << 1;
+    QTest::newRow("no unit") << false << 1.0 << 1.0 << -1
+                             << "Vous devrez saisir l'unité cédante pour pouvoir continuer"
+                             << TLineField::Header << 0;
+    QTest::newRow("quantity 0") << true << 0.0 << 1.0 << -1 << "Quantité invalide" << TLineField::Quantity
+                                << 0;
+    QTest::newRow("quantity -1") << true << -1.0 << 1.0 << -1 << "Quantité invalide" << TLineField::Quantity
+                                 << 0;
+    QTest::newRow("quantity beyond a line's")
+        << true << 2e6 << 1.0 << -1 << LineQuantityRefusal(2e6) << TLineField::Quantity << 0;
+    QTest::newRow("negative price") << true << 2.0 << -1.0 << -1 << "Erreur ! Prix négatif"
+                                    << TLineField::Price << 0;
+    QTest::newRow("zero price, Non") << true << 2.0 << 0.0 << 0 << "" << TLineField::Price << 0;
+    QTest::newRow("zero price, Oui") << true << 2.0 << 0.0 << 1 << "" << TLineField::None << 1;
+    QTest::newRow("accepted") << true << 2.0 << 3.0 << -1 << "" << TLineField::None << 1;
 }
 
 void TestTransfersReceived::entryRules()
@@ -88,27 +98,29 @@ void TestTransfersReceived::entryRules()
     QFETCH(double, price);
     QFETCH(int, answer);
     QFETCH(QString, refusal);
+    QFETCH(TLineField, focus);
     QFETCH(int, lines);
     TCRData &d = *w->Data;
     d.NewNote();
     if (unit)
         d.CR->FieldByName(QStringLiteral("FOURNISSEUR"))->setAsInteger(700);
-    f->answer = [answer](const QString &) { return answer; };
     QVERIFY(d.DetailsBE->Locate(QStringLiteral("PRODUIT"), 2147483647));
     CRLineEntry e;
     e.Produit = 30;
     e.Quantity = qte;
     e.Price = price;
-    QString got;
-    try {
-        d.ConfirmLine(e);
-    } catch (const Exception &x) {
-        got = x.Message;
+    TLineOutcome o = d.ConfirmLine(e);
+    QCOMPARE(o.What == TLineOutcome::Ask, answer >= 0);
+    if (answer >= 0) {
+        QCOMPARE(o.Asked, TLineOutcome::ZeroPrice);
+        QCOMPARE(f->count(QStringLiteral("SELECT COUNT(*) FROM DETAILSCR WHERE PRODUIT=30")), 0);
+        e.Answers.ZeroPrice = answer == 1;
+        o = d.ConfirmLine(e);
     }
-    QCOMPARE(got, refusal);
+    QCOMPARE(o.What, lines ? TLineOutcome::Written : TLineOutcome::Refused);
+    QCOMPARE(o.Text, refusal);
+    QCOMPARE(o.Focus, focus);
     QCOMPARE(f->count(QStringLiteral("SELECT COUNT(*) FROM DETAILSCR WHERE PRODUIT=30")), lines);
-    QCOMPARE(f->questions.contains(QStringLiteral("Vous avez inséré un prix nul, continuer ?")),
-             unit && qte > 0 && price == 0);
 }
 
 QTEST_MAIN(TestTransfersReceived)

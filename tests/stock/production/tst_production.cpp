@@ -4,8 +4,6 @@
 
 #include "components/qoDataSet.h"
 #include "core/datamodule/SimpleDataSet.h"
-#include "core/services/LotChoice.h"
-#include "core/services/Service.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/SqlDataSet.h"
 #include "stock/production/DataFab.h"
@@ -13,22 +11,6 @@
 #include "tests/stock/production/Rows.h"
 
 #include <QSqlRecord>
-
-namespace
-{
-// Answers the lot dialog with a fixed lot, or cancels it (no value).
-class LotAnswer : public ILotDialog
-{
-public:
-    std::optional<int> Lot;
-    QList<int> Kinds; // the lot kind of every call
-    std::optional<int> OpenLots(int, int LotKind, QWidget *) override
-    {
-        Kinds << LotKind;
-        return Lot;
-    }
-};
-} // namespace
 
 class TestProduction : public QObject
 {
@@ -57,26 +39,27 @@ private slots:
 private:
     std::unique_ptr<StockFixture> f;
     std::unique_ptr<TDataFabF> data;
-    std::shared_ptr<LotAnswer> lots;
-    std::unique_ptr<ScopedService<ILotDialog>> lotService;
+    // The operator's answer to the lot question (none: he cancels it), and the lot kind of every
+    // question asked.
+    std::optional<int> lot;
+    QList<int> lotKinds;
     void start(int user = 1, const QStringList &setup = {});
     void newOrder(int autoprice = 1, int number = 0);
-    TDataFabF::Entry line(int produit, double qte, double pu = 0, int formule = 1, bool editRecipe = false);
+    TLineOutcome::Kind line(int produit, double qte, double pu = 0, int formule = 1, bool editRecipe = false);
     double num(const QString &sql) { return f->value(sql).toDouble(); }
     static QString rows(const QString &sql) { return Rows(sql); }
 };
 
 void TestProduction::init()
 {
-    lots = std::make_shared<LotAnswer>();
-    lotService = std::make_unique<ScopedService<ILotDialog>>(lots);
+    lot.reset();
+    lotKinds.clear();
 }
 
 void TestProduction::cleanup()
 {
     data.reset();
     f.reset();
-    lotService.reset();
 }
 
 void TestProduction::start(int user, const QStringList &setup)
@@ -119,7 +102,7 @@ void TestProduction::newOrder(int autoprice, int number)
     data->PostFabrication(number);
 }
 
-TDataFabF::Entry TestProduction::line(int produit, double qte, double pu, int formule, bool editRecipe)
+TLineOutcome::Kind TestProduction::line(int produit, double qte, double pu, int formule, bool editRecipe)
 {
     if (!data->Formules->Locate("CODE;FORMULE", QVariantList{produit, formule}))
         qWarning("recipe %d/%d not listed", produit, formule);
@@ -127,7 +110,15 @@ TDataFabF::Entry TestProduction::line(int produit, double qte, double pu, int fo
     e.Quantity = qte;
     e.UnitCost = pu;
     e.EditRecipe = editRecipe;
-    return data->ConfirmerFab(e);
+    TLineOutcome o = data->ConfirmerFab(e);
+    if (o.What == TLineOutcome::Ask && o.Asked == TLineOutcome::Lot) {
+        lotKinds << o.LotKind;
+        if (!lot)
+            return TLineOutcome::Refused;
+        e.Answers.Lot = LotStockChoice{*lot, 0, false};
+        o = data->ConfirmerFab(e);
+    }
+    return o.What;
 }
 
 void TestProduction::numbering()
@@ -147,7 +138,7 @@ void TestProduction::numbering()
     QCOMPARE(data->Fab->RecordCount(), 2);
     QCOMPARE(data->Fab->FieldByName("NUMERO")->AsInteger(), 7);
     // Orders of one product only.
-    QCOMPARE(line(20, 2), TDataFabF::Entry::Written);
+    QCOMPARE(line(20, 2), TLineOutcome::Written);
     data->Criteria->Edit();
     data->Criteria->FieldByName("PRODUIT")->setAsInteger(20);
     data->Criteria->Post();
@@ -173,7 +164,7 @@ void TestProduction::lines()
     QFETCH(double, prix);
     start();
     newOrder(autoprice);
-    QCOMPARE(line(20, 4, 99), TDataFabF::Entry::Written);
+    QCOMPARE(line(20, 4, 99), TLineOutcome::Written);
     // The line read back with what the database computed.
     QCOMPARE(data->Lines->FieldByName("NL")->AsInteger(), 1);
     QCOMPARE(data->Lines->FieldByName("PMP")->AsFloat(), pmp);
@@ -184,13 +175,13 @@ void TestProduction::lines()
     QCOMPARE(num("SELECT STOCK FROM PRODUITS WHERE CODE=20"), 4.0);
     QCOMPARE(num("SELECT STOCK FROM PRODUITS WHERE CODE=21"), 94.0);
     // A second line numbered after it; a change of quantity re-applies the consumption.
-    QCOMPARE(line(20, 2, 50), TDataFabF::Entry::Written);
+    QCOMPARE(line(20, 2, 50), TLineOutcome::Written);
     QCOMPARE(data->Lines->FieldByName("NL")->AsInteger(), 2);
     TDataFabF::LineEntry e;
     e.NewLine = false;
     e.Quantity = 8;
     e.UnitCost = 60;
-    QCOMPARE(data->ConfirmerFab(e), TDataFabF::Entry::Written);
+    QCOMPARE(data->ConfirmerFab(e).What, TLineOutcome::Written);
     QCOMPARE(num("SELECT STOCK FROM PRODUITS WHERE CODE=21"), 82.0); // 6 + 12
     QCOMPARE(rows("SELECT QTE, PMP FROM DETAILSFABRICATION WHERE NL=2"),
              QStringLiteral("8,%1").arg(autoprice ? 19 : 60));
@@ -201,8 +192,8 @@ void TestProduction::quantityNotAboveZeroWritesNothing()
 {
     start();
     newOrder();
-    QCOMPARE(line(20, 0), TDataFabF::Entry::Refused);
-    QCOMPARE(line(20, -3), TDataFabF::Entry::Refused);
+    QCOMPARE(line(20, 0), TLineOutcome::Refused);
+    QCOMPARE(line(20, -3), TLineOutcome::Refused);
     QCOMPARE(f->count("SELECT COUNT(*) FROM DETAILSFABRICATION WHERE NL<>2147483647"), 0);
 }
 
@@ -210,12 +201,11 @@ void TestProduction::lotManagedProduct()
 {
     start(1, {"UPDATE ENTREPRISE SET MODULES=512"}); // lots in use
     newOrder();
-    lots->Lot.reset();
-    QCOMPARE(line(23, 2), TDataFabF::Entry::Cancelled);
+    QCOMPARE(line(23, 2), TLineOutcome::Refused);
     QCOMPARE(f->count("SELECT COUNT(*) FROM DETAILSFABRICATION WHERE NL<>2147483647"), 0);
-    lots->Lot = 7;
-    QCOMPARE(line(23, 2), TDataFabF::Entry::Written);
-    QCOMPARE(lots->Kinds, (QList<int>{0, 0})); // lots of resale and production only
+    lot = 7;
+    QCOMPARE(line(23, 2), TLineOutcome::Written);
+    QCOMPARE(lotKinds, (QList<int>{0, 0})); // lots of resale and production only
     QCOMPARE(data->Lines->FieldByName("NUMERO")->AsString(), QStringLiteral("G-7"));
     QCOMPARE(num("SELECT STOCK FROM LOTS WHERE PRODUIT=23 AND LOT=7"), 2.0);
 }
@@ -245,7 +235,8 @@ void TestProduction::recipeCopy()
     start();
     newOrder();
     // The window opens the copy in the editor; here the copy is the one the editor would make.
-    QCOMPARE(line(20, 4, 0, 1, true), TDataFabF::Entry::CopyOpened);
+    QCOMPARE(line(20, 4, 0, 1, true), TLineOutcome::Refused);
+    QVERIFY(data->CopyWaiting);
     QCOMPARE(f->count("SELECT COUNT(*) FROM DETAILSFABRICATION WHERE NL<>2147483647"), 0);
     QVERIFY(f->exec("INSERT INTO LESFORMULES (PC, NUM, DESCRIPTION, HIDDEN) VALUES (20, 9, 'Copie', 1)"));
     QVERIFY(f->exec("INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE, DIVIDER, LOT, GROUPE) "
@@ -260,7 +251,7 @@ void TestProduction::recipeCopy()
     // A later change of quantity is re-applied from the line's own rows.
     e.NewLine = false;
     e.Quantity = 10;
-    QCOMPARE(data->ConfirmerFab(e), TDataFabF::Entry::Written);
+    QCOMPARE(data->ConfirmerFab(e).What, TLineOutcome::Written);
     QCOMPARE(num("SELECT STOCK FROM PRODUITS WHERE CODE=21"), 90.0);
     // A copy dropped (cancelled, another action, closing) goes; a visible recipe never does.
     QVERIFY(f->exec("INSERT INTO LESFORMULES (PC, NUM, DESCRIPTION, HIDDEN) VALUES (20, 10, 'Copie', 1)"));
@@ -288,10 +279,10 @@ void TestProduction::consumption()
     start(1, {"INSERT INTO STOCKINITIAL (PRODUIT, LOT, QTE, PRIX) VALUES (24, 0, 20, 2)",
               "UPDATE PRODUITS SET NATURE=1 WHERE CODE=24"});
     newOrder();
-    QCOMPARE(line(20, lineQte), TDataFabF::Entry::Written);
+    QCOMPARE(line(20, lineQte), TLineOutcome::Written);
     QVERIFY(data->CanEditConsumption());
     QVERIFY(data->Produits->Locate("CODE", 24));
-    QVERIFY(data->ConfirmKit(true, 3, cumul));
+    QCOMPARE(data->ConfirmKit(true, 3, cumul).What, TLineOutcome::Written);
     QVERIFY(data->KitFab->Locate("PRODUIT", 24));
     QCOMPARE(data->KitFab->FieldByName("LIV")->AsFloat(), expected);
     QCOMPARE(data->KitFab->FieldByName("eNature")->AsString(),
@@ -306,23 +297,26 @@ void TestProduction::repeatedComponentAsks()
 {
     start();
     newOrder();
-    QCOMPARE(line(20, 4), TDataFabF::Entry::Written);
+    QCOMPARE(line(20, 4), TLineOutcome::Written);
     QVERIFY(data->Produits->Locate("CODE", 21));
-    f->answer = [](const QString &) { return 7; };
-    QVERIFY(!data->ConfirmKit(true, 5, 0));
-    QCOMPARE(f->questions.last(),
-             QStringLiteral("Le produit inséré existe déja. Désirez-vous le mettre à jour ?"));
+    // Asked, nothing written until the operator agrees ("Non" leaves the line as it is).
+    const TLineOutcome asked = data->ConfirmKit(true, 5, 0);
+    QCOMPARE(asked.What, TLineOutcome::Ask);
+    QCOMPARE(asked.Asked, TLineOutcome::YesNo);
+    QCOMPARE(asked.Text, QStringLiteral("Le produit inséré existe déja. Désirez-vous le mettre à jour ?"));
     QCOMPARE(num("SELECT QTE FROM KITFAB WHERE PRODUIT=21 AND FABRICATION<>0"), 1.5);
-    f->answer = [](const QString &) { return 6; };
-    QVERIFY(data->ConfirmKit(true, 5, 0));
+    TLineAnswers yes;
+    yes.Agreed << asked.Text;
+    QCOMPARE(data->ConfirmKit(true, 5, 0, yes).What, TLineOutcome::Written);
     QCOMPARE(num("SELECT QTE FROM KITFAB WHERE PRODUIT=21 AND FABRICATION<>0"), 5.0);
     QCOMPARE(num("SELECT STOCK FROM PRODUITS WHERE CODE=21"), 80.0);
     // The same on a resource.
     QVERIFY(DataG->Ressources->Active() || (DataG->Ressources->Open(), true));
     QVERIFY(DataG->Ressources->Locate("CODE", 30));
-    QVERIFY(data->ConfirmRessource(true, 4, 0));
-    QCOMPARE(f->questions.last(),
-             QStringLiteral("La ressource insérée existe déja. Désirez-vous la mettre à jour ?"));
+    const TLineOutcome again = data->ConfirmRessource(true, 4, 0);
+    QCOMPARE(again.Text, QStringLiteral("La ressource insérée existe déja. Désirez-vous la mettre à jour ?"));
+    yes.Agreed = {again.Text};
+    QCOMPARE(data->ConfirmRessource(true, 4, 0, yes).What, TLineOutcome::Written);
     QCOMPARE(rows("SELECT QTE, UNITE FROM RESSOURCESFABRICATION WHERE FABRICATION<>0"),
              QStringLiteral("4,1.5"));
     QCOMPARE(data->Lines->FieldByName("RESSOURCES")->AsFloat(), 6.0);
@@ -342,7 +336,7 @@ void TestProduction::lastComponent()
     QFETCH(bool, deleted);
     start();
     newOrder();
-    QCOMPARE(line(20, 4), TDataFabF::Entry::Written);
+    QCOMPARE(line(20, 4), TLineOutcome::Written);
     QVERIFY(f->exec(QStringLiteral("UPDATE ENTREPRISE SET NULL_FORMULAS=%1").arg(nullFormulas)));
     // The first of two goes whatever the option.
     QVERIFY(data->KitFab->Locate("PRODUIT", 22));
@@ -363,7 +357,7 @@ void TestProduction::otherNatureRefused()
 {
     start();
     newOrder();
-    QCOMPARE(line(20, 4), TDataFabF::Entry::Written);
+    QCOMPARE(line(20, 4), TLineOutcome::Written);
     QVERIFY(data->Produits->Locate("CODE", 24));
     QString refusal;
     try {
@@ -393,7 +387,7 @@ void TestProduction::consumptionRight()
     QFETCH(bool, allowed);
     start(user, {QStringLiteral("UPDATE COMMERCIAUX SET V7=%1").arg(v7)});
     newOrder();
-    QCOMPARE(line(20, 4), TDataFabF::Entry::Written);
+    QCOMPARE(line(20, 4), TLineOutcome::Written);
     QCOMPARE(data->CanEditConsumption(), allowed);
     // Every consumption entry checks it, not only the page's state.
     QVERIFY(data->KitFab->Locate("PRODUIT", 21));
@@ -422,25 +416,17 @@ void TestProduction::deletion()
 {
     start();
     newOrder();
-    QCOMPARE(line(20, 4), TDataFabF::Entry::Written);
-    QCOMPARE(line(20, 1), TDataFabF::Entry::Written);
-    f->answer = [](const QString &) { return 7; };
-    QVERIFY(!data->DeleteOrder());
-    QCOMPARE(f->questions,
-             QStringList{QStringLiteral("Êtes vous sûr de vouloir supprimer ce bon de production ?")});
-    QCOMPARE(data->LineCount(), 2);
-    f->answer = [](const QString &) { return 6; };
-    QVERIFY(data->DeleteOrder());
-    QCOMPARE(f->questions.size(), 2); // once per deletion
+    QCOMPARE(line(20, 4), TLineOutcome::Written);
+    QCOMPARE(line(20, 1), TLineOutcome::Written);
+    // The navigator deletes the order once its question is agreed (one statement), then the
+    // frame follows: the lines, their consumption and the stock went with it.
+    data->Fab->Delete();
+    data->OrderDeleted();
     QCOMPARE(f->count("SELECT COUNT(*) FROM FABRICATION"), 0);
     QCOMPARE(f->count("SELECT COUNT(*) FROM DETAILSFABRICATION WHERE NL<>2147483647"), 0);
     QCOMPARE(f->count("SELECT COUNT(*) FROM KITFAB WHERE FABRICATION<>0"), 0);
     QCOMPARE(num("SELECT STOCK FROM PRODUITS WHERE CODE=21"), 100.0);
-    // A new order not yet stored is only cancelled.
-    data->NewOrder();
-    QVERIFY(data->DeleteOrder());
-    QCOMPARE(data->Fab->State(), dsBrowse);
-    QCOMPARE(f->questions.size(), 2);
+    QCOMPARE(data->LineCount(), 0);
 }
 
 void TestProduction::recipeListNamedByTheMainWindow()

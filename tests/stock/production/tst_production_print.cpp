@@ -69,7 +69,7 @@ void TestProductionPrint::orderPrinted()
     QVERIFY(data.Formules->Locate("CODE;FORMULE", QVariantList{20, 1}));
     TDataFabF::LineEntry e;
     e.Quantity = 4;
-    QCOMPARE(data.ConfirmerFab(e), TDataFabF::Entry::Written);
+    QCOMPARE(data.ConfirmerFab(e).What, TLineOutcome::Written);
     data.Print();
     QVERIFY(picking->folder.contains(QStringLiteral("Reports/Fabrication")));
     const QString text = PdfText(work.filePath(QStringLiteral("Fabrication/Bureau.pdf")));

@@ -89,7 +89,7 @@ void TestRecipes::component(int product, double qte)
     e.EntryLine = true;
     e.Produit = product;
     e.Quantity = qte;
-    QCOMPARE(editor->Data->ConfirmComponent(e), TNomenclatureData::Entry::Added);
+    QCOMPARE(editor->Data->ConfirmComponent(e).What, TLineOutcome::Written);
 }
 
 void TestRecipes::resource(int ressource, double qte)
@@ -98,7 +98,7 @@ void TestRecipes::resource(int ressource, double qte)
     e.EntryLine = true;
     e.Ressource = ressource;
     e.Quantity = qte;
-    QCOMPARE(editor->Data->ConfirmResource(e), TNomenclatureData::Entry::Added);
+    QCOMPARE(editor->Data->ConfirmResource(e).What, TLineOutcome::Written);
 }
 
 QString TestRecipes::rows(const QString &sql)

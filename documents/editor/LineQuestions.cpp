@@ -1,12 +1,14 @@
-#include "documents/lineentry/LineQuestions.h"
+#include "documents/editor/LineQuestions.h"
 
 #include "core/datamodule/TDM.h"
 #include "core/dialogs/TDlgF.h"
 #include "core/dialogs/qoMessages.h"
 #include "core/services/FormulaChoice.h"
 #include "core/services/LotChoice.h"
-#include "platform/Exceptions.h"
 #include "core/services/Service.h"
+#include "platform/Exceptions.h"
+
+#include <QLineEdit>
 
 bool AskLineQuestion(const TLineOutcome &Question, TLineAnswers &Answers, QWidget *Parent)
 {
@@ -71,4 +73,35 @@ bool AskLineQuestion(const TLineOutcome &Question, TLineAnswers &Answers, QWidge
         break;
     }
     return false;
+}
+
+TLineOutcome RunTypedLine(const TLineConfirm &Confirm, TLineAnswers Answers,
+                          const std::function<bool(const TLineOutcome &, TLineAnswers &)> &Ask,
+                          const std::function<QWidget *(TLineField)> &Edit)
+{
+    // A frame asks each question once, so a line needs at most one round per kind of question
+    // and per yes-or-no text; more means the frame asks again what it was answered.
+    for (int round = 0; round < 16; ++round) {
+        TLineOutcome o = Confirm(Answers);
+        if (o.What == TLineOutcome::Ask) {
+            if (Ask(o, Answers))
+                continue;
+            const bool price = o.Asked == TLineOutcome::ZeroPrice || o.Asked == TLineOutcome::BelowMinimum;
+            const bool lot = o.Asked == TLineOutcome::Lot || o.Asked == TLineOutcome::StockLot;
+            const QString why = lot ? o.Text : QString();
+            o = TLineOutcome::declined(price ? TLineField::Price : TLineField::None);
+            o.Text = why;
+        }
+        if (o.What == TLineOutcome::Refused) {
+            if (!o.Text.isEmpty())
+                ShowMsg(o.Text);
+            if (QWidget *edit = Edit(o.Focus)) {
+                edit->setFocus();
+                if (auto *line = qobject_cast<QLineEdit *>(edit))
+                    line->selectAll();
+            }
+        }
+        return o;
+    }
+    throw Exception(QStringLiteral("La ligne n'a pas pu être validée : la même question revient sans fin."));
 }
