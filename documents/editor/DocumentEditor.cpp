@@ -465,8 +465,9 @@ TLineOutcome TDocumentEditor::ConfirmTyped(const std::function<TLineOutcome(cons
             o = TLineOutcome::declined(price ? TLineField::Price : TLineField::None);
         }
         if (o.What == TLineOutcome::Refused) {
+            // Told as the error it is, as a refusal raised by the frame always was.
             if (!o.Text.isEmpty())
-                ShowMsg(o.Text);
+                MsgDlg(o.Text, mtError, mbOK);
             if (QWidget *edit = LineFieldEdit(o.Focus)) {
                 edit->setFocus();
                 if (auto *line = qobject_cast<QLineEdit *>(edit))

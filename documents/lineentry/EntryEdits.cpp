@@ -80,15 +80,15 @@ QString QuantityRefusal()
 }
 } // namespace
 
-void CheckLineQuantity(double Quantity)
+QString LineQuantityRefusal(double Quantity)
 {
-    if (!(std::abs(Quantity) <= MaxLineQuantity))
-        throw Exception(QuantityRefusal());
+    return std::abs(Quantity) <= MaxLineQuantity ? QString() : QuantityRefusal();
 }
 
-bool IsLineQuantityRefusal(const Exception &E)
+void CheckLineQuantity(double Quantity)
 {
-    return E.Message == QuantityRefusal();
+    if (const QString refusal = LineQuantityRefusal(Quantity); !refusal.isEmpty())
+        throw Exception(refusal);
 }
 
 namespace

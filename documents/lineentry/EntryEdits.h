@@ -25,14 +25,13 @@ QString ShownNumber(double Value);
 // so that a value confirmed untouched is not changed by what the edit showed.
 QString ShownNumber(double Value, TNumberKind Kind);
 
-class Exception;
 // The largest quantity one line of a document takes, in either direction: no business sells
 // a million units on one line, and beyond it the amounts no longer fit the document's columns.
 constexpr double MaxLineQuantity = 1000000;
-// Raises the French refusal of a quantity beyond MaxLineQuantity; nothing otherwise.
+// The French refusal of a quantity beyond MaxLineQuantity; empty otherwise.
+QString LineQuantityRefusal(double Quantity);
+// Raises LineQuantityRefusal.
 void CheckLineQuantity(double Quantity);
-// That refusal (the window sends the operator back to the quantity).
-bool IsLineQuantityRefusal(const Exception &E);
 
 class QDate;
 class QDateEdit;

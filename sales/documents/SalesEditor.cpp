@@ -1052,8 +1052,11 @@ void TSalesEditor::proposePrice()
         double mpx = mpxField ? mpxField->AsFloat() : 1;
         if (mpx == 0)
             mpx = 1;
-        PriceResult price;
-        GetPrice(F(h, "CLIENT")->AsInteger(), m_product, F(h, "PRIX")->AsInteger(), price);
+        TSalesDocumentData::TPriceRead read{
+            F(h, "CLIENT")->AsInteger(), m_product, F(h, "PRIX")->AsInteger(), {}};
+        GetPrice(read.Customer, read.Product, read.Tariff, read.Price);
+        m_priceRead = read;
+        const PriceResult &price = read.Price;
         double shown = (t * tic + (1 + t * tva / 100) * price.Prix) / mpx;
         if (shown < 0)
             shown = 0;
@@ -1087,42 +1090,50 @@ bool TSalesEditor::ConfirmLine(int Pas, int LotNumber, int Depot, int LineBC, in
     t.Document = Document;
     t.Multipliers = Multiplicateurs->isVisible() ? (Multiplicateurs->isChecked() ? 1 : 0) : -1;
     t.Numero = Number();
+    if (m_priceRead && m_priceRead->Product == t.Product)
+        t.PriceRead = m_priceRead;
     CompleteTypedLine(t);
-    TSalesDocumentData::TConfirmResult r;
-    try {
-        r = m_data->ConfirmLine(t);
-    } catch (const Exception &e) {
-        if (e.Message.startsWith(QStringLiteral("Vous devez renseigner le bénificiaire")))
-            rxClient->setFocus();
-        else if (e.Message == QStringLiteral("Prix négatif"))
-            PUEdit->setFocus();
-        else if (IsLineQuantityRefusal(e))
-            FocusAndSelect(QteEdit);
-        else if (e.Message == DiscountRateRefusal(t.Discount))
-            FocusAndSelect(eRemise);
-        throw;
-    }
-    switch (r) {
-    case TSalesDocumentData::NoQuantity:
-        QApplication::beep();
-        QteEdit->setFocus();
+    const TLineOutcome r = ConfirmTypedLine(t);
+    if (r.What == TLineOutcome::Refused) {
+        // No quantity: the frame says nothing, the beep does.
+        if (r.Text.isEmpty() && r.Focus == TLineField::Quantity)
+            QApplication::beep();
         return false;
-    case TSalesDocumentData::PriceDeclined:
-        PUEdit->setFocus();
-        return false;
-    case TSalesDocumentData::Declined:
-        return false;
-    default:
-        break;
     }
     m_product = 0;
     showLastPrice();
-    if (r == TSalesDocumentData::Written)
+    if (r.What == TLineOutcome::Written)
         showTotals();
     if (Pas == -1 || Pas == 1)
         m_data->Lines->MoveBy(Pas);
     scrollLines();
     return true;
+}
+
+TLineOutcome TSalesEditor::ConfirmTypedLine(TSalesDocumentData::TTypedLine &Line)
+{
+    return ConfirmTyped([&](const TLineAnswers &Answers) {
+        Line.Answers = Answers;
+        return m_data->ConfirmLine(Line);
+    });
+}
+
+QWidget *TSalesEditor::LineFieldEdit(TLineField Field) const
+{
+    switch (Field) {
+    case TLineField::Header:
+        return rxClient;
+    case TLineField::Product:
+        return rxRef;
+    case TLineField::Quantity:
+        return QteEdit;
+    case TLineField::Price:
+        return PUEdit;
+    case TLineField::Discount:
+        return eRemise;
+    default:
+        return TDocumentEditor::LineFieldEdit(Field);
+    }
 }
 
 void TSalesEditor::ClearLine(QWidget *)
