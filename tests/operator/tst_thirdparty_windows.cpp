@@ -930,10 +930,24 @@ void TestThirdPartyWindows::groupCreatedPlacedAndRenamed()
     Operator::Answer(QStringLiteral("même nom"), 6);
     QVERIFY(Operator::ClickButton(QStringLiteral("Valider")));
     Operator::Settle(100);
+    const QString twin =
+        QStringLiteral("Un autre groupe portant le même nom figure dans la liste des groupes. "
+                       "Désirez vous le créer quand même ?");
+    QCOMPARE(Operator::Messages(), QStringList{twin});
     QCOMPARE(
-        Operator::Messages(),
-        QStringList{QStringLiteral("Un autre groupe portant le même nom figure dans la liste des groupes. "
-                                   "Désirez vous le créer quand même ?")});
+        Operator::Value(QStringLiteral("SELECT COUNT(*) FROM GROUPES WHERE RSOUNOM='Chaîne Nord'")).toInt(),
+        2);
+    // "Non" drops the new card, saying so.
+    Operator::ClearMessages();
+    QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
+    Operator::Settle(100);
+    QVERIFY(Operator::FocusOn(w->rxClient));
+    Operator::Type(QStringLiteral("Chaîne Nord"));
+    Operator::Answer(QStringLiteral("même nom"), 7);
+    QVERIFY(Operator::ClickButton(QStringLiteral("Valider")));
+    Operator::Settle(100);
+    QCOMPARE(Operator::Messages(), (QStringList{twin, QStringLiteral("Opération abandonnée.")}));
+    Operator::ClearMessages();
     QCOMPARE(
         Operator::Value(QStringLiteral("SELECT COUNT(*) FROM GROUPES WHERE RSOUNOM='Chaîne Nord'")).toInt(),
         2);
