@@ -49,6 +49,14 @@ void ToNewProductRow(TSalesDocumentData &bl)
     QVERIFY(bl.Lines->Locate(QStringLiteral("PRODUIT;BL"), QVariantList{2147483647, 0}));
 }
 
+// A new note with its product list open, at the row where a new line is typed.
+void NoteAtItsNewLine(TBLDM &bl)
+{
+    bl.Produits->Open();
+    NewNote(bl);
+    ToNewProductRow(bl);
+}
+
 // The note's product lines as "product:qty@price", in display order.
 QStringList LinesOf(DocumentFixture &f, TSalesDocumentData &bl)
 {
@@ -225,9 +233,7 @@ void TestBLData::confirmPrices()
     DocumentFixture f;
     QVERIFY(f.ok);
     TBLDM bl;
-    bl.Produits->Open();
-    NewNote(bl);
-    ToNewProductRow(bl);
+    NoteAtItsNewLine(bl);
     QCOMPARE(bl.ConfirmLine(Typed(product, 2, typed, vat, ttc)).What, TLineOutcome::Written);
     QCOMPARE(LinesOf(f, bl), QStringList{QStringLiteral("%1:2@%2").arg(product).arg(stored)});
     // The header's totals are the database's, read back after the post.
@@ -255,9 +261,7 @@ void TestBLData::repeatedProduct()
     QVERIFY(f.ok);
     SkipDuplicateLineDialog = false;
     TBLDM bl;
-    bl.Produits->Open();
-    NewNote(bl);
-    ToNewProductRow(bl);
+    NoteAtItsNewLine(bl);
     QCOMPARE(bl.ConfirmLine(Typed(product, 3, 20)).What, TLineOutcome::Written);
     ToNewProductRow(bl);
     TSalesDocumentData::TTypedLine t = Typed(product, 2, 10);
@@ -308,9 +312,7 @@ void TestBLData::minimumAndZeroPrice()
         QStringLiteral("INSERT INTO PRIXPRODUITS (PRODUIT, TARIF, NATURE, VALEUR) VALUES (21, 1, 1, 60)"));
     OptTypeGest[22] = forbidden;
     TBLDM bl;
-    bl.Produits->Open();
-    NewNote(bl);
-    ToNewProductRow(bl);
+    NoteAtItsNewLine(bl);
     PriceResult check;
     GetPrice(10, 21, 1, check);
     QCOMPARE(check.PrixMin, 50.0);
@@ -339,9 +341,7 @@ void TestBLData::unchangedLineWritesNothing()
     DocumentFixture f;
     QVERIFY(f.ok);
     TBLDM bl;
-    bl.Produits->Open();
-    NewNote(bl);
-    ToNewProductRow(bl);
+    NoteAtItsNewLine(bl);
     QCOMPARE(bl.ConfirmLine(Typed(21, 2, 10)).What, TLineOutcome::Written);
     QVERIFY(bl.DetailsBL->Locate(QStringLiteral("PRODUIT"), 21));
     QCOMPARE(bl.ConfirmLine(Typed(0, 2, 10)).What, TLineOutcome::Unchanged);
@@ -394,9 +394,7 @@ void TestBLData::refusalsNameTheirEdit()
     DocumentFixture f;
     QVERIFY(f.ok);
     TBLDM bl;
-    bl.Produits->Open();
-    NewNote(bl);
-    ToNewProductRow(bl);
+    NoteAtItsNewLine(bl);
     TSalesDocumentData::TTypedLine t = Typed(product, quantity, price);
     t.Discount = discount;
     TLineOutcome o = bl.ConfirmLine(t);
@@ -504,9 +502,7 @@ void TestBLData::deletingANoteIsAllOrNothing()
     DocumentFixture f;
     QVERIFY(f.ok);
     TBLDM bl;
-    bl.Produits->Open();
-    NewNote(bl);
-    ToNewProductRow(bl);
+    NoteAtItsNewLine(bl);
     bl.ConfirmLine(Typed(21, 2, 10));
     const QVariant code = F(bl.BL, "CODE")->Value();
     // A disbursement note already returned keeps the note: nothing of it may go.
