@@ -46,6 +46,8 @@ private slots:
     void lineOperation();
     void oneTypedLineReadsItsPriceOnce_data();
     void oneTypedLineReadsItsPriceOnce();
+    void refusedFirstLineStaysTyped_data();
+    void refusedFirstLineStaysTyped();
 };
 
 namespace
@@ -730,6 +732,49 @@ void TestLineOperations::oneTypedLineReadsItsPriceOnce()
     Reactivate();
     QCOMPARE(DocumentOf(w).StoredLines(), QStringList{QStringLiteral("6;2;%1;0").arg(price)});
     QCOMPARE(reads.size(), 1);
+}
+
+// The first line of a new document saves it, which lays the entry row again: a price refused
+// then (below nothing, or no price and "Non" to the question) leaves the line typed as it was,
+// the price to correct, and the corrected price writes it.
+void TestLineOperations::refusedFirstLineStaysTyped_data()
+{
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<QString>("said");
+    for (const char *e : {"note", "order"}) {
+        QTest::addRow("%s, price below nothing", e) << e << "-3"
+                                                    << "Prix négatif";
+        QTest::addRow("%s, no price, Non", e) << e << "0"
+                                              << "Vous avez inséré un prix nul, continuer ?";
+    }
+}
+
+void TestLineOperations::refusedFirstLineStaysTyped()
+{
+    QFETCH(QString, editor);
+    QFETCH(QString, price);
+    QFETCH(QString, said);
+    Operator::ClearMessages();
+    QVERIFY(Open(EditorNamed(editor)));
+    auto *w = qobject_cast<TSalesEditor *>(Operator::ActiveWindow());
+    QVERIFY(w);
+    QCOMPARE(NewDocumentFor(w, QStringLiteral("CL0002")), QStringLiteral("Cabinet Dr Lefèvre"));
+    if (price == QLatin1String("0"))
+        Operator::Answer(said, 7);
+    TypeLine(QStringLiteral("BIERE25"), QStringLiteral("2"), price);
+    QCOMPARE(Operator::Messages(), QStringList{said});
+    Operator::ClearMessages();
+    Reactivate();
+    QCOMPARE(DocumentOf(w).StoredLines(), QStringList());
+    QCOMPARE(w->rxRef->text(), QStringLiteral("BIERE25"));
+    QCOMPARE(w->QteEdit->text(), QStringLiteral("2"));
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->PUEdit));
+    Operator::Key(Qt::Key_A, Qt::ControlModifier);
+    Operator::Enter(QStringLiteral("100"));
+    Operator::Settle(50);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown(Operator::Messages())));
+    QCOMPARE(DocumentOf(w).StoredLines(), QStringList{"6;2;100;0"});
 }
 
 OPERATOR_TEST_MAIN(TestLineOperations)

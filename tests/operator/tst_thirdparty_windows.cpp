@@ -936,9 +936,9 @@ void TestThirdPartyWindows::groupCreatedPlacedAndRenamed()
         Operator::Answer(QStringLiteral("même nom"), answer);
         QVERIFY(Operator::ClickButton(QStringLiteral("Valider")));
         Operator::Settle(100);
-        QCOMPARE(Operator::Messages(), answer == 6
-                                           ? QStringList{twin}
-                                           : QStringList{twin, QStringLiteral("Opération abandonnée.")});
+        const QStringList said =
+            answer == 6 ? QStringList{twin} : QStringList{twin, QStringLiteral("Opération abandonnée.")};
+        QCOMPARE(Operator::Messages(), said);
         QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM GROUPES WHERE RSOUNOM='Chaîne Nord'"))
                      .toInt(),
                  2);
