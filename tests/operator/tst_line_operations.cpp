@@ -227,6 +227,19 @@ QString NewDocumentFor(QWidget *Window, const QString &Code)
     return name ? name->text() : QString();
 }
 
+// The sales editor of that name opened from the ribbon on a new document for "Cabinet Dr
+// Lefèvre"; none when it did not open so.
+TSalesEditor *NewSalesDocument(const QString &Editor)
+{
+    Operator::ClearMessages();
+    if (!Open(EditorNamed(Editor)))
+        return nullptr;
+    auto *w = qobject_cast<TSalesEditor *>(Operator::ActiveWindow());
+    if (!w || NewDocumentFor(w, QStringLiteral("CL0002")) != QStringLiteral("Cabinet Dr Lefèvre"))
+        return nullptr;
+    return w;
+}
+
 QString Shown(const QStringList &Messages)
 {
     return Messages.join(QLatin1Char('\n'));
@@ -709,11 +722,8 @@ void TestLineOperations::oneTypedLineReadsItsPriceOnce()
 {
     QFETCH(QString, editor);
     QFETCH(QString, price);
-    Operator::ClearMessages();
-    QVERIFY(Open(EditorNamed(editor)));
-    auto *w = qobject_cast<TSalesEditor *>(Operator::ActiveWindow());
+    TSalesEditor *w = NewSalesDocument(editor);
     QVERIFY(w);
-    QCOMPARE(NewDocumentFor(w, QStringLiteral("CL0002")), QStringLiteral("Cabinet Dr Lefèvre"));
     const qlonglong customer = w->Frame()->Header->FieldByName(QStringLiteral("CLIENT"))->AsInteger();
     const QString zero = QStringLiteral("Vous avez inséré un prix nul, continuer ?");
     if (price == QLatin1String("0"))
@@ -755,11 +765,8 @@ void TestLineOperations::refusedFirstLineStaysTyped()
     QFETCH(QString, editor);
     QFETCH(QString, price);
     QFETCH(QString, said);
-    Operator::ClearMessages();
-    QVERIFY(Open(EditorNamed(editor)));
-    auto *w = qobject_cast<TSalesEditor *>(Operator::ActiveWindow());
+    TSalesEditor *w = NewSalesDocument(editor);
     QVERIFY(w);
-    QCOMPARE(NewDocumentFor(w, QStringLiteral("CL0002")), QStringLiteral("Cabinet Dr Lefèvre"));
     if (price == QLatin1String("0"))
         Operator::Answer(said, 7);
     TypeLine(QStringLiteral("BIERE25"), QStringLiteral("2"), price);
