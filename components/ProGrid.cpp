@@ -7,6 +7,7 @@
 #include "components/qoSharedDraw.h"
 #include "platform/data/DataSetModel.h"
 
+#include <QCache>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QHelpEvent>
@@ -792,6 +793,15 @@ QString colorKey(const QColor &c)
 {
     return QString::number(c.rgba(), 16);
 }
+
+// The cell texts as last painted, by text, size, colours and font, shared by every grid: a list
+// opened again, or another window's grid, shows the same dates, names and titles, which are
+// copied instead of laid out again (at most two of the largest viewports of pixels).
+QCache<QString, QImage> &CellPictures()
+{
+    static QCache<QString, QImage> pictures;
+    return pictures;
+}
 } // namespace
 
 void TProGrid::paintBackdrop(QPainter &p, int W, int H, const std::vector<QString> &Captions, bool Titles)
@@ -907,7 +917,8 @@ void TProGrid::PaintTo(QImage &bmp)
     // which an OnDraw handler may change: the grid then draws each text itself).
     const bool cellPictures = !OnDraw;
     const QString fontKey = font().key();
-    FCellPictures.setMaxCost(qMax(1, 2 * W * H));
+    QCache<QString, QImage> &pictures = CellPictures();
+    pictures.setMaxCost(qMax(pictures.maxCost(), 2 * W * H));
     std::vector<int> modelColumns(size_t(nCols), -2);
     if (DataLink->Active() && ds) {
         const std::vector<VisibleRow> rows = visibleRows();
@@ -991,7 +1002,7 @@ void TProGrid::PaintTo(QImage &bmp)
                                                 u' ' + QString::number(tr.height()) + u' ' +
                                                 colorKey(cellText) + u' ' + colorKey(background) + u' ' +
                                                 fontKey + u'\x1f' + text;
-                            if (const QImage *picture = FCellPictures.object(key)) {
+                            if (const QImage *picture = pictures.object(key)) {
                                 p.drawImage(tr.topLeft(), *picture);
                             } else {
                                 auto drawn = std::make_unique<QImage>(tr.size(), QImage::Format_RGB32);
@@ -1005,7 +1016,7 @@ void TProGrid::PaintTo(QImage &bmp)
                                 cp.end();
                                 p.drawImage(tr.topLeft(), *drawn);
                                 // A cell larger than the cache is let go at once by it.
-                                FCellPictures.insert(key, drawn.release(), tr.width() * tr.height());
+                                pictures.insert(key, drawn.release(), tr.width() * tr.height());
                             }
                         }
                     }

@@ -4,7 +4,6 @@
 #include "platform/data/DataSource.h"
 
 #include <QAbstractScrollArea>
-#include <QCache>
 #include <QFont>
 #include <QImage>
 #include <QMenu>
@@ -402,11 +401,9 @@ private:
     bool FSettingScroll = false;
     bool m_pressed = false;
     QImage FBitmap;
-    // The title row as last painted, and what it showed; the cell texts as last painted, by
-    // text, size, colours and font (at most two viewports of pixels).
+    // The title row as last painted, and what it showed.
     QImage FTitlePicture;
     QString FTitleKey;
-    QCache<QString, QImage> FCellPictures;
     // The fonts the tallest text was measured in (the grid's, then each column's).
     mutable std::vector<QFont> FHeightFonts;
     mutable int FTextHeight = 0;

@@ -113,8 +113,8 @@ END^
 
 -- Stock effect of one sales line, applied (SIGN 1) or undone (SIGN -1) under the given header values:
 -- tickets, delivery notes (COMPLEMENT 3) and "BL-Facture" invoices (DETAIL 7) take goods out at the line's
--- place; a kit takes out its components (KITBL, per kit unit); a packaging item attached to the line goes
--- out too and onto the customer's packaging account.
+-- place; a kit takes out its components (KITBL, per kit unit, each from the lot chosen for it); a packaging
+-- item attached to the line goes out too and onto the customer's packaging account.
 CREATE OR ALTER PROCEDURE BL_LINE_STOCK (BL INTEGER, NAUTO INTEGER, PRODUIT INTEGER, LOT INTEGER,
   BASE DOUBLE PRECISION, ORIGINE INTEGER, ASSORTIMENT INTEGER, SIGN SMALLINT,
   COMPLEMENT INTEGER, DETAIL SMALLINT, OPDATE TIMESTAMP, CLIENT INTEGER)
@@ -123,6 +123,7 @@ DECLARE VARIABLE D DATE;
 DECLARE VARIABLE NAT SMALLINT;
 DECLARE VARIABLE COMP INTEGER;
 DECLARE VARIABLE Q DOUBLE PRECISION;
+DECLARE VARIABLE KL INTEGER;
 BEGIN
   IF (PRODUIT IS NULL OR PRODUIT IN (0, 2147483647) OR BASE IS NULL OR BASE = 0) THEN EXIT;
   IF (NOT (COMPLEMENT = 3 OR DETAIL = 7)) THEN EXIT;
@@ -130,10 +131,12 @@ BEGIN
   SELECT NATURE FROM PRODUITS WHERE CODE = :PRODUIT INTO :NAT;
   IF (NAT = 4) THEN
   BEGIN
-    FOR SELECT K.PRODUIT, K.QTE FROM KITBL K WHERE K.BL = :BL AND K.NAUTO = :NAUTO AND K.PRODUIT <> 2147483647
-      INTO :COMP, :Q
+    FOR SELECT K.PRODUIT, K.QTE, K.LOT FROM KITBL K
+      WHERE K.BL = :BL AND K.NAUTO = :NAUTO AND K.PRODUIT <> 2147483647
+      INTO :COMP, :Q, :KL
     DO
-      EXECUTE PROCEDURE STOCK_MOVE(:COMP, 0, :ORIGINE, :D, -:SIGN * COALESCE(:Q, 0) * :BASE, NULL, 1);
+      EXECUTE PROCEDURE STOCK_MOVE(:COMP, COALESCE(:KL, 0), :ORIGINE, :D, -:SIGN * COALESCE(:Q, 0) * :BASE,
+        NULL, 1);
   END
   ELSE
     EXECUTE PROCEDURE STOCK_MOVE(:PRODUIT, :LOT, :ORIGINE, :D, -:SIGN * :BASE, NULL, 1);

@@ -322,7 +322,7 @@ BEGIN
     UPDATE BL SET MHT = MHT WHERE CODE = :CODE;
 END^
 
--- Kit components edited by hand: their stock follows; the base quantity follows the line.
+-- Kit components edited by hand, or given their lot: their stock follows; the base quantity follows the line.
 CREATE OR ALTER TRIGGER KITBL_BIU FOR KITBL
 ACTIVE BEFORE INSERT OR UPDATE POSITION 0
 AS
@@ -359,9 +359,11 @@ BEGIN
     INTO :BASE, :ORIGINE, :COMPLEMENT, :DETAIL, :D;
   IF (BASE IS NULL OR NOT (COMPLEMENT = 3 OR DETAIL = 7)) THEN EXIT;
   IF (NOT INSERTING AND OLD.NL <> 2147483647) THEN
-    EXECUTE PROCEDURE STOCK_MOVE(OLD.PRODUIT, 0, :ORIGINE, :D, COALESCE(OLD.QTE, 0) * :BASE, NULL, 1);
+    EXECUTE PROCEDURE STOCK_MOVE(OLD.PRODUIT, COALESCE(OLD.LOT, 0), :ORIGINE, :D, COALESCE(OLD.QTE, 0) * :BASE,
+      NULL, 1);
   IF (NOT DELETING AND NEW.NL <> 2147483647) THEN
-    EXECUTE PROCEDURE STOCK_MOVE(NEW.PRODUIT, 0, :ORIGINE, :D, -COALESCE(NEW.QTE, 0) * :BASE, NULL, 1);
+    EXECUTE PROCEDURE STOCK_MOVE(NEW.PRODUIT, COALESCE(NEW.LOT, 0), :ORIGINE, :D, -COALESCE(NEW.QTE, 0) * :BASE,
+      NULL, 1);
 END^
 
 -- Deleting a room moves its tables to "no room" (-1); room 1 stays.

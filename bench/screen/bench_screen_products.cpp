@@ -104,12 +104,17 @@ int main(int argc, char **argv)
                 QStringList line;
                 for (int i = 0; i < target.size(); ++i) {
                     const QString typed = target.left(i + 1);
+                    ScreenProgram::PaintLog paints(S.size.width() / 2);
+                    if (qEnvironmentVariableIntValue("BENCH_DETAIL") > 1)
+                        paints.Start();
                     sent.Start();
                     const ScreenBench::Shown key = ScreenBench::Measure(
                         S.X, [&] { S.X.Type(target.mid(i, 1)); },
                         [typed] { return currentRef().startsWith(typed, Qt::CaseInsensitive); },
                         S.On(150, window()->rxRef));
                     const QList<BenchStatement> keySent = sent.Stop();
+                    if (const QStringList painted = paints.Stop(); !painted.isEmpty())
+                        std::printf("  paints: %s\n", qPrintable(painted.join(QStringLiteral("; "))));
                     if (!key.ready || key.endMs < 0) {
                         std::fprintf(stderr, "the list never stood on a product beginning with %s (on %s)\n",
                                      qPrintable(typed), qPrintable(currentRef()));

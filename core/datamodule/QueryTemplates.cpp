@@ -555,6 +555,11 @@ void ApplyWordsFilter(TDataSet *DataSet, const QString &FieldName, const QString
 {
     if (!DataSet)
         return;
+    // A list read from its end would be read whole to filter its rows here: the server picks
+    // them and the list shows its last screen of them at once.
+    if (auto *client = qobject_cast<TClientDataSet *>(DataSet);
+        client && client->FilterWordsOnServer(FieldName, Text.split(u' ', Qt::SkipEmptyParts)))
+        return;
     if (Text.trimmed().isEmpty()) {
         DataSet->setFiltered(false);
         return;

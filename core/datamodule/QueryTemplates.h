@@ -112,4 +112,7 @@ QString WordsFilterText(const QString &FieldName, const QString &Text);
 
 void ApplyLikeFilter(bool Active, TDataSet *DataSet, const QString &SearchText, const QString &FieldName,
                      const QString &BaseFilter);
+// Keeps the rows whose FieldName holds each blank-separated word of Text (letter case
+// ignored); an empty text keeps every row. A list read from its end is narrowed by the server
+// (TClientDataSet::FilterWordsOnServer) and shows its last row; any other by WordsFilterText.
 void ApplyWordsFilter(TDataSet *DataSet, const QString &FieldName, const QString &Text);

@@ -6,7 +6,7 @@
 
 // The same definitions as the template's: a folder upgraded here must search exactly as a
 // new one does.
-const TSearchIndex SearchIndexes[27] = {
+const TSearchIndex SearchIndexes[28] = {
     {"IDX_PRODUITS_REF_CI", "PRODUITS", "LOWER(REF)", "Index de recherche des produits (référence)"},
     {"IDX_PRODUITS_D_CI", "PRODUITS", "LOWER(D)", "Index de recherche des produits (désignation)"},
     {"IDX_CLIENTS_PRINCIPAL_CI", "CLIENTS", "LOWER(PRINCIPAL)", "Index de recherche des tiers (code)"},
@@ -48,6 +48,8 @@ const TSearchIndex SearchIndexes[27] = {
      "Index des lignes de bons de réintégration (bon)", false},
     {"FABRICATION_NUMERO_DESC", "FABRICATION", "NUMERO, OPDATE",
      "Index des bons de production (fin de liste)", false, true},
+    {"DOTATIONS_NUMERO_DESC", "DOTATIONS", "NATURE, EXERCICE, NUMERO",
+     "Index des bons de dotation (fin de liste)", false, true},
 };
 
 qint64 AttachmentId(QSqlDatabase db)

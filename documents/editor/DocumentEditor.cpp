@@ -27,6 +27,7 @@
 #include "documents/lineentry/DocumentLineGrids.h"
 #include "documents/lineentry/EntryEdits.h"
 #include "documents/lineentry/LineEntryRow.h"
+#include "documents/lineentry/LineQuestions.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -481,56 +482,7 @@ TLineOutcome TDocumentEditor::ConfirmTyped(const std::function<TLineOutcome(cons
 
 bool TDocumentEditor::AskLine(const TLineOutcome &Question, TLineAnswers &Answers)
 {
-    const auto yes = [](const QString &Text) { return MsgDlg(Text, mtConfirmation, mbYes | mbNo) == 6; };
-    switch (Question.Asked) {
-    case TLineOutcome::ZeroPrice:
-        Answers.ZeroPrice =
-            yes(Question.Text.isEmpty() ? QStringLiteral("Vous avez inséré un prix nul, continuer ?")
-                                        : Question.Text);
-        return *Answers.ZeroPrice;
-    case TLineOutcome::BelowMinimum:
-        Answers.BelowMinimum = yes(Question.Text);
-        return *Answers.BelowMinimum;
-    case TLineOutcome::YesNo:
-        if (!yes(Question.Text))
-            return false;
-        Answers.Agreed << Question.Text;
-        return true;
-    case TLineOutcome::Duplicate: {
-        const int choice = TDM::AskDuplicateLine();
-        if (choice != TDlgF::mrAjouter && choice != TDlgF::mrModifier)
-            return false;
-        Answers.Duplicate = choice;
-        return true;
-    }
-    case TLineOutcome::Formula: {
-        const std::optional<int> formula =
-            Service<IFormulaChoice>::Get()->ChooseFormula(Question.Product, this);
-        if (!formula)
-            return false;
-        Answers.Formula = *formula;
-        return true;
-    }
-    case TLineOutcome::Lot: {
-        const std::optional<int> lot =
-            Service<ILotDialog>::Get()->OpenLots(Question.Product, Question.LotKind, this);
-        if (!lot)
-            return false;
-        Answers.Lot = LotStockChoice{*lot, 0, false};
-        return true;
-    }
-    case TLineOutcome::StockLot: {
-        const std::optional<LotStockChoice> lot =
-            Service<ILotStockDialog>::Get()->ChooseLot(Question.LotRequest, this);
-        if (!lot)
-            return false;
-        Answers.Lot = *lot;
-        return true;
-    }
-    case TLineOutcome::NoQuestion:
-        break;
-    }
-    return false;
+    return AskLineQuestion(Question, Answers, this);
 }
 
 QWidget *TDocumentEditor::LineFieldEdit(TLineField Field) const

@@ -16,8 +16,10 @@
 #include "core/dialogs/qoMessages.h"
 #include "core/services/ProductCard.h"
 #include "core/services/Service.h"
+#include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"
+#include "platform/data/SqlDataSet.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -219,6 +221,23 @@ QString TitleOrder(const QString &Field)
         return QStringLiteral("OPDATE;NUMERO");
     return QString();
 }
+// Whether Documents are read from the server in the order of Fields (";"-separated), upwards.
+bool ReadInOrder(TDataSet *Documents, const QString &Fields)
+{
+    auto *client = qobject_cast<TClientDataSet *>(Documents);
+    auto *source =
+        client && client->Provider() ? qobject_cast<TSQLQuery *>(client->Provider()->DataSet()) : nullptr;
+    if (!source)
+        return false;
+    const QStringList wanted = Fields.split(u';');
+    const QList<QPair<QString, bool>> own = source->OwnOrderColumns();
+    if (own.size() != wanted.size())
+        return false;
+    for (qsizetype i = 0; i < own.size(); ++i)
+        if (own[i].second || own[i].first.compare(wanted[i], Qt::CaseInsensitive) != 0)
+            return false;
+    return true;
+}
 } // namespace
 
 void SortByNumberOrDate(TProGrid *Grid, TDataSet *Documents)
@@ -231,7 +250,10 @@ void SortByNumberOrDate(TProGrid *Grid, TDataSet *Documents)
         if (column < 0 || column >= Grid->Columns().Count())
             return;
         const QString order = TitleOrder(Grid->Columns()[column]->FieldName());
-        if (!order.isEmpty())
-            Documents->setIndexFieldNames(order);
+        if (order.isEmpty())
+            return;
+        // The order the list is read in needs no sorting: an index would read the rows before its
+        // last screen only to put them where they are.
+        Documents->setIndexFieldNames(ReadInOrder(Documents, order) ? QString() : order);
     };
 }

@@ -2,6 +2,7 @@
 
 #include "core/services/LotChoice.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -26,6 +27,7 @@ struct TLineAnswers {
     std::optional<int> Duplicate;      // the product already on a line: 1 added to it, 4 a line of its own
     std::optional<int> Formula;        // a kit's recipe
     std::optional<LotStockChoice> Lot; // the lot the line takes from or goes into
+    QHash<int, int> ComponentLots;     // a kit's components managed by lot: the lot chosen for each
     QStringList Agreed;                // the other questions answered "Oui", by their text
 
     bool agreed(const QString &Question) const { return Agreed.contains(Question); }
@@ -48,6 +50,7 @@ struct TLineOutcome {
         Formula,      // the recipe of Product, into Formula
         Lot,          // a lot of Product of the kinds LotKind (a lot to receive into), into Lot
         StockLot,     // a lot with stock, as LotRequest says (a lot to take from), into Lot
+        ComponentLot, // the lot of the kit's component Product (kinds LotKind), into ComponentLots
         YesNo         // Text answered "Oui": added to Agreed; "Non" declines the line
     };
 

@@ -29,6 +29,13 @@ bool TTypedKeeper::Confirm(const std::function<bool()> &Confirm) const
     try {
         const bool moved = Confirm();
         QObject::disconnect(watch);
+        // Nothing written (a question answered "Non", a choice cancelled): the row emptied
+        // meanwhile gets the typing back, for the line to be confirmed again.
+        if (!moved && fromNewRow && lines->Active() && !typed.Holds(Take())) {
+            if (!OnNewRow())
+                GoToNewLine();
+            PutBack(typed);
+        }
         return moved;
     } catch (...) {
         QObject::disconnect(watch);

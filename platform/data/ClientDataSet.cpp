@@ -370,6 +370,25 @@ void TClientDataSet::OpenAtEnd()
     Open();
 }
 
+bool TClientDataSet::FilterWordsOnServer(const QString &Field, const QStringList &Words)
+{
+    TSQLQuery *q = sourceQuery();
+    // Only a list read from its end gains by it; closing it would drop pending changes.
+    if (!q || !Active() || !m_openAtEnd || m_memory || ChangeCount() > 0)
+        return false;
+    CheckBrowseMode();
+    bool changed = false;
+    if (!q->setWordsCondition(Field, Words, &changed))
+        return false;
+    if (!changed && !Filtered())
+        return true;
+    Close();
+    setFiltered(false);
+    OpenAtEnd();
+    Last();
+    return true;
+}
+
 QVector<QVariant> TClientDataSet::bySlot(const QVector<QVariant> &raw) const
 {
     QVector<QVariant> v(slotCount());

@@ -95,6 +95,11 @@ public:
     // cannot be (a text without an order of its own, rows read at once, a filter or an
     // index), as Open.
     void OpenAtEnd();
+    // Keeps the rows whose Field holds each of Words (letter case ignored; none: every row),
+    // the server choosing them: a list opened on its end is read from its end again, the rows
+    // before its last screen left unread, the cursor on its last row. False, nothing changed,
+    // where the list is not read so (then a filter on the rows read does it).
+    bool FilterWordsOnServer(const QString &Field, const QStringList &Words);
 
     // ---- Cached updates ---------------------------------------------------------------
     // Writes the pending changes in one transaction: one statement per changed row. Stops at

@@ -661,6 +661,17 @@ void TSQLQuery::setSQL(const QString &sql)
     } else {
         m_parsedSql = sql;
     }
+    if (!m_words.isEmpty()) {
+        const QString narrowed = withWordsCondition(m_parsedSql);
+        // A new text that takes no condition lists its rows as they are.
+        if (narrowed.isEmpty()) {
+            m_words.clear();
+            m_wordsField.clear();
+            m_wordsNone = false;
+        } else {
+            m_parsedSql = narrowed;
+        }
+    }
 }
 
 void TSQLQuery::setParamCheck(bool c)
@@ -928,6 +939,112 @@ QString TSQLQuery::reversedOrderSql() const
     return sql.left(start) + QLatin1Char(' ') + items.join(QStringLiteral(", "));
 }
 
+QString TSQLQuery::withWordsCondition(const QString &parsed) const
+{
+    const QString sql = statementText(parsed);
+    const QList<QPair<QString, qsizetype>> words = topLevelWords(sql);
+    if (words.isEmpty() || words[0].first != QLatin1String("SELECT") || sql.contains(QStringLiteral("--")))
+        return QString();
+    qsizetype from = -1, where = -1, order = -1;
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const QString &w = words[i].first;
+        if (w == QLatin1String("UNION") || w == QLatin1String("GROUP") || w == QLatin1String("HAVING") ||
+            w == QLatin1String("PLAN") || w == QLatin1String("ROWS") || w == QLatin1String("FIRST") ||
+            w == QLatin1String("SKIP") || w == QLatin1String("OFFSET") || w == QLatin1String("FETCH") ||
+            w == QLatin1String("FOR") || w == QLatin1String("WITH") || w == QLatin1String("DISTINCT"))
+            return QString();
+        if (w == QLatin1String("FROM") && from < 0)
+            from = i;
+        else if (w == QLatin1String("WHERE") && from >= 0 && where < 0)
+            where = i;
+        else if (w == QLatin1String("ORDER") && i + 1 < words.size() &&
+                 words[i + 1].first == QLatin1String("BY"))
+            order = i;
+    }
+    if (from < 0 || from + 1 >= words.size() || (where >= 0 && order >= 0 && order < where))
+        return QString();
+    // The first table, by its alias when it has one.
+    const QString table = words[from + 1].first;
+    if (table.contains(QLatin1Char('.')) || table != sourceTableName())
+        return QString();
+    QString name = table;
+    qsizetype a = from + 2;
+    if (a < words.size() && words[a].first == QLatin1String("AS"))
+        ++a;
+    static const QStringList NotAliases = {
+        QStringLiteral("WHERE"), QStringLiteral("LEFT"), QStringLiteral("RIGHT"), QStringLiteral("FULL"),
+        QStringLiteral("INNER"), QStringLiteral("JOIN"), QStringLiteral("CROSS"), QStringLiteral("NATURAL"),
+        QStringLiteral("ORDER"), QStringLiteral(",")};
+    if (a < words.size() && !NotAliases.contains(words[a].first))
+        name = words[a].first;
+    QStringList conditions;
+    if (m_wordsNone)
+        conditions << QStringLiteral("(1=0)");
+    else
+        for (const QString &word : m_words)
+            conditions << QStringLiteral("(%1.%2 CONTAINING '%3')")
+                              .arg(name, m_wordsField,
+                                   QString(word).replace(QLatin1Char('\''), QStringLiteral("''")));
+    const QString condition = conditions.join(QStringLiteral(" AND "));
+    const qsizetype end = order >= 0 ? words[order].second : sql.size();
+    if (where < 0)
+        return sql.left(end) + QStringLiteral("\nWHERE ") + condition + QLatin1Char('\n') + sql.mid(end);
+    const qsizetype own = words[where].second + 5;
+    return sql.left(own) + QStringLiteral(" (") + sql.mid(own, end - own).trimmed() +
+           QStringLiteral(")\nAND ") + condition + QLatin1Char('\n') + sql.mid(end);
+}
+
+bool TSQLQuery::setWordsCondition(const QString &field, const QStringList &words, bool *changed)
+{
+    if (changed)
+        *changed = false;
+    const QString column = field.trimmed().toUpper();
+    if (words.isEmpty()) {
+        if (m_words.isEmpty())
+            return true;
+        m_words.clear();
+        m_wordsField.clear();
+        m_wordsNone = false;
+        if (changed)
+            *changed = true;
+        setSQL(m_sql);
+        return true;
+    }
+    static const QRegularExpression Identifier(QStringLiteral("^[A-Z_][A-Z0-9_$]*$"));
+    if (!Identifier.match(column).hasMatch())
+        return false;
+    // The column must be the first table's, as the rows were described.
+    const qsizetype at = std::find_if(m_defs.cbegin(), m_defs.cend(),
+                                      [&column](const TFieldDef &d) {
+                                          return d.Name.compare(column, Qt::CaseInsensitive) == 0;
+                                      }) -
+                         m_defs.cbegin();
+    if (at >= m_defs.size() || m_origins.value(at) != sourceTableName() + QLatin1Char('.') + column)
+        return false;
+    if (column == m_wordsField && words == m_words)
+        return true;
+    const QString before = m_wordsField;
+    const QStringList beforeWords = m_words;
+    const bool beforeNone = m_wordsNone;
+    m_wordsField = column;
+    m_words = words;
+    // Such a word would only lengthen the statement past what the server takes.
+    const int size = m_defs[at].Size;
+    m_wordsNone = size > 0 && std::any_of(words.cbegin(), words.cend(),
+                                          [size](const QString &w) { return w.size() > size; });
+    const QString plain = m_paramCheck ? ParseSqlParams(m_sql, nullptr) : m_sql;
+    if (withWordsCondition(plain).isEmpty()) {
+        m_wordsField = before;
+        m_words = beforeWords;
+        m_wordsNone = beforeNone;
+        return false;
+    }
+    if (changed)
+        *changed = true;
+    setSQL(m_sql);
+    return true;
+}
+
 QList<QPair<QString, bool>> TSQLQuery::OwnOrderColumns() const
 {
     const QString sql = statementText(m_parsedSql);
@@ -1004,7 +1121,8 @@ QString TSQLQuery::countSql(QVariantList &values) const
 {
     QStringList names;
     QString sql;
-    if (m_countSql.isEmpty()) {
+    // The cheaper count knows nothing of the words condition: the text itself is counted then.
+    if (m_countSql.isEmpty() || !m_words.isEmpty()) {
         sql = QStringLiteral("SELECT COUNT(*) FROM (\n") + unorderedSql() + QStringLiteral("\n) T_");
         names = m_paramOrder;
     } else {

@@ -209,6 +209,12 @@ public:
     // is counted. Used to read a long list from its end. Kept when the text changes: whoever
     // sets it keeps it in step with the text.
     QString CountSQL() const { return m_countSql; }
+    // Keeps only the rows whose column `field` of the text's first table holds each of `words`
+    // (letter case ignored), the server choosing them: the condition joins the text's own, and
+    // stays when the text changes; no words, no condition. False, nothing changed, when the text
+    // cannot take it (not described yet, the column not of its first table, a union, a grouping
+    // or rows limited by the text itself). `changed` tells whether the rows may differ now.
+    bool setWordsCondition(const QString &field, const QStringList &words, bool *changed = nullptr);
     void setCountSQL(const QString &sql) { m_countSql = sql; }
     int ExecSQL(); // rows affected; throws EDatabaseError with the server's text
     // Off: the SQL text is sent as it stands (":name" of PSQL blocks is not a parameter).
@@ -286,6 +292,12 @@ private:
     QVector<QVariant> convertRaw(const QVector<QVariant> &raw) const; // by column to by slot
     void rawRow(const QSqlQuery &q, QVector<QVariant> &values) const; // by column
     QVariant valueOf(const QSqlQuery &q, int column) const;           // text blobs, scaled numbers
+    // The words condition of setWordsCondition, on the column named without its table.
+    QString m_wordsField;
+    QStringList m_words;
+    bool m_wordsNone = false; // a word longer than the column: no row holds it
+    // The parsed text with the words condition joined to its own, empty when it cannot be.
+    QString withWordsCondition(const QString &parsed) const;
     // The SQL with its top-level ORDER BY turned the other way, empty when it has none or
     // limits its rows itself.
     QString reversedOrderSql() const;

@@ -14,6 +14,7 @@
 #include "platform/Guard.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
+#include "sales/documents/KitLots.h"
 #include "sales/documents/SalesEditor.h"
 #include "sales/documents/SalesPricing.h"
 
@@ -239,6 +240,16 @@ bool TFKIT::ConfirmKit()
                 QStringLiteral("UPDATE KITBL SET QTE=? WHERE (BL=?) AND (NAUTO=?) AND (NL=?)"),
                 {q, m_bl, m_nauto, nl});
     } else {
+        // A component managed by lot leaves the stock from the lot chosen for it, as a sold
+        // product's does.
+        QVariant lot;
+        if (const std::optional<KitLots::TComponent> byLot =
+                KitLots::AddedComponent(product, m_bl, m_nauto)) {
+            const std::optional<int> chosen = KitLots::Ask(product, byLot->Depot, this);
+            if (!chosen)
+                return false;
+            lot = *chosen;
+        }
         const int next =
             SelectValue(TDM::SQLConName,
                         QStringLiteral("select MAX(NL)\nFROM KITBL\nWHERE (NAUTO=?)AND(BL=?) AND "
@@ -246,9 +257,10 @@ bool TFKIT::ConfirmKit()
                         {m_nauto, m_bl})
                 .toInt() +
             1;
-        ExecSql(TDM::SQLConName,
-                QStringLiteral("INSERT INTO KITBL (BL, NAUTO, NL, PRODUIT, QTE) VALUES (?, ?, ?, ?, ?)"),
-                {m_bl, m_nauto, next, product, q});
+        ExecSql(
+            TDM::SQLConName,
+            QStringLiteral("INSERT INTO KITBL (BL, NAUTO, NL, PRODUIT, QTE, LOT) VALUES (?, ?, ?, ?, ?, ?)"),
+            {m_bl, m_nauto, next, product, q, lot});
     }
     if (DM && DM->Produits && DM->Produits->Active())
         DM->CalcCMUP();

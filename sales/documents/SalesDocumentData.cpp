@@ -14,6 +14,7 @@
 #include "core/services/FormulaChoice.h"
 #include "core/services/LotChoice.h"
 #include "core/services/Service.h"
+#include "sales/documents/KitLots.h"
 #include "sales/documents/SalesPricing.h"
 #include "core/dialogs/qoMessages.h"
 #include "platform/Exceptions.h"
@@ -360,7 +361,7 @@ void TSalesDocumentData::RefreshHeader()
         RefreshRecordSafe(Header);
 }
 
-void TSalesDocumentData::PostLine()
+void TSalesDocumentData::PostLine(const QHash<int, int> &ComponentLots)
 {
     if (IsPlaceholder() && Lines->State() == dsBrowse)
         return;
@@ -371,6 +372,14 @@ void TSalesDocumentData::PostLine()
     TActionTransaction action(TDM::SQLConName);
     const int product = F(Lines, "PRODUIT")->AsInteger();
     Lines->Post();
+    // The database made the kit's components from its recipe with the line; their lots go in
+    // the same transaction, so that no component ever stays moved without its lot.
+    if (!ComponentLots.isEmpty()) {
+        KitLots::Write(F(Lines, Kind.LineDocument)->Value(), F(Lines, Kind.LineNumber)->Value(),
+                       ComponentLots);
+        for (auto it = ComponentLots.cbegin(); it != ComponentLots.cend(); ++it)
+            RefreshProduct(it.key());
+    }
     RefreshProduct(product);
     RefreshHeader();
     CommitAction(action);
@@ -476,6 +485,27 @@ void TSalesDocumentData::SetLineDesignation(const QString &Text)
         Lines->Edit();
     F(Lines, "INFOS")->setValue(typed.isEmpty() ? QVariant() : QVariant(typed));
     PostLine();
+}
+
+std::optional<QHash<int, int>> TSalesDocumentData::kitLots(int Product, int Formula,
+                                                           const TTypedLine &Typed) const
+{
+    QHash<int, int> chosen;
+    // Only the notes and the invoices of goods take the kit's components out of the stock.
+    if (qstrcmp(Kind.LinesTable, "DETAILBL") != 0 ||
+        (ValueOr0(Header, "COMPLEMENT") != 3 && ValueOr0(Header, "DETAIL") != 7))
+        return chosen;
+    for (const KitLots::TComponent &c : KitLots::Components(Product, Formula, Typed.Depot)) {
+        if (!Typed.ChooseKitLot)
+            throw Exception(QStringLiteral("Le lot du composant « %1 » du kit doit être choisi.").arg(c.Ref));
+        const std::optional<int> lot = Typed.ChooseKitLot(c.Product, Typed.Depot);
+        if (!lot)
+            return std::nullopt;
+        if (*lot == 0)
+            throw Exception(QString::fromUtf8(ILotDialog::NoLotChosen));
+        chosen.insert(c.Product, *lot);
+    }
+    return chosen;
 }
 
 bool TSalesDocumentData::choosesLot(int Product) const
@@ -792,6 +822,14 @@ TLineOutcome TSalesDocumentData::ConfirmLine(TTypedLine &T)
             return TLineOutcome::ask(TLineOutcome::Formula, {}, product);
         nomenclature = *A.Formula;
     }
+    QHash<int, int> componentLots;
+    if (!existing && !found && !freeLine && Lines->FindField(QStringLiteral("NOMENCLATURE")) &&
+        IsKit(product)) {
+        const std::optional<QHash<int, int>> lots = kitLots(product, nomenclature, T);
+        if (!lots)
+            return TLineOutcome::declined();
+        componentLots = *lots;
+    }
 
     int lot = T.Lot;
     if (!existing && !found && !freeLine && T.Lot == 0 && choosesLot(product)) {
@@ -841,7 +879,7 @@ TLineOutcome TSalesDocumentData::ConfirmLine(TTypedLine &T)
     F(Lines, "REMISE")->setAsFloat(R);
     F(Lines, "QTE")->setAsFloat(Q);
     F(Lines, "PUHT")->setAsFloat(stored(U));
-    PostLine();
+    PostLine(componentLots);
     return TLineOutcome::written();
 }
 

@@ -10,6 +10,7 @@
 #include <QPair>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -134,8 +135,9 @@ public:
     // multiplier, or for a new line typed in packs (Multipliers) by the product's when the
     // customer does not load by units; -1 without tiers.
     double QuantityDiscount(double Quantity, int Chosen, bool Multipliers);
-    // Posts a line being edited or inserted, then re-reads its product and the header.
-    void PostLine();
+    // Posts a line being edited or inserted, then re-reads its product and the header. A kit
+    // line's components managed by lot take the lots of ComponentLots (component, lot) with it.
+    void PostLine(const QHash<int, int> &ComponentLots = {});
     // Re-reads the row of Product in the product list (its stock after a line moved it).
     void RefreshProduct(int Product);
     // The kind's question before a line goes; deletes the current line (not a placeholder
@@ -196,6 +198,10 @@ public:
         // only while the customer and tariff are those it was read for.
         std::optional<TPriceRead> PriceRead;
         TLineAnswers Answers; // the operator's answers to the frame's questions so far
+        // The lot a kit's component managed by lot leaves the stock from, asked by the window
+        // (Depot: the place serving the line, 0 the main store); nothing when the operator
+        // cancelled.
+        std::function<std::optional<int>(int Component, int Depot)> ChooseKitLot;
     };
     // Prices, checks and writes the typed line (the current line, or a new one on the
     // new-product row), or says what it needs of the operator (the header may already be
@@ -268,6 +274,11 @@ private:
 
     // Whether a new line of Product asks its lot in the lot chooser (ChoosesLot).
     bool choosesLot(int Product) const;
+    // The lots the components managed by lot of a new kit line of Product leave the stock from
+    // (its recipe Formula, 0 the first shown), each asked through Typed.ChooseKitLot where the
+    // document moves the stock; nothing when the operator cancelled. A component without a lot
+    // in stock is refused.
+    std::optional<QHash<int, int>> kitLots(int Product, int Formula, const TTypedLine &Typed) const;
     // The customer's TCHARGEMENT: how he loads, by units (1) or by packs (0).
     QVariant customerLoading() const;
     void headerCalcFields(TDataSet *D);

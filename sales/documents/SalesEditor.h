@@ -193,12 +193,11 @@ protected:
     void NumberConfirmed() override { ValiderNumero(); }
     void NewLineKey() override { GoToNewProductRow(); }
     void GoToNewLine() override { GoToNewProductRow(); }
+    bool IsNewLineRow() const override;
     void ClearLine(QWidget *) override;
     bool SearchEntered(QWidget *) override;
     void NavigatorAction(int Index, bool &Continue) override;
     QWidget *LineFieldEdit(TLineField Field) const override;
-    // The new-product row: a line refused there comes back on it as typed.
-    bool IsNewLineRow() const override { return m_data->IsNewProductRow(); }
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
     // Keys of the whole window (F-keys); true when taken.

@@ -6,15 +6,16 @@
 #include "core/datamodule/SimpleDataSet.h"
 #include "core/datamodule/TDM.h"
 #include "core/datamodule/TDM_Keys.h"
+#include "core/datamodule/TDM_Posting.h"
 #include "core/datamodule/TDataG.h"
 #include "core/datamodule/FocusRoutines.h"
 #include "core/datamodule/UDataServices.h"
-#include "core/dialogs/qoMessages.h"
 #include "platform/Exceptions.h"
 #include "platform/Registry.h"
 #include "platform/data/CommittedReads.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
+#include "sales/documents/KitLots.h"
 #include "sales/till/TillRules.h"
 #include "platform/data/Statements.h"
 
@@ -124,7 +125,7 @@ TVACData::TVACData(QObject *owner) : TDataFrame(owner)
                        "(0, 1, 2, 3, 4, 5, 10)"),
         TDM::I3CName);
     PX->setPacketRecords(500);
-    // The limit is the NAUTO of the ticket's last line (see TVAC::ImprimerCuisine).
+    // The limit is the NAUTO of the ticket's last line (KitchenSlips).
     SelectedKitchen =
         query("SelectedKitchen",
               QStringLiteral("SELECT DISTINCT B.PRINTON\rFROM DETAILBL A\rJOIN PRODUITS B ON  "
@@ -386,7 +387,7 @@ void TVACData::PostLine()
     CalcBL();
 }
 
-TTillRingOutcome TVACData::Ring(TTillRing &E)
+TLineOutcome TVACData::Ring(TTillRing &E)
 {
     // A ring sets a dozen fields, posts the line and re-reads the ticket: the grid, the line's
     // band and the total follow it once, when it ends, rather than at every field and re-read
@@ -395,7 +396,6 @@ TTillRingOutcome TVACData::Ring(TTillRing &E)
     // Each statement of a ring runs in a transaction of its own: in one transaction around
     // the ring, its snapshot would hide the lines another till rang meanwhile on the same
     // ticket, and the line would take a number already given.
-    TTillRingOutcome o;
     // The ring passes the edit lock once (below, or the window's check of a barcode): its
     // posts of the ticket and of the line do not ask again.
     struct Checked {
@@ -403,11 +403,12 @@ TTillRingOutcome TVACData::Ring(TTillRing &E)
         ~Checked() { flag = false; }
     } checked{m_lockChecked};
     // The barcode is read in the line's own transaction; an unknown one begins no ticket.
+    E.UnknownBarcode = false;
     if (E.Produit == 0 && !E.Barcode.isEmpty()) {
         E.Produit = ProductOfCode(E.Barcode);
         if (E.Produit == 0) {
-            o.What = TTillRingOutcome::UnknownBarcode;
-            return o;
+            E.UnknownBarcode = true;
+            return TLineOutcome::unchanged();
         }
     }
     if (!E.Started) {
@@ -416,9 +417,9 @@ TTillRingOutcome TVACData::Ring(TTillRing &E)
             F(VC, "OPDATE")->setAsDateTime(QDateTime(WorkingDate(), QTime()));
         }
         if (!HasTicket())
-            throw Exception(QStringLiteral("Aucune table n'est sélectionnéé."));
+            return TLineOutcome::refused(QStringLiteral("Aucune table n'est sélectionnéé."));
         if (!E.LockChecked && CanBL() != 0)
-            throw Exception(LockedTicketText(0, false));
+            return TLineOutcome::refused(LockedTicketText(0, false));
         m_lockChecked = true;
         E.Remembered = Lines->Active() && !Lines->IsEmpty() ? F(Lines, "NAUTO")->Value() : QVariant();
         PostBL();
@@ -429,13 +430,12 @@ TTillRingOutcome TVACData::Ring(TTillRing &E)
     }
     const ProductInfo &info = Product(E.Produit);
     if (!info.Found)
-        return o;
+        return TLineOutcome::unchanged();
     if (info.Nature == 2) {
-        if (!E.Remembered.isNull() && Lines->Locate(QStringLiteral("NAUTO"), E.Remembered)) {
-            ChangeLine([&] { F(Lines, "ASSORTIMENT")->setAsInteger(E.Produit); });
-            o.What = TTillRingOutcome::Assortment;
-        }
-        return o;
+        if (E.Remembered.isNull() || !Lines->Locate(QStringLiteral("NAUTO"), E.Remembered))
+            return TLineOutcome::unchanged();
+        ChangeLine([&] { F(Lines, "ASSORTIMENT")->setAsInteger(E.Produit); });
+        return TLineOutcome::written();
     }
     if (!E.Price) {
         PriceResult p;
@@ -444,36 +444,46 @@ TTillRingOutcome TVACData::Ring(TTillRing &E)
     }
     const PriceResult &p = *E.Price;
     if (OptTypeGest[22] && p.PrixMin > p.Prix)
-        throw Exception(QStringLiteral("Vente impossible\rPrix : ") +
-                        QLocale(QLocale::French).toString(p.Prix, 'f', 2) +
-                        QStringLiteral(" n'est pas autorisé"));
-    if (p.Prix == 0 && !E.ZeroPriceAccepted) {
-        o.What = TTillRingOutcome::AskZeroPrice;
+        return TLineOutcome::refused(QStringLiteral("Vente impossible\rPrix : ") +
+                                         QLocale(QLocale::French).toString(p.Prix, 'f', 2) +
+                                         QStringLiteral(" n'est pas autorisé"),
+                                     TLineField::Price);
+    if (p.Prix == 0 && !E.Answers.ZeroPrice)
+        return TLineOutcome::ask(TLineOutcome::ZeroPrice,
+                                 QStringLiteral("Vous avez introduit un prix nul\rDésirez-vous continuer ?"));
+    if (p.Prix == 0 && !*E.Answers.ZeroPrice)
+        return TLineOutcome::declined(TLineField::Price);
+    if (info.Nature == 4 && !E.Answers.Formula)
+        return TLineOutcome::ask(TLineOutcome::Formula, {}, E.Produit);
+    if (info.Lot == 1 && !E.Answers.Lot) {
+        TLineOutcome o = TLineOutcome::ask(TLineOutcome::Lot, {}, E.Produit);
+        o.LotKind = 0;
         return o;
     }
-    if (info.Nature == 4 && !E.Formula) {
-        o.What = TTillRingOutcome::AskFormula;
-        return o;
+    if (info.Nature == 4) {
+        const QVariant origine = F(Codes, "Origine")->Value();
+        for (const KitLots::TComponent &c :
+             KitLots::Components(E.Produit, E.Answers.Formula.value_or(0), origine.toInt()))
+            if (!E.Answers.ComponentLots.contains(c.Product)) {
+                TLineOutcome o = TLineOutcome::ask(TLineOutcome::ComponentLot, {}, c.Product);
+                o.LotKind = 0;
+                return o;
+            }
     }
-    if (info.Lot == 1 && !E.Lot) {
-        o.What = TTillRingOutcome::AskLot;
-        return o;
-    }
-    const int lot = E.Lot.value_or(0);
+    const int lot = E.Answers.Lot ? E.Answers.Lot->eLot : 0;
     double qte = p.QX == 0 ? 1 : p.QX;
     m_lockChecked = true;
     if (info.Jumelable == 1) {
         qte = 1;
         if (Lines->Locate(QStringLiteral("PRODUIT;LOT"), QVariantList{E.Produit, lot})) {
             ChangeLine([&] { F(Lines, "QTE")->setAsFloat(F(Lines, "QTE")->AsFloat() + 1); });
-            o.What = TTillRingOutcome::Raised;
-            return o;
+            return TLineOutcome::written();
         }
     }
     const CalcFieldsHeld calculatedLater(Lines);
     Lines->Append();
     try {
-        F(Lines, "NOMENCLATURE")->setAsInteger(E.Formula.value_or(0));
+        F(Lines, "NOMENCLATURE")->setAsInteger(E.Answers.Formula.value_or(0));
         F(Lines, "PRODUIT")->setAsInteger(E.Produit);
         F(Lines, "LOT")->setAsInteger(lot);
         F(Lines, "PUHT")->setAsFloat(p.Prix);
@@ -481,15 +491,202 @@ TTillRingOutcome TVACData::Ring(TTillRing &E)
         if (!F(Codes, "Origine")->IsNull())
             F(Lines, "ORIGINE")->setValue(F(Codes, "Origine")->Value());
         F(Lines, "QTE")->setAsFloat(qte);
+        if (E.Answers.ComponentLots.isEmpty()) {
+            PostLine();
+        } else {
+            // The components' lots with the line, or neither.
+            TActionTransaction action(TDM::SQLConName);
+            Lines->Post();
+            KitLots::Write(F(Lines, "BL")->Value(), F(Lines, "NAUTO")->Value(), E.Answers.ComponentLots);
+            CommitAction(action);
+            CalcBL();
+        }
+    } catch (...) {
+        if (Editing(Lines))
+            Lines->Cancel();
+        throw;
+    }
+    TLineOutcome o = TLineOutcome::written();
+    // Neither price nor default quantity: the price is typed next.
+    if (p.QX == 0 && p.Prix == 0)
+        o.Focus = TLineField::Price;
+    return o;
+}
+
+TLineOutcome TVACData::RingOrderLine(TTillOrderRing &E)
+{
+    if (!E.Started && CanBL() != 0)
+        return TLineOutcome::refused(LockedTicketText(0, false));
+    if (!DBCC->Active() || DBCC->IsEmpty() || E.Qte <= 0)
+        return TLineOutcome::unchanged();
+    const int produit = F(DBCC, "PRODUIT")->AsInteger();
+    if (!E.Started) {
+        if (VC->IsEmpty() && VC->State() != dsInsert) {
+            VC->Append();
+            F(VC, "OPDATE")->setAsDateTime(QDateTime(WorkingDate(), QTime()));
+        }
+        PostBL();
+        if (!Lines->Active() || QLines->ParamByName(QStringLiteral("BL"))->AsInteger() != TicketCode())
+            OpenDetails();
+        E.Started = true;
+    }
+    if (F(DBCC, "LOT")->AsInteger() == 1 && !E.Answers.Lot) {
+        TLineOutcome o = TLineOutcome::ask(TLineOutcome::Lot, {}, produit);
+        o.LotKind = 0;
+        return o;
+    }
+    Lines->Append();
+    try {
+        F(Lines, "PRODUIT")->setAsInteger(produit);
+        F(Lines, "LOT")->setAsInteger(E.Answers.Lot ? E.Answers.Lot->eLot : 0);
+        F(Lines, "LINE")->setAsInteger(F(DBCC, "NAUTO")->AsInteger());
+        F(Lines, "DOCUMENT")->setAsInteger(-F(DBCC, "CODE")->AsInteger());
+        F(Lines, "PUHT")->setAsFloat(F(DBCC, "PUHT")->AsFloat());
+        F(Lines, "QTE")->setAsFloat(E.Qte);
+        F(Lines, "NOMENCLATURE")->setAsInteger(0);
+        if (!F(Codes, "Origine")->IsNull())
+            F(Lines, "ORIGINE")->setValue(F(Codes, "Origine")->Value());
         PostLine();
     } catch (...) {
         if (Editing(Lines))
             Lines->Cancel();
         throw;
     }
-    o.What = TTillRingOutcome::Rung;
-    o.FocusPrice = p.QX == 0 && p.Prix == 0;
-    return o;
+    // The order keeps its own quantities: only the list shows less left to deliver.
+    DBCC->Edit();
+    F(DBCC, "QTE")->setAsFloat(F(DBCC, "QTE")->AsFloat() - E.Qte);
+    DBCC->Post();
+    return TLineOutcome::written();
+}
+
+std::optional<double> TVACData::TicketDiscount()
+{
+    if (!VC->Active() || VC->IsEmpty() || F(VC, "MHT")->AsFloat() == 0)
+        return std::nullopt;
+    if (CanBL() != 0)
+        throw Exception(LockedTicketText(0, false));
+    return F(VC, "REMISE")->AsFloat();
+}
+
+bool TVACData::SpreadTicketDiscount(double Value)
+{
+    if (!VC->Active() || VC->IsEmpty())
+        return false;
+    const std::optional<double> rate = TicketDiscountRate(Value, F(VC, "MHT")->AsFloat());
+    if (!rate)
+        return false;
+    const TControlsHeld held(Lines);
+    // Each line is stored as the cursor moves on; the ticket is read again once, at the end, and
+    // also when a line is refused (over the price limit): the lines stored before it count.
+    try {
+        for (Lines->First(); !Lines->Eof(); Lines->Next()) {
+            if (!IsRealProduct(F(Lines, "PRODUIT")->AsInteger()))
+                continue;
+            Lines->Edit();
+            F(Lines, "REMISE")
+                ->setAsFloat(LineDiscountAtRate(*rate, F(Lines, "PUHT")->AsFloat(),
+                                                F(Lines, "MPRIX")->Value(),
+                                                F(Lines, "TREMISE")->AsInteger()));
+            Lines->Post();
+        }
+    } catch (...) {
+        if (Editing(Lines))
+            Lines->Cancel();
+        CalcBL();
+        throw;
+    }
+    CalcBL();
+    return true;
+}
+
+bool TVACData::AssignCustomer(int Client)
+{
+    if (!VC->Active() || Client == 0 || Client == F(VC, "CLIENT")->AsInteger())
+        return false;
+    if (VC->State() == dsBrowse)
+        VC->Edit();
+    // The database sees the retail flag cleared and set again around the change of customer.
+    const bool retail = F(VC, "DETAIL")->AsInteger() == 1;
+    if (retail)
+        F(VC, "DETAIL")->setAsInteger(0);
+    F(VC, "CLIENT")->setAsInteger(Client);
+    F(VC, "PRIX")->setAsInteger(DM ? DM->PrixClient(Client) : 1);
+    const bool inserting = VC->State() == dsInsert;
+    if (!inserting)
+        PostBL();
+    if (retail) {
+        if (!inserting)
+            VC->Edit();
+        F(VC, "DETAIL")->setAsInteger(1);
+        if (!inserting)
+            PostBL();
+    }
+    return true;
+}
+
+void TVACData::TypePrice(const QString &Text)
+{
+    if (const int reason = CanBL(); reason != 0)
+        throw Exception(LockedTicketText(reason, true));
+    bool ok = false;
+    const double typed = EntryNumber(Text, &ok);
+    if (!ok)
+        throw Exception(QStringLiteral("Prix invalide"));
+    const double puht = PriceWithoutTax(typed, F(Lines, "TVA")->AsFloat());
+    ChangeLine([&] { F(Lines, "PUHT")->setAsFloat(puht); });
+}
+
+TKitchenSlips TVACData::KitchenSlips()
+{
+    TKitchenSlips k;
+    if (!VC->Active() || VC->IsEmpty() || VC->State() == dsInsert || !Lines->Active() || Lines->IsEmpty())
+        return k;
+    // The slips take the lines up to the last one entered, by their line number: lines typed
+    // at the till and lines taken from orders alike.
+    QList<SlipLine> lines;
+    for (int r = 0; r < Lines->RecordCount(); ++r)
+        lines.append(
+            {Lines->valueAt(r, F(Lines, "ITEM")).toInt(), Lines->valueAt(r, F(Lines, "NAUTO")).toInt()});
+    k.LastLine = SlipLimit(lines);
+    k.Ticket = TicketCode();
+    k.Table = F(VC, "TTABLE")->Value();
+    SelectedKitchen->Close();
+    SelectedKitchen->ParamByName(QStringLiteral("BL"))->setAsInteger(k.Ticket);
+    SelectedKitchen->ParamByName(QStringLiteral("LASTLINE"))->setAsInteger(k.LastLine);
+    SelectedKitchen->Open();
+    QList<int> kitchens;
+    for (; !SelectedKitchen->Eof(); SelectedKitchen->Next())
+        kitchens << SelectedKitchen->Fields().first()->AsInteger();
+    SelectedKitchen->Close();
+    for (int kitchen : kitchens)
+        k.Slips.append({kitchen, LoadPrinter(kitchen)});
+    return k;
+}
+
+void TVACData::MarkSentToKitchen(int LastLine)
+{
+    // Exactly the lines the slips took are marked as sent.
+    const TBookmark here = Lines->GetBookmark();
+    Lines->DisableControls();
+    struct Restore {
+        TDataSet *d;
+        TBookmark b;
+        ~Restore()
+        {
+            if (b >= 0 && d->BookmarkValid(b))
+                d->GotoBookmark(b);
+            d->EnableControls();
+        }
+    } restore{Lines, here};
+    for (Lines->First(); !Lines->Eof(); Lines->Next()) {
+        const SlipLine line{0, F(Lines, "NAUTO")->AsInteger(), F(Lines, "PRINTED")->AsInteger() != 0,
+                            Product(F(Lines, "PRODUIT")->AsInteger()).PrintOn != 0};
+        if (!SentOnSlips(line, LastLine))
+            continue;
+        Lines->Edit();
+        F(Lines, "PRINTED")->setAsInteger(1);
+        Lines->Post();
+    }
 }
 
 void TVACData::ChangeLine(const std::function<void()> &Change)
@@ -516,14 +713,16 @@ void TVACData::CalcBL()
     TextPosition = 0;
 }
 
-void TVACData::DeleteLine()
+bool TVACData::HasLineToDelete()
 {
     if (VC->State() == dsEdit)
         VC->Post();
+    return Lines->Active() && !Lines->IsEmpty();
+}
+
+void TVACData::DeleteLine()
+{
     if (!Lines->Active() || Lines->IsEmpty())
-        return;
-    if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer la ligne sélectionnée ?"), mtConfirmation,
-               mbYes | mbNo) != 6)
         return;
     if (CanBL() != 0)
         throw Exception(QStringLiteral("Impossible de modifier le présent bon"));

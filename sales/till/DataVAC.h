@@ -3,6 +3,7 @@
 #include "core/datamodule/DataFrame.h"
 
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -12,36 +13,42 @@
 #include <optional>
 
 #include "core/datamodule/TDM_Keys.h"
+#include "documents/lineentry/LineOutcome.h"
 
 // A product rung up on the ticket (by barcode, tile or the product list), with the answers
-// the cashier gave so far. The frame fills in what it read (the price), so that asking the
-// cashier and ringing again reads nothing twice.
+// the cashier gave so far (a zero price, the kit's formula, the lot). The frame fills in what it
+// read (the price), so that asking the cashier and ringing again reads nothing twice.
 struct TTillRing {
     int Produit = 0;
-    QString Barcode;                // with no product yet: the frame reads the barcode's product first
-    bool FromBarcode = false;       // a barcode begins a ticket when none is shown
-    bool LockChecked = false;       // the window has just checked the edit lock (Enter)
-    bool ZeroPriceAccepted = false; // "Oui" to "Vous avez introduit un prix nul ..."
-    std::optional<int> Formula;     // the kit's formula chosen
-    std::optional<int> Lot;         // the lot chosen for a product managed by lot
+    QString Barcode;          // with no product yet: the frame reads the barcode's product first
+    bool FromBarcode = false; // a barcode begins a ticket when none is shown
+    bool LockChecked = false; // the window has just checked the edit lock (Enter)
+    TLineAnswers Answers;
     // Read by the frame on the first call.
     bool Started = false;
     QVariant Remembered; // NAUTO of the line current before the ring
     std::optional<PriceResult> Price;
+    bool UnknownBarcode = false; // set by the frame: no product has the barcode, nothing written
 };
-struct TTillRingOutcome {
-    enum Kind {
-        Rung,           // a line added
-        Raised,         // a line of the same mergeable product: one more
-        Assortment,     // the current line took the assortment
-        AskZeroPrice,   // the cashier confirms a zero price, then rings again
-        AskFormula,     // the cashier chooses the kit's formula
-        AskLot,         // the cashier chooses the lot
-        UnknownBarcode, // no product has the barcode: nothing was written
-        Nothing         // unknown product
-    };
-    Kind What = Nothing;
-    bool FocusPrice = false; // neither price nor default quantity: the price is typed next
+// A line taken from the customer's open order under the cursor of DBCC ("*" on the order page):
+// the quantity typed and the cashier's answers (the lot). The frame marks what it has done, so
+// that confirming again with the lot does not begin or post the ticket twice.
+struct TTillOrderRing {
+    double Qte = 0;
+    TLineAnswers Answers;
+    bool Started = false; // the lock passed and the ticket stored
+};
+// The kitchen slips a ticket calls for: the lines up to LastLine not yet sent, one slip per
+// kitchen with the printer remembered for it (empty: the runner's choice).
+struct TKitchenSlip {
+    int Kitchen = 0;
+    QString Printer;
+};
+struct TKitchenSlips {
+    int Ticket = 0;
+    int LastLine = 0;
+    QVariant Table;
+    QList<TKitchenSlip> Slips;
 };
 class TClientDataSet;
 class TDataSet;
@@ -116,11 +123,38 @@ public:
     QPair<int, int> MaxLine();
     void PostLine();
     // Rings Entry up (the rules of minimum price, zero price, kits, lots and mergeable
-    // products); the window asks what the outcome asks and rings again with the answer.
-    TTillRingOutcome Ring(TTillRing &Entry);
+    // products): written (a line added, one more of a mergeable product, or the assortment of
+    // the current line; Focus Price when the price is to be typed next), unchanged (an unknown
+    // product or barcode), refused (no ticket, a locked ticket, a price under the minimum), or a
+    // question (the zero price, the kit's formula, the lot), the window ringing again with the
+    // answer.
+    TLineOutcome Ring(TTillRing &Entry);
     // Changes the current line and posts it; a refused change leaves the line as it was.
     void ChangeLine(const std::function<void()> &Change);
+    // A line of the customer's open order rung up with the quantity typed: written (the order
+    // list shows less left), unchanged (no order line, no quantity), refused on a locked ticket,
+    // or the lot asked (of the lots of nature 0), the window confirming again with the answer. A
+    // line the database refuses leaves the ticket and the order list as they were.
+    TLineOutcome RingOrderLine(TTillOrderRing &Entry);
+    // The ticket's discount as the cashier is asked it (its REMISE), or none when the ticket has
+    // nothing to discount; a locked ticket is refused.
+    std::optional<double> TicketDiscount();
+    // The discount Value spread over the lines of real products: a rate of the ticket's MHT, or
+    // its amount per unit on the lines whose discount is an amount. A value below 0 or above
+    // the MHT changes nothing (false).
+    bool SpreadTicketDiscount(double Value);
+    // The ticket goes to Client at his tariff; false when he is none or already the ticket's.
+    bool AssignCustomer(int Client);
+    // The price typed for the current line, including tax as the ticket shows it.
+    void TypePrice(const QString &Text);
+    // The slips the unsent lines call for (none: nothing to print), and the lines marked as sent
+    // once they are printed.
+    TKitchenSlips KitchenSlips();
+    void MarkSentToKitchen(int LastLine);
     void CalcBL();
+    // The current line, when there is one to delete (the ticket's header stored first); the
+    // window asks before DeleteLine.
+    bool HasLineToDelete();
     void DeleteLine();
     void LibererTable();
     QString LoadPrinter(int KitchenCode);

@@ -12,7 +12,6 @@
 #include "sales/till/DataVAC.h"
 #include "sales/till/TillLayoutDialogs.h"
 #include "sales/till/TillRules.h"
-#include "sales/till/VAC.h"
 
 #include <QCheckBox>
 #include <memory>
@@ -62,9 +61,10 @@ int Code(QObject *O)
 }
 } // namespace
 
-TTillLayout::TTillLayout(TVAC *Till) : QObject(Till), m_till(Till)
+TTillLayout::TTillLayout(TVACData *Data, const TTillLayoutPages &Pages, QWidget *DialogParent)
+    : QObject(DialogParent), m_data(Data), m_pages(Pages), m_dialogParent(DialogParent)
 {
-    QWidget *page = Till->TTables;
+    QWidget *page = Pages.TablesPage;
     auto *v = new QVBoxLayout(page);
     v->setContentsMargins(2, 2, 2, 2);
     RoomBand = new QWidget(page);
@@ -82,13 +82,17 @@ TTillLayout::TTillLayout(TVAC *Till) : QObject(Till), m_till(Till)
     Rooms->setObjectName(QStringLiteral("Salles"));
     v->addWidget(RoomBand);
     v->addWidget(Rooms, 1);
-    m_menuPages = Till->InfosPanel;
-    Till->ParentMenus->installEventFilter(this);
+    Pages.ParentMenus->installEventFilter(this);
 }
 
 bool TTillLayout::DesignMode() const
 {
-    return m_till->cbConception->isChecked();
+    return m_design;
+}
+
+void TTillLayout::SetDesignMode(bool On)
+{
+    m_design = On;
 }
 
 void TTillLayout::requireAdmin() const
@@ -112,11 +116,11 @@ TqoButton *TTillLayout::TableButton(int C) const
 }
 TqoButton *TTillLayout::MenuButton(int C) const
 {
-    return find(m_till->ParentMenus, QStringLiteral("PlatesMenu"), C);
+    return find(m_pages.ParentMenus, QStringLiteral("PlatesMenu"), C);
 }
 TqoButton *TTillLayout::TileButton(int C) const
 {
-    return find(m_menuPages, QStringLiteral("ETIQUETTESXYZ"), C);
+    return find(m_pages.MenuPages, QStringLiteral("ETIQUETTESXYZ"), C);
 }
 TqoButton *TTillLayout::RoomButton(int C) const
 {
@@ -133,16 +137,16 @@ QWidget *TTillLayout::RoomPage(int Room) const
 
 QWidget *TTillLayout::MenuPage(int Menu) const
 {
-    for (int i = 0; i < m_menuPages->count(); ++i)
-        if (m_menuPages->widget(i)->property("MenuTag").isValid() &&
-            m_menuPages->widget(i)->property("MenuTag").toInt() == Menu)
-            return m_menuPages->widget(i);
+    for (int i = 0; i < m_pages.MenuPages->count(); ++i)
+        if (m_pages.MenuPages->widget(i)->property("MenuTag").isValid() &&
+            m_pages.MenuPages->widget(i)->property("MenuTag").toInt() == Menu)
+            return m_pages.MenuPages->widget(i);
     return nullptr;
 }
 
 TDataSet *TTillLayout::dataSetOf(Kind K) const
 {
-    TVACData *d = m_till->Data;
+    TVACData *d = m_data;
     switch (K) {
     case Room:
         return d->Salles;
@@ -158,7 +162,7 @@ TDataSet *TTillLayout::dataSetOf(Kind K) const
 
 void TTillLayout::Build()
 {
-    TVACData *data = m_till->Data;
+    TVACData *data = m_data;
     for (TDataSet *d : {dataSetOf(MenuPageButton), dataSetOf(Tile), dataSetOf(Room), dataSetOf(Table)})
         if (!d->Active())
             d->Open();
@@ -208,8 +212,8 @@ void TTillLayout::colourFromRow(TqoButton *B, Kind K)
     const char *back = K == Table ? (occupied ? "OCCUPIED" : "COLOR") : "COLOR";
     const char *text = K == Table ? "FONTCOLOR" : "TEXTCOLOR";
     const char *line = K == Table ? "BOUNDCOLOR" : "LINECOLOR";
-    const QString caption = K == Tile ? m_till->Data->Product(F(d, "PRODUIT")->AsInteger()).D
-                                      : F(d, "LIBELLE")->AsString().trimmed();
+    const QString caption =
+        K == Tile ? m_data->Product(F(d, "PRODUIT")->AsInteger()).D : F(d, "LIBELLE")->AsString().trimmed();
     SetColors(B, StoredColor(F(d, back)->Value(), Qt::black), caption,
               StoredColor(F(d, text)->Value(), Qt::white), StoredColor(F(d, line)->Value(), LineDefault));
 }
@@ -274,17 +278,17 @@ void TTillLayout::createTable(QWidget *Page)
 void TTillLayout::createParentMenu()
 {
     const int code = F(dataSetOf(MenuPageButton), "CODE")->AsInteger();
-    TqoButton *b = newButton(m_till->ParentMenus, QStringLiteral("PlatesMenu"), MenuPageButton, code);
+    TqoButton *b = newButton(m_pages.ParentMenus, QStringLiteral("PlatesMenu"), MenuPageButton, code);
     placeFromRow(b, MenuPageButton);
     colourFromRow(b, MenuPageButton);
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("Pp_") + QString::number(MaxJ));
     page->setProperty("MenuTag", code);
     page->installEventFilter(this);
-    m_menuPages->addWidget(page);
+    m_pages.MenuPages->addWidget(page);
     connect(b, &TqoButton::clicked, this, [this, page] {
         if (!DesignMode())
-            m_menuPages->setCurrentWidget(page);
+            m_pages.MenuPages->setCurrentWidget(page);
     });
 }
 
@@ -299,7 +303,7 @@ void TTillLayout::createMenuElement(QWidget *Page)
     if (F(e, "AFFICHAGE")->AsInteger() != 1) {
         // A picture tile shows the product's picture, when it has one.
         b->setCaption(QString());
-        TSQLQuery *images = m_till->Data->Images;
+        TSQLQuery *images = m_data->Images;
         images->Close();
         images->ParamByName(QStringLiteral("PRODUIT"))->setAsInteger(produit);
         images->Open();
@@ -341,15 +345,15 @@ std::unique_ptr<TLayoutDialog> TTillLayout::dialogOf(Kind K) const
 {
     switch (K) {
     case Room:
-        return std::make_unique<TFSalle>(m_till);
+        return std::make_unique<TFSalle>(m_dialogParent);
     case Table:
-        return std::make_unique<TFTable>(m_till);
+        return std::make_unique<TFTable>(m_dialogParent);
     case MenuPageButton:
-        return std::make_unique<TParentMenu>(m_till);
+        return std::make_unique<TParentMenu>(m_dialogParent);
     case Tile:
         break;
     }
-    return std::make_unique<TFMenuElement>(m_till);
+    return std::make_unique<TFMenuElement>(m_dialogParent);
 }
 
 void TTillLayout::fillDialog(TLayoutDialog &Dlg, Kind K) const
@@ -521,7 +525,7 @@ void TTillLayout::DeleteMenu(int C)
     m->Delete();
     delete MenuButton(C);
     delete MenuPage(C);
-    m_menuPages->setCurrentWidget(m_till->T0);
+    m_pages.MenuPages->setCurrentWidget(m_pages.TicketGrid);
 }
 
 void TTillLayout::contextMenu(TqoButton *B, Kind K, const QPoint &At)
@@ -583,7 +587,7 @@ bool TTillLayout::eventFilter(QObject *Watched, QEvent *Event)
                 return false;
             auto *page = static_cast<QWidget *>(Watched);
             const QPoint at = m->position().toPoint();
-            if (page == m_till->ParentMenus)
+            if (page == m_pages.ParentMenus)
                 CreateParentMenuAt(at);
             else if (page->property("MenuTag").isValid())
                 CreateMenuElementAt(page, at);

@@ -13,7 +13,17 @@ class QWidget;
 class TDataSet;
 class TLayoutDialog;
 class TqoButton;
-class TVAC;
+class TVACData;
+
+// The pages of the till the layout builds on: the "Tables" page it fills with its room band
+// and rooms, and the stack of the ticket's grid (TicketGrid) where its menu pages go, their
+// buttons on the page ParentMenus.
+struct TTillLayoutPages {
+    QWidget *TablesPage = nullptr;
+    QStackedWidget *MenuPages = nullptr;
+    QWidget *ParentMenus = nullptr;
+    QWidget *TicketGrid = nullptr;
+};
 
 // The restaurant as the till shows it: rooms with their dining tables, and menu pages with
 // their product tiles, built from SALLES, TABLES, MENU and MENUELEMENTS when the till opens.
@@ -23,7 +33,8 @@ class TTillLayout : public QObject
 {
     Q_OBJECT
 public:
-    explicit TTillLayout(TVAC *Till);
+    // The dialogs open over DialogParent, which owns the layout.
+    TTillLayout(TVACData *Data, const TTillLayoutPages &Pages, QWidget *DialogParent);
 
     void Build();
     // Every table button gets its row's colours: OCCUPIED when it holds a ticket, else COLOR.
@@ -49,6 +60,10 @@ public:
     void EditMenuElement(int Code);
     // A control dropped where it stands: snapped to its cell, XY stored.
     void ControlMouseUp(TqoButton *Control);
+
+public slots:
+    // "Mode conception": clicks create and move instead of choosing.
+    void SetDesignMode(bool On);
 
 signals:
     // A table (or the counter, -1) touched outside design mode.
@@ -85,8 +100,10 @@ private:
     bool createRow(Kind K, const std::function<void(TDataSet *, const TLayoutDialog &)> &Keys);
     void editRow(Kind K, int C);
     void requireAdmin() const;
-    TVAC *m_till;
-    QStackedWidget *m_menuPages = nullptr;
+    TVACData *m_data;
+    TTillLayoutPages m_pages;
+    QWidget *m_dialogParent;
+    bool m_design = false;
     QPoint m_lastPos;
     bool m_moving = false;
 };

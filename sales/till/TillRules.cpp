@@ -42,6 +42,45 @@ double EntryNumber(const QString &Text, bool *Ok)
     return ok ? v : 0;
 }
 
+double PriceWithoutTax(double Typed, double TvaPercent)
+{
+    return Typed / (TvaPercent / 100 + 1);
+}
+
+std::optional<double> TicketDiscountRate(double Value, double Mht)
+{
+    if (Mht == 0 || Value < 0 || Value > Mht)
+        return std::nullopt;
+    return Value * 100 / Mht;
+}
+
+double LineDiscountAtRate(double Rate, double Puht, const QVariant &MPrix, int TRemise)
+{
+    if (TRemise != 1)
+        return Rate;
+    const double mprix = MPrix.isNull() ? 1 : MPrix.toDouble();
+    return Puht * mprix * Rate / 100;
+}
+
+int SlipLimit(const QList<SlipLine> &Lines)
+{
+    int limit = 0, lastItem = 0;
+    bool first = true;
+    for (const SlipLine &l : Lines) {
+        if (first || l.Item >= lastItem) {
+            lastItem = l.Item;
+            limit = l.Nauto;
+            first = false;
+        }
+    }
+    return limit;
+}
+
+bool SentOnSlips(const SlipLine &Line, int Limit)
+{
+    return Line.Nauto <= Limit && !Line.Printed && Line.HasKitchen;
+}
+
 QString LockedTicketText(int Reason, bool WithDigit)
 {
     // The reason digit follows the text directly, as the cashiers know it.

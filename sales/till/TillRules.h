@@ -4,7 +4,10 @@
 #include <QDate>
 #include <QString>
 #include <QPoint>
+#include <QList>
 #include <QVariant>
+
+#include <optional>
 
 // The till's rules that need neither a window nor a database: the edit lock of a ticket,
 // the keys typed in the order entry, the prices of the product list, what remains to be
@@ -65,6 +68,28 @@ QString LockedTicketText(int Reason, bool WithDigit);
 // How a line's discount reads in the ticket grid: a percentage with "%" (TRemise 0), an amount
 // per unit as money (TRemise 1), nothing where there is none.
 QString DiscountText(double Remise, int TRemise);
+
+// ---- Prices and discounts of the ticket's lines ----------------------------------------------
+// The unit price without tax of a price typed including the line's VAT (in percent).
+double PriceWithoutTax(double Typed, double TvaPercent);
+// The ticket's discount Value spread over its lines: the rate of the ticket's MHT (percent), or
+// nothing when Value is below 0 or above the MHT.
+std::optional<double> TicketDiscountRate(double Value, double Mht);
+// A line's REMISE for that rate: the rate itself, or an amount per unit of the price (times the
+// price multiplier, 1 when empty) when the line's discount is an amount (TRemise 1).
+double LineDiscountAtRate(double Rate, double Puht, const QVariant &MPrix, int TRemise);
+
+// ---- Kitchen slips ------------------------------------------------------------------------------
+struct SlipLine {
+    int Item = 0, Nauto = 0;
+    bool Printed = false;    // already gone out on a slip
+    bool HasKitchen = false; // its product names a kitchen
+};
+// The line number a round of slips goes up to: that of the ticket's last line in display order
+// (the later one of equal ITEM); 0 without lines.
+int SlipLimit(const QList<SlipLine> &Lines);
+// Whether a line went out on the slips printed up to Limit, and is marked sent.
+bool SentOnSlips(const SlipLine &Line, int Limit);
 
 // ---- The product list's prices --------------------------------------------------------------
 struct PriceRow {

@@ -199,7 +199,10 @@ void TVAC::buildPages()
     auto *al = new QVBoxLayout(TAlertes);
     al->addWidget(GStocks);
 
-    Layout = new TTillLayout(this);
+    Layout = new TTillLayout(
+        Data, {.TablesPage = TTables, .MenuPages = InfosPanel, .ParentMenus = ParentMenus, .TicketGrid = T0},
+        this);
+    connect(cbConception, &QCheckBox::toggled, Layout, &TTillLayout::SetDesignMode);
     connect(Layout, &TTillLayout::TableChosen, this,
             [this](int Code) { runGuarded([this, Code] { SelectTable(Code); }); });
     connect(Layout, &TTillLayout::ProductChosen, this,

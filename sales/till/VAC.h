@@ -18,6 +18,7 @@ class TClientDataSet;
 class TComPort;
 class TDataSet;
 class TFindVAC;
+struct TTillOrderRing;
 struct TTillRing;
 class TProGrid;
 class TqoButton;
@@ -160,6 +161,8 @@ public:
     // ---- Search and held tickets -----------------------------------------------------------
     void FindTicket();
     void SelectBL();
+    // Holding and recalling a ticket are not active at the till: the held list is loaded and
+    // kept with the user's file, but no command fills it, so F2 and F3 are taken and do nothing.
     void MettreEnAttente() {}
     void AppelerTicket() {}
     QString TempoFile;
@@ -177,6 +180,10 @@ protected:
 private:
     void watchWidgets(QObject *Root);
     void ring(TTillRing &Entry);
+    // A line of the customer's open order, its lot asked when the frame asks it.
+    void ringOrderLine(TTillOrderRing &Entry);
+    // The current line, after the question.
+    void deleteCurrentLine();
     void ringOnce(TTillRing &Entry);
     // The datasets' change events: the band waits for the end of a ring, which shows it once.
     void bandChanged();

@@ -228,74 +228,30 @@ void TVAC::ConfigureTicket()
 
 void TVAC::ImprimerCuisine()
 {
-    TDataSet *vc = Data->VC, *lines = Data->Lines;
-    if (!vc->Active() || vc->IsEmpty() || vc->State() == dsInsert || !lines->Active() || lines->IsEmpty())
+    const TKitchenSlips k = Data->KitchenSlips();
+    if (k.Slips.isEmpty())
         return;
-    // The slip takes the lines up to the last one entered, by their line number: lines typed
-    // at the till and lines taken from orders alike.
-    int limit = 0, lastItem = 0;
-    for (int r = 0; r < lines->RecordCount(); ++r) {
-        const int item = lines->valueAt(r, F(lines, "ITEM")).toInt();
-        if (r == 0 || item >= lastItem) {
-            lastItem = item;
-            limit = lines->valueAt(r, F(lines, "NAUTO")).toInt();
-        }
-    }
-    const int ticket = Data->TicketCode();
-    TSQLQuery *kitchens = Data->SelectedKitchen;
-    kitchens->Close();
-    kitchens->ParamByName(QStringLiteral("BL"))->setAsInteger(ticket);
-    kitchens->ParamByName(QStringLiteral("LASTLINE"))->setAsInteger(limit);
-    kitchens->Open();
-    QList<int> list;
-    for (; !kitchens->Eof(); kitchens->Next())
-        list << kitchens->Fields().first()->AsInteger();
-    kitchens->Close();
-    if (list.isEmpty())
-        return;
-
     auto runner = Service<IReportRunner>::Get();
-    for (int kitchen : list) {
+    for (const TKitchenSlip &slip : k.Slips) {
         if (Commande->State() == dsBrowse)
             Commande->Edit();
-        F(Commande, "LASTLINE")->setAsInteger(limit);
-        F(Commande, "Table")->setValue(F(vc, "TTABLE")->Value());
-        F(Commande, "PARENT")->setAsInteger(ticket);
-        F(Commande, "KITCHEN")->setAsInteger(kitchen);
+        F(Commande, "LASTLINE")->setAsInteger(k.LastLine);
+        F(Commande, "Table")->setValue(k.Table);
+        F(Commande, "PARENT")->setAsInteger(k.Ticket);
+        F(Commande, "KITCHEN")->setAsInteger(slip.Kitchen);
         if (cbCumul->isChecked())
             F(Commande, "CUMUL")->setAsInteger(1);
         else
             F(Commande, "CUMUL")->Clear();
         Commande->Post();
-        const QString printer = Data->LoadPrinter(kitchen);
         PrintBinding guard;
-        BindReportDocuments(vc, QStringLiteral("BL"));
+        BindReportDocuments(Data->VC, QStringLiteral("BL"));
         runner->SetLoadedDataSet(Commande);
         runner->SetReportFolder(KitchenFolder());
-        runner->PrintByName(eCuisine->currentText(), printer, cbMemoryPrint->isChecked() ? 2 : 1);
+        runner->PrintByName(eCuisine->currentText(), slip.Printer, cbMemoryPrint->isChecked() ? 2 : 1);
     }
-    // Exactly the lines the slips took are marked as sent.
-    const TBookmark here = lines->GetBookmark();
-    lines->DisableControls();
-    struct Restore {
-        TDataSet *d;
-        TBookmark b;
-        ~Restore()
-        {
-            if (b >= 0 && d->BookmarkValid(b))
-                d->GotoBookmark(b);
-            d->EnableControls();
-        }
-    } restore{lines, here};
-    for (lines->First(); !lines->Eof(); lines->Next()) {
-        if (F(lines, "NAUTO")->AsInteger() > limit || F(lines, "PRINTED")->AsInteger() != 0)
-            continue;
-        if (Data->Product(F(lines, "PRODUIT")->AsInteger()).PrintOn == 0)
-            continue;
-        lines->Edit();
-        F(lines, "PRINTED")->setAsInteger(1);
-        lines->Post();
-    }
+    // A slip that failed has stopped the round above: no line is marked.
+    Data->MarkSentToKitchen(k.LastLine);
 }
 
 void TVAC::SelectKitchen()

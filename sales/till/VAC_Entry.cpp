@@ -11,10 +11,9 @@
 #include "core/datamodule/SimpleDataSet.h"
 #include "core/datamodule/TDM_Keys.h"
 #include "core/dialogs/qoMessages.h"
-#include "core/services/FormulaChoice.h"
-#include "core/services/LotChoice.h"
 #include "core/services/ProductCard.h"
 #include "core/services/Service.h"
+#include "documents/lineentry/LineQuestions.h"
 #include "platform/Exceptions.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
@@ -115,9 +114,12 @@ void TVAC::ringOnce(TTillRing &entry)
     // A table chosen while it was free, which another till may have opened since.
     int freeTable = Data->NewTicketTable();
     for (;;) {
-        TTillRingOutcome o;
+        TLineOutcome o;
         try {
             o = Data->Ring(entry);
+            // The frame's refusals reach the cashier as the database's do.
+            if (o.What == TLineOutcome::Refused && !o.Text.isEmpty())
+                throw Exception(o.Text);
         } catch (const Exception &e) {
             productKnown();
             // The other till's ticket is the table's: this till is told so and its lines go
@@ -131,36 +133,18 @@ void TVAC::ringOnce(TTillRing &entry)
             continue;
         }
         productKnown();
-        switch (o.What) {
-        case TTillRingOutcome::UnknownBarcode:
+        if (entry.UnknownBarcode) {
             if (!unknownBarcode(entry))
                 return;
             productKnown();
             continue;
-        case TTillRingOutcome::AskZeroPrice:
-            if (MsgDlg(QStringLiteral("Vous avez introduit un prix nul\rDésirez-vous continuer ?"),
-                       mtConfirmation, mbYes | mbNo) != 6)
+        }
+        if (o.What == TLineOutcome::Ask) {
+            if (!AskLineQuestion(o, entry.Answers, this))
                 return refreshAfterRing(false);
-            entry.ZeroPriceAccepted = true;
-            continue;
-        case TTillRingOutcome::AskFormula: {
-            const std::optional<int> chosen =
-                Service<IFormulaChoice>::Get()->ChooseFormula(entry.Produit, this);
-            if (!chosen)
-                return refreshAfterRing(false);
-            entry.Formula = *chosen;
             continue;
         }
-        case TTillRingOutcome::AskLot: {
-            const std::optional<int> chosen = Service<ILotDialog>::Get()->OpenLots(entry.Produit, 0, this);
-            if (!chosen)
-                return refreshAfterRing(false);
-            entry.Lot = *chosen;
-            continue;
-        }
-        default:
-            return refreshAfterRing(o.FocusPrice);
-        }
+        return refreshAfterRing(o.What == TLineOutcome::Written && o.Focus == TLineField::Price);
     }
 }
 
@@ -197,42 +181,10 @@ bool TVAC::eCBKeyPress(QChar Key)
         const QString text = eCB->text();
         if (text.isEmpty())
             return true;
-        const double qte = EntryNumber(text.toUpper(), nullptr);
+        TTillOrderRing entry;
+        entry.Qte = EntryNumber(text.toUpper(), nullptr);
         eCB->clear();
-        if (Data->CanBL() != 0)
-            throw Exception(LockedTicketText(0, false));
-        TDataSet *order = Data->DBCC;
-        if (!order->Active() || order->IsEmpty() || qte <= 0)
-            return true;
-        TDataSet *vc = Data->VC;
-        if (vc->IsEmpty() && vc->State() != dsInsert) {
-            vc->Append();
-            F(vc, "OPDATE")->setAsDateTime(QDateTime(WorkingDate(), QTime()));
-        }
-        Data->PostBL();
-        const int produit = F(order, "PRODUIT")->AsInteger();
-        int lot = 0;
-        if (F(order, "LOT")->AsInteger() == 1) {
-            const std::optional<int> chosen = Service<ILotDialog>::Get()->OpenLots(produit, 0, this);
-            if (!chosen)
-                return true;
-            lot = *chosen;
-        }
-        lines->Append();
-        F(lines, "PRODUIT")->setAsInteger(produit);
-        F(lines, "LOT")->setAsInteger(lot);
-        F(lines, "LINE")->setAsInteger(F(order, "NAUTO")->AsInteger());
-        F(lines, "DOCUMENT")->setAsInteger(-F(order, "CODE")->AsInteger());
-        F(lines, "PUHT")->setAsFloat(F(order, "PUHT")->AsFloat());
-        F(lines, "QTE")->setAsFloat(qte);
-        F(lines, "NOMENCLATURE")->setAsInteger(0);
-        if (!F(Data->Codes, "Origine")->IsNull())
-            F(lines, "ORIGINE")->setValue(F(Data->Codes, "Origine")->Value());
-        PostLine();
-        // The order keeps its own quantities: only the list shows less left to deliver.
-        order->Edit();
-        F(order, "QTE")->setAsFloat(F(order, "QTE")->AsFloat() - qte);
-        order->Post();
+        ringOrderLine(entry);
         return true;
     }
     TillLine line;
@@ -263,11 +215,37 @@ bool TVAC::eCBKeyPress(QChar Key)
         UpdateBalanceLabel();
         return true;
     case EntryKeyOutcome::DeleteLine:
-        Data->DeleteLine();
-        UpdateBalanceLabel();
+        deleteCurrentLine();
         return true;
     }
     return true;
+}
+
+void TVAC::ringOrderLine(TTillOrderRing &Entry)
+{
+    for (;;) {
+        const TLineOutcome o = Data->RingOrderLine(Entry);
+        if (o.What == TLineOutcome::Ask) {
+            if (!AskLineQuestion(o, Entry.Answers, this))
+                return;
+            continue;
+        }
+        if (o.What == TLineOutcome::Refused && !o.Text.isEmpty())
+            throw Exception(o.Text);
+        break;
+    }
+    UpdateBalanceLabel();
+}
+
+void TVAC::deleteCurrentLine()
+{
+    if (!Data->HasLineToDelete())
+        return;
+    if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer la ligne sélectionnée ?"), mtConfirmation,
+               mbYes | mbNo) != 6)
+        return;
+    Data->DeleteLine();
+    UpdateBalanceLabel();
 }
 
 void TVAC::NewProduct(const QString &Barcode)
@@ -331,69 +309,25 @@ void TVAC::AffecterTiers()
     } back{this};
     if (!DM || !DM->CX || !DM->CX->Active() || DM->CX->IsEmpty())
         return;
-    const int client = F(DM->CX, "CODE")->AsInteger();
-    TDataSet *vc = Data->VC;
-    if (client == 0 || client == F(vc, "CLIENT")->AsInteger())
-        return;
-    if (vc->State() == dsBrowse)
-        vc->Edit();
-    const bool retail = F(vc, "DETAIL")->AsInteger() == 1;
-    if (retail)
-        F(vc, "DETAIL")->setAsInteger(0);
-    F(vc, "CLIENT")->setAsInteger(client);
-    F(vc, "PRIX")->setAsInteger(DM->PrixClient(client));
-    const bool inserting = vc->State() == dsInsert;
-    if (!inserting)
-        Data->PostBL();
-    if (retail) {
-        if (!inserting) {
-            vc->Edit();
-            F(vc, "DETAIL")->setAsInteger(1);
-            Data->PostBL();
-        } else {
-            F(vc, "DETAIL")->setAsInteger(1);
-        }
-    }
-    UpdateBalanceLabel();
+    if (Data->AssignCustomer(F(DM->CX, "CODE")->AsInteger()))
+        UpdateBalanceLabel();
 }
 
 void TVAC::AffecterRemise()
 {
-    TDataSet *vc = Data->VC, *lines = Data->Lines;
-    if (!vc->Active() || vc->IsEmpty())
+    const std::optional<double> current = Data->TicketDiscount();
+    if (!current)
         return;
-    const double mht = F(vc, "MHT")->AsFloat();
-    if (mht == 0)
-        return;
-    if (Data->CanBL() != 0)
-        throw Exception(LockedTicketText(0, false));
-    double value = F(vc, "REMISE")->AsFloat();
-    if (!AskNumber(QStringLiteral("Valeur de la remise"), value, true) || value < 0 || value > mht)
-        return;
-    const double rate = value * 100 / mht;
-    const TControlsHeld held(lines);
-    for (lines->First(); !lines->Eof(); lines->Next()) {
-        if (!Data->IsRealProduct(F(lines, "PRODUIT")->AsInteger()))
-            continue;
-        lines->Edit();
-        if (F(lines, "TREMISE")->AsInteger() == 1) {
-            const double mprix = F(lines, "MPRIX")->IsNull() ? 1 : F(lines, "MPRIX")->AsFloat();
-            F(lines, "REMISE")->setAsFloat(F(lines, "PUHT")->AsFloat() * mprix * rate / 100);
-        } else {
-            F(lines, "REMISE")->setAsFloat(rate);
-        }
-        lines->Post();
-    }
-    Data->CalcBL();
+    double value = *current;
+    if (AskNumber(QStringLiteral("Valeur de la remise"), value, true))
+        Data->SpreadTicketDiscount(value);
 }
 
 void TVAC::MinusClick()
 {
     TDataSet *lines = Data->Lines;
-    if (lines->Active() && !lines->IsEmpty() && Data->IsRealProduct(F(lines, "PRODUIT")->AsInteger())) {
-        Data->DeleteLine();
-        UpdateBalanceLabel();
-    }
+    if (lines->Active() && !lines->IsEmpty() && Data->IsRealProduct(F(lines, "PRODUIT")->AsInteger()))
+        deleteCurrentLine();
 }
 
 void TVAC::e1Enter()
@@ -430,15 +364,7 @@ void TVAC::ApplyTypedValues()
     if (e1->isReadOnly() || !lines->Active() || lines->IsEmpty() || !e1->isModified() ||
         e1->text().trimmed().isEmpty())
         return;
-    if (const int reason = Data->CanBL(); reason != 0)
-        throw Exception(LockedTicketText(reason, true));
-    bool ok = false;
-    const double v = EntryNumber(e1->text(), &ok);
-    if (!ok)
-        throw Exception(QStringLiteral("Prix invalide"));
-    // Typed including tax, as the ticket shows it; stored without.
-    const double rate = F(lines, "TVA")->AsFloat() / 100 + 1;
-    Data->ChangeLine([&] { F(lines, "PUHT")->setAsFloat(v / rate); });
+    Data->TypePrice(e1->text());
     e1->setModified(false);
     UpdateBalanceLabel();
     if (lines->State() == dsEdit || lines->State() == dsInsert)

@@ -288,10 +288,10 @@ TDataProduitsF::TDataProduitsF(QObject *owner) : TDataFrame(owner)
         Produits->AddField(QString::fromLatin1(f), ftFloat, 0, fkCalculated);
     Produits->AddField(QStringLiteral("CODEBARRE"), ftString, 100, fkCalculated);
     Produits->OnCalcFields = [this](TDataSet *D) { ProduitsCalcFields(D); };
-    Produits->AfterOpen = [this](TDataSet *) {
-        m_barcodes.Forget();
-        setupProductFields();
-    };
+    // Forgotten before the list is read again: the controls that show the list's first row as it
+    // opens ask for the new rows' barcodes, read then with the rest of the screen and kept.
+    Produits->BeforeOpen = [this](TDataSet *) { m_barcodes.Forget(); };
+    Produits->AfterOpen = [this](TDataSet *) { setupProductFields(); };
     Produits->AfterRefresh = [this](TDataSet *) { m_barcodes.Forget(); };
     Produits->BeforePost = [this](TDataSet *D) { ProduitsBeforePost(D); };
     Produits->AfterInsert = [this](TDataSet *D) { Unfilter(D); };

@@ -1058,9 +1058,26 @@ void TProductsF::CreateNatures()
         Data->Natures->AppendRecord({4, QStringLiteral("Kit")});
 }
 
+namespace
+{
+// A tab's state is set only when it changes: each setting lays the card out again and draws it
+// whole, once more after the window was drawn for the product found.
+void ShowTab(QTabWidget *Tabs, int Index, bool Visible)
+{
+    if (Tabs->isTabVisible(Index) != Visible)
+        Tabs->setTabVisible(Index, Visible);
+}
+
+void EnableTab(QTabWidget *Tabs, int Index, bool Enabled)
+{
+    if (Tabs->isTabEnabled(Index) != Enabled)
+        Tabs->setTabEnabled(Index, Enabled);
+}
+} // namespace
+
 void TProductsF::setPageVisible(int Page, bool Visible)
 {
-    PageProduit->setTabVisible(Page, Visible);
+    ShowTab(PageProduit, Page, Visible);
 }
 
 bool TProductsF::pageVisible(int Page) const
@@ -1106,9 +1123,9 @@ void TProductsF::ScrollProducts()
     cbLot->setVisible(nature == 1 && OptModules[9]);
     // 4.
     const bool saved = !inserting && !P->IsEmpty();
-    PageProduit->setTabEnabled(pgPrix, saved);
-    PageProduit->setTabEnabled(pgEmballages, saved && nature != 0 && nature != 3);
-    PageProduit->setTabEnabled(pgFournisseurs, saved);
+    EnableTab(PageProduit, pgPrix, saved);
+    EnableTab(PageProduit, pgEmballages, saved && nature != 0 && nature != 3);
+    EnableTab(PageProduit, pgFournisseurs, saved);
     // 5.
     if (code != Produit && saved) {
         setPageVisible(pgNomenclatures,
@@ -1125,8 +1142,8 @@ void TProductsF::ScrollProducts()
         keepOpeningStock();
         Data->StockInitial->Close();
     }
-    PageInfos->setTabVisible(0, saved);
-    PageInfos->setTabVisible(2, saved);
+    ShowTab(PageInfos, 0, saved);
+    ShowTab(PageInfos, 2, saved);
     if (!saved)
         PageInfos->setCurrentIndex(1);
 }

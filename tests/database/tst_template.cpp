@@ -23,6 +23,8 @@ private slots:
     void namedConstraints();
     void computedUniqueIndexes_data();
     void computedUniqueIndexes();
+    void listEndReadWithoutTheYear_data();
+    void listEndReadWithoutTheYear();
     void uniqueViolationNamesItsConstraint_data();
     void uniqueViolationNamesItsConstraint();
     void chargesAndProductsAreSeparateCodeSpaces();
@@ -317,6 +319,62 @@ void TestTemplate::computedUniqueIndexes()
                        " AND RDB$UNIQUE_FLAG = 1 AND RDB$EXPRESSION_SOURCE IS NOT NULL")
             .arg(name);
     QCOMPARE(scalar(db, sql).toString(), table);
+}
+
+// A document list opens on its last screen by reading its order backwards: the server must walk
+// an index down from the newest document, not read and sort the whole year before the first row.
+void TestTemplate::listEndReadWithoutTheYear_data()
+{
+    QTest::addColumn<QString>("insert"); // one document, :I its serial
+    QTest::addColumn<QString>("lastScreen");
+    QTest::newRow("internal transfers")
+        << "INSERT INTO DOTATIONS (CODE, NUMERO, NATURE, OPDATE) VALUES (:I + 1, :I + 1, 0, "
+           "DATEADD(:I / 10 DAY TO DATE '2025-01-01'))"
+        << "SELECT D.* FROM DOTATIONS D WHERE (D.NATURE=0) AND (D.OPDATE>=DATE '2025-01-01') "
+           "AND (D.OPDATE<DATE '2026-01-01') ORDER BY D.NATURE DESC, D.EXERCICE DESC, D.NUMERO DESC ROWS 1 "
+           "TO 20";
+    QTest::newRow("delivery notes")
+        << "INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, EXERCICE, OPDATE) VALUES (:I + 1, :I + 1, 3, "
+           "0, "
+           "2025, DATEADD(:I / 10 DAY TO DATE '2025-01-01'))"
+        << "SELECT B.* FROM BL B WHERE (B.OPDATE>=DATE '2025-01-01') AND (B.OPDATE<DATE '2026-01-01') "
+           "ORDER BY B.NUMERO DESC, B.OPDATE DESC ROWS 1 TO 20";
+    QTest::newRow("transfers received")
+        << "INSERT INTO CR (CODE, NUMERO, EXERCICE, OPDATE) VALUES (:I + 1, :I + 1, 2025, "
+           "DATEADD(:I / 10 DAY TO DATE '2025-01-01'))"
+        << "SELECT C.* FROM CR C WHERE (C.EXERCICE=2025) "
+           "ORDER BY C.EXERCICE DESC, C.NUMERO DESC, C.OPDATE DESC ROWS 1 TO 20";
+}
+
+void TestTemplate::listEndReadWithoutTheYear()
+{
+    QFETCH(QString, insert);
+    QFETCH(QString, lastScreen);
+    TestFolder f;
+    QSqlDatabase db = f.open();
+    QVERIFY(run(db, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 2000) DO BEGIN "
+                                   "%1; I = I + 1; END END")
+                        .arg(insert)));
+    // Each statement runs in a transaction of its own: a fresh snapshot of the connection's reads.
+    const QString reads =
+        QStringLiteral("SELECT R.MON$RECORD_SEQ_READS + R.MON$RECORD_IDX_READS FROM MON$ATTACHMENTS A "
+                       "JOIN MON$RECORD_STATS R ON R.MON$STAT_ID = A.MON$STAT_ID WHERE A.MON$ATTACHMENT_ID = "
+                       "CURRENT_CONNECTION");
+    const qint64 before = scalar(db, reads).toLongLong();
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    QVERIFY2(q.exec(lastScreen), qPrintable(q.lastError().databaseText()));
+    int rows = 0;
+    int first = -1;
+    while (q.next()) {
+        if (rows++ == 0)
+            first = q.value(QStringLiteral("NUMERO")).toInt();
+    }
+    q.finish();
+    QCOMPARE(rows, 20);
+    QCOMPARE(first, 2000);
+    const qint64 read = scalar(db, reads).toLongLong() - before;
+    QVERIFY2(read < 200, qPrintable(QStringLiteral("%1 rows read for the last screen").arg(read)));
 }
 
 void TestTemplate::uniqueViolationNamesItsConstraint_data()

@@ -22,6 +22,7 @@ private slots:
     void negativeStockRefusedWhenLocked();
     void stockAtAPlace();
     void kitLineMovesItsComponents();
+    void kitComponentLeavesItsLot();
     void tableOccupancy();
     void customerBalanceAndPayments();
     void paymentRefusals();
@@ -51,6 +52,14 @@ bool basics(const QSqlDatabase &db)
     return run(db, "INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA) VALUES (10, 'CAFE', 'Café', 1, 10)") &&
            run(db, "INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM, SOLDEMAX) VALUES (50, 1, 'DUPONT', "
                    "'Dupont', -1)");
+}
+
+// The menu 20, a kit, made of one of product 10 per unit by its recipe 1.
+bool menuRecipe(const QSqlDatabase &db)
+{
+    return run(db, "INSERT INTO LESFORMULES (PC, NUM, DESCRIPTION, HIDDEN) VALUES (20, 1, 'standard', 0)") &&
+           run(db,
+               "INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE, DIVIDER) VALUES (20, 1, 1, 10, 1, 1)");
 }
 
 } // namespace
@@ -285,9 +294,7 @@ void TestTriggers::kitLineMovesItsComponents()
         "INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, OPDATE) VALUES (1000, 1, 3, 1, '2025-03-05')"));
     QVERIFY(failure(db, "INSERT INTO DETAILBL (BL, NAUTO, PRODUIT, QTE, PUHT) VALUES (1000, 1, 20, 1, 15)")
                 .contains(QLatin1String("E_K1")));
-    QVERIFY(run(db, "INSERT INTO LESFORMULES (PC, NUM, DESCRIPTION, HIDDEN) VALUES (20, 1, 'standard', 0)"));
-    QVERIFY(
-        run(db, "INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE, DIVIDER) VALUES (20, 1, 1, 10, 1, 1)"));
+    QVERIFY(menuRecipe(db));
     QVERIFY(
         run(db, "INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE, DIVIDER) VALUES (20, 1, 2, 21, 1, 2)"));
     QVERIFY(run(db, "INSERT INTO DETAILBL (BL, NAUTO, PRODUIT, QTE, PUHT) VALUES (1000, 1, 20, 2, 15)"));
@@ -302,6 +309,43 @@ void TestTriggers::kitLineMovesItsComponents()
     QVERIFY(run(db, "DELETE FROM DETAILBL WHERE BL = 1000 AND NAUTO = 1"));
     QCOMPARE(scalar(db, "SELECT STOCK FROM PRODUITS WHERE CODE = 10").toDouble(), 0.0);
     QCOMPARE(scalar(db, "SELECT COUNT(*) FROM KITBL WHERE BL = 1000").toInt(), 0);
+}
+
+// A component managed by lot given its lot on the kit line leaves the stock from that lot, follows the
+// line's quantity there and comes back to it when the line goes; lot 0 never moves.
+void TestTriggers::kitComponentLeavesItsLot()
+{
+    TestFolder f;
+    QSqlDatabase db = f.open();
+    QVERIFY(basics(db));
+    QVERIFY(run(db, "UPDATE PRODUITS SET LOT = 1 WHERE CODE = 10"));
+    QVERIFY(run(db, "INSERT INTO LOTS (PRODUIT, LOT, NUMERO, NATURE) VALUES (10, 1, 'A-1', 0)"));
+    QVERIFY(run(db, "EXECUTE PROCEDURE STOCK_MOVE(10, 1, NULL, '2025-03-01', 5, 2, 0)"));
+    QVERIFY(run(
+        db, "INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA) VALUES (20, 'MENU', 'Formule midi', 4, 10)"));
+    QVERIFY(menuRecipe(db));
+    QVERIFY(run(
+        db,
+        "INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, OPDATE) VALUES (1000, 1, 3, 1, '2025-03-05')"));
+    const auto lotStock = [&db] {
+        return scalar(db, "SELECT STOCK FROM LOTS WHERE PRODUIT = 10 AND LOT = 1");
+    };
+    const auto lotZeroRows = [&db] {
+        return scalar(db, "SELECT COUNT(*) FROM INPUTOUTPUT WHERE PRODUIT = 10 AND LOT = 0").toInt();
+    };
+    QVERIFY(db.transaction());
+    QVERIFY(run(db, "INSERT INTO DETAILBL (BL, NAUTO, PRODUIT, QTE, PUHT) VALUES (1000, 1, 20, 2, 15)"));
+    QVERIFY(run(db, "UPDATE KITBL SET LOT = 1 WHERE BL = 1000 AND NAUTO = 1 AND PRODUIT = 10"));
+    QVERIFY(db.commit());
+    QCOMPARE(lotStock().toDouble(), 3.0);
+    QCOMPARE(lotZeroRows(), 0);
+    QCOMPARE(scalar(db, "SELECT STOCK FROM PRODUITS WHERE CODE = 10").toDouble(), 3.0);
+    QVERIFY(run(db, "UPDATE DETAILBL SET QTE = 4 WHERE BL = 1000 AND NAUTO = 1"));
+    QCOMPARE(lotStock().toDouble(), 1.0);
+    QCOMPARE(lotZeroRows(), 0);
+    QVERIFY(run(db, "DELETE FROM DETAILBL WHERE BL = 1000 AND NAUTO = 1"));
+    QCOMPARE(lotStock().toDouble(), 5.0);
+    QCOMPARE(lotZeroRows(), 0);
 }
 
 void TestTriggers::tableOccupancy()

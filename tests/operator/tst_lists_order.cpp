@@ -6,6 +6,7 @@
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
 
+#include <QLineEdit>
 #include <QStackedWidget>
 #include <QtTest>
 
@@ -21,6 +22,8 @@ private slots:
     void initTestCase();
     void opensOnTheNewest_data();
     void opensOnTheNewest();
+    void voucherWordsAndNumberTitle_data();
+    void voucherWordsAndNumberTitle();
 };
 
 namespace
@@ -38,8 +41,9 @@ int Key(TDataSet *List)
     return (key ? key : List->FieldByName(QStringLiteral("ID")))->AsInteger();
 }
 
-// The documents the list's own statement gives, read whole in its order: their keys.
-QList<int> AllKeys(TDataSet *List)
+// The documents the list's own statement gives, read whole in its order: their keys; with Word,
+// those whose removal voucher holds it.
+QList<int> AllKeys(TDataSet *List, const QString &Word = QString())
 {
     auto *client = qobject_cast<TClientDataSet *>(List);
     auto *source =
@@ -55,7 +59,9 @@ QList<int> AllKeys(TDataSet *List)
     whole.Open();
     QList<int> keys;
     for (; !whole.Eof(); whole.Next())
-        keys << Key(&whole);
+        if (Word.isEmpty() ||
+            whole.FieldByName(QStringLiteral("BE"))->AsString().contains(Word, Qt::CaseInsensitive))
+            keys << Key(&whole);
     return keys;
 }
 
@@ -66,6 +72,35 @@ TProGrid *ListGrid(QWidget *Window, TDataSet *List)
         if (g->isVisible() && g->DataSource() && g->DataSource()->DataSet() == List)
             return g;
     return nullptr;
+}
+
+// The list's keys from its last row up to its first, read as the operator walks up.
+QList<int> WalkedUp(TDataSet *List, qsizetype Most)
+{
+    QList<int> upwards;
+    List->DisableControls();
+    for (List->Last(); upwards.size() < Most;) {
+        upwards.prepend(Key(List));
+        if (List->MoveBy(-1) == 0)
+            break;
+    }
+    List->Last();
+    List->EnableControls();
+    return upwards;
+}
+
+// Opens a document list from the ribbon: its window, on its list page.
+TDocumentEditor *OpenList(const QString &Page, const QString &Button, const QString &WindowClass)
+{
+    if (!Operator::Ribbon(Page, Button))
+        return nullptr;
+    Operator::Settle(50);
+    if (Operator::ActiveClass() != WindowClass)
+        Operator::PickMenuItem(QStringLiteral("Facturation"));
+    if (!Operator::WaitForWindow(WindowClass))
+        return nullptr;
+    Operator::Settle(100);
+    return Operator::Active<TDocumentEditor>();
 }
 
 } // namespace
@@ -92,6 +127,15 @@ void TestListsOrder::initTestCase()
         Block.arg(QStringLiteral("INSERT INTO BS (CODE, NUMERO, PREFIXE, OPDATE) "
                                  "VALUES (70000 + :I, 7000 + :I, EXTRACT(YEAR FROM CURRENT_DATE), "
                                  "CAST(EXTRACT(YEAR FROM CURRENT_DATE) || '-01-01' AS DATE) + :I / 2)"))));
+    QVERIFY(Operator::Exec(Block.arg(
+        QStringLiteral("INSERT INTO DOTATIONS (CODE, NUMERO, NATURE, OPDATE, ORIGINE, UID) VALUES (70000 + "
+                       ":I, 7000 + :I, 0, "
+                       "CAST(EXTRACT(YEAR FROM CURRENT_DATE) || '-01-01' AS DATE) + :I / 2, 0, 1)"))));
+    // Every other delivery note and transfer goes with a carrier named on its voucher.
+    for (const char *table : {"BL", "DOTATIONS"})
+        QVERIFY(Operator::Exec(QStringLiteral("UPDATE %1 SET BE = 'Port payé ' || NUMERO WHERE CODE BETWEEN "
+                                              "70000 AND 70249 AND MOD(NUMERO, 2) = 0")
+                                   .arg(QLatin1String(table))));
     // Three documents of every other kind, numbered 8001 to 8003 in the order of their days.
     QVERIFY(Operator::Exec(QStringLiteral(
         "INSERT INTO CLIENTS (CODE, PRINCIPAL, RSOUNOM, FRCLT) VALUES (9809, 'U9', 'Unité Sud', 2)")));
@@ -165,7 +209,7 @@ void TestListsOrder::opensOnTheNewest_data()
     QTest::newRow("supplier returns") << purchases << "Retours fournisseurs"
                                       << "TretoursF" << false;
     QTest::newRow("internal transfers") << purchases << "Bon de dotation"
-                                        << "TDotation" << false;
+                                        << "TDotation" << true;
     QTest::newRow("issue notes") << stock << "Bons de sortie"
                                  << "TBonDeSortie" << true;
     QTest::newRow("reintegration notes") << stock << "Bons de réintégration"
@@ -187,14 +231,8 @@ void TestListsOrder::opensOnTheNewest()
     QFETCH(QString, windowClass);
     QFETCH(bool, longList);
     Operator::ClearMessages();
-    QVERIFY(Operator::Ribbon(page, button));
-    Operator::Settle(50);
-    if (Operator::ActiveClass() != windowClass)
-        Operator::PickMenuItem(QStringLiteral("Facturation"));
-    QVERIFY2(Operator::WaitForWindow(windowClass), qPrintable(Operator::ActiveClass()));
-    Operator::Settle(100);
-    auto *w = Operator::Active<TDocumentEditor>();
-    QVERIFY(w);
+    auto *w = OpenList(page, button, windowClass);
+    QVERIFY2(w, qPrintable(Operator::ActiveClass()));
     QCOMPARE(w->Pages->currentIndex(), 0);
     TDataSet *list = w->HeaderDataSet();
     QVERIFY(list && list->Active());
@@ -220,16 +258,76 @@ void TestListsOrder::opensOnTheNewest()
     Operator::Key(Qt::Key_L, Qt::ControlModifier);
     Operator::Settle(50);
     QCOMPARE(Key(list), all.last());
-    QList<int> upwards;
-    list->DisableControls();
-    for (list->Last(); upwards.size() < all.size();) {
-        upwards.prepend(Key(list));
-        if (list->MoveBy(-1) == 0)
-            break;
-    }
-    list->Last();
-    list->EnableControls();
-    QCOMPARE(upwards, all);
+    QCOMPARE(WalkedUp(list, all.size()), all);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    Operator::Key(Qt::Key_F6, Qt::ControlModifier);
+    Operator::Settle(100);
+}
+
+void TestListsOrder::voucherWordsAndNumberTitle_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("windowClass");
+    QTest::addColumn<QString>("voucher"); // the edit of the removal voucher's words
+    QTest::newRow("delivery notes") << "Documents de vente"
+                                    << "Bon de livraison"
+                                    << "TBLF"
+                                    << "ePiece";
+    QTest::newRow("internal transfers") << "Documents d'achat"
+                                        << "Bon de dotation"
+                                        << "TDotation"
+                                        << "eBECritere";
+}
+
+// Words of the removal voucher narrow a long list as they are typed, and a click on the number's
+// title orders it by number: the list shows its newest documents at once, still in the order of
+// their numbers, without reading the documents before its last screen.
+void TestListsOrder::voucherWordsAndNumberTitle()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, button);
+    QFETCH(QString, windowClass);
+    QFETCH(QString, voucher);
+    Operator::ClearMessages();
+    auto *w = OpenList(page, button, windowClass);
+    QVERIFY2(w, qPrintable(Operator::ActiveClass()));
+    TDataSet *list = w->HeaderDataSet();
+    const QList<int> all = AllKeys(list);
+    auto *edit = Operator::Shown<QLineEdit>(voucher, w);
+    QVERIFY(edit && Operator::FocusOn(edit));
+
+    Operator::Type(QStringLiteral("PORT pay"));
+    Operator::Settle(100);
+    // Every key in the box: the documents passed on the way take none of them.
+    QCOMPARE(edit->text(), QStringLiteral("PORT pay"));
+    const QList<int> carried = AllKeys(list, QStringLiteral("port"));
+    QCOMPARE(carried.size(), 125);
+    QCOMPARE(Key(list), carried.last());
+    QVERIFY2(list->RecordCount() < carried.size(), "the list was read whole to find the words");
+    QCOMPARE(WalkedUp(list, all.size()), carried);
+
+    // The number's title on the whole list again.
+    Operator::Key(Qt::Key_End);
+    Operator::Key(Qt::Key_Home, Qt::ShiftModifier);
+    Operator::Key(Qt::Key_Backspace);
+    Operator::Settle(100);
+    QVERIFY2(edit->text().isEmpty(), qPrintable(edit->text()));
+    QCOMPARE(list->RecNo(), list->RecordCount());
+    QCOMPARE(Key(list), all.last());
+    TProGrid *grid = ListGrid(w, list);
+    QVERIFY(grid);
+    int number = -1;
+    for (int c = 0; c < grid->Columns().Count(); ++c)
+        if (QStringList{QStringLiteral("NUMERO"), QStringLiteral("N°"), QStringLiteral("NUMEROPFX")}.contains(
+                grid->Columns()[c]->FieldName()))
+            number = c;
+    QVERIFY(number >= 0);
+    Operator::Click(grid->viewport(), QPoint(grid->ColumnLeft(number) + 8, grid->PaintedTitleHeight() / 2));
+    Operator::Settle(100);
+    QCOMPARE(Key(list), all.last());
+    QVERIFY2(list->RecordCount() < all.size(), "the list was read whole to order it by its number");
+    QCOMPARE(WalkedUp(list, all.size()), all);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
     Operator::Key(Qt::Key_F6, Qt::ControlModifier);
     Operator::Settle(100);

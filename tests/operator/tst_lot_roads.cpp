@@ -9,11 +9,13 @@
 #include "purchasing/documents/BE.h"
 #include "purchasing/documents/CumulLots.h"
 #include "purchasing/documents/ReliquatsBCF.h"
+#include "sales/documents/KitBL.h"
 #include "sales/documents/SalesEditor.h"
 #include "sales/returns/RL.h"
 #include "tests/operator/EntrySteps.h"
 #include "tests/operator/PurchaseSteps.h"
 #include "tests/operator/SalesSteps.h"
+#include "tests/operator/TillSteps.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -36,7 +38,9 @@ private slots:
     void lotAskedOnEveryRoad();
     void lotAskedOnPurchaseRoads_data();
     void lotAskedOnPurchaseRoads();
+    void kitSoldTakesItsComponentsLot_data();
     void kitSoldTakesItsComponentsLot();
+    void componentAddedToASoldKitTakesItsLot();
     void customerReturnAsksItsLot();
 };
 
@@ -168,6 +172,22 @@ void TestLotRoads::initTestCase()
           "INSERT INTO LESFORMULES (PC, NUM, DESCRIPTION) VALUES (60, 1, 'Panier')",
           "INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE) VALUES (60, 1, 1, 50, 1)",
           "INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE) VALUES (60, 1, 2, 4, 2)",
+          "INSERT INTO CODEBARRE (CODEBARRE, PRODUIT) VALUES ('9900060', 60)",
+          "INSERT INTO PRIXPRODUITS (PRODUIT, TARIF, NATURE, VALEUR) VALUES (60, 1, 0, 10)",
+          // A box of wax, managed by lot, whose only lot is sold out: a kit of it cannot be sold.
+          "INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA, LOT) VALUES (51, 'CIRE', 'Cire d''abeille', 1, "
+          "20, 1)",
+          "INSERT INTO LOTS (PRODUIT, LOT, NUMERO, NATURE) VALUES (51, 1, 'C-001', 0)",
+          "INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA) VALUES (61, 'COFFRET', 'Coffret cire', 4, 20)",
+          "INSERT INTO LESFORMULES (PC, NUM, DESCRIPTION) VALUES (61, 1, 'Coffret')",
+          "INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE) VALUES (61, 1, 1, 51, 1)",
+          "INSERT INTO CODEBARRE (CODEBARRE, PRODUIT) VALUES ('9900061', 61)",
+          // Propolis, managed by lot, added by hand to a basket sold.
+          "INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA, LOT) VALUES (52, 'PROPOLIS', 'Propolis', 1, 5.5, "
+          "1)",
+          "INSERT INTO LOTS (PRODUIT, LOT, NUMERO, NATURE) VALUES (52, 1, 'P-001', 0)",
+          "EXECUTE PROCEDURE STOCK_MOVE(52, 1, NULL, CURRENT_DATE, 5, 2, 0)",
+          "INSERT INTO PRIXPRODUITS (PRODUIT, TARIF, NATURE, VALEUR) VALUES (61, 1, 0, 10)",
           // An open order of ten jars from the demo's supplier.
           "INSERT INTO BCF (CODE, NUMERO, FOURNISSEUR, OPDATE, CANCELED) VALUES (9700, 970, 2001, "
           "CURRENT_DATE, 0)",
@@ -317,31 +337,190 @@ void TestLotRoads::lotAskedOnPurchaseRoads()
     Operator::ClearMessages();
 }
 
-// A gift basket sold on a delivery note: its jar of honey leaves the stock from a lot the
-// operator chose, never from lot 0.
+namespace
+{
+
+// The lot dialog's "Annuler" clicked, as the operator leaves the choice.
+void CancelLot(const std::shared_ptr<LotAnswers> &Answers)
+{
+    Operator::OnDialog([Answers](QWidget *Dialog) {
+        if (!Dialog->windowTitle().contains(QStringLiteral("lot")))
+            return false;
+        ++Answers->Asked;
+        return Operator::ClickButton(QStringLiteral("Annuler"), Dialog);
+    });
+}
+
+// Jars of honey sold from lot 0 (never any on the roads of a kit).
+double FromLotZero()
+{
+    return Operator::Value(
+               QStringLiteral("SELECT COALESCE(SUM(SORTIES), 0) FROM INPUTOUTPUT WHERE PRODUIT=%1 "
+                              "AND LOT=0")
+                   .arg(Honey))
+        .toDouble();
+}
+
+double LotStock(const QString &Number)
+{
+    return Operator::Value(QStringLiteral("SELECT STOCK FROM LOTS WHERE PRODUIT=%1 AND NUMERO='%2'")
+                               .arg(Honey)
+                               .arg(Number))
+        .toDouble();
+}
+
+int KitLines(int Kit)
+{
+    return Operator::Value(QStringLiteral("SELECT COUNT(*) FROM DETAILBL WHERE PRODUIT=%1").arg(Kit)).toInt();
+}
+
+} // namespace
+
+void TestLotRoads::kitSoldTakesItsComponentsLot_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QString>("kit");
+    QTest::addColumn<QString>("answer"); // the lot chosen, "cancel", or "" where nothing is asked
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("delivery note") << "note"
+                                   << "PANIER"
+                                   << "M-001" << QString();
+    QTest::newRow("invoice of goods") << "invoice"
+                                      << "PANIER"
+                                      << "M-001" << QString();
+    QTest::newRow("till") << "till"
+                          << "PANIER"
+                          << "M-001" << QString();
+    QTest::newRow("delivery note, lot choice cancelled") << "note"
+                                                         << "PANIER"
+                                                         << "cancel" << QString();
+    QTest::newRow("till, lot choice cancelled") << "till"
+                                                << "PANIER"
+                                                << "cancel" << QString();
+    QTest::newRow("delivery note, no lot in stock")
+        << "note"
+        << "COFFRET"
+        << "" << QStringLiteral("« CIRE » du kit n'a aucun lot en stock");
+    QTest::newRow("till, no lot in stock") << "till"
+                                           << "COFFRET"
+                                           << "" << QStringLiteral("« CIRE » du kit n'a aucun lot en stock");
+}
+
+// A gift basket sold on a delivery note, an invoice of goods or at the till: its jar of honey
+// leaves the stock from the lot the operator chose, never from lot 0. The choice cancelled, no
+// line is written and the typing stays; a component without any lot in stock is refused in
+// French, nothing written.
 void TestLotRoads::kitSoldTakesItsComponentsLot()
 {
+    QFETCH(QString, road);
+    QFETCH(QString, kit);
+    QFETCH(QString, answer);
+    QFETCH(QString, refusal);
+    const int kitCode = kit == QLatin1String("PANIER") ? 60 : 61;
+    Operator::ClearMessages();
+    Reactivate();
+    TSalesEditor *editor = nullptr;
+    if (road == QLatin1String("till")) {
+        if (!Operator::Active<TVAC>())
+            TillSteps::OpenTill();
+        TillSteps::NewCounterTicket();
+        TillSteps::FocusEntry();
+    } else {
+        const bool note = road == QLatin1String("note");
+        SalesSteps::OpenSalesWindow(note ? QStringLiteral("Bon de livraison") : QStringLiteral("Factures"),
+                                    note ? QStringLiteral("TBLF") : QStringLiteral("TFactureF"));
+        SalesSteps::BeginDocument(QStringLiteral("CL0001"), note ? 0 : 7);
+        editor = SalesSteps::Editor();
+        QVERIFY(editor);
+    }
+    const double before = LotStock(QStringLiteral("M-001"));
+    const int linesBefore = KitLines(kitCode);
+    auto answers = std::make_shared<LotAnswers>();
+    if (answer == QLatin1String("cancel"))
+        CancelLot(answers);
+    else if (!answer.isEmpty())
+        AnswerLot(answers, answer);
+    if (editor) {
+        SalesSteps::TypeLine(kit, QStringLiteral("1"), QStringLiteral("10"));
+    } else {
+        Operator::Enter(kit == QLatin1String("PANIER") ? QStringLiteral("9900060")
+                                                       : QStringLiteral("9900061"));
+        Operator::Settle(100);
+    }
+    Reactivate();
+    QCOMPARE(answers->Asked, answer.isEmpty() ? 0 : 1);
+    if (!refusal.isEmpty())
+        QVERIFY2(Shown().contains(refusal), qPrintable(Shown()));
+    else
+        QVERIFY2(!Shown().contains(QStringLiteral("rreur")), qPrintable(Shown()));
+    QCOMPARE(FromLotZero(), 0.0);
+    if (answer == QLatin1String("M-001")) {
+        QCOMPARE(KitLines(kitCode), linesBefore + 1);
+        QCOMPARE(LotStock(answer), before - 1);
+        QCOMPARE(Operator::Value(QStringLiteral("SELECT K.LOT FROM KITBL K JOIN DETAILBL D ON D.BL=K.BL AND "
+                                                "D.NAUTO=K.NAUTO WHERE D.PRODUIT=60 AND K.PRODUIT=%1 "
+                                                "ORDER BY D.BL DESC, D.NAUTO DESC ROWS 1")
+                                     .arg(Honey))
+                     .toInt(),
+                 1);
+    } else {
+        QCOMPARE(KitLines(kitCode), linesBefore);
+        QCOMPARE(LotStock(QStringLiteral("M-001")), before);
+        // The line typed is still on the entry row, for it to be confirmed again.
+        if (editor) {
+            QCOMPARE(editor->rxRef->text(), kit);
+            QCOMPARE(editor->QteEdit->text(), QStringLiteral("1"));
+        }
+    }
+    if (editor)
+        SalesSteps::AbandonNew();
+    Operator::Key(Qt::Key_F6, Qt::ControlModifier);
+    Operator::Settle(100);
+    Operator::ClearMessages();
+}
+
+// A basket sold on a delivery note, its "Nomenclature" page opened on its line and a jar of propolis
+// added to it: the propolis leaves the stock from the lot the operator chose for it.
+void TestLotRoads::componentAddedToASoldKitTakesItsLot()
+{
+    Operator::ClearMessages();
     Reactivate();
     SalesSteps::OpenSalesWindow(QStringLiteral("Bon de livraison"), QStringLiteral("TBLF"));
     SalesSteps::BeginDocument(QStringLiteral("CL0001"));
+    TSalesEditor *w = SalesSteps::Editor();
+    QVERIFY(w);
     auto answers = std::make_shared<LotAnswers>();
     AnswerLot(answers, QStringLiteral("M-001"));
     SalesSteps::TypeLine(QStringLiteral("PANIER"), QStringLiteral("1"), QStringLiteral("10"));
     Reactivate();
-    const auto fromLotZero = [] {
-        return Operator::Value(
-                   QStringLiteral("SELECT COALESCE(SUM(SORTIES), 0) FROM INPUTOUTPUT WHERE PRODUIT=%1 "
-                                  "AND LOT=0")
-                       .arg(Honey))
-            .toDouble();
-    };
-    const QString pending =
-        QStringLiteral("mended in sales: a kit's lot-managed component leaves lot 0, unasked");
-    QEXPECT_FAIL("", qPrintable(pending), Continue);
     QCOMPARE(answers->Asked, 1);
-    QEXPECT_FAIL("", qPrintable(pending), Continue);
-    QCOMPARE(fromLotZero(), 0.0);
-    SalesSteps::AbandonNew();
+    QVERIFY(Operator::ClickRow(w->LineGrid, QStringLiteral("PRODUIT"), 60, 1));
+    QVERIFY(Operator::ShowTab(w->Corps, QStringLiteral("Nomenclature")));
+    Operator::Settle(100);
+    auto *kit = w->findChild<TFKIT *>(QStringLiteral("Nomenclature"));
+    QVERIFY(kit);
+    QVERIFY(Operator::ClickRow(kit->kitGrid, QStringLiteral("PRODUIT"), 2147483647, 0));
+    QVERIFY(Operator::FocusOn(kit->rxRef_));
+    const double before =
+        Operator::Value(QStringLiteral("SELECT STOCK FROM LOTS WHERE PRODUIT=52 AND LOT=1")).toDouble();
+    AnswerLot(answers, QStringLiteral("P-001"));
+    Operator::Enter(QStringLiteral("PROPOLIS"));
+    Operator::Settle(50);
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(kit->QteKit));
+    Operator::Enter(QStringLiteral("1"));
+    Operator::Settle(100);
+    Reactivate();
+    QCOMPARE(answers->Asked, 2);
+    QVERIFY2(!Shown().contains(QStringLiteral("rreur")), qPrintable(Shown()));
+    QCOMPARE(Operator::Value(
+                 QStringLiteral("SELECT LOT FROM KITBL WHERE BL=%1 AND PRODUIT=52").arg(kit->Document()))
+                 .toInt(),
+             1);
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT STOCK FROM LOTS WHERE PRODUIT=52 AND LOT=1")).toDouble(),
+             before - 1);
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM INPUTOUTPUT WHERE PRODUIT=52 AND LOT=0"))
+                 .toInt(),
+             0);
     Operator::Key(Qt::Key_F6, Qt::ControlModifier);
     Operator::Settle(100);
     Operator::ClearMessages();

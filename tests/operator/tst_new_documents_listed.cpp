@@ -43,6 +43,15 @@ bool Begin(const QString &Class)
         if (!EntrySteps::BeginStockNote(QStringLiteral("Cessions reçues"), Class, QStringLiteral("eUnit"),
                                         QStringLiteral("Unité S")))
             return false;
+    } else if (Class == QLatin1String("TDotation")) {
+        // The internal transfers come with the depots, signed in again; this one to the workshop.
+        if (!Operator::Exec(
+                QStringLiteral("UPDATE ENTREPRISE SET MODULES = BIN_OR(COALESCE(MODULES, 0), 64)")) ||
+            !Operator::ChangeUser(QStringLiteral("Administrateur")))
+            return false;
+        return EntrySteps::NewDocumentOn("Documents d'achat", "Bon de dotation", "TDotation", [](QWidget *W) {
+                   return EntrySteps::TypedInto(W, "eDestination", QStringLiteral("ATE"));
+               }) != nullptr;
     } else if (!EntrySteps::BeginStockNote(QStringLiteral("Bons de sortie"), Class)) {
         return false;
     }
@@ -85,6 +94,12 @@ void TestNewDocumentsListed::initTestCase()
                 .arg(numero)
                 .arg(daysAgo)));
         QVERIFY(Operator::Exec(
+            QStringLiteral("INSERT INTO DOTATIONS (CODE, NUMERO, EXERCICE, OPDATE, DESTINATION) "
+                           "VALUES (%1, %2, EXTRACT(YEAR FROM CURRENT_DATE), CURRENT_DATE - %3, 0)")
+                .arg(code)
+                .arg(numero)
+                .arg(daysAgo)));
+        QVERIFY(Operator::Exec(
             QStringLiteral("INSERT INTO BS (CODE, NUMERO, PREFIXE, OPDATE) "
                            "VALUES (%1, %2, EXTRACT(YEAR FROM CURRENT_DATE), CURRENT_DATE - %3)")
                 .arg(code)
@@ -109,6 +124,8 @@ void TestNewDocumentsListed::newDocumentLast_data()
                                        << "CR" << QStringList{"COCA33", "2", "0,5"};
     QTest::newRow("issue note") << "TBonDeSortie"
                                 << "BS" << QStringList{"COCA33", "", "", "2"};
+    QTest::newRow("internal transfer") << "TDotation"
+                                       << "DOTATIONS" << QStringList{"COCA33", "2", "2", "2", "0,6"};
 }
 
 void TestNewDocumentsListed::newDocumentLast()

@@ -50,6 +50,7 @@ private slots:
     void openingStockOfLots();
     void labelsPrinted();
     void cardByKeys();
+    void searchKeyDrawsTheCardOnce();
     void definitionsOfTheProductShown();
     void barcodesTyped();
     void multiplierPicked();
@@ -668,6 +669,43 @@ void TestProductWindows::cardByKeys()
 // A card opened afresh on the last product: its "Définitions" shown for the first time hold
 // that product's designation, family and kitchen; moved to another product by the reference
 // search, they follow it.
+// Each key of the reference search that takes the list to another product draws the card once,
+// on the product found: the card's pages and tabs, set again as they stand, ask for no second
+// drawing after it.
+void TestProductWindows::searchKeyDrawsTheCardOnce()
+{
+    Operator::ClearMessages();
+    openCardOn(4);
+    auto *card = Operator::Active<TProductsF>();
+    QVERIFY(card);
+    struct Paints : QObject {
+        int Count = 0;
+        bool eventFilter(QObject *, QEvent *E) override
+        {
+            Count += E->type() == QEvent::Paint;
+            return false;
+        }
+    } paints;
+    card->PageProduit->installEventFilter(&paints);
+    const auto ref = [card] { return card->Data->Produits->FieldByName(QStringLiteral("REF"))->AsString(); };
+    for (const QString &typed :
+         {QStringLiteral("CASIER"), QStringLiteral("FARINE"), QStringLiteral("SIROPHT")}) {
+        QVERIFY(Operator::FocusOn(card->rxRef));
+        Operator::Key(Qt::Key_A, Qt::ControlModifier);
+        for (const QChar c : typed) {
+            paints.Count = 0;
+            Operator::Type(QString(c));
+            Operator::Settle(100);
+            QVERIFY2(paints.Count <= 1, qPrintable(QStringLiteral("%1 drawings of the card after %2")
+                                                       .arg(paints.Count)
+                                                       .arg(card->rxRef->text())));
+        }
+        QCOMPARE(ref(), typed);
+    }
+    card->PageProduit->removeEventFilter(&paints);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+}
+
 void TestProductWindows::definitionsOfTheProductShown()
 {
     Operator::ClearMessages();

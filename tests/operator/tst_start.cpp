@@ -1,6 +1,7 @@
 #include "core/mainwindow/TMF.h"
 #include "tests/support/Operator.h"
 
+#include "components/ProGrid.h"
 #include "core/datamodule/Globals.h"
 #include "core/mainwindow/NavigatorLink.h"
 #include "core/mainwindow/Ribbon.h"
@@ -9,8 +10,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
+#include <QTabWidget>
 
 #include <QFile>
 #include <QFileSystemModel>
@@ -31,6 +34,9 @@ private slots:
     void everyRibbonButtonOpensWithoutError();
     void fileDatesInFrench();
     void userListAfterChangeOfUser();
+    void passwordDialogNamesWhosePassword_data();
+    void passwordDialogNamesWhosePassword();
+    void escapeOnSignInLeavesTheFolderClosed();
 };
 
 void TestStart::initTestCase()
@@ -173,6 +179,96 @@ void TestStart::userListAfterChangeOfUser()
                             .arg(seen.field.x())
                             .arg(seen.field.y())));
     QVERIFY(seen.openAfterEscape);
+}
+
+void TestStart::passwordDialogNamesWhosePassword_data()
+{
+    QTest::addColumn<QString>("user"); // signed in as
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("a user's own, from the home screen") << "Lucas (serveur)"
+                                                        << "LUCAS"
+                                                        << "home"
+                                                        << "Mot de passe utilisateur, trice";
+    QTest::newRow("the administrator's own, from the home screen") << "Administrateur"
+                                                                   << ""
+                                                                   << "home"
+                                                                   << "Mot de passe utilisateur, trice";
+    QTest::newRow("a user's, set by the administrator in the users window") << "Administrateur"
+                                                                            << ""
+                                                                            << "users"
+                                                                            << "Mot de passe administrateur";
+}
+
+// The password dialog says whose password its first edit asks: the user's own when he changes his
+// own, the administrator's when the administrator changes another user's.
+void TestStart::passwordDialogNamesWhosePassword()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(QString, road);
+    QFETCH(QString, caption);
+    QVERIFY(Operator::ChangeUser(user, password));
+    Operator::ClearMessages();
+    QString shown;
+    bool asked = false;
+    Operator::OnDialog([&](QWidget *Dialog) {
+        auto *label = Dialog->findChild<QLabel *>(QStringLiteral("_UserLabel"));
+        if (!label)
+            return false;
+        asked = true;
+        shown = label->text();
+        return Operator::ClickButton(QStringLiteral("Annuler"), Dialog);
+    });
+    if (road == QLatin1String("home")) {
+        QVERIFY(Operator::Home(QStringLiteral("Mot de passe")));
+    } else {
+        QVERIFY(Operator::Home(QStringLiteral("Utilisateurs")));
+        QVERIFY(Operator::WaitForWindow(QStringLiteral("TUsersF")));
+        QWidget *users = Operator::ActiveWindow();
+        QVERIFY(Operator::ClickRow(users->findChild<TProGrid *>(QStringLiteral("GCommerciaux")),
+                                   QStringLiteral("CODE"), 2));
+        // The password page never shows: its tab hands over to the password dialog.
+        auto *pages = users->findChild<QTabWidget *>(QStringLiteral("Pages"));
+        QVERIFY(pages && pages->tabText(0) == QStringLiteral("Mot de passe"));
+        Operator::Click(pages->tabBar(), pages->tabBar()->tabRect(0).center());
+    }
+    QVERIFY(Operator::WaitFor([&] { return asked; }, 5000));
+    QCOMPARE(shown, caption);
+    QCOMPARE(Operator::Messages(), QStringList());
+    if (road != QLatin1String("home")) {
+        Operator::Key(Qt::Key_F6, Qt::ControlModifier);
+        Operator::Settle(100);
+    }
+}
+
+// Escape on the sign-in that "Changer d'utilisateur" brought up, its list closed: the sign-in
+// closes with the folder, nobody signed in, the program still on its home screen.
+void TestStart::escapeOnSignInLeavesTheFolderClosed()
+{
+    QVERIFY(Operator::ChangeUser(QStringLiteral("Administrateur")));
+    bool escaped = false;
+    Operator::OnDialog([&escaped](QWidget *d) {
+        auto *dialog = qobject_cast<TUserPassWordF *>(d);
+        if (!dialog)
+            return false;
+        Operator::Click(dialog->eUser);
+        Operator::Settle(100);
+        Operator::Key(Qt::Key_Escape); // the list
+        Operator::Settle(100);
+        if (!dialog->isVisible())
+            return true;
+        Operator::Key(Qt::Key_Escape); // the sign-in
+        escaped = true;
+        return true;
+    });
+    QVERIFY(Operator::ClickButton(QStringLiteral("Changer d'utilisateur")));
+    QVERIFY(Operator::WaitFor([&escaped] { return escaped && !DataSetsOpen; }, 10000));
+    QCOMPARE(UserCode, 0);
+    QVERIFY(Operator::MainWindow()->isVisible());
+    QCOMPARE(Operator::ActiveClass(), QStringLiteral("TMenuFrame"));
+    QVERIFY(Operator::Button(QStringLiteral("Ouvrir un dossier")));
 }
 
 OPERATOR_TEST_MAIN(TestStart)

@@ -50,6 +50,8 @@ private slots:
     void endShownBeforeTheCount();
     void clientOpenedOnItsEnd_data();
     void clientOpenedOnItsEnd();
+    void wordsChosenByTheServer_data();
+    void wordsChosenByTheServer();
     void filterReadsOnPastPacketsWithoutMatch_data();
     void filterReadsOnPastPacketsWithoutMatch();
     void locateAsksTheServer_data();
@@ -1155,6 +1157,87 @@ void TestDataClient::clientOpenedOnItsEnd()
     QVERIFY(std::is_sorted(down.cbegin(), down.cend()));
     QCOMPARE(QSet<int>(down.cbegin(), down.cend()).size(), total);
     QCOMPARE(cds.RecordCount(), total);
+}
+
+void TestDataClient::wordsChosenByTheServer_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("words");
+    QTest::addColumn<bool>("onServer"); // else the caller filters the rows read
+    QTest::addColumn<int>("total");     // rows listed
+    const QString own = QStringLiteral("SELECT I.* FROM T_ITEMS I WHERE (I.CODE > 0) OR (I.CODE < -5) "
+                                       "ORDER BY I.NUMERO");
+    QTest::newRow("a word") << own << "port" << true << 142;
+    QTest::newRow("two words, any case") << own << "PORT bon" << true << 142;
+    QTest::newRow("a word of every row") << own << "bon" << true << 1000;
+    QTest::newRow("a quote in the word") << own << "l'été" << true << 1;
+    QTest::newRow("words taken back") << own << "" << true << 1000;
+    QTest::newRow("longer than the column") << own << QString(41, u'x') << true << 0;
+    QTest::newRow("a text without its own condition") << "SELECT * FROM T_ITEMS ORDER BY NUMERO"
+                                                      << "port" << true << 142;
+    QTest::newRow("a column of another table")
+        << "SELECT I.CODE, I.NUMERO, L.V AS LIBELLE FROM T_ITEMS I LEFT JOIN T_LINES L ON L.ID = I.CODE "
+           "ORDER BY I.NUMERO"
+        << "port" << false << 0;
+    QTest::newRow("a union")
+        << "SELECT * FROM T_ITEMS WHERE CODE < 500 UNION ALL SELECT * FROM T_ITEMS WHERE "
+           "CODE >= 500 ORDER BY 2"
+        << "port" << false << 0;
+}
+
+// The words typed for a list read from its end are looked for by the server: the list shows its
+// last screen of the rows that hold them, the rows before it still unread, every one in its
+// place once walked; the words taken back give the list whole again.
+void TestDataClient::wordsChosenByTheServer()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, words);
+    QFETCH(bool, onServer);
+    QFETCH(int, total);
+    QVERIFY(m_folder.exec(QStringLiteral("DELETE FROM T_ITEMS")));
+    ExecSql(Conn,
+            QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 1000) DO BEGIN "
+                           "INSERT INTO T_ITEMS (CODE, NUMERO, LIBELLE) VALUES (:I, :I, 'Bon ' || :I || "
+                           "IIF(MOD(:I, 7) = 0, ' Port payé', '')); I = I + 1; END END"));
+    ExecSql(Conn, QStringLiteral("UPDATE T_ITEMS SET LIBELLE = 'Bon de l''été' WHERE CODE = 500"));
+    OpenedList l = openList(ClientInPackets, sql);
+    TSQLQuery &src = *l.query;
+    TClientDataSet &cds = *l.client;
+    cds.Close();
+    cds.OpenAtEnd();
+    const int opened = cds.RecordCount();
+    const QStringList typed = words.split(u' ', Qt::SkipEmptyParts);
+    if (typed.isEmpty()) // taken back after a word
+        QVERIFY(cds.FilterWordsOnServer(QStringLiteral("LIBELLE"), {QStringLiteral("port")}));
+    QCOMPARE(cds.FilterWordsOnServer(QStringLiteral("LIBELLE"), typed), onServer);
+    if (!onServer) {
+        QCOMPARE(cds.RecordCount(), opened); // left as it was
+        QCOMPARE(src.SQL(), sql);
+        return;
+    }
+    const auto numero = [&cds] { return cds.FieldByName(QStringLiteral("NUMERO"))->AsInteger(); };
+    if (total > 100) {
+        QVERIFY(cds.Eof());
+        QCOMPARE(cds.RecordCount(), 100);
+        QCOMPARE(numero(), total == 1000 ? 1000 : 994);
+    }
+    QList<int> down;
+    for (cds.First(); !cds.Eof(); cds.Next()) {
+        down << numero();
+        const QString libelle = cds.FieldByName(QStringLiteral("LIBELLE"))->AsString();
+        for (const QString &w : typed)
+            QVERIFY2(libelle.contains(w, Qt::CaseInsensitive), qPrintable(libelle));
+    }
+    QCOMPARE(down.size(), total);
+    QVERIFY(std::is_sorted(down.cbegin(), down.cend()));
+    QCOMPARE(QSet<int>(down.cbegin(), down.cend()).size(), total);
+    // A new text for the list keeps the words.
+    if (total > 0 && total < 1000) {
+        cds.Close();
+        src.setSQL(sql);
+        cds.OpenAtEnd();
+        QCOMPARE(numero(), down.last());
+    }
 }
 
 void TestDataClient::insertionTakesItsOrderPlace_data()

@@ -1,11 +1,71 @@
 // The till's rules that need no window: edit lock, order-entry keys, product-list prices,
-// payment proposal, pole-display scroll and layout grid.
+// payment proposal, pole-display scroll and layout grid; and the frame's operations on a ticket
+// (a customer's order line, the ticket discount, the customer, the price typed, the kitchen
+// slips), run on the frame alone, which asks nothing of the cashier.
 
+#include "TillFixture.h"
 #include "components/qoTypes.h"
 #include "sales/till/TillRules.h"
 
 #include <QColor>
 #include <QtTest>
+
+namespace
+{
+constexpr int Walkin = 2147483647;
+
+// The frame alone on a new counter ticket of the user signed in; products rung up as the window
+// rings them, a zero price accepted.
+struct FrameTicket {
+    TVACData data;
+    bool ok = false;
+    explicit FrameTicket(TillFixture &fx, int user)
+    {
+        if (!fx.signIn(user))
+            return;
+        data.Initialiser();
+        data.Codes->CreateDataSet();
+        data.Codes->Append();
+        data.QVC->setSQL(QStringLiteral("SELECT *\rFROM BL\rWHERE (CODE=-2147483648)"));
+        data.DefaultClient = Walkin;
+        data.DefaultDetail = 1;
+        data.VC->Open();
+        data.VC->Append();
+        data.VC->FieldByName(QStringLiteral("OPDATE"))->setAsDateTime(QDateTime(WorkingDate(), QTime()));
+        data.VC->FieldByName(QStringLiteral("TTABLE"))->setAsInteger(-1);
+        data.OpenDetails();
+        ok = true;
+    }
+    void ring(int produit)
+    {
+        TTillRing e;
+        e.Produit = produit;
+        e.Answers.ZeroPrice = true;
+        QCOMPARE(int(data.Ring(e).What), int(TLineOutcome::Written));
+    }
+    int ticket() { return data.TicketCode(); }
+    void openOrders()
+    {
+        data.DBCC->Close();
+        data.DBCC->InnerQuery()->ParamByName(QStringLiteral("CLIENT"))->setAsInteger(Walkin);
+        data.DBCC->Open();
+    }
+};
+
+// The lines of a ticket as the database holds them: "PRODUIT:column" per line, in NAUTO order.
+QString stored(TillFixture &fx, int ticket, const QString &column)
+{
+    QSqlQuery q(fx.other);
+    q.exec(
+        QStringLiteral("SELECT PRODUIT, %1 FROM DETAILBL WHERE BL=%2 AND PRODUIT<>2147483647 ORDER BY NAUTO")
+            .arg(column)
+            .arg(ticket));
+    QStringList rows;
+    while (q.next())
+        rows << q.value(0).toString() + QLatin1Char(':') + QString::number(q.value(1).toDouble());
+    return rows.join(QLatin1Char(';'));
+}
+} // namespace
 
 class TstTillRules : public QObject
 {
@@ -272,6 +332,461 @@ private slots:
             return;
         }
         QCOMPARE(text, shown);
+    }
+
+    // The price typed including tax, stored without; the ticket discount spread as a rate of the
+    // ticket's total without tax, or its amount per unit on the lines whose discount is an amount.
+    void lineDiscountsAndPrices_data()
+    {
+        QTest::addColumn<double>("value"); // the ticket's discount
+        QTest::addColumn<double>("mht");
+        QTest::addColumn<double>("puht");
+        QTest::addColumn<QVariant>("mprix");
+        QTest::addColumn<int>("tremise");
+        QTest::addColumn<QVariant>("remise"); // the line's; null: the ticket's discount is refused
+        QTest::newRow("rate on a percent line")
+            << 20.0 << 200.0 << 100.0 << QVariant() << 0 << QVariant(10.0);
+        QTest::newRow("amount per unit") << 20.0 << 200.0 << 100.0 << QVariant() << 1 << QVariant(10.0);
+        QTest::newRow("amount per unit, price multiplier")
+            << 20.0 << 200.0 << 100.0 << QVariant(0.5) << 1 << QVariant(5.0);
+        QTest::newRow("nothing clears") << 0.0 << 200.0 << 100.0 << QVariant() << 1 << QVariant(0.0);
+        QTest::newRow("the whole total") << 200.0 << 200.0 << 100.0 << QVariant() << 0 << QVariant(100.0);
+        QTest::newRow("above the total") << 200.01 << 200.0 << 100.0 << QVariant() << 0 << QVariant();
+        QTest::newRow("below 0") << -1.0 << 200.0 << 100.0 << QVariant() << 0 << QVariant();
+        QTest::newRow("ticket without total") << 0.0 << 0.0 << 100.0 << QVariant() << 0 << QVariant();
+    }
+    void lineDiscountsAndPrices()
+    {
+        QFETCH(double, value);
+        QFETCH(double, mht);
+        QFETCH(double, puht);
+        QFETCH(QVariant, mprix);
+        QFETCH(int, tremise);
+        QFETCH(QVariant, remise);
+        const std::optional<double> rate = TicketDiscountRate(value, mht);
+        QCOMPARE(rate.has_value(), !remise.isNull());
+        if (rate)
+            QCOMPARE(LineDiscountAtRate(*rate, puht, mprix, tremise), remise.toDouble());
+        QCOMPARE(PriceWithoutTax(119, 19), 100.0);
+        QCOMPARE(PriceWithoutTax(7.5, 0), 7.5);
+    }
+
+    // A round of kitchen slips goes up to the ticket's last line in display order, and marks the
+    // lines it took: not yet sent, with a kitchen, up to that line.
+    void slipLines_data()
+    {
+        QTest::addColumn<QString>("lines"); // ITEM/NAUTO/printed/kitchen, ...
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QString>("marked"); // NAUTO of the lines marked
+        QTest::newRow("in order") << "1/1/0/1,2/2/0/1,3/3/0/0" << 3 << "1,2";
+        QTest::newRow("moved up: the last shown") << "1/1/0/1,3/2/0/1,2/3/0/1" << 2 << "1,2";
+        QTest::newRow("equal display order: the later") << "1/1/0/1,1/4/0/1" << 4 << "1,4";
+        QTest::newRow("already sent") << "1/1/1/1,2/2/0/1" << 2 << "2";
+        QTest::newRow("none") << "" << 0 << "";
+    }
+    void slipLines()
+    {
+        QFETCH(QString, lines);
+        QFETCH(int, limit);
+        QFETCH(QString, marked);
+        QList<SlipLine> all;
+        for (const QString &l : lines.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const QStringList f = l.split(QLatin1Char('/'));
+            all.append({f[0].toInt(), f[1].toInt(), f[2] == QLatin1String("1"), f[3] == QLatin1String("1")});
+        }
+        QCOMPARE(SlipLimit(all), limit);
+        QStringList got;
+        for (const SlipLine &l : all)
+            if (SentOnSlips(l, limit))
+                got << QString::number(l.Nauto);
+        QCOMPARE(got.join(QLatin1Char(',')), marked);
+    }
+
+    // A product rung up on the frame: what it asks before writing the line, and what it writes
+    // with the answers. "Café" 101 (50), "Croissant" 102 made as the row says.
+    void ringOutcomes_data()
+    {
+        QTest::addColumn<QString>("product"); // "zero price", "kit", "by lot", "unknown", "locked"
+        QTest::addColumn<QString>("asked");   // the first outcome: "ask:<question>", "unchanged", refusal
+        QTest::addColumn<QString>("answer");  // given before ringing again ("": none)
+        QTest::addColumn<QString>("then");    // the second outcome
+        QTest::addColumn<QString>("lines");   // PRODUIT:column of the ticket after both
+        QTest::newRow("zero price, Oui") << "zero price"
+                                         << "ask:ZeroPrice"
+                                         << "oui"
+                                         << "written"
+                                         << "102:0";
+        QTest::newRow("zero price, Non") << "zero price"
+                                         << "ask:ZeroPrice"
+                                         << "non"
+                                         << "declined"
+                                         << "";
+        QTest::newRow("kit") << "kit"
+                             << "ask:Formula"
+                             << "formula 3"
+                             << "written"
+                             << "102:3";
+        QTest::newRow("by lot") << "by lot"
+                                << "ask:Lot 0"
+                                << "lot 7"
+                                << "written"
+                                << "102:7";
+        QTest::newRow("unknown barcode") << "unknown"
+                                         << "unchanged, barcode unknown"
+                                         << ""
+                                         << ""
+                                         << "";
+        QTest::newRow("locked ticket") << "locked"
+                                       << "Impossible de modifier le présent bon"
+                                       << ""
+                                       << ""
+                                       << "101:0";
+    }
+    void ringOutcomes()
+    {
+        QFETCH(QString, product);
+        QFETCH(QString, asked);
+        QFETCH(QString, answer);
+        QFETCH(QString, then);
+        QFETCH(QString, lines);
+        TillFixture fx;
+        QVERIFY(fx.ok);
+        fx.exec(QStringLiteral("UPDATE COMMERCIAUX SET BLOCAGE=0 WHERE CODE=2"));
+        if (product == QLatin1String("zero price"))
+            fx.exec(QStringLiteral("UPDATE PRIXPRODUITS SET VALEUR=0 WHERE PRODUIT=102"));
+        if (product == QLatin1String("kit")) {
+            fx.exec(QStringLiteral("UPDATE PRODUITS SET NATURE=4 WHERE CODE=102"));
+            fx.exec(
+                QStringLiteral("INSERT INTO LESFORMULES (PC, NUM, DESCRIPTION) VALUES (102, 3, 'Menu 3')"));
+            fx.exec(QStringLiteral(
+                "INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE) VALUES (102, 3, 1, 101, 1)"));
+        }
+        if (product == QLatin1String("by lot")) {
+            fx.exec(QStringLiteral("UPDATE PRODUITS SET LOT=1 WHERE CODE=102"));
+            fx.exec(
+                QStringLiteral("INSERT INTO LOTS (PRODUIT, LOT, NUMERO, NATURE) VALUES (102, 7, 'L-7', 0)"));
+        }
+        FrameTicket t(fx, 2);
+        QVERIFY(t.ok);
+        if (product == QLatin1String("locked")) {
+            t.ring(101);
+            LastBLCode = 0; // with a zero delay only the ticket saved last may change
+        }
+        const auto said = [](const TLineOutcome &o, const TTillRing &e) {
+            switch (o.What) {
+            case TLineOutcome::Ask: {
+                static const char *const names[] = {"NoQuestion", "ZeroPrice", "BelowMinimum", "Duplicate",
+                                                    "Formula",    "Lot",       "StockLot",     "YesNo"};
+                QString text = QStringLiteral("ask:") + QLatin1String(names[o.Asked]);
+                if (o.Asked == TLineOutcome::Lot)
+                    text += QLatin1Char(' ') + QString::number(o.LotKind);
+                // The till's own words for a zero price.
+                if (o.Asked == TLineOutcome::ZeroPrice &&
+                    o.Text != QStringLiteral("Vous avez introduit un prix nul\rDésirez-vous continuer ?"))
+                    text += QStringLiteral(" worded ") + o.Text;
+                return text;
+            }
+            case TLineOutcome::Written:
+                return o.Focus == TLineField::Price ? QStringLiteral("written, price next")
+                                                    : QStringLiteral("written");
+            case TLineOutcome::Unchanged:
+                return e.UnknownBarcode ? QStringLiteral("unchanged, barcode unknown")
+                                        : QStringLiteral("unchanged");
+            case TLineOutcome::Refused:
+                return o.Text.isEmpty() ? QStringLiteral("declined") : o.Text;
+            }
+            return QString();
+        };
+        TTillRing e;
+        if (product == QLatin1String("unknown"))
+            e.Barcode = QStringLiteral("999");
+        else
+            e.Produit = 102;
+        QCOMPARE(said(t.data.Ring(e), e), asked);
+        if (answer == QLatin1String("oui") || answer == QLatin1String("non"))
+            e.Answers.ZeroPrice = answer == QLatin1String("oui");
+        else if (answer.startsWith(QLatin1String("formula")))
+            e.Answers.Formula = answer.section(QLatin1Char(' '), 1).toInt();
+        else if (answer.startsWith(QLatin1String("lot")))
+            e.Answers.Lot = LotStockChoice{answer.section(QLatin1Char(' '), 1).toInt(), 0, false};
+        if (!then.isEmpty())
+            QCOMPARE(said(t.data.Ring(e), e), then);
+        const QString column = product == QLatin1String("kit")      ? QStringLiteral("NOMENCLATURE")
+                               : product == QLatin1String("by lot") ? QStringLiteral("LOT")
+                                                                    : QStringLiteral("PUHT");
+        QCOMPARE(stored(fx, t.ticket(), column),
+                 product == QLatin1String("locked") ? QStringLiteral("101:50") : lines);
+        QCOMPARE(fx.messages, QStringList());
+    }
+
+    // "*" on the order page: the order line goes on the ticket with the quantity typed, taken
+    // from the order (LINE, DOCUMENT, PUHT) and the lot chosen; the order list shows less left.
+    // A locked ticket and a quantity of 0 write nothing.
+    void orderLine_data()
+    {
+        QTest::addColumn<bool>("byLot");
+        QTest::addColumn<double>("qte");
+        QTest::addColumn<QString>("ticket"); // "": a new one; "locked"; "gone": deleted by another till
+        QTest::addColumn<QString>("lines");  // PRODUIT:QTE of the ticket
+        QTest::addColumn<double>("left");    // the order list's quantity left
+        QTest::newRow("two of three") << false << 2.0 << ""
+                                      << "102:2" << 1.0;
+        QTest::newRow("by lot, after the lot") << true << 2.0 << ""
+                                               << "102:2" << 1.0;
+        QTest::newRow("no quantity") << false << 0.0 << ""
+                                     << "" << 3.0;
+        QTest::newRow("locked ticket") << false << 2.0 << "locked"
+                                       << "101:1" << 3.0;
+        QTest::newRow("ticket deleted elsewhere") << false << 2.0 << "gone"
+                                                  << "" << 3.0;
+    }
+    void orderLine()
+    {
+        QFETCH(bool, byLot);
+        QFETCH(double, qte);
+        QFETCH(QString, ticket);
+        QFETCH(QString, lines);
+        QFETCH(double, left);
+        const bool refused = !ticket.isEmpty();
+        TillFixture fx;
+        QVERIFY(fx.ok);
+        fx.exec(QStringLiteral("UPDATE COMMERCIAUX SET BLOCAGE=0 WHERE CODE=2"));
+        fx.exec(QStringLiteral("INSERT INTO BCC (CODE, NUMERO, CLIENT, OPDATE, ETAT) VALUES (7000, 1, %1, "
+                               "CURRENT_DATE, 0)")
+                    .arg(Walkin));
+        fx.exec(QStringLiteral("INSERT INTO DETAILSBCC (BC, LINE, ITEM, PRODUIT, QTE, LIV, PUHT) VALUES "
+                               "(7000, 5, 1, 102, 3, 0, 7.5)"));
+        if (byLot) {
+            fx.exec(QStringLiteral("UPDATE PRODUITS SET LOT=1 WHERE CODE=102"));
+            fx.exec(
+                QStringLiteral("INSERT INTO LOTS (PRODUIT, LOT, NUMERO, NATURE) VALUES (102, 7, 'L-7', 0)"));
+        }
+        FrameTicket t(fx, 2);
+        QVERIFY(t.ok);
+        if (refused)
+            t.ring(101);
+        if (ticket == QLatin1String("locked"))
+            LastBLCode = 0; // with a zero delay only the ticket saved last may change
+        if (ticket == QLatin1String("gone")) {
+            QVERIFY(fx.exec(QStringLiteral("DELETE FROM DETAILBL WHERE BL=%1").arg(t.ticket())));
+            QVERIFY(fx.exec(QStringLiteral("DELETE FROM BL WHERE CODE=%1").arg(t.ticket())));
+        }
+        t.openOrders();
+        QCOMPARE(t.data.DBCC->RecordCount(), 1);
+        TTillOrderRing entry;
+        entry.Qte = qte;
+        if (ticket == QLatin1String("locked")) {
+            const TLineOutcome o = t.data.RingOrderLine(entry);
+            QCOMPARE(int(o.What), int(TLineOutcome::Refused));
+            QCOMPARE(o.Text, QStringLiteral("Impossible de modifier le présent bon"));
+        } else if (refused) {
+            QVERIFY(raisedText([&] { t.data.RingOrderLine(entry); }) != QLatin1String("<none>"));
+            // Nothing left half-typed for the next post to store.
+            QCOMPARE(int(t.data.Lines->State()), int(dsBrowse));
+        } else {
+            TLineOutcome o = t.data.RingOrderLine(entry);
+            if (byLot) {
+                QCOMPARE(int(o.What), int(TLineOutcome::Ask));
+                QCOMPARE(int(o.Asked), int(TLineOutcome::Lot));
+                QCOMPARE(o.Product, 102);
+                QCOMPARE(o.LotKind, 0);
+                QCOMPARE(stored(fx, t.ticket(), QStringLiteral("QTE")), QString());
+                entry.Answers.Lot = LotStockChoice{7, 0, false};
+                o = t.data.RingOrderLine(entry);
+            }
+            QCOMPARE(int(o.What), int(qte > 0 ? TLineOutcome::Written : TLineOutcome::Unchanged));
+        }
+        QCOMPARE(stored(fx, t.ticket(), QStringLiteral("QTE")), lines);
+        QCOMPARE(t.data.DBCC->FieldByName(QStringLiteral("QTE"))->AsFloat(), left);
+        if (!refused && qte > 0) {
+            QCOMPARE(stored(fx, t.ticket(), QStringLiteral("LINE")), QStringLiteral("102:5"));
+            QCOMPARE(stored(fx, t.ticket(), QStringLiteral("DOCUMENT")), QStringLiteral("102:-7000"));
+            QCOMPARE(stored(fx, t.ticket(), QStringLiteral("PUHT")), QStringLiteral("102:7.5"));
+            QCOMPARE(stored(fx, t.ticket(), QStringLiteral("LOT")),
+                     byLot ? QStringLiteral("102:7") : QStringLiteral("102:0"));
+            QVERIFY(!t.data.Lines->Modified());
+        }
+        QCOMPARE(fx.messages, QStringList());
+    }
+
+    // F8 on the frame: the discount spread over the lines and stored; refused or too large, the
+    // lines keep theirs. The ticket: "Café" 50 with 2 as an amount, "Croissant" 30.
+    void ticketDiscount_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<double>("maxPrice"); // the price limit of changed lines; 0: none
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QString>("remises");
+        QTest::newRow("16 of 80") << 16.0 << 0.0 << ""
+                                  << "102:20;101:10";
+        QTest::newRow("0 clears") << 0.0 << 0.0 << ""
+                                  << "102:0;101:0";
+        QTest::newRow("above the total") << 81.0 << 0.0 << ""
+                                         << "102:0;101:2";
+        // The first line is stored, the second (over the limit) refused: the ticket's total
+        // shows the one stored, and nothing stays half-typed.
+        QTest::newRow("a line over the price limit")
+            << 16.0 << 40.0 << "Vous n'êtes pas autorisé à vendre à ce prix"
+            << "102:20;101:2";
+    }
+    void ticketDiscount()
+    {
+        QFETCH(double, value);
+        QFETCH(double, maxPrice);
+        QFETCH(QString, refusal);
+        QFETCH(QString, remises);
+        TillFixture fx;
+        QVERIFY(fx.ok);
+        FrameTicket t(fx, 1);
+        QVERIFY(t.ok);
+        QVERIFY(!t.data.TicketDiscount()); // nothing to discount yet
+        t.ring(102);
+        t.ring(101);
+        t.data.ChangeLine([&] {
+            t.data.Lines->FieldByName(QStringLiteral("REMISE"))->setAsFloat(2);
+            t.data.Lines->FieldByName(QStringLiteral("TREMISE"))->setAsInteger(1);
+        });
+        // Asked with what the ticket's lines give off now (the 2 of the café).
+        QCOMPARE(t.data.TicketDiscount().value_or(-1), 2.0);
+        t.data.MaxPX = maxPrice;
+        const QString raised = raisedText([&] { QCOMPARE(t.data.SpreadTicketDiscount(value), value <= 80); });
+        QCOMPARE(raised, refusal.isEmpty() ? QStringLiteral("<none>") : refusal);
+        QCOMPARE(stored(fx, t.ticket(), QStringLiteral("REMISE")), remises);
+        QCOMPARE(int(t.data.Lines->State()), int(dsBrowse));
+        QCOMPARE(t.data.VC->FieldByName(QStringLiteral("REMISE"))->AsFloat(),
+                 fx.value(QStringLiteral("SELECT REMISE FROM BL WHERE CODE=%1").arg(t.ticket())).toDouble());
+        QCOMPARE(fx.messages, QStringList());
+    }
+
+    // A locked ticket refuses the discount before it is asked.
+    void ticketDiscountLocked()
+    {
+        TillFixture fx;
+        QVERIFY(fx.ok);
+        fx.exec(QStringLiteral("UPDATE COMMERCIAUX SET BLOCAGE=0 WHERE CODE=2"));
+        FrameTicket t(fx, 2);
+        QVERIFY(t.ok);
+        t.ring(101);
+        LastBLCode = 0;
+        QCOMPARE(raisedText([&] { t.data.TicketDiscount(); }),
+                 QStringLiteral("Impossible de modifier le présent bon"));
+    }
+
+    // The customer and his tariff go to the ticket; its retail flag is cleared and set again, so
+    // that it stays a retail sale. The same customer again changes nothing.
+    void assignCustomer_data()
+    {
+        QTest::addColumn<bool>("stored"); // the ticket stored before the customer is given
+        QTest::newRow("stored ticket") << true;
+        QTest::newRow("ticket being begun") << false;
+    }
+    void assignCustomer()
+    {
+        QFETCH(bool, stored);
+        TillFixture fx;
+        QVERIFY(fx.ok);
+        fx.exec(QStringLiteral("INSERT INTO TPRIX (CODE, LIBELLE) VALUES (2, 'Gros')"));
+        fx.exec(
+            QStringLiteral("INSERT INTO CLIENTS (CODE, PRINCIPAL, RSOUNOM, FRCLT, PRIX) VALUES (12, 'C12', "
+                           "'Hôtel des Dunes', 1, 2)"));
+        FrameTicket t(fx, 1);
+        QVERIFY(t.ok);
+        if (stored)
+            t.ring(101);
+        QVERIFY(t.data.AssignCustomer(12));
+        QVERIFY(!t.data.AssignCustomer(12));
+        QVERIFY(!t.data.AssignCustomer(0));
+        TDataSet *vc = t.data.VC;
+        QCOMPARE(vc->FieldByName(QStringLiteral("CLIENT"))->AsInteger(), 12);
+        QCOMPARE(vc->FieldByName(QStringLiteral("PRIX"))->AsInteger(), 2);
+        QCOMPARE(vc->FieldByName(QStringLiteral("DETAIL"))->AsInteger(), 1);
+        QCOMPARE(vc->State() == dsInsert, !stored);
+        if (stored)
+            QCOMPARE(fx.value(QStringLiteral("SELECT CLIENT FROM BL WHERE CODE=%1").arg(t.ticket())).toInt(),
+                     12);
+    }
+
+    // The price typed on the current line, including its VAT, is stored without; a text that
+    // is no number, or a locked ticket, leaves the line's price.
+    void typedPrice_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("locked");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<double>("puht");
+        QTest::newRow("with VAT") << "59,5" << false << "" << 50.0;
+        QTest::newRow("not a number") << "5x" << false << "Prix invalide" << 42.0;
+        QTest::newRow("locked ticket") << "59.5" << true << "Impossible de modifier le présent bon2" << 42.0;
+    }
+    void typedPrice()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, locked);
+        QFETCH(QString, refusal);
+        QFETCH(double, puht);
+        TillFixture fx;
+        QVERIFY(fx.ok);
+        fx.exec(QStringLiteral("UPDATE COMMERCIAUX SET BLOCAGE=0 WHERE CODE=2"));
+        fx.exec(QStringLiteral("UPDATE PRODUITS SET TVA=19 WHERE CODE=101"));
+        FrameTicket t(fx, 2);
+        QVERIFY(t.ok);
+        t.ring(101);
+        t.data.ChangeLine([&] { t.data.Lines->FieldByName(QStringLiteral("PUHT"))->setAsFloat(42); });
+        QCOMPARE(t.data.Lines->FieldByName(QStringLiteral("TVA"))->AsFloat(), 19.0);
+        if (locked)
+            LastBLCode = 0;
+        QCOMPARE(raisedText([&] { t.data.TypePrice(typed); }),
+                 refusal.isEmpty() ? QStringLiteral("<none>") : refusal);
+        QCOMPARE(fx.value(QStringLiteral("SELECT PUHT FROM DETAILBL WHERE BL=%1").arg(t.ticket())).toDouble(),
+                 puht);
+        QVERIFY(!t.data.Lines->Modified());
+    }
+
+    // One slip per kitchen of the unsent lines, on the printer remembered for it; the lines of a
+    // product without kitchen are never marked; a second round finds nothing.
+    void kitchenSlips()
+    {
+        TillFixture fx;
+        QVERIFY(fx.ok);
+        fx.addProduct(104, QStringLiteral("EAU"), QStringLiteral("Eau"), 10, QStringLiteral("444"), 0);
+        FrameTicket t(fx, 1);
+        QVERIFY(t.ok);
+        QVERIFY(t.data.KitchenSlips().Slips.isEmpty()); // a ticket begun, not stored
+        t.data.PostPrinter(501, QStringLiteral("Bar-Printer"));
+        for (int p : {101, 102, 103, 104})
+            t.ring(p);
+        TKitchenSlips k = t.data.KitchenSlips();
+        QCOMPARE(k.Ticket, t.ticket());
+        QCOMPARE(k.LastLine, 4);
+        QCOMPARE(k.Table.toInt(), -1);
+        QStringList slips;
+        for (const TKitchenSlip &s : k.Slips)
+            slips << QStringLiteral("%1=%2").arg(s.Kitchen).arg(s.Printer);
+        slips.sort();
+        QCOMPARE(slips, QStringList({QStringLiteral("501=Bar-Printer"), QStringLiteral("502=")}));
+        t.data.MarkSentToKitchen(k.LastLine);
+        QCOMPARE(stored(fx, t.ticket(), QStringLiteral("COALESCE(PRINTED, 0)")),
+                 QStringLiteral("101:1;102:1;103:1;104:0"));
+        QVERIFY(t.data.KitchenSlips().Slips.isEmpty());
+        t.ring(102);
+        k = t.data.KitchenSlips();
+        QCOMPARE(k.Slips.size(), 1);
+        QCOMPARE(k.Slips.first().Kitchen, 502);
+    }
+
+    // The frame deletes the current line without a question: the window asks first.
+    void deleteLineAsksNothing()
+    {
+        TillFixture fx;
+        QVERIFY(fx.ok);
+        FrameTicket t(fx, 1);
+        QVERIFY(t.ok);
+        t.ring(101);
+        t.ring(102);
+        QVERIFY(t.data.HasLineToDelete());
+        t.data.DeleteLine();
+        QCOMPARE(stored(fx, t.ticket(), QStringLiteral("QTE")), QStringLiteral("101:1"));
+        QCOMPARE(fx.messages, QStringList());
     }
 
     void paymentProposal()

@@ -1,0 +1,111 @@
+#include "sales/documents/KitLots.h"
+
+#include "core/datamodule/TDM.h"
+#include "core/datamodule/TDM_Posting.h"
+#include "core/datamodule/TDataG.h"
+#include "core/services/LotChoice.h"
+#include "core/services/Service.h"
+#include "core/session/Rights.h"
+#include "platform/Exceptions.h"
+#include "platform/data/SqlDataSet.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace KitLots
+{
+
+namespace
+{
+
+// The components managed by lot that Sql lists (product, reference, place serving the line, and the
+// number of its lots in stock there); one without any is refused.
+QList<TComponent> byLot(const QString &Sql, const QVariantList &Values)
+{
+    QSqlQuery q(ConnectionByName(TDM::SQLConName));
+    q.prepare(Sql);
+    for (const QVariant &v : Values)
+        q.addBindValue(v);
+    if (!q.exec())
+        throw Exception(SqlErrorText(q.lastError()));
+    QList<TComponent> components;
+    while (q.next()) {
+        const QString ref = q.value(1).toString().trimmed();
+        if (q.value(3).toInt() == 0)
+            throw Exception(QStringLiteral("Le composant « %1 » du kit n'a aucun lot en stock.\r"
+                                           "Impossible d'insérer cette ligne.")
+                                .arg(ref));
+        components.append({q.value(0).toInt(), ref, q.value(2).toInt()});
+    }
+    return components;
+}
+
+// The lots of product P in stock at place X (0: the main store), as the lot choice offers them:
+// sold lots (natures 0 and 2).
+QString lotsInStock(const QString &P, const QString &X)
+{
+    return QStringLiteral(
+               "(SELECT COUNT(*) FROM LOTS A WHERE A.PRODUIT=%1 AND A.NATURE IN (0, 2)\n"
+               "   AND IIF(%2=0, A.STOCK-A.EXTERIEUR,\n"
+               "     (SELECT SUM(B.STOCK) FROM STOCKDOT B WHERE B.PRODUIT=A.PRODUIT AND B.LOT=A.LOT "
+               "AND B.TIERS=%2))>0)")
+        .arg(P, X);
+}
+
+} // namespace
+
+QList<TComponent> Components(int Product, int Formula, int Depot)
+{
+    if (!LotsEnabled())
+        return {};
+    return byLot(
+        QStringLiteral("SELECT DISTINCT F.PRODUIT, P.REF, CAST(? AS INTEGER), %1\n"
+                       "FROM FORMULE F JOIN PRODUITS P ON P.CODE=F.PRODUIT\n"
+                       "WHERE (F.PC=?) AND (F.PRODUIT<>2147483647) AND (COALESCE(P.LOT, 0)<>0)\n"
+                       "AND (STOCKED(F.PRODUIT)=1) AND (F.FORMULE=COALESCE(NULLIF(CAST(? AS INTEGER), 0),\n"
+                       "  (SELECT MIN(NUM) FROM LESFORMULES WHERE PC=? AND COALESCE(HIDDEN, 0)=0)))")
+            .arg(lotsInStock(QStringLiteral("F.PRODUIT"), QStringLiteral("CAST(? AS INTEGER)"))),
+        {Depot, Depot, Depot, Product, Formula, Product});
+}
+
+std::optional<TComponent> AddedComponent(int Product, int Document, int Line)
+{
+    if (!LotsEnabled())
+        return std::nullopt;
+    const QList<TComponent> c =
+        byLot(QStringLiteral("SELECT P.CODE, P.REF, COALESCE(D.ORIGINE, 0), %1\n"
+                             "FROM DETAILBL D JOIN BL B ON B.CODE=D.BL JOIN PRODUITS P ON P.CODE=?\n"
+                             "WHERE (D.BL=?) AND (D.NAUTO=?) AND (COALESCE(P.LOT, 0)<>0)\n"
+                             "AND (STOCKED(P.CODE)=1) AND ((B.COMPLEMENT=3) OR (B.DETAIL=7))")
+                  .arg(lotsInStock(QStringLiteral("P.CODE"), QStringLiteral("COALESCE(D.ORIGINE, 0)"))),
+              {Product, Document, Line});
+    return c.isEmpty() ? std::nullopt : std::optional<TComponent>(c.first());
+}
+
+std::optional<int> Ask(int Component, int Depot, QWidget *Parent)
+{
+    LotStockRequest request;
+    request.iProduit = Component;
+    request.iTiers = Depot;
+    request.iVente = true;
+    const std::optional<LotStockChoice> chosen = Service<ILotStockDialog>::Get()->ChooseLot(request, Parent);
+    if (!chosen)
+        return std::nullopt;
+    return chosen->eLot;
+}
+
+void Write(const QVariant &Document, const QVariant &Line, const QHash<int, int> &Lots)
+{
+    for (auto it = Lots.cbegin(); it != Lots.cend(); ++it) {
+        QSqlQuery q(ConnectionByName(TDM::SQLConName));
+        q.prepare(QStringLiteral("UPDATE KITBL SET LOT=?\nWHERE (BL=?) AND (NAUTO=?) AND (PRODUIT=?)"));
+        q.addBindValue(it.value());
+        q.addBindValue(Document);
+        q.addBindValue(Line);
+        q.addBindValue(it.key());
+        if (!q.exec())
+            throw Exception(PostRefusedText(SqlErrorText(q.lastError())));
+    }
+}
+
+} // namespace KitLots

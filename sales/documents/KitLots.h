@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+class QWidget;
+
+// A kit sold on a line that takes goods out of the stock (a delivery note, an invoice of goods,
+// a ticket) takes its components out with it; each component managed by lot leaves from a lot
+// the operator chose, never from lot 0 unasked.
+namespace KitLots
+{
+
+struct TComponent {
+    int Product = 0;
+    QString Ref;
+    int Depot = 0; // the place serving the line (0: the main store)
+};
+
+// The components managed by lot of the kit Product made by its recipe Formula (0: its first
+// recipe shown), served from Depot (0: the main store). One without any lot in stock there is
+// refused in French: nothing could be chosen for it.
+QList<TComponent> Components(int Product, int Formula, int Depot);
+
+// The component Product added by hand to the kit line (Document, Line), when it leaves the stock
+// by lot there (the document takes goods out, the product is managed by lot); a component without
+// any lot in stock where the line is served is refused in French.
+std::optional<TComponent> AddedComponent(int Product, int Document, int Line);
+
+// The window's question: the lot Component leaves the stock from, chosen among its lots with stock
+// at Depot as a sold product's is; nothing when the operator cancelled.
+std::optional<int> Ask(int Component, int Depot, QWidget *Parent);
+
+// The lots chosen (component, lot) given to the components of the kit line (Document, Line)
+// the database made from the recipe, in the caller's transaction: the stock moves over to them.
+void Write(const QVariant &Document, const QVariant &Line, const QHash<int, int> &Lots);
+
+} // namespace KitLots
