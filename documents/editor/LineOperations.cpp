@@ -94,6 +94,11 @@ void TLineOperations::DeleteLine()
         return;
     if (PostHeader)
         PostHeader();
+    // A line that may not go is refused before any question.
+    if (const QString question = m_lines->DeleteLineQuestion();
+        !question.isEmpty() && m_lines->LineDeletable() &&
+        MsgDlg(question, mtConfirmation, mbYes | mbNo) != 6)
+        return;
     m_lines->DeleteLine();
     changed();
 }

@@ -30,7 +30,10 @@ public:
     virtual bool HasLine() const = 0;
     // The current line may be deleted: no later document took any of it over.
     virtual bool LineDeletable() const = 0;
-    // Asks the document's question, then deletes the current line (the lock refuses).
+    // The question the operator answers "Oui" before the current line goes, put by the
+    // editor; empty where DeleteLine asks its own.
+    virtual QString DeleteLineQuestion() const { return {}; }
+    // Deletes the current line (the lock and a line taken over refuse).
     virtual void DeleteLine() = 0;
 
     // Moves the current line one place up (-1) or down (1) in the display order; nothing for

@@ -93,8 +93,9 @@ TLineOutcome RunTypedLine(const TLineConfirm &Confirm, TLineAnswers Answers,
             o.Text = why;
         }
         if (o.What == TLineOutcome::Refused) {
+            // Told as the error it is, as a refusal raised by the frame always was.
             if (!o.Text.isEmpty())
-                ShowMsg(o.Text);
+                MsgDlg(o.Text, mtError, mbOK);
             if (QWidget *edit = Edit(o.Focus)) {
                 edit->setFocus();
                 if (auto *line = qobject_cast<QLineEdit *>(edit))

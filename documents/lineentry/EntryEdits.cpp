@@ -89,14 +89,8 @@ QString LineQuantityRefusal(double Quantity)
 
 void CheckLineQuantity(double Quantity)
 {
-    const QString why = LineQuantityRefusal(Quantity);
-    if (!why.isEmpty())
-        throw Exception(why);
-}
-
-bool IsLineQuantityRefusal(const Exception &E)
-{
-    return E.Message == QuantityRefusal();
+    if (const QString refusal = LineQuantityRefusal(Quantity); !refusal.isEmpty())
+        throw Exception(refusal);
 }
 
 namespace

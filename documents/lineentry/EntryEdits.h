@@ -27,7 +27,6 @@ QString ShownNumber(double Value);
 // so that a value confirmed untouched is not changed by what the edit showed.
 QString ShownNumber(double Value, TNumberKind Kind);
 
-class Exception;
 // The largest quantity one line of a document takes, in either direction: no business sells
 // a million units on one line, and beyond it the amounts no longer fit the document's columns.
 constexpr double MaxLineQuantity = 1000000;
@@ -35,8 +34,6 @@ constexpr double MaxLineQuantity = 1000000;
 QString LineQuantityRefusal(double Quantity);
 // Raises that refusal; nothing otherwise.
 void CheckLineQuantity(double Quantity);
-// That refusal (the window sends the operator back to the quantity).
-bool IsLineQuantityRefusal(const Exception &E);
 
 class QDate;
 class QDateEdit;

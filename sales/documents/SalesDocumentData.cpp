@@ -391,16 +391,16 @@ QVariant TSalesDocumentData::customerLoading() const
                        {F(Header, "CLIENT")->AsInteger()});
 }
 
-bool TSalesDocumentData::ReservationsAllow(int Product, double Quantity, bool Multiplied)
+QString TSalesDocumentData::ReservationsWarning(int Product, double Quantity, bool Multiplied)
 {
     // The stock and reservations as they stand now, not as the product list read them: goods
     // reserved or sold meanwhile on another window or workstation count.
     RefreshProduct(Product);
     if (Product == 0 || !Produits->Active() || !Produits->Locate(QStringLiteral("CODE"), Product))
-        return true;
+        return {};
     const TField *reserved = Produits->FindField(QStringLiteral("RESERVATION"));
     if (!reserved || F(Produits, "NATURE")->AsInteger() == 0)
-        return true;
+        return {};
     // The loading multiplier: the product's pack when the customer loads by packs.
     double L = 1;
     if (Multiplied) {
@@ -414,13 +414,12 @@ bool TSalesDocumentData::ReservationsAllow(int Product, double Quantity, bool Mu
     // Only goods promised to someone are at stake: with nothing reserved there is no
     // reservation to honour.
     if (reservation <= 0 || Quantity * L <= stock - reservation)
-        return true;
-    return MsgDlg(QStringLiteral(
-                      "Attention!\rAprès validation de cette opération, il ne sera peut être pas possible "
-                      "d'honorer quelques réservations\rVous aurez à approvisionner vos stocks de ") +
-                      QLocale().toString(Quantity * L + reservation - stock, 'g', 12) +
-                      QStringLiteral(" unité(s)\rDésirez vous continuer ?"),
-                  mtConfirmation, mbYes | mbNo) == 6;
+        return {};
+    return QStringLiteral(
+               "Attention!\rAprès validation de cette opération, il ne sera peut être pas possible "
+               "d'honorer quelques réservations\rVous aurez à approvisionner vos stocks de ") +
+           QLocale().toString(Quantity * L + reservation - stock, 'g', 12) +
+           QStringLiteral(" unité(s)\rDésirez vous continuer ?");
 }
 
 void TSalesDocumentData::RefreshProduct(int Product)
@@ -528,8 +527,6 @@ void TSalesDocumentData::DeleteLine()
     // What a later document took over stays: only that document can give it back.
     if (!LineDeletable())
         throw Exception(QStringLiteral("Suppression impossible."));
-    if (MsgDlg(QString::fromUtf8(Kind.DeleteLineQuestion), mtConfirmation, mbYes | mbNo) != 6)
-        return;
     const int product = ProductOfLine();
     Lines->Delete();
     RefreshProduct(product);
@@ -675,18 +672,26 @@ void TSalesDocumentData::produitsCalcFields(TDataSet *D)
 
 // ---- Confirming a typed line ------------------------------------------------------------
 
-void TSalesDocumentData::CheckCustomer() const
+QString TSalesDocumentData::CustomerRefusal() const
 {
     const TField *client = F(Header, "CLIENT");
     if (client->IsNull() || client->AsInteger() == 0)
-        throw Exception(QStringLiteral(
-            "Vous devez renseigner le bénificiaire du présent document avant de pouvoir poursuivre"));
+        return QStringLiteral(
+            "Vous devez renseigner le bénificiaire du présent document avant de pouvoir poursuivre");
     if (IsClientBlocked(client->AsInteger()))
-        throw Exception(QStringLiteral("Il n'est pas possible d'établir ce document pour ce client."));
+        return QStringLiteral("Il n'est pas possible d'établir ce document pour ce client.");
+    return {};
 }
 
-TSalesDocumentData::TConfirmResult TSalesDocumentData::ConfirmLine(const TTypedLine &T)
+void TSalesDocumentData::CheckCustomer() const
 {
+    if (const QString refusal = CustomerRefusal(); !refusal.isEmpty())
+        throw Exception(refusal);
+}
+
+TLineOutcome TSalesDocumentData::ConfirmLine(TTypedLine &T)
+{
+    const TLineAnswers &A = T.Answers;
     // "Aux bons de livraison": the customer's required fields are checked.
     if (Kind.CustomerFieldsOption >= 0 && OptTypeGest[Kind.CustomerFieldsOption] &&
         !F(Header, "CLIENT")->IsNull())
@@ -698,15 +703,18 @@ TSalesDocumentData::TConfirmResult TSalesDocumentData::ConfirmLine(const TTypedL
     // Only lines of documents made from others carry their source (DETAILBL).
     const bool links = Lines->FindField(QStringLiteral("DOCUMENT")) != nullptr;
     double R = T.Discount, Q = T.Quantity;
-    CheckCustomer();
+    if (const QString refusal = CustomerRefusal(); !refusal.isEmpty())
+        return TLineOutcome::refused(refusal, F(Header, "CLIENT")->AsInteger() == 0 ? TLineField::Header
+                                                                                    : TLineField::None);
     if (!existing && product == 0 && !freeLine)
-        return Unchanged;
+        return TLineOutcome::unchanged();
     if (Q <= 0)
-        return NoQuantity;
-    CheckLineQuantity(Q);
+        return TLineOutcome::refused({}, TLineField::Quantity);
+    if (const QString refusal = LineQuantityRefusal(Q); !refusal.isEmpty())
+        return TLineOutcome::refused(refusal, TLineField::Quantity);
     // A discount below nothing would raise the price the customer was quoted.
     if (R < 0)
-        throw Exception(DiscountRateRefusal(R));
+        return TLineOutcome::refused(DiscountRateRefusal(R), TLineField::Discount);
     double M = 1, Tx = 0;
     int K = 0;
     if (existing) {
@@ -717,7 +725,7 @@ TSalesDocumentData::TConfirmResult TSalesDocumentData::ConfirmLine(const TTypedL
             Produits->Locate(QStringLiteral("CODE"), product);
     } else if (!freeLine) {
         if (!Produits->Active() || !Produits->Locate(QStringLiteral("CODE"), product))
-            throw Exception(QStringLiteral("Produit introuvable."));
+            return TLineOutcome::refused(QStringLiteral("Produit introuvable."), TLineField::Product);
         if (TField *mpx = Produits->FindField(QStringLiteral("MPX")))
             M = mpx->AsFloat();
         Tx = F(Produits, "TIC")->AsFloat();
@@ -725,7 +733,7 @@ TSalesDocumentData::TConfirmResult TSalesDocumentData::ConfirmLine(const TTypedL
         const TField *detailField = Header->FindField(QStringLiteral("DETAIL"));
         const int detail = detailField ? detailField->AsInteger() : -1;
         if (T.Document == 0 && RightBit(122) && (detail == 0 || detail == 1))
-            throw Exception(QStringLiteral(
+            return TLineOutcome::refused(QStringLiteral(
                 "La saisie directe des produits dans le présent BL est interdite par votre administrateur\r"
                 "Insérer les articles (produits) depuis l'onglet \"Commandes en instance\""));
     }
@@ -744,26 +752,36 @@ TSalesDocumentData::TConfirmResult TSalesDocumentData::ConfirmLine(const TTypedL
     if (existing && Lines->UpdateStatus() == usUnmodified &&
         std::abs(stored(U) - F(Lines, "PUHT")->AsFloat()) < 1e-9 && Q == F(Lines, "QTE")->AsFloat() &&
         R == F(Lines, "REMISE")->AsFloat() && (!T.VatShown || T.Vat == F(Lines, "TVA")->AsFloat()))
-        return Unchanged;
+        return TLineOutcome::unchanged();
 
     PostHeader(T.Numero);
     if (U < 0)
-        throw Exception(QStringLiteral("Prix négatif"));
-    PriceResult price;
-    if (product != 0)
-        GetPrice(F(Header, "CLIENT")->AsInteger(), product, F(Header, "PRIX")->AsInteger(), price);
-    if (product != 0 && N < price.PrixMin) {
+        return TLineOutcome::refused(QStringLiteral("Prix négatif"), TLineField::Price);
+    if (product != 0) {
+        const int customer = F(Header, "CLIENT")->AsInteger(), tariff = F(Header, "PRIX")->AsInteger();
+        if (!T.PriceRead || T.PriceRead->Customer != customer || T.PriceRead->Product != product ||
+            T.PriceRead->Tariff != tariff) {
+            TPriceRead read{customer, product, tariff, {}};
+            GetPrice(customer, product, tariff, read.Price);
+            T.PriceRead = read;
+        }
+    }
+    if (product != 0 && N < T.PriceRead->Price.PrixMin) {
         if (OptTypeGest[22])
-            throw Exception(QStringLiteral(
+            return TLineOutcome::refused(QStringLiteral(
                 "Vous n'êtes pas autorisé à affecter un prix inférieur au prix minimal autorisé."));
-        if (MsgDlg(QStringLiteral("Le prix que vous avez introduit est inférieur au prix minimal autorisé.\r"
-                                  "Désirez-vous continuer ?"),
-                   mtConfirmation, mbYes | mbNo) != 6)
-            return Declined;
+        if (!A.BelowMinimum)
+            return TLineOutcome::ask(TLineOutcome::BelowMinimum,
+                                     QStringLiteral("Le prix que vous avez introduit est inférieur au prix "
+                                                    "minimal autorisé.\rDésirez-vous continuer ?"));
+        if (!*A.BelowMinimum)
+            return TLineOutcome::declined(TLineField::Price);
     } else if (U == 0) {
-        if (MsgDlg(QStringLiteral("Vous avez inséré un prix nul, continuer ?"), mtConfirmation,
-                   mbYes | mbNo) != 6)
-            return PriceDeclined;
+        if (!A.ZeroPrice)
+            return TLineOutcome::ask(TLineOutcome::ZeroPrice,
+                                     QStringLiteral("Vous avez inséré un prix nul, continuer ?"));
+        if (!*A.ZeroPrice)
+            return TLineOutcome::declined(TLineField::Price);
     }
     if (K == 1)
         R = SalesPricing::NetDiscount(R, T.Vat, T.Ttc);
@@ -781,65 +799,62 @@ TSalesDocumentData::TConfirmResult TSalesDocumentData::ConfirmLine(const TTypedL
                 break;
             }
         }
-        if (found) {
-            switch (TDM::AskDuplicateLine()) {
-            case 1: // "Ajouter aux quantités": the quantities weigh both prices.
-                U = SalesPricing::MergedUnitPrice(Q, U, F(Lines, "QTE")->AsFloat(),
-                                                  F(Lines, "PUHT")->AsFloat());
-                Q += F(Lines, "QTE")->AsFloat();
-                // The line merged is one line all the same.
-                CheckLineQuantity(Q);
-                break;
-            case 4:
-                break;
-            default:
-                Lines->GotoBookmark(here);
-                return Declined;
-            }
-        } else {
+        if (found && (!A.Duplicate || (*A.Duplicate != 1 && *A.Duplicate != 4))) {
             Lines->GotoBookmark(here);
+            return A.Duplicate ? TLineOutcome::declined() : TLineOutcome::ask(TLineOutcome::Duplicate);
         }
+        if (found && *A.Duplicate == 1) {
+            // "Ajouter aux quantités": the quantities weigh both prices.
+            U = SalesPricing::MergedUnitPrice(Q, U, F(Lines, "QTE")->AsFloat(), F(Lines, "PUHT")->AsFloat());
+            Q += F(Lines, "QTE")->AsFloat();
+            // The line merged is one line all the same.
+            if (const QString refusal = LineQuantityRefusal(Q); !refusal.isEmpty()) {
+                Lines->GotoBookmark(here);
+                return TLineOutcome::refused(refusal, TLineField::Quantity);
+            }
+        }
+        if (!found)
+            Lines->GotoBookmark(here);
     }
     if (!existing && !found && !freeLine && Lines->FindField(QStringLiteral("NOMENCLATURE")) &&
         IsKit(product)) {
-        const int formula = Service<IFormulaChoice>::Get()->OpenFormula(product, nullptr);
-        if (formula < 0)
-            return Declined;
-        nomenclature = formula;
+        if (!A.Formula)
+            return TLineOutcome::ask(TLineOutcome::Formula, {}, product);
+        nomenclature = *A.Formula;
     }
     QHash<int, int> componentLots;
     if (!existing && !found && !freeLine && Lines->FindField(QStringLiteral("NOMENCLATURE")) &&
         IsKit(product)) {
         const std::optional<QHash<int, int>> lots = kitLots(product, nomenclature, T);
         if (!lots)
-            return Declined;
+            return TLineOutcome::declined();
         componentLots = *lots;
     }
 
     int lot = T.Lot;
     if (!existing && !found && !freeLine && T.Lot == 0 && choosesLot(product)) {
-        LotStockRequest request;
-        request.iProduit = product;
-        request.iTiers = T.Depot;
-        request.iVente = true;
-        if (T.Multipliers == 1)
-            if (const TField *mqx = Produits->FindField(QStringLiteral("MQX")); mqx && mqx->AsFloat() > 0)
-                request.MX = mqx->AsFloat();
-        const std::optional<LotStockChoice> chosen =
-            Service<ILotStockDialog>::Get()->ChooseLot(request, nullptr);
-        if (!chosen)
-            return Declined;
-        lot = chosen->eLot;
-        if (chosen->AllLot)
-            Q = chosen->QteLot;
+        if (!A.Lot) {
+            TLineOutcome ask = TLineOutcome::ask(TLineOutcome::StockLot, {}, product);
+            ask.LotRequest.iProduit = product;
+            ask.LotRequest.iTiers = T.Depot;
+            ask.LotRequest.iVente = true;
+            if (T.Multipliers == 1)
+                if (const TField *mqx = Produits->FindField(QStringLiteral("MQX")); mqx && mqx->AsFloat() > 0)
+                    ask.LotRequest.MX = mqx->AsFloat();
+            return ask;
+        }
+        lot = A.Lot->eLot;
+        if (A.Lot->AllLot)
+            Q = A.Lot->QteLot;
         // No more than the lot holds leaves it.
-        if (chosen->QteLot > 0 && chosen->QteLot <= Q)
-            Q = chosen->QteLot;
+        if (A.Lot->QteLot > 0 && A.Lot->QteLot <= Q)
+            Q = A.Lot->QteLot;
     }
 
     if (!existing && !found && !freeLine && Kind.WarnsOfReservations && T.Document < 1)
-        if (!ReservationsAllow(product, Q, T.Multipliers == 1))
-            return Declined;
+        if (const QString warning = ReservationsWarning(product, Q, T.Multipliers == 1);
+            !warning.isEmpty() && !A.agreed(warning))
+            return TLineOutcome::ask(TLineOutcome::YesNo, warning);
 
     if (existing || found) {
         Lines->Edit();
@@ -865,7 +880,7 @@ TSalesDocumentData::TConfirmResult TSalesDocumentData::ConfirmLine(const TTypedL
     F(Lines, "QTE")->setAsFloat(Q);
     F(Lines, "PUHT")->setAsFloat(stored(U));
     PostLine(componentLots);
-    return Written;
+    return TLineOutcome::written();
 }
 
 // ---- Operations over every line ---------------------------------------------------------

@@ -3,6 +3,8 @@
 #include "core/datamodule/DataFrame.h"
 #include "core/datamodule/KeyRead.h"
 #include "documents/editor/LineOperations.h"
+#include "documents/lineentry/LineOutcome.h"
+#include "core/datamodule/TDM_Keys.h"
 
 #include <QHash>
 #include <QPair>
@@ -102,9 +104,9 @@ public:
     TqoDataSet *Lines = nullptr;
     TDataSource *dsLines = nullptr;
     TqoDataSet *Produits = nullptr;
-    // Whether a line of Quantity of Product may be written though it eats into reserved goods
-    // (the operator is asked); true when it does not.
-    bool ReservationsAllow(int Product, double Quantity, bool Multiplied);
+    // The warning a line of Quantity of Product calls for when it eats into reserved goods
+    // (the operator agrees to it or not); empty when it does not.
+    QString ReservationsWarning(int Product, double Quantity, bool Multiplied);
     TDataSource *dsProduits = nullptr;
     TqoDataSet *Remises = nullptr;
 
@@ -138,7 +140,9 @@ public:
     void PostLine(const QHash<int, int> &ComponentLots = {});
     // Re-reads the row of Product in the product list (its stock after a line moved it).
     void RefreshProduct(int Product);
-    // Asks, then deletes the current line (not a placeholder row, nothing taken over yet).
+    // The kind's question before a line goes; deletes the current line (not a placeholder
+    // row, nothing taken over yet).
+    QString DeleteLineQuestion() const override { return QString::fromUtf8(Kind.DeleteLineQuestion); }
     void DeleteLine() override;
     bool HasLine() const override;
     bool LineDeletable() const override;
@@ -165,6 +169,11 @@ public:
     int ProductOfLine() const;
 
     // ---- Confirming a typed line ----------------------------------------------------------
+    // A product's price as GET_PRICE gave it for one customer and tariff.
+    struct TPriceRead {
+        int Customer = 0, Product = 0, Tariff = 0;
+        PriceResult Price;
+    };
     // What the line editors hold when a line is confirmed.
     struct TTypedLine {
         int Product = 0;  // the product chosen on the new-product row
@@ -184,17 +193,25 @@ public:
         int Multipliers = -1; // MQX sent for a new line: 1 used, 0 not, -1 box hidden
         int Numero = 0;       // the number in the editor's number edit
         QString FreeText;     // a line without product (quotes' free entry)
+        // The price already read for the product (the window's proposal), kept by the frame
+        // once it read it: asking the operator and confirming again reads nothing twice. Used
+        // only while the customer and tariff are those it was read for.
+        std::optional<TPriceRead> PriceRead;
+        TLineAnswers Answers; // the operator's answers to the frame's questions so far
         // The lot a kit's component managed by lot leaves the stock from, asked by the window
         // (Depot: the place serving the line, 0 the main store); nothing when the operator
         // cancelled.
         std::function<std::optional<int>(int Component, int Depot)> ChooseKitLot;
     };
-    enum TConfirmResult { Written, Unchanged, NoQuantity, Declined, PriceDeclined };
     // Prices, checks and writes the typed line (the current line, or a new one on the
-    // new-product row); refusals raise their French texts (the header may already be
-    // posted then).
-    TConfirmResult ConfirmLine(const TTypedLine &Typed);
-    // Asks the customer checks of a line: none, blocked.
+    // new-product row), or says what it needs of the operator (the header may already be
+    // posted then). Refused without a text: no quantity. The database's own refusals raise.
+    TLineOutcome ConfirmLine(TTypedLine &Typed);
+    TLineOutcome ConfirmLine(TTypedLine &&Typed) { return ConfirmLine(Typed); }
+    // Why no line may be written for the document's customer (none, blocked); empty when
+    // one may.
+    QString CustomerRefusal() const;
+    // Raises CustomerRefusal.
     void CheckCustomer() const;
 
     // ---- Operations over every line --------------------------------------------------------

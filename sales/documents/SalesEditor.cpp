@@ -1055,8 +1055,11 @@ void TSalesEditor::proposePrice()
         double mpx = mpxField ? mpxField->AsFloat() : 1;
         if (mpx == 0)
             mpx = 1;
-        PriceResult price;
-        GetPrice(F(h, "CLIENT")->AsInteger(), m_product, F(h, "PRIX")->AsInteger(), price);
+        TSalesDocumentData::TPriceRead read{
+            F(h, "CLIENT")->AsInteger(), m_product, F(h, "PRIX")->AsInteger(), {}};
+        GetPrice(read.Customer, read.Product, read.Tariff, read.Price);
+        m_priceRead = read;
+        const PriceResult &price = read.Price;
         double shown = (t * tic + (1 + t * tva / 100) * price.Prix) / mpx;
         if (shown < 0)
             shown = 0;
@@ -1090,44 +1093,64 @@ bool TSalesEditor::ConfirmLine(int Pas, int LotNumber, int Depot, int LineBC, in
     t.Document = Document;
     t.Multipliers = Multiplicateurs->isVisible() ? (Multiplicateurs->isChecked() ? 1 : 0) : -1;
     t.Numero = Number();
-    // A kit's component managed by lot leaves from the lot chosen as a product's lot is.
-    t.ChooseKitLot = [this](int Component, int Place) { return KitLots::Ask(Component, Place, this); };
+    if (m_priceRead && m_priceRead->Product == t.Product)
+        t.PriceRead = m_priceRead;
+    // A kit's component managed by lot leaves from the lot chosen as a product's lot is; asked
+    // once for the line, which the frame confirms again after each of its questions.
+    auto kitLots = std::make_shared<QHash<QPair<int, int>, std::optional<int>>>();
+    t.ChooseKitLot = [this, kitLots](int Component, int Place) {
+        const QPair<int, int> key(Component, Place);
+        if (!kitLots->contains(key))
+            kitLots->insert(key, KitLots::Ask(Component, Place, this));
+        return kitLots->value(key);
+    };
     CompleteTypedLine(t);
-    TSalesDocumentData::TConfirmResult r;
-    try {
-        r = m_data->ConfirmLine(t);
-    } catch (const Exception &e) {
-        if (e.Message.startsWith(QStringLiteral("Vous devez renseigner le bénificiaire")))
-            rxClient->setFocus();
-        else if (e.Message == QStringLiteral("Prix négatif"))
-            PUEdit->setFocus();
-        else if (IsLineQuantityRefusal(e))
-            FocusAndSelect(QteEdit);
-        else if (e.Message == DiscountRateRefusal(t.Discount))
-            FocusAndSelect(eRemise);
-        throw;
-    }
-    switch (r) {
-    case TSalesDocumentData::NoQuantity:
-        QApplication::beep();
-        QteEdit->setFocus();
-        return false;
-    case TSalesDocumentData::PriceDeclined:
-        PUEdit->setFocus();
-        return false;
-    case TSalesDocumentData::Declined:
-        return false;
-    default:
-        break;
+    const TLineOutcome r = ConfirmTypedLine(t);
+    if (r.What == TLineOutcome::Refused) {
+        // No quantity: the frame says nothing, the beep does.
+        if (r.Text.isEmpty() && r.Focus == TLineField::Quantity) {
+            QApplication::beep();
+            return false;
+        }
+        // Told already. Raised all the same, silently: the first line of a new document saves
+        // it, which lays the row again emptied, and the entry row gives back what was typed
+        // only to a confirmation that raised.
+        throw EAbort();
     }
     m_product = 0;
     showLastPrice();
-    if (r == TSalesDocumentData::Written)
+    if (r.What == TLineOutcome::Written)
         showTotals();
     if (Pas == -1 || Pas == 1)
         m_data->Lines->MoveBy(Pas);
     scrollLines();
     return true;
+}
+
+TLineOutcome TSalesEditor::ConfirmTypedLine(TSalesDocumentData::TTypedLine &Line)
+{
+    return ConfirmTyped([&](const TLineAnswers &Answers) {
+        Line.Answers = Answers;
+        return m_data->ConfirmLine(Line);
+    });
+}
+
+QWidget *TSalesEditor::LineFieldEdit(TLineField Field) const
+{
+    switch (Field) {
+    case TLineField::Header:
+        return rxClient;
+    case TLineField::Product:
+        return rxRef;
+    case TLineField::Quantity:
+        return QteEdit;
+    case TLineField::Price:
+        return PUEdit;
+    case TLineField::Discount:
+        return eRemise;
+    default:
+        return TDocumentEditor::LineFieldEdit(Field);
+    }
 }
 
 bool TSalesEditor::IsNewLineRow() const

@@ -128,6 +128,9 @@ public:
     // Confirms the typed line and moves by Pas; true when written or nothing to write.
     bool ConfirmLine(int Pas, int LotNumber = 0, int Depot = -1, int LineBC = 0, int Document = 0);
     bool ConfirmLine(bool Forward) override { return ConfirmLine(Forward ? 1 : -1); }
+    // Has the frame confirm Line, putting its questions to the operator and showing its
+    // refusal on the edit concerned (the frame keeps in Line the price it read).
+    TLineOutcome ConfirmTypedLine(TSalesDocumentData::TTypedLine &Line);
     void GoToNewProductRow();
     void ChooseProduct();
     void ClearLineEditors();
@@ -194,6 +197,7 @@ protected:
     void ClearLine(QWidget *) override;
     bool SearchEntered(QWidget *) override;
     void NavigatorAction(int Index, bool &Continue) override;
+    QWidget *LineFieldEdit(TLineField Field) const override;
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
     // Keys of the whole window (F-keys); true when taken.
@@ -254,7 +258,9 @@ private:
     class QBoxLayout *m_lineTools = nullptr;
     QList<QPair<QLabel *, const char *>> m_totals; // the totals added, with their field
     QLabel *m_ttcCaption = nullptr;
-    int m_product = 0;   // the product chosen on the new-product row (CP)
+    int m_product = 0; // the product chosen on the new-product row (CP)
+    // The price proposed for m_product, carried with the line so that it is not read again.
+    std::optional<TSalesDocumentData::TPriceRead> m_priceRead;
     TShownPrice m_price; // the price edit's value behind the text ShowPrice left
     bool m_priceWhole = true;
     int m_theCode = -1; // the CODE whose lines are loaded

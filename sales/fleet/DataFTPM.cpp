@@ -138,6 +138,7 @@ bool TFTPMData::FacturerMission(const QVariant &Mission, const QVariant &Fact, c
     p.setConnectionName(TDM::SQLConName);
     p.setStoredProcName(QStringLiteral("FACTURER_MISSION"));
     p.Close();
+    Refusal.clear();
     try {
         p.Params().CreateParam(QStringLiteral("MISSION"))->setValue(Mission);
         p.Params().CreateParam(QStringLiteral("FACTURE"))->setValue(Fact);
@@ -146,7 +147,7 @@ bool TFTPMData::FacturerMission(const QVariant &Mission, const QVariant &Fact, c
     } catch (const Exception &E) {
         p.Close();
         TranslateKnownError(E.Message);
-        ShowMsg(PendingMessage.isEmpty() ? E.Message : PendingMessage);
+        Refusal = PendingMessage.isEmpty() ? E.Message : PendingMessage;
         PendingMessage.clear();
         return false;
     }
@@ -181,12 +182,14 @@ bool TFTPMData::InvoiceAll()
     return true;
 }
 
+bool TFTPMData::HasMissionLine() const
+{
+    return DF->Active() && !DF->IsEmpty();
+}
+
 bool TFTPMData::DeleteLine()
 {
-    if (!DF->Active() || DF->IsEmpty())
-        return false;
-    if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer cette mission ?"), mtConfirmation,
-               mbYes | mbNo) != 6)
+    if (!HasMissionLine())
         return false;
     const int row = DF->RecNo();
     if (!FacturerMission(DF->FieldByName(QStringLiteral("CODE"))->Value(), QVariant(), QVariant()))

@@ -21,10 +21,14 @@ public:
     void OpenDF();
     void OpenMissions();
 
-    // FACTURER_MISSION; a refusal is translated and shown, and false returned.
+    // FACTURER_MISSION; a refusal leaves its French text in Refusal, and false returned.
     bool FacturerMission(const QVariant &Mission, const QVariant &Facture, const QVariant &Client);
-    bool InvoiceMission();   // the current mission of Missions joins the invoice
-    bool InvoiceAll();       // every mission of the customer still to invoice
+    // Why the last FACTURER_MISSION was refused (for the window to show); empty when it ran.
+    QString Refusal;
+    bool InvoiceMission(); // the current mission of Missions joins the invoice
+    bool InvoiceAll();     // every mission of the customer still to invoice
+    // The invoice shows a mission, which DeleteLine would take off it.
+    bool HasMissionLine() const;
     bool DeleteLine();       // the current mission of DF leaves the invoice
     bool DeleteAllDetails(); // every mission leaves the invoice
     // Deletes the current invoice, its missions released in the same transaction; a new

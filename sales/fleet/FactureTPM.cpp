@@ -323,10 +323,17 @@ void TTPMF::ValiderNumero()
     ScrollBL();
 }
 
+bool TTPMF::missionsDone(bool Done) const
+{
+    if (!Done && !Data->Refusal.isEmpty())
+        ShowMsg(Data->Refusal);
+    return Done;
+}
+
 void TTPMF::InvoiceAllClick()
 {
     postHeader();
-    if (!Data->InvoiceAll())
+    if (!missionsDone(Data->InvoiceAll()))
         return;
     CorpsBL->setCurrentIndex(0);
     ScrollBL(true);
@@ -335,13 +342,17 @@ void TTPMF::InvoiceAllClick()
 void TTPMF::InvoiceMissionClick()
 {
     postHeader();
-    if (Data->InvoiceMission())
+    if (missionsDone(Data->InvoiceMission()))
         ScrollBL(true);
 }
 
 void TTPMF::MinusDFClick()
 {
-    if (Data->DeleteLine())
+    if (!Data->HasMissionLine() ||
+        MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer cette mission ?"), mtConfirmation,
+               mbYes | mbNo) != 6)
+        return;
+    if (missionsDone(Data->DeleteLine()))
         ScrollBL();
 }
 

@@ -64,6 +64,8 @@ private:
     void wireSheet();
     // Saves the header (a new invoice takes the typed number) before missions join it.
     void postHeader();
+    // Shows why FACTURER_MISSION refused when it did; Done as it is.
+    bool missionsDone(bool Done) const;
     bool hasCustomer() const;
     void pageChanged(int Index);
 

@@ -302,7 +302,8 @@ bool TBCCF::OwnNavigatorAction(int Index)
 void TBCCF::PrintDocument()
 {
     PostHeader();
-    Data->CalcBC();
+    if (Data->CalcBC())
+        ShowMsg(QStringLiteral("Le solde prévisionnel dépasse la créance maximale autorisée"));
     // Without prices the stock variant of the templates is printed.
     ::PrintDocument(Data->BC, IsTG2() ? QStringLiteral("BCC/STOCK") : QStringLiteral("BCC"),
                     QStringLiteral("BC"));

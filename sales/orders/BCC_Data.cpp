@@ -124,11 +124,7 @@ bool TDataBC::CalcBC()
         SelectValue(TDM::SQLConName, QStringLiteral("SELECT SOLDEMAX FROM CLIENTS WHERE CODE=?"), {client});
     const double limit = max.isNull() ? 0 : max.toDouble();
     const double projected = ClientBalance(client) + F(Header, "TotalTTC")->AsFloat();
-    if (limit >= 0 && limit < projected) {
-        ShowMsg(QStringLiteral("Le solde prévisionnel dépasse la créance maximale autorisée"));
-        return true;
-    }
-    return false;
+    return limit >= 0 && limit < projected;
 }
 
 void TDataBC::ToggleCancel()

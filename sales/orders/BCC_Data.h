@@ -21,8 +21,8 @@ public:
     int CanCde() const { return CanDocument(); }
     int NextBCC() const { return NextDocumentNumber(0); }
     void PostBCC(int Numero) { PostHeader(Numero); }
-    // Re-reads the totals; warns when the projected balance passes the customer's limit.
-    // True when the warning was given.
+    // Re-reads the totals; true when the projected balance passes the customer's limit (the
+    // editor warns).
     bool CalcBC();
     // "Annuler cette commande" / "Reprendre cette commande": 0 becomes 1, 1 and 2 become 0
     // and 1.

@@ -94,9 +94,10 @@ int TPendingOrdersPage::Deliver(int What)
         // price the product is sold at today.
         t.WholePrice = true;
         if (t.Price <= 0) {
-            PriceResult price;
-            GetPrice(client, l.Product, tariff, price);
-            t.Price = price.Prix;
+            TSalesDocumentData::TPriceRead read{client, l.Product, tariff, {}};
+            GetPrice(client, l.Product, tariff, read.Price);
+            t.Price = read.Price.Prix;
+            t.PriceRead = read;
         }
         t.Discount = l.Discount;
         t.Vat = l.Vat;
@@ -108,8 +109,11 @@ int TPendingOrdersPage::Deliver(int What)
         t.LineBC = -l.Line;
         t.Document = l.Order;
         t.Numero = m_editor->Number();
-        if (frame->ConfirmLine(t) == TSalesDocumentData::Written)
+        const TLineOutcome o = m_editor->ConfirmTypedLine(t);
+        if (o.What == TLineOutcome::Written)
             ++written;
+        else if (o.What == TLineOutcome::Refused && !o.Text.isEmpty())
+            break; // told already
     }
     return written;
 }

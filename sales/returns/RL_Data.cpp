@@ -4,7 +4,6 @@
 #include "core/datamodule/TDM_Keys.h"
 #include "core/datamodule/TDM_Posting.h"
 #include "core/datamodule/TDataG.h"
-#include "core/dialogs/qoMessages.h"
 #include "platform/Exceptions.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSource.h"
@@ -164,9 +163,6 @@ bool TFDataRL::HasLine() const
 void TFDataRL::DeleteLine()
 {
     if (!HasLine())
-        return;
-    if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer cette ligne ?"), mtConfirmation,
-               mbYes | mbNo) != 6)
         return;
     DetailsRL->Delete();
     RefreshRecordSafe(RL);

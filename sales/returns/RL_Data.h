@@ -69,7 +69,11 @@ public:
     // A stored line of a stored document is current.
     bool HasLine() const override;
     bool LineDeletable() const override { return HasLine(); }
-    // Asks, then deletes the current line; the stock it moved and the header are read again.
+    QString DeleteLineQuestion() const override
+    {
+        return QStringLiteral("Êtes vous sûr de vouloir supprimer cette ligne ?");
+    }
+    // Deletes the current line; the stock it moved and the header are read again.
     void DeleteLine() override;
 
     // Forgets the names read for the list (a list read again reads them again).

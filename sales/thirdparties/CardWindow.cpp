@@ -221,7 +221,17 @@ void TCardWindow::buildShell(TqoDataSet *List, TDataSource *Source,
         qoTiers->setObjectName(QStringLiteral("qoTiers"));
         qoTiers->setChecked(true);
         m_cardLayout->addWidget(qoTiers);
-        connect(qoTiers, &QCheckBox::toggled, this, [this](bool On) { NameCheckChanged(On); });
+        // The operator is asked before the frame's own rules run, whatever posts the new card
+        // (the navigator, the tab closing, the program closing).
+        List->BeforePost = [this, rules = List->BeforePost](TDataSet *D) {
+            if (D->State() == dsInsert && qoTiers->isChecked() && NameTaken() &&
+                MsgDlg(QString::fromUtf8(m_spec.TwinQuestion), mtConfirmation, mbYes | mbNo) != 6) {
+                D->Cancel();
+                throw Exception(QStringLiteral("Opération abandonnée."));
+            }
+            if (rules)
+                rules(D);
+        };
     }
     LaPage = new QTabWidget(card);
     LaPage->setObjectName(QStringLiteral("LaPage"));
@@ -424,8 +434,6 @@ void TCardWindow::ScrollTiers()
     TqoDataSet *T = CardList();
     if (!T->Active())
         return;
-    if (qoTiers)
-        NameCheckChanged(qoTiers->isChecked());
     if (T->IsEmpty())
         LaPage->setCurrentIndex(0);
     m_syncing = true;

@@ -88,6 +88,7 @@ protected:
         bool SeparatePages;
         bool NameCheck;
         bool WithEdit;
+        const char *TwinQuestion; // with NameCheck: asked before a card of a name already taken
     };
     TCardWindow(const Spec &S, QWidget *parent);
     // Builds the list, the card's header and its tab control over List; call once from the
@@ -123,7 +124,9 @@ protected:
     virtual bool Undeletable() const;
     // A field the window requires is empty (closing drops such a change).
     virtual bool RequiredMissing() const;
-    virtual void NameCheckChanged(bool On) { Q_UNUSED(On); }
+    // Whether a card being created carries a name another card already has (the name check
+    // box asks it); false where names are not checked.
+    virtual bool NameTaken() const { return false; }
     virtual void FormShow() {}
     // The navigator's print button, where a window offers it.
     virtual void NavigatorPrint() {}

@@ -4,7 +4,6 @@
 #include "core/datamodule/TDM.h"
 #include "core/datamodule/TDM_Keys.h"
 #include "core/datamodule/UDataServices.h"
-#include "core/dialogs/qoMessages.h"
 #include "platform/Exceptions.h"
 #include "sales/thirdparties/Tiers_Data.h"
 
@@ -36,18 +35,16 @@ void TGroupsData::OpenTiers()
     }
 }
 
+bool TGroupsData::NameTaken() const
+{
+    return Groupes->State() == dsInsert &&
+           TData_Tiers::CountNames(QStringLiteral("GROUPES"), QString(),
+                                   Groupes->FieldByName(QStringLiteral("RSOUNOM"))->AsString()) > 0;
+}
+
 void TGroupsData::GroupesBeforePost(TDataSet *D)
 {
     const bool inserting = D->State() == dsInsert;
-    TField *name = D->FieldByName(QStringLiteral("RSOUNOM"));
-    if (inserting && CheckDouble &&
-        TData_Tiers::CountNames(QStringLiteral("GROUPES"), QString(), name->AsString()) > 0 &&
-        MsgDlg(QStringLiteral("Un autre groupe portant le même nom figure dans la liste des groupes.\r"
-                              "Désirez vous le créer quand même ?"),
-               mtConfirmation, mbYes | mbNo) != 6) {
-        D->Cancel();
-        throw Exception(QStringLiteral("Opération abandonnée."));
-    }
     if (D->FieldByName(QStringLiteral("CODE"))->IsNull())
         D->FieldByName(QStringLiteral("CODE"))->setAsInteger(RandomKey());
     D->setTag(0);

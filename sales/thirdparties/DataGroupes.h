@@ -19,7 +19,8 @@ public:
     TSQLQuery *QGroupes = nullptr;
     TqoDataSet *Groupes = nullptr;
     TDataSource *dsGroupes = nullptr;
-    bool CheckDouble = true;
+    // The group being created carries a name another group already has.
+    bool NameTaken() const;
 
     void OpenTiers();
     void GroupesBeforePost(TDataSet *DataSet);

@@ -35,7 +35,7 @@ const char *DelegateCaption(int Kind)
 TDelCom::TDelCom(int Kind, QWidget *parent)
     : TCardWindow({DelegateCaption(Kind), DelegateCaption(Kind),
                    "Êtes vous sûr de vouloir supprimer ce tiers ?",
-                   "Veuillez introduire un nouveau matricule pour ce délégué", true, false, true},
+                   "Veuillez introduire un nouveau matricule pour ce délégué", true, false, true, nullptr},
                   parent)
 {
     setObjectName(Kind == 2 ? QStringLiteral("FDepots") : QStringLiteral("DelCom"));

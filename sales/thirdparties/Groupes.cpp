@@ -9,7 +9,9 @@
 
 TGroupesF::TGroupesF(QWidget *parent)
     : TCardWindow({"Groupes ...", "Clients", "Êtes vous sûr de vouloir supprimer ce groupe ?",
-                   "Veuillez introduire un nouveau code pour ce tiers", false, true, false},
+                   "Veuillez introduire un nouveau code pour ce tiers", false, true, false,
+                   "Un autre groupe portant le même nom figure dans la liste des groupes.\r"
+                   "Désirez vous le créer quand même ?"},
                   parent)
 {
     setObjectName(QStringLiteral("GroupesF"));
@@ -46,9 +48,9 @@ void TGroupesF::OpenTabData(const QString &Caption)
         Contacts->OpenContact(Data->Groupes->FieldByName(QStringLiteral("CODE"))->AsInteger());
 }
 
-void TGroupesF::NameCheckChanged(bool On)
+bool TGroupesF::NameTaken() const
 {
-    Data->CheckDouble = On;
+    return Data->NameTaken();
 }
 
 void TGroupesF::FormShow()

@@ -17,6 +17,6 @@ public:
 protected:
     TqoDataSet *CardList() const override;
     void OpenTabData(const QString &Caption) override;
-    void NameCheckChanged(bool On) override;
+    bool NameTaken() const override;
     void FormShow() override;
 };

@@ -19,7 +19,7 @@
 TPartnersF::TPartnersF(QWidget *parent)
     : TCardWindow({"Partenaires (Associés et employés)", "Clients",
                    "Êtes vous sûr de vouloir supprimer ce tiers ?",
-                   "Veuillez introduire un nouveau code pour ce tiers", false, false, false},
+                   "Veuillez introduire un nouveau code pour ce tiers", false, false, false, nullptr},
                   parent)
 {
     setObjectName(QStringLiteral("PartnersF"));

@@ -87,7 +87,9 @@ const QList<CardTab> &CardTabs()
 
 TTiersF::TTiersF(int Kind, QWidget *parent)
     : TCardWindow({TiersKindOf(Kind).Caption, "Clients", "Êtes vous sûr de vouloir supprimer ce tiers ?",
-                   "Veuillez introduire un nouveau code pour ce tiers", true, true, true},
+                   "Veuillez introduire un nouveau code pour ce tiers", true, true, true,
+                   "Un autre tiers portant le même nom figure dans la liste des tiers.\r"
+                   "Désirez vous le créer quand même ?"},
                   parent),
       m_kind(TiersKindOf(Kind))
 {
@@ -452,9 +454,9 @@ bool TTiersF::HandTyped() const
     return !NumericCodes() && CompanyInt(QStringLiteral("FORMAT_TIERS")) == 0;
 }
 
-void TTiersF::NameCheckChanged(bool On)
+bool TTiersF::NameTaken() const
 {
-    Data->CheckDouble = On;
+    return Data->NameTaken();
 }
 
 void TTiersF::eCltClick()
@@ -502,4 +504,5 @@ void TTiersF::LivrerBonClick()
 void TTiersF::LivrerLigneClick()
 {
     Data->PastePrices();
+    ShowMsg(QStringLiteral("Opération de copie réussie"));
 }

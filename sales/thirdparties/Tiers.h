@@ -40,7 +40,7 @@ protected:
     bool HandTyped() const override;
     void OpenTabData(const QString &Caption) override;
     void Moved() override;
-    void NameCheckChanged(bool On) override;
+    bool NameTaken() const override;
     void FormShow() override;
 
 private:

@@ -8,7 +8,6 @@
 #include "core/datamodule/TDM_Posting.h"
 #include "core/datamodule/TDataG.h"
 #include "core/datamodule/UDataServices.h"
-#include "core/dialogs/qoMessages.h"
 #include "platform/Exceptions.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
@@ -294,22 +293,18 @@ int TData_Tiers::CountNames(const QString &Table, const QString &Scope, const QS
     return SelectValue(TDM::SQLConName, sql, {Name.trimmed()}).toInt();
 }
 
+bool TData_Tiers::NameTaken() const
+{
+    return Tiers->State() == dsInsert &&
+           CountNames(QStringLiteral("CLIENTS"), QString::fromLatin1(TiersKindOf(m_kind).Scope),
+                      Tiers->FieldByName(QStringLiteral("RSOUNOM"))->AsString()) > 0;
+}
+
 void TData_Tiers::TiersBeforePost(TDataSet *D)
 {
     const bool inserting = D->State() == dsInsert;
     const auto field = [D](const char *n) { return D->FieldByName(QString::fromLatin1(n)); };
-    const TTiersKind &kind = TiersKindOf(m_kind);
-    // 1. A name already used.
-    if (inserting && CheckDouble &&
-        CountNames(QStringLiteral("CLIENTS"), QString::fromLatin1(kind.Scope), field("RSOUNOM")->AsString()) >
-            0) {
-        if (MsgDlg(QStringLiteral("Un autre tiers portant le même nom figure dans la liste des tiers.\r"
-                                  "Désirez vous le créer quand même ?"),
-                   mtConfirmation, mbYes | mbNo) != 6) {
-            D->Cancel();
-            throw Exception(QStringLiteral("Opération abandonnée."));
-        }
-    }
+    // 1. A name already used: the window asked the operator before (NameTaken).
     D->setTag(0);
     // 2. The fields the company requires of its customers.
     const int frclt = field("FRCLT")->AsInteger();
@@ -495,5 +490,4 @@ void TData_Tiers::PastePrices()
         throw Exception(known.isEmpty() ? E.Message : known);
     }
     OpenPC();
-    ShowMsg(QStringLiteral("Opération de copie réussie"));
 }

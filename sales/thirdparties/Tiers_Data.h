@@ -34,7 +34,8 @@ public:
     TClientDataSet *Cat = nullptr; // supplier categories, filled by the window
     TDataSource *dsCat = nullptr;
 
-    bool CheckDouble = true;
+    // The third party being created carries a name another of its kind already has.
+    bool NameTaken() const;
     int CX = -1; // the third party whose special prices were copied
 
     void OpenTiers();
@@ -50,7 +51,7 @@ public:
     int BalanceNature() const;
     // "Copier cette liste" and "Coller".
     void CopyPrices();
-    void PastePrices();
+    void PastePrices(); // the prices copied onto the current third party (the window tells)
 
     // A blank code drawn automatically (the dataset's Tag becomes 1); the refusal when no
     // code can be drawn leaves the typed record in place.

@@ -10,6 +10,7 @@
 #include "documents/editor/LineOperations.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"
+#include "platform/data/Statements.h"
 #include "core/contracts/BusinessForm.h"
 #include "sales/documents/SalesEditor.h"
 #include "sales/returns/RL.h"
@@ -43,6 +44,10 @@ private slots:
     void operation();
     void lineOperation_data();
     void lineOperation();
+    void oneTypedLineReadsItsPriceOnce_data();
+    void oneTypedLineReadsItsPriceOnce();
+    void refusedFirstLineStaysTyped_data();
+    void refusedFirstLineStaysTyped();
 };
 
 namespace
@@ -220,6 +225,19 @@ QString NewDocumentFor(QWidget *Window, const QString &Code)
     Operator::Settle(50);
     const auto *name = Operator::Child<QLabel>(QStringLiteral("CustomerName"), Window);
     return name ? name->text() : QString();
+}
+
+// The sales editor of that name opened from the ribbon on a new document for "Cabinet Dr
+// Lefèvre"; none when it did not open so.
+TSalesEditor *NewSalesDocument(const QString &Editor)
+{
+    Operator::ClearMessages();
+    if (!Open(EditorNamed(Editor)))
+        return nullptr;
+    auto *w = qobject_cast<TSalesEditor *>(Operator::ActiveWindow());
+    if (!w || NewDocumentFor(w, QStringLiteral("CL0002")) != QStringLiteral("Cabinet Dr Lefèvre"))
+        return nullptr;
+    return w;
 }
 
 QString Shown(const QStringList &Messages)
@@ -505,6 +523,13 @@ void TestLineOperations::operation()
                                          QLatin1String(k.LineDocument), frame->DocumentKey().toString()))
                     .isNull());
     } else if (operation == QLatin1String("deleted")) {
+        // Non keeps the line; Oui deletes it.
+        QVERIFY(PickLine(doc, 4));
+        Operator::Answer(QStringLiteral("supprimer"), 7);
+        QVERIFY(Operator::ClickButton(QStringLiteral("Supprime cette ligne"), doc.Grid));
+        Operator::Settle(100);
+        Reactivate();
+        QCOMPARE(doc.StoredLines(), (QStringList{"6;2;100;0", "4;1;50;0"}));
         QVERIFY(PickLine(doc, 4));
         Operator::Answer(QStringLiteral("supprimer"), 6);
         QVERIFY(Operator::ClickButton(QStringLiteral("Supprime cette ligne"), doc.Grid));
@@ -512,7 +537,7 @@ void TestLineOperations::operation()
         Reactivate();
         const QString question = w ? QString::fromUtf8(w->Frame()->Kind.DeleteLineQuestion)
                                    : QStringLiteral("Êtes vous sûr de vouloir supprimer cette ligne ?");
-        QCOMPARE(Operator::Messages(), QStringList{question});
+        QCOMPARE(Operator::Messages(), (QStringList{question, question}));
         Operator::ClearMessages();
         QCOMPARE(doc.StoredLines(), (QStringList{"6;2;100;0"}));
     } else if (operation == QLatin1String("prices -10 %")) {
@@ -678,6 +703,85 @@ void TestLineOperations::lineOperation()
     // The tab closed, what is typed stays stored.
     Operator::Key(Qt::Key_F6, Qt::ControlModifier);
     Operator::Settle(100);
+}
+
+// A line typed on a sales document reads the customer's price of its product once: the price
+// the window proposed travels with the line, through the question about a zero price and the
+// line confirmed again after "Oui".
+void TestLineOperations::oneTypedLineReadsItsPriceOnce_data()
+{
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<QString>("price");
+    for (const char *e : {"note", "invoice", "order", "quote"}) {
+        QTest::addRow("%s, priced", e) << e << "100";
+        QTest::addRow("%s, at no price", e) << e << "0";
+    }
+}
+
+void TestLineOperations::oneTypedLineReadsItsPriceOnce()
+{
+    QFETCH(QString, editor);
+    QFETCH(QString, price);
+    TSalesEditor *w = NewSalesDocument(editor);
+    QVERIFY(w);
+    const qlonglong customer = w->Frame()->Header->FieldByName(QStringLiteral("CLIENT"))->AsInteger();
+    const QString zero = QStringLiteral("Vous avez inséré un prix nul, continuer ?");
+    if (price == QLatin1String("0"))
+        Operator::Answer(zero, 6);
+    // The tariff list shows the product's price at each tariff, for no customer: not the line's.
+    QStringList reads;
+    Statements::WatchValues([&reads, customer](const QString &Sql, const QVariantList &Values) {
+        if (Sql.contains(QStringLiteral("GET_PRICE"), Qt::CaseInsensitive) &&
+            Values.value(0).toLongLong() == customer)
+            reads << Sql;
+    });
+    TypeLine(QStringLiteral("BIERE25"), QStringLiteral("2"), price);
+    Statements::WatchValues({});
+    QCOMPARE(Operator::Messages(), price == QLatin1String("0") ? QStringList{zero} : QStringList{});
+    Operator::ClearMessages();
+    Reactivate();
+    QCOMPARE(DocumentOf(w).StoredLines(), QStringList{QStringLiteral("6;2;%1;0").arg(price)});
+    QCOMPARE(reads.size(), 1);
+}
+
+// The first line of a new document saves it, which lays the entry row again: a price refused
+// then (below nothing, or no price and "Non" to the question) leaves the line typed as it was,
+// the price to correct, and the corrected price writes it.
+void TestLineOperations::refusedFirstLineStaysTyped_data()
+{
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<QString>("said");
+    for (const char *e : {"note", "order"}) {
+        QTest::addRow("%s, price below nothing", e) << e << "-3"
+                                                    << "Prix négatif";
+        QTest::addRow("%s, no price, Non", e) << e << "0"
+                                              << "Vous avez inséré un prix nul, continuer ?";
+    }
+}
+
+void TestLineOperations::refusedFirstLineStaysTyped()
+{
+    QFETCH(QString, editor);
+    QFETCH(QString, price);
+    QFETCH(QString, said);
+    TSalesEditor *w = NewSalesDocument(editor);
+    QVERIFY(w);
+    if (price == QLatin1String("0"))
+        Operator::Answer(said, 7);
+    TypeLine(QStringLiteral("BIERE25"), QStringLiteral("2"), price);
+    QCOMPARE(Operator::Messages(), QStringList{said});
+    Operator::ClearMessages();
+    Reactivate();
+    QCOMPARE(DocumentOf(w).StoredLines(), QStringList());
+    QCOMPARE(w->rxRef->text(), QStringLiteral("BIERE25"));
+    QCOMPARE(w->QteEdit->text(), QStringLiteral("2"));
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->PUEdit));
+    Operator::Key(Qt::Key_A, Qt::ControlModifier);
+    Operator::Enter(QStringLiteral("100"));
+    Operator::Settle(50);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown(Operator::Messages())));
+    QCOMPARE(DocumentOf(w).StoredLines(), QStringList{"6;2;100;0"});
 }
 
 OPERATOR_TEST_MAIN(TestLineOperations)

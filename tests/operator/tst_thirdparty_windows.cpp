@@ -922,21 +922,28 @@ void TestThirdPartyWindows::groupCreatedPlacedAndRenamed()
     QCOMPARE(Operator::Rows(QStringLiteral("SELECT PRINCIPAL, ADRESSE FROM GROUPES WHERE CODE=%1").arg(code)),
              (QList<QVariantList>{{QStringLiteral("NORD"), QStringLiteral("Lille")}}));
 
-    // The same name again is asked about; "Oui" creates it all the same.
-    QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
-    Operator::Settle(100);
-    QVERIFY(Operator::FocusOn(w->rxClient));
-    Operator::Type(QStringLiteral("Chaîne Nord"));
-    Operator::Answer(QStringLiteral("même nom"), 6);
-    QVERIFY(Operator::ClickButton(QStringLiteral("Valider")));
-    Operator::Settle(100);
-    QCOMPARE(
-        Operator::Messages(),
-        QStringList{QStringLiteral("Un autre groupe portant le même nom figure dans la liste des groupes. "
-                                   "Désirez vous le créer quand même ?")});
-    QCOMPARE(
-        Operator::Value(QStringLiteral("SELECT COUNT(*) FROM GROUPES WHERE RSOUNOM='Chaîne Nord'")).toInt(),
-        2);
+    // The same name again is asked about: "Oui" creates it all the same, "Non" drops the new
+    // card, saying so.
+    const QString twin =
+        QStringLiteral("Un autre groupe portant le même nom figure dans la liste des groupes. "
+                       "Désirez vous le créer quand même ?");
+    for (const int answer : {6, 7}) {
+        Operator::ClearMessages();
+        QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
+        Operator::Settle(100);
+        QVERIFY(Operator::FocusOn(w->rxClient));
+        Operator::Type(QStringLiteral("Chaîne Nord"));
+        Operator::Answer(QStringLiteral("même nom"), answer);
+        QVERIFY(Operator::ClickButton(QStringLiteral("Valider")));
+        Operator::Settle(100);
+        const QStringList said =
+            answer == 6 ? QStringList{twin} : QStringList{twin, QStringLiteral("Opération abandonnée.")};
+        QCOMPARE(Operator::Messages(), said);
+        QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM GROUPES WHERE RSOUNOM='Chaîne Nord'"))
+                     .toInt(),
+                 2);
+    }
+    Operator::ClearMessages();
 }
 
 // Closing the tab of "Groupes de clients" on a card being created: without a name it is dropped

@@ -49,6 +49,14 @@ void ToNewProductRow(TSalesDocumentData &bl)
     QVERIFY(bl.Lines->Locate(QStringLiteral("PRODUIT;BL"), QVariantList{2147483647, 0}));
 }
 
+// A new note with its product list open, at the row where a new line is typed.
+void NoteAtItsNewLine(TBLDM &bl)
+{
+    bl.Produits->Open();
+    NewNote(bl);
+    ToNewProductRow(bl);
+}
+
 // The note's product lines as "product:qty@price", in display order.
 QStringList LinesOf(DocumentFixture &f, TSalesDocumentData &bl)
 {
@@ -65,8 +73,6 @@ class TestBLData : public QObject
 private slots:
     void cleanup()
     {
-        TDM::AskDuplicateLineTestHook = nullptr;
-        MsgDlgTestHook = nullptr;
         PrintingFlag = false;
         LastBLCode = 0;
     }
@@ -82,6 +88,8 @@ private slots:
     void minimumAndZeroPrice_data();
     void minimumAndZeroPrice();
     void unchangedLineWritesNothing();
+    void refusalsNameTheirEdit_data();
+    void refusalsNameTheirEdit();
     void operationsOverLines_data();
     void operationsOverLines();
     void deletingANoteIsAllOrNothing();
@@ -225,10 +233,8 @@ void TestBLData::confirmPrices()
     DocumentFixture f;
     QVERIFY(f.ok);
     TBLDM bl;
-    bl.Produits->Open();
-    NewNote(bl);
-    ToNewProductRow(bl);
-    QCOMPARE(bl.ConfirmLine(Typed(product, 2, typed, vat, ttc)), TSalesDocumentData::Written);
+    NoteAtItsNewLine(bl);
+    QCOMPARE(bl.ConfirmLine(Typed(product, 2, typed, vat, ttc)).What, TLineOutcome::Written);
     QCOMPARE(LinesOf(f, bl), QStringList{QStringLiteral("%1:2@%2").arg(product).arg(stored)});
     // The header's totals are the database's, read back after the post.
     QCOMPARE(F(bl.BL, "MHT")->AsFloat(), 2 * stored);
@@ -255,18 +261,17 @@ void TestBLData::repeatedProduct()
     QVERIFY(f.ok);
     SkipDuplicateLineDialog = false;
     TBLDM bl;
-    bl.Produits->Open();
-    NewNote(bl);
+    NoteAtItsNewLine(bl);
+    QCOMPARE(bl.ConfirmLine(Typed(product, 3, 20)).What, TLineOutcome::Written);
     ToNewProductRow(bl);
-    QCOMPARE(bl.ConfirmLine(Typed(product, 3, 20)), TSalesDocumentData::Written);
-    ToNewProductRow(bl);
-    int asked = 0;
-    TDM::AskDuplicateLineTestHook = [&] {
-        ++asked;
-        return answer;
-    };
-    bl.ConfirmLine(Typed(product, 2, 10));
-    QCOMPARE(asked, 1);
+    TSalesDocumentData::TTypedLine t = Typed(product, 2, 10);
+    TLineOutcome o = bl.ConfirmLine(t);
+    QCOMPARE(o.What, TLineOutcome::Ask);
+    QCOMPARE(o.Asked, TLineOutcome::Duplicate);
+    QCOMPARE(LinesOf(f, bl), QStringList{QStringLiteral("%1:3@20").arg(product)});
+    t.Answers.Duplicate = answer;
+    o = bl.ConfirmLine(t);
+    QCOMPARE(o.What, answer == 2 ? TLineOutcome::Refused : TLineOutcome::Written);
     QCOMPARE(LinesOf(f, bl), lines);
     SkipDuplicateLineDialog = true;
 }
@@ -275,7 +280,7 @@ void TestBLData::minimumAndZeroPrice_data()
 {
     QTest::addColumn<double>("price");
     QTest::addColumn<bool>("forbidden"); // "Interdire la vente à des prix inférieurs au prix minimal"
-    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("answer");    // "Oui" to the question
     QTest::addColumn<QString>("question");
     QTest::addColumn<QString>("refusal");
     QTest::addColumn<bool>("written");
@@ -283,19 +288,19 @@ void TestBLData::minimumAndZeroPrice_data()
         QStringLiteral("Le prix que vous avez introduit est inférieur au prix minimal autorisé.\r"
                        "Désirez-vous continuer ?");
     QTest::newRow("below minimum, forbidden")
-        << 40.0 << true << 6 << QString()
+        << 40.0 << true << true << QString()
         << QStringLiteral("Vous n'êtes pas autorisé à affecter un prix inférieur au prix minimal autorisé.")
         << false;
-    QTest::newRow("below minimum, accepted") << 40.0 << false << 6 << below << QString() << true;
-    QTest::newRow("below minimum, declined") << 40.0 << false << 7 << below << QString() << false;
-    QTest::newRow("at the minimum") << 50.0 << false << 6 << QString() << QString() << true;
+    QTest::newRow("below minimum, accepted") << 40.0 << false << true << below << QString() << true;
+    QTest::newRow("below minimum, declined") << 40.0 << false << false << below << QString() << false;
+    QTest::newRow("at the minimum") << 50.0 << false << true << QString() << QString() << true;
 }
 
 void TestBLData::minimumAndZeroPrice()
 {
     QFETCH(double, price);
     QFETCH(bool, forbidden);
-    QFETCH(int, answer);
+    QFETCH(bool, answer);
     QFETCH(QString, question);
     QFETCH(QString, refusal);
     QFETCH(bool, written);
@@ -307,25 +312,27 @@ void TestBLData::minimumAndZeroPrice()
         QStringLiteral("INSERT INTO PRIXPRODUITS (PRODUIT, TARIF, NATURE, VALEUR) VALUES (21, 1, 1, 60)"));
     OptTypeGest[22] = forbidden;
     TBLDM bl;
-    bl.Produits->Open();
-    NewNote(bl);
-    ToNewProductRow(bl);
+    NoteAtItsNewLine(bl);
     PriceResult check;
     GetPrice(10, 21, 1, check);
     QCOMPARE(check.PrixMin, 50.0);
     QStringList asked;
-    MsgDlgTestHook = [&](const QString &t, int, int) {
-        asked << t;
-        return answer;
-    };
-    try {
-        bl.ConfirmLine(Typed(21, 1, price));
-        QVERIFY(refusal.isEmpty());
-    } catch (const Exception &e) {
-        QCOMPARE(e.Message, refusal);
+    TSalesDocumentData::TTypedLine t = Typed(21, 1, price);
+    TLineOutcome o = bl.ConfirmLine(t);
+    if (o.What == TLineOutcome::Ask) {
+        asked << o.Text;
+        QCOMPARE(o.Asked, TLineOutcome::BelowMinimum);
+        QCOMPARE(LinesOf(f, bl).size(), 0);
+        t.Answers.BelowMinimum = answer;
+        o = bl.ConfirmLine(t);
     }
     OptTypeGest[22] = false;
     QCOMPARE(asked, question.isEmpty() ? QStringList{} : QStringList{question});
+    QCOMPARE(o.What, written ? TLineOutcome::Written : TLineOutcome::Refused);
+    QCOMPARE(o.Text, refusal);
+    // A declined price is typed again.
+    if (!written && refusal.isEmpty())
+        QCOMPARE(o.Focus, TLineField::Price);
     QCOMPARE(LinesOf(f, bl).size(), written ? 1 : 0);
 }
 
@@ -334,25 +341,79 @@ void TestBLData::unchangedLineWritesNothing()
     DocumentFixture f;
     QVERIFY(f.ok);
     TBLDM bl;
-    bl.Produits->Open();
-    NewNote(bl);
-    ToNewProductRow(bl);
-    QCOMPARE(bl.ConfirmLine(Typed(21, 2, 10)), TSalesDocumentData::Written);
+    NoteAtItsNewLine(bl);
+    QCOMPARE(bl.ConfirmLine(Typed(21, 2, 10)).What, TLineOutcome::Written);
     QVERIFY(bl.DetailsBL->Locate(QStringLiteral("PRODUIT"), 21));
-    QCOMPARE(bl.ConfirmLine(Typed(0, 2, 10)), TSalesDocumentData::Unchanged);
+    QCOMPARE(bl.ConfirmLine(Typed(0, 2, 10)).What, TLineOutcome::Unchanged);
     QCOMPARE(bl.DetailsBL->State(), dsBrowse);
     // Zero quantity is sent back to the operator; a changed price is written.
-    QCOMPARE(bl.ConfirmLine(Typed(0, 0, 10)), TSalesDocumentData::NoQuantity);
-    QCOMPARE(bl.ConfirmLine(Typed(0, 2, 12)), TSalesDocumentData::Written);
+    TLineOutcome o = bl.ConfirmLine(Typed(0, 0, 10));
+    QCOMPARE(o.What, TLineOutcome::Refused);
+    QCOMPARE(o.Text, QString());
+    QCOMPARE(o.Focus, TLineField::Quantity);
+    QCOMPARE(bl.ConfirmLine(Typed(0, 2, 12)).What, TLineOutcome::Written);
     QCOMPARE(LinesOf(f, bl), QStringList{QStringLiteral("21:2@12")});
     // A customer who is gone stops the line before anything is written.
     bl.BL->Edit();
     F(bl.BL, "CLIENT")->setValue(QVariant());
-    try {
-        bl.ConfirmLine(Typed(0, 3, 12));
-        QFAIL("a line without customer was confirmed");
-    } catch (const Exception &e) {
-        QVERIFY(e.Message.startsWith(QStringLiteral("Vous devez renseigner le bénificiaire")));
+    o = bl.ConfirmLine(Typed(0, 3, 12));
+    QCOMPARE(o.What, TLineOutcome::Refused);
+    QVERIFY2(o.Text.startsWith(QStringLiteral("Vous devez renseigner le bénificiaire")), qPrintable(o.Text));
+    QCOMPARE(o.Focus, TLineField::Header);
+    QCOMPARE(LinesOf(f, bl), QStringList{QStringLiteral("21:2@12")});
+}
+
+// What the operator typed wrong sends him back to that edit, with the reason, and writes
+// nothing; a zero price is a question (asked only when the price is not under the minimum).
+void TestBLData::refusalsNameTheirEdit_data()
+{
+    QTest::addColumn<int>("product");
+    QTest::addColumn<double>("quantity");
+    QTest::addColumn<double>("price");
+    QTest::addColumn<double>("discount");
+    QTest::addColumn<QString>("refusal"); // its start
+    QTest::addColumn<int>("field");
+    QTest::newRow("quantity beyond a line")
+        << 21 << 2000000.0 << 10.0 << 0.0 << "Quantité trop élevée" << int(TLineField::Quantity);
+    QTest::newRow("discount below nothing")
+        << 21 << 1.0 << 10.0 << -5.0 << "Remise invalide" << int(TLineField::Discount);
+    QTest::newRow("negative price") << 21 << 1.0 << -3.0 << 0.0 << "Prix négatif" << int(TLineField::Price);
+    QTest::newRow("product unknown") << 99999 << 1.0 << 10.0 << 0.0 << "Produit introuvable."
+                                     << int(TLineField::Product);
+    QTest::newRow("zero price declined") << 21 << 1.0 << 0.0 << 0.0 << "" << int(TLineField::Price);
+}
+
+void TestBLData::refusalsNameTheirEdit()
+{
+    QFETCH(int, product);
+    QFETCH(double, quantity);
+    QFETCH(double, price);
+    QFETCH(double, discount);
+    QFETCH(QString, refusal);
+    QFETCH(int, field);
+    DocumentFixture f;
+    QVERIFY(f.ok);
+    TBLDM bl;
+    NoteAtItsNewLine(bl);
+    TSalesDocumentData::TTypedLine t = Typed(product, quantity, price);
+    t.Discount = discount;
+    TLineOutcome o = bl.ConfirmLine(t);
+    if (refusal.isEmpty()) {
+        QCOMPARE(o.What, TLineOutcome::Ask);
+        QCOMPARE(o.Asked, TLineOutcome::ZeroPrice);
+        QCOMPARE(o.Text, QStringLiteral("Vous avez inséré un prix nul, continuer ?"));
+        t.Answers.ZeroPrice = false;
+        o = bl.ConfirmLine(t);
+    }
+    QCOMPARE(o.What, TLineOutcome::Refused);
+    QVERIFY2(refusal.isEmpty() ? o.Text.isEmpty() : o.Text.startsWith(refusal), qPrintable(o.Text));
+    QCOMPARE(int(o.Focus), field);
+    QCOMPARE(LinesOf(f, bl), QStringList());
+    if (refusal.isEmpty()) {
+        // "Oui" to the same question writes the line at no price.
+        t.Answers.ZeroPrice = true;
+        QCOMPARE(bl.ConfirmLine(t).What, TLineOutcome::Written);
+        QCOMPARE(LinesOf(f, bl), QStringList{QStringLiteral("21:1@0")});
     }
 }
 
@@ -441,9 +502,7 @@ void TestBLData::deletingANoteIsAllOrNothing()
     DocumentFixture f;
     QVERIFY(f.ok);
     TBLDM bl;
-    bl.Produits->Open();
-    NewNote(bl);
-    ToNewProductRow(bl);
+    NoteAtItsNewLine(bl);
     bl.ConfirmLine(Typed(21, 2, 10));
     const QVariant code = F(bl.BL, "CODE")->Value();
     // A disbursement note already returned keeps the note: nothing of it may go.

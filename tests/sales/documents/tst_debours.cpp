@@ -80,7 +80,7 @@ void TestDebours::twoWorkstationsTypeIntoOneNote()
         t.Quantity = i;
         t.Price = 10;
         t.Numero = 1;
-        QCOMPARE(a.ConfirmLine(t), TSalesDocumentData::Written);
+        QCOMPARE(a.ConfirmLine(t).What, TLineOutcome::Written);
         expected += i * 10;
         QSqlQuery q(b);
         QVERIFY(q.exec(QStringLiteral("SELECT COALESCE(MAX(NAUTO), 0) + 1 FROM DETAILBL WHERE BL=%1 AND "

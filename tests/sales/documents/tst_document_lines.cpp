@@ -3,7 +3,6 @@
 
 #include "tests/sales/orders/OrdersFixture.h"
 
-#include "core/dialogs/qoMessages.h"
 #include "platform/Exceptions.h"
 #include "sales/documents/BL_Data.h"
 #include "sales/documents/Facture_Data.h"
@@ -46,8 +45,6 @@ class TestDocumentLines : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup() { MsgDlgTestHook = nullptr; }
-
     void notesAndDeletion_data();
     void notesAndDeletion();
     void takenOverLineStays();
@@ -94,17 +91,8 @@ void TestDocumentLines::notesAndDeletion()
     d.SetLineNote({QStringLiteral("<p>  </p>"), QVariant()});
     QVERIFY(NoNote(f, d, 21));
 
-    QStringList asked;
-    int answer = 7;
-    MsgDlgTestHook = [&](const QString &Text, int, int) {
-        asked << Text;
-        return answer;
-    };
-    QVERIFY(d.Lines->Locate(QStringLiteral("PRODUIT"), 22));
-    d.DeleteLine();
-    QCOMPARE(asked, QStringList{QString::fromUtf8(d.Kind.DeleteLineQuestion)});
-    QCOMPARE(f.lines(LinesTable(d), QLatin1String(d.Kind.LineDocument), d.DocumentKey()).size(), 2);
-    answer = 6;
+    // The window puts the kind's question; the frame deletes the line it is told to.
+    QCOMPARE(d.DeleteLineQuestion(), QString::fromUtf8(d.Kind.DeleteLineQuestion));
     QVERIFY(d.Lines->Locate(QStringLiteral("PRODUIT"), 22));
     d.DeleteLine();
     QCOMPARE(f.lines(LinesTable(d), QLatin1String(d.Kind.LineDocument), d.DocumentKey()),
@@ -124,18 +112,12 @@ void TestDocumentLines::takenOverLineStays()
     QVERIFY(d.Lines->Locate(QStringLiteral("PRODUIT"), 22));
     QVERIFY(d.HasLine());
     QVERIFY(!d.LineDeletable());
-    bool asked = false;
-    MsgDlgTestHook = [&](const QString &, int, int) {
-        asked = true;
-        return 6;
-    };
     try {
         d.DeleteLine();
         QFAIL("a line taken over was deleted");
     } catch (const Exception &e) {
         QCOMPARE(e.Message, QStringLiteral("Suppression impossible."));
     }
-    QVERIFY(!asked);
     QCOMPARE(f.lines(QStringLiteral("DETAILBL"), QStringLiteral("BL"), d.DocumentKey()).size(), 2);
 }
 

@@ -240,13 +240,17 @@ private slots:
         QVERIFY(d.Missions->Locate(QStringLiteral("CODE"), 1));
         QVERIFY(f->exec(meanwhile)); // the test's own connection: another workstation
         const QVariant before = f->value(QStringLiteral("SELECT FACTURE FROM MISSIONS WHERE CODE=1"));
-        f->shown.clear();
         QVERIFY(!d.InvoiceMission());
         QCOMPARE(f->value(QStringLiteral("SELECT FACTURE FROM MISSIONS WHERE CODE=1")), before);
-        QCOMPARE(f->shown.size(), 1);
-        QVERIFY2(f->shown.first().startsWith(
-                     QStringLiteral("Cette mission ne peut pas être ajoutée à la facture.")),
-                 qPrintable(f->shown.first()));
+        QVERIFY2(d.Refusal.startsWith(QStringLiteral("Cette mission ne peut pas être ajoutée à la facture.")),
+                 qPrintable(d.Refusal));
+        // The next call that goes through leaves no refusal behind.
+        QVERIFY(
+            f->exec(QStringLiteral("UPDATE MISSIONS SET FACTURE=NULL, NATURE=0, CLIENT=10 WHERE CODE=1")));
+        d.OpenMissions();
+        QVERIFY(d.Missions->Locate(QStringLiteral("CODE"), 1));
+        QVERIFY(d.InvoiceMission());
+        QCOMPARE(d.Refusal, QString());
     }
     // Missions and mission invoices carry no edit lock: with the company's option that lets
     // users change only their own documents, another user's mission and invoice still change.

@@ -63,7 +63,7 @@ inline bool WithLines(TSalesDocumentData &d, std::initializer_list<int> Products
         d.Produits->Open();
     NewHeader(d, 1, Client);
     for (int product : Products)
-        if (!ToNewLineRow(d) || d.ConfirmLine(Typed(product, Qty, 10)) != TSalesDocumentData::Written)
+        if (!ToNewLineRow(d) || d.ConfirmLine(Typed(product, Qty, 10)).What != TLineOutcome::Written)
             return false;
     return true;
 }

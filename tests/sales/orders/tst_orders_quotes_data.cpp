@@ -55,8 +55,6 @@ class TestOrdersQuotesData : public QObject
 private slots:
     void cleanup()
     {
-        TDM::AskDuplicateLineTestHook = nullptr;
-        MsgDlgTestHook = nullptr;
         SkipDuplicateLineDialog = true;
         LastBCCCode = 0;
         LastDevisCode = 0;
@@ -269,19 +267,9 @@ void TestOrdersQuotesData::confirmLine()
     d.Produits->Open();
     NewHeader(d);
     QVERIFY(ToNewLineRow(d));
-    QCOMPARE(d.ConfirmLine(Typed(21, 2, 10)), TSalesDocumentData::Written);
+    QCOMPARE(d.ConfirmLine(Typed(21, 2, 10)).What, TLineOutcome::Written);
     QVERIFY(ToNewLineRow(d));
-    int asked = 0;
     SkipDuplicateLineDialog = answer == 0;
-    TDM::AskDuplicateLineTestHook = [&] {
-        ++asked;
-        return answer;
-    };
-    QStringList questions;
-    MsgDlgTestHook = [&](const QString &t, int, int) {
-        questions << t;
-        return 6;
-    };
     TSalesDocumentData::TTypedLine t = Typed(21, 3, 20);
     if (step == QLatin1String("third"))
         t = Typed(22, 1, 10.0 / 3, 18);
@@ -295,9 +283,18 @@ void TestOrdersQuotesData::confirmLine()
         t.FreeText = QStringLiteral("  Pose et réglage ");
     } else if (step == QLatin1String("vat"))
         t = Typed(22, 1, 5, 7);
-    d.ConfirmLine(t);
-    QCOMPARE(asked, answer == 0 ? 0 : 1);
-    QCOMPARE(questions, QStringList{});
+    TLineOutcome o = d.ConfirmLine(t);
+    if (answer != 0) {
+        // Nothing is written while the operator is asked.
+        QCOMPARE(o.What, TLineOutcome::Ask);
+        QCOMPARE(o.Asked, TLineOutcome::Duplicate);
+        QCOMPARE(f.lines(LinesTable(d), QString::fromLatin1(d.Kind.LineDocument), d.DocumentKey()),
+                 QStringList{"21:2@10"});
+        t.Answers.Duplicate = answer;
+        o = d.ConfirmLine(t);
+    }
+    QCOMPARE(o.What, answer == 2 ? TLineOutcome::Refused : TLineOutcome::Written);
+    QCOMPARE(o.Text, QString());
     QCOMPARE(f.lines(LinesTable(d), QString::fromLatin1(d.Kind.LineDocument), d.DocumentKey()), expected);
     if (!stored.isEmpty()) {
         const QStringList p = stored.split(QLatin1Char('='));
@@ -342,7 +339,7 @@ void TestOrdersQuotesData::pricesStayRoundedAndMultipliersKept()
                       .arg(d.DocumentKey().toInt()));
     d.OpenDetails();
     QVERIFY(d.Lines->Locate(QStringLiteral("PRODUIT"), 21));
-    QCOMPARE(d.ConfirmLine(Typed(0, 3, 13.33)), TSalesDocumentData::Written);
+    QCOMPARE(d.ConfirmLine(Typed(0, 3, 13.33)).What, TLineOutcome::Written);
     QVERIFY(f.value(QStringLiteral("SELECT MQX FROM %1 WHERE %2=? AND PRODUIT=21").arg(table, doc),
                     {d.DocumentKey()})
                 .isNull());
@@ -547,11 +544,6 @@ void TestOrdersQuotesData::creditWarning()
     OptTypeGest[14] = true;
     TDataBC bc;
     QVERIFY(WithLines(bc, {21}));
-    QStringList shown;
-    MsgDlgTestHook = [&](const QString &t, int, int) {
-        shown << t;
-        return 1;
-    };
     QCOMPARE(bc.CalcBC(), warned);
 }
 
@@ -693,7 +685,7 @@ void TestOrdersQuotesData::conversion()
     q.OpenDetails();
     for (int product : {21, 22}) {
         QVERIFY(ToNewLineRow(q));
-        QCOMPARE(q.ConfirmLine(Typed(product, 2, 10)), TSalesDocumentData::Written);
+        QCOMPARE(q.ConfirmLine(Typed(product, 2, 10)).What, TLineOutcome::Written);
     }
     if (converted)
         f.folder.exec(

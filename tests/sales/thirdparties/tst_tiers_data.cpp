@@ -17,15 +17,6 @@ QString S(const char *t)
 
 struct TiersFixture : PostingFixture {
     using PostingFixture::PostingFixture;
-    QStringList questions;
-    int answer = 6; // Oui
-    void hookQuestions()
-    {
-        MsgDlgTestHook = [this](const QString &t, int, int) {
-            questions << t;
-            return answer;
-        };
-    }
     void addCustomer(TData_Tiers &d, const QString &name)
     {
         d.Tiers->Append();
@@ -94,64 +85,61 @@ private slots:
         QTest::addColumn<QString>("values");
         QTest::addColumn<int>("fields");      // required fields (the option is on when not 0)
         QTest::addColumn<QString>("setup");   // field=value;... on the new row
-        QTest::addColumn<int>("answer");      // to the duplicate question
+        QTest::addColumn<bool>("taken");      // the name is another card's (the window asks)
         QTest::addColumn<QString>("refusal"); // empty: accepted
         QTest::addColumn<QString>("check");   // SQL giving "expected" for the stored row (CODE 4242)
         QTest::addColumn<QString>("expected");
         const QString typed = S("Le programme ne peut pas affecter un code automatique à ce tiers\r"
                                 "La création du tiers est abandonnée");
-        QTest::newRow("duplicate refused with Non")
-            << 0 << "FORMAT_TIERS"
-            << "204" << 0 << "RSOUNOM=Dupont" << 7 << S("Opération abandonnée.") << ""
-            << "";
-        QTest::newRow("duplicate accepted with Oui") << 0 << "FORMAT_TIERS"
-                                                     << "204" << 0 << "RSOUNOM=Dupont" << 6 << ""
-                                                     << "SELECT COUNT(*) FROM CLIENTS WHERE RSOUNOM='Dupont'"
-                                                     << "2";
-        QTest::newRow("prospect checked against customers")
-            << 5 << "FORMAT_TIERS"
-            << "204" << 0 << "RSOUNOM=Dupont" << 7 << S("Opération abandonnée.") << ""
-            << "";
+        QTest::newRow("duplicate name stored") << 0 << "FORMAT_TIERS"
+                                               << "204" << 0 << "RSOUNOM=Dupont" << true << ""
+                                               << "SELECT COUNT(*) FROM CLIENTS WHERE RSOUNOM='Dupont'"
+                                               << "2";
+        QTest::newRow("prospect checked against customers") << 5 << "FORMAT_TIERS"
+                                                            << "204" << 0 << "RSOUNOM=Dupont" << true << ""
+                                                            << ""
+                                                            << "";
         QTest::newRow("unit not checked against customers") << 2 << "FORMAT_TIERS"
-                                                            << "204" << 0 << "RSOUNOM=Dupont" << 7 << ""
+                                                            << "204" << 0 << "RSOUNOM=Dupont" << false << ""
                                                             << "SELECT FRCLT FROM CLIENTS WHERE CODE=4242"
                                                             << "2";
         QTest::newRow("required region named") << 0 << "FORMAT_TIERS"
-                                               << "204" << (1 << 8) << "RSOUNOM=Martin" << 6
+                                               << "204" << (1 << 8) << "RSOUNOM=Martin" << false
                                                << S("Le champ \"Région\" doit avoir une valeur") << ""
                                                << "";
         QTest::newRow("required address named first")
             << 0 << "FORMAT_TIERS"
-            << "204" << ((1 << 8) | (1 << 2)) << "RSOUNOM=Martin" << 6
+            << "204" << ((1 << 8) | (1 << 2)) << "RSOUNOM=Martin" << false
             << S("Le champ \"Adresse\" doit avoir une valeur") << ""
             << "";
-        QTest::newRow("required region ignored for units") << 2 << "FORMAT_TIERS"
-                                                           << "204" << (1 << 8) << "RSOUNOM=Martin" << 6 << ""
-                                                           << "SELECT PRINCIPAL FROM CLIENTS WHERE CODE=4242"
-                                                           << "MA0001";
+        QTest::newRow("required region ignored for units")
+            << 2 << "FORMAT_TIERS"
+            << "204" << (1 << 8) << "RSOUNOM=Martin" << false << ""
+            << "SELECT PRINCIPAL FROM CLIENTS WHERE CODE=4242"
+            << "MA0001";
         QTest::newRow("credit limit defaults to -1") << 0 << "FORMAT_TIERS"
-                                                     << "204" << 0 << "RSOUNOM=Martin" << 6 << ""
+                                                     << "204" << 0 << "RSOUNOM=Martin" << false << ""
                                                      << "SELECT SOLDEMAX FROM CLIENTS WHERE CODE=4242"
                                                      << "-1";
         QTest::newRow("credit limit from the company") << 0 << "FORMAT_TIERS, CREANCEMAX"
-                                                       << "204, 5000" << 0 << "RSOUNOM=Martin" << 6 << ""
+                                                       << "204, 5000" << 0 << "RSOUNOM=Martin" << false << ""
                                                        << "SELECT SOLDEMAX FROM CLIENTS WHERE CODE=4242"
                                                        << "5000";
         QTest::newRow("negative coefficient becomes 0")
             << 0 << "FORMAT_TIERS"
-            << "204" << 0 << "RSOUNOM=Martin;COEFFICIENT=-3" << 6 << ""
+            << "204" << 0 << "RSOUNOM=Martin;COEFFICIENT=-3" << false << ""
             << "SELECT COEFFICIENT FROM CLIENTS WHERE CODE=4242"
             << "0";
         QTest::newRow("blank notes stored null")
             << 0 << "FORMAT_TIERS"
-            << "204" << 0 << "RSOUNOM=Martin;INFOS=<p>  </p>" << 6 << ""
+            << "204" << 0 << "RSOUNOM=Martin;INFOS=<p>  </p>" << false << ""
             << "SELECT COALESCE(INFOS, 'null') FROM CLIENTS WHERE CODE=4242"
             << "null";
         QTest::newRow("hand-typed code left blank") << 0 << "FORMAT_TIERS"
-                                                    << "0" << 0 << "RSOUNOM=Martin" << 6 << typed << ""
+                                                    << "0" << 0 << "RSOUNOM=Martin" << false << typed << ""
                                                     << "";
         QTest::newRow("hand-typed code kept") << 0 << "FORMAT_TIERS"
-                                              << "0" << 0 << "RSOUNOM=Martin;PRINCIPAL=M-01" << 6 << ""
+                                              << "0" << 0 << "RSOUNOM=Martin;PRINCIPAL=M-01" << false << ""
                                               << "SELECT PRINCIPAL FROM CLIENTS WHERE CODE=4242"
                                               << "M-01";
     }
@@ -162,7 +150,7 @@ private slots:
         QFETCH(QString, values);
         QFETCH(int, fields);
         QFETCH(QString, setup);
-        QFETCH(int, answer);
+        QFETCH(bool, taken);
         QFETCH(QString, refusal);
         QFETCH(QString, check);
         QFETCH(QString, expected);
@@ -170,8 +158,6 @@ private slots:
         ExpandCompanyOptions(fields ? 1 << 28 : 0, fields, 0, 0, 0);
         QVERIFY(f.otherExec(QStringLiteral(
             "INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM) VALUES (100, 1, 'DU0001', 'Dupont')")));
-        f.hookQuestions();
-        f.answer = answer;
         TData_Tiers d(kind, nullptr);
         d.OpenTiers();
         d.Tiers->Append();
@@ -180,11 +166,10 @@ private slots:
             const int eq = int(pair.indexOf(QLatin1Char('=')));
             d.Tiers->FieldByName(pair.left(eq))->setAsString(pair.mid(eq + 1));
         }
+        QCOMPARE(d.NameTaken(), taken);
         const QString raised = raisedText([&] { d.Tiers->Post(); });
         QCOMPARE(raised, refusal.isEmpty() ? QStringLiteral("<none>") : refusal);
-        if (refusal == S("Opération abandonnée."))
-            QCOMPARE(d.Tiers->State(), dsBrowse); // the refused duplicate is dropped
-        else if (!refusal.isEmpty())
+        if (!refusal.isEmpty())
             QCOMPARE(d.Tiers->State(), dsInsert); // the typed card stays for correction
         if (!check.isEmpty())
             QCOMPARE(f.value(check).toString(), expected);
@@ -301,7 +286,6 @@ private slots:
         QVERIFY(f.otherExec(QStringLiteral(
             "CREATE TRIGGER NOCOPY FOR PRIXCLIENTS BEFORE INSERT OR UPDATE AS BEGIN IF (EXISTS(SELECT 1 FROM "
             "CLIENTS WHERE CODE=NEW.CLIENT AND RSOUNOM='Gamma')) THEN EXCEPTION E_NOCOPY; END")));
-        f.hookQuestions();
         TData_Tiers d(0, nullptr);
         d.OpenTiers();
         f.addCustomer(d, QStringLiteral("Alpha"));
@@ -337,7 +321,6 @@ private slots:
         f.addCustomer(d, QStringLiteral("Beta"));
         const int beta = d.Tiers->FieldByName(QStringLiteral("CODE"))->AsInteger();
         QCOMPARE(raisedText([&] { d.PastePrices(); }), QStringLiteral("<none>"));
-        QCOMPARE(f.questions.last(), S("Opération de copie réussie"));
         QCOMPARE(
             f.value(QStringLiteral("SELECT PRIXHT FROM PRIXCLIENTS WHERE CLIENT=%1").arg(beta)).toDouble(),
             140.0);
