@@ -14,7 +14,7 @@ namespace
 
 QMutex metaMutex;
 QHash<QString, SqlTableMeta> metaCache;
-// The connections (and database files) whose whole catalogue of tables and views was read.
+// The databases (by server and file) whose whole catalogue of tables and views was read.
 QSet<QString> cataloguesRead;
 
 const char *const ColumnsSelect =
@@ -243,7 +243,9 @@ void clearMetaCache()
 SqlTableMeta tableMeta(const QString &connectionName, const QString &table)
 {
     const QSqlDatabase db = ConnectionByName(connectionName);
-    const QString catalogue = connectionName + QLatin1Char('|') + db.databaseName() + QLatin1Char('|');
+    // The program's connections to one folder share what its catalogue says.
+    const QString catalogue = db.hostName() + QLatin1Char(':') + QString::number(db.port()) + QLatin1Char('|') +
+                              db.databaseName() + QLatin1Char('|');
     const QString key = catalogue + table;
     bool whole = false;
     {
