@@ -9,6 +9,8 @@
 #include <QSet>
 #include <QSqlQuery>
 
+#include <functional>
+
 namespace
 {
 
@@ -32,44 +34,34 @@ QHash<QString, SqlTableMeta> readCatalogue(const QSqlDatabase &db, const QString
                                            const QString &KeyWhere, const QString &Table)
 {
     QHash<QString, SqlTableMeta> read;
-    {
+    // Each row of the statement handed to Row, a refusal raised.
+    const auto each = [&db, &Table](const QString &Sql, const std::function<void(const QSqlQuery &)> &Row) {
         QSqlQuery q(db);
         q.setForwardOnly(true);
-        Statements::Prepare(q, QLatin1String(ColumnsSelect) + ColumnsWhere);
+        Statements::Prepare(q, Sql);
         if (!Table.isNull())
             q.addBindValue(Table);
-        if (!Statements::Exec(q))
-            RaiseSqlError(q.lastError());
-        const bool fetched = Statements::Fetch(q, [&] {
-            SqlColumnMeta c;
-            c.computed = q.value(1).toInt() != 0;
-            c.fieldType = q.value(2).toInt();
-            c.blobSubType = q.value(3).toInt();
-            c.charLength = q.value(4).toInt();
-            c.scale = -q.value(5).toInt();
-            c.notNull = q.value(6).toInt() != 0;
-            read[q.value(7).toString()].columns.insert(q.value(0).toString().toUpper(), c);
-            return true;
-        });
-        if (!fetched)
-            RaiseSqlError(q.lastError());
-    }
-    {
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        Statements::Prepare(q, QLatin1String(KeySelect) + KeyWhere);
-        if (!Table.isNull())
-            q.addBindValue(Table);
-        if (!Statements::Exec(q))
-            RaiseSqlError(q.lastError());
-        if (!Statements::Fetch(q, [&] {
-                const auto it = read.find(q.value(1).toString());
-                if (it != read.end())
-                    it->primaryKey << q.value(0).toString();
+        if (!Statements::Exec(q) || !Statements::Fetch(q, [&] {
+                Row(q);
                 return true;
             }))
             RaiseSqlError(q.lastError());
-    }
+    };
+    each(QLatin1String(ColumnsSelect) + ColumnsWhere, [&read](const QSqlQuery &q) {
+        SqlColumnMeta c;
+        c.computed = q.value(1).toInt() != 0;
+        c.fieldType = q.value(2).toInt();
+        c.blobSubType = q.value(3).toInt();
+        c.charLength = q.value(4).toInt();
+        c.scale = -q.value(5).toInt();
+        c.notNull = q.value(6).toInt() != 0;
+        read[q.value(7).toString()].columns.insert(q.value(0).toString().toUpper(), c);
+    });
+    each(QLatin1String(KeySelect) + KeyWhere, [&read](const QSqlQuery &q) {
+        const auto it = read.find(q.value(1).toString());
+        if (it != read.end())
+            it->primaryKey << q.value(0).toString();
+    });
     for (SqlTableMeta &m : read)
         m.exists = !m.columns.isEmpty();
     return read;
