@@ -24,9 +24,10 @@ const char *const ColumnsSelect =
     "COALESCE(F.RDB$FIELD_SUB_TYPE, 0), COALESCE(F.RDB$CHARACTER_LENGTH, 0), COALESCE(F.RDB$FIELD_SCALE, 0), "
     "COALESCE(RF.RDB$NULL_FLAG, F.RDB$NULL_FLAG, 0), TRIM(RF.RDB$RELATION_NAME) "
     "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE ";
-const char *const KeySelect = "SELECT TRIM(S.RDB$FIELD_NAME), TRIM(C.RDB$RELATION_NAME) FROM RDB$RELATION_CONSTRAINTS C "
-                              "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = C.RDB$INDEX_NAME "
-                              "WHERE C.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' ";
+const char *const KeySelect =
+    "SELECT TRIM(S.RDB$FIELD_NAME), TRIM(C.RDB$RELATION_NAME) FROM RDB$RELATION_CONSTRAINTS C "
+    "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = C.RDB$INDEX_NAME "
+    "WHERE C.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' ";
 
 // The columns and primary keys the two statements give, by table (Where narrows them, Table its
 // value when bound).
@@ -236,8 +237,8 @@ SqlTableMeta tableMeta(const QString &connectionName, const QString &table)
 {
     const QSqlDatabase db = ConnectionByName(connectionName);
     // The program's connections to one folder share what its catalogue says.
-    const QString catalogue = db.hostName() + QLatin1Char(':') + QString::number(db.port()) + QLatin1Char('|') +
-                              db.databaseName() + QLatin1Char('|');
+    const QString catalogue = db.hostName() + QLatin1Char(':') + QString::number(db.port()) +
+                              QLatin1Char('|') + db.databaseName() + QLatin1Char('|');
     const QString key = catalogue + table;
     bool whole = false;
     {
@@ -250,11 +251,11 @@ SqlTableMeta tableMeta(const QString &connectionName, const QString &table)
     // The first table asked of a folder brings the whole catalogue in two statements: a sign-in
     // opens some forty tables, which would otherwise take two statements each.
     if (whole) {
-        const QHash<QString, SqlTableMeta> all = readCatalogue(
-            db,
-            QStringLiteral("JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME "
-                           "WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0"),
-            QStringLiteral("ORDER BY C.RDB$RELATION_NAME, S.RDB$FIELD_POSITION"), QString());
+        const QHash<QString, SqlTableMeta> all =
+            readCatalogue(db,
+                          QStringLiteral("JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME "
+                                         "WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0"),
+                          QStringLiteral("ORDER BY C.RDB$RELATION_NAME, S.RDB$FIELD_POSITION"), QString());
         QMutexLocker l(&metaMutex);
         for (auto it = all.cbegin(); it != all.cend(); ++it)
             metaCache.insert(catalogue + it.key(), it.value());

@@ -207,7 +207,8 @@ void TestDataClient::catalogueReadOnceTablesMadeSinceToo()
     QCOMPARE(catalogue, 2);
     QVERIFY(m_folder.exec(QStringLiteral("CREATE TABLE T_SINCE (A INTEGER NOT NULL, B INTEGER NOT NULL, "
                                          "C VARCHAR(5), CONSTRAINT PK_T_SINCE PRIMARY KEY (B, A))")));
-    QCOMPARE(keyOf(QStringLiteral("SELECT * FROM T_SINCE")), QStringList({QStringLiteral("A"), QStringLiteral("B")}));
+    QCOMPARE(keyOf(QStringLiteral("SELECT * FROM T_SINCE")),
+             QStringList({QStringLiteral("A"), QStringLiteral("B")}));
     QCOMPARE(catalogue, 4);
     QVERIFY(m_folder.exec(QStringLiteral("DROP TABLE T_SINCE")));
 }
