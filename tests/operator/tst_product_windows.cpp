@@ -50,6 +50,7 @@ private slots:
     void openingStockOfLots();
     void labelsPrinted();
     void cardByKeys();
+    void copyLeftIncompleteIsTold();
     void searchKeyDrawsTheCardOnce();
     void definitionsOfTheProductShown();
     void barcodesTyped();
@@ -664,6 +665,39 @@ void TestProductWindows::cardByKeys()
     Operator::Settle(100);
     QCOMPARE(products->State(), dsBrowse);
     QCOMPARE(card->Data->Origine, 0);
+}
+
+// A copy whose prices the database refuses is saved all the same, and the card tells the
+// operator once what the new product lacks.
+void TestProductWindows::copyLeftIncompleteIsTold()
+{
+    QVERIFY(
+        Operator::Exec(QStringLiteral("CREATE TRIGGER PRIXPRODUITS_REFUSED FOR PRIXPRODUITS BEFORE INSERT "
+                                      "AS BEGIN IF (NEW.PRODUIT <> 4) THEN EXCEPTION E_REFUS; END")));
+    Operator::ClearMessages();
+    openCardOn(4);
+    auto *card = Operator::Active<TProductsF>();
+    QVERIFY(card);
+    QLabel *place = nullptr;
+    for (QLabel *l : card->findChildren<QLabel *>())
+        if (!place && l->isVisible() && !l->text().isEmpty())
+            place = l;
+    QVERIFY(place);
+    QVERIFY(Operator::ContextMenu(place, QStringLiteral("Dupliquer ce produit")));
+    Operator::Settle(100);
+    QVERIFY(Operator::FocusOn(card->eCodeArt));
+    Operator::Type(QStringLiteral("COCA-R"));
+    QVERIFY(Operator::ClickButton(QStringLiteral("Valider")));
+    Operator::Settle(200);
+    const QStringList said = Operator::Messages();
+    QVERIFY(Operator::Exec(QStringLiteral("DROP TRIGGER PRIXPRODUITS_REFUSED")));
+    QCOMPARE(said, QStringList{TDataProduitsF::CopyIncompleteText()});
+    QCOMPARE(card->Data->Produits->State(), dsBrowse);
+    const int copy = Operator::Value(QStringLiteral("SELECT CODE FROM PRODUITS WHERE REF='COCA-R'")).toInt();
+    QVERIFY(copy != 0);
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM PRIXPRODUITS WHERE PRODUIT=%1").arg(copy))
+                 .toInt(),
+             0);
 }
 
 // A card opened afresh on the last product: its "Définitions" shown for the first time hold
