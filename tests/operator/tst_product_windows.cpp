@@ -67,6 +67,9 @@ private:
     static double number(const QString &Sql) { return Operator::Value(Sql).toDouble(); }
     // The card on the product Produit, its general page shown.
     static void openCardOn(int Produit);
+    // "Dupliquer ce produit" from the card's own menu, opened on a place of the card that has
+    // none of its own.
+    static bool copyFromCard(TProductsF *Card);
     // "Stock initial" + Enter on the card: the opening-stock dialog handed to Answer.
     static void openingStockFromCard(const std::function<void(TInitialStore *)> &Answer);
 };
@@ -360,6 +363,18 @@ void TestProductWindows::openCardOn(int Produit)
     StockSteps::ShowProduct(Produit);
 }
 
+bool TestProductWindows::copyFromCard(TProductsF *Card)
+{
+    QLabel *place = nullptr;
+    for (QLabel *l : Card->findChildren<QLabel *>())
+        if (!place && l->isVisible() && !l->text().isEmpty())
+            place = l;
+    if (!place || !Operator::ContextMenu(place, QStringLiteral("Dupliquer ce produit")))
+        return false;
+    Operator::Settle(100);
+    return true;
+}
+
 void TestProductWindows::openingStockFromCard(const std::function<void(TInitialStore *)> &Answer)
 {
     bool asked = false;
@@ -636,14 +651,7 @@ void TestProductWindows::cardByKeys()
 
     // A copy of the Coca-Cola with its prices.
     openCardOn(4);
-    // The card's own menu, from a place of the card that has none of its own.
-    QLabel *place = nullptr;
-    for (QLabel *l : card->findChildren<QLabel *>())
-        if (!place && l->isVisible() && !l->text().isEmpty())
-            place = l;
-    QVERIFY(place);
-    QVERIFY(Operator::ContextMenu(place, QStringLiteral("Dupliquer ce produit")));
-    Operator::Settle(100);
+    QVERIFY(copyFromCard(card));
     QCOMPARE(products->State(), dsInsert);
     QVERIFY(Operator::FocusOn(card->eCodeArt));
     Operator::Type(QStringLiteral("COCA-C"));
@@ -658,8 +666,7 @@ void TestProductWindows::cardByKeys()
              Operator::Rows(QStringLiteral("SELECT TARIF, NATURE, VALEUR FROM PRIXPRODUITS WHERE PRODUIT=4 "
                                            "ORDER BY TARIF")));
     // A copy given up leaves nothing pending: the next product saved is no copy.
-    QVERIFY(Operator::ContextMenu(place, QStringLiteral("Dupliquer ce produit")));
-    Operator::Settle(100);
+    QVERIFY(copyFromCard(card));
     QCOMPARE(card->Data->Origine, copy);
     QVERIFY(Operator::ClickButton(QStringLiteral("Annuler")));
     Operator::Settle(100);
@@ -678,13 +685,7 @@ void TestProductWindows::copyLeftIncompleteIsTold()
     openCardOn(4);
     auto *card = Operator::Active<TProductsF>();
     QVERIFY(card);
-    QLabel *place = nullptr;
-    for (QLabel *l : card->findChildren<QLabel *>())
-        if (!place && l->isVisible() && !l->text().isEmpty())
-            place = l;
-    QVERIFY(place);
-    QVERIFY(Operator::ContextMenu(place, QStringLiteral("Dupliquer ce produit")));
-    Operator::Settle(100);
+    QVERIFY(copyFromCard(card));
     QVERIFY(Operator::FocusOn(card->eCodeArt));
     Operator::Type(QStringLiteral("COCA-R"));
     QVERIFY(Operator::ClickButton(QStringLiteral("Valider")));
