@@ -174,6 +174,11 @@ void TestProductWindows::initTestCase()
                                           "'SIROPHT', 'Sirop de grenadine', 1, 20)")));
     QVERIFY(Operator::Exec(
         QStringLiteral("INSERT INTO PRIXPRODUITS (PRODUIT, TARIF, NATURE, VALEUR) VALUES (902, 1, 1, 2.5)")));
+    // The prices of a copy named COCA-R are refused (set before any copy runs: a copy's
+    // procedure keeps the triggers it was first run with).
+    QVERIFY(Operator::Exec(QStringLiteral(
+        "CREATE TRIGGER PRIXPRODUITS_REFUSED FOR PRIXPRODUITS BEFORE INSERT AS BEGIN IF (EXISTS(SELECT 1 "
+        "FROM PRODUITS WHERE CODE=NEW.PRODUIT AND REF='COCA-R')) THEN EXCEPTION E_REFUS; END")));
     // A lemonade sold with its tax per bottle (2 units of 0,25) in the price.
     QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA, UTIC, TIC) "
                                           "VALUES (904, 'LIMO', 'Limonade artisanale', 1, 20, 2, 0.25)")));
@@ -674,13 +679,10 @@ void TestProductWindows::cardByKeys()
     QCOMPARE(card->Data->Origine, 0);
 }
 
-// A copy whose prices the database refuses is saved all the same, and the card tells the
-// operator once what the new product lacks.
+// A copy whose prices the database refuses (initTestCase) is saved all the same, and the card
+// tells the operator once what the new product lacks.
 void TestProductWindows::copyLeftIncompleteIsTold()
 {
-    QVERIFY(
-        Operator::Exec(QStringLiteral("CREATE TRIGGER PRIXPRODUITS_REFUSED FOR PRIXPRODUITS BEFORE INSERT "
-                                      "AS BEGIN IF (NEW.PRODUIT <> 4) THEN EXCEPTION E_REFUS; END")));
     Operator::ClearMessages();
     openCardOn(4);
     auto *card = Operator::Active<TProductsF>();
@@ -690,9 +692,8 @@ void TestProductWindows::copyLeftIncompleteIsTold()
     Operator::Type(QStringLiteral("COCA-R"));
     QVERIFY(Operator::ClickButton(QStringLiteral("Valider")));
     Operator::Settle(200);
-    const QStringList said = Operator::Messages();
-    QVERIFY(Operator::Exec(QStringLiteral("DROP TRIGGER PRIXPRODUITS_REFUSED")));
-    QCOMPARE(said, QStringList{TDataProduitsF::CopyIncompleteText()});
+    QCOMPARE(Operator::Messages(),
+             QStringList{TDataProduitsF::CopyIncompleteText().replace(QLatin1Char('\r'), QLatin1Char(' '))});
     QCOMPARE(card->Data->Produits->State(), dsBrowse);
     const int copy = Operator::Value(QStringLiteral("SELECT CODE FROM PRODUITS WHERE REF='COCA-R'")).toInt();
     QVERIFY(copy != 0);
