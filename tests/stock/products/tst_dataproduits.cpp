@@ -336,7 +336,7 @@ void TestDataProduits::failedCopyKeepsProductAndSaysWhat()
     data->CopyProduct();
     data->Produits->FieldByName(QStringLiteral("REF"))->setAsString(QStringLiteral("COPY2"));
     fx->dialogs.clear();
-    QSignalSpy told(data, &TDataProduitsF::CopyIncomplete);
+    QSignalSpy told(data.get(), &TDataProduitsF::CopyIncomplete);
     data->Produits->Post();
     QCOMPARE(fx->value(QStringLiteral("SELECT COUNT(*) FROM PRODUITS WHERE REF='COPY2'")).toInt(), 1);
     QCOMPARE(data->Produits->State(), dsBrowse);
