@@ -106,3 +106,14 @@ TLineOutcome RunTypedLine(const TLineConfirm &Confirm, TLineAnswers Answers,
     }
     throw Exception(QStringLiteral("La ligne n'a pas pu être validée : la même question revient sans fin."));
 }
+
+TLineOutcome RunTypedLine(const TLineConfirm &Confirm, QWidget *Parent,
+                          const std::function<QWidget *(TLineField)> &Edit)
+{
+    return RunTypedLine(
+        Confirm, {},
+        [Parent](const TLineOutcome &Question, TLineAnswers &Answers) {
+            return AskLineQuestion(Question, Answers, Parent);
+        },
+        Edit);
+}

@@ -11,9 +11,9 @@
 #include "core/datamodule/TDM_Keys.h"
 #include "core/datamodule/TDM_Posting.h"
 #include "core/datamodule/UDataServices.h"
-#include "core/dialogs/qoMessages.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
+#include "platform/Exceptions.h"
 
 #include <QCoreApplication>
 
@@ -143,12 +143,12 @@ TPaymentData::TPaymentData(const TPaymentSide &Side, QObject *parent) : TDataFra
     RG_->OnCalcFields = [this](TDataSet *D) { RG_CalcFields(D); };
     Details->OnCalcFields = [this](TDataSet *D) { DetailsCalcFields(D); };
     Documents->OnCalcFields = [this](TDataSet *D) { DocumentsCalcFields(D); };
-    Details->OnPostError = [](TDataSet *D, EDatabaseError &E, TDataAction &Action) {
+    // A document allocated twice is refused in French, the allocation dropped; the window says it.
+    Details->OnPostError = [](TDataSet *D, EDatabaseError &E, TDataAction &) {
         if (E.ErrorCode != DBERR_KEYVIOL)
             return;
-        ShowMsg(QStringLiteral("Un document ne peut être inséré plus d'une fois."));
         D->Cancel();
-        Action = daAbort;
+        throw EInformation(QStringLiteral("Un document ne peut être inséré plus d'une fois."));
     };
 }
 

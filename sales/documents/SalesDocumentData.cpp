@@ -776,12 +776,8 @@ TLineOutcome TSalesDocumentData::ConfirmLine(TTypedLine &T)
                                                     "minimal autorisé.\rDésirez-vous continuer ?"));
         if (!*A.BelowMinimum)
             return TLineOutcome::declined(TLineField::Price);
-    } else if (U == 0) {
-        if (!A.ZeroPrice)
-            return TLineOutcome::ask(TLineOutcome::ZeroPrice,
-                                     QStringLiteral("Vous avez inséré un prix nul, continuer ?"));
-        if (!*A.ZeroPrice)
-            return TLineOutcome::declined(TLineField::Price);
+    } else if (const std::optional<TLineOutcome> zero = TLineOutcome::zeroPrice(U, A)) {
+        return *zero;
     }
     if (K == 1)
         R = SalesPricing::NetDiscount(R, T.Vat, T.Ttc);

@@ -1108,14 +1108,9 @@ bool TSalesEditor::ConfirmLine(int Pas, int LotNumber, int Depot, int LineBC, in
     const TLineOutcome r = ConfirmTypedLine(t);
     if (r.What == TLineOutcome::Refused) {
         // No quantity: the frame says nothing, the beep does.
-        if (r.Text.isEmpty() && r.Focus == TLineField::Quantity) {
+        if (r.Text.isEmpty() && r.Focus == TLineField::Quantity)
             QApplication::beep();
-            return false;
-        }
-        // Told already. Raised all the same, silently: the first line of a new document saves
-        // it, which lays the row again emptied, and the entry row gives back what was typed
-        // only to a confirmation that raised.
-        throw EAbort();
+        return false;
     }
     m_product = 0;
     showLastPrice();
