@@ -10,7 +10,8 @@
 #include "core/datamodule/Connection.h"
 #include "platform/data/StallWatch.h"
 #include "core/datamodule/UDataServices.h"
-#include "core/dialogs/qoMessages.h"
+#include "core/services/PostingAnswers.h"
+#include "core/services/Service.h"
 #include "platform/Exceptions.h"
 #include "platform/data/ActionRenewal.h"
 #include "platform/data/SqlDataSet.h"
@@ -163,10 +164,9 @@ private:
                                  "été coupée pendant l'enregistrement.")
                 : QStringLiteral("La connexion au serveur de la base de données a été perdue "
                                  "pendant l'enregistrement.");
-    const bool again =
-        MsgDlg(what + QStringLiteral("\rLa dernière modification a peut-être été enregistrée.\r\rVoulez-vous "
-                                     "vous reconnecter ?"),
-               mtWarning, mbYes | mbNo) == 6;
+    const bool again = AskReconnect(
+        what + QStringLiteral("\rLa dernière modification a peut-être été enregistrée.\r\rVoulez-vous "
+                              "vous reconnecter ?"));
     if (again && DM && DM->ConnectToDB(false)) {
         try {
             D->Refresh();
@@ -220,9 +220,10 @@ void numberPrompt(TClientDataSet *D)
 {
     TField *numero = D->FindField(QStringLiteral("NUMERO"));
     QString answer = numero ? numero->AsString() : QString();
-    if (!AskText(QStringLiteral("Référence en double\rLe n° que vous avez introduit existe déjà, Veuillez "
-                                "introduire un autre numéro"),
-                 answer))
+    if (!AskNewValue(
+            QStringLiteral("Référence en double\rLe n° que vous avez introduit existe déjà, Veuillez "
+                           "introduire un autre numéro"),
+            answer))
         answer.clear();
     bool ok = false;
     int number = answer.trimmed().toInt(&ok);
@@ -682,4 +683,22 @@ void TDM::PaliersBeforePost(TDataSet *DataSet)
     TField *d = DataSet->FindField(QStringLiteral("DIVISEUR"));
     if (d && (d->IsNull() || d->AsFloat() <= 0))
         d->setValue(1);
+}
+
+bool AskNewValue(const QString &Question, QString &Value)
+{
+    const auto answers = Service<IPostingAnswers>::Find();
+    return answers && answers->NewValue(Question, Value);
+}
+
+void RefuseAnswer(const QString &Text)
+{
+    if (const auto answers = Service<IPostingAnswers>::Find())
+        answers->RefuseAnswer(Text);
+}
+
+bool AskReconnect(const QString &Question)
+{
+    const auto answers = Service<IPostingAnswers>::Find();
+    return answers && answers->Reconnect(Question);
 }
