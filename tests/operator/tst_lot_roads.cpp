@@ -9,7 +9,10 @@
 #include "purchasing/documents/BE.h"
 #include "purchasing/documents/CumulLots.h"
 #include "purchasing/documents/ReliquatsBCF.h"
+#include "sales/documents/BLU.h"
+#include "sales/documents/InvoicesToDeliverPage.h"
 #include "sales/documents/KitBL.h"
+#include "sales/documents/TrouveBL.h"
 #include "sales/documents/SalesEditor.h"
 #include "sales/returns/RL.h"
 #include "tests/operator/EntrySteps.h"
@@ -21,6 +24,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QtTest>
 
 #include <functional>
@@ -423,12 +427,23 @@ void TestLotRoads::kitSoldTakesItsComponentsLot_data()
         << "note, order"
         << "COFFRET"
         << "" << QStringLiteral("« CIRE » du kit n'a aucun lot en stock");
+    // The kit of an invoice issued before delivery, delivered from the note's "Factures" page.
+    QTest::newRow("delivery note, from an invoice") << "note, invoice"
+                                                    << "PANIER"
+                                                    << "M-001" << QString();
+    QTest::newRow("delivery note from an invoice, lot choice cancelled") << "note, invoice"
+                                                                         << "PANIER"
+                                                                         << "cancel" << QString();
+    QTest::newRow("delivery note from an invoice, no lot in stock")
+        << "note, invoice"
+        << "COFFRET"
+        << "" << QStringLiteral("« CIRE » du kit n'a aucun lot en stock");
 }
 
-// A gift basket sold on a delivery note, an invoice of goods or at the till, typed or taken from
-// the customer's order: its jar of honey leaves the stock from the lot the operator chose, never
-// from lot 0, the lot dialog naming the jar. The choice cancelled, no line is written and the
-// typing (or the order's line) stays; a component without any lot in stock is refused in French,
+// A gift basket sold on a delivery note, an invoice of goods or at the till, typed, taken from
+// the customer's order or delivered from an invoice: its jar of honey leaves the stock from the lot the
+// operator chose, never from lot 0, the lot dialog naming the jar. The choice cancelled, no line is written
+// and the typing (or the line to take) stays; a component without any lot in stock is refused in French,
 // nothing written.
 void TestLotRoads::kitSoldTakesItsComponentsLot()
 {
@@ -438,6 +453,21 @@ void TestLotRoads::kitSoldTakesItsComponentsLot()
     QFETCH(QString, refusal);
     const int kitCode = kit == QLatin1String("PANIER") ? 60 : 61;
     const bool fromOrder = road.endsWith(QLatin1String(", order"));
+    const bool fromInvoice = road.endsWith(QLatin1String(", invoice"));
+    // Each row's own invoice of one kit to deliver to CL0001.
+    static int invoice = 9850;
+    if (fromInvoice) {
+        ++invoice;
+        QVERIFY(
+            Operator::Exec(QStringLiteral("INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, CLIENT, OPDATE, "
+                                          "PRIX) VALUES (%1, %1, 10, 9, 1001, CURRENT_DATE, 1)")
+                               .arg(invoice)));
+        QVERIFY(Operator::Exec(
+            QStringLiteral("INSERT INTO DETAILBL (BL, NAUTO, ITEM, PRODUIT, NOMENCLATURE, QTE, "
+                           "MQX, PUHT, MPRIX, TVA) VALUES (%1, 1, 1, %2, 1, 1, 1, 10, 1, 5.5)")
+                .arg(invoice)
+                .arg(kitCode)));
+    }
     // Each row's own order for CL0001 of one kit, and of a can (the pending orders list the
     // orders of goods kept in stock).
     static int order = 9800;
@@ -481,6 +511,13 @@ void TestLotRoads::kitSoldTakesItsComponentsLot()
         QVERIFY(SalesSteps::PendingLine(order, kitCode));
         QVERIFY(Operator::ClickButton(QStringLiteral("Livrer la ligne sélectionnée")));
         Operator::Settle(100);
+    } else if (fromInvoice) {
+        auto *note = qobject_cast<TBLF *>(editor);
+        QVERIFY(note && SalesSteps::Reach(note->Factures));
+        Operator::Settle(100);
+        QVERIFY(Operator::ClickRow(note->Factures->Factures->UDetails, QStringLiteral("BL"), invoice));
+        Operator::Click(note->Factures->LivrerLigne);
+        Operator::Settle(100);
     } else if (editor) {
         SalesSteps::TypeLine(kit, QStringLiteral("1"), QStringLiteral("10"));
     } else {
@@ -502,7 +539,8 @@ void TestLotRoads::kitSoldTakesItsComponentsLot()
         QCOMPARE(KitLines(kitCode), linesBefore + 1);
         QCOMPARE(LotStock(answer), before - 1);
         QCOMPARE(Operator::Value(QStringLiteral("SELECT K.LOT FROM KITBL K JOIN DETAILBL D ON D.BL=K.BL AND "
-                                                "D.NAUTO=K.NAUTO WHERE D.PRODUIT=60 AND K.PRODUIT=%1 "
+                                                "D.NAUTO=K.NAUTO JOIN BL B ON B.CODE=D.BL WHERE D.PRODUIT=60 "
+                                                "AND K.PRODUIT=%1 AND B.DETAIL<>9 "
                                                 "ORDER BY D.BL DESC, D.NAUTO DESC ROWS 1")
                                      .arg(Honey))
                      .toInt(),
@@ -511,7 +549,7 @@ void TestLotRoads::kitSoldTakesItsComponentsLot()
         QCOMPARE(KitLines(kitCode), linesBefore);
         QCOMPARE(LotStock(QStringLiteral("M-001")), before);
         // The line typed is still on the entry row, for it to be confirmed again.
-        if (editor && !fromOrder) {
+        if (editor && !fromOrder && !fromInvoice) {
             QCOMPARE(editor->rxRef->text(), kit);
             QCOMPARE(editor->QteEdit->text(), QStringLiteral("1"));
         }
