@@ -52,10 +52,11 @@ QString PaymentLockedText()
                           "date ne peuvent plus être modifiés.");
 }
 
-QString NoPaymentAmountText()
+QString NoPaymentAmountText(bool Customer)
 {
     return QStringLiteral("Le montant du règlement n'est pas saisi : un règlement de 0,00 n'est pas "
-                          "enregistré.\rSaisissez le montant reçu (négatif pour un remboursement).");
+                          "enregistré.\rSaisissez le montant %1 (négatif pour un remboursement).")
+        .arg(Customer ? QStringLiteral("reçu") : QStringLiteral("payé"));
 }
 
 namespace
@@ -224,12 +225,12 @@ void TPaymentData::enforceLock()
 
 void TPaymentData::enforceAmount()
 {
-    // Every road that saves a customer's payment comes here (the save, the allocation of a
-    // document, the tab closed): a payment of nothing moves no money and settles nothing.
-    if (!m_side.Customer || Amount() != 0)
+    // Every road that saves a payment comes here (the save, the allocation of a document, the
+    // tab closed): a payment of nothing moves no money and settles nothing.
+    if (Amount() != 0)
         return;
     emit AmountRefused();
-    throw Exception(NoPaymentAmountText());
+    throw Exception(NoPaymentAmountText(m_side.Customer));
 }
 
 void TPaymentData::RG_BeforePost(TDataSet *)
