@@ -148,8 +148,10 @@ private:
 }
 
 // The server went away (or stopped answering) while a change was applied. Whether the
-// server committed it before is unknown: the user is told so, may reconnect, and is shown
-// what the database holds, so that nothing is typed twice and nothing is taken as saved.
+// server committed it before is unknown: the operator is told so once, with what the folder
+// keeps, and reopens the folder from the home screen to see what the database holds, so that
+// nothing is typed twice and nothing is taken as saved. No question comes first: the
+// connection is gone, and the one message is the answer the operator waits for.
 [[noreturn]] void lostConnection(TClientDataSet *D, bool stalled)
 {
     PendingMessage.clear();
@@ -158,29 +160,17 @@ private:
         D->CancelUpdates();
     } catch (...) {
     }
+    if (D->Tag() == 1)
+        D->setTag(0);
     const QString what =
         stalled ? QStringLiteral("Le serveur de la base de données ne répond plus : la connexion a "
                                  "été coupée pendant l'enregistrement.")
                 : QStringLiteral("La connexion au serveur de la base de données a été perdue "
                                  "pendant l'enregistrement.");
-    const bool again =
-        MsgDlg(what + QStringLiteral("\rLa dernière modification a peut-être été enregistrée.\r\rVoulez-vous "
-                                     "vous reconnecter ?"),
-               mtWarning, mbYes | mbNo) == 6;
-    if (again && DM && DM->ConnectToDB(false)) {
-        try {
-            D->Refresh();
-        } catch (...) {
-            RefreshRecordSafe(D);
-        }
-        throw Exception(
-            QStringLiteral("La connexion est rétablie.\rLes données affichées ont été relues dans la "
-                           "base : vérifiez si votre dernière modification y figure avant de la saisir "
-                           "de nouveau."));
-    }
     throw Exception(what +
-                    QStringLiteral("\rLa dernière modification a peut-être été enregistrée : rouvrez le "
-                                   "dossier depuis l'écran d'accueil et vérifiez-la avant de la saisir de "
+                    QStringLiteral("\rCe qui était enregistré avant reste dans le dossier ; la dernière "
+                                   "modification a peut-être été enregistrée : rouvrez le dossier "
+                                   "depuis l'écran d'accueil et vérifiez-la avant de la saisir de "
                                    "nouveau."));
 }
 
