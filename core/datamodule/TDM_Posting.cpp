@@ -13,14 +13,18 @@
 #include "core/dialogs/qoMessages.h"
 #include "platform/Exceptions.h"
 #include "platform/data/ActionRenewal.h"
+#include "platform/data/CommittedReads.h"
 #include "platform/data/SqlDataSet.h"
 
 #include <QCoreApplication>
 #include <QHash>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QThread>
+
+#include <algorithm>
 
 QString PendingMessage;
 int StopApplyLoop = 0;
@@ -224,15 +228,114 @@ void numberPrompt(TClientDataSet *D)
         PendingMessage = QStringLiteral("Numéro en double, impossible de continuer");
 }
 
-// The repairs of a document: the next number or another key on insertion, the number
-// prompt or the merge on modification.
-void numberOrKeyRepair(TClientDataSet *D, TUpdateKind kind, TReconcileAction &Action, bool numberClash,
-                       bool randomKey)
+// The table and the columns of a unique constraint, read once per connection and constraint.
+struct UniqueColumns {
+    QString Table;
+    QStringList Columns;
+};
+
+UniqueColumns uniqueColumns(const QString &Connection, const QString &Constraint)
 {
+    static QHash<QString, UniqueColumns> known;
+    const QString id = Connection + QLatin1Char('|') + Constraint.toUpper();
+    const auto it = known.constFind(id);
+    if (it != known.constEnd())
+        return *it;
+    UniqueColumns u;
+    const QSqlDatabase db = QSqlDatabase::database(Connection, false);
+    if (!db.isOpen())
+        return u;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT TRIM(C.RDB$RELATION_NAME), TRIM(S.RDB$FIELD_NAME) FROM "
+                             "RDB$RELATION_CONSTRAINTS C JOIN RDB$INDEX_SEGMENTS S ON "
+                             "S.RDB$INDEX_NAME=C.RDB$INDEX_NAME WHERE C.RDB$CONSTRAINT_NAME=? ORDER BY "
+                             "S.RDB$FIELD_POSITION"));
+    q.addBindValue(Constraint.toUpper());
+    if (!q.exec())
+        return u;
+    while (q.next()) {
+        u.Table = q.value(0).toString();
+        u.Columns << q.value(1).toString();
+    }
+    known.insert(id, u);
+    return u;
+}
+
+// The values of the refused key as the server names them ("Problematic key value is ("EXERCICE"
+// = 2026, ...)"): the series as the database filled it (a year its trigger set, a default), which
+// the document's row may leave empty. Whole numbers only.
+QHash<QString, QString> refusedKeyValues(const QString &Message)
+{
+    QHash<QString, QString> values;
+    const qsizetype at = Message.indexOf(QLatin1String("Problematic key value is"), 0, Qt::CaseInsensitive);
+    if (at < 0)
+        return values;
+    static const QRegularExpression pair(QStringLiteral("\"([A-Za-z0-9_$]+)\"\\s*=\\s*(-?\\d+)\\b"));
+    auto it = pair.globalMatch(Message.mid(at));
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        values.insert(m.captured(1).toUpper(), m.captured(2));
+    }
+    return values;
+}
+
+// The number a document refused for a number clash takes: the next after its own and after the
+// last one the other workstations committed in its series (the constraint's other columns, as
+// the server named them in its refusal or else as the document holds them). The document's own
+// transaction sees the folder as it stood when it began: with several tills numbering at once,
+// one after its own alone would meet, one by one, every number given meanwhile, each met only
+// once its holder committed.
+int nextFreeNumber(TClientDataSet *D, TField *Numero, const QString &Constraint, const QString &Message)
+{
+    const int next = Numero->AsInteger() + 1;
+    const QString connection = D->Provider() ? D->Provider()->connectionName() : TDM::SQLConName;
+    const UniqueColumns u = uniqueColumns(connection, Constraint);
+    if (u.Table.isEmpty() || !u.Columns.contains(Numero->FieldName(), Qt::CaseInsensitive))
+        return next;
+    const QHash<QString, QString> refused = refusedKeyValues(Message);
+    QStringList where;
+    QVariantList values;
+    for (const QString &c : u.Columns) {
+        if (c.compare(Numero->FieldName(), Qt::CaseInsensitive) == 0)
+            continue;
+        if (const auto named = refused.constFind(c.toUpper()); named != refused.constEnd()) {
+            where << QuoteIdentifier(c) + QStringLiteral(" = ?");
+            values << named->toLongLong();
+            continue;
+        }
+        TField *f = D->FindField(c);
+        if (!f)
+            return next;
+        where << QuoteIdentifier(c) + QStringLiteral(" IS NOT DISTINCT FROM ?");
+        values << f->Value();
+    }
+    try {
+        const QVector<QVariant> last = CommittedReads::FirstRowCommittedByOthers(
+            connection,
+            QStringLiteral("SELECT MAX(%1) FROM %2%3")
+                .arg(QuoteIdentifier(Numero->FieldName()), QuoteIdentifier(u.Table),
+                     where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "))),
+            values, 1);
+        if (!last.isEmpty() && !last.first().isNull())
+            return std::max(next, last.first().toInt() + 1);
+    } catch (const EDatabaseError &) {
+        // Unread, the number goes on by one, as it always did.
+    }
+    return next;
+}
+
+// The repairs of a document: the next number or another key on insertion, the number
+// prompt or the merge on modification. Constraint: the unique constraint of the number that
+// refused it, empty for any other refusal.
+void numberOrKeyRepair(TClientDataSet *D, TUpdateKind kind, TReconcileAction &Action, const QString &Constraint,
+                       const QString &Message, bool randomKey)
+{
+    const bool numberClash = !Constraint.isEmpty();
     if (kind == ukInsert) {
         TField *numero = D->FindField(QStringLiteral("NUMERO"));
         if (numberClash && numero)
-            numero->setNewValue(numero->AsInteger() + 1);
+            numero->setNewValue(nextFreeNumber(D, numero, Constraint, Message));
         else if (TField *key = RepairKeyField(D))
             key->setNewValue(randomKey ? RandomKey() : incrementedKey(key->Value()));
         Action = raCorrect;
@@ -552,8 +655,9 @@ void TDM::AUTOERRORS(TClientDataSet *DataSet, EReconcileError &E, TUpdateKind Up
     static const QList<TNameRule> numbers = {{"U_RF"}, {"U_BE"},      {"U_BONEMBALLAGE"},
                                              {"U_CF"}, {"U_CR"},      {"U_DEVIS"},
                                              {"U_BC"}, {"U_FACTURE"}, {"U_REGLEMENT_C"}};
-    const bool numberClash = LastNameFound(ConstraintText(E.Message), numbers) >= 0;
-    numberOrKeyRepair(DataSet, UpdateKind, Action, numberClash, false);
+    const int found = LastNameFound(ConstraintText(E.Message), numbers);
+    numberOrKeyRepair(DataSet, UpdateKind, Action,
+                      found >= 0 ? QString::fromLatin1(numbers[found].Name) : QString(), E.Message, false);
     processPendingEvents();
 }
 
@@ -570,7 +674,8 @@ void TDM::RandomReconcile(TClientDataSet *DataSet, EReconcileError &E, TUpdateKi
     if (found >= 15 && UpdateKind != ukDelete &&
         LabelPrompt(DataSet, QString::fromLatin1(names[found].Name), Action))
         return;
-    numberOrKeyRepair(DataSet, UpdateKind, Action, found >= 0, true);
+    numberOrKeyRepair(DataSet, UpdateKind, Action,
+                      found >= 0 ? QString::fromLatin1(names[found].Name) : QString(), E.Message, true);
     processPendingEvents();
 }
 
