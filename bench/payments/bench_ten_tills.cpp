@@ -408,15 +408,16 @@ int runBenchmark(int argc, char **argv)
     if (twiceNumbered != 0)
         std::printf(
             "       tickets %s; payments %s\n",
-            qPrintable(folder
-                           .Value(QStringLiteral(
-                               "SELECT LIST(B.CODE || ' ' || COALESCE(B.EXERCICE, -1) || '/' || "
-                               "COALESCE(B.COMPLEMENT, -1) || '/' || COALESCE(B.PFX, -1) || '/' || "
-                               "COALESCE(B.NUMERO, -1), '; ') FROM BL B WHERE (SELECT COUNT(*) FROM BL C WHERE "
-                               "C.EXERCICE IS NOT DISTINCT FROM B.EXERCICE AND C.COMPLEMENT IS NOT DISTINCT "
-                               "FROM B.COMPLEMENT AND C.PFX IS NOT DISTINCT FROM B.PFX AND C.NUMERO IS NOT "
-                               "DISTINCT FROM B.NUMERO) > 1"))
-                           .toString()),
+            qPrintable(
+                folder
+                    .Value(QStringLiteral(
+                        "SELECT LIST(B.CODE || ' ' || COALESCE(B.EXERCICE, -1) || '/' || "
+                        "COALESCE(B.COMPLEMENT, -1) || '/' || COALESCE(B.PFX, -1) || '/' || "
+                        "COALESCE(B.NUMERO, -1), '; ') FROM BL B WHERE (SELECT COUNT(*) FROM BL C WHERE "
+                        "C.EXERCICE IS NOT DISTINCT FROM B.EXERCICE AND C.COMPLEMENT IS NOT DISTINCT "
+                        "FROM B.COMPLEMENT AND C.PFX IS NOT DISTINCT FROM B.PFX AND C.NUMERO IS NOT "
+                        "DISTINCT FROM B.NUMERO) > 1"))
+                    .toString()),
             qPrintable(folder
                            .Value(QStringLiteral(
                                "SELECT LIST(R.CODE || ' ' || COALESCE(R.PREFIXE, -1) || '-' || "

@@ -178,29 +178,49 @@ private:
                                    "nouveau."));
 }
 
-// The table's primary key in the order of its index, read once per connection and table.
-QStringList primaryKeyOrder(const QString &Connection, const QString &Table)
+// The rows of a query on the folder's own description (Sql with the one value Name, Columns
+// values a row), read once per connection and name: the description does not change while the
+// folder is open.
+QList<QStringList> describedOnce(const QString &Connection, const QString &Sql, const QString &Name,
+                                 int Columns)
 {
-    static QHash<QString, QStringList> known;
-    const QString id = Connection + QLatin1Char('|') + Table.toUpper();
+    static QHash<QString, QList<QStringList>> known;
+    const QString id = Connection + QLatin1Char('|') + Sql + QLatin1Char('|') + Name.toUpper();
     const auto it = known.constFind(id);
     if (it != known.constEnd())
         return *it;
-    QStringList order;
+    QList<QStringList> rows;
     const QSqlDatabase db = QSqlDatabase::database(Connection, false);
-    if (db.isOpen()) {
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        q.prepare(QStringLiteral("SELECT TRIM(S.RDB$FIELD_NAME) FROM RDB$RELATION_CONSTRAINTS C JOIN "
-                                 "RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME=C.RDB$INDEX_NAME WHERE "
-                                 "C.RDB$RELATION_NAME=? AND C.RDB$CONSTRAINT_TYPE='PRIMARY KEY' ORDER BY "
-                                 "S.RDB$FIELD_POSITION"));
-        q.addBindValue(Table.toUpper());
-        if (q.exec())
-            while (q.next())
-                order << q.value(0).toString();
-        known.insert(id, order);
+    if (!db.isOpen())
+        return rows;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(Sql);
+    q.addBindValue(Name.toUpper());
+    if (!q.exec())
+        return rows;
+    while (q.next()) {
+        QStringList row;
+        for (int c = 0; c < Columns; ++c)
+            row << q.value(c).toString();
+        rows << row;
     }
+    known.insert(id, rows);
+    return rows;
+}
+
+// The table's primary key in the order of its index.
+QStringList primaryKeyOrder(const QString &Connection, const QString &Table)
+{
+    QStringList order;
+    for (const QStringList &row : describedOnce(
+             Connection,
+             QStringLiteral("SELECT TRIM(S.RDB$FIELD_NAME) FROM RDB$RELATION_CONSTRAINTS C JOIN "
+                            "RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME=C.RDB$INDEX_NAME WHERE "
+                            "C.RDB$RELATION_NAME=? AND C.RDB$CONSTRAINT_TYPE='PRIMARY KEY' ORDER BY "
+                            "S.RDB$FIELD_POSITION"),
+             Table, 1))
+        order << row.first();
     return order;
 }
 
@@ -228,37 +248,25 @@ void numberPrompt(TClientDataSet *D)
         PendingMessage = QStringLiteral("Numéro en double, impossible de continuer");
 }
 
-// The table and the columns of a unique constraint, read once per connection and constraint.
 struct UniqueColumns {
     QString Table;
     QStringList Columns;
 };
 
+// The table and the columns of a unique constraint.
 UniqueColumns uniqueColumns(const QString &Connection, const QString &Constraint)
 {
-    static QHash<QString, UniqueColumns> known;
-    const QString id = Connection + QLatin1Char('|') + Constraint.toUpper();
-    const auto it = known.constFind(id);
-    if (it != known.constEnd())
-        return *it;
     UniqueColumns u;
-    const QSqlDatabase db = QSqlDatabase::database(Connection, false);
-    if (!db.isOpen())
-        return u;
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT TRIM(C.RDB$RELATION_NAME), TRIM(S.RDB$FIELD_NAME) FROM "
-                             "RDB$RELATION_CONSTRAINTS C JOIN RDB$INDEX_SEGMENTS S ON "
-                             "S.RDB$INDEX_NAME=C.RDB$INDEX_NAME WHERE C.RDB$CONSTRAINT_NAME=? ORDER BY "
-                             "S.RDB$FIELD_POSITION"));
-    q.addBindValue(Constraint.toUpper());
-    if (!q.exec())
-        return u;
-    while (q.next()) {
-        u.Table = q.value(0).toString();
-        u.Columns << q.value(1).toString();
+    for (const QStringList &row : describedOnce(
+             Connection,
+             QStringLiteral("SELECT TRIM(C.RDB$RELATION_NAME), TRIM(S.RDB$FIELD_NAME) FROM "
+                            "RDB$RELATION_CONSTRAINTS C JOIN RDB$INDEX_SEGMENTS S ON "
+                            "S.RDB$INDEX_NAME=C.RDB$INDEX_NAME WHERE C.RDB$CONSTRAINT_NAME=? ORDER BY "
+                            "S.RDB$FIELD_POSITION"),
+             Constraint, 2)) {
+        u.Table = row[0];
+        u.Columns << row[1];
     }
-    known.insert(id, u);
     return u;
 }
 
@@ -315,7 +323,8 @@ int nextFreeNumber(TClientDataSet *D, TField *Numero, const QString &Constraint,
             connection,
             QStringLiteral("SELECT MAX(%1) FROM %2%3")
                 .arg(QuoteIdentifier(Numero->FieldName()), QuoteIdentifier(u.Table),
-                     where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "))),
+                     where.isEmpty() ? QString()
+                                     : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "))),
             values, 1);
         if (!last.isEmpty() && !last.first().isNull())
             return std::max(next, last.first().toInt() + 1);
@@ -328,8 +337,8 @@ int nextFreeNumber(TClientDataSet *D, TField *Numero, const QString &Constraint,
 // The repairs of a document: the next number or another key on insertion, the number
 // prompt or the merge on modification. Constraint: the unique constraint of the number that
 // refused it, empty for any other refusal.
-void numberOrKeyRepair(TClientDataSet *D, TUpdateKind kind, TReconcileAction &Action, const QString &Constraint,
-                       const QString &Message, bool randomKey)
+void numberOrKeyRepair(TClientDataSet *D, TUpdateKind kind, TReconcileAction &Action,
+                       const QString &Constraint, const QString &Message, bool randomKey)
 {
     const bool numberClash = !Constraint.isEmpty();
     if (kind == ukInsert) {

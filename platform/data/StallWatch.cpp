@@ -1,16 +1,20 @@
 #include "platform/data/StallWatch.h"
 
+#include "platform/Guard.h"
+#include "platform/data/SqlDataSet.h"
+
 #include <QAtomicInt>
 #include <QLibrary>
 #include <QSqlDatabase>
 #include <QSqlDriver>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
-#include <algorithm>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -45,6 +49,7 @@ thread_local bool lastCut = false;
 // new connection; a frozen one, or a road to it that no longer carries anything, does not.
 struct Road {
     QString Host, Path, User, Password, Options;
+    int Port = -1;
 };
 
 std::mutex &roadsLock()
@@ -78,7 +83,14 @@ Look lookAtServer(const Road &R)
             db.setUserName(R.User);
             db.setPassword(R.Password);
             db.setConnectOptions(R.Options);
+            db.setPort(R.Port);
             answered = db.open();
+            if (!answered) {
+                // A refusal in the server's own words (too many connections, say) is an answer
+                // too; only the network's silence or failure is none.
+                const QString words = db.lastError().databaseText() + u' ' + db.lastError().driverText();
+                answered = !words.trimmed().isEmpty() && !IsServerLossText(EngineTextInFrench(words));
+            }
             db.close();
         }
         QSqlDatabase::removeDatabase(name);
@@ -244,7 +256,8 @@ void StallWatch::Note(const QSqlDatabase &Db)
     d->setProperty(ServerProperty, server);
     std::lock_guard<std::mutex> lock(roadsLock());
     if (server)
-        roads()[d] = {Db.hostName(), Db.databaseName(), Db.userName(), Db.password(), Db.connectOptions()};
+        roads()[d] = {Db.hostName(), Db.databaseName(),   Db.userName(),
+                      Db.password(), Db.connectOptions(), Db.port()};
     else
         roads().erase(d);
 }

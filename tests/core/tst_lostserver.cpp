@@ -136,7 +136,8 @@ private slots:
         PostingFixture f;
         QVERIFY(relayed ? throughPath(f, path) : throughServer(f, server->host()));
         QVERIFY(ExecSql(TDM::SQLConName,
-                        QStringLiteral("INSERT INTO GC (CODE, LIBELLE, NATURE) VALUES (7, 'Avant', 3)")) == 1);
+                        QStringLiteral("INSERT INTO GC (CODE, LIBELLE, NATURE) VALUES (7, 'Avant', 3)")) ==
+                1);
         TqoDataSet *gc = f.dataset(QStringLiteral("SELECT CODE, LIBELLE, NATURE FROM GC WHERE CODE = 7"),
                                    TDM::ppPlainTables);
         QCOMPARE(gc->RecordCount(), 1);
@@ -148,14 +149,16 @@ private slots:
         const int port = server->port();
         std::thread other([&holding, database, port] {
             {
-                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), QStringLiteral("busy-other"));
+                QSqlDatabase db =
+                    QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), QStringLiteral("busy-other"));
                 db.setHostName(QStringLiteral("127.0.0.1"));
                 db.setPort(port);
                 db.setDatabaseName(database);
                 db.setUserName(QStringLiteral("SYSDBA"));
                 db.setPassword(QStringLiteral("quillbrix"));
-                const bool held = db.open() && db.transaction() &&
-                                  QSqlQuery(db).exec(QStringLiteral("UPDATE GC SET LIBELLE='Tenu' WHERE CODE=7"));
+                const bool held =
+                    db.open() && db.transaction() &&
+                    QSqlQuery(db).exec(QStringLiteral("UPDATE GC SET LIBELLE='Tenu' WHERE CODE=7"));
                 holding = held ? 1 : -1;
                 if (held) {
                     QThread::msleep(HeldMs);
@@ -192,14 +195,16 @@ private slots:
         // It waited for the other, past its own limit.
         QVERIFY2(took >= HeldMs - 500, qPrintable(QString::number(took)));
         QVERIFY(f.dm->Connected());
-        QCOMPARE(SelectValue(TDM::SQLConName, QStringLiteral("SELECT LIBELLE FROM GC WHERE CODE = 7")).toString(),
-                 QStringLiteral("Après"));
+        QCOMPARE(
+            SelectValue(TDM::SQLConName, QStringLiteral("SELECT LIBELLE FROM GC WHERE CODE = 7")).toString(),
+            QStringLiteral("Après"));
         // And the connection serves the next write.
         gc->Edit();
         gc->FieldByName(QStringLiteral("LIBELLE"))->setValue(QStringLiteral("Encore"));
         gc->Post();
-        QCOMPARE(SelectValue(TDM::SQLConName, QStringLiteral("SELECT LIBELLE FROM GC WHERE CODE = 7")).toString(),
-                 QStringLiteral("Encore"));
+        QCOMPARE(
+            SelectValue(TDM::SQLConName, QStringLiteral("SELECT LIBELLE FROM GC WHERE CODE = 7")).toString(),
+            QStringLiteral("Encore"));
         f.dm->CloseConnections();
     }
 
