@@ -288,12 +288,12 @@ QHash<QString, QString> refusedKeyValues(const QString &Message)
     return values;
 }
 
-// The number a document refused for a number clash takes: the next after its own and after the
-// last one the other workstations committed in its series (the constraint's other columns, as
-// the server named them in its refusal or else as the document holds them). The document's own
-// transaction sees the folder as it stood when it began: with several tills numbering at once,
-// one after its own alone would meet, one by one, every number given meanwhile, each met only
-// once its holder committed.
+// The number a document refused for a number clash takes: the first after its own that no other
+// workstation committed in its series (the constraint's other columns, as the server named them
+// in its refusal or else as the document holds them). The document's own transaction sees the
+// folder as it stood when it began: with several tills numbering at once, one after its own
+// alone would meet, one by one, every number given meanwhile, each met only once its holder
+// committed.
 int nextFreeNumber(TClientDataSet *D, TField *Numero, const QString &Constraint, const QString &Message)
 {
     const int next = Numero->AsInteger() + 1;
@@ -302,32 +302,39 @@ int nextFreeNumber(TClientDataSet *D, TField *Numero, const QString &Constraint,
     if (u.Table.isEmpty() || !u.Columns.contains(Numero->FieldName(), Qt::CaseInsensitive))
         return next;
     const QHash<QString, QString> refused = refusedKeyValues(Message);
-    QStringList where;
-    QVariantList values;
+    const QString n = QuoteIdentifier(Numero->FieldName());
+    QStringList where{QStringLiteral("A.") + n + QStringLiteral(" >= ?")};
+    QStringList same{QStringLiteral("B.") + n + QStringLiteral(" = A.") + n + QStringLiteral(" + 1")};
+    QVariantList values{Numero->AsInteger()};
     for (const QString &c : u.Columns) {
         if (c.compare(Numero->FieldName(), Qt::CaseInsensitive) == 0)
             continue;
+        const QString q = QuoteIdentifier(c);
+        same << QStringLiteral("B.%1 IS NOT DISTINCT FROM A.%1").arg(q);
         if (const auto named = refused.constFind(c.toUpper()); named != refused.constEnd()) {
-            where << QuoteIdentifier(c) + QStringLiteral(" = ?");
+            where << QStringLiteral("A.") + q + QStringLiteral(" = ?");
             values << named->toLongLong();
             continue;
         }
         TField *f = D->FindField(c);
         if (!f)
             return next;
-        where << QuoteIdentifier(c) + QStringLiteral(" IS NOT DISTINCT FROM ?");
+        where << QStringLiteral("A.") + q + QStringLiteral(" IS NOT DISTINCT FROM ?");
         values << f->Value();
     }
+    // The first number after the document's own that nobody committed: the next one, as it
+    // always was, reached in one read whatever the others gave meanwhile (a gap the operator
+    // numbers into stays the next one).
     try {
-        const QVector<QVariant> last = CommittedReads::FirstRowCommittedByOthers(
+        const QString table = QuoteIdentifier(u.Table);
+        const QVector<QVariant> free = CommittedReads::FirstRowCommittedByOthers(
             connection,
-            QStringLiteral("SELECT MAX(%1) FROM %2%3")
-                .arg(QuoteIdentifier(Numero->FieldName()), QuoteIdentifier(u.Table),
-                     where.isEmpty() ? QString()
-                                     : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "))),
+            QStringLiteral(
+                "SELECT MIN(A.%1) + 1 FROM %2 A WHERE %3 AND NOT EXISTS (SELECT 1 FROM %2 B WHERE %4)")
+                .arg(n, table, where.join(QStringLiteral(" AND ")), same.join(QStringLiteral(" AND "))),
             values, 1);
-        if (!last.isEmpty() && !last.first().isNull())
-            return std::max(next, last.first().toInt() + 1);
+        if (!free.isEmpty() && !free.first().isNull())
+            return std::max(next, free.first().toInt());
     } catch (const EDatabaseError &) {
         // Unread, the number goes on by one, as it always did.
     }

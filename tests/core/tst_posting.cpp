@@ -43,8 +43,9 @@ private slots:
 
     // A number taken meanwhile is repaired with the next free one, without a word: numbers given
     // before, or given by other workstations after the document's transaction began (which that
-    // transaction does not see: many tills numbering at once), the document taking the number
-    // after the last one committed rather than meeting them one by one.
+    // transaction does not see: many tills numbering at once), the document taking the first
+    // free number after its own rather than meeting them one by one; a free number further on
+    // (a gap) stays free.
     void numberClashOnInsertTakesTheNextNumbers_data()
     {
         QTest::addColumn<int>("given");      // numbers 5 onwards given by the other workstation
@@ -58,10 +59,11 @@ private slots:
         QFETCH(bool, meanwhile);
         PostingFixture f;
         TqoDataSet *bl = f.dataset(QStringLiteral("SELECT * FROM BL"), TDM::ppRandomKeys);
+        addBL(f, 900, 5 + given + 5); // a number further on, after a gap
         std::unique_ptr<TActionTransaction> action;
         if (meanwhile) {
             action = std::make_unique<TActionTransaction>(TDM::SQLConName);
-            QCOMPARE(SelectValue(TDM::SQLConName, QStringLiteral("SELECT COUNT(*) FROM BL")).toInt(), 0);
+            QCOMPARE(SelectValue(TDM::SQLConName, QStringLiteral("SELECT COUNT(*) FROM BL")).toInt(), 1);
         }
         for (int i = 0; i < given; ++i)
             addBL(f, 1 + i, 5 + i);
