@@ -59,11 +59,10 @@ void CommitAction(TActionTransaction &Action);
 
 // The operator's answers to the questions of a save, through the windows' IPostingAnswers
 // (core/services/PostingAnswers.h): another value for one the database already holds (false
-// when cancelled), why an answer is refused, whether to reconnect. While no window registered
+// when cancelled), why an answer is refused. While no window registered
 // them, each question is taken as cancelled.
 bool AskNewValue(const QString &Question, QString &Value);
 void RefuseAnswer(const QString &Text);
-bool AskReconnect(const QString &Question);
 
 // Empties PendingMessage, then leaves the French text of a recognised refusal in it.
 void TranslateKnownError(const QString &Message, TDataSet *DataSet = nullptr);

@@ -11,10 +11,6 @@ class PostingDialogs : public IPostingAnswers
 public:
     bool NewValue(const QString &Question, QString &Value) override { return AskText(Question, Value); }
     void RefuseAnswer(const QString &Text) override { ShowMsg(Text); }
-    bool Reconnect(const QString &Question) override
-    {
-        return MsgDlg(Question, mtWarning, mbYes | mbNo) == 6;
-    }
 };
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "core/datamodule/DataSetAccess.h"
 #include "core/datamodule/SimpleDataSet.h"
 #include "core/datamodule/TDM.h"
+#include "platform/Guard.h"
 #include "platform/data/CommittedReads.h"
 #include "platform/data/Resolver.h"
 #include "platform/data/SqlDataSet.h"
@@ -128,6 +129,10 @@ private:
                     return false;
                 },
                 &error);
+            // A server that stopped answering is said as such, not taken for a stamp unread.
+            if (!read &&
+                IsServerLossText(EngineTextInFrench(error.databaseText() + u' ' + error.driverText())))
+                RaiseSqlError(error);
             return read && stamps.size() == tables.size() ? stamps : QStringList();
         }
         QSqlQuery q(ConnectionByName(TDM::SQLConName));
@@ -196,8 +201,12 @@ void ReadSharedList(DataSetAccess *ds, TDataSet *d)
     try {
         if (TableStamps::Unchanged(d))
             return;
+    } catch (const EDatabaseError &e) {
+        // The stamp could not be taken: the list is read as it always was. A server that no
+        // longer answers is said as such, once, and not asked again for the list.
+        if (IsServerLossText(e.Message) || IsServerLossText(EngineTextInFrench(e.Message)))
+            throw;
     } catch (...) {
-        // The stamp could not be taken: the list is read as it always was.
     }
     ds->RefreshDataSet(d);
     try {

@@ -3,9 +3,8 @@
 #include <QString>
 
 // What the data module needs of the operator while it saves: another value when the database
-// already holds the one typed (a number, a code, a label), and whether to reconnect when the
-// connection was lost during a save. The data module asks nothing itself; the main window
-// registers the questions at start. Without them, every question is taken as cancelled: the
+// already holds the one typed (a number, a code, a label), and why such an answer is refused.
+// The data module asks nothing itself; the main window registers the questions at start. Without them, every question is taken as cancelled: the
 // change is refused in French and nothing is written.
 class IPostingAnswers
 {
@@ -16,6 +15,4 @@ public:
     virtual bool NewValue(const QString &Question, QString &Value) = 0;
     // Why an answer is refused, before the question is asked again.
     virtual void RefuseAnswer(const QString &Text) = 0;
-    // True to reconnect; Question says what happened.
-    virtual bool Reconnect(const QString &Question) = 0;
 };

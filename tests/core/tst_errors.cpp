@@ -430,11 +430,6 @@ private slots:
                 return true;
             }
             void RefuseAnswer(const QString &Text) override { asked << Text; }
-            bool Reconnect(const QString &Question) override
-            {
-                asked << Question;
-                return false;
-            }
         };
         PostingFixture f(QStringLiteral("NCLIENT"), QStringLiteral("0"));
         auto answers = std::make_shared<Answers>();
