@@ -4,8 +4,9 @@
 
 // What the data module needs of the operator while it saves: another value when the database
 // already holds the one typed (a number, a code, a label), and why such an answer is refused.
-// The data module asks nothing itself; the main window registers the questions at start. Without them, every question is taken as cancelled: the
-// change is refused in French and nothing is written.
+// The data module asks nothing itself; the main window registers the questions at start.
+// Without them, every question is taken as cancelled: the change is refused in French and
+// nothing is written.
 class IPostingAnswers
 {
 public:
