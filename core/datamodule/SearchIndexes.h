@@ -19,7 +19,7 @@ struct TSearchIndex {
     bool Computed = true;
     bool Descending = false;
 };
-extern const TSearchIndex SearchIndexes[28];
+extern const TSearchIndex SearchIndexes[34];
 
 // A folder made before these indexes existed has the same structure version as a new one
 // and still works without them, but every keystroke, or every opening of those lists, then
