@@ -1002,6 +1002,22 @@ QString TSQLQuery::withWordsCondition(const QString &parsed) const
            QStringLiteral(")\nAND ") + condition + QLatin1Char('\n') + sql.mid(end);
 }
 
+namespace
+{
+// The place of `column` (upper case) among the columns described when it is the first table's
+// own, else -1.
+qsizetype ownColumn(const QList<TFieldDef> &defs, const QVector<QString> &origins, const QString &table,
+                    const QString &column)
+{
+    const qsizetype at = std::find_if(defs.cbegin(), defs.cend(),
+                                      [&column](const TFieldDef &d) {
+                                          return d.Name.compare(column, Qt::CaseInsensitive) == 0;
+                                      }) -
+                         defs.cbegin();
+    return at < defs.size() && origins.value(at) == table + QLatin1Char('.') + column ? at : -1;
+}
+} // namespace
+
 bool TSQLQuery::setWordsCondition(const QString &field, const QStringList &words, bool *changed)
 {
     if (changed)
@@ -1022,12 +1038,8 @@ bool TSQLQuery::setWordsCondition(const QString &field, const QStringList &words
     if (!Identifier.match(column).hasMatch())
         return false;
     // The column must be the first table's, as the rows were described.
-    const qsizetype at = std::find_if(m_defs.cbegin(), m_defs.cend(),
-                                      [&column](const TFieldDef &d) {
-                                          return d.Name.compare(column, Qt::CaseInsensitive) == 0;
-                                      }) -
-                         m_defs.cbegin();
-    if (at >= m_defs.size() || m_origins.value(at) != sourceTableName() + QLatin1Char('.') + column)
+    const qsizetype at = ownColumn(m_defs, m_origins, sourceTableName(), column);
+    if (at < 0)
         return false;
     if (column == m_wordsField && words == m_words)
         return true;
@@ -1157,15 +1169,9 @@ bool TSQLQuery::setOrderColumns(const QStringList &columns, bool *changed)
     if (ownOrder)
         wanted.clear();
     // Each column must be the first table's, as the rows were described.
-    for (const QString &column : std::as_const(wanted)) {
-        const qsizetype at = std::find_if(m_defs.cbegin(), m_defs.cend(),
-                                          [&column](const TFieldDef &d) {
-                                              return d.Name.compare(column, Qt::CaseInsensitive) == 0;
-                                          }) -
-                             m_defs.cbegin();
-        if (at >= m_defs.size() || m_origins.value(at) != sourceTableName() + QLatin1Char('.') + column)
+    for (const QString &column : std::as_const(wanted))
+        if (ownColumn(m_defs, m_origins, sourceTableName(), column) < 0)
             return false;
-    }
     if (wanted == m_orderColumns)
         return true;
     m_orderColumns = wanted;
