@@ -40,3 +40,6 @@ CREATE DESCENDING INDEX DEVIS_NATURE_NUMERO_DESC ON DEVIS (NATURE, NUMERO, OPDAT
 -- The lists of one state (the cancelled orders, few or none) find their first screen here
 -- instead of walking every order of the numbers index.
 CREATE DESCENDING INDEX BCC_ETAT_NUMERO_DESC ON BCC (ETAT, NUMERO, OPDATE);
+-- Ordered by their date, the lists read their last screen here.
+CREATE DESCENDING INDEX BCC_OPDATE_DESC ON BCC (OPDATE, NUMERO);
+CREATE DESCENDING INDEX DEVIS_OPDATE_DESC ON DEVIS (OPDATE, NUMERO);

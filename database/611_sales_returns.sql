@@ -134,3 +134,5 @@ CREATE DESCENDING INDEX DETAILSRL_ID_DESC ON DETAILSRL (ID);
 -- The return and credit-note lists show the newest documents of their series first and read a
 -- screen at a time; walking this index gives their first screen without sorting the year.
 CREATE DESCENDING INDEX RL_NATURE_NUMERO_DESC ON RL (NATURE, NUMERO, OPDATE);
+-- Ordered by their date, the lists read their last screen here.
+CREATE DESCENDING INDEX RL_OPDATE_DESC ON RL (OPDATE, NUMERO);

@@ -38,3 +38,5 @@ SET TERM ; ^
 -- The production order list shows the newest orders first and reads a screen at a time: walking
 -- this index gives its first screen without sorting the year.
 CREATE DESCENDING INDEX FABRICATION_NUMERO_DESC ON FABRICATION (NUMERO, OPDATE);
+-- Ordered by their date, the list reads its last screen here.
+CREATE DESCENDING INDEX FABRICATION_OPDATE_DESC ON FABRICATION (OPDATE, NUMERO);

@@ -6,7 +6,7 @@
 
 // The same definitions as the template's: a folder upgraded here must search exactly as a
 // new one does.
-const TSearchIndex SearchIndexes[29] = {
+const TSearchIndex SearchIndexes[35] = {
     {"IDX_PRODUITS_REF_CI", "PRODUITS", "LOWER(REF)", "Index de recherche des produits (référence)"},
     {"IDX_PRODUITS_D_CI", "PRODUITS", "LOWER(D)", "Index de recherche des produits (désignation)"},
     {"IDX_CLIENTS_PRINCIPAL_CI", "CLIENTS", "LOWER(PRINCIPAL)", "Index de recherche des tiers (code)"},
@@ -52,6 +52,17 @@ const TSearchIndex SearchIndexes[29] = {
      "Index des bons de dotation (fin de liste)", false, true},
     {"INPUTOUTPUT_PRODUIT_DESC", "INPUTOUTPUT", "PRODUIT, OPDATE",
      "Index des mouvements de stock (dernière entrée)", false, true},
+    {"BL_OPDATE_DESC", "BL", "OPDATE, NUMERO", "Index des bons et factures (par date, fin de liste)", false,
+     true},
+    {"BCC_OPDATE_DESC", "BCC", "OPDATE, NUMERO", "Index des commandes client (par date, fin de liste)", false,
+     true},
+    {"DEVIS_OPDATE_DESC", "DEVIS", "OPDATE, NUMERO", "Index des devis (par date, fin de liste)", false, true},
+    {"RL_OPDATE_DESC", "RL", "OPDATE, NUMERO", "Index des retours et avoirs client (par date, fin de liste)",
+     false, true},
+    {"CR_OPDATE_DESC", "CR", "OPDATE, NUMERO", "Index des cessions reçues (par date, fin de liste)", false,
+     true},
+    {"FABRICATION_OPDATE_DESC", "FABRICATION", "OPDATE, NUMERO",
+     "Index des bons de production (par date, fin de liste)", false, true},
 };
 
 qint64 AttachmentId(QSqlDatabase db)

@@ -138,8 +138,14 @@ QTabWidget *TMF::BuildWindowsPanel()
     WindowsPanel->setMovable(true);
     WindowsPanel->setFocusPolicy(Qt::NoFocus);
     WindowsPanel->tabBar()->setFocusPolicy(Qt::NoFocus);
-    WindowsPanel->setStyleSheet(QStringLiteral(
-        "QTabWidget#WindowsPanel::pane { background: #C8DBEE; border-top: 1px solid #8aa2c0; }"
+    // The windows' tab row alone is styled: a style sheet on the panel would reach every control
+    // of every window, each polished again whenever a page of it is laid in its place and drawn
+    // through the sheet's rules (a fifth of a list's opening), and the windows' own page tabs
+    // painted as the panel's.
+    // Each window fills its page: no frame is drawn around them (the tab bar's base line
+    // marks the row's edge).
+    WindowsPanel->setDocumentMode(true);
+    WindowsPanel->tabBar()->setStyleSheet(QStringLiteral(
         "QTabBar::tab { background: #C8DBEE; border: 1px solid #8aa2c0; border-bottom: none;"
         " border-top-left-radius: 5px; border-top-right-radius: 5px; min-height: 23px; padding: 0 12px; }"
         "QTabBar::tab:selected { background: #FFFF00; }"));

@@ -253,7 +253,12 @@ void SortByNumberOrDate(TProGrid *Grid, TDataSet *Documents)
         if (order.isEmpty())
             return;
         // The order the list is read in needs no sorting: an index would read the rows before its
-        // last screen only to put them where they are.
-        Documents->setIndexFieldNames(ReadInOrder(Documents, order) ? QString() : order);
+        // last screen only to put them where they are. A list read from its end is read again
+        // from the end of the order asked, by the server.
+        auto *client = qobject_cast<TClientDataSet *>(Documents);
+        if (ReadInOrder(Documents, order) || (client && client->OrderOnServer(order.split(u';'))))
+            Documents->setIndexFieldNames(QString());
+        else
+            Documents->setIndexFieldNames(order);
     };
 }

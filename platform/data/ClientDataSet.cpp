@@ -389,6 +389,24 @@ bool TClientDataSet::FilterWordsOnServer(const QString &Field, const QStringList
     return true;
 }
 
+bool TClientDataSet::OrderOnServer(const QStringList &Fields)
+{
+    TSQLQuery *q = sourceQuery();
+    // As for the words: only a list read from its end gains by it.
+    if (!q || !Active() || !m_openAtEnd || m_memory || ChangeCount() > 0)
+        return false;
+    CheckBrowseMode();
+    bool changed = false;
+    if (!q->setOrderColumns(Fields, &changed))
+        return false;
+    if (!changed)
+        return true;
+    Close();
+    OpenAtEnd();
+    Last();
+    return true;
+}
+
 QVector<QVariant> TClientDataSet::bySlot(const QVector<QVariant> &raw) const
 {
     QVector<QVariant> v(slotCount());

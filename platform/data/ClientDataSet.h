@@ -100,6 +100,11 @@ public:
     // before its last screen left unread, the cursor on its last row. False, nothing changed,
     // where the list is not read so (then a filter on the rows read does it).
     bool FilterWordsOnServer(const QString &Field, const QStringList &Words);
+    // Orders the rows by Fields (upwards; none: the provider's own order), the server ordering
+    // them: a list opened on its end is read from its new end, the rows before its last screen
+    // left unread, the cursor on its last row. False, nothing changed, where the list is not
+    // read so (then an index on the rows read does it).
+    bool OrderOnServer(const QStringList &Fields);
 
     // ---- Cached updates ---------------------------------------------------------------
     // Writes the pending changes in one transaction: one statement per changed row. Stops at

@@ -672,6 +672,14 @@ void TSQLQuery::setSQL(const QString &sql)
             m_parsedSql = narrowed;
         }
     }
+    if (!m_orderColumns.isEmpty()) {
+        const QString ordered = withOrderColumns(m_parsedSql);
+        // A new text without a plain order of its own keeps it.
+        if (ordered.isEmpty())
+            m_orderColumns.clear();
+        else
+            m_parsedSql = ordered;
+    }
 }
 
 void TSQLQuery::setParamCheck(bool c)
@@ -994,6 +1002,22 @@ QString TSQLQuery::withWordsCondition(const QString &parsed) const
            QStringLiteral(")\nAND ") + condition + QLatin1Char('\n') + sql.mid(end);
 }
 
+namespace
+{
+// The place of `column` (upper case) among the columns described when it is the first table's
+// own, else -1.
+qsizetype ownColumn(const QList<TFieldDef> &defs, const QVector<QString> &origins, const QString &table,
+                    const QString &column)
+{
+    const qsizetype at = std::find_if(defs.cbegin(), defs.cend(),
+                                      [&column](const TFieldDef &d) {
+                                          return d.Name.compare(column, Qt::CaseInsensitive) == 0;
+                                      }) -
+                         defs.cbegin();
+    return at < defs.size() && origins.value(at) == table + QLatin1Char('.') + column ? at : -1;
+}
+} // namespace
+
 bool TSQLQuery::setWordsCondition(const QString &field, const QStringList &words, bool *changed)
 {
     if (changed)
@@ -1014,12 +1038,8 @@ bool TSQLQuery::setWordsCondition(const QString &field, const QStringList &words
     if (!Identifier.match(column).hasMatch())
         return false;
     // The column must be the first table's, as the rows were described.
-    const qsizetype at = std::find_if(m_defs.cbegin(), m_defs.cend(),
-                                      [&column](const TFieldDef &d) {
-                                          return d.Name.compare(column, Qt::CaseInsensitive) == 0;
-                                      }) -
-                         m_defs.cbegin();
-    if (at >= m_defs.size() || m_origins.value(at) != sourceTableName() + QLatin1Char('.') + column)
+    const qsizetype at = ownColumn(m_defs, m_origins, sourceTableName(), column);
+    if (at < 0)
         return false;
     if (column == m_wordsField && words == m_words)
         return true;
@@ -1045,9 +1065,15 @@ bool TSQLQuery::setWordsCondition(const QString &field, const QStringList &words
     return true;
 }
 
-QList<QPair<QString, bool>> TSQLQuery::OwnOrderColumns() const
+namespace
 {
-    const QString sql = statementText(m_parsedSql);
+
+// The columns of a statement's top-level ORDER BY, by name without their table's alias, each
+// with whether it runs downwards, and where the list of them begins; empty when the text has
+// none or orders by anything else (an expression, a column's number, nulls or a collation).
+QList<QPair<QString, bool>> plainOrder(const QString &sql, qsizetype *listAt = nullptr,
+                                       QString *qualifier = nullptr)
+{
     const QList<QPair<QString, qsizetype>> words = topLevelWords(sql);
     qsizetype order = -1;
     for (qsizetype i = 0; i + 1 < words.size(); ++i)
@@ -1069,9 +1095,12 @@ QList<QPair<QString, bool>> TSQLQuery::OwnOrderColumns() const
             return {};
         if (item.isEmpty() || item.size() > 2)
             return {};
-        QString name = item[0].mid(item[0].lastIndexOf(QLatin1Char('.')) + 1);
+        const qsizetype dot = item[0].lastIndexOf(QLatin1Char('.'));
+        QString name = item[0].mid(dot + 1);
         if (name.isEmpty() || name.at(0).isDigit())
             return {};
+        if (qualifier && columns.isEmpty())
+            *qualifier = sql.mid(words[order + 2].second, dot + 1);
         columns.append({name, down});
         item.clear();
     }
@@ -1082,7 +1111,74 @@ QList<QPair<QString, bool>> TSQLQuery::OwnOrderColumns() const
     rest.remove(QRegularExpression(QStringLiteral("[A-Za-z_$][A-Za-z0-9_$.]*|,|\\s")));
     if (!rest.isEmpty())
         return {};
+    if (listAt)
+        *listAt = start;
     return columns;
+}
+
+} // namespace
+
+QList<QPair<QString, bool>> TSQLQuery::OwnOrderColumns() const
+{
+    return plainOrder(statementText(m_parsedSql));
+}
+
+QString TSQLQuery::withOrderColumns(const QString &parsed) const
+{
+    const QString sql = statementText(parsed);
+    qsizetype listAt = -1;
+    QString qualifier;
+    if (m_orderColumns.isEmpty() || plainOrder(sql, &listAt, &qualifier).isEmpty())
+        return QString();
+    QStringList items;
+    for (const QString &column : m_orderColumns)
+        items << qualifier + column;
+    return sql.left(listAt) + QLatin1Char(' ') + items.join(QStringLiteral(", "));
+}
+
+bool TSQLQuery::setOrderColumns(const QStringList &columns, bool *changed)
+{
+    if (changed)
+        *changed = false;
+    static const QRegularExpression Identifier(QStringLiteral("^[A-Z_][A-Z0-9_$]*$"));
+    QStringList wanted;
+    for (const QString &c : columns) {
+        wanted << c.trimmed().toUpper();
+        if (!Identifier.match(wanted.last()).hasMatch())
+            return false;
+    }
+    const QString plain = m_paramCheck ? ParseSqlParams(m_sql, nullptr) : m_sql;
+    const QList<QPair<QString, bool>> own = plainOrder(statementText(plain));
+    if (own.isEmpty())
+        return false;
+    // The text's own order gives the wanted one when, past columns of its own that the wanted
+    // order does not name, it runs upwards through the wanted columns (as far as it goes).
+    bool ownOrder = wanted.isEmpty();
+    for (qsizetype skip = 0; !ownOrder && skip < own.size(); ++skip) {
+        bool same = true;
+        for (qsizetype i = 0; same && skip + i < own.size() && i < wanted.size(); ++i)
+            same = !own[skip + i].second && own[skip + i].first == wanted[i];
+        if (same) {
+            ownOrder = true;
+            break;
+        }
+        // A wanted column is not passed over: the rows would be ordered by it first.
+        if (wanted.contains(own[skip].first))
+            break;
+    }
+    if (ownOrder)
+        wanted.clear();
+    // Each column must be the first table's, as the rows were described.
+    for (const QString &column : std::as_const(wanted))
+        if (ownColumn(m_defs, m_origins, sourceTableName(), column) < 0)
+            return false;
+    if (wanted == m_orderColumns)
+        return true;
+    m_orderColumns = wanted;
+    if (changed)
+        *changed = true;
+    setSQL(m_sql);
+    return true;
 }
 
 bool TSQLQuery::HasOwnOrder() const

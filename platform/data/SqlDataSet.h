@@ -216,6 +216,13 @@ public:
     // or rows limited by the text itself). `changed` tells whether the rows may differ now.
     bool setWordsCondition(const QString &field, const QStringList &words, bool *changed = nullptr);
     void setCountSQL(const QString &sql) { m_countSql = sql; }
+    // Reads the rows in the order of `columns` (of the text's first table, upwards) instead of
+    // the text's own; the order stays when the text changes. The text's own order is kept where
+    // it gives those columns' order after columns of its own before them (a list of one year
+    // ordered by year and number is in the order of its numbers), and for no columns. False,
+    // nothing changed, when the text cannot take it (not described yet, no plain order of its
+    // own, a column not of its first table). `changed` tells whether the order may differ now.
+    bool setOrderColumns(const QStringList &columns, bool *changed = nullptr);
     int ExecSQL(); // rows affected; throws EDatabaseError with the server's text
     // Off: the SQL text is sent as it stands (":name" of PSQL blocks is not a parameter).
     bool ParamCheck() const { return m_paramCheck; }
@@ -298,6 +305,10 @@ private:
     bool m_wordsNone = false; // a word longer than the column: no row holds it
     // The parsed text with the words condition joined to its own, empty when it cannot be.
     QString withWordsCondition(const QString &parsed) const;
+    // The order of setOrderColumns, by column name; empty: the text's own.
+    QStringList m_orderColumns;
+    // The parsed text ordered by m_orderColumns instead of its own, empty when it cannot be.
+    QString withOrderColumns(const QString &parsed) const;
     // The SQL with its top-level ORDER BY turned the other way, empty when it has none or
     // limits its rows itself.
     QString reversedOrderSql() const;

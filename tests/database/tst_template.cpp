@@ -344,6 +344,47 @@ void TestTemplate::listEndReadWithoutTheYear_data()
            "DATEADD(:I / 10 DAY TO DATE '2025-01-01'))"
         << "SELECT C.* FROM CR C WHERE (C.EXERCICE=2025) "
            "ORDER BY C.EXERCICE DESC, C.NUMERO DESC, C.OPDATE DESC ROWS 1 TO 20";
+    // Ordered by their date (the date's title clicked): the same lists' conditions, the order
+    // turned for their end.
+    const QString day = QStringLiteral("DATEADD(:I / 10 DAY TO DATE '2025-01-01')");
+    const QString byDate = QStringLiteral(" ORDER BY X.OPDATE DESC, X.NUMERO DESC ROWS 1 TO 20");
+    QTest::newRow("delivery notes by date")
+        << "INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, EXERCICE, OPDATE) VALUES (:I + 1, :I + 1, 3, "
+           "0, "
+           "2025, " +
+               day + ")"
+        << "SELECT X.* FROM BL X WHERE (X.COMPLEMENT=3) AND (X.DETAIL+0 IN (0, 1)) AND (X.OPDATE>=DATE "
+           "'2025-01-01') AND (CAST(X.OPDATE AS DATE)<=DATE '2025-12-31')" +
+               byDate;
+    QTest::newRow("customer orders by date")
+        << "INSERT INTO BCC (CODE, NUMERO, CLIENT, OPDATE) VALUES (:I + 1, :I + 1, 2147483647, " + day + ")"
+        << "SELECT X.* FROM BCC X WHERE (X.OPDATE>=DATE '2025-01-01') AND (CAST(X.OPDATE AS DATE)<=DATE "
+           "'2025-12-31')" +
+               byDate;
+    QTest::newRow("quotes by date")
+        << "INSERT INTO DEVIS (ID, NUMERO, NATURE, CLIENT, OPDATE, CREATION) VALUES (:I + 1, :I + 1, 0, "
+           "2147483647, " +
+               day + ", 2025)"
+        << "SELECT X.* FROM DEVIS X WHERE (X.NATURE=0) AND (X.OPDATE>=DATE '2025-01-01') AND (CAST(X.OPDATE "
+           "AS DATE)<=DATE '2025-12-31')" +
+               byDate;
+    QTest::newRow("customer returns by date")
+        << "INSERT INTO RL (CODE, NUMERO, CMP, CLIENT, OPDATE) VALUES (:I + 1, :I + 1, 0, 2147483647, " +
+               day + ")"
+        << "SELECT X.* FROM RL X WHERE (X.NATURE=0) AND (X.OPDATE>=DATE '2025-01-01') AND (X.OPDATE<DATE "
+           "'2026-01-01')" +
+               byDate;
+    QTest::newRow("transfers received by date")
+        << "INSERT INTO CR (CODE, NUMERO, EXERCICE, OPDATE) VALUES (:I + 1, :I + 1, 2025, " + day + ")"
+        << "SELECT X.* FROM CR X WHERE (X.EXERCICE+0=2025) AND (X.OPDATE>=DATE '2025-01-01') AND "
+           "(X.OPDATE<DATE "
+           "'2026-01-01')" +
+               byDate;
+    QTest::newRow("production orders by date")
+        << "INSERT INTO FABRICATION (CODE, NUMERO, OPDATE) VALUES (:I + 1, :I + 1, " + day + ")"
+        << "SELECT X.* FROM FABRICATION X WHERE (CAST(X.OPDATE AS DATE) BETWEEN DATE '2025-01-01' AND DATE "
+           "'2025-12-31')" +
+               byDate;
 }
 
 void TestTemplate::listEndReadWithoutTheYear()

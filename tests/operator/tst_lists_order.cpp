@@ -24,6 +24,8 @@ private slots:
     void opensOnTheNewest();
     void voucherWordsAndNumberTitle_data();
     void voucherWordsAndNumberTitle();
+    void dateTitle_data();
+    void dateTitle();
 };
 
 namespace
@@ -65,6 +67,38 @@ QList<int> AllKeys(TDataSet *List, const QString &Word = QString())
     return keys;
 }
 
+// The same documents in the order of their dates, then of their numbers.
+QList<int> ByDate(TDataSet *List)
+{
+    struct Document {
+        QDateTime day;
+        int number, key;
+    };
+    auto *client = qobject_cast<TClientDataSet *>(List);
+    auto *source =
+        client && client->Provider() ? qobject_cast<TSQLQuery *>(client->Provider()->DataSet()) : nullptr;
+    if (!source)
+        return {};
+    TSQLQuery whole;
+    whole.setConnectionName(source->ConnectionName());
+    whole.setSQL(source->SQL());
+    for (int i = 0; i < source->Params().Count(); ++i)
+        whole.ParamByName(source->Params().Items(i)->Name())->setValue(source->Params().Items(i)->Value());
+    whole.setPacketRecords(-1);
+    whole.Open();
+    std::vector<Document> documents;
+    for (; !whole.Eof(); whole.Next())
+        documents.push_back({whole.FieldByName(QStringLiteral("OPDATE"))->AsDateTime(),
+                             whole.FieldByName(QStringLiteral("NUMERO"))->AsInteger(), Key(&whole)});
+    std::stable_sort(documents.begin(), documents.end(), [](const Document &a, const Document &b) {
+        return a.day != b.day ? a.day < b.day : a.number < b.number;
+    });
+    QList<int> keys;
+    for (const Document &d : documents)
+        keys << d.key;
+    return keys;
+}
+
 // The grid of the list page showing List.
 TProGrid *ListGrid(QWidget *Window, TDataSet *List)
 {
@@ -72,6 +106,19 @@ TProGrid *ListGrid(QWidget *Window, TDataSet *List)
         if (g->isVisible() && g->DataSource() && g->DataSource()->DataSet() == List)
             return g;
     return nullptr;
+}
+
+// A click on the title of the column of the documents' numbers.
+void ClickNumberTitle(TProGrid *Grid)
+{
+    int number = -1;
+    for (int c = 0; c < Grid->Columns().Count(); ++c)
+        if (QStringList{QStringLiteral("NUMERO"), QStringLiteral("N°"), QStringLiteral("NUMEROPFX")}.contains(
+                Grid->Columns()[c]->FieldName()))
+            number = c;
+    QVERIFY(number >= 0);
+    Operator::Click(Grid->viewport(), QPoint(Grid->ColumnLeft(number) + 8, Grid->PaintedTitleHeight() / 2));
+    Operator::Settle(100);
 }
 
 // The list's keys from its last row up to its first, read as the operator walks up.
@@ -317,17 +364,102 @@ void TestListsOrder::voucherWordsAndNumberTitle()
     QCOMPARE(Key(list), all.last());
     TProGrid *grid = ListGrid(w, list);
     QVERIFY(grid);
-    int number = -1;
-    for (int c = 0; c < grid->Columns().Count(); ++c)
-        if (QStringList{QStringLiteral("NUMERO"), QStringLiteral("N°"), QStringLiteral("NUMEROPFX")}.contains(
-                grid->Columns()[c]->FieldName()))
-            number = c;
-    QVERIFY(number >= 0);
-    Operator::Click(grid->viewport(), QPoint(grid->ColumnLeft(number) + 8, grid->PaintedTitleHeight() / 2));
-    Operator::Settle(100);
+    ClickNumberTitle(grid);
     QCOMPARE(Key(list), all.last());
     QVERIFY2(list->RecordCount() < all.size(), "the list was read whole to order it by its number");
     QCOMPARE(WalkedUp(list, all.size()), all);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    Operator::Key(Qt::Key_F6, Qt::ControlModifier);
+    Operator::Settle(100);
+}
+
+void TestListsOrder::dateTitle_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("windowClass");
+    QTest::addColumn<QString>("late"); // a document numbered before the others and dated after them
+    QTest::addColumn<bool>("longList");
+    const QString sales = QStringLiteral("Documents de vente"), stock = QStringLiteral("Stock");
+    const QString year = QStringLiteral("EXTRACT(YEAR FROM CURRENT_DATE)");
+    const QString feb4 = QStringLiteral("CAST(EXTRACT(YEAR FROM CURRENT_DATE) || '-02-04' AS DATE)");
+    QTest::newRow("delivery notes")
+        << sales << "Bon de livraison"
+        << "TBLF"
+        << "INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, EXERCICE, CLIENT, COMMERCIAL, OPDATE) VALUES "
+           "(79000, 6990, 3, 0, " +
+               year + ", 1001, 1, CAST(" + year + " || '-05-20' AS DATE))"
+        << true;
+    QTest::newRow("invoices")
+        << sales << "Factures"
+        << "TFactureF"
+        << "INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, EXERCICE, CLIENT, COMMERCIAL, "
+           "OPDATE) VALUES (81000, 8000, 10, 7, " +
+               year + ", 1001, 1, " + feb4 + ")"
+        << false;
+    QTest::newRow("quotes")
+        << sales << "Devis et Proformas"
+        << "TFDevis"
+        << "INSERT INTO DEVIS (ID, NUMERO, NATURE, CLIENT, OPDATE, CREATION) VALUES (80000, "
+           "8000, 0, 1001, " +
+               feb4 + ", " + year + ")"
+        << false;
+    QTest::newRow("customer orders")
+        << sales << "Bon de commande"
+        << "TBCCF"
+        << "INSERT INTO BCC (CODE, NUMERO, CLIENT, OPDATE) VALUES (80000, 8000, 1001, " + feb4 + ")" << false;
+    QTest::newRow("customer returns")
+        << sales << "Retours clients"
+        << "TRLF"
+        << "INSERT INTO RL (CODE, NUMERO, CMP, CLIENT, OPDATE) VALUES (80000, 8000, "
+           "0, 1001, " +
+               feb4 + ")"
+        << false;
+    QTest::newRow("transfers received")
+        << stock << "Cessions reçues"
+        << "TCRF"
+        << "INSERT INTO CR (CODE, NUMERO, EXERCICE, FOURNISSEUR, OPDATE, COMMERCIAL) VALUES (80000, 8000, " +
+               year + ", 9809, " + feb4 + ", 1)"
+        << false;
+    QTest::newRow("production orders")
+        << stock << "Production"
+        << "TFabF"
+        << "INSERT INTO FABRICATION (CODE, NUMERO, OPDATE) VALUES (80000, 8000, " + feb4 + ")" << false;
+}
+
+// A click on the date's title orders the list by date, then number: it shows the document of the
+// latest date at once, at the bottom, and the number's title brings the order of the numbers
+// back; a long list is read from its end either way, not whole.
+void TestListsOrder::dateTitle()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, button);
+    QFETCH(QString, windowClass);
+    QFETCH(QString, late);
+    QFETCH(bool, longList);
+    QVERIFY(Operator::Exec(late));
+    Operator::ClearMessages();
+    auto *w = OpenList(page, button, windowClass);
+    QVERIFY2(w, qPrintable(Operator::ActiveClass()));
+    TDataSet *list = w->HeaderDataSet();
+    const QList<int> byNumber = AllKeys(list), byDate = ByDate(list);
+    QVERIFY(byNumber.size() > 1);
+    QVERIFY2(byNumber != byDate, "the list's dates follow its numbers: nothing to tell them apart");
+    TProGrid *grid = ListGrid(w, list);
+    QVERIFY(grid);
+
+    EntrySteps::ClickTitle(grid, "OPDATE");
+    if (longList)
+        QVERIFY2(list->RecordCount() < byDate.size(), "the list was read whole to order it by date");
+    QCOMPARE(Key(list), byDate.last());
+    QCOMPARE(list->RecNo(), list->RecordCount());
+    QCOMPARE(WalkedUp(list, byDate.size()), byDate);
+    Operator::Key(Qt::Key_D, Qt::ControlModifier);
+    Operator::Settle(50);
+    QCOMPARE(Key(list), byDate.first());
+
+    ClickNumberTitle(grid);
+    QCOMPARE(WalkedUp(list, byNumber.size()), byNumber);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
     Operator::Key(Qt::Key_F6, Qt::ControlModifier);
     Operator::Settle(100);

@@ -54,6 +54,8 @@ private slots:
     void clientOpenedOnItsEnd();
     void wordsChosenByTheServer_data();
     void wordsChosenByTheServer();
+    void orderChosenByTheServer_data();
+    void orderChosenByTheServer();
     void filterReadsOnPastPacketsWithoutMatch_data();
     void filterReadsOnPastPacketsWithoutMatch();
     void locateAsksTheServer_data();
@@ -1273,6 +1275,72 @@ void TestDataClient::wordsChosenByTheServer()
         cds.OpenAtEnd();
         QCOMPARE(numero(), down.last());
     }
+}
+
+void TestDataClient::orderChosenByTheServer_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("columns"); // ";"-separated, the order asked
+    QTest::addColumn<bool>("onServer");   // else the caller sorts the rows read
+    QTest::addColumn<QString>("sorted");  // the order the rows then come in
+    const QString own = QStringLiteral("SELECT I.* FROM T_ITEMS I WHERE (I.CODE > 0) ORDER BY I.NUMERO");
+    QTest::newRow("by date") << own << "DT;NUMERO" << true << "DT";
+    QTest::newRow("by date, then back to the numbers") << own << "DT;NUMERO|NUMERO" << true << "NUMERO";
+    QTest::newRow("no alias") << "SELECT * FROM T_ITEMS ORDER BY NUMERO"
+                              << "DT;NUMERO" << true << "DT";
+    // A leading column the list holds one value of: its own order is the numbers' already.
+    QTest::newRow("the text's own order after a column of its own")
+        << "SELECT I.* FROM T_ITEMS I WHERE (I.GROS IS NULL) ORDER BY I.GROS, I.NUMERO"
+        << "NUMERO" << true << "NUMERO";
+    QTest::newRow("a column of another table")
+        << "SELECT I.CODE, I.NUMERO, L.V AS DT FROM T_ITEMS I LEFT JOIN T_LINES L ON L.ID = I.CODE ORDER BY "
+           "I.NUMERO"
+        << "DT;NUMERO" << false << "";
+    QTest::newRow("no order of its own") << "SELECT * FROM T_ITEMS"
+                                         << "DT;NUMERO" << false << "";
+}
+
+// A list read from its end ordered another way by the server: it shows the last screen of that
+// order, the rows before it unread, every row once in that order as it is walked; the text's own
+// order comes back without anything read twice.
+void TestDataClient::orderChosenByTheServer()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, columns);
+    QFETCH(bool, onServer);
+    QFETCH(QString, sorted);
+    QVERIFY(m_folder.exec(QStringLiteral("DELETE FROM T_ITEMS")));
+    // The dates run in another order than the numbers, each once.
+    ExecSql(Conn, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 1000) DO BEGIN "
+                                 "INSERT INTO T_ITEMS (CODE, NUMERO, DT) VALUES (:I, :I, "
+                                 "DATEADD(MOD(:I * 7, 1000) DAY TO TIMESTAMP '2025-01-01 00:00:00')); "
+                                 "I = I + 1; END END"));
+    OpenedList l = openList(ClientInPackets, sql);
+    TClientDataSet &cds = *l.client;
+    cds.Close();
+    cds.OpenAtEnd();
+    const int opened = cds.RecordCount();
+    bool server = true;
+    for (const QString &asked : columns.split(u'|'))
+        server = cds.OrderOnServer(asked.split(u';')) && server;
+    QCOMPARE(server, onServer);
+    if (!onServer) {
+        QCOMPARE(cds.RecordCount(), opened); // left as it was
+        return;
+    }
+    QCOMPARE(cds.RecordCount(), 100);
+    std::vector<std::pair<qint64, int>> expected; // (the sort key, the number)
+    for (int i = 1; i <= 1000; ++i)
+        expected.push_back({sorted == QLatin1String("DT") ? (i * 7) % 1000 : i, i});
+    std::sort(expected.begin(), expected.end());
+    const auto numero = [&cds] { return cds.FieldByName(QStringLiteral("NUMERO"))->AsInteger(); };
+    QCOMPARE(numero(), expected.back().second);
+    QList<int> walked, wanted;
+    for (cds.First(); !cds.Eof(); cds.Next())
+        walked << numero();
+    for (const auto &e : expected)
+        wanted << e.second;
+    QCOMPARE(walked, wanted);
 }
 
 void TestDataClient::insertionTakesItsOrderPlace_data()
