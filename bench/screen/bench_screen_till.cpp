@@ -24,8 +24,10 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QRandomGenerator>
 #include <QSqlError>
+#include <QTimer>
 
 #include <X11/keysym.h>
 
@@ -105,6 +107,58 @@ private:
     int m_program = -1, m_programNumber = -1, m_made = 0, m_customer = 0;
 };
 
+// What the program did between the Enter and the drawings (BENCH_DETAIL=2): the key delivered,
+// each paint with its widget, each flush of the window, each posted timer, stamped from Start,
+// with the end of each event's handling (the next event seen).
+class EventTrace : public QObject
+{
+public:
+    void Start(qint64 T0)
+    {
+        m_t0 = T0;
+        m_open = false;
+        m_lines.clear();
+        qApp->installEventFilter(this);
+    }
+    QStringList Stop()
+    {
+        qApp->removeEventFilter(this);
+        return m_lines;
+    }
+    bool eventFilter(QObject *O, QEvent *E) override
+    {
+        const double at = ScreenBench::Ms(ScreenBench::Now() - m_t0);
+        if (m_open && !m_lines.isEmpty()) {
+            m_lines.last() += QStringLiteral(" .. %1").arg(at, 0, 'f', 1);
+            m_open = false;
+        }
+        const QEvent::Type t = E->type();
+        // The bench's own tick.
+        if (t == QEvent::Timer && O->objectName().isEmpty() && qobject_cast<QTimer *>(O))
+            return false;
+        const bool keep = t == QEvent::KeyPress || t == QEvent::KeyRelease || t == QEvent::Paint ||
+                          t == QEvent::UpdateRequest || t == QEvent::LayoutRequest || t == QEvent::Timer ||
+                          t == QEvent::MetaCall || t == QEvent::Expose || t == QEvent::UpdateLater;
+        if (!keep)
+            return false;
+        QString what = QString::fromLatin1(O->metaObject()->className());
+        if (!O->objectName().isEmpty())
+            what += u'/' + O->objectName();
+        if (O->isWidgetType() && t == QEvent::Paint) {
+            const QRect r = static_cast<QPaintEvent *>(E)->rect();
+            what += QStringLiteral(" %1x%2").arg(r.width()).arg(r.height());
+        }
+        m_lines << QStringLiteral("%1 ev%2 %3").arg(at, 0, 'f', 1).arg(int(t)).arg(what);
+        m_open = true;
+        return false;
+    }
+
+private:
+    qint64 m_t0 = 0;
+    bool m_open = false;
+    QStringList m_lines;
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -124,6 +178,8 @@ int main(int argc, char **argv)
         BenchProgram::SentStatements sent;
         BareTickets bare;
         int showSent = qEnvironmentVariableIsSet("BENCH_DETAIL") ? 2 : 0;
+        int showEvents = qEnvironmentVariableIntValue("BENCH_DETAIL") >= 2 ? 6 : 0;
+        EventTrace trace;
         std::vector<double> lines, firsts, bareLines, bareFirsts, echo, repaints;
         int failedBare = 0;
 
@@ -144,7 +200,12 @@ int main(int argc, char **argv)
             const double total = data->TotalTTC();
             sent.Start();
             const ScreenBench::Shown shown = ScreenBench::Measure(
-                S.X, [&] { S.X.Key(XK_Return); },
+                S.X,
+                [&] {
+                    if (Timed && showEvents > 0)
+                        trace.Start(ScreenBench::Now());
+                    S.X.Key(XK_Return);
+                },
                 [&] { return data->Lines->RecordCount() != count || data->TotalTTC() != total; }, S.On(80));
             const QList<BenchStatement> one = sent.Stop();
             if (!shown.ready || shown.endMs < 0) {
@@ -155,6 +216,14 @@ int main(int argc, char **argv)
             if (showSent > 0) {
                 --showSent;
                 ScreenProgram::PrintSent(First ? "the first line's Enter" : "a line's Enter", one);
+            }
+            if (Timed && showEvents > 0) {
+                --showEvents;
+                const QStringList events = trace.Stop();
+                std::printf("line %s: %.1f ms, processor %.1f ms, drawn %s\n", First ? "(first)" : "",
+                            shown.endMs, shown.cpuMs, qPrintable(shown.Drawings()));
+                for (const QString &e : events)
+                    std::printf("    %s\n", qPrintable(e));
             }
             if (!Timed)
                 return true;
