@@ -107,6 +107,30 @@ private:
     int m_program = -1, m_programNumber = -1, m_made = 0, m_customer = 0;
 };
 
+// When the program began drawing after the Enter (its first request to draw the main window):
+// what came after it, to the last drawing, is the drawing's share of the line.
+class DrawStart : public QObject
+{
+public:
+    explicit DrawStart(QWidget *Window) : m_window(Window) {}
+    void Start()
+    {
+        at = 0;
+        qApp->installEventFilter(this);
+    }
+    void Stop() { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject *O, QEvent *E) override
+    {
+        if (!at && E->type() == QEvent::UpdateRequest && O == m_window)
+            at = ScreenBench::Now();
+        return false;
+    }
+    qint64 at = 0;
+
+private:
+    QWidget *m_window;
+};
+
 // What the program did between the Enter and the drawings (BENCH_DETAIL=2): the key delivered,
 // each paint with its widget, each flush of the window, each posted timer, stamped from Start,
 // with the end of each event's handling (the next event seen).
@@ -180,6 +204,9 @@ int main(int argc, char **argv)
         int showSent = qEnvironmentVariableIsSet("BENCH_DETAIL") ? 2 : 0;
         int showEvents = qEnvironmentVariableIntValue("BENCH_DETAIL") >= 2 ? 6 : 0;
         EventTrace trace;
+        DrawStart drawStart(Operator::MainWindow());
+        std::vector<double> processor, drawing;
+        qint64 enterAt = 0;
         std::vector<double> lines, firsts, bareLines, bareFirsts, echo, repaints;
         int failedBare = 0;
 
@@ -204,10 +231,13 @@ int main(int argc, char **argv)
                 [&] {
                     if (Timed && showEvents > 0)
                         trace.Start(ScreenBench::Now());
+                    drawStart.Start();
+                    enterAt = ScreenBench::Now();
                     S.X.Key(XK_Return);
                 },
                 [&] { return data->Lines->RecordCount() != count || data->TotalTTC() != total; }, S.On(80));
             const QList<BenchStatement> one = sent.Stop();
+            drawStart.Stop();
             if (!shown.ready || shown.endMs < 0) {
                 std::fprintf(stderr, "the line was never drawn; messages: %s\n",
                              qPrintable(Operator::Messages().join(u'|')));
@@ -228,6 +258,11 @@ int main(int argc, char **argv)
             if (!Timed)
                 return true;
             (First ? firsts : lines).push_back(shown.endMs);
+            if (!First) {
+                processor.push_back(shown.cpuMs);
+                if (drawStart.at)
+                    drawing.push_back(shown.endMs - ScreenBench::Ms(drawStart.at - enterAt));
+            }
             echo.push_back(digitsMs);
             repaints.push_back(shown.repaints);
             // The bare road, right after, on the twin of the program's ticket.
@@ -262,6 +297,10 @@ int main(int argc, char **argv)
                             ScreenBench::On::P90, 2.0);
         std::printf("  the 13 digits' burst to its echo drawn: %s\n",
                     qPrintable(ScreenBench::Text(ScreenBench::Of(echo))));
+        std::printf("  the main thread's processor time per line (from the Enter to the quiet window): %s\n",
+                    qPrintable(ScreenBench::Text(ScreenBench::Of(processor))));
+        std::printf("  from the window's first request to draw to its last drawing: %s\n",
+                    qPrintable(ScreenBench::Text(ScreenBench::Of(drawing))));
         std::printf(
             "  drawings of the main window per line: %s\n",
             qPrintable(
