@@ -134,24 +134,12 @@ private:
 // What the program did between the Enter and the drawings (BENCH_DETAIL=2): the key delivered,
 // each paint with its widget, each flush of the window, each posted timer, stamped from Start,
 // with the end of each event's handling (the next event seen).
-class EventTrace : public QObject
+class EventTrace : public ScreenProgram::EventLog
 {
 public:
-    void Start(qint64 T0)
-    {
-        m_t0 = T0;
-        m_open = false;
-        m_lines.clear();
-        qApp->installEventFilter(this);
-    }
-    QStringList Stop()
-    {
-        qApp->removeEventFilter(this);
-        return m_lines;
-    }
     bool eventFilter(QObject *O, QEvent *E) override
     {
-        const double at = ScreenBench::Ms(ScreenBench::Now() - m_t0);
+        const double at = At();
         if (m_open && !m_lines.isEmpty()) {
             m_lines.last() += QStringLiteral(" .. %1").arg(at, 0, 'f', 1);
             m_open = false;
@@ -177,10 +165,11 @@ public:
         return false;
     }
 
+protected:
+    void Started() override { m_open = false; }
+
 private:
-    qint64 m_t0 = 0;
     bool m_open = false;
-    QStringList m_lines;
 };
 
 } // namespace
