@@ -735,7 +735,7 @@ void TProGrid::dataEvent()
     UpdateScrollBar();
     recountRows();
     if (!Moving)
-        repaintGrid();
+        repaintChangedRows();
 }
 
 void TProGrid::repaintGrid()
@@ -857,60 +857,154 @@ void TProGrid::paintBackdrop(QPainter &p, int W, int H, const std::vector<QStrin
     }
 }
 
+std::vector<TProGrid::ShownRow> TProGrid::rowsToShow(int W, const std::vector<TField *> &Fields,
+                                                     std::vector<QStringList> *Texts)
+{
+    std::vector<ShownRow> shown;
+    TDataSet *ds = DataLink->DataSet();
+    if (!DataLink->Active() || !ds)
+        return shown;
+    const int rh = RowHeight();
+    const int th = qMax(textHeight(), rh);
+    std::vector<int> modelColumns(Fields.size(), -2);
+    const std::vector<VisibleRow> rows = visibleRows();
+    int y = PaintedTitleHeight();
+    NowDrawing = true;
+    for (const VisibleRow &row : rows) {
+        ds->setDisplayRow(row.current ? -1 : row.viewRow);
+        const int top = y - 1;
+        y += row.current ? FActiveRowLines * th : rh;
+        ShownRow r;
+        r.row = row;
+        // A row paints from its top line to its bottom one, which the next row paints over.
+        r.band = QRect(0, top, W, y - top + 1);
+        const TDataSetState s = ds->State();
+        QString key =
+            QStringLiteral("%1 %2 %3 %4").arg(top).arg(y).arg(row.current).arg(row.current ? int(s) : -1);
+        QStringList texts;
+        for (size_t j = 0; j < Fields.size(); ++j) {
+            TField *f = Fields[j];
+            QString text;
+            if (f) {
+                try {
+                    int &mc = modelColumns[j];
+                    if (mc == -2)
+                        mc = FModel->columnOf(f->FieldName());
+                    if (row.viewRow >= 0 && mc >= 0 && row.viewRow < FModel->rowCount())
+                        text = FModel->data(FModel->index(row.viewRow, mc)).toString();
+                    else
+                        text = f->DisplayText();
+                } catch (const std::exception &) {
+                }
+            }
+            key += u'\x1f' + text;
+            texts << text;
+        }
+        r.key = key;
+        shown.push_back(r);
+        if (Texts)
+            Texts->push_back(texts);
+    }
+    ds->setDisplayRow(-1);
+    NowDrawing = false;
+    return shown;
+}
+
+QString TProGrid::lookKey(int W, int H, std::vector<TField *> &Fields, std::vector<QString> &Captions) const
+{
+    const int nCols = FColumns->Count();
+    Fields.assign(size_t(nCols), nullptr);
+    Captions.assign(size_t(nCols), QString());
+    for (int j = 0; j < nCols; ++j) {
+        TFieldColumn *c = FColumns->GetItem(j);
+        Captions[size_t(j)] = c->Title()->Caption();
+        if (DataLink->DataSource() && !c->FieldName().isEmpty()) {
+            Fields[size_t(j)] = c->Field();
+            if (Captions[size_t(j)].isEmpty() && Fields[size_t(j)])
+                Captions[size_t(j)] = Fields[size_t(j)]->DisplayLabel();
+        }
+    }
+    QString key = QStringLiteral("%1 %2 %3 %4 %5 ")
+                      .arg(W)
+                      .arg(H)
+                      .arg(PaintedTitleHeight())
+                      .arg(IndicatorWidth())
+                      .arg(FShowMenu && FShowTitle);
+    key += colorKey(FTitleStartColor) + u' ' + colorKey(FTitleEndColor) + u' ' + colorKey(FColor) + u' ' +
+           colorKey(palette().color(QPalette::WindowText)) + u' ' + font().key();
+    for (int j = 0; j < nCols; ++j) {
+        TFieldColumn *c = FColumns->GetItem(j);
+        key += u'\x1f' + QString::number(c->Width()) + u' ' + colorKey(c->Color()) + u' ' +
+               QString::number(int(c->Title()->Alignment())) + u' ' + c->Title()->Font().key() + u' ' +
+               Captions[size_t(j)];
+    }
+    return key;
+}
+
 void TProGrid::PaintTo(QImage &bmp)
+{
+    paintRegion(bmp, QRegion(), false);
+}
+
+void TProGrid::paintRegion(QImage &bmp, const QRegion &Only, bool Shown)
 {
     const int W = qMax(1, viewport()->width()), H = qMax(1, viewport()->height());
     HHeight = viewport()->height();
     WWidth = viewport()->width();
     recountRows();
-    if (bmp.size() != QSize(W, H) || bmp.format() != QImage::Format_RGB32)
+    bool whole = Only.isEmpty() || (QRegion(0, 0, W, H) - Only).isEmpty();
+    if (bmp.size() != QSize(W, H) || bmp.format() != QImage::Format_RGB32) {
         bmp = QImage(W, H, QImage::Format_RGB32);
+        whole = true;
+    }
     const QColor line = gridLineColor();
     const int ind = IndicatorWidth();
     const int tH = PaintedTitleHeight();
 
     TDataSet *ds = DataLink->DataSet();
-    const int nCols = FColumns->Count();
-    std::vector<TField *> fields(size_t(nCols), nullptr);
-    std::vector<QString> captions(static_cast<size_t>(nCols));
-    for (int j = 0; j < nCols; ++j) {
-        TFieldColumn *c = FColumns->GetItem(j);
-        captions[size_t(j)] = c->Title()->Caption();
-        if (DataLink->DataSource() && !c->FieldName().isEmpty()) {
-            fields[size_t(j)] = c->Field();
-            if (captions[size_t(j)].isEmpty() && fields[size_t(j)])
-                captions[size_t(j)] = fields[size_t(j)]->DisplayLabel();
-        }
-    }
+    std::vector<TField *> fields;
+    std::vector<QString> captions;
+    const QString titleKey = lookKey(W, H, fields, captions);
+    const int nCols = int(fields.size());
     // The title row is drawn again only when something it shows changed; the paints of a
     // list that moves or grows copy it.
-    if (tH != 0) {
-        QString key =
-            QStringLiteral("%1 %2 %3 %4 %5 ").arg(W).arg(H).arg(tH).arg(ind).arg(FShowMenu && FShowTitle);
-        key += colorKey(FTitleStartColor) + u' ' + colorKey(FTitleEndColor) + u' ' + colorKey(FColor) + u' ' +
-               colorKey(palette().color(QPalette::WindowText)) + u' ' + font().key();
-        for (int j = 0; j < nCols; ++j) {
-            TFieldColumn *c = FColumns->GetItem(j);
-            key += u'\x1f' + QString::number(c->Width()) + u' ' + colorKey(c->Color()) + u' ' +
-                   QString::number(int(c->Title()->Alignment())) + u' ' + c->Title()->Font().key() + u' ' +
-                   captions[size_t(j)];
-        }
-        if (key != FTitleKey) {
-            FTitlePicture = QImage(W, tH, QImage::Format_RGB32);
-            FTitlePicture.fill(Qt::transparent);
-            QPainter t(&FTitlePicture);
-            paintBackdrop(t, W, H, captions, true);
-            FTitleKey = key;
-        }
+    if (tH != 0 && titleKey != FTitleKey) {
+        FTitlePicture = QImage(W, tH, QImage::Format_RGB32);
+        FTitlePicture.fill(Qt::transparent);
+        QPainter t(&FTitlePicture);
+        paintBackdrop(t, W, H, captions, true);
+        FTitleKey = titleKey;
     }
+    // What else every row's picture depends on: a change of it paints them all.
+    const int rh = RowHeight();
+    const int th = qMax(textHeight(), rh);
+    const QColor textColor = palette().color(QPalette::Text);
+    QString look = titleKey + QStringLiteral("\x1e%1 %2 %3 %4 %5 %6 %7")
+                                  .arg(rh)
+                                  .arg(th)
+                                  .arg(FActiveRowLines)
+                                  .arg(FSelectedIndex)
+                                  .arg(FRowSelect)
+                                  .arg(bool(OnDraw))
+                                  .arg(colorKey(textColor));
+    for (TField *f : fields)
+        look +=
+            f ? QStringLiteral(" %1:%2").arg(f->FieldName()).arg(int(f->Alignment())) : QStringLiteral(" -");
+    // Only part of the viewport is shown again: a change of the look paints the whole picture,
+    // and what the viewport shows elsewhere is then no longer known.
+    const bool lookChanged = look != FShownLook;
+    const bool shownWhole = whole;
+    if (lookChanged)
+        whole = true;
+    const QRegion region = whole ? QRegion(0, 0, W, H) : Only;
+
     QPainter p(&bmp);
+    if (!whole)
+        p.setClipRegion(region);
     paintBackdrop(p, W, H, captions, false);
     if (tH != 0)
         p.drawImage(0, 0, FTitlePicture);
 
-    const int rh = RowHeight();
-    const int th = qMax(textHeight(), rh);
-    const QColor textColor = palette().color(QPalette::Text);
     const QColor selectedCell = LightenColor(rgb(0xFF0000), 70);
     // The texts of the cells are laid out once: a cell whose text, colours and size were
     // painted before is copied from that picture (its background is the cell's plain colour,
@@ -919,17 +1013,21 @@ void TProGrid::PaintTo(QImage &bmp)
     const QString fontKey = font().key();
     QCache<QString, QImage> &pictures = CellPictures();
     pictures.setMaxCost(qMax(pictures.maxCost(), 2 * W * H));
-    std::vector<int> modelColumns(size_t(nCols), -2);
+    std::vector<QStringList> texts;
+    const std::vector<ShownRow> rows = rowsToShow(W, fields, &texts);
     if (DataLink->Active() && ds) {
-        const std::vector<VisibleRow> rows = visibleRows();
-        int y = tH;
         NowDrawing = true;
-        for (const VisibleRow &row : rows) {
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const ShownRow &shown = rows[i];
+            // Rows outside what is painted again are left as they are.
+            if (!whole && !region.intersects(shown.band))
+                continue;
+            const VisibleRow &row = shown.row;
             // The row's record is the one the fields read while it is painted, so that an
             // OnDraw handler sees the values of the cell it paints.
             ds->setDisplayRow(row.current ? -1 : row.viewRow);
-            const int top = y - 1;
-            y += row.current ? FActiveRowLines * th : rh;
+            const int top = shown.band.top();
+            const int y = shown.band.bottom();
             ActiveRecordSelected = row.current;
             QColor rowText = textColor;
             if (row.current) {
@@ -972,17 +1070,7 @@ void TProGrid::PaintTo(QImage &bmp)
                     if (OnDraw)
                         OnDraw(this, cell, j, c, PaintState, p);
                     if (!c->LockDrawing) {
-                        QString text;
-                        try {
-                            int &mc = modelColumns[size_t(j)];
-                            if (mc == -2)
-                                mc = FModel->columnOf(f->FieldName());
-                            if (row.viewRow >= 0 && mc >= 0 && row.viewRow < FModel->rowCount())
-                                text = FModel->data(FModel->index(row.viewRow, mc)).toString();
-                            else
-                                text = f->DisplayText();
-                        } catch (const std::exception &) {
-                        }
+                        QString text = texts[i][j];
                         const QRect tr(QPoint(x + 3, top + 2), QPoint(x + w - 4, y - 1));
                         int flags = int(horizontal(f->Alignment()));
                         const bool wrapped = row.current && FActiveRowLines > 1;
@@ -994,7 +1082,7 @@ void TProGrid::PaintTo(QImage &bmp)
                             if (!wrapped)
                                 text = p.fontMetrics().elidedText(text, Qt::ElideNone, tr.width());
                             p.save();
-                            p.setClipRect(tr);
+                            p.setClipRect(tr, Qt::IntersectClip);
                             p.drawText(tr, flags, text);
                             p.restore();
                         } else if (tr.isValid()) {
@@ -1028,13 +1116,84 @@ void TProGrid::PaintTo(QImage &bmp)
         ds->setDisplayRow(-1);
         NowDrawing = false;
     }
+    if (Shown)
+        rememberShown(rows, region, shownWhole, lookChanged && !shownWhole ? QString() : look);
 }
 
-void TProGrid::paintEvent(QPaintEvent *)
+void TProGrid::rememberShown(const std::vector<ShownRow> &Rows, const QRegion &Painted, bool Whole,
+                             const QString &Look)
+{
+    FShownLook = Look;
+    if (Whole || Look.isEmpty()) {
+        FShown.assign(Rows.begin(), Rows.end());
+        // Painted whole but shown only in part: no row is known to show what it holds.
+        if (!Whole)
+            for (ShownRow &r : FShown)
+                r.key.clear();
+        return;
+    }
+    const auto covers = [&Painted](const QRect &Band) { return (QRegion(Band) - Painted).isEmpty(); };
+    for (size_t i = 0; i < Rows.size(); ++i) {
+        ShownRow r = Rows[i];
+        if (i >= FShown.size()) {
+            if (!covers(r.band))
+                r.key.clear();
+            FShown.push_back(r);
+        } else if (Painted.intersects(r.band)) {
+            // Shown in part, a row shows a mix of the old and of the new: both are painted
+            // again at the next change.
+            if (!covers(r.band) || !covers(FShown[i].band)) {
+                r.key.clear();
+                r.band = r.band.united(FShown[i].band);
+            }
+            FShown[i] = r;
+        }
+    }
+    // Rows shown below the last one are gone once their place is painted.
+    bool gone = true;
+    for (size_t i = Rows.size(); i < FShown.size(); ++i)
+        gone = gone && covers(FShown[i].band);
+    if (gone && FShown.size() > Rows.size())
+        FShown.resize(Rows.size());
+}
+
+void TProGrid::repaintChangedRows()
+{
+    // A handler that paints cells may show anything: the whole grid is painted again, as it is
+    // while the dataset is not at rest (opening, computing its fields).
+    const int W = viewport()->width(), H = viewport()->height();
+    TDataSet *ds = DataLink->DataSet();
+    const bool atRest = DataLink->Active() && ds &&
+                        (ds->State() == dsBrowse || ds->State() == dsEdit || ds->State() == dsInsert);
+    if (OnDraw || !atRest || FShownLook.isEmpty() || FBitmap.size() != QSize(W, H) ||
+        !viewport()->isVisible()) {
+        repaintGrid();
+        return;
+    }
+    std::vector<TField *> fields;
+    std::vector<QString> captions;
+    lookKey(W, H, fields, captions);
+    const std::vector<ShownRow> rows = rowsToShow(W, fields, nullptr);
+    QRegion changed;
+    for (size_t i = 0; i < qMax(rows.size(), FShown.size()); ++i) {
+        const ShownRow *was = i < FShown.size() ? &FShown[i] : nullptr;
+        const ShownRow *now = i < rows.size() ? &rows[i] : nullptr;
+        if (was && now && !was->key.isEmpty() && was->key == now->key)
+            continue;
+        if (was)
+            changed += was->band;
+        if (now)
+            changed += now->band;
+    }
+    if (!changed.isEmpty())
+        viewport()->update(changed);
+}
+
+void TProGrid::paintEvent(QPaintEvent *e)
 {
     if (NowDrawing)
         return;
-    PaintTo(FBitmap);
+    paintRegion(FBitmap, e->region(), true);
     // The picture is opaque (as are the title's and the cells'): it is copied, never blended.
     QPainter p(viewport());
     p.setCompositionMode(QPainter::CompositionMode_Source);

@@ -362,6 +362,25 @@ private:
         bool current;
     };
     std::vector<VisibleRow> visibleRows() const;
+    // A row as the viewport shows it: the band it paints and what it shows there (its place,
+    // whether it is the current one, its texts), empty when not known.
+    struct ShownRow {
+        VisibleRow row;
+        QRect band;
+        QString key;
+    };
+    // The rows as they are to be shown, each cell's text in Texts when given.
+    std::vector<ShownRow> rowsToShow(int W, const std::vector<TField *> &Fields,
+                                     std::vector<QStringList> *Texts);
+    // What the title row shows (the columns' fields and captions in Fields and Captions).
+    QString lookKey(int W, int H, std::vector<TField *> &Fields, std::vector<QString> &Captions) const;
+    // Paints what lies in Only (everything when empty) into bitmap; Shown when the viewport
+    // shows it.
+    void paintRegion(QImage &bitmap, const QRegion &Only, bool Shown);
+    void rememberShown(const std::vector<ShownRow> &Rows, const QRegion &Painted, bool Whole,
+                       const QString &Look);
+    // After a change of the data: only the rows whose picture changed are shown again.
+    void repaintChangedRows();
     int textHeight() const;
     // Everything under the rows: with Titles into the title picture, without under its copy.
     void paintBackdrop(QPainter &p, int W, int H, const std::vector<QString> &Captions, bool Titles);
@@ -401,6 +420,10 @@ private:
     bool FSettingScroll = false;
     bool m_pressed = false;
     QImage FBitmap;
+    // What the viewport shows, row by row, and the look of the grid it was painted in (empty:
+    // not known, the next change paints everything).
+    std::vector<ShownRow> FShown;
+    QString FShownLook;
     // The title row as last painted, and what it showed.
     QImage FTitlePicture;
     QString FTitleKey;

@@ -147,16 +147,16 @@ inline double Replay(const QList<BenchStatement> &Sent, int *Refused = nullptr, 
     return ScreenBench::Ms(ScreenBench::Now() - t0);
 }
 
-// The paints of the program's large widgets (half the window's width or more) while alive, with
-// their time from Start: what each drawing of the window was made of (BENCH_DETAIL=2).
-class PaintLog : public QObject
+// Lines about the program's events while it watches them (from Start to Stop), each stamped with
+// its time from Start: what an action was made of (BENCH_DETAIL=2).
+class EventLog : public QObject
 {
 public:
-    explicit PaintLog(int MinWidth) : m_minWidth(MinWidth) {}
-    void Start()
+    void Start(qint64 T0 = ScreenBench::Now())
     {
-        m_t0 = ScreenBench::Now();
+        m_t0 = T0;
         m_lines.clear();
+        Started();
         qApp->installEventFilter(this);
     }
     QStringList Stop()
@@ -164,13 +164,29 @@ public:
         qApp->removeEventFilter(this);
         return m_lines;
     }
+
+protected:
+    virtual void Started() {}
+    double At() const { return ScreenBench::Ms(ScreenBench::Now() - m_t0); }
+    QStringList m_lines;
+
+private:
+    qint64 m_t0 = 0;
+};
+
+// The paints of the program's large widgets (half the window's width or more): what each
+// drawing of the window was made of.
+class PaintLog : public EventLog
+{
+public:
+    explicit PaintLog(int MinWidth) : m_minWidth(MinWidth) {}
     bool eventFilter(QObject *O, QEvent *E) override
     {
         if (E->type() == QEvent::Paint && O->isWidgetType()) {
             auto *w = static_cast<QWidget *>(O);
             if (w->width() >= m_minWidth)
                 m_lines << QStringLiteral("%1 ms %2 %3 %4x%5")
-                               .arg(ScreenBench::Ms(ScreenBench::Now() - m_t0), 0, 'f', 1)
+                               .arg(At(), 0, 'f', 1)
                                .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName())
                                .arg(w->width())
                                .arg(w->height());
@@ -180,8 +196,6 @@ public:
 
 private:
     int m_minWidth;
-    qint64 m_t0 = 0;
-    QStringList m_lines;
 };
 
 // Prints what one action sent (BENCH_DETAIL).

@@ -24,8 +24,10 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QRandomGenerator>
 #include <QSqlError>
+#include <QTimer>
 
 #include <X11/keysym.h>
 
@@ -105,6 +107,71 @@ private:
     int m_program = -1, m_programNumber = -1, m_made = 0, m_customer = 0;
 };
 
+// When the program began drawing after the Enter (its first request to draw the main window):
+// what came after it, to the last drawing, is the drawing's share of the line.
+class DrawStart : public QObject
+{
+public:
+    explicit DrawStart(QWidget *Window) : m_window(Window) {}
+    void Start()
+    {
+        at = 0;
+        qApp->installEventFilter(this);
+    }
+    void Stop() { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject *O, QEvent *E) override
+    {
+        if (!at && E->type() == QEvent::UpdateRequest && O == m_window)
+            at = ScreenBench::Now();
+        return false;
+    }
+    qint64 at = 0;
+
+private:
+    QWidget *m_window;
+};
+
+// What the program did between the Enter and the drawings (BENCH_DETAIL=2): the key delivered,
+// each paint with its widget, each flush of the window, each posted timer, stamped from Start,
+// with the end of each event's handling (the next event seen).
+class EventTrace : public ScreenProgram::EventLog
+{
+public:
+    bool eventFilter(QObject *O, QEvent *E) override
+    {
+        const double at = At();
+        if (m_open && !m_lines.isEmpty()) {
+            m_lines.last() += QStringLiteral(" .. %1").arg(at, 0, 'f', 1);
+            m_open = false;
+        }
+        const QEvent::Type t = E->type();
+        // The bench's own tick.
+        if (t == QEvent::Timer && O->objectName().isEmpty() && qobject_cast<QTimer *>(O))
+            return false;
+        const bool keep = t == QEvent::KeyPress || t == QEvent::KeyRelease || t == QEvent::Paint ||
+                          t == QEvent::UpdateRequest || t == QEvent::LayoutRequest || t == QEvent::Timer ||
+                          t == QEvent::MetaCall || t == QEvent::Expose || t == QEvent::UpdateLater;
+        if (!keep)
+            return false;
+        QString what = QString::fromLatin1(O->metaObject()->className());
+        if (!O->objectName().isEmpty())
+            what += u'/' + O->objectName();
+        if (O->isWidgetType() && t == QEvent::Paint) {
+            const QRect r = static_cast<QPaintEvent *>(E)->rect();
+            what += QStringLiteral(" %1x%2").arg(r.width()).arg(r.height());
+        }
+        m_lines << QStringLiteral("%1 ev%2 %3").arg(at, 0, 'f', 1).arg(int(t)).arg(what);
+        m_open = true;
+        return false;
+    }
+
+protected:
+    void Started() override { m_open = false; }
+
+private:
+    bool m_open = false;
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -124,6 +191,11 @@ int main(int argc, char **argv)
         BenchProgram::SentStatements sent;
         BareTickets bare;
         int showSent = qEnvironmentVariableIsSet("BENCH_DETAIL") ? 2 : 0;
+        int showEvents = qEnvironmentVariableIntValue("BENCH_DETAIL") >= 2 ? 6 : 0;
+        EventTrace trace;
+        DrawStart drawStart(Operator::MainWindow());
+        std::vector<double> processor, drawing;
+        qint64 enterAt = 0;
         std::vector<double> lines, firsts, bareLines, bareFirsts, echo, repaints;
         int failedBare = 0;
 
@@ -144,9 +216,17 @@ int main(int argc, char **argv)
             const double total = data->TotalTTC();
             sent.Start();
             const ScreenBench::Shown shown = ScreenBench::Measure(
-                S.X, [&] { S.X.Key(XK_Return); },
+                S.X,
+                [&] {
+                    if (Timed && showEvents > 0)
+                        trace.Start(ScreenBench::Now());
+                    drawStart.Start();
+                    enterAt = ScreenBench::Now();
+                    S.X.Key(XK_Return);
+                },
                 [&] { return data->Lines->RecordCount() != count || data->TotalTTC() != total; }, S.On(80));
             const QList<BenchStatement> one = sent.Stop();
+            drawStart.Stop();
             if (!shown.ready || shown.endMs < 0) {
                 std::fprintf(stderr, "the line was never drawn; messages: %s\n",
                              qPrintable(Operator::Messages().join(u'|')));
@@ -156,9 +236,22 @@ int main(int argc, char **argv)
                 --showSent;
                 ScreenProgram::PrintSent(First ? "the first line's Enter" : "a line's Enter", one);
             }
+            if (Timed && showEvents > 0) {
+                --showEvents;
+                const QStringList events = trace.Stop();
+                std::printf("line %s: %.1f ms, processor %.1f ms, drawn %s\n", First ? "(first)" : "",
+                            shown.endMs, shown.cpuMs, qPrintable(shown.Drawings()));
+                for (const QString &e : events)
+                    std::printf("    %s\n", qPrintable(e));
+            }
             if (!Timed)
                 return true;
             (First ? firsts : lines).push_back(shown.endMs);
+            if (!First) {
+                processor.push_back(shown.cpuMs);
+                if (drawStart.at)
+                    drawing.push_back(shown.endMs - ScreenBench::Ms(drawStart.at - enterAt));
+            }
             echo.push_back(digitsMs);
             repaints.push_back(shown.repaints);
             // The bare road, right after, on the twin of the program's ticket.
@@ -193,6 +286,10 @@ int main(int argc, char **argv)
                             ScreenBench::On::P90, 2.0);
         std::printf("  the 13 digits' burst to its echo drawn: %s\n",
                     qPrintable(ScreenBench::Text(ScreenBench::Of(echo))));
+        std::printf("  the main thread's processor time per line (from the Enter to the quiet window): %s\n",
+                    qPrintable(ScreenBench::Text(ScreenBench::Of(processor))));
+        std::printf("  from the window's first request to draw to its last drawing: %s\n",
+                    qPrintable(ScreenBench::Text(ScreenBench::Of(drawing))));
         std::printf(
             "  drawings of the main window per line: %s\n",
             qPrintable(

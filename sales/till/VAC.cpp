@@ -1128,6 +1128,13 @@ bool TVAC::eventFilter(QObject *Watched, QEvent *Event)
         });
         return QWidget::eventFilter(Watched, Event);
     }
+    if (Event->type() == QEvent::KeyRelease && Watched == eCB) {
+        // The Enter that rang a barcode was the till's: its release, left to the entry, would
+        // draw the entry's caret once more after the line was drawn.
+        const int key = static_cast<QKeyEvent *>(Event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            return true;
+    }
     if (Event->type() != QEvent::KeyPress && Event->type() != QEvent::ShortcutOverride)
         return QWidget::eventFilter(Watched, Event);
     auto *w = qobject_cast<QWidget *>(Watched);

@@ -6,6 +6,8 @@
 
 #include <QDialog>
 #include <QLineEdit>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QScrollBar>
 
 // The owner-drawn grid over datasets of the test folder: what it paints for each state of
@@ -42,6 +44,8 @@ private slots:
     void rowAddedRepaintsOnlyTheVerticalBar();
     void repaintShowsWhatAFreshGridShows_data();
     void repaintShowsWhatAFreshGridShows();
+    void dataChangeRepaintsOnlyItsRows_data();
+    void dataChangeRepaintsOnlyItsRows();
 
 private:
     QImage paint()
@@ -802,6 +806,117 @@ void TestGrid::repaintShowsWhatAFreshGridShows()
     if (change == QLatin1String("value")) // the other tests read the table as it was
         QVERIFY(m_folder.exec(QStringLiteral("UPDATE T_GRID SET D = 'Thé' WHERE CODE = 2")));
     QCOMPARE(after, expected);
+}
+
+namespace
+{
+// What the viewport has shown: each paint's region taken from the picture that paint made.
+class ShownPicture : public QObject
+{
+public:
+    explicit ShownPicture(TProGrid *Grid) : m_grid(Grid) { Grid->viewport()->installEventFilter(this); }
+    QImage screen;
+    QRegion painted; // since the last clear
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() != QEvent::Paint || m_inside)
+            return false;
+        const QRegion region = static_cast<QPaintEvent *>(e)->region();
+        // The grid paints the event (through the scroll area's own filter), then its picture is read.
+        m_inside = true;
+        QCoreApplication::sendEvent(o, e);
+        m_inside = false;
+        const QImage last = m_grid->LastPaint();
+        if (screen.size() != last.size())
+            screen = QImage(last.size(), last.format());
+        QPainter p(&screen);
+        p.setClipRegion(region);
+        p.drawImage(0, 0, last);
+        painted += region;
+        return true;
+    }
+
+private:
+    TProGrid *m_grid;
+    bool m_inside = false;
+};
+} // namespace
+
+void TestGrid::dataChangeRepaintsOnlyItsRows_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("fewRows");
+    QTest::newRow("row appended") << QStringLiteral("append") << true;
+    QTest::newRow("value of a middle row") << QStringLiteral("value") << true;
+    QTest::newRow("last row deleted") << QStringLiteral("delete") << true;
+    QTest::newRow("current row moved") << QStringLiteral("move") << true;
+    QTest::newRow("row appended while editing another") << QStringLiteral("insert") << true;
+    QTest::newRow("other rows read") << QStringLiteral("reopen") << false;
+}
+
+// A change of the data shows again only the rows it changed (a line rung at a till draws its
+// row, not the whole ticket), and the viewport then shows what a whole paint shows.
+void TestGrid::dataChangeRepaintsOnlyItsRows()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, fewRows);
+    TDataSet *x = m_data->X;
+    // The row to change made the current one first.
+    if (change == QLatin1String("value")) {
+        x->Next();
+        x->Next();
+    } else if (change == QLatin1String("delete")) {
+        x->Last();
+    }
+    ShownPicture shown(m_grid);
+    m_grid->viewport()->update();
+    QTRY_VERIFY(!shown.screen.isNull());
+    QTest::qWait(20);
+    shown.painted = QRegion();
+    if (change == QLatin1String("append") || change == QLatin1String("insert")) {
+        x->Append();
+        x->FieldByName(QStringLiteral("CODE"))->setAsInteger(6);
+        x->FieldByName(QStringLiteral("REF"))->setAsString(QStringLiteral("CD1"));
+        if (change == QLatin1String("append"))
+            x->Post();
+    } else if (change == QLatin1String("value")) {
+        x->Edit();
+        x->FieldByName(QStringLiteral("D"))->setAsString(QStringLiteral("Chocolat"));
+        x->Post();
+    } else if (change == QLatin1String("delete")) {
+        x->Delete();
+    } else if (change == QLatin1String("move")) {
+        x->Next();
+    } else {
+        m_data->X->Close();
+        m_data->Q->setSQL(QStringLiteral("SELECT * FROM T_GRID WHERE CODE > 2 ORDER BY CODE DESC"));
+        m_data->X->Open();
+    }
+    QTRY_VERIFY(!shown.painted.isEmpty());
+    QTest::qWait(20);
+    QImage expected;
+    m_grid->PaintTo(expected);
+    const QRect all = m_grid->viewport()->rect();
+    const bool whole = (QRegion(all) - shown.painted).isEmpty();
+    int area = 0;
+    for (const QRect &r : shown.painted)
+        area += r.width() * r.height();
+    // Put back for the other tests.
+    if (x->State() == dsInsert)
+        x->Cancel();
+    m_folder.exec(QStringLiteral("DELETE FROM T_GRID WHERE CODE = 6"));
+    m_folder.exec(QStringLiteral("UPDATE T_GRID SET D = 'Jus' WHERE CODE = 3"));
+    m_folder.exec(QStringLiteral("UPDATE OR INSERT INTO T_GRID VALUES (5, 'BC2', 'Soda', 2.5)"));
+
+    QCOMPARE(shown.screen, expected);
+    QCOMPARE(whole, !fewRows);
+    // Two rows at most (the current one before and after), each with the lines it shares with
+    // its neighbours.
+    if (fewRows)
+        QVERIFY2(
+            area <= 2 * (m_grid->RowHeight() + 2) * all.width(),
+            qPrintable(
+                QStringLiteral("%1 rows painted").arg(double(area) / all.width() / m_grid->RowHeight())));
 }
 
 QTEST_MAIN(TestGrid)
