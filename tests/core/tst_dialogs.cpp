@@ -9,6 +9,7 @@
 #include "core/dialogs/Traitement.h"
 #include "core/dialogs/TwoDates.h"
 #include "core/dialogs/qoMessages.h"
+#include "tests/support/DialogAnswerer.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -258,18 +259,14 @@ void TestDialogs::clickCopiesTheText()
 
 void TestDialogs::testHookAnswers()
 {
-    QString seen;
-    int kind = -1;
-    MsgDlgTestHook = [&](const QString &t, int k, int) {
-        seen = t;
-        kind = k;
-        return 6;
-    };
+    DialogAnswerer answerer;
+    answerer.Expect(QStringLiteral("Supprimer l'enregistrement ?"), 6);
     // The controls ask through the hook that start-up points at MsgDlg.
     QCOMPARE(AskUser(QStringLiteral("Clients\rSupprimer l'enregistrement ?"), 3, 3), 6);
-    QCOMPARE(seen, QStringLiteral("Clients\rSupprimer l'enregistrement ?"));
-    QCOMPARE(kind, 3);
-    MsgDlgTestHook = nullptr;
+    QVERIFY2(answerer.Done(), qPrintable(answerer.Pending()));
+    QCOMPARE(answerer.Shown(), QStringList{QStringLiteral("Clients\nSupprimer l'enregistrement ?")});
+    QCOMPARE(answerer.Seen().value(0).Kind, 3);
+    QCOMPARE(answerer.Seen().value(0).Buttons, 3);
 }
 
 void TestDialogs::askText()
@@ -373,11 +370,8 @@ void TestDialogs::deuxDatesRefusesEndBeforeStart()
     TDeuxDates d;
     d.SetCompanyRange(QDate(2020, 3, 15), 2024);
     d.SetFiscalYear(2024);
-    QString message;
-    MsgDlgTestHook = [&](const QString &t, int, int) {
-        message = t;
-        return 1;
-    };
+    DialogAnswerer answerer;
+    answerer.Expect(QStringLiteral("La date de début doit être inférieure ou égale à celle de la fin"), 1);
     bool stillOpen = false;
     whenShown([&](QDialog *) {
         d.eDebut->setFocus();
@@ -394,9 +388,10 @@ void TestDialogs::deuxDatesRefusesEndBeforeStart()
         key(&d, Qt::Key_Return);
     });
     QCOMPARE(d.exec(), 1);
-    MsgDlgTestHook = nullptr;
     QVERIFY(stillOpen);
-    QCOMPARE(message, QStringLiteral("La date de début doit être inférieure ou égale à celle de la fin"));
+    QVERIFY2(answerer.Done(), qPrintable(answerer.Pending()));
+    QCOMPARE(answerer.Shown(),
+             QStringList{QStringLiteral("La date de début doit être inférieure ou égale à celle de la fin")});
 }
 
 void TestDialogs::deuxDatesEndAlone()

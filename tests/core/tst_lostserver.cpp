@@ -79,11 +79,11 @@ private slots:
 
         // The user answers Oui to the reconnection, once the network is back.
         QStringList asked;
-        MsgDlgTestHook = [&](const QString &text, int, int) {
-            asked << text;
+        f.answerer.OnMessage([&](const TShownDialog &d) {
+            asked << d.Text;
             path.setMode(ServerRelay::Forward);
             return 6;
-        };
+        });
         StallWatch::TimeoutMs = 1500;
         path.setMode(ServerRelay::Mode(mode));
         QElapsedTimer t;

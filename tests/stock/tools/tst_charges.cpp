@@ -52,7 +52,6 @@ void TestCharges::init()
 
 void TestCharges::cleanup()
 {
-    AskTextTestHook = nullptr;
     f.reset();
 }
 
@@ -145,20 +144,20 @@ void TestCharges::renaming()
     QVERIFY(f->exec("INSERT INTO PRODUITS (CODE, REF, D, NATURE) VALUES (90, 'TRP', 'Transport', 10)"));
     QVERIFY(f->exec("INSERT INTO FJ (CODE, REF, LIBELLE) VALUES (90, 'TRP', 'Société')"));
     QString prompt;
-    AskTextTestHook = [&](const QString &P, QString &Value) {
-        prompt = P;
+    f->answerer.OnTextQuestion([&](const TShownDialog &d, QString &Value) {
+        prompt = d.Text;
         Value = answer;
         return true;
-    };
+    });
     auto c = show(new TChargesF);
     QVERIFY(c->X->Locate("CODE", 90));
     c->EditerCODE();
-    QCOMPARE(prompt, QStringLiteral("Modifier le code de la charge\rNouveau code de la charge"));
+    QCOMPARE(prompt, QStringLiteral("Modifier le code de la charge\nNouveau code de la charge"));
     QCOMPARE(f->value("SELECT REF FROM PRODUITS WHERE CODE=90").toString(), stored);
     auto fj = show(new TFormesF);
     QVERIFY(fj->X->Locate("CODE", 90));
     fj->EditerCODE();
-    QCOMPARE(prompt, QStringLiteral("Modifier la réf. de la forme\rNouvelle réf."));
+    QCOMPARE(prompt, QStringLiteral("Modifier la réf. de la forme\nNouvelle réf."));
     QCOMPARE(f->value("SELECT REF FROM FJ WHERE CODE=90").toString(), stored);
 }
 
