@@ -235,5 +235,5 @@ void TestMessages::safeDivide()
     QCOMPARE(SafeDivide(a, b), result);
 }
 
-QTEST_GUILESS_MAIN(TestMessages)
+QTEST_MAIN(TestMessages)
 #include "tst_messages.moc"

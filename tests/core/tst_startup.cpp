@@ -381,5 +381,5 @@ void TestStartUp::sameFolder()
                         QStringLiteral(".QVB")));
 }
 
-QTEST_GUILESS_MAIN(TestStartUp)
+QTEST_MAIN(TestStartUp)
 #include "tst_startup.moc"

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMetaObject>
@@ -48,10 +49,7 @@ QString plainCaption(QString caption)
 
 bool isQuestion(const QString &name)
 {
-    for (const char *question : {"MsgDlg", "AskTextDlg", "DlgF"})
-        if (name == QLatin1String(question))
-            return true;
-    return false;
+    return name == QLatin1String("MsgDlg") || name == QLatin1String("AskTextDlg");
 }
 
 // The edit a text question is answered in.
@@ -69,6 +67,17 @@ QList<TqoCustomButton *> buttonsOf(QWidget *dialog)
     std::sort(buttons.begin(), buttons.end(),
               [](TqoCustomButton *a, TqoCustomButton *b) { return a->x() < b->x(); });
     return buttons;
+}
+
+// Types Text into Edit key by key, as a keyboard does (letters outside ASCII included).
+void type(QWidget *edit, const QString &text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(edit, &press);
+        QApplication::sendEvent(edit, &release);
+    }
 }
 
 // Presses a button with the mouse, as the operator does.
@@ -266,11 +275,15 @@ bool DialogAnswerer::eventFilter(QObject *Watched, QEvent *Event)
     auto *w = qobject_cast<QWidget *>(Watched);
     if (!w || !w->isWindow() || !qobject_cast<QDialog *>(w) || !w->testAttribute(Qt::WA_ShowModal))
         return false;
-    bool expected = false;
+    // The duplicate-line dialog, like any other, is taken when a test waits for questions of its
+    // own; a test that drives it itself keeps it.
+    bool expected = false, waiting = false;
     for (DialogAnswerer *a : std::as_const(alive()))
-        for (const Expected &e : std::as_const(a->m_expected))
+        for (const Expected &e : std::as_const(a->m_expected)) {
+            waiting = true;
             expected = expected || e.Name == w->objectName();
-    if (!isQuestion(w->objectName()) && !expected)
+        }
+    if (!isQuestion(w->objectName()) && !expected && !(waiting && w->objectName() == QLatin1String("DlgF")))
         return false;
     for (const QPointer<QWidget> &t : std::as_const(m_taken))
         if (t == w)
@@ -353,7 +366,7 @@ void DialogAnswerer::Answer(QWidget *Dialog)
         if (typed.isEmpty())
             QTest::keyClick(edit, Qt::Key_Backspace);
         else
-            QTest::keyClicks(edit, typed);
+            type(edit, typed);
     }
     TqoCustomButton *b = buttonOfResult(Dialog, result);
     if (!b) {

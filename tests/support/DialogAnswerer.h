@@ -2,10 +2,10 @@
 
 // Answers the program's questions as an operator does, for the tests that run parts of the
 // program without the operator harness: when a message box ("MsgDlg"), a text question
-// ("AskTextDlg") or the duplicate-line dialog ("DlgF") opens modally, the answerer reads what
-// it shows, checks it against what the test expects and presses the button named (or types
-// the answer, then "OK"). The program is not told it is being tested: the dialogs are the
-// real ones, built and shown.
+// ("AskTextDlg") or, while the test waits for questions, the duplicate-line dialog ("DlgF")
+// opens modally, the answerer reads what it shows, checks it against what the test expects
+// and presses the button named (or types the answer, then "OK"). The program is not told it is
+// being tested: the dialogs are the real ones, built and shown.
 //
 //   DialogAnswerer dialogs;
 //   dialogs.Expect("Voulez-vous supprimer", 6);                  // "Oui"
