@@ -268,7 +268,7 @@ void TestDialogs::controlsAskThroughTheMessageBox()
     // The controls ask through the hook that start-up points at MsgDlg.
     QCOMPARE(AskUser(QStringLiteral("Clients\rSupprimer l'enregistrement ?"), 3, 3), 6);
     QVERIFY2(answerer.Done(), qPrintable(answerer.Pending()));
-    QCOMPARE(answerer.Shown(), QStringList{QStringLiteral("Clients\nSupprimer l'enregistrement ?")});
+    QCOMPARE(answerer.Shown(), QStringList{QStringLiteral("Clients\rSupprimer l'enregistrement ?")});
     QCOMPARE(answerer.Seen().value(0).Kind, 3);
     QCOMPARE(answerer.Seen().value(0).Buttons, 3);
 }
@@ -292,7 +292,7 @@ void TestDialogs::answererAnswersAsTold()
     QCOMPARE(value, QStringLiteral("Café d'été"));
     QCOMPARE(TDM::AskDuplicateLine(), int(TDlgF::mrAjouter));
     QVERIFY2(answerer.Done(), qPrintable(answerer.Pending()));
-    QCOMPARE(answerer.Shown().value(0), QStringLiteral("Clients\nSupprimer l'enregistrement ?"));
+    QCOMPARE(answerer.Shown().value(0), QStringLiteral("Clients\rSupprimer l'enregistrement ?"));
     QCOMPARE(answerer.Seen().value(0).Kind, int(mtConfirmation));
     QCOMPARE(answerer.Seen().value(0).Buttons, int(mbYes | mbNo | mbDefault(mbNo)));
     QCOMPARE(answerer.Seen().value(1).Value, QStringLiteral("Ancien"));

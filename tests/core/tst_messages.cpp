@@ -153,7 +153,7 @@ void TestMessages::shownWithTheText()
     ShowNumberedMessage(1);
     ShowNumberedMessage(7);
     QVERIFY2(answerer.Done(), qPrintable(answerer.Pending()));
-    QCOMPARE(answerer.Shown(), (QStringList{"L'année\ndiffère", ""}));
+    QCOMPARE(answerer.Shown(), (QStringList{"L'année\rdiffère", ""}));
 }
 
 // The catalogue that stands beside the program holds the three messages of the sign-in.

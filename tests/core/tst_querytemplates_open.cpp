@@ -204,7 +204,7 @@ void TestQueryTemplatesOpen::runSqlFile()
     answerer.reset();
     QCOMPARE(shown.size(), 1);
     QVERIFY2(shown[0].contains("NOPE"), qPrintable(shown[0]));
-    QVERIFY(shown[0].endsWith("\nQuery :\nCREATE VIEW V_FAUX AS SELECT NOPE FROM TPL_T"));
+    QVERIFY(shown[0].endsWith("\rQuery :\rCREATE VIEW V_FAUX AS SELECT NOPE FROM TPL_T"));
 
     QVERIFY_THROWS_EXCEPTION(Exception, RunSqlFile(false, &criteria, m_dir.filePath("Absent.view"), db));
 }

@@ -235,7 +235,8 @@ TShownDialog DialogAnswerer::Read(QWidget *Dialog)
                 parts << l->text();
         d.Text = parts.join(QLatin1Char('\n'));
     }
-    d.Text = lines(d.Text);
+    // Line breaks as the program writes its texts.
+    d.Text = lines(d.Text).replace(QLatin1Char('\n'), QLatin1Char('\r'));
     if (QLineEdit *edit = answerEdit(Dialog))
         d.Value = edit->text();
     const QList<TqoCustomButton *> buttons = buttonsOf(Dialog);
@@ -292,22 +293,29 @@ bool DialogAnswerer::eventFilter(QObject *Watched, QEvent *Event)
     m_taken << w;
     // Answered from the dialog's own loop, once it runs, by the answerer alive last that has
     // something to say to it: an expectation, or a fixture's answer to its kind.
+    QPointer<QWidget> before = QApplication::activeWindow();
     QMetaObject::invokeMethod(
         this,
-        [this, dialog = QPointer<QWidget>(w)] {
+        [this, dialog = QPointer<QWidget>(w), before] {
             m_taken.removeAll(dialog);
             if (!dialog || !dialog->isVisible())
                 return;
             const QString name = dialog->objectName();
+            DialogAnswerer *taker = this;
             for (qsizetype i = alive().size() - 1; i >= 0; --i) {
                 DialogAnswerer *a = alive().at(i);
                 if (!a->m_expected.isEmpty() || (name == QLatin1String("MsgDlg") && a->m_onMessage) ||
                     (name == QLatin1String("AskTextDlg") && a->m_onText)) {
-                    a->Answer(dialog);
-                    return;
+                    taker = a;
+                    break;
                 }
             }
-            Answer(dialog);
+            taker->Answer(dialog);
+            // A desktop hands the activation back to the window the question came over; the
+            // offscreen platform does not, and the keys a test types next would reach no window.
+            if (before && before != dialog && before->isVisible() && (!dialog || !dialog->isVisible()) &&
+                QApplication::activeWindow() != before)
+                QApplication::setActiveWindow(before);
         },
         Qt::QueuedConnection);
     return false;
@@ -324,7 +332,7 @@ void DialogAnswerer::Answer(QWidget *Dialog)
     QString typed, caption;
     if (!m_expected.isEmpty()) {
         const Expected e = m_expected.first();
-        if (e.Name != shown.Name || !shown.Text.contains(lines(e.Text))) {
+        if (e.Name != shown.Name || !lines(shown.Text).contains(lines(e.Text))) {
             Wrong(QStringLiteral("Question attendue : %1 « %2 » ; posée : %3")
                       .arg(e.Name, e.Text, describe(shown)),
                   shown);

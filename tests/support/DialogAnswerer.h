@@ -39,7 +39,7 @@ class QDialog;
 struct TShownDialog {
     QPointer<QWidget> Dialog;
     QString Name;          // the dialog's object name: "MsgDlg", "AskTextDlg", "DlgF"
-    QString Text;          // its message or prompt, lines joined by '\n'
+    QString Text;          // its message or prompt, lines joined by '\r' as the program writes them
     int Kind = -1;         // a message box's kind (mtWarning ... mtCustom, by its icon); -1 otherwise
     int Buttons = 0;       // a message box's button set (mbYes | mbNo ..., with mbDefault of the
                            // default when it is not the usual one); the captions of another dialog

@@ -152,12 +152,12 @@ void TestCharges::renaming()
     auto c = show(new TChargesF);
     QVERIFY(c->X->Locate("CODE", 90));
     c->EditerCODE();
-    QCOMPARE(prompt, QStringLiteral("Modifier le code de la charge\nNouveau code de la charge"));
+    QCOMPARE(prompt, QStringLiteral("Modifier le code de la charge\rNouveau code de la charge"));
     QCOMPARE(f->value("SELECT REF FROM PRODUITS WHERE CODE=90").toString(), stored);
     auto fj = show(new TFormesF);
     QVERIFY(fj->X->Locate("CODE", 90));
     fj->EditerCODE();
-    QCOMPARE(prompt, QStringLiteral("Modifier la réf. de la forme\nNouvelle réf."));
+    QCOMPARE(prompt, QStringLiteral("Modifier la réf. de la forme\rNouvelle réf."));
     QCOMPARE(f->value("SELECT REF FROM FJ WHERE CODE=90").toString(), stored);
 }
 
