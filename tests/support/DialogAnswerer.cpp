@@ -86,6 +86,19 @@ void press(TqoCustomButton *b)
     QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, b->rect().center());
 }
 
+// A desktop hands the activation back to the window a question came over once it closes; the
+// offscreen platform leaves no window active when its next events run, and the keys a test
+// types next would reach no window.
+void handBack(const QPointer<QWidget> &before)
+{
+    QWidget *modal = QApplication::activeModalWidget();
+    if (!before || !before->isVisible() || (modal && modal != before))
+        return;
+    // Asked of the platform, after the closing it has still to report.
+    before->activateWindow();
+    QApplication::setActiveWindow(before);
+}
+
 TqoCustomButton *buttonOfResult(QWidget *dialog, int result)
 {
     for (TqoCustomButton *b : buttonsOf(dialog))
@@ -311,11 +324,8 @@ bool DialogAnswerer::eventFilter(QObject *Watched, QEvent *Event)
                 }
             }
             taker->Answer(dialog);
-            // A desktop hands the activation back to the window the question came over; the
-            // offscreen platform does not, and the keys a test types next would reach no window.
-            if (before && before != dialog && before->isVisible() && (!dialog || !dialog->isVisible()) &&
-                QApplication::activeWindow() != before)
-                QApplication::setActiveWindow(before);
+            if (before && before != dialog && (!dialog || !dialog->isVisible()))
+                handBack(before);
         },
         Qt::QueuedConnection);
     return false;
