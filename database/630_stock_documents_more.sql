@@ -221,10 +221,10 @@ DECLARE VARIABLE K INTEGER;
 BEGIN
   FOR SELECT R.CODE FROM PRODUITS R
       WHERE R.CODE BETWEEN :P_FROM AND :P_TO AND R.NATURE IN (1, 2, 3, 5)
-        AND IIF(:COUNTED = 1,
-                (SELECT COUNT(*) FROM STOCKINIT S WHERE S.PRODUIT = R.CODE AND S.OPDATE = :OPDATE
-                 AND COALESCE(S.VALID, 0) = 0),
-                (SELECT COUNT(*) FROM ECARTS_INVENTAIRE E WHERE E.PRODUIT = R.CODE AND E.OPDATE = :OPDATE)) > 0
+        AND ((:COUNTED = 1 AND EXISTS (SELECT 1 FROM STOCKINIT S WHERE S.PRODUIT = R.CODE AND S.OPDATE = :OPDATE
+                                       AND COALESCE(S.VALID, 0) = 0))
+             OR (:COUNTED <> 1 AND EXISTS (SELECT 1 FROM ECARTS_INVENTAIRE E WHERE E.PRODUIT = R.CODE
+                                           AND E.OPDATE = :OPDATE)))
       WITH LOCK
       INTO :K
   DO
@@ -380,10 +380,19 @@ BEGIN
     QTE = IIF(COALESCE(:EQUIPE, 0) <> 0, S.Q3, IIF(S.Q2 IS NULL OR S.Q1 IS NOT DISTINCT FROM S.Q2, S.Q1, S.Q3)),
     VALID = 1
     WHERE S.PRODUIT BETWEEN :P_FROM AND :P_TO AND S.OPDATE = :OPDATE AND COALESCE(S.VALID, 0) = 0;
-  -- An entry into a lot without a cost of its own waits for the product's other lots.
+  -- An entry into a lot without a cost of its own comes in at the product's cost: once the
+  -- product's other lots are moved when some of them move now (their moves change that cost), else
+  -- at once, at the cost the product has (a second pass for every such entry would read and write
+  -- the same days again).
   INSERT INTO STOCK_MOVES_LATER (PRODUIT, LOT, KEPT, BOOK, STOCKED)
-    SELECT PRODUIT, LOT, KEPT, BOOK, STOCKED FROM STOCK_MOVES_DAY WHERE KEPT > BOOK AND (CM IS NULL OR CM = 0);
-  DELETE FROM STOCK_MOVES_DAY WHERE KEPT > BOOK AND (CM IS NULL OR CM = 0);
+    SELECT M.PRODUIT, M.LOT, M.KEPT, M.BOOK, M.STOCKED FROM STOCK_MOVES_DAY M
+    WHERE M.KEPT > M.BOOK AND (M.CM IS NULL OR M.CM = 0)
+      AND EXISTS (SELECT 1 FROM STOCK_MOVES_DAY O WHERE O.PRODUIT = M.PRODUIT AND O.STOCKED = 1
+                    AND ABS(O.Q) > 0.0000001 AND NOT (O.KEPT > O.BOOK AND (O.CM IS NULL OR O.CM = 0)));
+  DELETE FROM STOCK_MOVES_DAY M
+    WHERE EXISTS (SELECT 1 FROM STOCK_MOVES_LATER L WHERE L.PRODUIT = M.PRODUIT AND L.LOT = M.LOT);
+  UPDATE STOCK_MOVES_DAY M SET C = COALESCE((SELECT R.CMUP FROM PRODUITS R WHERE R.CODE = M.PRODUIT), 0)
+    WHERE M.KEPT > M.BOOK AND (M.CM IS NULL OR M.CM = 0);
   EXECUTE PROCEDURE INVENTAIRE_ECARTS(:OPDATE, :D);
   IF (EXISTS (SELECT 1 FROM STOCK_MOVES_LATER)) THEN
   BEGIN
@@ -435,6 +444,11 @@ BEGIN
 END^
 
 SET TERM ; ^
+
+-- A product's latest entry, whose cost it takes once no lot holds stock (an inventory's validation
+-- asks it of every product counted to nothing): walking this index from the newest day finds it
+-- without reading and sorting all the product's days.
+CREATE DESCENDING INDEX INPUTOUTPUT_PRODUIT_DESC ON INPUTOUTPUT (PRODUIT, OPDATE);
 
 -- The issue note list shows the newest notes first and reads a screen at a time; walking this
 -- index gives its first screen without sorting the year.

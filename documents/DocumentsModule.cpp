@@ -1,6 +1,7 @@
 #include "documents/DocumentsModule.h"
 
 #include "documents/payments/Register.h"
+#include "documents/references/Register.h"
 
 void registerDocumentsModule()
 {
@@ -9,4 +10,5 @@ void registerDocumentsModule()
         return;
     registered = true;
     registerDocumentPaymentsFeature();
+    registerReferenceListsFeature();
 }

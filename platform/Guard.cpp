@@ -75,13 +75,27 @@ int &quietServerLoss()
 
 // A message the operator reads: the engine's known words in French, and nothing when the
 // server's loss is to be kept quiet.
+int &serverLossesTold()
+{
+    static int count = 0;
+    return count;
+}
+
 QString told(QString Text)
 {
-    if (IsServerLossText(Text) && QuietServerLoss::Active())
-        return QString();
+    if (IsServerLossText(Text)) {
+        if (QuietServerLoss::Active())
+            return QString();
+        ++serverLossesTold();
+    }
     return Text;
 }
 } // namespace
+
+int ServerLossesTold()
+{
+    return serverLossesTold();
+}
 
 QuietServerLoss::QuietServerLoss()
 {

@@ -49,6 +49,9 @@ bool IsAbort(std::exception_ptr e);
 
 // True when Text (French) says that the database server was lost or stopped answering.
 bool IsServerLossText(const QString &Text);
+// How many times a lost server was told so far (a count that only grows): whoever would tell
+// it again compares it with the count of a moment of its own.
+int ServerLossesTold();
 
 // While one lives (the folder being let go at sign-out or quit), a lost server is not told
 // again by each call that meets the dead connection: the operator was told once already,

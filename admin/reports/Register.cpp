@@ -7,5 +7,9 @@ void registerReportsFeature()
 {
     // The captions of the windows and the ribbon commands that open them.
     FormRegistry::instance().declareWindows({{"TPrintForm", "Impressions - Etats personalisés"}});
+    // What the main window re-reads as the window opens or comes back.
+    using namespace Rereads;
+    FormRegistry::instance().declareRefresh(
+        {{"TPrintForm", {Lists({"TPrix", "Secteurs"})}, {Call(&IBusinessForm::RefreshData)}}});
     FormRegistry::instance().registerForm<TPrintForm>(QStringLiteral("TPrintForm"));
 }

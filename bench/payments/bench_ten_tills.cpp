@@ -21,6 +21,7 @@
 #include "sales/till/VAC.h"
 #include "sales/till/regCaisse.h"
 #include "tests/support/Operator.h"
+#include "platform/data/Statements.h"
 #include "tests/support/Workstations.h"
 
 #include <QCoreApplication>
@@ -97,6 +98,18 @@ int runStation(const Station &S)
             w << "M " << Step << ": " << QString(m).replace(u'\r', u' ').replace(u'\n', u' ') << "\n";
         Operator::ClearMessages();
     };
+    // VT_TRACE: every statement the till sends, with its values, in a file of its own beside
+    // its figures, to follow a check that failed back to what was sent.
+    QFile trace(QDir(S.Out).filePath(QStringLiteral("trace.%1").arg(S.Index)));
+    if (qEnvironmentVariableIsSet("VT_TRACE") && trace.open(QIODevice::WriteOnly | QIODevice::Text))
+        Statements::WatchValues([&trace](const QString &Sql, const QVariantList &Values) {
+            QStringList v;
+            for (const QVariant &x : Values)
+                v << x.toString();
+            trace.write((QString(Sql).replace(u'\r', u' ').replace(u'\n', u' ') + QStringLiteral(" | ") +
+                         v.join(u',') + u'\n')
+                            .toUtf8());
+        });
     if (!Operator::SignIn())
         return 1;
     QApplication::setActiveWindow(Operator::MainWindow());
@@ -141,6 +154,7 @@ int runStation(const Station &S)
         }
     }
     w << "E\n";
+    Statements::WatchValues({});
     return 0;
 }
 
@@ -189,6 +203,7 @@ Run runTills(const QString &FolderFile, const QString &Server, int Tills, int Ti
     }
     r.Times.resize(Tills);
     r.Tickets.resize(Tills);
+    const QString kept = qEnvironmentVariable("VT_TRACE");
     for (int i = 0; i < Tills; ++i) {
         QProcess &p = *programs[size_t(i)];
         const bool finished = p.waitForFinished(3600000);
@@ -219,6 +234,9 @@ Run runTills(const QString &FolderFile, const QString &Server, int Tills, int Ti
                 ended = true;
         }
         r.Ended = r.Ended && ended;
+        if (!kept.isEmpty() && QDir().mkpath(kept))
+            QFile::copy(QDir(out.path()).filePath(QStringLiteral("trace.%1").arg(i)),
+                        QDir(kept).filePath(QStringLiteral("trace.%1.%2").arg(Tills).arg(i)));
     }
     return r;
 }
@@ -370,7 +388,8 @@ int runBenchmark(int argc, char **argv)
             qPrintable(folder
                            .Value(QStringLiteral(
                                "SELECT LIST(CODE || ' ' || TIERS || ' ' || COALESCE(RECU, 0) || '/' || "
-                               "COALESCE(RENDU, 0) || ' ' || COALESCE(COMMERCIAL, 0), '; ') FROM "
+                               "COALESCE(RENDU, 0) || ' ' || COALESCE(COMMERCIAL, 0) || ' n' || "
+                               "COALESCE(PREFIXE, -1) || '-' || COALESCE(NUMERO, -1), '; ') FROM "
                                "REGLEMENT_C R WHERE NOT EXISTS (SELECT 1 FROM DETAILS_C D WHERE "
                                "D.CODE=R.CODE)"))
                            .toString()));
@@ -386,6 +405,26 @@ int runBenchmark(int argc, char **argv)
                                "HAVING COUNT(*) > 1)"))
             .toInt();
     check(twiceNumbered == 0, QStringLiteral("ticket or payment numbers given twice: %1").arg(twiceNumbered));
+    if (twiceNumbered != 0)
+        std::printf(
+            "       tickets %s; payments %s\n",
+            qPrintable(
+                folder
+                    .Value(QStringLiteral(
+                        "SELECT LIST(B.CODE || ' ' || COALESCE(B.EXERCICE, -1) || '/' || "
+                        "COALESCE(B.COMPLEMENT, -1) || '/' || COALESCE(B.PFX, -1) || '/' || "
+                        "COALESCE(B.NUMERO, -1), '; ') FROM BL B WHERE (SELECT COUNT(*) FROM BL C WHERE "
+                        "C.EXERCICE IS NOT DISTINCT FROM B.EXERCICE AND C.COMPLEMENT IS NOT DISTINCT "
+                        "FROM B.COMPLEMENT AND C.PFX IS NOT DISTINCT FROM B.PFX AND C.NUMERO IS NOT "
+                        "DISTINCT FROM B.NUMERO) > 1"))
+                    .toString()),
+            qPrintable(folder
+                           .Value(QStringLiteral(
+                               "SELECT LIST(R.CODE || ' ' || COALESCE(R.PREFIXE, -1) || '-' || "
+                               "COALESCE(R.NUMERO, -1), '; ') FROM REGLEMENT_C R WHERE (SELECT COUNT(*) FROM "
+                               "REGLEMENT_C S WHERE S.PREFIXE IS NOT DISTINCT FROM R.PREFIXE AND S.NUMERO IS "
+                               "NOT DISTINCT FROM R.NUMERO) > 1"))
+                           .toString()));
     for (int p = 0; p < 3; ++p) {
         const int product = 4 + p;
         const double rung =

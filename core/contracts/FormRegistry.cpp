@@ -1,5 +1,7 @@
 #include "core/contracts/FormRegistry.h"
 
+#include <algorithm>
+
 FormRegistry &FormRegistry::instance()
 {
     static FormRegistry registry;
@@ -45,6 +47,19 @@ void FormRegistry::declareWindows(std::initializer_list<WindowDeclaration> Windo
         m_captions.insert(cls, QString::fromUtf8(w.Caption));
         if (w.Command)
             m_commands.insert(QString::fromLatin1(w.Command), {cls, w.NavigatorIfOpened});
+    }
+}
+
+void FormRegistry::declareRefresh(std::initializer_list<RefreshRule> Rules)
+{
+    for (const RefreshRule &r : Rules) {
+        // A library registered again (each test case of a window) replaces its rules in place.
+        const auto same = std::find_if(m_refresh.begin(), m_refresh.end(),
+                                       [&r](const RefreshRule &o) { return qstrcmp(o.Class, r.Class) == 0; });
+        if (same == m_refresh.end())
+            m_refresh.push_back(r);
+        else
+            *same = r;
     }
 }
 

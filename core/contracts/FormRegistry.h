@@ -1,11 +1,14 @@
 #pragma once
 
+#include "core/contracts/RefreshRules.h"
+
 #include <QHash>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
 #include <initializer_list>
+#include <vector>
 
 // The business libraries never see each other: a window of one subsystem is opened from
 // another by its form-class name ("TVAC", "TBLF", ...). Each library registers a factory
@@ -52,6 +55,12 @@ public:
     // The form a ribbon command opens; empty for a command that opens none.
     QString commandForm(const QString &command, bool *navigatorIfOpened = nullptr) const;
 
+    // What the tab manager re-reads for the windows of these classes (core/contracts/RefreshRules.h);
+    // one rule a class, a class declared again keeps its place.
+    void declareRefresh(std::initializer_list<RefreshRule> Rules);
+    // Every rule declared, in the order of declaration.
+    const std::vector<RefreshRule> &refreshRules() const { return m_refresh; }
+
     // The French refusal for a window whose subsystem has not registered it, naming the
     // window by its caption; thrown as an EInformation (news, not a fault).
     static QString notAvailableMessage(const QString &className);
@@ -73,4 +82,5 @@ private:
     QHash<QString, ObjectFactory> m_objects;
     QHash<QString, QString> m_captions;
     QHash<QString, QPair<QString, bool>> m_commands; // command: form, navigator once opened
+    std::vector<RefreshRule> m_refresh;
 };

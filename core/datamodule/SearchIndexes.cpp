@@ -6,7 +6,7 @@
 
 // The same definitions as the template's: a folder upgraded here must search exactly as a
 // new one does.
-const TSearchIndex SearchIndexes[28] = {
+const TSearchIndex SearchIndexes[29] = {
     {"IDX_PRODUITS_REF_CI", "PRODUITS", "LOWER(REF)", "Index de recherche des produits (référence)"},
     {"IDX_PRODUITS_D_CI", "PRODUITS", "LOWER(D)", "Index de recherche des produits (désignation)"},
     {"IDX_CLIENTS_PRINCIPAL_CI", "CLIENTS", "LOWER(PRINCIPAL)", "Index de recherche des tiers (code)"},
@@ -50,6 +50,8 @@ const TSearchIndex SearchIndexes[28] = {
      "Index des bons de production (fin de liste)", false, true},
     {"DOTATIONS_NUMERO_DESC", "DOTATIONS", "NATURE, EXERCICE, NUMERO",
      "Index des bons de dotation (fin de liste)", false, true},
+    {"INPUTOUTPUT_PRODUIT_DESC", "INPUTOUTPUT", "PRODUIT, OPDATE",
+     "Index des mouvements de stock (dernière entrée)", false, true},
 };
 
 qint64 AttachmentId(QSqlDatabase db)

@@ -10,7 +10,8 @@
 // case-blind ones of the search edits (the first product or third party whose reference or
 // name begins with what is typed), and those that let a list open on its last screen or the
 // stock view find a product's order lines without reading them all, or the invoice, order and
-// quote lists open on their newest documents without sorting or passing the rest of the year.
+// quote lists open on their newest documents without sorting or passing the rest of the year, and
+// a product's latest entry found without reading all its days.
 struct TSearchIndex {
     const char *Name;
     const char *Table;
@@ -19,7 +20,7 @@ struct TSearchIndex {
     bool Computed = true;
     bool Descending = false;
 };
-extern const TSearchIndex SearchIndexes[28];
+extern const TSearchIndex SearchIndexes[29];
 
 // A folder made before these indexes existed has the same structure version as a new one
 // and still works without them, but every keystroke, or every opening of those lists, then

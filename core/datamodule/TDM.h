@@ -31,6 +31,9 @@ public:
     bool ConnectToDB(bool WithServer);
     void CloseConnections();
     bool Connected() const;
+    // The French message when the connections were last closed without the server's answer
+    // (dropped on this side past the limit); empty otherwise.
+    QString LetGoUnanswered() const;
 
     // ---- Compressed copies (TDM_Archive.cpp) ------------------------------------------
     // A compressed copy (".QVK") is a password-protected ZIP archive holding a folder's

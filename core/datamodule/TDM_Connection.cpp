@@ -5,6 +5,7 @@
 #include "core/datamodule/TDM_Archive.h"
 #include "core/dialogs/qoMessages.h"
 #include "platform/Exceptions.h"
+#include "platform/Guard.h"
 #include "platform/QuitSignals.h"
 #include "platform/data/StallWatch.h"
 
@@ -14,6 +15,9 @@
 
 namespace
 {
+
+// The lost servers told when the folder was last opened.
+int lossesToldAtConnect = 0;
 
 QSqlDatabase connectionNamed(const QString &name)
 {
@@ -59,6 +63,14 @@ QSqlDatabase TDM::SQLCon() const
 QSqlDatabase TDM::I3C() const
 {
     return QSqlDatabase::database(I3CName, false);
+}
+
+QString TDM::LetGoUnanswered() const
+{
+    // A server lost while the folder was in use was told then, with what the folder keeps.
+    if (!m_closedUnanswered || ServerLossesTold() != lossesToldAtConnect)
+        return QString();
+    return SilentServerText(true, StallWatch::CloseTimeoutMs);
 }
 
 bool TDM::Connected() const
@@ -139,6 +151,7 @@ bool TDM::ConnectToDB(bool WithServer)
         else
             ShowMsg(FrenchServerRefusal(failure));
     } else {
+        lossesToldAtConnect = ServerLossesTold();
         QuitSignals::reclaim();
         EndLeftOverBackup(SQLCon());
     }

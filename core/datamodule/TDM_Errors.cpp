@@ -7,7 +7,6 @@
 #include "core/datamodule/TDM_Keys.h"
 #include "core/datamodule/TDM_Posting.h"
 #include "core/datamodule/UDataServices.h"
-#include "core/dialogs/qoMessages.h"
 #include "platform/Exceptions.h"
 #include "platform/data/SqlDataSet.h"
 
@@ -162,7 +161,7 @@ void promptInto(TDataSet *D, const QString &prompt, const QString &start, const 
                 bool cancelEmpties, bool upper = false)
 {
     QString answer = start;
-    if (!AskText(prompt, answer))
+    if (!AskNewValue(prompt, answer))
         answer = cancelEmpties ? QString() : start;
     answer = answer.trimmed();
     if (upper)
@@ -441,7 +440,7 @@ void TDM::ReconcileError(TClientDataSet *DataSet, EReconcileError &E, TUpdateKin
             } else {
                 for (;;) {
                     QString answer;
-                    if (!AskText(
+                    if (!AskNewValue(
                             QStringLiteral("Référence en double\rLe code tiers que vous avez inséré existe "
                                            "déjà.\rVeuillez insérer un autre code"),
                             answer))
@@ -454,7 +453,7 @@ void TDM::ReconcileError(TClientDataSet *DataSet, EReconcileError &E, TUpdateKin
                     bool ok = true;
                     const int number = answer.toInt(&ok);
                     if (numbered && !ok) {
-                        ShowMsg(QStringLiteral("Le code introduit doit avoir une valeur entière."));
+                        RefuseAnswer(QStringLiteral("Le code introduit doit avoir une valeur entière."));
                         continue;
                     }
                     if (numbered)
@@ -533,7 +532,7 @@ void TDM::ReconcileError(TClientDataSet *DataSet, EReconcileError &E, TUpdateKin
                                          "introduire un autre code à barres")
                         : QStringLiteral("Le code à barres que vous avez introduit existe déjà.\rVeuillez "
                                          "introduire un autre code");
-                if (AskText(prompt, answer)) {
+                if (AskNewValue(prompt, answer)) {
                     if (answer.trimmed().isEmpty()) {
                         // A barcode is the row's key: an empty one could never be stored.
                         PendingMessage =
@@ -591,7 +590,7 @@ bool LabelPrompt(TClientDataSet *DataSet, const QString &name, TReconcileAction 
             continue;
         const QString field = QString::fromLatin1(l.Field);
         QString answer = fieldNew(DataSet, field).toString();
-        if (AskText(QString::fromUtf8(l.Prompt), answer))
+        if (AskNewValue(QString::fromUtf8(l.Prompt), answer))
             setNew(DataSet, field, answer.trimmed().toUpper());
         else
             PendingMessage = QString::fromUtf8(l.Refusal);
@@ -696,7 +695,7 @@ void TDM::TreatEdited(TDataSet *DataSet, EDatabaseError &E, TDataAction &Action)
         } else if (found == 1) {
             const int nature = fieldNew(DataSet, QStringLiteral("NATURE")).toInt();
             QString answer;
-            if (AskText(codeListPrompt(nature), answer) && !answer.trimmed().isEmpty())
+            if (AskNewValue(codeListPrompt(nature), answer) && !answer.trimmed().isEmpty())
                 setNew(DataSet, QStringLiteral("LIBELLE"), answer.trimmed());
             else
                 PendingMessage = DuplicateRefused;

@@ -10,17 +10,22 @@
 #include "core/datamodule/Connection.h"
 #include "platform/data/StallWatch.h"
 #include "core/datamodule/UDataServices.h"
-#include "core/dialogs/qoMessages.h"
+#include "core/services/PostingAnswers.h"
+#include "core/services/Service.h"
 #include "platform/Exceptions.h"
 #include "platform/data/ActionRenewal.h"
+#include "platform/data/CommittedReads.h"
 #include "platform/data/SqlDataSet.h"
 
 #include <QCoreApplication>
 #include <QHash>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QThread>
+
+#include <algorithm>
 
 QString PendingMessage;
 int StopApplyLoop = 0;
@@ -148,8 +153,10 @@ private:
 }
 
 // The server went away (or stopped answering) while a change was applied. Whether the
-// server committed it before is unknown: the user is told so, may reconnect, and is shown
-// what the database holds, so that nothing is typed twice and nothing is taken as saved.
+// server committed it before is unknown: the operator is told so once, with what the folder
+// keeps, and reopens the folder from the home screen to see what the database holds, so that
+// nothing is typed twice and nothing is taken as saved. No question comes first: the
+// connection is gone, and the one message is the answer the operator waits for.
 [[noreturn]] void lostConnection(TClientDataSet *D, bool stalled)
 {
     PendingMessage.clear();
@@ -158,55 +165,63 @@ private:
         D->CancelUpdates();
     } catch (...) {
     }
+    if (D->Tag() == 1)
+        D->setTag(0);
     const QString what =
         stalled ? QStringLiteral("Le serveur de la base de données ne répond plus : la connexion a "
                                  "été coupée pendant l'enregistrement.")
                 : QStringLiteral("La connexion au serveur de la base de données a été perdue "
                                  "pendant l'enregistrement.");
-    const bool again =
-        MsgDlg(what + QStringLiteral("\rLa dernière modification a peut-être été enregistrée.\r\rVoulez-vous "
-                                     "vous reconnecter ?"),
-               mtWarning, mbYes | mbNo) == 6;
-    if (again && DM && DM->ConnectToDB(false)) {
-        try {
-            D->Refresh();
-        } catch (...) {
-            RefreshRecordSafe(D);
-        }
-        throw Exception(
-            QStringLiteral("La connexion est rétablie.\rLes données affichées ont été relues dans la "
-                           "base : vérifiez si votre dernière modification y figure avant de la saisir "
-                           "de nouveau."));
-    }
     throw Exception(what +
-                    QStringLiteral("\rLa dernière modification a peut-être été enregistrée : rouvrez le "
-                                   "dossier depuis l'écran d'accueil et vérifiez-la avant de la saisir de "
+                    QStringLiteral("\rCe qui était enregistré avant reste dans le dossier ; la dernière "
+                                   "modification a peut-être été enregistrée : rouvrez le dossier "
+                                   "depuis l'écran d'accueil et vérifiez-la avant de la saisir de "
                                    "nouveau."));
 }
 
-// The table's primary key in the order of its index, read once per connection and table.
-QStringList primaryKeyOrder(const QString &Connection, const QString &Table)
+// The rows of a query on the folder's own description (Sql with the one value Name, Columns
+// values a row), read once per connection and name: the description does not change while the
+// folder is open.
+QList<QStringList> describedOnce(const QString &Connection, const QString &Sql, const QString &Name,
+                                 int Columns)
 {
-    static QHash<QString, QStringList> known;
-    const QString id = Connection + QLatin1Char('|') + Table.toUpper();
+    static QHash<QString, QList<QStringList>> known;
+    const QString id = Connection + QLatin1Char('|') + Sql + QLatin1Char('|') + Name.toUpper();
     const auto it = known.constFind(id);
     if (it != known.constEnd())
         return *it;
-    QStringList order;
+    QList<QStringList> rows;
     const QSqlDatabase db = QSqlDatabase::database(Connection, false);
-    if (db.isOpen()) {
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        q.prepare(QStringLiteral("SELECT TRIM(S.RDB$FIELD_NAME) FROM RDB$RELATION_CONSTRAINTS C JOIN "
-                                 "RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME=C.RDB$INDEX_NAME WHERE "
-                                 "C.RDB$RELATION_NAME=? AND C.RDB$CONSTRAINT_TYPE='PRIMARY KEY' ORDER BY "
-                                 "S.RDB$FIELD_POSITION"));
-        q.addBindValue(Table.toUpper());
-        if (q.exec())
-            while (q.next())
-                order << q.value(0).toString();
-        known.insert(id, order);
+    if (!db.isOpen())
+        return rows;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(Sql);
+    q.addBindValue(Name.toUpper());
+    if (!q.exec())
+        return rows;
+    while (q.next()) {
+        QStringList row;
+        for (int c = 0; c < Columns; ++c)
+            row << q.value(c).toString();
+        rows << row;
     }
+    known.insert(id, rows);
+    return rows;
+}
+
+// The table's primary key in the order of its index.
+QStringList primaryKeyOrder(const QString &Connection, const QString &Table)
+{
+    QStringList order;
+    for (const QStringList &row : describedOnce(
+             Connection,
+             QStringLiteral("SELECT TRIM(S.RDB$FIELD_NAME) FROM RDB$RELATION_CONSTRAINTS C JOIN "
+                            "RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME=C.RDB$INDEX_NAME WHERE "
+                            "C.RDB$RELATION_NAME=? AND C.RDB$CONSTRAINT_TYPE='PRIMARY KEY' ORDER BY "
+                            "S.RDB$FIELD_POSITION"),
+             Table, 1))
+        order << row.first();
     return order;
 }
 
@@ -220,9 +235,10 @@ void numberPrompt(TClientDataSet *D)
 {
     TField *numero = D->FindField(QStringLiteral("NUMERO"));
     QString answer = numero ? numero->AsString() : QString();
-    if (!AskText(QStringLiteral("Référence en double\rLe n° que vous avez introduit existe déjà, Veuillez "
-                                "introduire un autre numéro"),
-                 answer))
+    if (!AskNewValue(
+            QStringLiteral("Référence en double\rLe n° que vous avez introduit existe déjà, Veuillez "
+                           "introduire un autre numéro"),
+            answer))
         answer.clear();
     bool ok = false;
     int number = answer.trimmed().toInt(&ok);
@@ -234,15 +250,110 @@ void numberPrompt(TClientDataSet *D)
         PendingMessage = QStringLiteral("Numéro en double, impossible de continuer");
 }
 
-// The repairs of a document: the next number or another key on insertion, the number
-// prompt or the merge on modification.
-void numberOrKeyRepair(TClientDataSet *D, TUpdateKind kind, TReconcileAction &Action, bool numberClash,
-                       bool randomKey)
+struct UniqueColumns {
+    QString Table;
+    QStringList Columns;
+};
+
+// The table and the columns of a unique constraint.
+UniqueColumns uniqueColumns(const QString &Connection, const QString &Constraint)
 {
+    UniqueColumns u;
+    for (const QStringList &row : describedOnce(
+             Connection,
+             QStringLiteral("SELECT TRIM(C.RDB$RELATION_NAME), TRIM(S.RDB$FIELD_NAME) FROM "
+                            "RDB$RELATION_CONSTRAINTS C JOIN RDB$INDEX_SEGMENTS S ON "
+                            "S.RDB$INDEX_NAME=C.RDB$INDEX_NAME WHERE C.RDB$CONSTRAINT_NAME=? ORDER BY "
+                            "S.RDB$FIELD_POSITION"),
+             Constraint, 2)) {
+        u.Table = row[0];
+        u.Columns << row[1];
+    }
+    return u;
+}
+
+// The values of the refused key as the server names them ("Problematic key value is ("EXERCICE"
+// = 2026, ...)"): the series as the database filled it (a year its trigger set, a default), which
+// the document's row may leave empty. Whole numbers only.
+QHash<QString, QString> refusedKeyValues(const QString &Message)
+{
+    QHash<QString, QString> values;
+    const qsizetype at = Message.indexOf(QLatin1String("Problematic key value is"), 0, Qt::CaseInsensitive);
+    if (at < 0)
+        return values;
+    static const QRegularExpression pair(QStringLiteral("\"([A-Za-z0-9_$]+)\"\\s*=\\s*(-?\\d+)\\b"));
+    auto it = pair.globalMatch(Message.mid(at));
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        values.insert(m.captured(1).toUpper(), m.captured(2));
+    }
+    return values;
+}
+
+// The number a document refused for a number clash takes: the first after its own that no other
+// workstation committed in its series (the constraint's other columns, as the server named them
+// in its refusal or else as the document holds them). The document's own transaction sees the
+// folder as it stood when it began: with several tills numbering at once, one after its own
+// alone would meet, one by one, every number given meanwhile, each met only once its holder
+// committed.
+int nextFreeNumber(TClientDataSet *D, TField *Numero, const QString &Constraint, const QString &Message)
+{
+    const int next = Numero->AsInteger() + 1;
+    const QString connection = D->Provider() ? D->Provider()->connectionName() : TDM::SQLConName;
+    const UniqueColumns u = uniqueColumns(connection, Constraint);
+    if (u.Table.isEmpty() || !u.Columns.contains(Numero->FieldName(), Qt::CaseInsensitive))
+        return next;
+    const QHash<QString, QString> refused = refusedKeyValues(Message);
+    const QString n = QuoteIdentifier(Numero->FieldName());
+    QStringList where{QStringLiteral("A.") + n + QStringLiteral(" >= ?")};
+    QStringList same{QStringLiteral("B.") + n + QStringLiteral(" = A.") + n + QStringLiteral(" + 1")};
+    QVariantList values{Numero->AsInteger()};
+    for (const QString &c : u.Columns) {
+        if (c.compare(Numero->FieldName(), Qt::CaseInsensitive) == 0)
+            continue;
+        const QString q = QuoteIdentifier(c);
+        same << QStringLiteral("B.%1 IS NOT DISTINCT FROM A.%1").arg(q);
+        if (const auto named = refused.constFind(c.toUpper()); named != refused.constEnd()) {
+            where << QStringLiteral("A.") + q + QStringLiteral(" = ?");
+            values << named->toLongLong();
+            continue;
+        }
+        TField *f = D->FindField(c);
+        if (!f)
+            return next;
+        where << QStringLiteral("A.") + q + QStringLiteral(" IS NOT DISTINCT FROM ?");
+        values << f->Value();
+    }
+    // The first number after the document's own that nobody committed: the next one, as it
+    // always was, reached in one read whatever the others gave meanwhile (a gap the operator
+    // numbers into stays the next one).
+    try {
+        const QString table = QuoteIdentifier(u.Table);
+        const QVector<QVariant> free = CommittedReads::FirstRowCommittedByOthers(
+            connection,
+            QStringLiteral(
+                "SELECT MIN(A.%1) + 1 FROM %2 A WHERE %3 AND NOT EXISTS (SELECT 1 FROM %2 B WHERE %4)")
+                .arg(n, table, where.join(QStringLiteral(" AND ")), same.join(QStringLiteral(" AND "))),
+            values, 1);
+        if (!free.isEmpty() && !free.first().isNull())
+            return std::max(next, free.first().toInt());
+    } catch (const EDatabaseError &) {
+        // Unread, the number goes on by one, as it always did.
+    }
+    return next;
+}
+
+// The repairs of a document: the next number or another key on insertion, the number
+// prompt or the merge on modification. Constraint: the unique constraint of the number that
+// refused it, empty for any other refusal.
+void numberOrKeyRepair(TClientDataSet *D, TUpdateKind kind, TReconcileAction &Action,
+                       const QString &Constraint, const QString &Message, bool randomKey)
+{
+    const bool numberClash = !Constraint.isEmpty();
     if (kind == ukInsert) {
         TField *numero = D->FindField(QStringLiteral("NUMERO"));
         if (numberClash && numero)
-            numero->setNewValue(numero->AsInteger() + 1);
+            numero->setNewValue(nextFreeNumber(D, numero, Constraint, Message));
         else if (TField *key = RepairKeyField(D))
             key->setNewValue(randomKey ? RandomKey() : incrementedKey(key->Value()));
         Action = raCorrect;
@@ -562,8 +673,9 @@ void TDM::AUTOERRORS(TClientDataSet *DataSet, EReconcileError &E, TUpdateKind Up
     static const QList<TNameRule> numbers = {{"U_RF"}, {"U_BE"},      {"U_BONEMBALLAGE"},
                                              {"U_CF"}, {"U_CR"},      {"U_DEVIS"},
                                              {"U_BC"}, {"U_FACTURE"}, {"U_REGLEMENT_C"}};
-    const bool numberClash = LastNameFound(ConstraintText(E.Message), numbers) >= 0;
-    numberOrKeyRepair(DataSet, UpdateKind, Action, numberClash, false);
+    const int found = LastNameFound(ConstraintText(E.Message), numbers);
+    numberOrKeyRepair(DataSet, UpdateKind, Action,
+                      found >= 0 ? QString::fromLatin1(numbers[found].Name) : QString(), E.Message, false);
     processPendingEvents();
 }
 
@@ -580,7 +692,8 @@ void TDM::RandomReconcile(TClientDataSet *DataSet, EReconcileError &E, TUpdateKi
     if (found >= 15 && UpdateKind != ukDelete &&
         LabelPrompt(DataSet, QString::fromLatin1(names[found].Name), Action))
         return;
-    numberOrKeyRepair(DataSet, UpdateKind, Action, found >= 0, true);
+    numberOrKeyRepair(DataSet, UpdateKind, Action,
+                      found >= 0 ? QString::fromLatin1(names[found].Name) : QString(), E.Message, true);
     processPendingEvents();
 }
 
@@ -683,3 +796,16 @@ void TDM::PaliersBeforePost(TDataSet *DataSet)
     if (d && (d->IsNull() || d->AsFloat() <= 0))
         d->setValue(1);
 }
+
+bool AskNewValue(const QString &Question, QString &Value)
+{
+    const auto answers = Service<IPostingAnswers>::Find();
+    return answers && answers->NewValue(Question, Value);
+}
+
+void RefuseAnswer(const QString &Text)
+{
+    if (const auto answers = Service<IPostingAnswers>::Find())
+        answers->RefuseAnswer(Text);
+}
+

@@ -57,6 +57,13 @@ QString KnownErrorText(const QString &Message, TDataSet *DataSet = nullptr);
 class TActionTransaction;
 void CommitAction(TActionTransaction &Action);
 
+// The operator's answers to the questions of a save, through the windows' IPostingAnswers
+// (core/services/PostingAnswers.h): another value for one the database already holds (false
+// when cancelled), why an answer is refused. While no window registered
+// them, each question is taken as cancelled.
+bool AskNewValue(const QString &Question, QString &Value);
+void RefuseAnswer(const QString &Text);
+
 // Empties PendingMessage, then leaves the French text of a recognised refusal in it.
 void TranslateKnownError(const QString &Message, TDataSet *DataSet = nullptr);
 

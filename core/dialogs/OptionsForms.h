@@ -1,7 +1,6 @@
 #pragma once
 
-// Registers the company options form (TOptionsF), the company identity form
-// (TEntrepriseF), the reference-table editors (TCasseF, TTarifsF, TTaxesF, TMP_F) and the
-// SQL editor (TFEditors, and the service "TFEditors.Edit" (file name, list of view-script
-// folders) that the custom-reports window calls). Called once by the main routine.
+// Registers the company options form (TOptionsF), the company identity form (TEntrepriseF)
+// and the SQL editor (TFEditors, and the service "TFEditors.Edit" (file name, list of
+// view-script folders) that the custom-reports window calls). Called once by the main routine.
 void registerOptionsForms();

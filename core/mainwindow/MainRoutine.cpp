@@ -8,6 +8,7 @@
 #include "core/datamodule/Globals.h"
 #include "core/dialogs/OptionsForms.h"
 #include "core/datamodule/TDM.h"
+#include "core/mainwindow/PostingAnswers.h"
 #include "core/mainwindow/TMF.h"
 #include "core/mainwindow/qoDataLinkAdapter.h"
 #include "core/dialogs/Traitement.h"
@@ -35,6 +36,7 @@ TMF *CreateProgramObjects(Application &app, const std::function<void()> &registe
     InstallFrench();
 
     InstallMessageHooks();
+    InstallPostingAnswers();
     InstallDataSetAccess();
     InstallDataLinkAdapter();
     registerOptionsForms();

@@ -103,10 +103,16 @@ void TMF::closeEvent(QCloseEvent *event)
         Application::HandleCurrentException();
         close = false;
     }
-    if (close)
-        event->accept();
-    else
+    if (!close) {
         event->ignore();
+        return;
+    }
+    event->accept();
+    // A server that did not answer the goodbye: the operator leaving is told what the folder
+    // keeps (nobody is there to read it when the program is ended from outside).
+    if (auto session = Service<ISession>::Find(); session && !QuitSignals::requested())
+        if (const QString text = session->LetGoUnanswered(); !text.isEmpty())
+            ShowMsg(text);
 }
 
 int MFMsgDlg(const QString &Text, int Kind, int Buttons)

@@ -4,6 +4,7 @@
 #include "core/datamodule/DataSetAccess.h"
 #include "core/datamodule/SimpleDataSet.h"
 #include "core/datamodule/TDM.h"
+#include "platform/Guard.h"
 #include "platform/data/CommittedReads.h"
 #include "platform/data/Resolver.h"
 #include "platform/data/SqlDataSet.h"
@@ -13,6 +14,7 @@
 #include "core/mainwindow/WindowInput.h"
 #include "core/contracts/BusinessForm.h"
 #include "core/contracts/FormRegistry.h"
+#include "core/contracts/RefreshRules.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -22,13 +24,13 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include <functional>
 #include <vector>
 
-// What the tab manager re-reads when a window is opened or becomes active, by the class
-// of the window (a class matches its variants too). Shared datasets are the data
-// module's, by name; "form" steps reach the window through its interface IBusinessForm
-// (its datasets by role, its methods). A window that does not offer them is not asked.
+// What the tab manager re-reads when a window is opened or becomes active: the rules each
+// library declares where it registers its windows (core/contracts/RefreshRules.h), run on the
+// window through IRefreshPass. Shared datasets are the data module's, by name; the window is
+// reached through its interface IBusinessForm (its datasets by role, its methods). A window
+// that does not offer them is not asked.
 
 namespace
 {
@@ -127,6 +129,10 @@ private:
                     return false;
                 },
                 &error);
+            // A server that stopped answering is said as such, not taken for a stamp unread.
+            if (!read &&
+                IsServerLossText(EngineTextInFrench(error.databaseText() + u' ' + error.driverText())))
+                RaiseSqlError(error);
             return read && stamps.size() == tables.size() ? stamps : QStringList();
         }
         QSqlQuery q(ConnectionByName(TDM::SQLConName));
@@ -188,15 +194,19 @@ private:
 };
 
 // Reads a shared list unless this pass read it already or its table stands as it was read.
-void ReadShared(DataSetAccess *ds, TDataSet *d)
+void ReadSharedList(DataSetAccess *ds, TDataSet *d)
 {
     if (!RefreshReadOnce::First(ds, d))
         return;
     try {
         if (TableStamps::Unchanged(d))
             return;
+    } catch (const EDatabaseError &e) {
+        // The stamp could not be taken: the list is read as it always was. A server that no
+        // longer answers is said as such, once, and not asked again for the list.
+        if (IsServerLossText(e.Message) || IsServerLossText(EngineTextInFrench(e.Message)))
+            throw;
     } catch (...) {
-        // The stamp could not be taken: the list is read as it always was.
     }
     ds->RefreshDataSet(d);
     try {
@@ -205,92 +215,66 @@ void ReadShared(DataSetAccess *ds, TDataSet *d)
     }
 }
 
-class Step
+// The pass over the current window that the declared rules run on.
+class Step : public IRefreshPass
 {
 public:
     Step(TqoTabsheet *sheet, DataSetAccess *ds) : m_sheet(sheet), m_ds(ds) {}
 
     QWidget *form() const { return m_sheet ? m_sheet->Fenetre.data() : nullptr; }
-    IBusinessForm *window() const { return BusinessFormOf(form()); }
+    IBusinessForm *Window() const override { return BusinessFormOf(form()); }
 
     bool is(const char *cls) const
     {
         return m_sheet && FormRegistry::instance().formIsOfClass(m_sheet->Classe, form(), cls);
     }
 
-    // RefreshDataSet of a shared dataset.
-    void dm(const char *name) const
+    void ReadShared(const char *name) const override
     {
-        TDataSet *d = shared(name);
+        TDataSet *d = Shared(name);
         if (!d)
             return;
         // A list on a page the window has not built yet is read when the page is.
-        if (IBusinessForm *w = window(); w && !w->ShowsSharedList(QString::fromLatin1(name)))
+        if (IBusinessForm *w = Window(); w && !w->ShowsSharedList(QString::fromLatin1(name)))
             return;
-        ReadShared(m_ds, d);
+        ReadSharedList(m_ds, d);
     }
-    void dm(std::initializer_list<const char *> names) const
-    {
-        for (const char *n : names)
-            dm(n);
-    }
-    TDataSet *shared(const char *name) const
+    TDataSet *Shared(const char *name) const override
     {
         return m_ds ? m_ds->Shared(QString::fromLatin1(name)) : nullptr;
     }
-    // One of the window's datasets.
-    TDataSet *own(WindowData role) const
+    TDataSet *Own(WindowData role) const override
     {
-        IBusinessForm *w = window();
+        IBusinessForm *w = Window();
         return m_ds && w ? w->WindowDataSet(role) : nullptr;
     }
-    // RefreshDataSet of one of the window's datasets.
-    void refreshOwn(WindowData role) const
+    void ReadOwn(WindowData role) const override
     {
-        if (TDataSet *d = own(role); d && RefreshReadOnce::FirstOfWindow(m_ds, d))
+        if (TDataSet *d = Own(role); d && RefreshReadOnce::FirstOfWindow(m_ds, d))
             m_ds->RefreshDataSet(d);
     }
-    void refreshOwnIgnoringErrors(WindowData role) const
+    void Reread(WindowData role) const override
     {
-        try {
-            refreshOwn(role);
-        } catch (...) {
-        }
-    }
-    // A plain refresh of one of the window's open datasets.
-    void reread(WindowData role) const
-    {
-        if (TDataSet *d = own(role))
+        if (TDataSet *d = Own(role))
             m_ds->Refresh(d);
     }
-    // A method of the window.
-    template <class F> void call(F f) const
-    {
-        if (IBusinessForm *w = window())
-            f(*w);
-    }
-    DataSetAccess *ds() const { return m_ds; }
-
-    DataSetAccess::State state(WindowData role) const
-    {
-        TDataSet *d = own(role);
-        return d ? m_ds->StateOf(d) : DataSetAccess::stInactive;
-    }
+    bool WindowMadeNow() const override { return RefreshReadOnce::MadeNow(); }
+    DataSetAccess *Data() const override { return m_ds; }
 
     // Re-reads the record the window shows: hands its key to the window (RememberCurrent),
     // posts a pending edit, re-reads the dataset and finds the record again. A pending edit
     // whose save is refused stays as it was: the refusal is shown and the dataset is not
     // re-read, so that the operator's typing is not thrown away.
-    void keepCurrent(WindowData role, const char *keyField) const
+    void KeepCurrent(WindowData role) const override
     {
-        TDataSet *d = own(role);
+        TDataSet *d = Own(role);
         if (!d)
             return;
         const DataSetAccess::State st = m_ds->StateOf(d);
         if (st == DataSetAccess::stInsert || st == DataSetAccess::stInactive)
             return;
-        const QVariant key = m_ds->FieldValue(d, QString::fromLatin1(keyField));
-        window()->RememberCurrent(role, key);
+        const QVariant key = m_ds->FieldValue(d, QStringLiteral("CODE"));
+        Window()->RememberCurrent(role, key);
         if (st == DataSetAccess::stEdit) {
             try {
                 m_ds->Post(d);
@@ -308,313 +292,13 @@ private:
     DataSetAccess *m_ds;
 };
 
-using Rule = std::function<void(const Step &)>;
-struct ClassRule {
-    std::vector<const char *> classes;
-    Rule rule;
-};
-
-// RefreshLookupData, in this order.
-const std::vector<ClassRule> &LookupRules()
+// The rules declared by the libraries whose class the window is of, in the order of declaration.
+void RunRules(const Step &step, std::vector<RefreshStep> RefreshRule::*Steps)
 {
-    static const std::vector<ClassRule> rules = {
-        {{"TRC"},
-         [](const Step &s) {
-             s.dm({"CX", "TX", "Produits", "Structures"});
-         }},
-        {{"TDelCom"}, [](const Step &s) { s.dm("Regions"); }},
-        {{"TRFF"},
-         [](const Step &s) {
-             s.dm({"TX", "FX", "Produits"});
-             // a window just made has just read its list
-             if (!RefreshReadOnce::MadeNow())
-                 s.call([](IBusinessForm &w) { w.PrepareData(); });
-         }},
-        {{"TBE"},
-         [](const Step &s) {
-             s.dm({"TX", "FX", "FC", "Produits", "DataG.DELEGUES", "MP", "Couleurs", "Taille"});
-             s.refreshOwn(WindowData::Produits);
-             s.dm({"Charges", "ChargesBE"});
-         }},
-        {{"TBCFF"},
-         [](const Step &s) {
-             s.dm({"TX", "FM", "Produits", "Familles"});
-             s.refreshOwn(WindowData::Produits);
-             s.dm("Couleurs");
-         }},
-        {{"TRFF", "TMissions"},
-         [](const Step &s) {
-             s.dm({"TX", "FX", "Produits"});
-         }},
-        {{"TRGF"},
-         [](const Step &s) {
-             s.dm({"TX", "FM", "Caisses", "CaissesBanques"});
-         }},
-        {{"TRFF", "TMissions"},
-         [](const Step &s) {
-             s.dm({"TX", "FX"});
-         }},
-        {{"TBCCF"},
-         [](const Step &s) {
-             s.dm({"CX", "TX", "Produits", "PFX", "Lots", "MP"});
-             s.refreshOwnIgnoringErrors(WindowData::Produits);
-             s.dm({"TPrix", "Caisses", "CaissesBanques", "Couleurs", "Taille"});
-         }},
-        {{"TFF"},
-         [](const Step &s) {
-             s.dm({"CX", "TX", "Produits", "PFX", "Lots"});
-         }},
-        {{"TVAC"}, [](const Step &s) { s.call([](IBusinessForm &w) { w.RefreshData(); }); }},
-        {{"TRLF", "TAvoirsF", "TMissions", "TRGC"},
-         [](const Step &s) {
-             s.dm({"CX", "TX", "Produits", "PFX", "Lots"});
-         }},
-        {{"TBED"},
-         [](const Step &s) {
-             s.dm({"Caisses", "CaissesBanques", "Charges", "ChargesBE", "CX", "TX", "FC"});
-         }},
-        {{"TDestinationsF"}, [](const Step &s) { s.dm("Structures"); }},
-        {{"TUsersF"},
-         [](const Step &s) {
-             s.dm("PFX");
-             s.refreshOwn(WindowData::FT);
-             s.refreshOwn(WindowData::Regions);
-             s.refreshOwn(WindowData::Decoupage);
-             s.dm({"Caisses", "Destinations", "MP", "DataG.DELEGUES"});
-         }},
-        {{"TDotation"},
-         [](const Step &s) {
-             s.dm("Produits");
-             s.refreshOwn(WindowData::Produits);
-             s.dm("Depots");
-             s.call([](IBusinessForm &w) { w.RefreshData(); });
-         }},
-        {{"TSaisiePrixF"}, [](const Step &s) { s.dm("TPrix"); }},
-        {{"TPrintForm"},
-         [](const Step &s) {
-             s.dm({"TPrix", "Secteurs"});
-         }},
-        {{"TFDecoupage"},
-         [](const Step &s) {
-             s.refreshOwn(WindowData::DELEGUES);
-             s.call([](IBusinessForm &w) { w.RefreshData(); });
-         }},
-        {{"TFamillesProduitsF"}, [](const Step &s) { s.call([](IBusinessForm &w) { w.RefreshData(); }); }},
-        {{"TFabF"},
-         [](const Step &s) {
-             // A window just made has just read its recipes, from the table the option names.
-             if (TDataSet *f = s.own(WindowData::Formules); f && !RefreshReadOnce::MadeNow()) {
-                 s.ds()->Close(f);
-                 const QVariant nf =
-                     s.shared("Entreprise")
-                         ? s.ds()->FieldValue(s.shared("Entreprise"), QStringLiteral("NULL_FORMULAS"))
-                         : QVariant();
-                 s.ds()->SetTableName(f, nf.toInt() != 0 ? QStringLiteral("FORMULAS")
-                                                         : QStringLiteral("FORMULES"));
-             }
-             s.refreshOwn(WindowData::Formules);
-             s.refreshOwn(WindowData::Produits);
-             s.dm("DataG.DELEGUES");
-         }},
-        {{"TBonDeSortie"},
-         [](const Step &s) {
-             s.dm({"Structures", "Depots", "Destination", "Destinations"});
-             s.refreshOwn(WindowData::Produits);
-         }},
-        {{"TFReintegration"},
-         [](const Step &s) {
-             s.dm({"Structures", "Depots"});
-             s.refreshOwn(WindowData::Produits);
-         }},
-        {{"TBED"},
-         [](const Step &s) {
-             s.call([](IBusinessForm &w) { w.rxFourChange(); });
-             TDataSet *bed = s.own(WindowData::BED);
-             if (!bed)
-                 return;
-             const auto st = s.ds()->StateOf(bed);
-             if (st == DataSetAccess::stEdit || st == DataSetAccess::stInsert || s.ds()->IsEmpty(bed))
-                 return;
-             const QVariant code = s.ds()->FieldValue(bed, QStringLiteral("CODE"));
-             s.ds()->RefreshRecord(bed);
-             s.ds()->Locate(bed, QStringLiteral("CODE"), code);
-         }},
-        {{"TFactureAchatF"},
-         [](const Step &s) {
-             s.dm({"MP", "Couleurs", "Taille", "Produits", "DataG.DELEGUES", "TX", "FX"});
-             s.refreshOwn(WindowData::Produits);
-         }},
-        {{"TBEI"}, [](const Step &s) { s.call([](IBusinessForm &w) { w.RefreshData(); }); }},
-        {{"TMissions"},
-         [](const Step &s) {
-             s.dm({"Chauffeurs", "PT", "TC", "Itineraires", "Flotte"});
-             if (s.state(WindowData::Missions) != DataSetAccess::stInactive) {
-                 s.call([](IBusinessForm &w) { w.eClientChange(); });
-                 s.call([](IBusinessForm &w) { w.eFournisseurChange(); });
-             }
-         }},
-        {{"TBLF"},
-         [](const Step &s) {
-             s.dm({"CX", "TX", "Produits", "PFX", "Lots", "Delegates", "TPrix", "Marques"});
-             s.refreshOwn(WindowData::Produits);
-             s.dm({"Caisses", "CaissesBanques", "MP", "Couleurs", "Taille", "DI"});
-         }},
-        {{"TFF"},
-         [](const Step &s) {
-             s.dm("Marques");
-             s.refreshOwn(WindowData::Produits);
-             s.dm({"Couleurs", "Taille", "TPrix", "Caisses", "CaissesBanques", "DataG.DELEGUES", "MP"});
-         }},
-        {{"TFDevis"},
-         [](const Step &s) {
-             s.dm({"Produits", "TX", "PX", "PFX", "TPrix", "MP", "Couleurs", "Taille"});
-             s.refreshOwn(WindowData::PX);
-         }},
-        {{"TTiersF"},
-         [](const Step &s) {
-             s.dm({"TPrix", "Emballages"});
-             s.refreshOwn(WindowData::FT);
-             s.refreshOwn(WindowData::Decoupage);
-             s.refreshOwn(WindowData::Regions);
-             s.dm({"FJ", "Delegates", "Secteurs"});
-         }},
-        {{"TProductsF"},
-         [](const Step &s) {
-             s.refreshOwn(WindowData::Cuisine);
-             s.refreshOwn(WindowData::Familles);
-             s.call([](IBusinessForm &w) { w.CreateNatures(); });
-             s.dm({"Couleurs", "Taille", "Produits", "Emballages", "Depots", "Marques", "FM", "TIC",
-                   "Depots"});
-         }},
-        {{"TBEmballageF"},
-         [](const Step &s) {
-             s.dm({"Emballages", "Depots"});
-             s.refreshOwn(WindowData::Tiers);
-             s.dm("TX");
-             s.call([](IBusinessForm &w) { w.RefreshData(); });
-         }},
-        {{"TTransfertEmballage"},
-         [](const Step &s) {
-             s.dm({"Emballages", "Depots"});
-         }},
-        {{"TChargesF"}, [](const Step &s) { s.dm("TIC"); }},
-        {{"TPV_F"}, [](const Step &s) { s.dm("TCasse"); }},
-        {{"TRGC", "TTiersF"},
-         [](const Step &s) {
-             s.dm({"Caisses", "CaissesBanques"});
-         }},
-        {{"TFoundsTransferAll"},
-         [](const Step &s) {
-             s.dm({"Caisses", "CaissesBanques"});
-         }},
-        {{"TMoneyLent"},
-         [](const Step &s) {
-             s.dm({"Caisses", "CaissesBanques", "TX", "ATX"});
-         }},
-        {{"TFExpense"},
-         [](const Step &s) {
-             s.dm({"Destination", "Destinations", "Caisses", "CaissesBanques", "TX", "Charges", "ATX"});
-         }},
-        {{"TMoneyLent"},
-         [](const Step &s) {
-             s.dm({"Caisses", "CaissesBanques", "TX"});
-         }},
-        {{"TFoundsTransferAll"},
-         [](const Step &s) {
-             s.dm({"CaissesBanques", "Caisses"});
-         }},
-        {{"TClientsF"},
-         [](const Step &s) {
-             s.dm("Groupes");
-             if (TDataSet *g = s.shared("Groupes"))
-                 s.ds()->SetIndexName(g, QStringLiteral("RSOUNOM"));
-         }},
-        {{"TCRF"},
-         [](const Step &s) {
-             s.refreshOwn(WindowData::Produits);
-             s.dm({"Units", "Couleurs", "Taille", "Produits"});
-         }},
-        {{"TTiersF", "TBonDeCessionF"},
-         [](const Step &s) {
-             s.dm({"Couleurs", "Taille", "Produits"});
-         }},
-        {{"TBonDeCessionF"},
-         [](const Step &s) {
-             s.dm("Units");
-             s.refreshOwn(WindowData::Produits);
-         }},
-    };
-    return rules;
-}
-
-// RefreshWindowData, after the lookups.
-const std::vector<ClassRule> &WindowRules()
-{
-    static const std::vector<ClassRule> rules = {
-        {{"TPrintForm"}, [](const Step &s) { s.call([](IBusinessForm &w) { w.RefreshData(); }); }},
-        {{"TDelCom"},
-         [](const Step &s) {
-             s.dm("Regions");
-             const QString shown = s.window() ? s.window()->ShownPage() : QString();
-             if (shown == QLatin1String("StockDelegue"))
-                 s.reread(WindowData::DelegueStock);
-             else if (shown == QLatin1String("tbChargement"))
-                 s.reread(WindowData::ChargementMin);
-             else if (shown == QLatin1String("TEmballages"))
-                 s.reread(WindowData::EmbTiers);
-         }},
-        {{"TRGC", "TRGF"}, [](const Step &s) { s.refreshOwn(WindowData::RG); }},
-        {{"TTiersF"}, [](const Step &s) { s.call([](IBusinessForm &w) { w.RefreshData(); }); }},
-        {{"TBLF"},
-         [](const Step &s) {
-             if (s.window() && s.window()->ShownPage() == QLatin1String("TBMvt"))
-                 s.window()->ShowFirstPage();
-             s.call([](IBusinessForm &w) { w.ChangeCustomer(); });
-         }},
-        {{"TBE"}, [](const Step &s) { s.call([](IBusinessForm &w) { w.TiersCodeChange(); }); }},
-        {{"TFactureAchatF"}, [](const Step &s) { s.call([](IBusinessForm &w) { w.TiersCodeChange(); }); }},
-        {{"TSaisiePrixF"},
-         [](const Step &s) {
-             QVariant produit;
-             if (TDataSet *prix = s.own(WindowData::Prix))
-                 produit = s.ds()->FieldValue(prix, QStringLiteral("PRODUIT"));
-             s.call([&produit](IBusinessForm &w) { w.MAJ(produit.toInt()); });
-         }},
-        {{"TFEtiquettes"}, [](const Step &s) { s.call([](IBusinessForm &w) { w.MAJ(0); }); }},
-        {{"TFComptes"},
-         [](const Step &s) {
-             if (s.state(WindowData::Comptes) != DataSetAccess::stInsert)
-                 s.refreshOwn(WindowData::Comptes);
-         }},
-        {{"TProductsF"},
-         [](const Step &s) {
-             s.refreshOwn(WindowData::Cuisine);
-             s.refreshOwn(WindowData::PCX);
-             s.keepCurrent(WindowData::Produits, "CODE");
-             s.call([](IBusinessForm &w) { w.RefreshPrices(); });
-             s.call([](IBusinessForm &w) { w.RefreshStock(); });
-             s.call([](IBusinessForm &w) { w.CreateNatures(); });
-         }},
-        {{"TPartnersF"},
-         [](const Step &s) {
-             s.dm("Regions");
-             s.keepCurrent(WindowData::Tiers, "CODE");
-         }},
-        {{"TTiersF"}, [](const Step &s) { s.keepCurrent(WindowData::Tiers, "CODE"); }},
-        {{"TCaissesF"}, [](const Step &s) { s.keepCurrent(WindowData::Caisses, "CODE"); }},
-    };
-    return rules;
-}
-
-void RunRules(const std::vector<ClassRule> &rules, const Step &step)
-{
-    for (const ClassRule &r : rules) {
-        bool match = false;
-        for (const char *c : r.classes)
-            match = match || step.is(c);
-        if (match)
-            r.rule(step);
-    }
+    for (const RefreshRule &r : FormRegistry::instance().refreshRules())
+        if (step.is(r.Class))
+            for (const RefreshStep &s : r.*Steps)
+                s(step);
 }
 } // namespace
 
@@ -670,7 +354,7 @@ void ReadSharedLists(const QStringList &Names)
     RefreshReadOnce once;
     for (const QString &name : Names)
         if (TDataSet *d = ds->Shared(name))
-            ReadShared(ds, d);
+            ReadSharedList(ds, d);
 }
 
 void TMF::RefreshLookupData()
@@ -682,11 +366,11 @@ void TMF::RefreshLookupData()
     RefreshReadOnce once;
     DataSetAccess *ds = DataSets();
     Step step(CurrentSheet, ds);
-    step.dm("MP");
+    step.ReadShared("MP");
     InfoPanel->clear();
     if (ds && CurrentSheet && CurrentSheet->Fenetre)
         ds->ReconnectDataSets(CurrentSheet->Fenetre);
-    RunRules(LookupRules(), step);
+    RunRules(step, &RefreshRule::Lookups);
 }
 
 void TMF::RefreshWindowData()
@@ -698,6 +382,6 @@ void TMF::RefreshWindowData()
     RefreshLookupData();
     WindowDisabled disabled(this);
     Step step(CurrentSheet, DataSets());
-    step.dm("MP");
-    RunRules(WindowRules(), step);
+    step.ReadShared("MP");
+    RunRules(step, &RefreshRule::Window);
 }

@@ -394,7 +394,10 @@ void TMF::CloseAllWindows()
         return;
     if (!SavePendingEdits())
         return;
-    MenuPrincipal();
+    // The home screen put in the windows' place reads its lists; a server that no longer
+    // answers is told (or kept quiet while the folder is let go) and the windows close all the
+    // same: a sign-out or the program's end is never held by it.
+    Guarded([this] { MenuPrincipal(); });
     WindowsPanel->tabBar()->hide();
     UnbindNavigatorBar();
     m_panelChangeOn = false;

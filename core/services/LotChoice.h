@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <optional>
 
 class QWidget;
@@ -27,6 +29,7 @@ struct LotStockRequest {
     int iTiers = 0;      // 0: the lots with stock left; else the lots that third party holds
     double MX = 1;       // the quantities shown and returned are divided by it
     bool iVente = false; // only the lots of nature 0 or 2
+    QString Subject;     // what the lot is chosen for, named by the dialog (empty: the product alone)
 };
 struct LotStockChoice {
     int eLot = 0;        // the lot's code

@@ -17,4 +17,8 @@ public:
     virtual bool Enregistre(const QString &ToWhere) = 0;
     // The company name as plain text; empty while no company row is open.
     virtual QString GetRS() = 0;
+    // The French message when the last sign-out let the folder go without the server's answer
+    // (a server that stopped answering); empty otherwise. The program ending says it: no
+    // reopening of the folder will.
+    virtual QString LetGoUnanswered() { return QString(); }
 };

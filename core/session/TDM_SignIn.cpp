@@ -216,6 +216,7 @@ public:
     }
     bool Enregistre(const QString &ToWhere) override { return DM && DM->Enregistre(ToWhere); }
     QString GetRS() override { return DM ? DM->GetRS() : QString(); }
+    QString LetGoUnanswered() override { return DM ? DM->LetGoUnanswered() : QString(); }
 };
 } // namespace
 

@@ -94,6 +94,7 @@ void TLineOperations::DeleteLine()
         return;
     if (PostHeader)
         PostHeader();
+    m_lines->CheckDeleteLock();
     // A line that may not go is refused before any question.
     if (const QString question = m_lines->DeleteLineQuestion();
         !question.isEmpty() && m_lines->LineDeletable() &&

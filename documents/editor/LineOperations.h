@@ -31,8 +31,11 @@ public:
     // The current line may be deleted: no later document took any of it over.
     virtual bool LineDeletable() const = 0;
     // The question the operator answers "Oui" before the current line goes, put by the
-    // editor; empty where DeleteLine asks its own.
+    // editor; empty: the line goes without one.
     virtual QString DeleteLineQuestion() const { return {}; }
+    // Raises the document's edit lock before the question is put: a locked document is
+    // refused without asking. None by default.
+    virtual void CheckDeleteLock() const {}
     // Deletes the current line (the lock and a line taken over refuse).
     virtual void DeleteLine() = 0;
 

@@ -59,14 +59,14 @@ bool AskLineQuestion(const TLineOutcome &Question, TLineAnswers &Answers, QWidge
         return true;
     }
     case TLineOutcome::ComponentLot: {
-        const std::optional<int> lot =
-            Service<ILotDialog>::Get()->OpenLots(Question.Product, Question.LotKind, Parent);
+        const std::optional<LotStockChoice> lot =
+            Service<ILotStockDialog>::Get()->ChooseLot(Question.LotRequest, Parent);
         if (!lot)
             return false;
         // The component leaves stock from this lot: none chosen would take it from lot 0.
-        if (*lot == 0)
+        if (lot->eLot == 0)
             throw Exception(QString::fromUtf8(ILotDialog::NoLotChosen));
-        Answers.ComponentLots.insert(Question.Product, *lot);
+        Answers.ComponentLots.insert(Question.Product, lot->eLot);
         return true;
     }
     case TLineOutcome::NoQuestion:
@@ -105,4 +105,15 @@ TLineOutcome RunTypedLine(const TLineConfirm &Confirm, TLineAnswers Answers,
         return o;
     }
     throw Exception(QStringLiteral("La ligne n'a pas pu être validée : la même question revient sans fin."));
+}
+
+TLineOutcome RunTypedLine(const TLineConfirm &Confirm, QWidget *Parent,
+                          const std::function<QWidget *(TLineField)> &Edit)
+{
+    return RunTypedLine(
+        Confirm, {},
+        [Parent](const TLineOutcome &Question, TLineAnswers &Answers) {
+            return AskLineQuestion(Question, Answers, Parent);
+        },
+        Edit);
 }

@@ -22,3 +22,8 @@ bool AskLineQuestion(const TLineOutcome &Question, TLineAnswers &Answers, QWidge
 TLineOutcome RunTypedLine(const TLineConfirm &Confirm, TLineAnswers Answers,
                           const std::function<bool(const TLineOutcome &, TLineAnswers &)> &Ask,
                           const std::function<QWidget *(TLineField)> &Edit);
+
+// The same for a window that puts no question of its own (not an editor): each question goes
+// through AskLineQuestion over Parent, from no answers.
+TLineOutcome RunTypedLine(const TLineConfirm &Confirm, QWidget *Parent,
+                          const std::function<QWidget *(TLineField)> &Edit);

@@ -1,7 +1,6 @@
 #include "documents/editor/OrderedLines.h"
 
 #include "components/qoTypes.h"
-#include "core/dialogs/qoMessages.h"
 #include "platform/data/DataSet.h"
 
 bool TOrderedLines::HasLine() const
@@ -11,14 +10,18 @@ bool TOrderedLines::HasLine() const
            !(Setup.Placeholder && Setup.Placeholder());
 }
 
-bool TOrderedLines::DeleteAsked()
+void TOrderedLines::CheckDeleteLock() const
+{
+    if (HasLine() && Setup.CheckLock)
+        Setup.CheckLock();
+}
+
+bool TOrderedLines::RemoveLine()
 {
     if (!HasLine())
         return false;
     if (Setup.CheckLock)
         Setup.CheckLock();
-    if (MsgDlg(Setup.DeleteQuestion, mtConfirmation, mbYes | mbNo) != mrYes)
-        return false;
     Setup.Remove();
     return true;
 }

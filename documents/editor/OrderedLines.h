@@ -13,8 +13,8 @@ class TDataSet;
 // permanent placeholder rows (the insert row, the comment row) that are no lines: what the
 // purchase and stock documents' frames hand their editor's line operations. The frame says
 // which row is no line, how its lock refuses, how a line goes and where its comment is kept;
-// the question, the lock before any change, the swap of the order and the comment's writing
-// are done here once.
+// the lock before any change, the swap of the order and the comment's writing are done here
+// once. It asks nothing: the editor puts the deletion's question.
 class TOrderedLines : public IDocumentLines
 {
 public:
@@ -41,10 +41,12 @@ public:
 
     bool HasLine() const override;
     bool LineDeletable() const override { return HasLine(); }
-    void DeleteLine() override { DeleteAsked(); }
-    // The lock, the question, then the line deleted: false when there was no line or the
-    // operator said Non.
-    bool DeleteAsked();
+    // Setup's question, put by the editor (TLineOperations) once the lock let the line go.
+    QString DeleteLineQuestion() const override { return Setup.DeleteQuestion; }
+    void CheckDeleteLock() const override;
+    void DeleteLine() override { RemoveLine(); }
+    // The lock, then the current line deleted: false when there was no line.
+    bool RemoveLine();
     // Swaps the display order of the current line with its neighbour's; nothing at the first
     // line going up, nor onto a placeholder row going down. The line stays current.
     void MoveLine(int Direction) override;

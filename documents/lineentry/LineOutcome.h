@@ -53,7 +53,8 @@ struct TLineOutcome {
         Lot,          // a lot of Product of the kinds LotKind (a lot to receive into), into Lot
         StockLot,     // a lot with stock, as LotRequest says (a lot to take from), into Lot;
                       // for both, Text is what the line is refused with when none is chosen
-        ComponentLot, // the lot of the kit's component Product (kinds LotKind), into ComponentLots
+        ComponentLot, // the lot of the kit's component Product, as LotRequest says (a lot with stock
+                      // where the line is served, the component named), into ComponentLots
         YesNo         // Text answered "Oui": added to Agreed; "Non" declines the line
     };
 
@@ -63,7 +64,7 @@ struct TLineOutcome {
     Question Asked = NoQuestion;
     int Product = 0;            // Formula, Lot: the product concerned
     int LotKind = 1;            // Lot: the lots offered, as ILotDialog::OpenLots filters them
-    LotStockRequest LotRequest; // StockLot
+    LotStockRequest LotRequest; // StockLot, ComponentLot
 
     static TLineOutcome written() { return make(Written); }
     static TLineOutcome unchanged() { return make(Unchanged); }

@@ -6,8 +6,9 @@
 #include <QApplication>
 #include <QWidget>
 
-// A new line the database refuses is not left half-written under the grid's cursor, nor lost
-// with the row the frame let go: the new-line row comes back holding what the operator typed.
+// A new line the frame or the database refuses is not left half-written under the grid's cursor,
+// nor lost with the row the frame let go: the new-line row comes back holding what the operator
+// typed.
 // A line the frame keeps (written, its commit refused) stays where it is; the keys too, when
 // the row's controls hid under them while the line was written (a window that sends them
 // elsewhere on purpose is left to do so).
@@ -29,8 +30,10 @@ bool TTypedKeeper::Confirm(const std::function<bool()> &Confirm) const
     try {
         const bool moved = Confirm();
         QObject::disconnect(watch);
-        // Nothing written (a question answered "Non", a choice cancelled): the row emptied
-        // meanwhile gets the typing back, for the line to be confirmed again.
+        // Nothing written (a refusal, a question answered "Non", a choice cancelled): the row
+        // emptied meanwhile (the first line of a new document saves it, which lays the row
+        // again) gets the typing back, for the line to be corrected and confirmed again. No
+        // window raises for that: a confirmation that is not stored returns false.
         if (!moved && fromNewRow && lines->Active() && !typed.Holds(Take())) {
             if (!OnNewRow())
                 GoToNewLine();

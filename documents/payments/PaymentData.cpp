@@ -11,9 +11,9 @@
 #include "core/datamodule/TDM_Keys.h"
 #include "core/datamodule/TDM_Posting.h"
 #include "core/datamodule/UDataServices.h"
-#include "core/dialogs/qoMessages.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
+#include "platform/Exceptions.h"
 
 #include <QCoreApplication>
 
@@ -52,10 +52,11 @@ QString PaymentLockedText()
                           "date ne peuvent plus être modifiés.");
 }
 
-QString NoPaymentAmountText()
+QString NoPaymentAmountText(bool Customer)
 {
     return QStringLiteral("Le montant du règlement n'est pas saisi : un règlement de 0,00 n'est pas "
-                          "enregistré.\rSaisissez le montant reçu (négatif pour un remboursement).");
+                          "enregistré.\rSaisissez le montant %1 (négatif pour un remboursement).")
+        .arg(Customer ? QStringLiteral("reçu") : QStringLiteral("payé"));
 }
 
 namespace
@@ -143,12 +144,12 @@ TPaymentData::TPaymentData(const TPaymentSide &Side, QObject *parent) : TDataFra
     RG_->OnCalcFields = [this](TDataSet *D) { RG_CalcFields(D); };
     Details->OnCalcFields = [this](TDataSet *D) { DetailsCalcFields(D); };
     Documents->OnCalcFields = [this](TDataSet *D) { DocumentsCalcFields(D); };
-    Details->OnPostError = [](TDataSet *D, EDatabaseError &E, TDataAction &Action) {
+    // A document allocated twice is refused in French, the allocation dropped; the window says it.
+    Details->OnPostError = [](TDataSet *D, EDatabaseError &E, TDataAction &) {
         if (E.ErrorCode != DBERR_KEYVIOL)
             return;
-        ShowMsg(QStringLiteral("Un document ne peut être inséré plus d'une fois."));
         D->Cancel();
-        Action = daAbort;
+        throw EInformation(QStringLiteral("Un document ne peut être inséré plus d'une fois."));
     };
 }
 
@@ -224,12 +225,12 @@ void TPaymentData::enforceLock()
 
 void TPaymentData::enforceAmount()
 {
-    // Every road that saves a customer's payment comes here (the save, the allocation of a
-    // document, the tab closed): a payment of nothing moves no money and settles nothing.
-    if (!m_side.Customer || Amount() != 0)
+    // Every road that saves a payment comes here (the save, the allocation of a document, the
+    // tab closed): a payment of nothing moves no money and settles nothing.
+    if (Amount() != 0)
         return;
     emit AmountRefused();
-    throw Exception(NoPaymentAmountText());
+    throw Exception(NoPaymentAmountText(m_side.Customer));
 }
 
 void TPaymentData::RG_BeforePost(TDataSet *)

@@ -150,5 +150,5 @@ private:
 
 // The text a locked payment's change is refused with.
 QString PaymentLockedText();
-// The text a payment of no amount is refused with.
-QString NoPaymentAmountText();
+// The text a payment of no amount is refused with: a customer's (received) or a supplier's (paid).
+QString NoPaymentAmountText(bool Customer = true);

@@ -691,15 +691,17 @@ Connection *keptFor(const QString &Name, QSqlDatabase &db)
 namespace CommittedReads
 {
 
-bool Select(const QString &ConnectionName, const QString &Sql, const QVariantList &Values, int Columns,
-            const Row &Each, QSqlError *Error)
+namespace
+{
+bool select(const QString &ConnectionName, const QString &Sql, const QVariantList &Values, int Columns,
+            const Row &Each, QSqlError *Error, bool EvenInAction)
 {
     QSqlDatabase db = ConnectionByName(ConnectionName);
     Connection *conn = keptFor(ConnectionName, db);
     // Asking the driver whether it holds a transaction would begin one, which the server forces
     // to the disk: the operator action's scope is what tells.
     if (!conn || !looksLikeQuery(Sql) || conn->writing.contains(Sql) ||
-        TActionTransaction::Active(ConnectionName))
+        (!EvenInAction && TActionTransaction::Active(ConnectionName)))
         return selectThroughQt(db, Sql, Values, Columns, Each, Error);
     StallWatch bounded(ConnectionName);
     for (int attempt = 0;; ++attempt) {
@@ -732,20 +734,39 @@ bool Select(const QString &ConnectionName, const QString &Sql, const QVariantLis
     }
 }
 
-QVector<QVariant> FirstRow(const QString &ConnectionName, const QString &Sql, const QVariantList &Values,
-                           int Columns)
+QVector<QVariant> firstRow(const QString &ConnectionName, const QString &Sql, const QVariantList &Values,
+                           int Columns, bool EvenInAction)
 {
     QVector<QVariant> first;
     QSqlError error;
-    if (!Select(
+    if (!select(
             ConnectionName, Sql, Values, Columns,
             [&first](const QVector<QVariant> &Row) {
                 first = Row;
                 return false;
             },
-            &error))
+            &error, EvenInAction))
         RaiseSqlError(error);
     return first;
+}
+} // namespace
+
+bool Select(const QString &ConnectionName, const QString &Sql, const QVariantList &Values, int Columns,
+            const Row &Each, QSqlError *Error)
+{
+    return select(ConnectionName, Sql, Values, Columns, Each, Error, false);
+}
+
+QVector<QVariant> FirstRow(const QString &ConnectionName, const QString &Sql, const QVariantList &Values,
+                           int Columns)
+{
+    return firstRow(ConnectionName, Sql, Values, Columns, false);
+}
+
+QVector<QVariant> FirstRowCommittedByOthers(const QString &ConnectionName, const QString &Sql,
+                                            const QVariantList &Values, int Columns)
+{
+    return firstRow(ConnectionName, Sql, Values, Columns, true);
 }
 
 void Release(const QString &ConnectionName)

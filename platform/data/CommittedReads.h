@@ -35,6 +35,13 @@ bool Select(const QString &ConnectionName, const QString &Sql, const QVariantLis
 QVector<QVariant> FirstRow(const QString &ConnectionName, const QString &Sql, const QVariantList &Values,
                            int Columns);
 
+// The first row as the others committed it when it runs, even inside an operator action (whose
+// own writes it does not see): what the action's transaction, which sees the folder as it stood
+// when it began, cannot tell (the last number another workstation gave meanwhile). Read through
+// Qt Sql, inside the action, where the client library cannot be reached.
+QVector<QVariant> FirstRowCommittedByOthers(const QString &ConnectionName, const QString &Sql,
+                                            const QVariantList &Values, int Columns);
+
 // Lets go of the statements kept for the connection: a kept statement holds the tables and
 // procedures it reads, which the folder's update must be free to drop and create again.
 void Release(const QString &ConnectionName);

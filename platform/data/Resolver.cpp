@@ -6,13 +6,67 @@
 #include "platform/data/Statements.h"
 
 #include <QMutex>
+#include <QSet>
 #include <QSqlQuery>
+
+#include <functional>
 
 namespace
 {
 
 QMutex metaMutex;
 QHash<QString, SqlTableMeta> metaCache;
+// The databases (by server and file) whose whole catalogue of tables and views was read.
+QSet<QString> cataloguesRead;
+
+const char *const ColumnsSelect =
+    "SELECT TRIM(RF.RDB$FIELD_NAME), IIF(F.RDB$COMPUTED_SOURCE IS NULL, 0, 1), F.RDB$FIELD_TYPE, "
+    "COALESCE(F.RDB$FIELD_SUB_TYPE, 0), COALESCE(F.RDB$CHARACTER_LENGTH, 0), COALESCE(F.RDB$FIELD_SCALE, 0), "
+    "COALESCE(RF.RDB$NULL_FLAG, F.RDB$NULL_FLAG, 0), TRIM(RF.RDB$RELATION_NAME) "
+    "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE ";
+const char *const KeySelect =
+    "SELECT TRIM(S.RDB$FIELD_NAME), TRIM(C.RDB$RELATION_NAME) FROM RDB$RELATION_CONSTRAINTS C "
+    "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = C.RDB$INDEX_NAME "
+    "WHERE C.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' ";
+
+// The columns and primary keys the two statements give, by table (Where narrows them, Table its
+// value when bound).
+QHash<QString, SqlTableMeta> readCatalogue(const QSqlDatabase &db, const QString &ColumnsWhere,
+                                           const QString &KeyWhere, const QString &Table)
+{
+    QHash<QString, SqlTableMeta> read;
+    // Each row of the statement handed to Row, a refusal raised.
+    const auto each = [&db, &Table](const QString &Sql, const std::function<void(const QSqlQuery &)> &Row) {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        Statements::Prepare(q, Sql);
+        if (!Table.isNull())
+            q.addBindValue(Table);
+        if (!Statements::Exec(q) || !Statements::Fetch(q, [&] {
+                Row(q);
+                return true;
+            }))
+            RaiseSqlError(q.lastError());
+    };
+    each(QLatin1String(ColumnsSelect) + ColumnsWhere, [&read](const QSqlQuery &q) {
+        SqlColumnMeta c;
+        c.computed = q.value(1).toInt() != 0;
+        c.fieldType = q.value(2).toInt();
+        c.blobSubType = q.value(3).toInt();
+        c.charLength = q.value(4).toInt();
+        c.scale = -q.value(5).toInt();
+        c.notNull = q.value(6).toInt() != 0;
+        read[q.value(7).toString()].columns.insert(q.value(0).toString().toUpper(), c);
+    });
+    each(QLatin1String(KeySelect) + KeyWhere, [&read](const QSqlQuery &q) {
+        const auto it = read.find(q.value(1).toString());
+        if (it != read.end())
+            it->primaryKey << q.value(0).toString();
+    });
+    for (SqlTableMeta &m : read)
+        m.exists = !m.columns.isEmpty();
+    return read;
+}
 
 QString stripIdent(const QString &s)
 {
@@ -176,66 +230,45 @@ void clearMetaCache()
 {
     QMutexLocker l(&metaMutex);
     metaCache.clear();
+    cataloguesRead.clear();
 }
 
 SqlTableMeta tableMeta(const QString &connectionName, const QString &table)
 {
     const QSqlDatabase db = ConnectionByName(connectionName);
-    const QString key = connectionName + QLatin1Char('|') + db.databaseName() + QLatin1Char('|') + table;
+    // The program's connections to one folder share what its catalogue says.
+    const QString catalogue = db.hostName() + QLatin1Char(':') + QString::number(db.port()) +
+                              QLatin1Char('|') + db.databaseName() + QLatin1Char('|');
+    const QString key = catalogue + table;
+    bool whole = false;
     {
         QMutexLocker l(&metaMutex);
         auto it = metaCache.constFind(key);
         if (it != metaCache.constEnd())
             return *it;
+        whole = !cataloguesRead.contains(catalogue);
     }
-    SqlTableMeta m;
-    {
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        Statements::Prepare(
-            q,
-            QStringLiteral(
-                "SELECT TRIM(RF.RDB$FIELD_NAME), IIF(F.RDB$COMPUTED_SOURCE IS NULL, 0, 1), F.RDB$FIELD_TYPE, "
-                "COALESCE(F.RDB$FIELD_SUB_TYPE, 0), COALESCE(F.RDB$CHARACTER_LENGTH, 0), "
-                "COALESCE(F.RDB$FIELD_SCALE, 0), "
-                "COALESCE(RF.RDB$NULL_FLAG, F.RDB$NULL_FLAG, 0) "
-                "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
-                "WHERE RF.RDB$RELATION_NAME = ?"));
-        q.addBindValue(table);
-        if (!Statements::Exec(q))
-            RaiseSqlError(q.lastError());
-        const bool read = Statements::Fetch(q, [&] {
-            SqlColumnMeta c;
-            c.computed = q.value(1).toInt() != 0;
-            c.fieldType = q.value(2).toInt();
-            c.blobSubType = q.value(3).toInt();
-            c.charLength = q.value(4).toInt();
-            c.scale = -q.value(5).toInt();
-            c.notNull = q.value(6).toInt() != 0;
-            m.columns.insert(q.value(0).toString().toUpper(), c);
-            return true;
-        });
-        if (!read)
-            RaiseSqlError(q.lastError());
+    // The first table asked of a folder brings the whole catalogue in two statements: a sign-in
+    // opens some forty tables, which would otherwise take two statements each.
+    if (whole) {
+        const QHash<QString, SqlTableMeta> all =
+            readCatalogue(db,
+                          QStringLiteral("JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME "
+                                         "WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0"),
+                          QStringLiteral("ORDER BY C.RDB$RELATION_NAME, S.RDB$FIELD_POSITION"), QString());
+        QMutexLocker l(&metaMutex);
+        for (auto it = all.cbegin(); it != all.cend(); ++it)
+            metaCache.insert(catalogue + it.key(), it.value());
+        cataloguesRead.insert(catalogue);
+        const auto found = metaCache.constFind(key);
+        if (found != metaCache.constEnd())
+            return *found;
     }
-    {
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        Statements::Prepare(
-            q, QStringLiteral("SELECT TRIM(S.RDB$FIELD_NAME) FROM RDB$RELATION_CONSTRAINTS C "
-                              "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = C.RDB$INDEX_NAME "
-                              "WHERE C.RDB$RELATION_NAME = ? AND C.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' "
-                              "ORDER BY S.RDB$FIELD_POSITION"));
-        q.addBindValue(table);
-        if (!Statements::Exec(q))
-            RaiseSqlError(q.lastError());
-        if (!Statements::Fetch(q, [&] {
-                m.primaryKey << q.value(0).toString();
-                return true;
-            }))
-            RaiseSqlError(q.lastError());
-    }
-    m.exists = !m.columns.isEmpty();
+    // A system table, or one made since the catalogue was read.
+    const SqlTableMeta m =
+        readCatalogue(db, QStringLiteral("WHERE RF.RDB$RELATION_NAME = ?"),
+                      QStringLiteral("AND C.RDB$RELATION_NAME = ? ORDER BY S.RDB$FIELD_POSITION"), table)
+            .value(table);
     if (m.exists) {
         QMutexLocker l(&metaMutex);
         metaCache.insert(key, m);

@@ -31,7 +31,7 @@ struct SqlTableMeta {
 namespace Resolver
 {
 
-// Catalogue of a table or view (cached per connection and database file).
+// Catalogue of a table or view (cached per server and database file).
 SqlTableMeta tableMeta(const QString &connectionName, const QString &table);
 void clearMetaCache();
 // The first table after FROM at the top level of a SELECT, upper-cased unless quoted; empty

@@ -12,16 +12,20 @@ class QSqlQuery;
 
 // A database call that a stalled or vanished server would hold for ever (the client waits
 // on its socket with no time limit) is cut after a while: the connection is closed on this
-// side, the call fails with the client's network error, and the caller says so in French
-// and offers to reconnect. Only connections through a server are watched: an embedded
-// database cannot stall. One thread watches every call in flight.
+// side, the call fails with the client's network error, and the caller says so in French.
+// A call past its limit is not cut at once: the server is asked for a connection of its own
+// first, and a server that gives it is busy (a lock another workstation holds, a machine
+// under load), not lost: the call runs on, up to the limit of a statement. Only connections
+// through a server are watched: an embedded database cannot stall. One thread watches every
+// call in flight.
 class StallWatch
 {
 public:
     // Watches the connection `connectionName` for as long as the object lives (a post, a
     // commit: TimeoutMs).
     explicit StallWatch(const QString &connectionName);
-    // The same with a limit of its own (letting go of a connection: CloseTimeoutMs).
+    // The same with a limit of its own (letting go of a connection: CloseTimeoutMs), cut at it:
+    // a server has nothing to do but say goodbye.
     StallWatch(const QString &connectionName, int Ms);
     // Watches the statement Query is about to run (StatementTimeoutMs).
     explicit StallWatch(const QSqlQuery &Query);
@@ -44,12 +48,14 @@ public:
     // follows is the server's silence, not a refusal.
     static bool TakeCut();
 
-    // Tells the watch whether Db goes through a server, for a connection of a thread of its own
-    // (the watch cannot look it up from there).
+    // Tells the watch whether Db goes through a server, and how it is reached (its settings as
+    // they stand, before it is opened), for a connection of a thread of its own (the watch
+    // cannot look it up from there) and for the look at a server a call waits on.
     static void Note(const QSqlDatabase &Db);
 
 private:
-    void start(const QSqlDriver *Driver, int Ms);
+    StallWatch(const QString &connectionName, int Ms, bool LookFirst);
+    void start(const QSqlDriver *Driver, int Ms, bool LookFirst);
 
     std::uint64_t m_id = 0;
     std::shared_ptr<std::atomic<bool>> m_cut;

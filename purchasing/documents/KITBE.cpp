@@ -271,11 +271,7 @@ bool TFKITBE::ConfirmKit(bool Forward)
             return Data->ConfirmKit(fresh, product, nature, TypedNumber(QteKit), TypedNumber(PrixKIT),
                                     Answers);
         },
-        {},
-        [this](const TLineOutcome &Question, TLineAnswers &Answers) {
-            return AskLineQuestion(Question, Answers, this);
-        },
-        [](TLineField) -> QWidget * { return nullptr; });
+        this, [](TLineField) -> QWidget * { return nullptr; });
     if (!r.stored())
         return false;
     if (!fresh)

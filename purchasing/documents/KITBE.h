@@ -45,8 +45,6 @@ public:
     // The components as the line deletion every editor shares takes them: the last one
     // refused before the question, the row deleted and its product read again.
     TOrderedLines KitLines;
-    // Removes the current component (asks); the last one stays.
-    void DeleteComponent() { KitLines.DeleteAsked(); }
 
 private:
     void kitBEBeforePost(TDataSet *D);

@@ -12,6 +12,16 @@ void registerSupplierReturnsFeature()
     // Variants: the tab manager's rules of their base hold for them.
     FormRegistry::instance().declareFamily(QStringLiteral("TAvoirsFF"), QStringLiteral("TRFF"));
     FormRegistry::instance().declareFamily(QStringLiteral("TretoursF"), QStringLiteral("TRFF"));
+    // What the main window re-reads as they open or come back; a window just made has just
+    // prepared its lists.
+    using namespace Rereads;
+    FormRegistry::instance().declareRefresh({{"TRFF",
+                                              {Lists({"TX", "FX", "Produits"}),
+                                               [](const IRefreshPass &Pass) {
+                                                   if (!Pass.WindowMadeNow() && Pass.Window())
+                                                       Pass.Window()->PrepareData();
+                                               },
+                                               Lists({"TX", "FX", "Produits"})}}});
     FormRegistry &forms = FormRegistry::instance();
     forms.registerForm<TretoursF>(QStringLiteral("TretoursF"));
     forms.registerForm<TAvoirsFF>(QStringLiteral("TAvoirsFF"));

@@ -13,6 +13,16 @@ void registerTreasuryFeature()
          {"TFoundsTransferAll", "Transferts de fonds", "FoundsTransferClick"},
          {"TFExpense", "Dépenses", "ExpensesClick"},
          {"TRGF", "Liste des règlements fournisseur", "rgFrClick"}});
+    // What the main window re-reads as the windows open or come back; the cash desk shown is
+    // found again.
+    using namespace Rereads;
+    FormRegistry::instance().declareRefresh(
+        {{"TRGF", {Lists({"TX", "FM", "Caisses", "CaissesBanques"})}, {Own(WindowData::RG)}},
+         {"TFoundsTransferAll", {Lists({"Caisses", "CaissesBanques"})}},
+         {"TMoneyLent", {Lists({"Caisses", "CaissesBanques", "TX", "ATX"})}},
+         {"TFExpense",
+          {Lists({"Destination", "Destinations", "Caisses", "CaissesBanques", "TX", "Charges", "ATX"})}},
+         {"TCaissesF", {}, {KeepCurrent(WindowData::Caisses)}}});
     FormRegistry &forms = FormRegistry::instance();
     forms.registerForm<TMvtFournisseur>(QStringLiteral("TMvtFournisseur"));
     forms.registerForm<TRGF>(QStringLiteral("TRGF"));

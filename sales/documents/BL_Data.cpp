@@ -1,7 +1,5 @@
 #include "sales/documents/BL_Data.h"
 
-#include "core/services/FormulaChoice.h"
-#include "core/services/Service.h"
 #include "core/datamodule/TDM.h"
 #include "core/datamodule/TDataG.h"
 #include "platform/data/SqlDataSet.h"
@@ -13,6 +11,7 @@
 
 #include "core/datamodule/Globals.h"
 #include "core/datamodule/SimpleDataSet.h"
+#include "sales/documents/KitLots.h"
 #include "sales/documents/SalesLists.h"
 
 const TSalesDocumentKind TBLDM::DeliveryNote = {
@@ -104,6 +103,37 @@ void TBLDM::SetLieu(int Depot)
     Lieux.insert(delegateOfNote(), Depot);
 }
 
+namespace
+{
+
+int invoiceLineProduct(int Invoice, int Line)
+{
+    return SelectValue(TDM::SQLConName, QStringLiteral("SELECT PRODUIT FROM DETAILBL WHERE BL=? AND NAUTO=?"),
+                       {Invoice, Line})
+        .toInt();
+}
+
+} // namespace
+
+std::optional<TLineOutcome> TBLDM::DeliveryQuestion(int Invoice, const TTakenLine &Line) const
+{
+    if (Line.Quantity <= 0)
+        return std::nullopt;
+    const int product = invoiceLineProduct(Invoice, Line.Line);
+    if (!product || !IsKit(product))
+        return std::nullopt;
+    if (!Line.Answers.Formula)
+        return TLineOutcome::ask(TLineOutcome::Formula, {}, product);
+    // The line is delivered from the main stock.
+    for (const KitLots::TComponent &c : KitLots::Components(product, *Line.Answers.Formula, 0))
+        if (Line.Answers.ComponentLots.value(c.Product, 0) == 0) {
+            TLineOutcome ask = TLineOutcome::ask(TLineOutcome::ComponentLot, {}, c.Product);
+            ask.LotRequest = KitLots::Request(c);
+            return ask;
+        }
+    return std::nullopt;
+}
+
 void TBLDM::DeliverInvoiceLines(int Invoice, const QList<TTakenLine> &Taken, bool Multipliers)
 {
     if (CanBL() != LockNone)
@@ -116,20 +146,18 @@ void TBLDM::DeliverInvoiceLines(int Invoice, const QList<TTakenLine> &Taken, boo
     for (const TTakenLine &l : Taken) {
         if (l.Quantity <= 0)
             continue;
-        // A kit is delivered with the recipe chosen now; declining it takes nothing at all.
+        // A kit goes with the recipe and the component lots chosen for it, none unanswered.
+        if (const std::optional<TLineOutcome> missing = DeliveryQuestion(Invoice, l))
+            throw Exception(
+                missing->Asked == TLineOutcome::Formula
+                    ? QStringLiteral("La formule du kit doit être choisie.")
+                    : QStringLiteral("Le lot de chaque composant du kit géré par lot doit être choisi."));
         QVariant recipe(QMetaType::fromType<int>());
-        const int product = SelectValue(TDM::SQLConName,
-                                        QStringLiteral("SELECT PRODUIT FROM DETAILBL WHERE BL=? AND NAUTO=?"),
-                                        {Invoice, l.Line})
-                                .toInt();
-        if (product && IsKit(product)) {
-            const std::optional<int> chosen = Service<IFormulaChoice>::Get()->ChooseFormula(product, nullptr);
-            if (!chosen)
-                return;
-            recipe = *chosen;
-        }
+        if (l.Answers.Formula)
+            recipe = *l.Answers.Formula;
         work.append({QStringLiteral("EXECUTE PROCEDURE INVOICE_LINE_TO_DELIVERY(?, ?, ?, ?, ?, ?, ?)"),
                      {Invoice, l.Line, DocumentKey(), l.Quantity, Multipliers ? 1 : 0, l.Lot, recipe}});
+        work.append(KitLots::LastLineStatements(DocumentKey(), Invoice, l.Line, l.Answers.ComponentLots));
     }
     TakeLines(work);
 }

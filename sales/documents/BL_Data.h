@@ -42,8 +42,13 @@ public:
     int Lieu() const;
     void SetLieu(int Depot);
 
+    // What delivering Line of invoice Invoice needs of the operator beyond his answers so far: a
+    // kit's recipe, then the lot of each of its components managed by lot (a component without
+    // any lot in stock is refused); nothing once all is known.
+    std::optional<TLineOutcome> DeliveryQuestion(int Invoice, const TTakenLine &Line) const;
     // Delivers these lines of invoice Invoice (issued before delivery) into the saved note,
-    // all of them or none.
+    // all of them or none; a kit with the recipe and the component lots of its answers (one
+    // missing refuses the whole).
     void DeliverInvoiceLines(int Invoice, const QList<TTakenLine> &Taken, bool Multipliers);
 
 private:

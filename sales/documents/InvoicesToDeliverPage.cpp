@@ -1,6 +1,7 @@
 #include "sales/documents/InvoicesToDeliverPage.h"
 
 #include "components/qoDataSet.h"
+#include "documents/editor/LineQuestions.h"
 #include "platform/Guard.h"
 #include "sales/documents/BLU.h"
 #include "sales/documents/TrouveBL.h"
@@ -52,10 +53,16 @@ void TInvoicesToDeliverPage::Deliver(int What)
     if (!m_editor->IsReady())
         return;
     const int invoice = Factures->Document();
-    const auto lines = Factures->Take(static_cast<TFTrouveBL::TTake>(What));
+    auto lines = Factures->Take(static_cast<TFTrouveBL::TTake>(What));
     if (!invoice || lines.isEmpty())
         return;
     m_editor->PostHeader();
+    // A kit's recipe and its components' lots, asked as on a line typed; declining one takes
+    // nothing at all.
+    for (TSalesDocumentData::TTakenLine &l : lines)
+        while (const std::optional<TLineOutcome> q = m_editor->Data->DeliveryQuestion(invoice, l))
+            if (!AskLineQuestion(*q, l.Answers, this))
+                return;
     struct Reread {
         TInvoicesToDeliverPage *Page;
         ~Reread()

@@ -245,7 +245,7 @@ bool TFKIT::ConfirmKit()
         QVariant lot;
         if (const std::optional<KitLots::TComponent> byLot =
                 KitLots::AddedComponent(product, m_bl, m_nauto)) {
-            const std::optional<int> chosen = KitLots::Ask(product, byLot->Depot, this);
+            const std::optional<int> chosen = KitLots::Ask(*byLot, this);
             if (!chosen)
                 return false;
             lot = *chosen;

@@ -5,6 +5,7 @@
 #include "core/datamodule/TDataG.h"
 #include "core/services/LotChoice.h"
 #include "core/services/Service.h"
+#include "documents/DocumentActions.h"
 #include "core/session/Rights.h"
 #include "platform/Exceptions.h"
 #include "platform/data/SqlDataSet.h"
@@ -18,8 +19,8 @@ namespace KitLots
 namespace
 {
 
-// The components managed by lot that Sql lists (product, reference, place serving the line, and the
-// number of its lots in stock there); one without any is refused.
+// The components managed by lot that Sql lists (product, reference, place serving the line, the
+// number of its lots in stock there, designation); one without any is refused.
 QList<TComponent> byLot(const QString &Sql, const QVariantList &Values)
 {
     QSqlQuery q(ConnectionByName(TDM::SQLConName));
@@ -35,7 +36,7 @@ QList<TComponent> byLot(const QString &Sql, const QVariantList &Values)
             throw Exception(QStringLiteral("Le composant « %1 » du kit n'a aucun lot en stock.\r"
                                            "Impossible d'insérer cette ligne.")
                                 .arg(ref));
-        components.append({q.value(0).toInt(), ref, q.value(2).toInt()});
+        components.append({q.value(0).toInt(), ref, q.value(4).toString().trimmed(), q.value(2).toInt()});
     }
     return components;
 }
@@ -59,7 +60,7 @@ QList<TComponent> Components(int Product, int Formula, int Depot)
     if (!LotsEnabled())
         return {};
     return byLot(
-        QStringLiteral("SELECT DISTINCT F.PRODUIT, P.REF, CAST(? AS INTEGER), %1\n"
+        QStringLiteral("SELECT DISTINCT F.PRODUIT, P.REF, CAST(? AS INTEGER), %1, P.D\n"
                        "FROM FORMULE F JOIN PRODUITS P ON P.CODE=F.PRODUIT\n"
                        "WHERE (F.PC=?) AND (F.PRODUIT<>2147483647) AND (COALESCE(P.LOT, 0)<>0)\n"
                        "AND (STOCKED(F.PRODUIT)=1) AND (F.FORMULE=COALESCE(NULLIF(CAST(? AS INTEGER), 0),\n"
@@ -73,7 +74,7 @@ std::optional<TComponent> AddedComponent(int Product, int Document, int Line)
     if (!LotsEnabled())
         return std::nullopt;
     const QList<TComponent> c =
-        byLot(QStringLiteral("SELECT P.CODE, P.REF, COALESCE(D.ORIGINE, 0), %1\n"
+        byLot(QStringLiteral("SELECT P.CODE, P.REF, COALESCE(D.ORIGINE, 0), %1, P.D\n"
                              "FROM DETAILBL D JOIN BL B ON B.CODE=D.BL JOIN PRODUITS P ON P.CODE=?\n"
                              "WHERE (D.BL=?) AND (D.NAUTO=?) AND (COALESCE(P.LOT, 0)<>0)\n"
                              "AND (STOCKED(P.CODE)=1) AND ((B.COMPLEMENT=3) OR (B.DETAIL=7))")
@@ -82,13 +83,21 @@ std::optional<TComponent> AddedComponent(int Product, int Document, int Line)
     return c.isEmpty() ? std::nullopt : std::optional<TComponent>(c.first());
 }
 
-std::optional<int> Ask(int Component, int Depot, QWidget *Parent)
+LotStockRequest Request(const TComponent &Component)
 {
     LotStockRequest request;
-    request.iProduit = Component;
-    request.iTiers = Depot;
+    request.iProduit = Component.Product;
+    request.iTiers = Component.Depot;
     request.iVente = true;
-    const std::optional<LotStockChoice> chosen = Service<ILotStockDialog>::Get()->ChooseLot(request, Parent);
+    request.Subject =
+        QStringLiteral("Composant du kit « %1 » : %2").arg(Component.Ref, Component.Designation);
+    return request;
+}
+
+std::optional<int> Ask(const TComponent &Component, QWidget *Parent)
+{
+    const std::optional<LotStockChoice> chosen =
+        Service<ILotStockDialog>::Get()->ChooseLot(Request(Component), Parent);
     if (!chosen)
         return std::nullopt;
     return chosen->eLot;
@@ -106,6 +115,19 @@ void Write(const QVariant &Document, const QVariant &Line, const QHash<int, int>
         if (!q.exec())
             throw Exception(PostRefusedText(SqlErrorText(q.lastError())));
     }
+}
+
+QList<TBoundStatement> LastLineStatements(const QVariant &Document, int SourceDocument, int SourceLine,
+                                          const QHash<int, int> &Lots)
+{
+    QList<TBoundStatement> work;
+    for (auto it = Lots.cbegin(); it != Lots.cend(); ++it)
+        work.append(
+            {QStringLiteral("UPDATE KITBL SET LOT=?\nWHERE (BL=?) AND (PRODUIT=?) AND (NAUTO=(SELECT "
+                            "MAX(NAUTO) FROM DETAILBL\nWHERE (BL=?) AND (DOCUMENT=?) AND (LINE=?) AND "
+                            "(NAUTO<>2147483647)))"),
+             {it.value(), Document, it.key(), Document, SourceDocument, SourceLine}});
+    return work;
 }
 
 } // namespace KitLots

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/services/LotChoice.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -8,6 +10,7 @@
 #include <optional>
 
 class QWidget;
+struct TBoundStatement;
 
 // A kit sold on a line that takes goods out of the stock (a delivery note, an invoice of goods,
 // a ticket) takes its components out with it; each component managed by lot leaves from a lot
@@ -17,7 +20,7 @@ namespace KitLots
 
 struct TComponent {
     int Product = 0;
-    QString Ref;
+    QString Ref, Designation;
     int Depot = 0; // the place serving the line (0: the main store)
 };
 
@@ -31,12 +34,22 @@ QList<TComponent> Components(int Product, int Formula, int Depot);
 // any lot in stock where the line is served is refused in French.
 std::optional<TComponent> AddedComponent(int Product, int Document, int Line);
 
-// The window's question: the lot Component leaves the stock from, chosen among its lots with stock
-// at Depot as a sold product's is; nothing when the operator cancelled.
-std::optional<int> Ask(int Component, int Depot, QWidget *Parent);
+// What the lot of Component is chosen by: among its lots with stock where the line is served, as a
+// sold product's is, the dialog naming the component (several may be asked for one kit).
+LotStockRequest Request(const TComponent &Component);
+
+// The window's question: the lot Component leaves the stock from (Request); nothing when the
+// operator cancelled.
+std::optional<int> Ask(const TComponent &Component, QWidget *Parent);
 
 // The lots chosen (component, lot) given to the components of the kit line (Document, Line)
 // the database made from the recipe, in the caller's transaction: the stock moves over to them.
 void Write(const QVariant &Document, const QVariant &Line, const QHash<int, int> &Lots);
+
+// The statements giving the lots chosen (component, lot) to the components of the last line of
+// Document taken from line SourceLine of SourceDocument, to run right after the statement that
+// wrote that line, in its transaction.
+QList<TBoundStatement> LastLineStatements(const QVariant &Document, int SourceDocument, int SourceLine,
+                                          const QHash<int, int> &Lots);
 
 } // namespace KitLots

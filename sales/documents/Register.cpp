@@ -15,6 +15,21 @@ void registerSalesDocumentsFeature()
                                              {"TFactureF", "Factures"},
                                              {"TFacturePrestationF", "Factures prestation"},
                                              {"TCreateFactureF", "Convertir le présent BL en facture"}});
+    // What the main window re-reads as the windows open or come back; a note shown again leaves
+    // its movements page for its first page.
+    using namespace Rereads;
+    FormRegistry::instance().declareRefresh(
+        {{"TFF",
+          {Lists({"CX", "TX", "Produits", "PFX", "Lots", "Marques"}), Own(WindowData::Produits),
+           Lists({"Couleurs", "Taille", "TPrix", "Caisses", "CaissesBanques", "DataG.DELEGUES", "MP"})}},
+         {"TBLF",
+          {Lists({"CX", "TX", "Produits", "PFX", "Lots", "Delegates", "TPrix", "Marques"}),
+           Own(WindowData::Produits), Lists({"Caisses", "CaissesBanques", "MP", "Couleurs", "Taille", "DI"})},
+          {[](const IRefreshPass &Pass) {
+               if (Pass.Window() && Pass.Window()->ShownPage() == QLatin1String("TBMvt"))
+                   Pass.Window()->ShowFirstPage();
+           },
+           Call(&IBusinessForm::ChangeCustomer)}}});
     FormRegistry &forms = FormRegistry::instance();
     forms.registerForm<TBLF>(QStringLiteral("TBLF"));
     forms.registerForm<TFactureF>(QStringLiteral("TFactureF"));

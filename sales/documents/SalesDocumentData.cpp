@@ -487,25 +487,23 @@ void TSalesDocumentData::SetLineDesignation(const QString &Text)
     PostLine();
 }
 
-std::optional<QHash<int, int>> TSalesDocumentData::kitLots(int Product, int Formula,
-                                                           const TTypedLine &Typed) const
+std::optional<TLineOutcome> TSalesDocumentData::kitLots(int Product, int Formula, const TTypedLine &Typed,
+                                                        QHash<int, int> &Chosen) const
 {
-    QHash<int, int> chosen;
     // Only the notes and the invoices of goods take the kit's components out of the stock.
     if (qstrcmp(Kind.LinesTable, "DETAILBL") != 0 ||
         (ValueOr0(Header, "COMPLEMENT") != 3 && ValueOr0(Header, "DETAIL") != 7))
-        return chosen;
+        return std::nullopt;
     for (const KitLots::TComponent &c : KitLots::Components(Product, Formula, Typed.Depot)) {
-        if (!Typed.ChooseKitLot)
-            throw Exception(QStringLiteral("Le lot du composant « %1 » du kit doit être choisi.").arg(c.Ref));
-        const std::optional<int> lot = Typed.ChooseKitLot(c.Product, Typed.Depot);
-        if (!lot)
-            return std::nullopt;
-        if (*lot == 0)
-            throw Exception(QString::fromUtf8(ILotDialog::NoLotChosen));
-        chosen.insert(c.Product, *lot);
+        const int lot = Typed.Answers.ComponentLots.value(c.Product, 0);
+        if (lot == 0) {
+            TLineOutcome ask = TLineOutcome::ask(TLineOutcome::ComponentLot, {}, c.Product);
+            ask.LotRequest = KitLots::Request(c);
+            return ask;
+        }
+        Chosen.insert(c.Product, lot);
     }
-    return chosen;
+    return std::nullopt;
 }
 
 bool TSalesDocumentData::choosesLot(int Product) const
@@ -776,12 +774,8 @@ TLineOutcome TSalesDocumentData::ConfirmLine(TTypedLine &T)
                                                     "minimal autorisé.\rDésirez-vous continuer ?"));
         if (!*A.BelowMinimum)
             return TLineOutcome::declined(TLineField::Price);
-    } else if (U == 0) {
-        if (!A.ZeroPrice)
-            return TLineOutcome::ask(TLineOutcome::ZeroPrice,
-                                     QStringLiteral("Vous avez inséré un prix nul, continuer ?"));
-        if (!*A.ZeroPrice)
-            return TLineOutcome::declined(TLineField::Price);
+    } else if (const std::optional<TLineOutcome> zero = TLineOutcome::zeroPrice(U, A)) {
+        return *zero;
     }
     if (K == 1)
         R = SalesPricing::NetDiscount(R, T.Vat, T.Ttc);
@@ -825,10 +819,8 @@ TLineOutcome TSalesDocumentData::ConfirmLine(TTypedLine &T)
     QHash<int, int> componentLots;
     if (!existing && !found && !freeLine && Lines->FindField(QStringLiteral("NOMENCLATURE")) &&
         IsKit(product)) {
-        const std::optional<QHash<int, int>> lots = kitLots(product, nomenclature, T);
-        if (!lots)
-            return TLineOutcome::declined();
-        componentLots = *lots;
+        if (std::optional<TLineOutcome> ask = kitLots(product, nomenclature, T, componentLots))
+            return *ask;
     }
 
     int lot = T.Lot;

@@ -198,10 +198,6 @@ public:
         // only while the customer and tariff are those it was read for.
         std::optional<TPriceRead> PriceRead;
         TLineAnswers Answers; // the operator's answers to the frame's questions so far
-        // The lot a kit's component managed by lot leaves the stock from, asked by the window
-        // (Depot: the place serving the line, 0 the main store); nothing when the operator
-        // cancelled.
-        std::function<std::optional<int>(int Component, int Depot)> ChooseKitLot;
     };
     // Prices, checks and writes the typed line (the current line, or a new one on the
     // new-product row), or says what it needs of the operator (the header may already be
@@ -235,7 +231,8 @@ public:
     struct TTakenLine {
         int Line = 0; // the source line's number
         double Quantity = 0;
-        int Lot = 0; // the lot it is served from, where lots are chosen
+        int Lot = 0;            // the lot it is served from, where lots are chosen
+        TLineAnswers Answers{}; // a kit's recipe and its components' lots, as the operator chose them
     };
 
 protected:
@@ -275,10 +272,11 @@ private:
     // Whether a new line of Product asks its lot in the lot chooser (ChoosesLot).
     bool choosesLot(int Product) const;
     // The lots the components managed by lot of a new kit line of Product leave the stock from
-    // (its recipe Formula, 0 the first shown), each asked through Typed.ChooseKitLot where the
-    // document moves the stock; nothing when the operator cancelled. A component without a lot
-    // in stock is refused.
-    std::optional<QHash<int, int>> kitLots(int Product, int Formula, const TTypedLine &Typed) const;
+    // (its recipe Formula, 0 the first shown), where the document moves the stock: Chosen takes
+    // the operator's answers, or the question of the first component still without its lot is
+    // returned. A component without a lot in stock is refused.
+    std::optional<TLineOutcome> kitLots(int Product, int Formula, const TTypedLine &Typed,
+                                        QHash<int, int> &Chosen) const;
     // The customer's TCHARGEMENT: how he loads, by units (1) or by packs (0).
     QVariant customerLoading() const;
     void headerCalcFields(TDataSet *D);

@@ -26,7 +26,6 @@
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
 #include "sales/documents/AffecterDD.h"
-#include "sales/documents/KitLots.h"
 #include "sales/documents/PFX_Select.h"
 #include "sales/documents/SalesPricing.h"
 
@@ -1095,27 +1094,13 @@ bool TSalesEditor::ConfirmLine(int Pas, int LotNumber, int Depot, int LineBC, in
     t.Numero = Number();
     if (m_priceRead && m_priceRead->Product == t.Product)
         t.PriceRead = m_priceRead;
-    // A kit's component managed by lot leaves from the lot chosen as a product's lot is; asked
-    // once for the line, which the frame confirms again after each of its questions.
-    auto kitLots = std::make_shared<QHash<QPair<int, int>, std::optional<int>>>();
-    t.ChooseKitLot = [this, kitLots](int Component, int Place) {
-        const QPair<int, int> key(Component, Place);
-        if (!kitLots->contains(key))
-            kitLots->insert(key, KitLots::Ask(Component, Place, this));
-        return kitLots->value(key);
-    };
     CompleteTypedLine(t);
     const TLineOutcome r = ConfirmTypedLine(t);
     if (r.What == TLineOutcome::Refused) {
         // No quantity: the frame says nothing, the beep does.
-        if (r.Text.isEmpty() && r.Focus == TLineField::Quantity) {
+        if (r.Text.isEmpty() && r.Focus == TLineField::Quantity)
             QApplication::beep();
-            return false;
-        }
-        // Told already. Raised all the same, silently: the first line of a new document saves
-        // it, which lays the row again emptied, and the entry row gives back what was typed
-        // only to a confirmation that raised.
-        throw EAbort();
+        return false;
     }
     m_product = 0;
     showLastPrice();

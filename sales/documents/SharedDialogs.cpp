@@ -49,6 +49,10 @@ TLotsF::TLotsF(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Sélection d'un lot"));
     auto *v = new QVBoxLayout(this);
+    Sujet = new QLabel(this);
+    Sujet->setObjectName(QStringLiteral("Sujet"));
+    Sujet->hide();
+    v->addWidget(Sujet);
     eNUMERO = new QLineEdit(this);
     eNUMERO->setObjectName(QStringLiteral("eNUMERO"));
     eNUMERO->setPlaceholderText(LotNumberCaption());
@@ -155,6 +159,11 @@ QList<TLotsF::Lot> TLotsF::Lots() const
 
 void TLotsF::FormShow()
 {
+    // Several lots may be asked in a row for one kit: each dialog says whose lot it is.
+    setWindowTitle(Subject.isEmpty() ? QStringLiteral("Sélection d'un lot")
+                                     : QStringLiteral("Sélection d'un lot - ") + Subject);
+    Sujet->setText(Subject);
+    Sujet->setVisible(!Subject.isEmpty());
     m_lots = Lots();
     GrilleLots->setRowCount(int(m_lots.size()));
     const double mx = MX == 0 ? 1 : MX;
@@ -247,6 +256,7 @@ public:
         f.iTiers = R.iTiers;
         f.MX = R.MX;
         f.iVente = R.iVente ? 1 : 0;
+        f.Subject = R.Subject;
         f.FormShow();
         if (f.exec() != QDialog::Accepted)
             return std::nullopt;

@@ -27,6 +27,8 @@ public:
     int iTiers = 0;
     int iVente = 0;
     double MX = 1.0;
+    // What the lot is chosen for (a kit's component), named in the caption and above the lots.
+    QString Subject;
     int eLot = 0;
     double QteLot = 0;
     bool AllLot = false;
@@ -48,6 +50,7 @@ public:
     // The lot searched by its number: typing goes to the first lot whose number begins so.
     class QLineEdit *eNUMERO = nullptr;
     QPushButton *Valider = nullptr;
+    class QLabel *Sujet = nullptr;
 
 protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;

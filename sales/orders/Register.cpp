@@ -13,6 +13,15 @@ void registerOrdersFeature()
                                              {"TFDevisTPM", "Devis transport", "DevisTPMClick"},
                                              {"TBCCF", "Bon de Commande Client"},
                                              {"TCreateBCC", "Convertir le présent devis en commande"}});
+    // What the main window re-reads as the windows open or come back.
+    using namespace Rereads;
+    FormRegistry::instance().declareRefresh(
+        {{"TBCCF",
+          {Lists({"CX", "TX", "Produits", "PFX", "Lots", "MP"}), OwnQuietly(WindowData::Produits),
+           Lists({"TPrix", "Caisses", "CaissesBanques", "Couleurs", "Taille"})}},
+         {"TFDevis",
+          {Lists({"Produits", "TX", "PX", "PFX", "TPrix", "MP", "Couleurs", "Taille"}),
+           Own(WindowData::PX)}}});
     FormRegistry &forms = FormRegistry::instance();
     forms.registerForm<TBCCF>(QStringLiteral("TBCCF"));
     forms.registerForm<TFDevis>(QStringLiteral("TFDevis"));

@@ -1,6 +1,7 @@
 #include "sales/thirdparties/Register.h"
 
 #include "core/contracts/FormRegistry.h"
+#include "core/datamodule/DataSetAccess.h"
 #include "sales/thirdparties/Delegates.h"
 #include "sales/thirdparties/Groupes.h"
 #include "sales/thirdparties/Partners.h"
@@ -24,6 +25,35 @@ void registerThirdPartiesFeature()
                                              {"TPartnersF", "Partenaires (Associés et employés)"}});
     // Variants: the tab manager's rules of their base hold for them.
     FormRegistry::instance().declareFamily(QStringLiteral("TFDepots"), QStringLiteral("TDelCom"));
+    // What the main window re-reads as the windows open or come back; the record shown is found
+    // again. The clients list their groups by name.
+    using namespace Rereads;
+    FormRegistry::instance().declareRefresh(
+        {{"TDelCom",
+          {Lists({"Regions"})},
+          {Lists({"Regions"}),
+           [](const IRefreshPass &Pass) {
+               const QString shown = Pass.Window() ? Pass.Window()->ShownPage() : QString();
+               if (shown == QLatin1String("StockDelegue"))
+                   Pass.Reread(WindowData::DelegueStock);
+               else if (shown == QLatin1String("tbChargement"))
+                   Pass.Reread(WindowData::ChargementMin);
+               else if (shown == QLatin1String("TEmballages"))
+                   Pass.Reread(WindowData::EmbTiers);
+           }}},
+         {"TTiersF",
+          {Lists({"TPrix", "Emballages"}), Own(WindowData::FT), Own(WindowData::Decoupage),
+           Own(WindowData::Regions),
+           Lists({"FJ", "Delegates", "Secteurs", "Caisses", "CaissesBanques", "Couleurs", "Taille",
+                  "Produits"})},
+          {Call(&IBusinessForm::RefreshData), KeepCurrent(WindowData::Tiers)}},
+         {"TClientsF",
+          {Lists({"Groupes"}),
+           [](const IRefreshPass &Pass) {
+               if (TDataSet *g = Pass.Shared("Groupes"))
+                   Pass.Data()->SetIndexName(g, QStringLiteral("RSOUNOM"));
+           }}},
+         {"TPartnersF", {}, {Lists({"Regions"}), KeepCurrent(WindowData::Tiers)}}});
     FormRegistry &forms = FormRegistry::instance();
     // The seven third-party windows: one row of TiersKinds() each.
     for (const TTiersKind &k : TiersKinds()) {

@@ -466,7 +466,7 @@ TLineOutcome TVACData::Ring(TTillRing &E)
              KitLots::Components(E.Produit, E.Answers.Formula.value_or(0), origine.toInt()))
             if (!E.Answers.ComponentLots.contains(c.Product)) {
                 TLineOutcome o = TLineOutcome::ask(TLineOutcome::ComponentLot, {}, c.Product);
-                o.LotKind = 0;
+                o.LotRequest = KitLots::Request(c);
                 return o;
             }
     }

@@ -11,6 +11,7 @@
 #include "core/datamodule/TDM_Posting.h"
 #include "core/datamodule/UDataServices.h"
 #include "core/dialogs/qoMessages.h"
+#include "platform/data/CommittedReads.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
 #include "sales/till/TillRules.h"
@@ -605,8 +606,11 @@ void TregCaisseF::RG_CBeforePost(TDataSet *D)
     if (!F(D, "CODE")->IsNull())
         return;
     const int year = OpenFiscalYear();
-    const QVariant max = SelectValue(
-        TDM::SQLConName, QStringLiteral("SELECT MAX(NUMERO)\rFROM REGLEMENT_C\rWHERE PREFIXE=?"), {year});
+    // The last number as the other tills committed it, not as the payment's transaction saw the
+    // folder when it began: several tills cashing at once would otherwise all take the same one.
+    const QVector<QVariant> last = CommittedReads::FirstRowCommittedByOthers(
+        TDM::SQLConName, QStringLiteral("SELECT MAX(NUMERO)\rFROM REGLEMENT_C\rWHERE PREFIXE=?"), {year}, 1);
+    const QVariant max = last.isEmpty() ? QVariant() : last.first();
     F(D, "NUMERO")->setAsInteger(max.isNull() ? 1 : max.toInt() + 1);
     F(D, "PREFIXE")->setAsInteger(year);
     F(D, "CODE")->setAsInteger(RandomKey());

@@ -61,11 +61,11 @@ public:
     // its edit (Quantity, or Delivered for the quantity delivered).
     TLineOutcome ConfirmCF(const DotationEntry &E, int Number = 0);
 
-    // The lines as the editor's deletion takes them: the question, the line deleted and the
-    // note's total rewritten.
+    // The lines as the editor's deletion takes them: the line deleted and the note's total
+    // rewritten.
     TOrderedLines OrderedLines;
-    // That deletion; false when nothing was deleted.
-    bool DeleteLine() { return OrderedLines.DeleteAsked(); }
+    // That deletion, the window's question agreed; false when nothing was deleted.
+    bool DeleteLine() { return OrderedLines.RemoveLine(); }
     // Before the note goes: Nothing when none is listed, else Ask (DeleteQuestion).
     TDeletion PrepareDelete() const;
     static const QString DeleteQuestion;

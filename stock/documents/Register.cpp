@@ -27,6 +27,23 @@ void registerStockDocumentsFeature()
                                            QStringLiteral("TBEmballageF"));
     FormRegistry::instance().declareFamily(QStringLiteral("TSortieEmballage"),
                                            QStringLiteral("TBEmballageF"));
+    // What the main window re-reads as the windows open or come back. The packaging notes, the
+    // transfer included, derive from TBEmballageF: its rule is theirs.
+    using namespace Rereads;
+    FormRegistry::instance().declareRefresh(
+        {{"TDotation",
+          {Lists({"Produits"}), Own(WindowData::Produits), Lists({"Depots"}),
+           Call(&IBusinessForm::RefreshData)}},
+         {"TBonDeSortie",
+          {Lists({"Structures", "Depots", "Destination", "Destinations"}), Own(WindowData::Produits)}},
+         {"TFReintegration", {Lists({"Structures", "Depots"}), Own(WindowData::Produits)}},
+         {"TBEmballageF",
+          {Lists({"Emballages", "Depots"}), Own(WindowData::Tiers), Lists({"TX"}),
+           Call(&IBusinessForm::RefreshData)}},
+         {"TPV_F", {Lists({"TCasse"})}},
+         {"TCRF", {Own(WindowData::Produits), Lists({"Units", "Couleurs", "Taille", "Produits"})}},
+         {"TBonDeCessionF",
+          {Lists({"Couleurs", "Taille", "Produits", "Units"}), Own(WindowData::Produits)}}});
     FormRegistry &forms = FormRegistry::instance();
     forms.registerForm<TBonDeSortie>(QStringLiteral("TBonDeSortie"));
     forms.registerForm<TPV_F>(QStringLiteral("TPV_F"));

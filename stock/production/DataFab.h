@@ -81,18 +81,15 @@ public:
     // product and lot, after a YesNo question) gets Quantity. Declined when nothing is written.
     TLineOutcome ConfirmKit(bool EntryRow, double Quantity, int Cumul, const TLineAnswers &Answers = {});
     // The components and the resources of the current line as the line deletion every editor
-    // shares takes them: the right, the question, the row deleted and the line read again;
-    // the last component only when empty recipes are accepted.
+    // shares takes them: the right, the row deleted and the line read again; the last
+    // component only when empty recipes are accepted.
     TOrderedLines KitLines;
     TOrderedLines ResourceLines;
-    // Deletes the current component (asks): false when nothing was deleted.
-    bool MinusKit() { return KitLines.DeleteAsked(); }
     // A resource: on the entry row DataG's current resource; Unit 0 leaves the unit.
     TLineOutcome ConfirmRessource(bool EntryRow, double Quantity, double Unit,
                                   const TLineAnswers &Answers = {});
-    bool MinusRessource() { return ResourceLines.DeleteAsked(); }
-    // The lines as the order's line deletion takes them: the question, the line deleted and
-    // the consumption read again.
+    // The lines as the order's line deletion takes them: the line deleted and the consumption
+    // read again.
     TOrderedLines OrderedLines;
     // After the navigator deleted the order (its lines went with it in one statement).
     void OrderDeleted();

@@ -70,13 +70,14 @@ void TDataSPF::linesCalcFields(TDataSet *D)
                                : ProductDesignation(p));
 }
 
-bool TDataSPF::ConfirmerFab(bool NewRow, double Quantity)
+TLineOutcome TDataSPF::ConfirmerFab(bool NewRow, double Quantity)
 {
+    const TLineOutcome declined = TLineOutcome::declined(TLineField::Quantity);
     if (NewRow && (!Formules->Active() || Formules->IsEmpty()))
-        return false;
+        return declined;
     if (Quantity <= 0) {
         QApplication::beep();
-        return false;
+        return declined;
     }
     if (NewRow) {
         Lines->Append();
@@ -86,12 +87,12 @@ bool TDataSPF::ConfirmerFab(bool NewRow, double Quantity)
             ->setAsInteger(Formules->FieldByName(QStringLiteral("FORMULE"))->AsInteger());
     } else {
         if (OnEntryRow() || Lines->IsEmpty())
-            return false;
+            return declined;
         Lines->Edit();
     }
     Lines->FieldByName(QStringLiteral("QTE"))->setAsFloat(Quantity);
     StockFrames::postOrDrop(Lines);
-    return true;
+    return TLineOutcome::written();
 }
 
 bool TDataSPF::LineDeletable() const

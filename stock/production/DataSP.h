@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/datamodule/DataFrame.h"
+#include "documents/lineentry/LineOutcome.h"
 
 class TDataSet;
 class TDataSource;
@@ -21,8 +22,9 @@ public:
 
     // Opens the worksheet (its entry row included) and the products that have recipes.
     void OpenFabrication();
-    // The entry row (or the current row): false, after a beep, when Quantity is not above 0.
-    bool ConfirmerFab(bool NewRow, double Quantity);
+    // The entry row (or the current row) written with Quantity; declined back to the quantity
+    // when there is no row to write, and after a beep when Quantity is not above 0.
+    TLineOutcome ConfirmerFab(bool NewRow, double Quantity);
     // A row of the worksheet is current (the window asks before DeleteLine deletes it).
     bool LineDeletable() const;
     void DeleteLine();

@@ -358,10 +358,7 @@ bool TFNomenclatures::ConfirmQX(const ProductEntry &E)
             e.Answers = Answers;
             return Data->ConfirmComponent(e);
         },
-        {},
-        [this](const TLineOutcome &Question, TLineAnswers &Answers) {
-            return AskLineQuestion(Question, Answers, this);
-        },
+        this,
         [this](TLineField Field) -> QWidget * { return Field == TLineField::Quantity ? QteEdit : nullptr; });
     if (!r.stored())
         return false;

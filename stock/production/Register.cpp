@@ -1,6 +1,7 @@
 #include "stock/production/Register.h"
 
 #include "core/contracts/FormRegistry.h"
+#include "core/datamodule/DataSetAccess.h"
 #include "core/services/FormulaChoice.h"
 #include "core/services/Service.h"
 #include "stock/production/Fabrication.h"
@@ -31,6 +32,24 @@ void registerProductionFeature()
     // The captions of the windows and the ribbon commands that open them.
     FormRegistry::instance().declareWindows({{"TFabF", "Fabrication et/ou transformation", "Fabrication"},
                                              {"TSPF", "Simulation de production", "PrevisionsBtnClick"}});
+    // What the main window re-reads as production opens or comes back. A window just made has
+    // just read its recipes, from the table the option names; shown again, it reads them from
+    // the table the option names now.
+    using namespace Rereads;
+    FormRegistry::instance().declareRefresh(
+        {{"TFabF",
+          {[](const IRefreshPass &Pass) {
+               TDataSet *f = Pass.Own(WindowData::Formules);
+               if (!f || Pass.WindowMadeNow())
+                   return;
+               DataSetAccess *ds = Pass.Data();
+               ds->Close(f);
+               TDataSet *company = Pass.Shared("Entreprise");
+               const QVariant nf =
+                   company ? ds->FieldValue(company, QStringLiteral("NULL_FORMULAS")) : QVariant();
+               ds->SetTableName(f, nf.toInt() != 0 ? QStringLiteral("FORMULAS") : QStringLiteral("FORMULES"));
+           },
+           Own(WindowData::Formules), Own(WindowData::Produits), Lists({"DataG.DELEGUES"})}}});
     FormRegistry &forms = FormRegistry::instance();
     forms.registerForm<TFabF>(QStringLiteral("TFabF"));
     forms.registerForm<TSPF>(QStringLiteral("TSPF"));

@@ -5,8 +5,8 @@
 #include "components/qoDataLink.h"
 #include "components/qoDataSet.h"
 #include "components/qoTypes.h"
+#include "documents/editor/LineQuestions.h"
 #include "documents/lineentry/LineEntryRow.h"
-#include "core/datamodule/FocusRoutines.h"
 #include "core/session/Rights.h"
 #include "core/datamodule/SimpleDataSet.h"
 #include "core/datamodule/TDM.h"
@@ -95,11 +95,12 @@ void TSPF::NavigatorExecute(int Index)
 
 bool TSPF::ConfirmerFab(const ProductEntry &E)
 {
-    if (!Data->ConfirmerFab(E.NewRow, E.QuantityValid ? E.Quantity : 0)) {
-        FocusAndSelect(QteEdit);
-        return false;
-    }
-    return true;
+    const double quantity = E.QuantityValid ? E.Quantity : 0;
+    return RunTypedLine([&](const TLineAnswers &) { return Data->ConfirmerFab(E.NewRow, quantity); }, this,
+                        [this](TLineField Field) -> QWidget * {
+                            return Field == TLineField::Quantity ? QteEdit : nullptr;
+                        })
+        .stored();
 }
 
 bool TSPF::CanCloseTab()

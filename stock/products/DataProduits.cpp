@@ -12,7 +12,6 @@
 #include "core/datamodule/TDM_Posting.h"
 #include "core/datamodule/TDataG.h"
 #include "core/datamodule/UDataServices.h"
-#include "core/dialogs/qoMessages.h"
 #include "platform/data/CommittedReads.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
@@ -914,8 +913,8 @@ void TDataProduitsF::SaveProduct(TDataSet *D)
     try {
         RunProductProcedure(QStringLiteral("DUPLIQUERPRODUIT"), {kept, code});
     } catch (const std::exception &) {
-        // the new product stays; the operator learns what it lacks
-        ShowMsg(CopyIncompleteText());
+        // The new product stays; the operator learns what it lacks.
+        emit CopyIncomplete();
     }
 }
 

@@ -182,13 +182,17 @@ public:
     // Runs a stored procedure of product codes on the main connection; raises the server's
     // refusal.
     static void RunProductProcedure(const QString &Name, const QVariantList &Values);
-    // The French text shown when a copied product is saved but its attributes did not
-    // follow.
+    // The French text the window shows on CopyIncomplete.
     static QString CopyIncompleteText();
     // Refuses (Exception, in French) a VAT rate that is no percentage a sale can carry: below
     // 0 or from 100 up, such as a rate typed beside the one shown ("1020"). A null rate passes
     // (it takes the company's).
     static void CheckVatRate(const QVariant &Rate);
+
+signals:
+    // A copied product was saved, but what the copy brings from the original (prices,
+    // discounts, suppliers ...) was refused: the window tells the operator (CopyIncompleteText).
+    void CopyIncomplete();
 
 private:
     struct StockRow {

@@ -126,6 +126,8 @@ TProductsF::TProductsF(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("ProductsF"));
     setWindowTitle(QStringLiteral("Produits"));
     Data = new TDataProduitsF(this);
+    connect(Data, &TDataProduitsF::CopyIncomplete, this,
+            [] { ShowMsg(TDataProduitsF::CopyIncompleteText()); });
     createListSources();
 
     auto *lay = new QVBoxLayout(this);

@@ -77,6 +77,20 @@ void registerProductsFeature()
         {{"TProductsF", "Produits", "MesProduits"}, {"TFEtiquettes", "Edition des étiquettes"}});
     // Variants: the tab manager's rules of their base hold for them.
     FormRegistry::instance().declareFamily(QStringLiteral("TMonProduit"), QStringLiteral("TProductsF"));
+    // What the main window re-reads as the windows open or come back: the product shown is
+    // found again with its prices and stock.
+    using namespace Rereads;
+    FormRegistry::instance().declareRefresh(
+        {{"TProductsF",
+          {Own(WindowData::Cuisine), Own(WindowData::Familles), Call(&IBusinessForm::CreateNatures),
+           Lists({"Couleurs", "Taille", "Produits", "Emballages", "Depots", "Marques", "FM", "TIC"})},
+          {Own(WindowData::Cuisine), Own(WindowData::PCX), KeepCurrent(WindowData::Produits),
+           Call(&IBusinessForm::RefreshPrices), Call(&IBusinessForm::RefreshStock),
+           Call(&IBusinessForm::CreateNatures)}},
+         {"TFEtiquettes", {}, {[](const IRefreshPass &Pass) {
+              if (Pass.Window())
+                  Pass.Window()->MAJ(0);
+          }}}});
     FormRegistry &forms = FormRegistry::instance();
     // The card (and the sales editors' one-product variant), the labels, and the lot
     // manager the card lays into its pages.

@@ -1,6 +1,7 @@
 #include "stock/tools/Register.h"
 
 #include "core/contracts/FormRegistry.h"
+#include "core/datamodule/DataSetAccess.h"
 #include "stock/tools/Charges.h"
 #include "stock/tools/CodeLists.h"
 #include "stock/tools/FamillesProduits.h"
@@ -28,6 +29,26 @@ void registerStockToolsFeature()
          {"TSaisiePrixF", "Saisie rapide des prix"}});
     // Variants: the tab manager's rules of their base hold for them.
     FormRegistry::instance().declareFamily(QStringLiteral("TKitchenF"), QStringLiteral("TGCF"));
+    // What the main window re-reads as the windows open or come back: the quick price entry
+    // shows again the product it showed, an account being typed is left alone.
+    using namespace Rereads;
+    FormRegistry::instance().declareRefresh(
+        {{"TDestinationsF", {Lists({"Structures"})}},
+         {"TSaisiePrixF", {Lists({"TPrix"})}, {[](const IRefreshPass &Pass) {
+              QVariant produit;
+              if (TDataSet *prix = Pass.Own(WindowData::Prix))
+                  produit = Pass.Data()->FieldValue(prix, QStringLiteral("PRODUIT"));
+              if (Pass.Window())
+                  Pass.Window()->MAJ(produit.toInt());
+          }}},
+         {"TFDecoupage", {Own(WindowData::DELEGUES), Call(&IBusinessForm::RefreshData)}},
+         {"TFamillesProduitsF", {Call(&IBusinessForm::RefreshData)}},
+         {"TChargesF", {Lists({"TIC"})}},
+         {"TFComptes", {}, {[](const IRefreshPass &Pass) {
+              TDataSet *comptes = Pass.Own(WindowData::Comptes);
+              if (!comptes || Pass.Data()->StateOf(comptes) != DataSetAccess::stInsert)
+                  Pass.ReadOwn(WindowData::Comptes);
+          }}}});
     FormRegistry &forms = FormRegistry::instance();
     for (const char *plain : {"TFActivities", "TFamillesTiersF", "TFRegions"}) {
         const QString name = QString::fromLatin1(plain);

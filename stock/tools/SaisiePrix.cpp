@@ -214,24 +214,11 @@ void TSaisiePrixData::PostPrice()
     }
 }
 
-bool TSaisiePrixData::FindBarcode(const QString &Barcode, QWidget *DialogParent)
+bool TSaisiePrixData::GoToProduct(int Produit, bool Made)
 {
-    const QString text = Barcode.trimmed();
-    if (text.isEmpty())
-        return false;
-    int produit = ProductOfBarcode(text);
-    if (produit == 0) {
-        if (MsgDlg(QStringLiteral(
-                       "Le code à barres que vous avez introduit n'existe pas.\rDésirez-vous le créer ?"),
-                   mtConfirmation, mbYes | mbNo) != mrYes)
-            return false;
-        const std::optional<int> made = Service<IQuickProduct>::Get()->CreateProduct(text, DialogParent);
-        if (!made || *made == 0)
-            return false;
-        produit = *made;
-        MAJ(produit);
-    }
-    return Prix->Locate(QStringLiteral("PRODUIT"), produit);
+    if (Made)
+        MAJ(Produit);
+    return Prix->Locate(QStringLiteral("PRODUIT"), Produit);
 }
 
 // ---- Window -------------------------------------------------------------------------------
@@ -339,7 +326,7 @@ void TSaisiePrixF::buildRowEditors()
     }
     m_keys->OnSearchEnter = [this](QWidget *Search) {
         Guarded([this, Search] {
-            if (Search == qoCB && !Data->FindBarcode(qoCB->text(), this))
+            if (Search == qoCB && !findBarcode())
                 return;
             showRow();
             FocusAndSelect(eValeur);
@@ -400,6 +387,21 @@ bool TSaisiePrixF::CanCloseTab()
     StoreWindowPlacement(this, PlacementKey, true);
     StoreGridColumns(Grille, PlacementKey);
     return true;
+}
+
+bool TSaisiePrixF::findBarcode()
+{
+    const QString text = qoCB->text().trimmed();
+    if (text.isEmpty())
+        return false;
+    if (const int produit = ProductOfBarcode(text))
+        return Data->GoToProduct(produit);
+    if (MsgDlg(
+            QStringLiteral("Le code à barres que vous avez introduit n'existe pas.\rDésirez-vous le créer ?"),
+            mtConfirmation, mbYes | mbNo) != mrYes)
+        return false;
+    const std::optional<int> made = Service<IQuickProduct>::Get()->CreateProduct(text, this);
+    return made && *made != 0 && Data->GoToProduct(*made, true);
 }
 
 void TSaisiePrixF::MAJ(int Produit)

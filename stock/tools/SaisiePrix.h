@@ -44,9 +44,9 @@ public:
     // Posts the current row and writes (or deletes) its price row; a refusal is raised with
     // the row left as typed.
     void PostPrice();
-    // The product of a barcode typed in the search; a new one is offered for creation.
-    // False when no product was found or made.
-    bool FindBarcode(const QString &Barcode, QWidget *DialogParent = nullptr);
+    // The list on Produit, the product of a barcode typed in the search; Made: a product just
+    // made for that barcode, the list read again first. False when the list does not show it.
+    bool GoToProduct(int Produit, bool Made = false);
     void OpenCB();
 
     TSimpleDataSet *Prix = nullptr;
@@ -95,6 +95,9 @@ private:
     void wireSearches();
     // The row's values in the editors; Typing keeps the search edit being typed in.
     void showRow(QLineEdit *Typing = nullptr);
+    // The barcode typed in its search: its product, or one made for it once the operator agreed;
+    // false when the list stands on none.
+    bool findBarcode();
     TLineEntryOverlay *m_overlay = nullptr;
     TLineEntry *m_keys = nullptr;
     bool m_syncing = false;

@@ -8,6 +8,7 @@
 #include "core/session/Passwords.h"
 #include "core/session/SignIn.h"
 #include "core/datamodule/TDM.h"
+#include "core/mainwindow/PostingAnswers.h"
 #include "core/mainwindow/TMF.h"
 #include "core/dialogs/qoMessages.h"
 #include "core/session/Rights.h"
@@ -90,6 +91,8 @@ struct SignInFixture {
             dialogs << d.Text;
             return 1;
         });
+        // The questions of a save are the windows': asked by their dialogs, as the program does.
+        InstallPostingAnswers();
         dm = std::make_unique<TDM>();
     }
     ~SignInFixture()

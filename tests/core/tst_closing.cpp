@@ -16,8 +16,9 @@
 #include "core/contracts/FormRegistry.h"
 #include "core/mainwindow/NavigatorBar.h"
 #include "core/dialogs/OptionsForms.h"
-#include "core/dialogs/TCasseF.h"
 #include "core/mainwindow/TMenuFrame.h"
+#include "documents/references/Register.h"
+#include "documents/references/TCasseF.h"
 #include "platform/data/ClientDataSet.h"
 
 #include <QDate>
@@ -52,6 +53,7 @@ struct Workstation : SignInFixture {
             return d.Either(answers.isEmpty() ? int(mrCancel) : answers.takeFirst());
         });
         registerOptionsForms();
+        registerReferenceListsFeature(); // "Autres types de sortie"
         InstallDataSetAccess();
         TMF::StartSequenceOnShow = false;
         new TMF;

@@ -3,6 +3,8 @@
 
 #include "tst_posting_fixture.h"
 
+#include "core/services/PostingAnswers.h"
+#include "core/services/Service.h"
 #include "platform/Guard.h"
 
 #include <QHash>
@@ -371,15 +373,17 @@ private slots:
 
     // ---- Master data -----------------------------------------------------------------------
 
-    void numberedThirdPartyAsksForAWholeNumber()
+    // A third party typed with the number another workstation's third party holds, in a folder
+    // numbering its third parties.
+    static TqoDataSet *clashingNumber(PostingFixture &f)
     {
-        PostingFixture f(QStringLiteral("NCLIENT"), QStringLiteral("0"));
         // A folder numbering its third parties keeps its unique rule on the number.
         f.folder.exec(QStringLiteral("ALTER TABLE CLIENTS DROP CONSTRAINT U_CLIENTS"));
         f.folder.exec(
             QStringLiteral("ALTER TABLE CLIENTS ADD CONSTRAINT U_CLIENTS UNIQUE (FRCLT, NUMCLIENT)"));
-        QVERIFY(f.otherExec(QStringLiteral(
-            "INSERT INTO CLIENTS (CODE, FRCLT, NUMCLIENT, RSOUNOM) VALUES (50, 1, 7, 'Dupont')")));
+        if (!f.otherExec(QStringLiteral(
+                "INSERT INTO CLIENTS (CODE, FRCLT, NUMCLIENT, RSOUNOM) VALUES (50, 1, 7, 'Dupont')")))
+            return nullptr;
         TqoDataSet *tiers =
             f.dataset(QStringLiteral("SELECT CODE, FRCLT, NUMCLIENT, PRINCIPAL, RSOUNOM FROM CLIENTS"),
                       TDM::ppMasterData);
@@ -388,6 +392,14 @@ private slots:
         tiers->FieldByName(QStringLiteral("FRCLT"))->setValue(1);
         tiers->FieldByName(QStringLiteral("NUMCLIENT"))->setValue(7);
         tiers->FieldByName(QStringLiteral("RSOUNOM"))->setValue(QStringLiteral("Durand"));
+        return tiers;
+    }
+
+    void numberedThirdPartyAsksForAWholeNumber()
+    {
+        PostingFixture f(QStringLiteral("NCLIENT"), QStringLiteral("0"));
+        TqoDataSet *tiers = clashingNumber(f);
+        QVERIFY(tiers);
         f.answers << QStringLiteral("12a") << QStringLiteral("1234");
         tiers->Post();
         QCOMPARE(f.messages, QStringList{QStringLiteral("Le code introduit doit avoir une valeur entière.")});
@@ -396,6 +408,47 @@ private slots:
                  QStringLiteral("Référence en double\rLe code tiers que vous avez inséré existe déjà.\r"
                                 "Veuillez insérer un autre code"));
         QCOMPARE(f.value(QStringLiteral("SELECT NUMCLIENT FROM CLIENTS WHERE CODE=51")).toInt(), 1234);
+    }
+
+    // The data module opens no dialog of its own: its questions go to whoever answers them for
+    // the windows, and with nobody to answer, the change is refused in French and not written.
+    void saveQuestionsGoToTheWindows_data()
+    {
+        QTest::addColumn<bool>("answered");
+        QTest::newRow("answered for the windows") << true;
+        QTest::newRow("nobody to answer") << false;
+    }
+    void saveQuestionsGoToTheWindows()
+    {
+        QFETCH(bool, answered);
+        struct Answers : IPostingAnswers {
+            QStringList asked;
+            bool NewValue(const QString &Question, QString &Value) override
+            {
+                asked << Question;
+                Value = QStringLiteral("1234");
+                return true;
+            }
+            void RefuseAnswer(const QString &Text) override { asked << Text; }
+        };
+        PostingFixture f(QStringLiteral("NCLIENT"), QStringLiteral("0"));
+        auto answers = std::make_shared<Answers>();
+        ScopedService<IPostingAnswers> scoped(answered ? answers : nullptr);
+        TqoDataSet *tiers = clashingNumber(f);
+        QVERIFY(tiers);
+        const QString raised = raisedText([&] { tiers->Post(); });
+        QVERIFY(f.prompts.isEmpty()); // no dialog of the data module's
+        QVERIFY(f.messages.isEmpty());
+        if (answered) {
+            QCOMPARE(raised, QStringLiteral("<none>"));
+            QCOMPARE(answers->asked, QStringList{QStringLiteral(
+                                         "Référence en double\rLe code tiers que vous avez inséré existe "
+                                         "déjà.\rVeuillez insérer un autre code")});
+            QCOMPARE(f.value(QStringLiteral("SELECT NUMCLIENT FROM CLIENTS WHERE CODE=51")).toInt(), 1234);
+        } else {
+            QCOMPARE(raised, QStringLiteral("Référence en double, impossible de continuer"));
+            QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM CLIENTS WHERE CODE=51")), 0);
+        }
     }
 
     void generatedProductCodeIsDrawnAgain()

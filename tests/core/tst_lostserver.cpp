@@ -1,13 +1,18 @@
 // A server that vanishes or stops answering while a change is posted: the window comes back
-// with a French message and a way to reconnect, and shows what the database holds.
+// with one French message saying what the folder keeps, and shows what the database holds once
+// the folder is opened again.
 
 #include "platform/data/StallWatch.h"
 #include "platform/data/Statements.h"
+#include "tests/support/DialogAnswerer.h"
 #include "tests/support/ServerRelay.h"
 #include "tests/support/TestServer.h"
 #include "tests/core/tst_posting_fixture.h"
 
 #include <QElapsedTimer>
+
+#include <atomic>
+#include <thread>
 
 namespace
 {
@@ -77,12 +82,12 @@ private slots:
         gc->Edit();
         gc->FieldByName(QStringLiteral("LIBELLE"))->setValue(QStringLiteral("Après"));
 
-        // The user answers Oui to the reconnection, once the network is back.
+        // Nothing is asked: the one message says what happened and what the folder keeps.
         QStringList asked;
-        f.answerer.OnMessage([&](const TShownDialog &d) {
+        auto answerer = std::make_unique<DialogAnswerer>();
+        answerer->OnMessage([&](const TShownDialog &d) {
             asked << d.Text;
-            path.setMode(ServerRelay::Forward);
-            return 6;
+            return d.Either(6);
         });
         StallWatch::TimeoutMs = 1500;
         path.setMode(ServerRelay::Mode(mode));
@@ -90,15 +95,18 @@ private slots:
         t.start();
         const QString raised = raisedText([&] { gc->Post(); });
         StallWatch::TimeoutMs = 15000;
+        answerer.reset();
         QVERIFY2(t.elapsed() < 10000, "the window stayed frozen");
-        QCOMPARE(asked.size(), 1);
-        QVERIFY2(asked[0].contains(said), qPrintable(asked[0]));
-        QVERIFY(asked[0].contains(QStringLiteral("a peut-être été enregistrée")));
-        QVERIFY(asked[0].contains(QStringLiteral("Voulez-vous vous reconnecter ?")));
-        QVERIFY2(raised.startsWith(QStringLiteral("La connexion est rétablie.")), qPrintable(raised));
-        // What the window shows is what the database holds, whichever it is.
-        QVERIFY(f.dm->Connected());
+        QVERIFY2(asked.isEmpty(), qPrintable(asked.join(QLatin1String(" | "))));
+        QVERIFY2(raised.contains(said), qPrintable(raised));
+        QVERIFY(raised.contains(QStringLiteral("Ce qui était enregistré avant reste dans le dossier")));
+        QVERIFY(raised.contains(QStringLiteral("a peut-être été enregistrée")));
         QCOMPARE(gc->ChangeCount(), 0);
+        // The folder opened again, as the operator does from the home screen: the window shows
+        // what the database holds, whichever it is.
+        path.setMode(ServerRelay::Forward);
+        QVERIFY(f.dm->ConnectToDB(false));
+        gc->Refresh();
         QCOMPARE(gc->FieldByName(QStringLiteral("LIBELLE"))->AsString(),
                  f.value(QStringLiteral("SELECT LIBELLE FROM GC WHERE CODE = 5")).toString());
         // And the work goes on.
@@ -110,6 +118,96 @@ private slots:
         f.other.close();
         f.other = QSqlDatabase();
         QSqlDatabase::removeDatabase(QStringLiteral("lost-other"));
+        f.dm->CloseConnections();
+    }
+
+    // A server that answers but is slow to let the write through (another workstation holds
+    // the row it changes, as every till's balance row under load) is busy, not lost: the post
+    // waits past the workstation's limit and ends as the other lets go, with no message and
+    // the connection kept. Through the network the test controls and straight to the server.
+    void postWhileTheServerIsBusy_data()
+    {
+        QTest::addColumn<bool>("relayed");
+        QTest::newRow("through the network") << true;
+        QTest::newRow("straight to the server") << false;
+    }
+    void postWhileTheServerIsBusy()
+    {
+        QFETCH(bool, relayed);
+        ServerRelay path(server->port());
+        PostingFixture f;
+        QVERIFY(relayed ? throughPath(f, path) : throughServer(f, server->host()));
+        QVERIFY(ExecSql(TDM::SQLConName,
+                        QStringLiteral("INSERT INTO GC (CODE, LIBELLE, NATURE) VALUES (7, 'Avant', 3)")) ==
+                1);
+        TqoDataSet *gc = f.dataset(QStringLiteral("SELECT CODE, LIBELLE, NATURE FROM GC WHERE CODE = 7"),
+                                   TDM::ppPlainTables);
+        QCOMPARE(gc->RecordCount(), 1);
+
+        // The other workstation holds the row three times the limit, then gives its change up.
+        constexpr int HeldMs = 3000;
+        std::atomic<int> holding{0}; // 1 holding, -1 could not
+        const QString database = f.folder.databasePath();
+        const int port = server->port();
+        std::thread other([&holding, database, port] {
+            {
+                QSqlDatabase db =
+                    QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), QStringLiteral("busy-other"));
+                db.setHostName(QStringLiteral("127.0.0.1"));
+                db.setPort(port);
+                db.setDatabaseName(database);
+                db.setUserName(QStringLiteral("SYSDBA"));
+                db.setPassword(QStringLiteral("quillbrix"));
+                const bool held =
+                    db.open() && db.transaction() &&
+                    QSqlQuery(db).exec(QStringLiteral("UPDATE GC SET LIBELLE='Tenu' WHERE CODE=7"));
+                holding = held ? 1 : -1;
+                if (held) {
+                    QThread::msleep(HeldMs);
+                    db.rollback();
+                }
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("busy-other"));
+        });
+        QTRY_VERIFY(holding != 0);
+        if (holding != 1)
+            other.join();
+        QCOMPARE(holding.load(), 1);
+
+        QStringList asked;
+        auto answerer = std::make_unique<DialogAnswerer>();
+        answerer->OnMessage([&](const TShownDialog &d) {
+            asked << d.Text;
+            return d.Either(6);
+        });
+        StallWatch::TimeoutMs = 1000;
+        StallWatch::StatementTimeoutMs = 20000;
+        QElapsedTimer t;
+        t.start();
+        gc->Edit();
+        gc->FieldByName(QStringLiteral("LIBELLE"))->setValue(QStringLiteral("Après"));
+        const QString raised = raisedText([&] { gc->Post(); });
+        const qint64 took = t.elapsed();
+        StallWatch::TimeoutMs = 15000;
+        StallWatch::StatementTimeoutMs = 120000;
+        answerer.reset();
+        other.join();
+        QCOMPARE(raised, QStringLiteral("<none>"));
+        QVERIFY2(asked.isEmpty(), qPrintable(asked.join(QLatin1String(" | "))));
+        // It waited for the other, past its own limit.
+        QVERIFY2(took >= HeldMs - 500, qPrintable(QString::number(took)));
+        QVERIFY(f.dm->Connected());
+        QCOMPARE(
+            SelectValue(TDM::SQLConName, QStringLiteral("SELECT LIBELLE FROM GC WHERE CODE = 7")).toString(),
+            QStringLiteral("Après"));
+        // And the connection serves the next write.
+        gc->Edit();
+        gc->FieldByName(QStringLiteral("LIBELLE"))->setValue(QStringLiteral("Encore"));
+        gc->Post();
+        QCOMPARE(
+            SelectValue(TDM::SQLConName, QStringLiteral("SELECT LIBELLE FROM GC WHERE CODE = 7")).toString(),
+            QStringLiteral("Encore"));
         f.dm->CloseConnections();
     }
 

@@ -79,6 +79,17 @@ private slots:
              {"TFabF", "Fabrication et/ou transformation", "Fabrication"},
              {"TSaveDataF", "Assistant de sauvegrade"}});
         FormRegistry::instance().declareFamily(QStringLiteral("TClientsF"), QStringLiteral("TTiersF"));
+        // What they declare the tab manager re-reads for them: a base's rule and its variant's.
+        using namespace Rereads;
+        FormRegistry::instance().declareRefresh(
+            {{"TTiersF",
+              {Lists({"TPrix", "Caisses", "CaissesBanques"})},
+              {Call(&IBusinessForm::RefreshData)}},
+             {"TClientsF", {Lists({"Groupes"})}},
+             {"TFDevis", {Lists({"Produits", "TX", "PX"}), Own(WindowData::PX)}},
+             {"TProductsF",
+              {Own(WindowData::Cuisine), Lists({"Produits"})},
+              {KeepCurrent(WindowData::Produits), Call(&IBusinessForm::RefreshPrices)}}});
         StartTestMainWindow(m_dir.filePath(QStringLiteral("registry.ini")));
         QApplication::setActiveWindow(MF);
         QVERIFY(QTest::qWaitForWindowActive(MF));
@@ -589,7 +600,11 @@ private slots:
             ds.ds(QString::fromLatin1(n));
         SetDataSetAccess(&ds);
         DataSetsOpen = true;
-        UserCode = 1;                                // the administrator, who may open every window
+        UserCode = 1; // the administrator, who may open every window
+        // A library registered again (each test case of a window does) keeps one rule a class.
+        FormRegistry::instance().declareRefresh({{"TTiersF",
+                                                  {Rereads::Lists({"TPrix", "Caisses", "CaissesBanques"})},
+                                                  {Rereads::Call(&IBusinessForm::RefreshData)}}});
         MF->InsertW(QStringLiteral("TClientsF"), 0); // a variant of the third parties
         FakeForm *clients = form(QStringLiteral("TClientsF"));
         QVERIFY(!clients->calls.contains(QStringLiteral("RefreshData"))); // opening reads lookups only

@@ -1,4 +1,4 @@
-// The company options form and the reference-table editors, on a signed-in folder.
+// The company options form and the company identity form, on a signed-in folder.
 
 #include "SignInFixture.h"
 
@@ -12,8 +12,6 @@
 #include "core/dialogs/Options.h"
 #include "core/contracts/FormRegistry.h"
 #include "core/dialogs/OptionsForms.h"
-#include "core/dialogs/TMP_F.h"
-#include "core/dialogs/TTarifsF.h"
 
 #include <QLineEdit>
 #include <QSqlQuery>
@@ -77,8 +75,6 @@ private slots:
     void savingKeepsBitsWithoutBox();
     void refusedFormatSavesNothing();
     void cancelDropsPendingChanges();
-    void priceCategoriesThroughTheForm();
-    void paymentModesThroughTheForm();
     void companyFormSidePanels();
     void everyFormFitsA1366By768Screen();
     void formsAreRegistered();
@@ -248,42 +244,6 @@ void TestOptions::cancelDropsPendingChanges()
     QCOMPARE(f.folder.value(QStringLiteral("SELECT STOCKSMORTS FROM ALERTES")).toInt(), 90);
 }
 
-void TestOptions::priceCategoriesThroughTheForm()
-{
-    SignInFixture f;
-    QVERIFY2(f.folder.isValid(), qPrintable(f.folder.errorString()));
-    QVERIFY(f.folder.exec(QStringLiteral("INSERT INTO TPRIX (CODE, LIBELLE, NATURE) VALUES (7, 'Gros', 2)")));
-    f.signInDirectly(1);
-    TTarifsF form;
-    form.resize(900, 400);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QCOMPARE(form.X->RecordCount(), 2);
-    QVERIFY(form.X->Locate(QStringLiteral("CODE"), 7));
-    QCOMPARE(form.X->FieldByName(QStringLiteral("eNATURE"))->AsString(), QStringLiteral("Marge - PMP"));
-
-    // A category typed and the default one kept, by keys: operator.tst_core_windows.
-
-    QCOMPARE(TTarifsF::PricingModeText(6), QStringLiteral("Marge - Prix de revient théorique"));
-    QCOMPARE(TTarifsF::PricingModeText(7), QString());
-    QCOMPARE(TTarifsF::PricingModeText(QVariant()), QString());
-}
-
-void TestOptions::paymentModesThroughTheForm()
-{
-    SignInFixture f;
-    QVERIFY2(f.folder.isValid(), qPrintable(f.folder.errorString()));
-    f.signInDirectly(1);
-    TMP_F form;
-    form.resize(900, 400);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QCOMPARE(form.X->FieldByName(QStringLiteral("eTimbre"))->AsString(), QStringLiteral("Assujeti"));
-    QCOMPARE(form.X->FieldByName(QStringLiteral("eMode"))->AsString(), QStringLiteral("Comptant"));
-
-    // A mode typed and ticked "A terme", by keys: operator.tst_core_windows.
-}
-
 void TestOptions::companyFormSidePanels()
 {
     QCOMPARE(TEntrepriseF::SidePanelWidth(1366), 333);
@@ -319,7 +279,7 @@ void TestOptions::everyFormFitsA1366By768Screen()
     registerOptionsForms();
     // The tab's share of the screen under the ribbon, its bar and the tab row.
     const QSize tab(1366, 768 - 210);
-    for (const char *c : {"TEntrepriseF", "TCasseF", "TTarifsF", "TTaxesF", "TMP_F"}) {
+    for (const char *c : {"TEntrepriseF"}) {
         std::unique_ptr<QWidget> form(FormRegistry::instance().create(QString::fromLatin1(c), nullptr));
         QVERIFY(form);
         form->show();
@@ -340,8 +300,7 @@ void TestOptions::everyFormFitsA1366By768Screen()
 void TestOptions::formsAreRegistered()
 {
     registerOptionsForms();
-    for (const char *c :
-         {"TOptionsF", "TEntrepriseF", "TCasseF", "TTarifsF", "TTaxesF", "TMP_F", "TFEditors"})
+    for (const char *c : {"TOptionsF", "TEntrepriseF", "TFEditors"})
         QVERIFY2(FormRegistry::instance().isRegistered(QString::fromLatin1(c)), c);
 }
 
@@ -376,14 +335,6 @@ void TestOptions::screenshots()
               QStringLiteral("options-%1-%2.png").arg(i, 2, 10, QLatin1Char('0')).arg(pages[i]));
     }
     f.form->reject();
-    TTarifsF tarifs;
-    tarifs.resize(900, 360);
-    tarifs.show();
-    shoot(&tarifs, QStringLiteral("options-tarifs.png"));
-    TMP_F mp;
-    mp.resize(900, 360);
-    mp.show();
-    shoot(&mp, QStringLiteral("options-modes-paiement.png"));
     TEntrepriseF company;
     company.resize(1000, 640);
     company.show();

@@ -41,16 +41,38 @@ private slots:
         QVERIFY(f.prompts.isEmpty());
     }
 
+    // A number taken meanwhile is repaired with the next free one, without a word: numbers given
+    // before, or given by other workstations after the document's transaction began (which that
+    // transaction does not see: many tills numbering at once), the document taking the first
+    // free number after its own rather than meeting them one by one; a free number further on
+    // (a gap) stays free.
+    void numberClashOnInsertTakesTheNextNumbers_data()
+    {
+        QTest::addColumn<int>("given");      // numbers 5 onwards given by the other workstation
+        QTest::addColumn<bool>("meanwhile"); // after the document's transaction began
+        QTest::newRow("two given before") << 2 << false;
+        QTest::newRow("thirty given meanwhile") << 30 << true;
+    }
     void numberClashOnInsertTakesTheNextNumbers()
     {
+        QFETCH(int, given);
+        QFETCH(bool, meanwhile);
         PostingFixture f;
-        addBL(f, 1, 5);
-        addBL(f, 2, 6);
         TqoDataSet *bl = f.dataset(QStringLiteral("SELECT * FROM BL"), TDM::ppRandomKeys);
+        addBL(f, 900, 5 + given + 5); // a number further on, after a gap
+        std::unique_ptr<TActionTransaction> action;
+        if (meanwhile) {
+            action = std::make_unique<TActionTransaction>(TDM::SQLConName);
+            QCOMPARE(SelectValue(TDM::SQLConName, QStringLiteral("SELECT COUNT(*) FROM BL")).toInt(), 1);
+        }
+        for (int i = 0; i < given; ++i)
+            addBL(f, 1 + i, 5 + i);
         appendBL(bl, 1000, 5);
         bl->Post();
-        QCOMPARE(f.value(QStringLiteral("SELECT NUMERO FROM BL WHERE CODE=1000")).toInt(), 7);
-        QCOMPARE(bl->FieldByName(QStringLiteral("NUMERO"))->AsInteger(), 7);
+        if (action)
+            action->Commit();
+        QCOMPARE(f.value(QStringLiteral("SELECT NUMERO FROM BL WHERE CODE=1000")).toInt(), 5 + given);
+        QCOMPARE(bl->FieldByName(QStringLiteral("NUMERO"))->AsInteger(), 5 + given);
         QVERIFY(f.prompts.isEmpty());
         QCOMPARE(StopApplyLoop, 0);
     }

@@ -10,6 +10,7 @@
 #include "core/datamodule/TDM_Keys.h"
 #include "core/datamodule/TDM_Posting.h"
 #include "core/dialogs/qoMessages.h"
+#include "core/mainwindow/PostingAnswers.h"
 #include "platform/Exceptions.h"
 #include "platform/data/SqlDataSet.h"
 #include "tests/support/TestFolder.h"
@@ -67,6 +68,8 @@ struct PostingFixture {
             messages << d.Text;
             return 1;
         });
+        // The questions of a save are the windows': asked by their dialogs, as the program does.
+        InstallPostingAnswers();
         PendingMessage.clear();
         StopApplyLoop = 0;
         BarcodeEntryActive = false;

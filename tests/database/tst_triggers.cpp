@@ -25,6 +25,8 @@ private slots:
     void stockAtAPlace();
     void kitLineMovesItsComponents();
     void kitComponentLeavesItsLot();
+    void kitLineChangedKeepsItsLots_data();
+    void kitLineChangedKeepsItsLots();
     void tableOccupancy();
     void customerBalanceAndPayments();
     void paymentRefusals();
@@ -407,6 +409,78 @@ void TestTriggers::kitComponentLeavesItsLot()
     QVERIFY(run(db, "DELETE FROM DETAILBL WHERE BL = 1000 AND NAUTO = 1"));
     QCOMPARE(lotStock().toDouble(), 5.0);
     QCOMPARE(lotZeroRows(), 0);
+}
+
+void TestTriggers::kitLineChangedKeepsItsLots_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("refusal"); // empty: the change is taken
+    QTest::addColumn<double>("lotStock"); // lot A-1 of product 10 afterwards
+    // The menu's other recipe, and another menu of the same component, keep lot A-1 of product 10.
+    QTest::newRow("recipe changed, component kept")
+        << "UPDATE DETAILBL SET NOMENCLATURE = 2 WHERE BL = 1000 AND NAUTO = 1" << QString() << 1.0;
+    QTest::newRow("product changed to a kit of the same component")
+        << "UPDATE DETAILBL SET PRODUIT = 21, NOMENCLATURE = 1 WHERE BL = 1000 AND NAUTO = 1" << QString()
+        << 3.0;
+    QTest::newRow("kit replaced by a kit") << "EXECUTE PROCEDURE REPLACEPX(20, 21, 0)" << QString() << 3.0;
+    // Recipe 3 brings in product 11, managed by lot, that nobody chose a lot of.
+    QTest::newRow("new component managed by lot")
+        << "UPDATE DETAILBL SET NOMENCLATURE = 3 WHERE BL = 1000 "
+           "AND NAUTO = 1"
+        << QStringLiteral("« MIEL » du kit est géré par lot") << 3.0;
+}
+
+// A kit line whose recipe or product changes afterwards: its components are made again from the new
+// recipe, and a component it already had leaves the stock from the lot chosen for it, never lot 0; a
+// component managed by lot it did not have is refused, the line left as it was.
+void TestTriggers::kitLineChangedKeepsItsLots()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, refusal);
+    QFETCH(double, lotStock);
+    TestFolder f;
+    QSqlDatabase db = f.open();
+    QVERIFY(basics(db));
+    for (const char *sql :
+         {"UPDATE PRODUITS SET LOT = 1 WHERE CODE = 10",
+          "INSERT INTO LOTS (PRODUIT, LOT, NUMERO, NATURE) VALUES (10, 1, 'A-1', 0)",
+          "EXECUTE PROCEDURE STOCK_MOVE(10, 1, NULL, '2025-03-01', 5, 2, 0)",
+          "INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA, LOT) VALUES (11, 'MIEL', 'Miel', 1, 10, 1)",
+          "INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA) VALUES (20, 'MENU', 'Formule midi', 4, 10)",
+          "INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA) VALUES (21, 'MENU2', 'Formule soir', 4, 10)",
+          // menu 20: recipe 1 one of product 10, recipe 2 two of it, recipe 3 product 10 and honey
+          "INSERT INTO LESFORMULES (PC, NUM, DESCRIPTION, HIDDEN) VALUES (20, 1, 'standard', 0)",
+          "INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE, DIVIDER) VALUES (20, 1, 1, 10, 1, 1)",
+          "INSERT INTO LESFORMULES (PC, NUM, DESCRIPTION, HIDDEN) VALUES (20, 2, 'double', 0)",
+          "INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE, DIVIDER) VALUES (20, 2, 1, 10, 2, 1)",
+          "INSERT INTO LESFORMULES (PC, NUM, DESCRIPTION, HIDDEN) VALUES (20, 3, 'sucré', 0)",
+          "INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE, DIVIDER) VALUES (20, 3, 1, 10, 1, 1)",
+          "INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE, DIVIDER) VALUES (20, 3, 2, 11, 1, 1)",
+          // menu 21: one of product 10
+          "INSERT INTO LESFORMULES (PC, NUM, DESCRIPTION, HIDDEN) VALUES (21, 1, 'soir', 0)",
+          "INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE, DIVIDER) VALUES (21, 1, 1, 10, 1, 1)",
+          "INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, OPDATE) VALUES (1000, 1, 3, 1, '2025-03-05')"})
+        QVERIFY2(run(db, QString::fromUtf8(sql)), sql);
+    // Two menus sold, their component from lot A-1, as the program writes them.
+    QVERIFY(db.transaction());
+    QVERIFY(run(db, "INSERT INTO DETAILBL (BL, NAUTO, PRODUIT, QTE, PUHT, NOMENCLATURE) "
+                    "VALUES (1000, 1, 20, 2, 15, 1)"));
+    QVERIFY(run(db, "UPDATE KITBL SET LOT = 1 WHERE BL = 1000 AND NAUTO = 1 AND PRODUIT = 10"));
+    QVERIFY(db.commit());
+    QCOMPARE(scalar(db, "SELECT STOCK FROM LOTS WHERE PRODUIT = 10 AND LOT = 1").toDouble(), 3.0);
+    if (refusal.isEmpty()) {
+        QVERIFY(run(db, change));
+    } else {
+        const QString message = failure(db, change);
+        QVERIFY2(message.contains(refusal), qPrintable(message));
+        QCOMPARE(scalar(db, "SELECT NOMENCLATURE FROM DETAILBL WHERE BL = 1000 AND NAUTO = 1").toInt(), 1);
+    }
+    QCOMPARE(scalar(db, "SELECT STOCK FROM LOTS WHERE PRODUIT = 10 AND LOT = 1").toDouble(), lotStock);
+    QCOMPARE(scalar(db, "SELECT COUNT(*) FROM INPUTOUTPUT WHERE PRODUIT IN (10, 11) AND LOT = 0").toInt(), 0);
+    QCOMPARE(scalar(db, "SELECT COUNT(*) FROM KITBL WHERE BL = 1000 AND NAUTO = 1 AND PRODUIT = 10 "
+                        "AND LOT IS NOT DISTINCT FROM 1")
+                 .toInt(),
+             1);
 }
 
 void TestTriggers::tableOccupancy()

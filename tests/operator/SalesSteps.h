@@ -4,13 +4,16 @@
 // third-party cards: a control on a page of tabs brought into sight, what an edit holds typed
 // over, an item of a list picked with the arrows, a number typed into a window's number edit, a
 // sales window opened from the ribbon and a new document begun in it, the customer typed by its
-// code, a line typed on the entry row, what a key printed.
+// code, a line typed on the entry row, what a key printed, a line of the pending orders chosen.
 
 #include "tests/support/Operator.h"
 
+#include "components/ProGrid.h"
 #include "components/Recherche.h"
 #include "components/qoDataSet.h"
 #include "sales/documents/SalesEditor.h"
+#include "sales/orders/PendingOrdersPage.h"
+#include "sales/orders/ReliquatsBCC.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -183,6 +186,26 @@ inline QString PrintedWith(Qt::Key Key)
         return QStringLiteral("printed: ") + added.join(QLatin1Char(' ')) + QLatin1Char(' ') +
                Operator::Messages().join(QLatin1Char('\n'));
     return Operator::PrintedText(added.first());
+}
+
+// On the "Commandes en instance" page of the document on screen: the order Order clicked, then
+// the line of Product clicked in its quantity column.
+inline TReliquatsBCC *PendingLine(int Order, int Product)
+{
+    // The page's tab clicked: "Commandes en instance" on a note, "Commandes" on an invoice.
+    auto *page = Operator::Child<TPendingOrdersPage>(QStringLiteral("CommandesPage"));
+    if (!page || !SalesSteps::Reach(page))
+        return nullptr;
+    Operator::Settle(100);
+    TReliquatsBCC *pending = page->Reliquats;
+    if (pending->Code != Order && !Operator::ClickRow(pending->G_BCC, QStringLiteral("CODE"), Order))
+        return nullptr;
+    Operator::Settle(50);
+    const int column = pending->G_Details->ColumnIndex(QStringLiteral("LIV"));
+    if (!Operator::ClickRow(pending->G_Details, QStringLiteral("PRODUIT"), Product, column))
+        return nullptr;
+    Operator::Settle(50);
+    return pending;
 }
 
 } // namespace SalesSteps

@@ -43,11 +43,12 @@ enum Field {
     ReceiptPrice,
     IssueQuantity,
     TillQuantity,
-    PaymentAmount
+    PaymentAmount,
+    SupplierPaymentAmount
 };
 
 // Where a field's typed value lands: the rows of its table for the product typed (or the
-// payments of the customer), and the value column.
+// payments of the customer or the supplier), and the value column.
 struct Target {
     const char *Table;
     const char *Where;
@@ -73,6 +74,8 @@ Target targetOf(Field F)
         return {"DETAILBL", "PRODUIT=4", "QTE"};
     case PaymentAmount:
         return {"REGLEMENT_C", "TIERS=1003", "RECU"};
+    case SupplierPaymentAmount:
+        return {"REGLEMENT_F", "TIERS=2001", "MONTANT"};
     }
     return {};
 }
@@ -168,14 +171,20 @@ void typeTillQuantity(const QString &Quantity)
     Operator::Settle(100);
 }
 
-// A new customer payment of Amount from CL0003, "Valider".
-void typePayment(const QString &Amount)
+// A new payment of Amount, "Valider": a customer's from CL0003, or a supplier's to FR0001.
+void typePayment(const QString &Amount, bool Customer = true)
 {
-    if (Operator::ActiveClass() != QLatin1String("TMvtClient"))
-        openFromRibbon(QStringLiteral("Documents de vente"), QStringLiteral("Règlements client"),
-                       QStringLiteral("TRGC"));
+    const QString window = Customer ? QStringLiteral("TMvtClient") : QStringLiteral("TMvtFournisseur");
+    if (Operator::ActiveClass() != window) {
+        if (Customer)
+            openFromRibbon(QStringLiteral("Documents de vente"), QStringLiteral("Règlements client"),
+                           QStringLiteral("TRGC"));
+        else
+            openFromRibbon(QStringLiteral("Documents d'achat"), QStringLiteral("Règlements fournisseur"),
+                           QStringLiteral("TRGF"));
+    }
     Operator::Key(Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
-    QVERIFY(Operator::WaitForWindow(QStringLiteral("TMvtClient")));
+    QVERIFY(Operator::WaitForWindow(window));
     Operator::Settle(100);
     Operator::MainWindowActive();
     auto *w = qobject_cast<TPaymentWindow *>(Operator::ActiveWindow());
@@ -184,7 +193,7 @@ void typePayment(const QString &Amount)
     Operator::Key(Qt::Key_A, Qt::ControlModifier);
     Operator::Enter(Amount);
     QVERIFY(Operator::FocusOn(w->ePrincipal));
-    Operator::Type(QStringLiteral("CL0003"));
+    Operator::Type(Customer ? QStringLiteral("CL0003") : QStringLiteral("FR0001"));
     Operator::Key(Qt::Key_Return);
     Operator::Settle(50);
     Operator::Answer(QStringLiteral("pas été épuisé en entier"), 1);
@@ -237,13 +246,18 @@ void TestBadValues::typedNumber_data()
         Field F;
         const char *Name;
     };
-    const Row rows[] = {{NoteQuantity, "delivery note quantity"}, {NotePrice, "delivery note price"},
-                        {NoteDiscount, "delivery note discount"}, {ReceiptQuantity, "goods receipt quantity"},
-                        {ReceiptPrice, "goods receipt price"},    {IssueQuantity, "issue note quantity"},
-                        {TillQuantity, "till quantity"},          {PaymentAmount, "customer payment amount"}};
+    const Row rows[] = {{NoteQuantity, "delivery note quantity"},
+                        {NotePrice, "delivery note price"},
+                        {NoteDiscount, "delivery note discount"},
+                        {ReceiptQuantity, "goods receipt quantity"},
+                        {ReceiptPrice, "goods receipt price"},
+                        {IssueQuantity, "issue note quantity"},
+                        {TillQuantity, "till quantity"},
+                        {PaymentAmount, "customer payment amount"},
+                        {SupplierPaymentAmount, "supplier payment amount"}};
     for (const Row &r : rows) {
         const bool price = r.F == NotePrice || r.F == ReceiptPrice;
-        const bool payment = r.F == PaymentAmount;
+        const bool payment = r.F == PaymentAmount || r.F == SupplierPaymentAmount;
         // At the till "*" takes a quantity above 0 only, and the configured maximum: the line
         // keeps its quantity of 1.
         const bool till = r.F == TillQuantity;
@@ -255,7 +269,7 @@ void TestBadValues::typedNumber_data()
             : r.F == NoteDiscount ? 0.0
                                   : none,
             price ? zeroPrice : QString());
-        // A negative payment is a refund to the customer.
+        // A negative payment is a refund (to the customer, from the supplier).
         if (!till)
             add("-1", QStringLiteral("-1"), payment ? -1.0 : none);
         // A price or a payment may be that large; a quantity or a rate may not.
@@ -307,11 +321,14 @@ void TestBadValues::typedNumber()
     case PaymentAmount:
         typePayment(typed);
         break;
+    case SupplierPaymentAmount:
+        typePayment(typed, false);
+        break;
     }
     const QStringList shown = Operator::Messages();
     const int after = rowsOf(f);
     // A payment refused puts the cursor back in its amount, and says why.
-    if (f == PaymentAmount && std::isnan(stored)) {
+    if ((f == PaymentAmount || f == SupplierPaymentAmount) && std::isnan(stored)) {
         auto *w = qobject_cast<TPaymentWindow *>(Operator::ActiveWindow());
         QVERIFY(w);
         QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->eMontant));

@@ -400,6 +400,54 @@ bool TypeLinedLine(const LinedEditor &E, const QString &Ref, const QString &Quan
     return true;
 }
 
+// Honey, kept by lot: lot M-001 holds 30 (initTestCase).
+constexpr int Honey = 50;
+
+// The next lot dialog answered: Number typed into its search and Enter, or cancelled (Escape)
+// when Number is empty; Asked counts the dialogs answered.
+void AnswerLot(const QString &Number, int *Asked)
+{
+    Operator::OnDialog([Number, Asked](QWidget *Dialog) {
+        if (!Dialog->windowTitle().contains(QStringLiteral("lot"), Qt::CaseInsensitive))
+            return false;
+        ++*Asked;
+        auto *search = Dialog->findChild<QLineEdit *>(QStringLiteral("eNUMERO"));
+        if (Number.isEmpty() || !search || !Operator::FocusOn(search)) {
+            Operator::Key(Qt::Key_Escape);
+            return true;
+        }
+        Operator::Key(Qt::Key_A, Qt::ControlModifier);
+        Operator::Type(Number);
+        Operator::Key(Qt::Key_Return);
+        return true;
+    });
+}
+
+// The editor opened from the ribbon on a new document ready for its lines, the keys on its entry
+// row's search: its window, or nullptr.
+QWidget *NewLinedDocument(const LinedEditor &E)
+{
+    Operator::ClearMessages();
+    Reactivate();
+    if (!Operator::Ribbon(QString::fromUtf8(E.Page), QString::fromUtf8(E.Button)) ||
+        !Operator::WaitForWindow(QLatin1String(E.Class)))
+        return nullptr;
+    QWidget *window = Operator::ActiveWindow();
+    if (!Operator::ClickButton(QStringLiteral("Nouveau")))
+        return nullptr;
+    Operator::Settle(100);
+    if (E.Prepare && !E.Prepare(window))
+        return nullptr;
+    if (E.Search) {
+        if (!Operator::FocusOn(Operator::Shown<QWidget>(QLatin1String(E.Search), window)))
+            return nullptr;
+    } else {
+        Operator::Key(Qt::Key_F4);
+    }
+    Operator::Settle(50);
+    return window;
+}
+
 } // namespace
 
 void TestLineOperations::initTestCase()
@@ -407,13 +455,19 @@ void TestLineOperations::initTestCase()
     // Orangina is 5 % off from ten bottles. Production, import files and the units are on, as
     // the owner sets them in the company's options; a brewery abroad sells through import
     // files; the croque-monsieur and the salade niçoise have a recipe (a beer each, for the
-    // test).
+    // test); honey is kept by lot.
     QVERIFY(
         Operator::Exec(QStringLiteral("INSERT INTO REMISES (LINE, PX, QX, REMISE) VALUES (1, 5, 10, 5)")));
     QVERIFY(
         Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET MODULES = BIN_OR(COALESCE(MODULES, 0), 274)")));
     QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM, PRIX, TFX) "
                                           "VALUES (2002, -1, 'FR0002', 'Brauerei München', 1, 2)")));
+    for (const char *sql :
+         {"INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA, LOT) VALUES (50, 'MIEL', 'Miel de "
+          "lavande', 1, 5.5, 1)",
+          "INSERT INTO LOTS (PRODUIT, LOT, NUMERO, NATURE) VALUES (50, 1, 'M-001', 0)",
+          "EXECUTE PROCEDURE STOCK_MOVE(50, 1, NULL, CURRENT_DATE, 30, 4, 0)"})
+        QVERIFY2(Operator::Exec(QString::fromUtf8(sql)), sql);
     for (const int dish : {7, 8}) {
         QVERIFY(Operator::Exec(
             QStringLiteral("INSERT INTO LESFORMULES (PC, NUM, DESCRIPTION) VALUES (%1, 1, 'Recette')")
@@ -595,22 +649,10 @@ void TestLineOperations::lineOperation()
     QFETCH(QString, editor);
     QFETCH(QString, operation);
     const LinedEditor &e = LinedEditorNamed(editor);
-    Operator::ClearMessages();
-    Reactivate();
-    QVERIFY(Operator::Ribbon(QString::fromUtf8(e.Page), QString::fromUtf8(e.Button)));
-    QVERIFY2(Operator::WaitForWindow(QLatin1String(e.Class)), qPrintable(Operator::ActiveClass()));
-    QWidget *window = Operator::ActiveWindow();
-    QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
-    Operator::Settle(100);
-    if (e.Prepare)
-        QVERIFY(e.Prepare(window));
+    QWidget *window = NewLinedDocument(e);
+    QVERIFY2(window, qPrintable(Operator::ActiveClass()));
     auto *grid = Operator::Shown<TProGrid>(QLatin1String(e.Grid), window);
     QVERIFY(grid);
-    if (e.Search)
-        QVERIFY(Operator::FocusOn(Operator::Shown<QWidget>(QLatin1String(e.Search), window)));
-    else
-        Operator::Key(Qt::Key_F4);
-    Operator::Settle(50);
     const bool made = QLatin1String(e.Class) == QLatin1String("TFabF");
     QVERIFY(TypeLinedLine(e, QLatin1String(e.Refs[0]), QStringLiteral("2"),
                           made ? QStringLiteral("1") : QStringLiteral("100")));
@@ -750,38 +792,99 @@ void TestLineOperations::oneTypedLineReadsItsPriceOnce()
 void TestLineOperations::refusedFirstLineStaysTyped_data()
 {
     QTest::addColumn<QString>("editor");
-    QTest::addColumn<QString>("price");
-    QTest::addColumn<QString>("said");
-    for (const char *e : {"note", "order"}) {
-        QTest::addRow("%s, price below nothing", e) << e << "-3"
-                                                    << "Prix négatif";
-        QTest::addRow("%s, no price, Non", e) << e << "0"
-                                              << "Vous avez inséré un prix nul, continuer ?";
+    QTest::addColumn<QString>("ref");
+    QTest::addColumn<QString>("price"); // none: the line has no price
+    QTest::addColumn<QString>("said");  // none: declined without a word
+    const QString zero = QStringLiteral("Vous avez inséré un prix nul, continuer ?");
+    for (const QString &e :
+         {QStringLiteral("note"), QStringLiteral("order"), QStringLiteral("supplier order")}) {
+        const QString negative = e == QLatin1String("supplier order")
+                                     ? QStringLiteral("Prix négatif. Impossible de continuer")
+                                     : QStringLiteral("Prix négatif");
+        QTest::newRow(qPrintable(e + QStringLiteral(", price below nothing")))
+            << e << QStringLiteral("BIERE25") << QStringLiteral("-3") << negative;
+        QTest::newRow(qPrintable(e + QStringLiteral(", no price, Non")))
+            << e << QStringLiteral("BIERE25") << QStringLiteral("0") << zero;
     }
+    // Honey is kept by lot: the new note is saved before its lot is asked, and none is chosen.
+    QTest::newRow("issue note, no lot chosen") << "issue note"
+                                               << "MIEL"
+                                               << ""
+                                               << "";
 }
 
+// The first line of a new document refused, or a question about it declined: the reason said,
+// nothing stored, the row still holding the reference and the quantity typed, the keys where
+// the line is to be corrected; corrected and confirmed again, the line is stored once.
 void TestLineOperations::refusedFirstLineStaysTyped()
 {
     QFETCH(QString, editor);
+    QFETCH(QString, ref);
     QFETCH(QString, price);
     QFETCH(QString, said);
-    TSalesEditor *w = NewSalesDocument(editor);
-    QVERIFY(w);
+    const bool sales = editor == QLatin1String("note") || editor == QLatin1String("order");
+    QLineEdit *search = nullptr, *quantity = nullptr, *priceEdit = nullptr;
+    std::function<QStringList()> stored;
+    QStringList written; // the line stored once corrected
+    if (sales) {
+        TSalesEditor *w = NewSalesDocument(editor);
+        QVERIFY(w);
+        search = w->rxRef;
+        quantity = w->QteEdit;
+        priceEdit = w->PUEdit;
+        stored = [w] { return DocumentOf(w).StoredLines(); };
+        written = QStringList{QStringLiteral("6;2;100;0")};
+    } else {
+        const LinedEditor &e = LinedEditorNamed(editor);
+        QWidget *window = NewLinedDocument(e);
+        QVERIFY2(window, qPrintable(Operator::ActiveClass()));
+        search = qobject_cast<QLineEdit *>(Operator::Focus());
+        QVERIFY(search);
+        quantity = Operator::Child<QLineEdit>(QStringLiteral("QteEdit"), window);
+        priceEdit = Operator::Child<QLineEdit>(QStringLiteral("PUEdit"), window);
+        IDocumentForm *form = DocumentFormOf(window);
+        QVERIFY(form && quantity);
+        stored = [form, &e] {
+            QStringList out;
+            const QString sql =
+                QStringLiteral("SELECT PRODUIT, QTE FROM %1 WHERE %2=%3 AND PRODUIT<>0 AND "
+                               "PRODUIT<>2147483647")
+                    .arg(QLatin1String(e.LinesTable), QLatin1String(e.DocumentColumn))
+                    .arg(form->HeaderDataSet()->FieldByName(QStringLiteral("CODE"))->AsInteger());
+            for (const QVariantList &row : Operator::Rows(sql))
+                out << QStringLiteral("%1;%2").arg(row.value(0).toInt()).arg(row.value(1).toDouble());
+            return out;
+        };
+        written = QStringList{QStringLiteral("%1;2").arg(ref == QLatin1String("MIEL") ? Honey : 6)};
+    }
     if (price == QLatin1String("0"))
         Operator::Answer(said, 7);
-    TypeLine(QStringLiteral("BIERE25"), QStringLiteral("2"), price);
-    QCOMPARE(Operator::Messages(), QStringList{said});
+    int lotsAsked = 0;
+    if (price.isEmpty())
+        AnswerLot(QString(), &lotsAsked);
+    if (sales)
+        TypeLine(ref, QStringLiteral("2"), price);
+    else
+        QVERIFY(TypeLinedLine(LinedEditorNamed(editor), ref, QStringLiteral("2"), price));
+    QCOMPARE(Operator::Messages(), said.isEmpty() ? QStringList() : QStringList{said});
     Operator::ClearMessages();
     Reactivate();
-    QCOMPARE(DocumentOf(w).StoredLines(), QStringList());
-    QCOMPARE(w->rxRef->text(), QStringLiteral("BIERE25"));
-    QCOMPARE(w->QteEdit->text(), QStringLiteral("2"));
-    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->PUEdit));
-    Operator::Key(Qt::Key_A, Qt::ControlModifier);
-    Operator::Enter(QStringLiteral("100"));
+    QCOMPARE(stored(), QStringList());
+    QCOMPARE(search->text(), ref);
+    QCOMPARE(quantity->text(), QStringLiteral("2"));
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(price.isEmpty() ? quantity : priceEdit));
+    if (price.isEmpty()) {
+        QCOMPARE(lotsAsked, 1);
+        AnswerLot(QStringLiteral("M-001"), &lotsAsked);
+        Operator::Key(Qt::Key_Return);
+    } else {
+        Operator::Key(Qt::Key_A, Qt::ControlModifier);
+        Operator::Enter(QStringLiteral("100"));
+    }
     Operator::Settle(50);
+    Reactivate();
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown(Operator::Messages())));
-    QCOMPARE(DocumentOf(w).StoredLines(), QStringList{"6;2;100;0"});
+    QCOMPARE(stored(), written);
 }
 
 OPERATOR_TEST_MAIN(TestLineOperations)

@@ -43,16 +43,17 @@ QString joined(const QStringList &Messages)
     return Messages.join(QStringLiteral(" | "));
 }
 
-// Gesture made with the road to the server in Mode: what the operator was told once the first
-// message came (Took: how long it took), the road open again afterwards.
-QStringList told(ServerRelay::Mode Mode, const std::function<void()> &Gesture, qint64 &Took)
+// Gesture made with the road to the server in Mode (Gesture may freeze it itself, at the
+// moment it means): what the operator was told once Count messages came (Took: how long it
+// took), the road open again afterwards.
+QStringList told(ServerRelay::Mode Mode, const std::function<void()> &Gesture, qint64 &Took, int Count = 1)
 {
     Operator::ClearMessages();
     relay->setMode(Mode);
     QElapsedTimer t;
     t.start();
     Gesture();
-    Operator::WaitFor([] { return !Operator::Messages().isEmpty(); }, int(Hung));
+    Operator::WaitFor([Count] { return Operator::Messages().size() >= Count; }, int(Hung));
     Took = t.elapsed();
     Operator::Settle(300);
     const QStringList messages = Operator::Messages();
@@ -114,22 +115,35 @@ private slots:
         QCOMPARE(Operator::Messages(), QStringList());
     }
 
-    // A barcode rung as the server stops answering or goes: one message, within the limits.
+    // A barcode rung as the server stops answering or goes, or as the line rung is being
+    // written (the line read, numbered and posted, its write under way): one message, no
+    // question before it, within the limits.
     void ringWhenTheServerGoes_data()
     {
         QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("atWrite"); // the road frozen as the line is written
         QTest::addColumn<QString>("said");
-        QTest::newRow("server frozen") << int(ServerRelay::Freeze) << "ne répond plus";
-        QTest::newRow("server killed") << int(ServerRelay::Cut) << "a été perdue";
+        QTest::newRow("server frozen") << int(ServerRelay::Freeze) << false << "ne répond plus";
+        QTest::newRow("server killed") << int(ServerRelay::Cut) << false << "a été perdue";
+        QTest::newRow("server frozen as the line is written")
+            << int(ServerRelay::Forward) << true << "ne répond plus";
     }
     void ringWhenTheServerGoes()
     {
         QFETCH(int, mode);
+        QFETCH(bool, atWrite);
         QFETCH(QString, said);
         const int ticket = ticketWithOneLine();
         QVERIFY(ticket != 0);
         QCOMPARE(Operator::Messages(), QStringList());
 
+        TDataSetNotifyEvent &beforePost = TillSteps::Till()->Data->Lines->BeforePost;
+        const TDataSetNotifyEvent own = beforePost;
+        if (atWrite)
+            beforePost = [own](TDataSet *d) {
+                own(d);
+                relay->setMode(ServerRelay::Freeze);
+            };
         qint64 took = 0;
         const QStringList messages = told(
             ServerRelay::Mode(mode),
@@ -138,6 +152,7 @@ private slots:
                 Operator::Enter(QString::fromLatin1(Orangina));
             },
             took);
+        beforePost = own;
         // What the message says was kept is what the folder holds: the ticket's line rung before.
         const QString wrong = oneFrenchMessage(
             messages, took, said, QStringLiteral("Ce qui était enregistré avant reste dans le dossier"));
@@ -155,22 +170,48 @@ private slots:
         QCOMPARE(TillSteps::Charged(next, 4), 1.0);
     }
 
-    // The operator signs out while the server does not answer: the folder is let go within the
-    // limits, one message says so, and the program signs in again once the server is back.
-    void signOutWhenTheServerFreezes()
+    // The operator leaves while the server does not answer: the folder is let go within the
+    // limits and one message says so. Signed out, the program signs in again once the server is
+    // back; quitting (from the home screen, the till's tab left for it), the program ends: the
+    // last row, nothing runs after it.
+    void leaveWhenTheServerFreezes_data()
     {
+        QTest::addColumn<bool>("quit");
+        QTest::newRow("sign-out") << false;
+        QTest::newRow("quit") << true;
+    }
+    void leaveWhenTheServerFreezes()
+    {
+        QFETCH(bool, quit);
         const int ticket = ticketWithOneLine();
         QVERIFY(ticket != 0);
+        // Quitting asks first for a local copy, the program's own question: no copy.
+        const QString copy = QStringLiteral("Désirez vous faire une copie locale de votre travail?");
+        if (quit)
+            Operator::Answer(copy, 7);
         qint64 took = 0;
-        const QStringList messages = told(
+        QStringList messages = told(
             ServerRelay::Freeze,
-            [] { QVERIFY(Operator::ClickButton(QStringLiteral("Changer d'utilisateur"))); }, took);
-        const QString wrong = oneFrenchMessage(messages, took, QStringLiteral("ne répond"),
-                                               QStringLiteral("enregistrés avant restent dans le dossier"));
+            [quit] {
+                QVERIFY(quit ? Operator::Home(QStringLiteral("Quitter"))
+                             : Operator::ClickButton(QStringLiteral("Changer d'utilisateur")));
+                // The program ended: its window gone, the folder let go.
+                if (quit)
+                    QVERIFY(
+                        Operator::WaitFor([] { return !Operator::MainWindow()->isVisible(); }, int(Hung)));
+            },
+            took, quit ? 2 : 1);
+        if (quit) {
+            QVERIFY(!DataSetsOpen);
+            QVERIFY2(messages.removeAll(copy) == 1, qPrintable(joined(messages)));
+        }
+        const QString wrong =
+            oneFrenchMessage(messages, took, QStringLiteral("ne répond"), QStringLiteral("avant reste"));
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
-
-        QVERIFY(signedInAgain());
         QCOMPARE(TillSteps::Charged(ticket, 4), 1.0);
+        if (quit)
+            return;
+        QVERIFY(signedInAgain());
         QVERIFY(ticketWithOneLine() != 0);
         QCOMPARE(Operator::Messages(), QStringList());
     }

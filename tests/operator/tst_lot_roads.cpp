@@ -9,7 +9,10 @@
 #include "purchasing/documents/BE.h"
 #include "purchasing/documents/CumulLots.h"
 #include "purchasing/documents/ReliquatsBCF.h"
+#include "sales/documents/BLU.h"
+#include "sales/documents/InvoicesToDeliverPage.h"
 #include "sales/documents/KitBL.h"
+#include "sales/documents/TrouveBL.h"
 #include "sales/documents/SalesEditor.h"
 #include "sales/returns/RL.h"
 #include "tests/operator/EntrySteps.h"
@@ -21,6 +24,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QtTest>
 
 #include <functional>
@@ -57,9 +61,11 @@ QString Shown()
 
 using EntrySteps::Reactivate;
 
-// What the lot dialogs were asked, and answered: the number of lot dialogs shown.
+// What the lot dialogs were asked, and answered: the number of lot dialogs shown, and what each
+// said it asked the lot of (its caption).
 struct LotAnswers {
     int Asked = 0;
+    QStringList Captions;
 };
 
 // Answers the next lot dialog as the operator does: the lot's number typed into its search and
@@ -71,6 +77,7 @@ void AnswerLot(const std::shared_ptr<LotAnswers> &Answers, const QString &Number
         if (!Dialog->windowTitle().contains(QStringLiteral("lot")))
             return false;
         ++Answers->Asked;
+        Answers->Captions << Dialog->windowTitle();
         QLineEdit *search = nullptr;
         for (const char *name : {"rxLot", "eNUMERO"})
             if (auto *e = Dialog->findChild<QLineEdit *>(QString::fromLatin1(name)); e && e->isVisible())
@@ -347,6 +354,7 @@ void CancelLot(const std::shared_ptr<LotAnswers> &Answers)
         if (!Dialog->windowTitle().contains(QStringLiteral("lot")))
             return false;
         ++Answers->Asked;
+        Answers->Captions << Dialog->windowTitle();
         return Operator::ClickButton(QStringLiteral("Annuler"), Dialog);
     });
 }
@@ -404,12 +412,39 @@ void TestLotRoads::kitSoldTakesItsComponentsLot_data()
     QTest::newRow("till, no lot in stock") << "till"
                                            << "COFFRET"
                                            << "" << QStringLiteral("« CIRE » du kit n'a aucun lot en stock");
+    // The kit ordered by the customer, taken from the pending orders ("Livrer la ligne
+    // sélectionnée") as typing it is.
+    QTest::newRow("delivery note, from an order") << "note, order"
+                                                  << "PANIER"
+                                                  << "M-001" << QString();
+    QTest::newRow("invoice of goods, from an order") << "invoice, order"
+                                                     << "PANIER"
+                                                     << "M-001" << QString();
+    QTest::newRow("delivery note from an order, lot choice cancelled") << "note, order"
+                                                                       << "PANIER"
+                                                                       << "cancel" << QString();
+    QTest::newRow("delivery note from an order, no lot in stock")
+        << "note, order"
+        << "COFFRET"
+        << "" << QStringLiteral("« CIRE » du kit n'a aucun lot en stock");
+    // The kit of an invoice issued before delivery, delivered from the note's "Factures" page.
+    QTest::newRow("delivery note, from an invoice") << "note, invoice"
+                                                    << "PANIER"
+                                                    << "M-001" << QString();
+    QTest::newRow("delivery note from an invoice, lot choice cancelled") << "note, invoice"
+                                                                         << "PANIER"
+                                                                         << "cancel" << QString();
+    QTest::newRow("delivery note from an invoice, no lot in stock")
+        << "note, invoice"
+        << "COFFRET"
+        << "" << QStringLiteral("« CIRE » du kit n'a aucun lot en stock");
 }
 
-// A gift basket sold on a delivery note, an invoice of goods or at the till: its jar of honey
-// leaves the stock from the lot the operator chose, never from lot 0. The choice cancelled, no
-// line is written and the typing stays; a component without any lot in stock is refused in
-// French, nothing written.
+// A gift basket sold on a delivery note, an invoice of goods or at the till, typed, taken from
+// the customer's order or delivered from an invoice: its jar of honey leaves the stock from the lot the
+// operator chose, never from lot 0, the lot dialog naming the jar. The choice cancelled, no line is written
+// and the typing (or the line to take) stays; a component without any lot in stock is refused in French,
+// nothing written.
 void TestLotRoads::kitSoldTakesItsComponentsLot()
 {
     QFETCH(QString, road);
@@ -417,6 +452,38 @@ void TestLotRoads::kitSoldTakesItsComponentsLot()
     QFETCH(QString, answer);
     QFETCH(QString, refusal);
     const int kitCode = kit == QLatin1String("PANIER") ? 60 : 61;
+    const bool fromOrder = road.endsWith(QLatin1String(", order"));
+    const bool fromInvoice = road.endsWith(QLatin1String(", invoice"));
+    // Each row's own invoice of one kit to deliver to CL0001.
+    static int invoice = 9850;
+    if (fromInvoice) {
+        ++invoice;
+        QVERIFY(
+            Operator::Exec(QStringLiteral("INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, CLIENT, OPDATE, "
+                                          "PRIX) VALUES (%1, %1, 10, 9, 1001, CURRENT_DATE, 1)")
+                               .arg(invoice)));
+        QVERIFY(Operator::Exec(
+            QStringLiteral("INSERT INTO DETAILBL (BL, NAUTO, ITEM, PRODUIT, NOMENCLATURE, QTE, "
+                           "MQX, PUHT, MPRIX, TVA) VALUES (%1, 1, 1, %2, 1, 1, 1, 10, 1, 5.5)")
+                .arg(invoice)
+                .arg(kitCode)));
+    }
+    // Each row's own order for CL0001 of one kit, and of a can (the pending orders list the
+    // orders of goods kept in stock).
+    static int order = 9800;
+    if (fromOrder) {
+        ++order;
+        QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO BCC (CODE, NUMERO, CLIENT, OPDATE) "
+                                              "VALUES (%1, %1, 1001, CURRENT_DATE)")
+                                   .arg(order)));
+        for (const auto &[line, product] : {std::pair{1, kitCode}, {2, 4}})
+            QVERIFY(
+                Operator::Exec(QStringLiteral("INSERT INTO DETAILSBCC (BC, LINE, ITEM, PRODUIT, QTE, PUHT) "
+                                              "VALUES (%1, %2, %2, %3, 1, 10)")
+                                   .arg(order)
+                                   .arg(line)
+                                   .arg(product)));
+    }
     Operator::ClearMessages();
     Reactivate();
     TSalesEditor *editor = nullptr;
@@ -426,7 +493,7 @@ void TestLotRoads::kitSoldTakesItsComponentsLot()
         TillSteps::NewCounterTicket();
         TillSteps::FocusEntry();
     } else {
-        const bool note = road == QLatin1String("note");
+        const bool note = road.startsWith(QLatin1String("note"));
         SalesSteps::OpenSalesWindow(note ? QStringLiteral("Bon de livraison") : QStringLiteral("Factures"),
                                     note ? QStringLiteral("TBLF") : QStringLiteral("TFactureF"));
         SalesSteps::BeginDocument(QStringLiteral("CL0001"), note ? 0 : 7);
@@ -440,7 +507,18 @@ void TestLotRoads::kitSoldTakesItsComponentsLot()
         CancelLot(answers);
     else if (!answer.isEmpty())
         AnswerLot(answers, answer);
-    if (editor) {
+    if (fromOrder) {
+        QVERIFY(SalesSteps::PendingLine(order, kitCode));
+        QVERIFY(Operator::ClickButton(QStringLiteral("Livrer la ligne sélectionnée")));
+        Operator::Settle(100);
+    } else if (fromInvoice) {
+        auto *note = qobject_cast<TBLF *>(editor);
+        QVERIFY(note && SalesSteps::Reach(note->Factures));
+        Operator::Settle(100);
+        QVERIFY(Operator::ClickRow(note->Factures->Factures->UDetails, QStringLiteral("BL"), invoice));
+        Operator::Click(note->Factures->LivrerLigne);
+        Operator::Settle(100);
+    } else if (editor) {
         SalesSteps::TypeLine(kit, QStringLiteral("1"), QStringLiteral("10"));
     } else {
         Operator::Enter(kit == QLatin1String("PANIER") ? QStringLiteral("9900060")
@@ -449,6 +527,9 @@ void TestLotRoads::kitSoldTakesItsComponentsLot()
     }
     Reactivate();
     QCOMPARE(answers->Asked, answer.isEmpty() ? 0 : 1);
+    if (!answer.isEmpty())
+        QVERIFY2(answers->Captions.constFirst().contains(QStringLiteral("« MIEL »")),
+                 qPrintable(answers->Captions.constFirst()));
     if (!refusal.isEmpty())
         QVERIFY2(Shown().contains(refusal), qPrintable(Shown()));
     else
@@ -458,7 +539,8 @@ void TestLotRoads::kitSoldTakesItsComponentsLot()
         QCOMPARE(KitLines(kitCode), linesBefore + 1);
         QCOMPARE(LotStock(answer), before - 1);
         QCOMPARE(Operator::Value(QStringLiteral("SELECT K.LOT FROM KITBL K JOIN DETAILBL D ON D.BL=K.BL AND "
-                                                "D.NAUTO=K.NAUTO WHERE D.PRODUIT=60 AND K.PRODUIT=%1 "
+                                                "D.NAUTO=K.NAUTO JOIN BL B ON B.CODE=D.BL WHERE D.PRODUIT=60 "
+                                                "AND K.PRODUIT=%1 AND B.DETAIL<>9 "
                                                 "ORDER BY D.BL DESC, D.NAUTO DESC ROWS 1")
                                      .arg(Honey))
                      .toInt(),
@@ -467,11 +549,18 @@ void TestLotRoads::kitSoldTakesItsComponentsLot()
         QCOMPARE(KitLines(kitCode), linesBefore);
         QCOMPARE(LotStock(QStringLiteral("M-001")), before);
         // The line typed is still on the entry row, for it to be confirmed again.
-        if (editor) {
+        if (editor && !fromOrder && !fromInvoice) {
             QCOMPARE(editor->rxRef->text(), kit);
             QCOMPARE(editor->QteEdit->text(), QStringLiteral("1"));
         }
     }
+    // The order's line counts what was delivered of it, nothing when nothing was written.
+    if (fromOrder)
+        QCOMPARE(
+            Operator::Value(
+                QStringLiteral("SELECT COALESCE(LIV, 0) FROM DETAILSBCC WHERE BC=%1 AND LINE=1").arg(order))
+                .toDouble(),
+            answer == QLatin1String("M-001") ? 1.0 : 0.0);
     if (editor)
         SalesSteps::AbandonNew();
     Operator::Key(Qt::Key_F6, Qt::ControlModifier);
@@ -511,6 +600,8 @@ void TestLotRoads::componentAddedToASoldKitTakesItsLot()
     Operator::Settle(100);
     Reactivate();
     QCOMPARE(answers->Asked, 2);
+    QVERIFY2(answers->Captions.value(1).contains(QStringLiteral("« PROPOLIS »")),
+             qPrintable(answers->Captions.value(1)));
     QVERIFY2(!Shown().contains(QStringLiteral("rreur")), qPrintable(Shown()));
     QCOMPARE(Operator::Value(
                  QStringLiteral("SELECT LOT FROM KITBL WHERE BL=%1 AND PRODUIT=52").arg(kit->Document()))

@@ -84,26 +84,6 @@ bool AddOrder(int Code, const QList<std::tuple<int, double, double>> &Lines)
     return true;
 }
 
-// On the "Commandes en instance" page of the document on screen: the order Order clicked, then
-// the line of Product clicked in its quantity column.
-TReliquatsBCC *PendingLine(int Order, int Product)
-{
-    // The page's tab clicked: "Commandes en instance" on a note, "Commandes" on an invoice.
-    auto *page = Operator::Child<TPendingOrdersPage>(QStringLiteral("CommandesPage"));
-    if (!page || !SalesSteps::Reach(page))
-        return nullptr;
-    Operator::Settle(100);
-    TReliquatsBCC *pending = page->Reliquats;
-    if (pending->Code != Order && !Operator::ClickRow(pending->G_BCC, QStringLiteral("CODE"), Order))
-        return nullptr;
-    Operator::Settle(50);
-    const int column = pending->G_Details->ColumnIndex(QStringLiteral("LIV"));
-    if (!Operator::ClickRow(pending->G_Details, QStringLiteral("PRODUIT"), Product, column))
-        return nullptr;
-    Operator::Settle(50);
-    return pending;
-}
-
 // Where the orders' window shows its list, a double click on the order Code shows it.
 void ShowOrder(TBCCF *W, int Code)
 {
@@ -215,7 +195,7 @@ void TestOrdersDelivered::orderDeliveredInPartAndRestCancelled()
     SalesSteps::BeginDocument(QStringLiteral("CL0001"));
     if (QTest::currentTestFailed())
         return;
-    TReliquatsBCC *pending = PendingLine(PartOrder, 6);
+    TReliquatsBCC *pending = SalesSteps::PendingLine(PartOrder, 6);
     QVERIFY(pending);
     TypeDelivered(pending, QStringLiteral("2"));
     QVERIFY(Operator::ClickButton(QStringLiteral("Livrer la sélection")));
@@ -299,7 +279,7 @@ void TestOrdersDelivered::invoiceDeliversPendingOrders()
     SalesSteps::BeginDocument(QStringLiteral("CL0001"));
     if (QTest::currentTestFailed())
         return;
-    TReliquatsBCC *pending = PendingLine(InvoicedOrder, 4);
+    TReliquatsBCC *pending = SalesSteps::PendingLine(InvoicedOrder, 4);
     QVERIFY(pending);
     QCOMPARE(pending->DBCC->RecordCount(), 2);
 
@@ -315,7 +295,7 @@ void TestOrdersDelivered::invoiceDeliversPendingOrders()
     QVERIFY(Operator::Exec(QStringLiteral("UPDATE CLIENTS SET ETAT=0 WHERE CODE=1001")));
     Operator::ClearMessages();
 
-    pending = PendingLine(InvoicedOrder, 4);
+    pending = SalesSteps::PendingLine(InvoicedOrder, 4);
     QVERIFY(pending);
     TypeDelivered(pending, QStringLiteral("5"));
     QVERIFY(Operator::ClickButton(QStringLiteral("Livrer la sélection")));
@@ -333,7 +313,7 @@ void TestOrdersDelivered::invoiceDeliversPendingOrders()
     QCOMPARE(Num(QStringLiteral("SELECT LIV FROM DETAILSBCC WHERE BC=%1 AND PRODUIT=4").arg(InvoicedOrder)),
              3.0);
 
-    pending = PendingLine(InvoicedOrder, 5);
+    pending = SalesSteps::PendingLine(InvoicedOrder, 5);
     QVERIFY(pending);
     QCOMPARE(pending->DBCC->RecordCount(), 1);
     QVERIFY(Operator::ClickButton(QStringLiteral("Livrer la ligne sélectionnée")));

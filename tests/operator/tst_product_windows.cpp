@@ -50,6 +50,7 @@ private slots:
     void openingStockOfLots();
     void labelsPrinted();
     void cardByKeys();
+    void copyLeftIncompleteIsTold();
     void searchKeyDrawsTheCardOnce();
     void definitionsOfTheProductShown();
     void barcodesTyped();
@@ -66,6 +67,9 @@ private:
     static double number(const QString &Sql) { return Operator::Value(Sql).toDouble(); }
     // The card on the product Produit, its general page shown.
     static void openCardOn(int Produit);
+    // "Dupliquer ce produit" from the card's own menu, opened on a place of the card that has
+    // none of its own.
+    static bool copyFromCard(TProductsF *Card);
     // "Stock initial" + Enter on the card: the opening-stock dialog handed to Answer.
     static void openingStockFromCard(const std::function<void(TInitialStore *)> &Answer);
 };
@@ -170,6 +174,11 @@ void TestProductWindows::initTestCase()
                                           "'SIROPHT', 'Sirop de grenadine', 1, 20)")));
     QVERIFY(Operator::Exec(
         QStringLiteral("INSERT INTO PRIXPRODUITS (PRODUIT, TARIF, NATURE, VALEUR) VALUES (902, 1, 1, 2.5)")));
+    // The prices of a copy named COCA-R are refused (set before any copy runs: a copy's
+    // procedure keeps the triggers it was first run with).
+    QVERIFY(Operator::Exec(QStringLiteral(
+        "CREATE TRIGGER PRIXPRODUITS_REFUSED FOR PRIXPRODUITS BEFORE INSERT AS BEGIN IF (EXISTS(SELECT 1 "
+        "FROM PRODUITS WHERE CODE=NEW.PRODUIT AND REF='COCA-R')) THEN EXCEPTION E_REFUS; END")));
     // A lemonade sold with its tax per bottle (2 units of 0,25) in the price.
     QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA, UTIC, TIC) "
                                           "VALUES (904, 'LIMO', 'Limonade artisanale', 1, 20, 2, 0.25)")));
@@ -357,6 +366,18 @@ void TestProductWindows::vatRateTyped()
 void TestProductWindows::openCardOn(int Produit)
 {
     StockSteps::ShowProduct(Produit);
+}
+
+bool TestProductWindows::copyFromCard(TProductsF *Card)
+{
+    QLabel *place = nullptr;
+    for (QLabel *l : Card->findChildren<QLabel *>())
+        if (!place && l->isVisible() && !l->text().isEmpty())
+            place = l;
+    if (!place || !Operator::ContextMenu(place, QStringLiteral("Dupliquer ce produit")))
+        return false;
+    Operator::Settle(100);
+    return true;
 }
 
 void TestProductWindows::openingStockFromCard(const std::function<void(TInitialStore *)> &Answer)
@@ -635,14 +656,7 @@ void TestProductWindows::cardByKeys()
 
     // A copy of the Coca-Cola with its prices.
     openCardOn(4);
-    // The card's own menu, from a place of the card that has none of its own.
-    QLabel *place = nullptr;
-    for (QLabel *l : card->findChildren<QLabel *>())
-        if (!place && l->isVisible() && !l->text().isEmpty())
-            place = l;
-    QVERIFY(place);
-    QVERIFY(Operator::ContextMenu(place, QStringLiteral("Dupliquer ce produit")));
-    Operator::Settle(100);
+    QVERIFY(copyFromCard(card));
     QCOMPARE(products->State(), dsInsert);
     QVERIFY(Operator::FocusOn(card->eCodeArt));
     Operator::Type(QStringLiteral("COCA-C"));
@@ -657,13 +671,35 @@ void TestProductWindows::cardByKeys()
              Operator::Rows(QStringLiteral("SELECT TARIF, NATURE, VALEUR FROM PRIXPRODUITS WHERE PRODUIT=4 "
                                            "ORDER BY TARIF")));
     // A copy given up leaves nothing pending: the next product saved is no copy.
-    QVERIFY(Operator::ContextMenu(place, QStringLiteral("Dupliquer ce produit")));
-    Operator::Settle(100);
+    QVERIFY(copyFromCard(card));
     QCOMPARE(card->Data->Origine, copy);
     QVERIFY(Operator::ClickButton(QStringLiteral("Annuler")));
     Operator::Settle(100);
     QCOMPARE(products->State(), dsBrowse);
     QCOMPARE(card->Data->Origine, 0);
+}
+
+// A copy whose prices the database refuses (initTestCase) is saved all the same, and the card
+// tells the operator once what the new product lacks.
+void TestProductWindows::copyLeftIncompleteIsTold()
+{
+    Operator::ClearMessages();
+    openCardOn(4);
+    auto *card = Operator::Active<TProductsF>();
+    QVERIFY(card);
+    QVERIFY(copyFromCard(card));
+    QVERIFY(Operator::FocusOn(card->eCodeArt));
+    Operator::Type(QStringLiteral("COCA-R"));
+    QVERIFY(Operator::ClickButton(QStringLiteral("Valider")));
+    Operator::Settle(200);
+    QCOMPARE(Operator::Messages(),
+             QStringList{TDataProduitsF::CopyIncompleteText().replace(QLatin1Char('\r'), QLatin1Char(' '))});
+    QCOMPARE(card->Data->Produits->State(), dsBrowse);
+    const int copy = Operator::Value(QStringLiteral("SELECT CODE FROM PRODUITS WHERE REF='COCA-R'")).toInt();
+    QVERIFY(copy != 0);
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM PRIXPRODUITS WHERE PRODUIT=%1").arg(copy))
+                 .toInt(),
+             0);
 }
 
 // A card opened afresh on the last product: its "Définitions" shown for the first time hold

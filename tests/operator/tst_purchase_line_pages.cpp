@@ -38,6 +38,7 @@ private slots:
     void comments_data();
     void comments();
     void orderNoteAndColour();
+    void lockedLineNotDeleted();
 
 private:
     QMap<QString, int> m_documents; // the document typed for each kind, by the administrator
@@ -332,6 +333,23 @@ void TestPurchaseLinePages::orderNoteAndColour()
     QVERIFY(page->Infos->toPlainText().isEmpty());
     Operator::Key(Qt::Key_Escape);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    Operator::Key(Qt::Key_F6, Qt::ControlModifier);
+}
+
+// "Supprime cette ligne" on a locked document: the lock's refusal is said before any question,
+// and the line stays stored.
+void TestPurchaseLinePages::lockedLineNotDeleted()
+{
+    QVERIFY(SignInAs(true));
+    const int code = m_documents.value(QStringLiteral("receipt"));
+    Operator::ClearMessages();
+    TBE *w = OpenDocument(QStringLiteral("receipt"), code, Beer);
+    QVERIFY(w);
+    QVERIFY(Operator::ClickButton(QStringLiteral("Supprime cette ligne"), w->GrilleBE));
+    Operator::Settle(100);
+    QCOMPARE(Operator::Messages().size(), 1);
+    QVERIFY2(Operator::Messages().first().startsWith(Locked), qPrintable(Shown()));
+    QVERIFY(!Stored("QTE", code, Beer).isNull());
     Operator::Key(Qt::Key_F6, Qt::ControlModifier);
 }
 

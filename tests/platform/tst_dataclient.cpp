@@ -10,6 +10,7 @@
 #include <QAbstractItemModelTester>
 #include <QSqlQuery>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QThreadPool>
 #include <QtTest>
 
@@ -44,6 +45,7 @@ private slots:
     void initTestCase();
     void init();
     void queryParamsAndTypes();
+    void catalogueReadOnceTablesMadeSinceToo();
     void queryFetchesOnDemand();
     void queryCountedByItsOwnStatement();
     void endShownBeforeTheCount_data();
@@ -176,6 +178,39 @@ void TestDataClient::queryParamsAndTypes()
     noConn.setConnectionName(QStringLiteral("NOWHERE"));
     noConn.setSQL(QStringLiteral("SELECT 1 FROM RDB$DATABASE"));
     QVERIFY_THROWS_EXCEPTION(EDatabaseError, noConn.Open());
+}
+
+// The tables' columns and keys come from one reading of the whole catalogue, whatever the number
+// of tables opened; a table made after it is read on its own, its key included.
+void TestDataClient::catalogueReadOnceTablesMadeSinceToo()
+{
+    Resolver::clearMetaCache();
+    int catalogue = 0;
+    Statements::WatchValues([&catalogue](const QString &Sql, const QVariantList &) {
+        if (Sql.contains(QLatin1String("RDB$RELATION_FIELDS")) ||
+            Sql.contains(QLatin1String("RDB$RELATION_CONSTRAINTS")))
+            ++catalogue;
+    });
+    const auto watched = qScopeGuard([] { Statements::WatchValues({}); });
+    const auto keyOf = [](const QString &Sql) {
+        TSQLQuery q;
+        q.setSQL(Sql);
+        q.Open();
+        QStringList key;
+        for (const TField *f : q.Fields())
+            if (f->ProviderFlags() & pfInKey)
+                key << f->FieldName();
+        return key;
+    };
+    QCOMPARE(keyOf(QStringLiteral("SELECT * FROM T_ITEMS")), QStringList{QStringLiteral("CODE")});
+    QCOMPARE(keyOf(QStringLiteral("SELECT * FROM T_LINES")), QStringList{QStringLiteral("ID")});
+    QCOMPARE(catalogue, 2);
+    QVERIFY(m_folder.exec(QStringLiteral("CREATE TABLE T_SINCE (A INTEGER NOT NULL, B INTEGER NOT NULL, "
+                                         "C VARCHAR(5), CONSTRAINT PK_T_SINCE PRIMARY KEY (B, A))")));
+    QCOMPARE(keyOf(QStringLiteral("SELECT * FROM T_SINCE")),
+             QStringList({QStringLiteral("A"), QStringLiteral("B")}));
+    QCOMPARE(catalogue, 4);
+    QVERIFY(m_folder.exec(QStringLiteral("DROP TABLE T_SINCE")));
 }
 
 void TestDataClient::queryFetchesOnDemand()

@@ -104,12 +104,12 @@ void TestKitBreakdown::componentsEntered()
     // components go, the last one stays
     for (int product : {11, 13}) {
         QVERIFY(Kit.kitBE->Locate(QStringLiteral("PRODUIT"), product));
-        Kit.DeleteComponent();
+        Kit.KitLines.RemoveLine();
     }
     QCOMPARE(fx.value(QStringLiteral("SELECT COUNT(*) FROM KITBE WHERE BE=5")).toInt(), 1);
     QVERIFY(Kit.kitBE->Locate(QStringLiteral("PRODUIT"), 10));
     try {
-        Kit.DeleteComponent();
+        Kit.KitLines.RemoveLine();
         QFAIL("the last component was deleted");
     } catch (const Exception &e) {
         QVERIFY(e.Message.startsWith(QStringLiteral("Impossible de supprimer cette ligne.")));

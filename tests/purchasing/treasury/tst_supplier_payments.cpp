@@ -9,6 +9,8 @@
 #include "components/qoDataSet.h"
 #include "core/datamodule/SimpleDataSet.h"
 #include "core/services/PaymentDocument.h"
+#include "documents/payments/PaymentData.h"
+#include "platform/Exceptions.h"
 #include "purchasing/treasury/PaymentsF.h"
 #include "purchasing/treasury/RGF_Data.h"
 
@@ -147,7 +149,8 @@ private slots:
         QTest::newRow("advance on a receipt 80, 100 paid") << 2 << 100.0 << 80.0 << false;
         QTest::newRow("charge 30, 50 paid") << 9 << 50.0 << 30.0 << false;
         QTest::newRow("charge 30, refund of 50: no more than the charge") << 9 << -50.0 << 30.0 << false;
-        QTest::newRow("charge 30, nothing left") << 9 << 0.0 << 0.0 << true;
+        // A payment of nothing pays no charge: refused, nothing stored.
+        QTest::newRow("charge 30, nothing paid") << 9 << 0.0 << 0.0 << true;
     }
     void handAllocation()
     {
@@ -158,9 +161,21 @@ private slots:
         fx->signInDirectly(1);
         TMvtFournisseur w;
         auto *d = w.Data;
+        const auto payments = [this] {
+            return FolderValue(fx->folder, QStringLiteral("SELECT COUNT(*) FROM REGLEMENT_F")).toInt();
+        };
+        const int before = payments();
         const int code = ShowUnpaidOf(w, 20, QStringLiteral("MONTANT"), amount, kind);
         QVERIFY(code != 0);
-        w.AffecterPiece();
+        QString refused;
+        try {
+            w.AffecterPiece();
+        } catch (const Exception &e) {
+            refused = e.Message;
+        }
+        QCOMPARE(refused, amount == 0 ? NoPaymentAmountText(false) : QString());
+        if (amount == 0)
+            QCOMPARE(payments(), before);
         QCOMPARE(d->Details->RecordCount(), allocated == 0 ? 0 : 1);
         if (allocated != 0)
             QCOMPARE(d->Details->FieldByName(QStringLiteral("MONTANT"))->AsFloat(), allocated);

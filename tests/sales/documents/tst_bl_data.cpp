@@ -401,7 +401,6 @@ void TestBLData::refusalsNameTheirEdit()
     if (refusal.isEmpty()) {
         QCOMPARE(o.What, TLineOutcome::Ask);
         QCOMPARE(o.Asked, TLineOutcome::ZeroPrice);
-        QCOMPARE(o.Text, QStringLiteral("Vous avez inséré un prix nul, continuer ?"));
         t.Answers.ZeroPrice = false;
         o = bl.ConfirmLine(t);
     }

@@ -1,25 +1,18 @@
-// The kit composition of a document line ("Nomenclature"): the recipe asked when an invoice's
-// kit line is delivered. Typing a composition by keys and taking its components away are driven
+// The kit composition of a document line ("Nomenclature"): the recipe a delivered invoice's kit
+// line needs of the operator. Typing a composition by keys and taking its components away are driven
 // through the whole program in the operator tests.
 
 #include "DocumentFixture.h"
 
 #include "components/qoDataSet.h"
 #include "core/datamodule/TDM_Keys.h"
-#include "core/services/FormulaChoice.h"
-#include "core/services/Service.h"
+#include "platform/Exceptions.h"
 #include "sales/documents/BL_Data.h"
 
 #include <QtTest>
 
 namespace
 {
-
-struct FixedRecipe : IFormulaChoice {
-    std::optional<int> Answer;
-    int OpenFormula(int, QWidget *) override { return Answer.value_or(0); }
-    std::optional<int> ChooseFormula(int, QWidget *) override { return Answer; }
-};
 
 // Kit 40 with recipes 1 (2 x CAF-01, 1 x SUC-02) and 2 (3 x THE-03); invoice 800 (Nature) of C002 with
 // line 1 the kit (recipe 1) and line 2 plain CAF-01.
@@ -77,11 +70,11 @@ private slots:
 
 void TestKit::deliveringAKitAsksItsRecipe_data()
 {
-    QTest::addColumn<QVariant>("recipe"); // the operator's choice, null: cancelled
+    QTest::addColumn<QVariant>("recipe"); // the operator's choice, null: none given
     QTest::addColumn<QString>("delivered");
     QTest::newRow("recipe 2 chosen") << QVariant(2) << "23:3";
     QTest::newRow("recipe 1 chosen") << QVariant(1) << "21:2 22:1";
-    QTest::newRow("cancelled: nothing delivered") << QVariant() << "";
+    QTest::newRow("no recipe: nothing delivered") << QVariant() << "";
 }
 
 void TestKit::deliveringAKitAsksItsRecipe()
@@ -91,10 +84,6 @@ void TestKit::deliveringAKitAsksItsRecipe()
     DocumentFixture f;
     QVERIFY(f.ok);
     AddKitInvoice(f, 9);
-    auto choice = std::make_shared<FixedRecipe>();
-    if (!recipe.isNull())
-        choice->Answer = recipe.toInt();
-    ScopedService<IFormulaChoice> scoped(choice);
     TBLDM bl;
     bl.BL->Open();
     bl.BL->Append();
@@ -103,8 +92,25 @@ void TestKit::deliveringAKitAsksItsRecipe()
     bl.BL->FieldByName(QStringLiteral("OPDATE"))->setAsDateTime(QDateTime(WorkingDate(), QTime(0, 0)));
     bl.PostBL(1);
     bl.OpenDetails();
-    // The kit and the plain line together: a cancelled recipe takes neither.
-    bl.DeliverInvoiceLines(800, {{1, 1, 0}, {2, 1, 0}}, false);
+    QList<TSalesDocumentData::TTakenLine> taken{{1, 1, 0, {}}, {2, 1, 0, {}}};
+    // The kit's recipe is asked, the plain line asks nothing.
+    const std::optional<TLineOutcome> asked = bl.DeliveryQuestion(800, taken[0]);
+    QVERIFY(asked);
+    QCOMPARE(int(asked->Asked), int(TLineOutcome::Formula));
+    QCOMPARE(asked->Product, 40);
+    QVERIFY(!bl.DeliveryQuestion(800, taken[1]));
+    if (!recipe.isNull()) {
+        taken[0].Answers.Formula = recipe.toInt();
+        QVERIFY(!bl.DeliveryQuestion(800, taken[0]));
+    }
+    // The kit and the plain line together: a kit without its recipe takes neither.
+    QString refused;
+    try {
+        bl.DeliverInvoiceLines(800, taken, false);
+    } catch (const Exception &e) {
+        refused = e.Message;
+    }
+    QCOMPARE(refused, recipe.isNull() ? QStringLiteral("La formule du kit doit être choisie.") : QString());
     const int key = bl.DocumentKey().toInt();
     const QVariant line =
         f.value(QStringLiteral("SELECT NAUTO FROM DETAILBL WHERE BL=? AND PRODUIT=40"), {key});

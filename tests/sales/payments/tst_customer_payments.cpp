@@ -364,12 +364,16 @@ private slots:
         d->PostRG(0);
         d->AppendDetail(3, 500, 0, ToMoney(10.0));
         dialogs->Asked.clear();
+        QString refused;
         try {
             d->AppendDetail(3, 500, 0, ToMoney(5.0));
-        } catch (const EAbort &) {
+        } catch (const EInformation &e) {
+            refused = e.Message;
         }
-        QCOMPARE(dialogs->Asked,
-                 QStringList{QStringLiteral("Un document ne peut être inséré plus d'une fois.")});
+        // Refused to the window, which says it; the frame opens nothing.
+        QCOMPARE(refused, QStringLiteral("Un document ne peut être inséré plus d'une fois."));
+        QCOMPARE(dialogs->Asked, QStringList());
+        QCOMPARE(d->Details->State(), dsBrowse);
         QCOMPARE(d->Details->RecordCount(), 1);
         QCOMPARE(FolderValue(fx->folder, QStringLiteral("SELECT COUNT(*) FROM DETAILS_C")).toInt(), 1);
     }

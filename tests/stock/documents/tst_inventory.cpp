@@ -54,6 +54,8 @@ private slots:
     void validationAllOrNone_data();
     void validationAllOrNone();
     void validationMovesWhatWasCounted();
+    void entryWithoutCostTakesTheProductCost_data();
+    void entryWithoutCostTakesTheProductCost();
     void boundTeam();
 
 private:
@@ -582,6 +584,64 @@ void TestInventory::validationMovesWhatWasCounted()
     d->Validate();
     QCOMPARE(stock(-77), 15.0);
     QCOMPARE(stock(40), 3.0);
+}
+
+// A count above the book stock of a lot that has no cost of its own on the count day enters at the
+// product's cost: the one the product has when none of its other lots moves, else the one it has
+// once they have moved (the card's stale cost of 9 is never taken then).
+void TestInventory::entryWithoutCostTakesTheProductCost_data()
+{
+    QTest::addColumn<QStringList>("setup");
+    QTest::addColumn<QString>("counts");          // "lot:count" of product 41
+    QTest::addColumn<QStringList>("moved");       // its day rows: LOT ENTREES SORTIES VALENTREES STOCK CMUP
+    QTest::addColumn<QStringList>("differences"); // LOT ECART COUT
+    const QString product = QStringLiteral(
+        "INSERT INTO PRODUITS (CODE, REF, D, NATURE, CMUP, RECEP, LOT) VALUES (41, 'LOT', 'Par lot', 1, 2.5, "
+        "1, 1)");
+    QTest::newRow("never moved, alone")
+        << QStringList{product} << QStringLiteral("0:4") << QStringList{QStringLiteral("0 4 0 10 4 2.5")}
+        << QStringList{QStringLiteral("0 4 2.5")};
+    QTest::newRow("two lots without cost, nothing else moves")
+        << QStringList{product,
+                       QStringLiteral("INSERT INTO LOTS (PRODUIT, LOT, NUMERO) VALUES (41, 2, 'L-2')")}
+        << QStringLiteral("0:4 2:2")
+        << QStringList{QStringLiteral("0 4 0 10 4 2.5"), QStringLiteral("2 2 0 5 2 2.5")}
+        << QStringList{QStringLiteral("0 4 2.5"), QStringLiteral("2 2 2.5")};
+    QTest::newRow("beside a lot that moves")
+        << QStringList{product,
+                       QStringLiteral("INSERT INTO LOTS (PRODUIT, LOT, NUMERO) VALUES (41, 1, 'L-1')"),
+                       QStringLiteral("INSERT INTO LOTS (PRODUIT, LOT, NUMERO) VALUES (41, 2, 'L-2')"),
+                       QStringLiteral("EXECUTE PROCEDURE STOCK_MOVE(41, 1, NULL, '%1', 7, 4)"),
+                       QStringLiteral("UPDATE PRODUITS SET CMUP = 9 WHERE CODE = 41")}
+        << QStringLiteral("1:5 2:3")
+        << QStringList{QStringLiteral("1 0 2 0 5 4"), QStringLiteral("2 3 0 12 3 4")}
+        << QStringList{QStringLiteral("1 -2 -"), QStringLiteral("2 3 4")};
+}
+
+void TestInventory::entryWithoutCostTakesTheProductCost()
+{
+    QFETCH(QStringList, setup);
+    QFETCH(QString, counts);
+    QFETCH(QStringList, moved);
+    QFETCH(QStringList, differences);
+    const QString at = day.toString(Qt::ISODate);
+    // %1: ten days before the count.
+    for (QString sql : setup)
+        QVERIFY2(f->exec(sql.replace(QStringLiteral("%1"), day.addDays(-10).toString(Qt::ISODate))),
+                 qPrintable(sql));
+    for (const QString &c : counts.split(u' '))
+        QVERIFY(f->exec(
+            QStringLiteral("INSERT INTO STOCKINIT (PRODUIT, OPDATE, LOT, Q1) VALUES (41, '%1', %2, %3)")
+                .arg(at, c.section(u':', 0, 0), c.section(u':', 1, 1))));
+    d->PrepareInventaire();
+    QVERIFY(d->Validate());
+    QCOMPARE(rows(QStringLiteral("SELECT LOT, ENTREES, SORTIES, VALENTREES, STOCK, CMUP FROM INPUTOUTPUT "
+                                 "WHERE PRODUIT=41 AND OPDATE='%1' ORDER BY LOT")
+                      .arg(at)),
+             moved);
+    QCOMPARE(
+        rows(QStringLiteral("SELECT LOT, ECART, COUT FROM ECARTS_INVENTAIRE WHERE PRODUIT=41 ORDER BY LOT")),
+        differences);
 }
 
 void TestInventory::boundTeam()

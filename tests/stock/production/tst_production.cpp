@@ -340,12 +340,12 @@ void TestProduction::lastComponent()
     QVERIFY(f->exec(QStringLiteral("UPDATE ENTREPRISE SET NULL_FORMULAS=%1").arg(nullFormulas)));
     // The first of two goes whatever the option.
     QVERIFY(data->KitFab->Locate("PRODUIT", 22));
-    QVERIFY(data->MinusKit());
+    QVERIFY(data->KitLines.RemoveLine());
     QCOMPARE(num("SELECT STOCK FROM LOTS WHERE PRODUIT=22 AND LOT=5"), 50.0);
     QVERIFY(data->KitFab->Locate("PRODUIT", 21));
     bool refused = false;
     try {
-        data->MinusKit();
+        data->KitLines.RemoveLine();
     } catch (const std::exception &) {
         refused = true;
     }
@@ -393,7 +393,7 @@ void TestProduction::consumptionRight()
     QVERIFY(data->KitFab->Locate("PRODUIT", 21));
     int refusals = 0;
     for (const std::function<void()> &step : std::initializer_list<std::function<void()>>{
-             [this] { data->ConfirmKit(false, 2, 0); }, [this] { data->MinusKit(); },
+             [this] { data->ConfirmKit(false, 2, 0); }, [this] { data->KitLines.RemoveLine(); },
              [this] {
                  data->Ressources->Locate("RESSOURCE", 30);
                  data->ConfirmRessource(false, 3, 0);

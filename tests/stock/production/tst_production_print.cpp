@@ -86,7 +86,7 @@ void TestProductionPrint::planPrinted()
     TDataSPF data;
     data.OpenFabrication();
     QVERIFY(data.Formules->Locate("CODE", 20));
-    QVERIFY(data.ConfirmerFab(true, 10));
+    QCOMPARE(data.ConfirmerFab(true, 10).What, TLineOutcome::Written);
     data.Print();
     QVERIFY(picking->folder.contains(QStringLiteral("Reports/SP")));
     const QString text = PdfText(work.filePath(QStringLiteral("Besoins/Bureau.pdf")));

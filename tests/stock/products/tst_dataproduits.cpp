@@ -10,6 +10,8 @@
 #include "platform/data/Statements.h"
 #include "stock/products/DataProduits.h"
 
+#include <QSignalSpy>
+
 #include <memory>
 
 class TestDataProduits : public QObject
@@ -334,10 +336,14 @@ void TestDataProduits::failedCopyKeepsProductAndSaysWhat()
     data->CopyProduct();
     data->Produits->FieldByName(QStringLiteral("REF"))->setAsString(QStringLiteral("COPY2"));
     fx->dialogs.clear();
+    QSignalSpy told(data.get(), &TDataProduitsF::CopyIncomplete);
     data->Produits->Post();
     QCOMPARE(fx->value(QStringLiteral("SELECT COUNT(*) FROM PRODUITS WHERE REF='COPY2'")).toInt(), 1);
-    QCOMPARE(fx->dialogs, QStringList{TDataProduitsF::CopyIncompleteText()});
-    QVERIFY(fx->dialogs.first().contains(QStringLiteral("prix de vente")));
+    QCOMPARE(data->Produits->State(), dsBrowse);
+    // Said once, by the window: the frame opens nothing.
+    QCOMPARE(told.count(), 1);
+    QCOMPARE(fx->dialogs, QStringList());
+    QVERIFY(TDataProduitsF::CopyIncompleteText().contains(QStringLiteral("prix de vente")));
 }
 
 void TestDataProduits::priceGridWritesAndDeletes()

@@ -1,4 +1,4 @@
-#include "core/dialogs/TTarifsF.h"
+#include "documents/references/TTarifsF.h"
 
 #include "components/ProGrid.h"
 #include "components/qoDBEdit.h"

@@ -1,4 +1,4 @@
-#include "core/dialogs/TTaxesF.h"
+#include "documents/references/TTaxesF.h"
 
 #include "components/ProGrid.h"
 #include "components/qoDBEdit.h"

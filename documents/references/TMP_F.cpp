@@ -1,4 +1,4 @@
-#include "core/dialogs/TMP_F.h"
+#include "documents/references/TMP_F.h"
 
 #include "components/ProGrid.h"
 #include "components/qoDBEdit.h"

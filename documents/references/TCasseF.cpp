@@ -1,4 +1,4 @@
-#include "core/dialogs/TCasseF.h"
+#include "documents/references/TCasseF.h"
 
 #include "components/ProGrid.h"
 #include "components/qoDBEdit.h"

@@ -1,0 +1,4 @@
+#pragma once
+
+// The questions of the data module's saves, asked by the windows' dialogs (IPostingAnswers).
+void InstallPostingAnswers();
