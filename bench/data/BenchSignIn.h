@@ -7,12 +7,14 @@
 #include "core/datamodule/TDM.h"
 #include "platform/Drives.h"
 #include "platform/Exceptions.h"
+#include "tests/support/DialogAnswerer.h"
 
 #include <cstdio>
 #include <functional>
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QPointer>
 #include <QString>
 
 // Points the program at the copy of the large folder in Folder, as the windows' benchmarks
@@ -79,15 +81,20 @@ inline bool BenchSignIn(TDM &dm)
 
 #include <memory>
 
-// No one answers a dialog in a benchmark: each message is printed and answered "Oui"; the
-// output is not buffered, so that progress shows as it happens.
+// No one answers a dialog in a benchmark: each message is printed and answered "Oui" (a
+// plain message "OK"); the output is not buffered, so that progress shows as it happens.
 inline void AnswerEveryQuestionYes()
 {
     setvbuf(stdout, nullptr, _IONBF, 0);
-    MsgDlgTestHook = [](const QString &Text, int, int) {
-        std::printf("message: %s\n", qPrintable(Text));
-        return 6;
-    };
+    static QPointer<DialogAnswerer> answerer;
+    if (answerer)
+        return;
+    answerer = new DialogAnswerer;
+    answerer->setParent(qApp);
+    answerer->OnMessage([](const TShownDialog &Shown) {
+        std::printf("message: %s\n", qPrintable(Shown.Text));
+        return Shown.Either(6);
+    });
 }
 
 // The built large folder (its path printed), empty with the reason on stderr when missing.
@@ -148,10 +155,7 @@ inline bool ConnectFirstUser(TDM &dm)
 inline bool ConnectUserOne(TDM &dm, const QString &Path)
 {
     UseFolderAsFirstUser(Path);
-    MsgDlgTestHook = [](const QString &Text, int, int) {
-        std::printf("message: %s\n", qPrintable(Text));
-        return 6;
-    };
+    AnswerEveryQuestionYes();
     return ConnectFirstUser(dm);
 }
 

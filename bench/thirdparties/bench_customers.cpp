@@ -66,7 +66,7 @@ int main(int argc, char **argv)
     });
     if (path.isEmpty())
         return 1;
-    MsgDlgTestHook = [](const QString &, int, int) { return 6; };
+    AnswerEveryQuestionYes();
     TDM dm;
     if (!BenchSignIn(dm))
         return 1;

@@ -15,8 +15,6 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-std::function<void(TxiQuery *form)> TxiQueryShowHook;
-
 TxiQuery::TxiQuery(QWidget *owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("xiQuery"));
@@ -99,8 +97,6 @@ int runQuery(TxiQuery &form)
         const QRect g = s->geometry();
         form.move(g.x() + (g.width() - form.width()) / 2, g.y() + (g.height() - form.height()) / 2);
     }
-    if (TxiQueryShowHook)
-        TxiQueryShowHook(&form);
     return form.exec();
 }
 

@@ -42,6 +42,3 @@ bool AskNote(const QString &Prompt, QString &Value, bool Multiline);
 bool AskNumber(const QString &Prompt, double &Value, bool Decimals);
 // As AskNumber; a ticked "Pourcentage" returns the value negated.
 bool AskAmountOrPercent(const QString &Prompt, double &Value, bool Decimals, bool ShowPercent);
-
-// Runs on each TxiQuery just before it is shown modally (tests answer it from here).
-extern std::function<void(TxiQuery *form)> TxiQueryShowHook;

@@ -268,8 +268,6 @@ public:
     // Whether a product already in the document is changed (4, "Modifier"), added to its
     // quantities (1) or dropped (2, also when the dialog is closed without a choice).
     static int AskDuplicateLine();
-    // Answers AskDuplicateLine instead of the dialog while set (tests of the documents).
-    static inline std::function<int()> AskDuplicateLineTestHook;
     static int YearOfDate(const QDate &Date);
     // The font of the desktop's message boxes.
     static class QFont SystemMessageFont();

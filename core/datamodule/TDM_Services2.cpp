@@ -115,13 +115,8 @@ void TDM::CheckClientFields(int Code)
 
 int TDM::AskDuplicateLine()
 {
-    int result = 0;
-    if (AskDuplicateLineTestHook) {
-        result = AskDuplicateLineTestHook();
-    } else {
-        std::unique_ptr<TDlgF> dlg(new TDlgF(QApplication::activeWindow()));
-        result = dlg->exec();
-    }
+    std::unique_ptr<TDlgF> dlg(new TDlgF(QApplication::activeWindow()));
+    const int result = dlg->exec();
     return result == 0 ? int(TDlgF::mrAnnuler) : result;
 }
 

@@ -20,9 +20,6 @@
 #include <QScrollArea>
 #include <QStyle>
 
-std::function<int(const QString &Text, int Kind, int Buttons)> MsgDlgTestHook;
-std::function<bool(const QString &Prompt, QString &Value)> AskTextTestHook;
-
 namespace
 {
 
@@ -184,8 +181,6 @@ void TMessageLabel::mousePressEvent(QMouseEvent *e)
 
 int MsgDlg(const QString &Text, int Kind, int Buttons)
 {
-    if (MsgDlgTestHook)
-        return MsgDlgTestHook(Text, Kind, Buttons);
     // The program is ending from outside: nobody is there to answer.
     if (QuitSignals::requested())
         return (Buttons & mbCancel) ? 2 : (Buttons & mbNo) ? 7 : 1;
@@ -241,6 +236,11 @@ int MsgDlg(const QString &Text, int Kind, int Buttons)
 
     TqoHeader *header = makeHeader(&form, 50, false);
     header->setPicture(kindIcon(Kind, 32));
+    // What the icon says, for a screen reader.
+    static const char *const kindNames[] = {"Avertissement", "Erreur", "Information", "Confirmation",
+                                            "Message"};
+    header->setAccessibleName(
+        QString::fromLatin1(kindNames[Kind >= 0 && Kind <= mtCustom ? Kind : mtCustom]));
 
     auto *box = new QScrollArea(&form);
     box->setObjectName(QStringLiteral("ScrollBox"));
@@ -368,8 +368,6 @@ QDialog *AskTextDlg(const QString &Prompt, const QString &Value)
 
 bool AskText(const QString &Prompt, QString &Value)
 {
-    if (AskTextTestHook)
-        return AskTextTestHook(Prompt, Value);
     if (QuitSignals::requested())
         return false;
     std::unique_ptr<QDialog> form(AskTextDlg(Prompt, Value));

@@ -45,11 +45,6 @@ void ShowMsg(const QString &Text);
 // An input box; true with Value holding the edited text when closed with "&OK".
 bool AskText(const QString &Prompt, QString &Value);
 
-// Answers MsgDlg without showing it, when set (tests and unattended runs).
-extern std::function<int(const QString &Text, int Kind, int Buttons)> MsgDlgTestHook;
-// Answers AskText without showing it, when set.
-extern std::function<bool(const QString &Prompt, QString &Value)> AskTextTestHook;
-
 // Points the controls' question hook at MsgDlg (and their exception hook at an error
 // MsgDlg when nothing else handles it); called once at start-up.
 void InstallMessageHooks();

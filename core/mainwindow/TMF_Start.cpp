@@ -23,10 +23,6 @@
 #include <QScreen>
 #include <QTextEdit>
 
-std::function<void(const QString &file)> OpenDocumentHook = [](const QString &file) {
-    ShowHelpPage(file, MF);
-};
-
 namespace
 {
 
@@ -106,8 +102,8 @@ void TMF::FormShow()
     // The first-start help, over the main window.
     if (remembered.folder.isEmpty()) {
         const QString help = ExeFolder + QStringLiteral("i.html");
-        if (QFile::exists(help) && OpenDocumentHook)
-            OpenDocumentHook(help);
+        if (QFile::exists(help))
+            ShowHelpPage(help, MF);
     }
     if (MenuFrame)
         MenuFrame->PrepareText(QStringLiteral(" "));

@@ -68,7 +68,7 @@ int ChooseDocumentPrefix(int DocumentKind)
         return 0;
     if (form.Count() == 1)
         return form.ePFX->itemData(1).toInt();
-    const int result = TSelectPFXF::ShowHook ? TSelectPFXF::ShowHook(&form) : form.exec();
+    const int result = form.exec();
     // A cleared choice would number the document outside the user's prefixes.
     const int chosen = result == QDialog::Accepted ? form.Chosen() : -1;
     if (chosen < 0)

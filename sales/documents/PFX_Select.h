@@ -24,7 +24,4 @@ public:
     int Chosen() const;
 
     QComboBox *ePFX = nullptr;
-
-    // Runs the dialog instead of exec() while set (tests act as the operator).
-    static inline std::function<int(TSelectPFXF *)> ShowHook;
 };

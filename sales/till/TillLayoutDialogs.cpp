@@ -163,12 +163,6 @@ void TLayoutDialog::accept()
 
 bool TLayoutDialog::Run()
 {
-    if (ExecHook) {
-        if (!ExecHook(*this))
-            return false;
-        accept();
-        return result() == QDialog::Accepted;
-    }
     return exec() == QDialog::Accepted;
 }
 

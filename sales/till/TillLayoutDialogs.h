@@ -39,9 +39,8 @@ public:
     void SetProduit(int Code);
     // Hides the product and the kind (editing a tile).
     void HideProduct();
-    // Shown modally; true on OK. Tests answer through ExecHook instead.
+    // Shown modally; true on OK.
     bool Run();
-    static inline std::function<bool(TLayoutDialog &)> ExecHook;
 
 protected:
     void accept() override;

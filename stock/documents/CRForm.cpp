@@ -255,10 +255,8 @@ void TCRF::ApplySearchField(int Item)
 
 void TCRF::Import()
 {
-    const QString file = ImportFileHook
-                             ? ImportFileHook()
-                             : QFileDialog::getOpenFileName(this, QStringLiteral("Importer ..."), QString(),
-                                                            QStringLiteral("Fichiers Export(*.exp)"));
+    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Importer ..."), QString(),
+                                                      QStringLiteral("Fichiers Export(*.exp)"));
     if (file.isEmpty())
         return;
     if (Data->CR->IsEmpty() && Data->CR->State() != dsInsert)

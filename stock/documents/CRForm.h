@@ -39,8 +39,6 @@ public:
     // "Réf.", "Réf. d'origine" or "Code à barres" for the reference search edit.
     // "Importer depuis un fichier".
     void Import();
-    // Answers the open dialog instead of showing it (tests).
-    static inline std::function<QString()> ImportFileHook;
 
 protected:
     void NewDocument() override;

@@ -334,7 +334,7 @@ void TEcartsStocks::listChanged()
 
 void TEcartsStocks::RecupererInventaire()
 {
-    const QString file = CountFileHook ? CountFileHook() : QFileDialog::getOpenFileName(this);
+    const QString file = QFileDialog::getOpenFileName(this);
     if (file.isEmpty())
         return;
     const QList<CountLine> lines = TInventaireData::ReadCountFile(file);

@@ -62,8 +62,6 @@ public:
     void RecupererInventaire();
     void Valider();
     void Devalider();
-    // Answers the open dialog instead of showing it (tests).
-    static inline std::function<QString()> CountFileHook;
 
 private:
     QHBoxLayout *buildHead();

@@ -426,10 +426,8 @@ TBonDeCessionF::TBonDeCessionF(QWidget *parent)
 
 void TBonDeCessionF::Export()
 {
-    QString file = ExportFileHook
-                       ? ExportFileHook()
-                       : QFileDialog::getSaveFileName(this, QStringLiteral("Exporter ..."), QString(),
-                                                      QStringLiteral("Fichiers Export(*.Exp)"));
+    QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Exporter ..."), QString(),
+                                                QStringLiteral("Fichiers Export(*.Exp)"));
     if (file.isEmpty())
         return;
     if (QFileInfo(file).suffix().isEmpty())

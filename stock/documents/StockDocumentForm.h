@@ -97,6 +97,4 @@ public:
     explicit TBonDeCessionF(QWidget *parent = nullptr);
     // "Exporter dans un fichier": the file chosen in the save dialog.
     void Export();
-    // Answers the save dialog instead of showing it (tests).
-    static inline std::function<QString()> ExportFileHook;
 };

@@ -18,6 +18,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/SqlDataSet.h"
 #include "tests/support/TestFolder.h"
+#include "tests/support/DialogAnswerer.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,6 +36,7 @@ struct ReportFixture {
     std::unique_ptr<TrepForm> runner;
     std::unique_ptr<TDataScript> script;
     QStringList messages;
+    DialogAnswerer answerer;
     bool ok = false;
 
     ReportFixture()
@@ -55,10 +57,10 @@ struct ReportFixture {
         InitFileKinds();
         UserCode = 1;
         DefaultPrinterName = QStringLiteral("Imprimante par défaut");
-        MsgDlgTestHook = [this](const QString &t, int, int) {
-            messages << t;
+        answerer.OnMessage([this](const TShownDialog &d) {
+            messages << d.Text;
             return 1;
-        };
+        });
         dm = std::make_unique<TDM>();
         if (!dm->ConnectToDB(false))
             return;
@@ -81,8 +83,6 @@ struct ReportFixture {
         reports.reset();
         script.reset();
         dm.reset();
-        MsgDlgTestHook = nullptr;
-        AskTextTestHook = nullptr;
         ReportFolder.clear();
     }
 

@@ -13,6 +13,7 @@
 #include "platform/Registry.h"
 #include "platform/data/SqlDataSet.h"
 #include "tests/support/TestFolder.h"
+#include "tests/support/DialogAnswerer.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -58,6 +59,7 @@ struct FolderWorkstation {
     FolderTestDrives drives;
     QStringList messages; // every MsgDlg text, in order
     QList<int> answers;   // answers to the questions, in order (default: Oui)
+    DialogAnswerer answerer;
 
     FolderWorkstation()
     {
@@ -72,12 +74,12 @@ struct FolderWorkstation {
         UserCode = 0;
         DataSetsOpen = false;
         SetDriveProvider(&drives);
-        MsgDlgTestHook = [this](const QString &t, int kind, int) {
-            messages << t;
-            if (kind == mtConfirmation)
-                return answers.isEmpty() ? 6 : answers.takeFirst();
+        answerer.OnMessage([this](const TShownDialog &d) {
+            messages << d.Text;
+            if (d.Kind == mtConfirmation)
+                return d.Either(answers.isEmpty() ? 6 : answers.takeFirst());
             return 1;
-        };
+        });
         dm = std::make_unique<TDM>();
     }
     ~FolderWorkstation()
@@ -86,8 +88,6 @@ struct FolderWorkstation {
             dm->CloseDataSets();
         dm.reset();
         SetDriveProvider(nullptr);
-        MsgDlgTestHook = nullptr;
-        AskTextTestHook = nullptr;
     }
 
     // The folder of a TestFolder made current (not connected).

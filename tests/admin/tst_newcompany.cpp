@@ -164,12 +164,12 @@ void TestNewCompany::newDirectoryBelowTheSelectedOne()
     QVERIFY(!wizard.qoPrior->isEnabled());
     QVERIFY(wizard.eDirectory->SelectDirectory(root.path()));
     QVERIFY(wizard.NewPath->isEnabled());
-    AskTextTestHook = [](const QString &, QString &v) {
-        v = QStringLiteral("Nouveau");
-        return true;
-    };
-    wizard.NewPathClick();
-    AskTextTestHook = nullptr;
+    {
+        DialogAnswerer answerer;
+        answerer.ExpectText(QStringLiteral("Veuillez introduire le nom du répertoire à créer"),
+                            QStringLiteral("Nouveau"));
+        wizard.NewPathClick();
+    }
     QVERIFY(QFileInfo(root.path() + "/Nouveau").isDir());
     QCOMPARE(wizard.eDirectory->SelectedDirectory(), root.path() + "/Nouveau/");
 

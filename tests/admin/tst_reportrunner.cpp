@@ -397,11 +397,11 @@ void TestReportRunner::dialogListsAndFiles()
     r.Fichiers->setCurrentWidget(r.Queries);
     QStringList asked;
     QString answer = QStringLiteral("../../evil");
-    AskTextTestHook = [&](const QString &prompt, QString &value) {
-        asked << prompt;
+    fx.answerer.OnTextQuestion([&](const TShownDialog &d, QString &value) {
+        asked << d.Text;
         value = answer;
         return true;
-    };
+    });
     QString edited;
     TrepForm::EditorHook = [&edited](const QString &file, const QStringList &) { edited = file; };
     r.NewMe();

@@ -18,6 +18,7 @@
 #include <QSqlQuery>
 #include "platform/Drives.h"
 #include "tests/support/TestFolder.h"
+#include "tests/support/DialogAnswerer.h"
 #include "tests/support/ProgramStart.h"
 
 #include <QStringList>
@@ -53,6 +54,7 @@ struct SignInFixture {
     QStringList notices;
     QStringList progress;
     QStringList dialogs;
+    DialogAnswerer answerer;
 
     // Company row with DBVERSION version (none when version < 0).
     explicit SignInFixture(int version = 131, bool withUsers = true)
@@ -85,10 +87,10 @@ struct SignInFixture {
         SignInProgressHook = [this](const QString &g, const QString &s) {
             progress << g + QStringLiteral(": ") + s;
         };
-        MsgDlgTestHook = [this](const QString &t, int, int) {
-            dialogs << t;
+        answerer.OnMessage([this](const TShownDialog &d) {
+            dialogs << d.Text;
             return 1;
-        };
+        });
         // The questions of a save are the windows': asked by their dialogs, as the program does.
         InstallPostingAnswers();
         dm = std::make_unique<TDM>();
@@ -99,7 +101,6 @@ struct SignInFixture {
         SetDriveProvider(nullptr);
         SignInNoticeHook = nullptr;
         SignInProgressHook = nullptr;
-        MsgDlgTestHook = nullptr;
     }
 
     void addUser(int code, const QString &name, int nature, const QString &secret,

@@ -46,12 +46,12 @@ struct Workstation : SignInFixture {
             return;
         folder.exec(QStringLiteral("UPDATE ENTREPRISE SET RSENTREPRISE='Café du Port', "
                                    "ADRESSE='3, quai des Pêcheurs'"));
-        MsgDlgTestHook = [this](const QString &t, int kind, int) {
-            shown << Shown{t, kind};
-            if (kind != mtConfirmation)
+        answerer.OnMessage([this](const TShownDialog &d) {
+            shown << Shown{d.Text, d.Kind};
+            if (d.Kind != mtConfirmation)
                 return int(mrOk);
-            return answers.isEmpty() ? int(mrCancel) : answers.takeFirst();
-        };
+            return d.Either(answers.isEmpty() ? int(mrCancel) : answers.takeFirst());
+        });
         registerOptionsForms();
         registerReferenceListsFeature(); // "Autres types de sortie"
         InstallDataSetAccess();

@@ -18,6 +18,7 @@
 #include "core/dialogs/qoMessages.h"
 #include "platform/Registry.h"
 #include "tests/support/TestFolder.h"
+#include "tests/support/DialogAnswerer.h"
 
 class TestConnection : public QObject
 {
@@ -35,6 +36,7 @@ private slots:
 private:
     QTemporaryDir m_dir;
     QStringList m_shown;
+    std::unique_ptr<DialogAnswerer> m_answerer;
 };
 
 void TestConnection::initTestCase()
@@ -44,10 +46,11 @@ void TestConnection::initTestCase()
     QVERIFY(m_dir.isValid());
     Registry::setFileName(m_dir.filePath(QStringLiteral("registry.ini")));
     InitFileKinds();
-    MsgDlgTestHook = [this](const QString &text, int, int) {
-        m_shown << text;
+    m_answerer = std::make_unique<DialogAnswerer>();
+    m_answerer->OnMessage([this](const TShownDialog &d) {
+        m_shown << d.Text;
         return 1;
-    };
+    });
 }
 
 void TestConnection::init()

@@ -10,6 +10,7 @@
 #include "core/services/LotChoice.h"
 #include "core/services/Service.h"
 #include "platform/data/DataSource.h"
+#include "tests/support/DialogAnswerer.h"
 
 #include <QtTest>
 
@@ -132,14 +133,14 @@ private slots:
                 .Data;
         docs->Open();
         QString asked;
-        AskTextTestHook = [&](const QString &, QString &Value) {
+        DialogAnswerer answerer;
+        answerer.OnTextQuestion([&](const TShownDialog &, QString &Value) {
             asked = Value;
             Value = answer;
             return confirmed;
-        };
+        });
         TDataFrame::Renumber(docs,
                              QStringLiteral("Veuillez introduire un nouveau numéro pour cette facture"));
-        AskTextTestHook = nullptr;
         QCOMPARE(asked, QStringLiteral("4"));
         QCOMPARE(
             SelectValue(TDM::SQLConName, QStringLiteral("SELECT NUMERO FROM T_DOCS WHERE CODE=10")).toInt(),

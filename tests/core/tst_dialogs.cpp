@@ -6,9 +6,12 @@
 #include "components/qoHooks.h"
 #include "components/qoProgressBar.h"
 #include "core/datamodule/QueriesXI.h"
+#include "core/datamodule/TDM.h"
+#include "core/dialogs/TDlgF.h"
 #include "core/dialogs/Traitement.h"
 #include "core/dialogs/TwoDates.h"
 #include "core/dialogs/qoMessages.h"
+#include "tests/support/DialogAnswerer.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -73,7 +76,9 @@ private slots:
     void sizes();
     void longTextScrolls();
     void clickCopiesTheText();
-    void testHookAnswers();
+    void controlsAskThroughTheMessageBox();
+    void answererAnswersAsTold();
+    void answererHoldsTheTestToItsQuestions();
     void askText();
     void askAmountOrPercent();
     void askNumberWithoutDecimals();
@@ -256,20 +261,85 @@ void TestDialogs::clickCopiesTheText()
              QStringLiteral("Référence en double\nLe n° que vous avez introduit existe déjà"));
 }
 
-void TestDialogs::testHookAnswers()
+void TestDialogs::controlsAskThroughTheMessageBox()
 {
-    QString seen;
-    int kind = -1;
-    MsgDlgTestHook = [&](const QString &t, int k, int) {
-        seen = t;
-        kind = k;
-        return 6;
-    };
+    DialogAnswerer answerer;
+    answerer.Expect(QStringLiteral("Supprimer l'enregistrement ?"), 6);
     // The controls ask through the hook that start-up points at MsgDlg.
     QCOMPARE(AskUser(QStringLiteral("Clients\rSupprimer l'enregistrement ?"), 3, 3), 6);
-    QCOMPARE(seen, QStringLiteral("Clients\rSupprimer l'enregistrement ?"));
-    QCOMPARE(kind, 3);
-    MsgDlgTestHook = nullptr;
+    QVERIFY2(answerer.Done(), qPrintable(answerer.Pending()));
+    QCOMPARE(answerer.Shown(), QStringList{QStringLiteral("Clients\rSupprimer l'enregistrement ?")});
+    QCOMPARE(answerer.Seen().value(0).Kind, 3);
+    QCOMPARE(answerer.Seen().value(0).Buttons, 3);
+}
+
+// The answerer the tests rely on presses the button named, types the answer over the proposed
+// text, and reads what the question showed: its text, kind and buttons.
+void TestDialogs::answererAnswersAsTold()
+{
+    DialogAnswerer answerer;
+    answerer.Expect(QStringLiteral("Supprimer l'enregistrement ?"), 7)
+        .ExpectText(QStringLiteral("Nom du dossier"), QStringLiteral("Café d'été"))
+        .ExpectTextCancelled(QStringLiteral("Nom du dossier"))
+        .ExpectButton(QStringLiteral("DlgF"), QString(), QStringLiteral("Ajouter aux quantités"));
+    QCOMPARE(MsgDlg(QStringLiteral("Clients\rSupprimer l'enregistrement ?"), mtConfirmation,
+                    mbYes | mbNo | mbDefault(mbNo)),
+             7);
+    QString value = QStringLiteral("Ancien");
+    QVERIFY(AskText(QStringLiteral("Nom du dossier"), value));
+    QCOMPARE(value, QStringLiteral("Café d'été"));
+    QVERIFY(!AskText(QStringLiteral("Nom du dossier"), value));
+    QCOMPARE(value, QStringLiteral("Café d'été"));
+    QCOMPARE(TDM::AskDuplicateLine(), int(TDlgF::mrAjouter));
+    QVERIFY2(answerer.Done(), qPrintable(answerer.Pending()));
+    QCOMPARE(answerer.Shown().value(0), QStringLiteral("Clients\rSupprimer l'enregistrement ?"));
+    QCOMPARE(answerer.Seen().value(0).Kind, int(mtConfirmation));
+    QCOMPARE(answerer.Seen().value(0).Buttons, int(mbYes | mbNo | mbDefault(mbNo)));
+    QCOMPARE(answerer.Seen().value(1).Value, QStringLiteral("Ancien"));
+    QCOMPARE(answerer.Seen().value(3).Captions,
+             (QStringList{"Modifier", "Ajouter aux quantités", "Annuler"}));
+}
+
+// A question the test did not expect, another than the one it expects, or one it expects that
+// never comes fails the test; the question is closed with its safe answer and the test goes on.
+void TestDialogs::answererHoldsTheTestToItsQuestions()
+{
+    {
+        DialogAnswerer answerer;
+        QEXPECT_FAIL("", "a question nobody expected", Continue);
+        const int unexpected = MsgDlg(QStringLiteral("Quitter ?"), mtConfirmation, mbYes | mbNo);
+        QCOMPARE(unexpected, 7);
+        answerer.Expect(QStringLiteral("Enregistrer"), 6);
+        QEXPECT_FAIL("", "another question than the one expected", Continue);
+        const int other = MsgDlg(QStringLiteral("Supprimer ?"), mtConfirmation, mbYes | mbNo | mbCancel);
+        QCOMPARE(other, 2);
+        QVERIFY(!answerer.Done());
+        QVERIFY2(answerer.Pending().contains(QStringLiteral("Question que le test n'attendait pas : MsgDlg « "
+                                                            "Quitter ? »")),
+                 qPrintable(answerer.Pending()));
+        QVERIFY2(answerer.Pending().contains(QStringLiteral("posée : MsgDlg « Supprimer ? »")),
+                 qPrintable(answerer.Pending()));
+        // The expectation stays for the question that is still to come.
+        QVERIFY2(answerer.Pending().endsWith(QStringLiteral("Question attendue jamais posée : MsgDlg « "
+                                                            "Enregistrer »")),
+                 qPrintable(answerer.Pending()));
+        QEXPECT_FAIL("", "an expected question that never came", Continue);
+    }
+    // A test's own answerer goes first; a fixture's answers what it was not told about.
+    DialogAnswerer fixture;
+    QStringList toFixture;
+    fixture.OnMessage([&](const TShownDialog &d) {
+        toFixture << d.Text;
+        return d.Either(6);
+    });
+    {
+        DialogAnswerer test;
+        test.Expect(QStringLiteral("Supprimer ?"), 7);
+        QCOMPARE(MsgDlg(QStringLiteral("Supprimer ?"), mtConfirmation, mbYes | mbNo), 7);
+        QCOMPARE(MsgDlg(QStringLiteral("Enregistré."), mtInformation, mbOK), 1);
+        QVERIFY2(test.Done(), qPrintable(test.Pending()));
+    }
+    QCOMPARE(toFixture, QStringList{QStringLiteral("Enregistré.")});
 }
 
 void TestDialogs::askText()
@@ -373,11 +443,8 @@ void TestDialogs::deuxDatesRefusesEndBeforeStart()
     TDeuxDates d;
     d.SetCompanyRange(QDate(2020, 3, 15), 2024);
     d.SetFiscalYear(2024);
-    QString message;
-    MsgDlgTestHook = [&](const QString &t, int, int) {
-        message = t;
-        return 1;
-    };
+    DialogAnswerer answerer;
+    answerer.Expect(QStringLiteral("La date de début doit être inférieure ou égale à celle de la fin"), 1);
     bool stillOpen = false;
     whenShown([&](QDialog *) {
         d.eDebut->setFocus();
@@ -394,9 +461,10 @@ void TestDialogs::deuxDatesRefusesEndBeforeStart()
         key(&d, Qt::Key_Return);
     });
     QCOMPARE(d.exec(), 1);
-    MsgDlgTestHook = nullptr;
     QVERIFY(stillOpen);
-    QCOMPARE(message, QStringLiteral("La date de début doit être inférieure ou égale à celle de la fin"));
+    QVERIFY2(answerer.Done(), qPrintable(answerer.Pending()));
+    QCOMPARE(answerer.Shown(),
+             QStringList{QStringLiteral("La date de début doit être inférieure ou égale à celle de la fin")});
 }
 
 void TestDialogs::deuxDatesEndAlone()

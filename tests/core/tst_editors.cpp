@@ -34,10 +34,10 @@ struct EditorFixture : SignInFixture {
 
     EditorFixture()
     {
-        MsgDlgTestHook = [this](const QString &t, int, int) {
-            questions << t;
-            return answer;
-        };
+        answerer.OnMessage([this](const TShownDialog &d) {
+            questions << d.Text;
+            return d.Either(answer);
+        });
     }
     bool connect() { return folder.isValid() && dm->ConnectToDB(false); }
 };

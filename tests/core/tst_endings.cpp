@@ -13,6 +13,7 @@
 #include "platform/Registry.h"
 #include "platform/data/SqlDataSet.h"
 #include "tests/support/TestFolder.h"
+#include "tests/support/DialogAnswerer.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -52,10 +53,11 @@ int runWorkstation(int argc, char **argv)
     DbName = QStringLiteral("QVK_TEST");
 
     // Nobody answers in a child: what it would ask is written out.
-    MsgDlgTestHook = [](const QString &text, int, int) {
-        std::fprintf(stderr, "dialog: %s\n", qPrintable(text));
-        return 1;
-    };
+    DialogAnswerer answerer;
+    answerer.OnMessage([](const TShownDialog &d) {
+        std::fprintf(stderr, "dialog: %s\n", qPrintable(d.Text));
+        return d.Has(1) ? 1 : d.Either(2);
+    });
     auto *mf = new TMF();
     MF = mf;
     new TDM(&app);
@@ -255,10 +257,11 @@ void TestEndings::copyKilledHalfwayIsClearedAtTheNextOpening()
     Registry::writeValue(FolderKeyPath(), QStringLiteral("SD"), copies);
     RemoveCopyLeftovers();
     QCOMPARE(hiddenWork(copies), QStringList());
-    MsgDlgTestHook = [](const QString &t, int, int) {
-        qWarning("%s", qPrintable(t));
-        return 1;
-    };
+    DialogAnswerer answerer;
+    answerer.OnMessage([](const TShownDialog &d) {
+        qWarning("%s", qPrintable(d.Text));
+        return d.Has(1) ? 1 : d.Either(2);
+    });
     TDM dm;
     DbServer.clear();
     DbFolder = f.folder();
@@ -272,7 +275,6 @@ void TestEndings::copyKilledHalfwayIsClearedAtTheNextOpening()
     // And the next copy goes through.
     QVERIFY2(dm.Enregistre(copies + QStringLiteral("again.QVK")), qPrintable(dm.LastCopyError));
     dm.CloseConnections();
-    MsgDlgTestHook = nullptr;
     QVERIFY(!QFile::exists(f.databasePath() + QStringLiteral(".delta")));
 }
 

@@ -15,6 +15,7 @@
 #include "components/qoSpeedButton.h"
 #include "platform/Drives.h"
 #include "platform/Registry.h"
+#include "tests/support/DialogAnswerer.h"
 
 #include <QDialog>
 #include <QDir>
@@ -59,6 +60,7 @@ class TstHomeScreen : public QObject
     QTemporaryDir m_dir;
     QStringList m_shown;
     QList<int> m_answers;
+    std::unique_ptr<DialogAnswerer> m_answerer;
     QString m_askAnswer;
     bool m_askOk = true;
     QStringList m_calls;
@@ -74,15 +76,16 @@ private slots:
         SetDriveProvider(&m_drives);
         StartTestMainWindow(m_dir.filePath(QStringLiteral("registry.ini")));
         QVERIFY(MenuFrame);
-        MsgDlgTestHook = [this](const QString &text, int, int) {
-            m_shown << text;
-            return m_answers.isEmpty() ? 2 : m_answers.takeFirst();
-        };
-        AskTextTestHook = [this](const QString &, QString &value) {
+        m_answerer = std::make_unique<DialogAnswerer>();
+        m_answerer->OnMessage([this](const TShownDialog &d) {
+            m_shown << d.Text;
+            return d.Either(m_answers.isEmpty() ? 2 : m_answers.takeFirst());
+        });
+        m_answerer->OnTextQuestion([this](const TShownDialog &, QString &value) {
             if (m_askOk)
                 value = m_askAnswer;
             return m_askOk;
-        };
+        });
         TMenuFrame::PopupHook = [this](QMenu *menu, const QPoint &) { m_popped = menu; };
         Service<ISession>::Register(m_session);
         Service<IFolderDialogs>::Register(m_session);
@@ -90,8 +93,7 @@ private slots:
 
     void cleanupTestCase()
     {
-        MsgDlgTestHook = nullptr;
-        AskTextTestHook = nullptr;
+        m_answerer.reset();
         TMenuFrame::PopupHook = nullptr;
         TMenuFrame::SaveFileDialogHook = nullptr;
         SetDriveProvider(nullptr);

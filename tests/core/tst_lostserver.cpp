@@ -4,6 +4,7 @@
 
 #include "platform/data/StallWatch.h"
 #include "platform/data/Statements.h"
+#include "tests/support/DialogAnswerer.h"
 #include "tests/support/ServerRelay.h"
 #include "tests/support/TestServer.h"
 #include "tests/core/tst_posting_fixture.h"
@@ -83,17 +84,18 @@ private slots:
 
         // Nothing is asked: the one message says what happened and what the folder keeps.
         QStringList asked;
-        MsgDlgTestHook = [&](const QString &text, int, int) {
-            asked << text;
-            return 6;
-        };
+        auto answerer = std::make_unique<DialogAnswerer>();
+        answerer->OnMessage([&](const TShownDialog &d) {
+            asked << d.Text;
+            return d.Either(6);
+        });
         StallWatch::TimeoutMs = 1500;
         path.setMode(ServerRelay::Mode(mode));
         QElapsedTimer t;
         t.start();
         const QString raised = raisedText([&] { gc->Post(); });
         StallWatch::TimeoutMs = 15000;
-        MsgDlgTestHook = nullptr;
+        answerer.reset();
         QVERIFY2(t.elapsed() < 10000, "the window stayed frozen");
         QVERIFY2(asked.isEmpty(), qPrintable(asked.join(QLatin1String(" | "))));
         QVERIFY2(raised.contains(said), qPrintable(raised));
@@ -174,10 +176,11 @@ private slots:
         QCOMPARE(holding.load(), 1);
 
         QStringList asked;
-        MsgDlgTestHook = [&](const QString &text, int, int) {
-            asked << text;
-            return 6;
-        };
+        auto answerer = std::make_unique<DialogAnswerer>();
+        answerer->OnMessage([&](const TShownDialog &d) {
+            asked << d.Text;
+            return d.Either(6);
+        });
         StallWatch::TimeoutMs = 1000;
         StallWatch::StatementTimeoutMs = 20000;
         QElapsedTimer t;
@@ -188,7 +191,7 @@ private slots:
         const qint64 took = t.elapsed();
         StallWatch::TimeoutMs = 15000;
         StallWatch::StatementTimeoutMs = 120000;
-        MsgDlgTestHook = nullptr;
+        answerer.reset();
         other.join();
         QCOMPARE(raised, QStringLiteral("<none>"));
         QVERIFY2(asked.isEmpty(), qPrintable(asked.join(QLatin1String(" | "))));

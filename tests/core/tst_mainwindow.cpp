@@ -15,6 +15,7 @@
 #include "core/dialogs/qoMessages.h"
 #include "components/qoSpeedButton.h"
 #include "platform/Registry.h"
+#include "tests/support/DialogAnswerer.h"
 
 #include <QDialog>
 #include <QMenu>
@@ -41,6 +42,7 @@ class TstMainWindow : public QObject
     QTemporaryDir m_dir;
     QList<Shown> m_shown;
     QList<int> m_answers; // answers given to the next questions, in order
+    std::unique_ptr<DialogAnswerer> m_answerer;
 
     FakeForm *form(const QString &cls) const
     {
@@ -91,15 +93,16 @@ private slots:
         StartTestMainWindow(m_dir.filePath(QStringLiteral("registry.ini")));
         QApplication::setActiveWindow(MF);
         QVERIFY(QTest::qWaitForWindowActive(MF));
-        MsgDlgTestHook = [this](const QString &text, int kind, int buttons) {
-            m_shown << Shown{text, kind, buttons};
-            return m_answers.isEmpty() ? 2 : m_answers.takeFirst();
-        };
+        m_answerer = std::make_unique<DialogAnswerer>();
+        m_answerer->OnMessage([this](const TShownDialog &d) {
+            m_shown << Shown{d.Text, d.Kind, d.Buttons};
+            return d.Either(m_answers.isEmpty() ? 2 : m_answers.takeFirst());
+        });
     }
 
     void cleanupTestCase()
     {
-        MsgDlgTestHook = nullptr;
+        m_answerer.reset();
         delete MF;
     }
 

@@ -2,6 +2,7 @@
 #include "core/datamodule/UDataServices.h"
 #include "core/dialogs/qoMessages.h"
 #include "platform/Exceptions.h"
+#include "tests/support/DialogAnswerer.h"
 
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -147,15 +148,12 @@ void TestMessages::damagedCatalogue()
 void TestMessages::shownWithTheText()
 {
     MessagesFile = write("1=L'année\ndiffère\n2=x\n");
-    QStringList shown;
-    MsgDlgTestHook = [&](const QString &text, int, int) {
-        shown << text;
-        return 1;
-    };
+    DialogAnswerer answerer;
+    answerer.Expect(QStringLiteral("L'année"), 1).Expect(QString(), 1);
     ShowNumberedMessage(1);
     ShowNumberedMessage(7);
-    MsgDlgTestHook = nullptr;
-    QCOMPARE(shown, (QStringList{"L'année\rdiffère", ""}));
+    QVERIFY2(answerer.Done(), qPrintable(answerer.Pending()));
+    QCOMPARE(answerer.Shown(), (QStringList{"L'année\rdiffère", ""}));
 }
 
 // The catalogue that stands beside the program holds the three messages of the sign-in.
@@ -237,5 +235,5 @@ void TestMessages::safeDivide()
     QCOMPARE(SafeDivide(a, b), result);
 }
 
-QTEST_GUILESS_MAIN(TestMessages)
+QTEST_MAIN(TestMessages)
 #include "tst_messages.moc"

@@ -20,6 +20,7 @@
 #include "platform/Registry.h"
 #include "platform/data/SqlDataSet.h"
 #include "tests/support/TestFolder.h"
+#include "tests/support/DialogAnswerer.h"
 
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -114,6 +115,7 @@ class TstNavigatorBar : public QObject
     QTemporaryDir m_dir;
     QStringList m_questions;
     QList<int> m_answers;
+    std::unique_ptr<DialogAnswerer> m_answerer;
     ProductsWindow *m_win = nullptr;
 
     QString ref() const { return m_win->Prod.X->FieldByName(QStringLiteral("REF"))->AsString(); }
@@ -148,10 +150,11 @@ private slots:
         MF->show();
         QApplication::setActiveWindow(MF);
         QVERIFY(QTest::qWaitForWindowActive(MF));
-        MsgDlgTestHook = [this](const QString &text, int kind, int buttons) {
-            m_questions << QStringLiteral("%1|%2|%3").arg(text).arg(kind).arg(buttons);
-            return m_answers.isEmpty() ? 2 : m_answers.takeFirst();
-        };
+        m_answerer = std::make_unique<DialogAnswerer>();
+        m_answerer->OnMessage([this](const TShownDialog &d) {
+            m_questions << QStringLiteral("%1|%2|%3").arg(d.Text).arg(d.Kind).arg(d.Buttons);
+            return d.Either(m_answers.isEmpty() ? 2 : m_answers.takeFirst());
+        });
         QVERIFY(MF->InsertW(QStringLiteral("TNavTestF"), 0));
         m_win = dynamic_cast<ProductsWindow *>(CurrentSheet->Fenetre.data());
         QVERIFY(m_win);
@@ -160,7 +163,7 @@ private slots:
 
     void cleanupTestCase()
     {
-        MsgDlgTestHook = nullptr;
+        m_answerer.reset();
         // The window goes with its forms; the bar lets go of their navigator first.
         MF->UnbindNavigatorBar();
         delete MF;

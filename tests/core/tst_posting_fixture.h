@@ -14,6 +14,7 @@
 #include "platform/Exceptions.h"
 #include "platform/data/SqlDataSet.h"
 #include "tests/support/TestFolder.h"
+#include "tests/support/DialogAnswerer.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -28,7 +29,8 @@ struct PostingFixture {
     QStringList prompts;  // every AskText prompt, in order
     QStringList answers;  // answers given in order; "<annuler>" presses Annuler
     QStringList messages; // every message box shown
-    QSqlDatabase other;   // a second workstation on the same folder
+    DialogAnswerer answerer;
+    QSqlDatabase other; // a second workstation on the same folder
 
     explicit PostingFixture(const QString &companyColumns = QString(),
                             const QString &companyValues = QString())
@@ -52,8 +54,8 @@ struct PostingFixture {
         UserCode = 1;
         CurrentYear = 2024;
         ExpandCompanyOptions(0, 0, 0, 0, 0);
-        AskTextTestHook = [this](const QString &prompt, QString &value) {
-            prompts << prompt;
+        answerer.OnTextQuestion([this](const TShownDialog &d, QString &value) {
+            prompts << d.Text;
             if (answers.isEmpty())
                 return false;
             const QString a = answers.takeFirst();
@@ -61,11 +63,11 @@ struct PostingFixture {
                 return false;
             value = a;
             return true;
-        };
-        MsgDlgTestHook = [this](const QString &text, int, int) {
-            messages << text;
+        });
+        answerer.OnMessage([this](const TShownDialog &d) {
+            messages << d.Text;
             return 1;
-        };
+        });
         // The questions of a save are the windows': asked by their dialogs, as the program does.
         InstallPostingAnswers();
         PendingMessage.clear();
@@ -76,12 +78,7 @@ struct PostingFixture {
         other = folder.open();
         QVERIFY(other.isOpen());
     }
-    ~PostingFixture()
-    {
-        dm.reset();
-        AskTextTestHook = nullptr;
-        MsgDlgTestHook = nullptr;
-    }
+    ~PostingFixture() { dm.reset(); }
 
     // A cached dataset over sql, with the handlers of a profile, opened.
     TqoDataSet *dataset(const QString &sql, TDM::TPostingProfile profile)

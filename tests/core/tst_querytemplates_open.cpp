@@ -4,6 +4,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/SqlDataSet.h"
 #include "tests/support/TestFolder.h"
+#include "tests/support/DialogAnswerer.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -177,10 +178,11 @@ void TestQueryTemplatesOpen::runSqlFile()
     makeCriteria(criteria);
     setCriteria(criteria, "O'Neil", 0);
     QStringList shown;
-    MsgDlgTestHook = [&](const QString &text, int, int) {
-        shown << text;
+    auto answerer = std::make_unique<DialogAnswerer>();
+    answerer->OnMessage([&](const TShownDialog &d) {
+        shown << d.Text;
         return 1;
-    };
+    });
     QSqlDatabase db = QSqlDatabase::database("FBConnection");
 
     // A view cannot take parameters: the value is written as a literal, quoted once.
@@ -199,7 +201,7 @@ void TestQueryTemplatesOpen::runSqlFile()
     RunSqlFile(true, &criteria, bad, db);
     QVERIFY(shown.isEmpty());
     RunSqlFile(false, &criteria, bad, db);
-    MsgDlgTestHook = nullptr;
+    answerer.reset();
     QCOMPARE(shown.size(), 1);
     QVERIFY2(shown[0].contains("NOPE"), qPrintable(shown[0]));
     QVERIFY(shown[0].endsWith("\rQuery :\rCREATE VIEW V_FAUX AS SELECT NOPE FROM TPL_T"));

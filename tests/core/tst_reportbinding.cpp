@@ -11,6 +11,7 @@
 #include "platform/report/Report.h"
 #include "platform/report/ReportDataSetSource.h"
 #include "tests/support/TestFolder.h"
+#include "tests/support/DialogAnswerer.h"
 
 #include <QSqlQuery>
 #include <QtTest>
@@ -24,6 +25,7 @@ struct Folder {
     TestFolder folder;
     std::unique_ptr<TDM> dm;
     std::unique_ptr<TfrDM> reports;
+    DialogAnswerer answerer;
     bool ok = false;
 
     Folder()
@@ -36,7 +38,7 @@ struct Folder {
         DbFolder = folder.folder();
         DbName = QStringLiteral("QVK_TEST");
         InitFileKinds();
-        MsgDlgTestHook = [](const QString &, int, int) { return 1; };
+        answerer.OnMessage([](const TShownDialog &) { return 1; });
         dm = std::make_unique<TDM>();
         if (!dm->ConnectToDB(false))
             return;
@@ -49,7 +51,6 @@ struct Folder {
         ReportViewList.reset();
         reports.reset();
         dm.reset();
-        MsgDlgTestHook = nullptr;
     }
     QVariant value(const QString &sql)
     {

@@ -4,6 +4,7 @@
 #include "core/mainwindow/StartUp.h"
 #include "core/dialogs/qoMessages.h"
 #include "platform/Registry.h"
+#include "tests/support/DialogAnswerer.h"
 
 #include <QElapsedTimer>
 
@@ -317,10 +318,11 @@ void TestStartUp::unknownServerAsks()
 {
     QStringList asked;
     int answer = 7;
-    MsgDlgTestHook = [&](const QString &text, int, int) {
-        asked << text;
+    DialogAnswerer answerer;
+    answerer.OnMessage([&](const TShownDialog &d) {
+        asked << d.Text;
         return answer;
-    };
+    });
     // Never used from this workstation: asked, naming the server; Non stays home.
     QVERIFY(!ConfirmUnknownServer(QStringLiteral("inconnu.example")));
     QCOMPARE(asked.size(), 1);
@@ -334,7 +336,6 @@ void TestStartUp::unknownServerAsks()
     QVERIFY(ConfirmUnknownServer(QString()));
     QVERIFY(ConfirmUnknownServer(ComputerName()));
     QVERIFY(asked.isEmpty());
-    MsgDlgTestHook = nullptr;
 }
 
 void TestStartUp::settingsFileForTheUserAlone()
@@ -380,5 +381,5 @@ void TestStartUp::sameFolder()
                         QStringLiteral(".QVB")));
 }
 
-QTEST_GUILESS_MAIN(TestStartUp)
+QTEST_MAIN(TestStartUp)
 #include "tst_startup.moc"

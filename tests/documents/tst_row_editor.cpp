@@ -7,6 +7,7 @@
 #include "documents/lineentry/DocumentLineGrids.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSource.h"
+#include "tests/support/DialogAnswerer.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -137,18 +138,16 @@ void TestRowEditor::storedRowDeletedOnlyWhenConfirmed()
 {
     QFETCH(int, answer);
     QFETCH(int, rowsLeft);
-    QStringList asked;
-    MsgDlgTestHook = [&](const QString &Text, int, int) {
-        asked << Text;
-        return answer;
-    };
+    DialogAnswerer answerer;
+    answerer.Expect(QStringLiteral("Êtes vous sûr de vouloir supprimer cette ligne ?"), answer);
     m_page->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
     m_rows->Edit();
     m_rows->FieldByName(QStringLiteral("LIBELLE"))->setAsString(QStringLiteral("Facture 2"));
     m_editor->Remove->click();
-    MsgDlgTestHook = nullptr;
-    QCOMPARE(asked, QStringList{QStringLiteral("Êtes vous sûr de vouloir supprimer cette ligne ?")});
+    QVERIFY2(answerer.Done(), qPrintable(answerer.Pending()));
+    QCOMPARE(answerer.Shown(),
+             QStringList{QStringLiteral("Êtes vous sûr de vouloir supprimer cette ligne ?")});
     QCOMPARE(m_rows->RecordCount(), rowsLeft);
     if (rowsLeft) {
         QCOMPARE(m_rows->State(), dsEdit);

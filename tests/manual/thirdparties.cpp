@@ -15,6 +15,7 @@
 #include "sales/thirdparties/Tiers.h"
 #include "sales/thirdparties/Tiers_Data.h"
 #include "tests/support/TestMainWindow.h"
+#include "tests/support/DialogAnswerer.h"
 
 #include <QApplication>
 #include <QTabWidget>
@@ -36,7 +37,8 @@ int main(int argc, char **argv)
     QTemporaryDir registry;
     registerSalesModule();
     StartTestMainWindow(registry.filePath(QStringLiteral("registry.ini")));
-    MsgDlgTestHook = [](const QString &, int, int) { return 6; };
+    DialogAnswerer answerer;
+    answerer.OnMessage([](const TShownDialog &d) { return d.Either(6); });
     {
         PostingFixture f(QStringLiteral("FORMAT_TIERS, CURRENCY"), QStringLiteral("204, 'DA'"));
         const char *rows[] = {

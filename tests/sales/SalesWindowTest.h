@@ -27,7 +27,6 @@ private slots:
     void cleanup()
     {
         MF->CloseAllWindows();
-        MsgDlgTestHook = nullptr;
         UserCode = 1;
     }
 };

@@ -32,6 +32,7 @@ struct StockFixture {
     QStringList refusals;  // the texts of exceptions that reached the user
     // The answer of every question (6 Oui, 7 Non, 1 OK); a test may change it.
     std::function<int(const QString &)> answer = [](const QString &) { return 6; };
+    DialogAnswerer answerer;
 
     // Setup: statements run before the sign-in (a user's rights, the company's options).
     explicit StockFixture(int user = 1, const QStringList &setup = {})
@@ -42,10 +43,10 @@ struct StockFixture {
             sign.folder.exec(sql);
         // Window placements go to the test's own settings.
         Registry::setFileName(sign.folder.folder() + QStringLiteral("settings.ini"));
-        MsgDlgTestHook = [this](const QString &t, int, int) {
-            questions << t;
-            return answer(t);
-        };
+        answerer.OnMessage([this](const TShownDialog &d) {
+            questions << d.Text;
+            return d.Either(answer(d.Text));
+        });
         SetGuardHandler([this](std::exception_ptr e) {
             if (!IsAbort(e))
                 refusals << ExceptionText(e);

@@ -16,6 +16,7 @@
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"
 #include "platform/Registry.h"
+#include "tests/support/DialogAnswerer.h"
 #include "tests/support/TestFolder.h"
 
 #include <QAbstractButton>
@@ -93,16 +94,10 @@ bool isButton(QWidget *w)
     return qobject_cast<QAbstractButton *>(w) || qobject_cast<TqoCustomButton *>(w);
 }
 
-// The text a dialog shows: its message label, else every label's text.
+// The text a dialog shows, read as the tests' answerer reads it.
 QString dialogText(QWidget *dialog)
 {
-    if (auto *m = dialog->findChild<QLabel *>(QStringLiteral("Message")))
-        return m->text();
-    QStringList parts;
-    for (QLabel *l : dialog->findChildren<QLabel *>())
-        if (l->isVisible() && !l->text().trimmed().isEmpty())
-            parts << l->text();
-    return parts.join(QLatin1Char('\n'));
+    return DialogAnswerer::Read(dialog).Text;
 }
 
 QWidget *openDialog()

@@ -10,6 +10,7 @@
 #include "platform/data/DataSet.h"
 #include "core/services/PaymentDocument.h"
 #include "tests/support/TestFolder.h"
+#include "tests/support/DialogAnswerer.h"
 
 #include <QSqlQuery>
 #include <QStringList>
@@ -46,14 +47,14 @@ inline QVariant FolderValue(TestFolder &Folder, const QString &Sql)
 struct RecordedDialogs {
     QStringList Asked;
     int Answer = 6;
+    DialogAnswerer Answerer;
     RecordedDialogs()
     {
-        MsgDlgTestHook = [this](const QString &Text, int, int) {
-            Asked << Text;
-            return Answer;
-        };
+        Answerer.OnMessage([this](const TShownDialog &d) {
+            Asked << d.Text;
+            return d.Either(Answer);
+        });
     }
-    ~RecordedDialogs() { MsgDlgTestHook = nullptr; }
 };
 
 // A new payment of Amount (in AmountField) by ThirdParty, on the page of the documents it

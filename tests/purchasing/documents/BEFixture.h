@@ -25,10 +25,10 @@ struct BEFixture : ProductsFixture {
             folder.exec(
                 QStringLiteral("INSERT INTO LOTS (PRODUIT, LOT, NUMERO, NATURE) VALUES (11, %1, 'L%1', 0)")
                     .arg(lot));
-        MsgDlgTestHook = [this](const QString &t, int, int) {
-            asked << t;
-            return answer;
-        };
+        answerer.OnMessage([this](const TShownDialog &d) {
+            asked << d.Text;
+            return d.Either(answer);
+        });
     }
 
     // A saved receipt (Nature 0) or purchase invoice (Nature 4) of the first supplier, dated

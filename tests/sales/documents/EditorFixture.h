@@ -36,7 +36,6 @@ struct EditorFixture : DocumentFixture {
         if (ok)
             printing = std::make_unique<ReportPrinting>(work.path(), errors);
     }
-    ~EditorFixture() { MsgDlgTestHook = nullptr; }
     QString failures() const { return errors.join(QLatin1Char('\n')); }
 };
 

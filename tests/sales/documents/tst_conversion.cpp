@@ -9,6 +9,7 @@
 #include "platform/Exceptions.h"
 #include "sales/documents/BL_Data.h"
 #include "sales/documents/CreateFacture.h"
+#include "tests/support/DialogAnswerer.h"
 
 #include <QtTest>
 
@@ -111,7 +112,8 @@ void TestConversion::converts()
     TBLDM bl;
     bl.QBL->setSQL(QStringLiteral("SELECT * FROM BL WHERE CODE=1001"));
     bl.BL->Open();
-    MsgDlgTestHook = [&](const QString &, int, int) { return answer; };
+    auto answerer = std::make_unique<DialogAnswerer>();
+    answerer->OnMessage([&](const TShownDialog &d) { return d.Either(answer); });
     TConversionRequest r;
     r.Forced = forced;
     r.Numero = numero;
@@ -123,7 +125,7 @@ void TestConversion::converts()
     } catch (const Exception &e) {
         QCOMPARE(e.Message, refusal);
     }
-    MsgDlgTestHook = nullptr;
+    answerer.reset();
     if (result.isEmpty()) {
         QCOMPARE(f.value(QStringLiteral("SELECT COUNT(*) FROM BL")).toInt(), before);
         return;

@@ -6,6 +6,7 @@
 #include "platform/Exceptions.h"
 #include "sales/documents/PFX_Select.h"
 #include "sales/documents/SharedDialogs.h"
+#include "tests/support/DialogAnswerer.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -54,22 +55,26 @@ void TestDocumentDialogs::prefixChoice()
         f.folder.exec(QStringLiteral("INSERT INTO PREFIXES (UID, DOCUMENT, PFX) VALUES (1, 3, %1)").arg(p));
     OptModules[5] = module;
     bool shown = false;
-    TSelectPFXF::ShowHook = [&](TSelectPFXF *form) {
-        shown = true;
-        if (answer == QLatin1String("clear"))
-            form->ePFX->setCurrentIndex(0);
-        else if (answer.startsWith(QLatin1String("ok:")))
-            form->ePFX->setCurrentIndex(answer.mid(3).toInt());
-        return answer == QLatin1String("cancel") ? int(QDialog::Rejected) : int(QDialog::Accepted);
-    };
+    DialogAnswerer answerer;
+    if (!answer.isEmpty())
+        answerer.ExpectDialog(QStringLiteral("SelectPFXF"), [&](QDialog *form) {
+            shown = true;
+            auto *choice = form->findChild<QComboBox *>(QStringLiteral("ePFX"));
+            if (answer == QLatin1String("clear"))
+                choice->setCurrentIndex(0);
+            else if (answer.startsWith(QLatin1String("ok:")))
+                choice->setCurrentIndex(answer.mid(3).toInt());
+            DialogAnswerer::Press(form, answer == QLatin1String("cancel") ? QStringLiteral("Annuler")
+                                                                          : QStringLiteral("OK"));
+        });
     int result = -1;
     try {
         result = ChooseDocumentPrefix(3);
     } catch (const Exception &e) {
         QCOMPARE(e.Message, QStringLiteral("Aucun préfixe n'est sélectionné."));
     }
-    TSelectPFXF::ShowHook = nullptr;
     OptModules[5] = false;
+    QVERIFY2(answerer.Done(), qPrintable(answerer.Pending()));
     QCOMPARE(result, expected);
     QCOMPARE(shown, !answer.isEmpty());
 }

@@ -16,6 +16,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "sales/SalesModule.h"
 #include "tests/support/TestMainWindow.h"
+#include "tests/support/DialogAnswerer.h"
 
 #include <QMenu>
 #include <QTemporaryDir>
@@ -112,6 +113,7 @@ class TestRibbonCommands : public QObject
     QStringList m_shown;
     QList<int> m_buttons; // the button sets of the questions shown
     QList<int> m_answers;
+    std::unique_ptr<DialogAnswerer> m_answerer;
 
     // A ribbon button by its name or by the command it runs, enabled as for a signed-in user.
     QToolButton *button(const char *name) const
@@ -157,12 +159,13 @@ private slots:
         UserCode = 1; // the administrator: the commands open their windows
         MF->CloseAllWindows();
         // Questions are answered in the order the test gives, then "Annuler".
-        MsgDlgTestHook = [this](const QString &text, int, int buttons) {
-            m_buttons << buttons;
-            return (m_shown << text, nextAnswer());
-        };
+        m_answerer = std::make_unique<DialogAnswerer>();
+        m_answerer->OnMessage([this](const TShownDialog &d) {
+            m_buttons << d.Buttons;
+            return (m_shown << d.Text, d.Either(nextAnswer()));
+        });
     }
-    void cleanup() { MsgDlgTestHook = nullptr; }
+    void cleanup() { m_answerer.reset(); }
 
     void theLibraryRegistersItsCommands()
     {

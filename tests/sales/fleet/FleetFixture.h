@@ -8,6 +8,7 @@
 #include "core/contracts/FormRegistry.h"
 #include "core/dialogs/qoMessages.h"
 #include "sales/fleet/Register.h"
+#include "tests/support/DialogAnswerer.h"
 #include "tests/support/ProgramStart.h"
 
 #include <QSqlQuery>
@@ -19,25 +20,22 @@ struct FleetFixture {
     std::unique_ptr<SignInFixture> fx = std::make_unique<SignInFixture>();
     QStringList shown;   // messages shown to the operator
     QStringList answers; // answers to AskText, in order
+    DialogAnswerer answerer;
     FleetFixture()
     {
-        MsgDlgTestHook = [this](const QString &t, int, int) {
-            shown << t;
-            return 6;
-        };
-        AskTextTestHook = [this](const QString &, QString &Value) {
+        answerer.OnMessage([this](const TShownDialog &d) {
+            shown << d.Text;
+            return d.Either(6);
+        });
+        answerer.OnTextQuestion([this](const TShownDialog &, QString &Value) {
             if (answers.isEmpty())
                 return false;
             Value = answers.takeFirst();
             return true;
-        };
+        });
         registerFleetFeature();
     }
-    ~FleetFixture()
-    {
-        AskTextTestHook = nullptr;
-        fx.reset();
-    }
+    ~FleetFixture() { fx.reset(); }
     void signIn() { fx->signInDirectly(1); }
     bool exec(const QString &Sql) { return fx->folder.exec(Sql); }
     QVariant value(const QString &Sql)

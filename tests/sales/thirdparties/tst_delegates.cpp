@@ -13,6 +13,7 @@
 #include "sales/thirdparties/Delegates_Data.h"
 #include "sales/thirdparties/StockTiers.h"
 #include "tests/support/TestMainWindow.h"
+#include "tests/support/DialogAnswerer.h"
 
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -124,7 +125,8 @@ private slots:
         ScopedService<ILotDialog> scoped(lots);
         QStringList questions;
         int answer = 6;
-        MsgDlgTestHook = [&](const QString &t, int, int) { return (questions << t, answer); };
+        DialogAnswerer answerer;
+        answerer.OnMessage([&](const TShownDialog &d) { return (questions << d.Text, d.Either(answer)); });
         TStockTiers panel;
         panel.OpenDotation(700);
         TqoDataSet *D = panel.Dotations;

@@ -23,6 +23,7 @@
 #include "platform/Registry.h"
 #include "platform/data/SqlDataSet.h"
 #include "tests/support/TestFolder.h"
+#include "tests/support/DialogAnswerer.h"
 
 #include <QDir>
 #include <QProcess>
@@ -43,6 +44,7 @@ struct TillFixture {
     QSqlDatabase other; // a second workstation
     QStringList messages;
     QList<int> answers; // answers of the questions in order; Oui (6) when none is left
+    DialogAnswerer answerer;
     bool ok = false;
 
     // Products: 101 "Café" 50, 102 "Croissant" 30, 103 "Jus" 20 (tariff 1, without tax),
@@ -86,10 +88,10 @@ struct TillFixture {
         DbName = QStringLiteral("QVK_TEST");
         InitFileKinds();
         DefaultPrinterName = QStringLiteral("Imprimante par défaut");
-        MsgDlgTestHook = [this](const QString &t, int, int) {
-            messages << t;
-            return answers.isEmpty() ? 6 : answers.takeFirst();
-        };
+        answerer.OnMessage([this](const TShownDialog &d) {
+            messages << d.Text;
+            return d.Either(answers.isEmpty() ? 6 : answers.takeFirst());
+        });
         // Refusals reach the operator as the program's handler shows them: in a message box.
         SetGuardHandler([](std::exception_ptr e) {
             if (!IsAbort(e))
@@ -114,7 +116,6 @@ struct TillFixture {
         reports.reset();
         script.reset();
         dm.reset();
-        MsgDlgTestHook = nullptr;
         SetGuardHandler(nullptr);
         UserCode = 0;
     }

@@ -69,7 +69,6 @@ void TestRecipes::cleanup()
     editor.reset();
     bd.reset();
     f.reset();
-    TxiQueryShowHook = nullptr;
 }
 
 void TestRecipes::openEditor(int product)
@@ -226,17 +225,19 @@ void TestRecipes::duplication()
     openEditor(20);
     // Nothing to copy yet: the button does nothing, no name is asked.
     int asked = 0;
-    TxiQueryShowHook = [&asked](TxiQuery *q) {
+    DialogAnswerer answerer;
+    answerer.ExpectDialog(QStringLiteral("xiQuery"), [&asked](QDialog *q) {
         ++asked;
-        q->eEdit->setText("  Grande taille  ");
-        QTimer::singleShot(0, q, [q] { q->done(1); });
-    };
+        q->findChild<QLineEdit *>(QStringLiteral("eEdit"))->setText("  Grande taille  ");
+        DialogAnswerer::Press(q, QStringLiteral("OK"));
+    });
     editor->DuplicateFormula();
     QCOMPARE(asked, 0);
     component(21, 2);
     resource(30, 4);
     editor->DuplicateFormula();
     QCOMPARE(asked, 1);
+    QVERIFY2(answerer.Done(), qPrintable(answerer.Pending()));
     QVERIFY(f->refusals.isEmpty());
     QCOMPARE(rows("SELECT NUM, DESCRIPTION FROM LESFORMULES WHERE PC=20 ORDER BY NUM"),
              QStringLiteral("1,1e formule;2,Grande taille"));
@@ -252,10 +253,11 @@ void TestRecipes::failedDuplicationRemovesTheEmptyRecipe()
                     "N_FORMULE INTEGER = NULL) AS BEGIN EXCEPTION E_REFUS 'REFUS'; END"));
     openEditor(20);
     component(21, 2);
-    TxiQueryShowHook = [](TxiQuery *q) {
-        q->eEdit->setText("Copie");
-        QTimer::singleShot(0, q, [q] { q->done(1); });
-    };
+    DialogAnswerer answerer;
+    answerer.ExpectDialog(QStringLiteral("xiQuery"), [](QDialog *q) {
+        q->findChild<QLineEdit *>(QStringLiteral("eEdit"))->setText("Copie");
+        DialogAnswerer::Press(q, QStringLiteral("OK"));
+    });
     QString message;
     try {
         editor->DuplicateFormula();

@@ -18,9 +18,7 @@ struct ProductsFixture : SignInFixture {
         if (!folder.isValid())
             return;
         folder.exec(QStringLiteral("UPDATE ENTREPRISE SET TVA=19, MODULES=512"));
-        AskTextTestHook = nullptr;
     }
-    ~ProductsFixture() { AskTextTestHook = nullptr; }
 
     // Adds a product row directly (as another workstation would have).
     void product(int code, const QString &ref, const QString &d, int nature = 1,

@@ -52,7 +52,6 @@ void TestCharges::init()
 
 void TestCharges::cleanup()
 {
-    AskTextTestHook = nullptr;
     f.reset();
 }
 
@@ -145,11 +144,11 @@ void TestCharges::renaming()
     QVERIFY(f->exec("INSERT INTO PRODUITS (CODE, REF, D, NATURE) VALUES (90, 'TRP', 'Transport', 10)"));
     QVERIFY(f->exec("INSERT INTO FJ (CODE, REF, LIBELLE) VALUES (90, 'TRP', 'Société')"));
     QString prompt;
-    AskTextTestHook = [&](const QString &P, QString &Value) {
-        prompt = P;
+    f->answerer.OnTextQuestion([&](const TShownDialog &d, QString &Value) {
+        prompt = d.Text;
         Value = answer;
         return true;
-    };
+    });
     auto c = show(new TChargesF);
     QVERIFY(c->X->Locate("CODE", 90));
     c->EditerCODE();

@@ -74,7 +74,6 @@ void TestCodeLists::init()
 
 void TestCodeLists::cleanup()
 {
-    AskTextTestHook = nullptr;
     f.reset();
 }
 
@@ -273,10 +272,10 @@ void TestCodeLists::renaming()
     QFETCH(QString, stored);
     QVERIFY(f->exec("INSERT INTO COMPTES (CODE, COMPTE, LIBELLE) VALUES (5, '411', 'Clients')"));
     QVERIFY(f->exec("INSERT INTO RESSOURCES (CODE, REF, LIBELLE, UNITE) VALUES (5, '411', 'Four', 2)"));
-    AskTextTestHook = [answer](const QString &, QString &Value) {
+    f->answerer.OnTextQuestion([answer](const TShownDialog &, QString &Value) {
         Value = answer;
         return true;
-    };
+    });
     auto c = show(new TFComptes);
     QVERIFY(c->X->Locate("CODE", 5));
     c->Rename();
