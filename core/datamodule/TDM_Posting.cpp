@@ -808,4 +808,3 @@ void RefuseAnswer(const QString &Text)
     if (const auto answers = Service<IPostingAnswers>::Find())
         answers->RefuseAnswer(Text);
 }
-
