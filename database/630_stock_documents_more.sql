@@ -448,7 +448,7 @@ SET TERM ; ^
 -- A product's latest entry, whose cost it takes once no lot holds stock (an inventory's validation
 -- asks it of every product counted to nothing): walking this index from the newest day finds it
 -- without reading and sorting all the product's days.
-CREATE DESCENDING INDEX INPUTOUTPUT_PRODUIT_DESC ON INPUTOUTPUT (PRODUIT, OPDATE);
+CREATE DESCENDING INDEX INPUTOUTPUT_ENTREES_DESC ON INPUTOUTPUT (PRODUIT, OPDATE);
 
 -- The issue note list shows the newest notes first and reads a screen at a time; walking this
 -- index gives its first screen without sorting the year.

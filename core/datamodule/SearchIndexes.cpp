@@ -50,7 +50,7 @@ const TSearchIndex SearchIndexes[35] = {
      "Index des bons de production (fin de liste)", false, true},
     {"DOTATIONS_NUMERO_DESC", "DOTATIONS", "NATURE, EXERCICE, NUMERO",
      "Index des bons de dotation (fin de liste)", false, true},
-    {"INPUTOUTPUT_PRODUIT_DESC", "INPUTOUTPUT", "PRODUIT, OPDATE",
+    {"INPUTOUTPUT_ENTREES_DESC", "INPUTOUTPUT", "PRODUIT, OPDATE",
      "Index des mouvements de stock (dernière entrée)", false, true},
     {"BL_OPDATE_DESC", "BL", "OPDATE, NUMERO", "Index des bons et factures (par date, fin de liste)", false,
      true},
