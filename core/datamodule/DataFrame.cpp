@@ -1,7 +1,6 @@
 #include "core/datamodule/DataFrame.h"
 
 #include "components/qoDataSet.h"
-#include "core/dialogs/qoMessages.h"
 #include "platform/Exceptions.h"
 #include "platform/data/CommittedReads.h"
 #include "platform/data/DataSource.h"
@@ -95,15 +94,12 @@ bool TDataFrame::GoToNumber(TDataSet *Header, int Number, const QString &NumberF
     return Header->Locate(NumberField, Number);
 }
 
-bool TDataFrame::Renumber(TDataSet *Header, const QString &Question, const QString &NumberField)
+bool TDataFrame::Renumber(TDataSet *Header, const QString &Typed, const QString &NumberField)
 {
     if (!Header || !Header->Active() || Header->IsEmpty() || Header->State() == dsInsert)
         return false;
-    QString answer = Header->FieldByName(NumberField)->AsString();
-    if (!AskText(Question, answer))
-        return false;
     bool ok = false;
-    const int number = answer.trimmed().toInt(&ok);
+    const int number = Typed.trimmed().toInt(&ok);
     if (!ok || number <= 0)
         return false;
     Header->Edit();

@@ -61,10 +61,10 @@ public:
     // re-read and searched again. False when it still is not found.
     static bool GoToNumber(TDataSet *Header, int Number,
                            const QString &NumberField = QStringLiteral("NUMERO"));
-    // Asks for a new number of the stored document (administrator's renumbering): a whole
-    // number above 0 becomes NumberField and is posted; anything else changes nothing.
-    // True when the document was renumbered.
-    static bool Renumber(TDataSet *Header, const QString &Question,
+    // The new number the administrator typed for the stored document (Typed, asked by the
+    // window): a whole number above 0 becomes NumberField and is posted; anything else changes
+    // nothing. True when the document was renumbered.
+    static bool Renumber(TDataSet *Header, const QString &Typed,
                          const QString &NumberField = QStringLiteral("NUMERO"));
 
     // ---- Edit lock ------------------------------------------------------------------------

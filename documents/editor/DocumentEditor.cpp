@@ -722,3 +722,11 @@ void TDocumentEditor::keyPressEvent(QKeyEvent *Event)
         return;
     QWidget::keyPressEvent(Event);
 }
+
+bool TDocumentEditor::RenumberAsked(TDataSet *Header, const QString &Question, const QString &NumberField)
+{
+    if (!Header || !Header->Active() || Header->IsEmpty() || Header->State() == dsInsert)
+        return false;
+    QString answer = Header->FieldByName(NumberField)->AsString();
+    return AskText(Question, answer) && TDataFrame::Renumber(Header, answer, NumberField);
+}

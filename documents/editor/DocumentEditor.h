@@ -106,6 +106,10 @@ protected:
     QDateEdit *DateEdit(QWidget *Page);
     // A date edit with its calendar, shown day first; the window binds it.
     static QDateEdit *PlainDateEdit(QWidget *Page, const QString &Name);
+    // The administrator's renumbering of the stored document: Question asks the new number,
+    // the document's own proposed. True when the document was renumbered.
+    static bool RenumberAsked(TDataSet *Header, const QString &Question,
+                              const QString &NumberField = QStringLiteral("NUMERO"));
     // Caption then W, added to Row.
     static void AddCaptioned(QBoxLayout *Row, const QString &Caption, QWidget *W, int Stretch = 0);
     // A list of codes writing Field of the header; NullCode is the item that stands for an

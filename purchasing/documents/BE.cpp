@@ -918,9 +918,9 @@ void TBE::Renumber()
         return;
     // the lock holds for the administrator's renumbering as for any change
     Data->CanBE();
-    if (TDataFrame::Renumber(
-            H, Nature == 4 ? QStringLiteral("Veuillez introduire un nouveau numéro pour cette facture")
-                           : QStringLiteral("Veuillez introduire un nouveau numéro pour ce bon d'entrée")))
+    if (RenumberAsked(H, Nature == 4
+                             ? QStringLiteral("Veuillez introduire un nouveau numéro pour cette facture")
+                             : QStringLiteral("Veuillez introduire un nouveau numéro pour ce bon d'entrée")))
         eCODE->setText(H->FieldByName(QStringLiteral("NUMERO"))->AsString());
 }
 

@@ -173,8 +173,8 @@ void TFF::Renumber()
         return;
     PostHeader();
     try {
-        if (TDataFrame::Renumber(Data->BL,
-                                 QStringLiteral("Veuillez introduire un nouveau numéro pour cette facture")))
+        if (RenumberAsked(Data->BL,
+                          QStringLiteral("Veuillez introduire un nouveau numéro pour cette facture")))
             ScrollDocument();
     } catch (...) {
         // A number refused leaves the invoice as it was.

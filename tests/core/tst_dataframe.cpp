@@ -10,7 +10,6 @@
 #include "core/services/LotChoice.h"
 #include "core/services/Service.h"
 #include "platform/data/DataSource.h"
-#include "tests/support/DialogAnswerer.h"
 
 #include <QtTest>
 
@@ -132,16 +131,9 @@ private slots:
                 .AddDataSet(QStringLiteral("Docs"), QStringLiteral("SELECT * FROM T_DOCS"), TDM::ppMasterData)
                 .Data;
         docs->Open();
-        QString asked;
-        DialogAnswerer answerer;
-        answerer.OnTextQuestion([&](const TShownDialog &, QString &Value) {
-            asked = Value;
-            Value = answer;
-            return confirmed;
-        });
-        TDataFrame::Renumber(docs,
-                             QStringLiteral("Veuillez introduire un nouveau numéro pour cette facture"));
-        QCOMPARE(asked, QStringLiteral("4"));
+        // The question is the window's; the frame takes what was typed, or nothing when cancelled.
+        if (confirmed)
+            TDataFrame::Renumber(docs, answer);
         QCOMPARE(
             SelectValue(TDM::SQLConName, QStringLiteral("SELECT NUMERO FROM T_DOCS WHERE CODE=10")).toInt(),
             expected);
