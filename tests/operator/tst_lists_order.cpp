@@ -43,22 +43,31 @@ int Key(TDataSet *List)
     return (key ? key : List->FieldByName(QStringLiteral("ID")))->AsInteger();
 }
 
-// The documents the list's own statement gives, read whole in its order: their keys; with Word,
-// those whose removal voucher holds it.
-QList<int> AllKeys(TDataSet *List, const QString &Word = QString())
+// The list's own statement, with its values, opened whole on Whole; false when the list is
+// not read through one.
+bool OpenWhole(TDataSet *List, TSQLQuery &Whole)
 {
     auto *client = qobject_cast<TClientDataSet *>(List);
     auto *source =
         client && client->Provider() ? qobject_cast<TSQLQuery *>(client->Provider()->DataSet()) : nullptr;
     if (!source)
-        return {};
-    TSQLQuery whole;
-    whole.setConnectionName(source->ConnectionName());
-    whole.setSQL(source->SQL());
+        return false;
+    Whole.setConnectionName(source->ConnectionName());
+    Whole.setSQL(source->SQL());
     for (int i = 0; i < source->Params().Count(); ++i)
-        whole.ParamByName(source->Params().Items(i)->Name())->setValue(source->Params().Items(i)->Value());
-    whole.setPacketRecords(-1);
-    whole.Open();
+        Whole.ParamByName(source->Params().Items(i)->Name())->setValue(source->Params().Items(i)->Value());
+    Whole.setPacketRecords(-1);
+    Whole.Open();
+    return true;
+}
+
+// The documents the list's own statement gives, read whole in its order: their keys; with Word,
+// those whose removal voucher holds it.
+QList<int> AllKeys(TDataSet *List, const QString &Word = QString())
+{
+    TSQLQuery whole;
+    if (!OpenWhole(List, whole))
+        return {};
     QList<int> keys;
     for (; !whole.Eof(); whole.Next())
         if (Word.isEmpty() ||
@@ -74,18 +83,9 @@ QList<int> ByDate(TDataSet *List)
         QDateTime day;
         int number, key;
     };
-    auto *client = qobject_cast<TClientDataSet *>(List);
-    auto *source =
-        client && client->Provider() ? qobject_cast<TSQLQuery *>(client->Provider()->DataSet()) : nullptr;
-    if (!source)
-        return {};
     TSQLQuery whole;
-    whole.setConnectionName(source->ConnectionName());
-    whole.setSQL(source->SQL());
-    for (int i = 0; i < source->Params().Count(); ++i)
-        whole.ParamByName(source->Params().Items(i)->Name())->setValue(source->Params().Items(i)->Value());
-    whole.setPacketRecords(-1);
-    whole.Open();
+    if (!OpenWhole(List, whole))
+        return {};
     std::vector<Document> documents;
     for (; !whole.Eof(); whole.Next())
         documents.push_back({whole.FieldByName(QStringLiteral("OPDATE"))->AsDateTime(),
