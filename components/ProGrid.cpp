@@ -409,6 +409,10 @@ TProGridDLink::~TProGridDLink()
 void TProGridDLink::DataEvent(TDataEvent event, qintptr info)
 {
     TDataLink::DataEvent(event, info);
+    // These ask the controls for what is typed in them before a post or a move: the records are
+    // as they were, and the change that may follow sends its own event.
+    if (event == deCheckBrowseMode || event == deUpdateRecord || event == deFocusControl)
+        return;
     if (FControl)
         FControl->dataEvent();
 }
@@ -422,7 +426,7 @@ void TProGridDLink::ActiveChanged()
 void TProGridDLink::EditingChanged()
 {
     if (FControl)
-        FControl->dataEvent();
+        FControl->stateChanged();
 }
 
 // ---- TProGrid ------------------------------------------------------------------------------
@@ -728,8 +732,31 @@ void TProGrid::UpdateScrollBar()
     FSettingScroll = false;
 }
 
+void TProGrid::stateChanged()
+{
+    // A dataset whose controls are held (a post and the re-read that follows it) changes state
+    // several times before it settles, and says so when it does if anything else changed: the
+    // grid looks once, after the code that held it, in case nothing did.
+    TDataSet *ds = DataLink->DataSet();
+    if (!ds || !ds->ControlsDisabled()) {
+        dataEvent();
+        return;
+    }
+    if (FStateChangeDue)
+        return;
+    FStateChangeDue = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (FStateChangeDue)
+                dataEvent();
+        },
+        Qt::QueuedConnection);
+}
+
 void TProGrid::dataEvent()
 {
+    FStateChangeDue = false;
     HHeight = viewport()->height();
     recountRows();
     UpdateScrollBar();

@@ -348,6 +348,8 @@ private:
     friend class TProColumns;
     friend class TFieldTitle;
     void dataEvent();
+    // The dataset's state changed (its editing began or ended).
+    void stateChanged();
     void recountRows();
     void setScrollBarPolicies(std::optional<Qt::ScrollBarPolicy> Vertical,
                               std::optional<Qt::ScrollBarPolicy> Horizontal);
@@ -418,6 +420,7 @@ private:
     bool FShowIndicator = true;
     QColor FColor = clWindow;
     bool FSettingScroll = false;
+    bool FStateChangeDue = false; // a state change seen while the dataset's controls were held
     bool m_pressed = false;
     QImage FBitmap;
     // What the viewport shows, row by row, and the look of the grid it was painted in (empty:

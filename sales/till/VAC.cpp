@@ -312,6 +312,9 @@ void TVAC::buildTicketPage()
     auto *lineBand = new QHBoxLayout;
     lLigne = boldLabel(QString(), P_VC, 2);
     lLigne->setObjectName(QStringLiteral("LigneCourante"));
+    // The band takes the row's width whatever it says: a longer line does not ask the window for
+    // more room at each line rung.
+    lLigne->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto *minus = new TqoButton(QStringLiteral("Supprimer"), P_VC);
     minus->setMinimumWidth(90);
     minus->setObjectName(QStringLiteral("Minus"));

@@ -852,6 +852,9 @@ void TestGrid::dataChangeRepaintsOnlyItsRows_data()
     QTest::newRow("current row moved") << QStringLiteral("move") << true;
     QTest::newRow("row appended while editing another") << QStringLiteral("insert") << true;
     QTest::newRow("other rows read") << QStringLiteral("reopen") << false;
+    // A till's ring holds the controls while it posts and reads the line again.
+    QTest::newRow("row appended, the controls held") << QStringLiteral("held append") << true;
+    QTest::newRow("editing begun, the controls held") << QStringLiteral("held edit") << true;
 }
 
 // A change of the data shows again only the rows it changed (a line rung at a till draws its
@@ -887,6 +890,15 @@ void TestGrid::dataChangeRepaintsOnlyItsRows()
         x->Delete();
     } else if (change == QLatin1String("move")) {
         x->Next();
+    } else if (change == QLatin1String("held append")) {
+        const TControlsHeld held(x);
+        x->Append();
+        x->FieldByName(QStringLiteral("CODE"))->setAsInteger(6);
+        x->FieldByName(QStringLiteral("REF"))->setAsString(QStringLiteral("CD1"));
+        x->Post();
+    } else if (change == QLatin1String("held edit")) {
+        const TControlsHeld held(x);
+        x->Edit();
     } else {
         m_data->X->Close();
         m_data->Q->setSQL(QStringLiteral("SELECT * FROM T_GRID WHERE CODE > 2 ORDER BY CODE DESC"));
@@ -902,7 +914,7 @@ void TestGrid::dataChangeRepaintsOnlyItsRows()
     for (const QRect &r : shown.painted)
         area += r.width() * r.height();
     // Put back for the other tests.
-    if (x->State() == dsInsert)
+    if (x->State() == dsInsert || x->State() == dsEdit)
         x->Cancel();
     m_folder.exec(QStringLiteral("DELETE FROM T_GRID WHERE CODE = 6"));
     m_folder.exec(QStringLiteral("UPDATE T_GRID SET D = 'Jus' WHERE CODE = 3"));
