@@ -69,21 +69,26 @@ bool TqoHeader::eventFilter(QObject *watched, QEvent *event)
 void TqoHeader::paintForm()
 {
     const int w = m_form->width(), h = m_form->height();
-    if (m_background.size() != m_form->size())
-        m_background = QImage(std::max(w, 1), std::max(h, 1), QImage::Format_RGB32);
-    m_background.fill(clBtnFace);
-    QPainter p(&m_background);
-    const QColor light = LightenColor(clBtnFace, 50);
-    for (int a = 0; a <= h / 2; ++a) {
-        p.setPen(light);
-        p.drawLine(0, 2 * a, w - 1, 2 * a);
-        p.setPen(clBtnFace);
-        p.drawLine(0, 2 * a - 1, w - 1, 2 * a - 1);
+    const QColor outline = m_windowOutLine.isValid() ? m_windowOutLine : clGreen;
+    // The stripes are drawn line by line, a few milliseconds for a large form: they are drawn
+    // again only for another size or outline, not at each paint of a control on the form.
+    if (m_background.size() != QSize(std::max(w, 1), std::max(h, 1)) || outline != m_drawnOutline) {
+        if (m_background.size() != QSize(std::max(w, 1), std::max(h, 1)))
+            m_background = QImage(std::max(w, 1), std::max(h, 1), QImage::Format_RGB32);
+        m_drawnOutline = outline;
+        m_background.fill(clBtnFace);
+        QPainter p(&m_background);
+        const QColor light = LightenColor(clBtnFace, 50);
+        for (int a = 0; a <= h / 2; ++a) {
+            p.setPen(light);
+            p.drawLine(0, 2 * a, w - 1, 2 * a);
+            p.setPen(clBtnFace);
+            p.drawLine(0, 2 * a - 1, w - 1, 2 * a - 1);
+        }
+        p.setBrush(Qt::NoBrush);
+        p.setPen(outline);
+        p.drawRect(0, 0, w - 1, h - 1);
     }
-    p.setBrush(Qt::NoBrush);
-    p.setPen(m_windowOutLine.isValid() ? m_windowOutLine : clGreen);
-    p.drawRect(0, 0, w - 1, h - 1);
-    p.end();
     QPainter fp(m_form);
     fp.drawImage(0, 0, m_background);
 }

@@ -26,5 +26,6 @@ private:
     QWidget *m_form;
     QImage m_glyph;
     QImage m_background;
+    QColor m_drawnOutline; // the outline m_background was drawn with
     QColor m_windowOutLine = clGreen;
 };

@@ -39,6 +39,7 @@ private slots:
     void panelPaintFollowsChanges();
     void panelSchemes();
     void headerDialogOpensCentredAndMovesByItsBand();
+    void headerStripesFollowSizeAndOutline();
     void progressBarFill();
     void progressBarSetters();
     void progressBarEmptyRange();
@@ -487,6 +488,29 @@ void TestLookDraw::headerDialogOpensCentredAndMovesByItsBand()
     placed.show();
     QVERIFY(QTest::qWaitForWindowExposed(&placed));
     QCOMPARE(placed.pos(), QPoint(10, 20));
+}
+
+// The form's stripes and outline, kept between paints, follow its size and outline colour.
+void TestLookDraw::headerStripesFollowSizeAndOutline()
+{
+    QDialog dlg;
+    auto *band = new TqoHeader(&dlg);
+    dlg.resize(300, 160);
+    band->setGeometry(0, 0, 300, 30);
+    const auto corner = [&dlg] {
+        const QImage shot = dlg.grab().toImage();
+        return QColor(shot.pixel(shot.width() - 1, shot.height() - 1));
+    };
+    const QImage before = dlg.grab().toImage();
+    QCOMPARE(corner(), clGreen);
+    // Two rows of the stripes: the lighter one and the face.
+    QCOMPARE(QColor(before.pixel(150, 100)), LightenColor(clBtnFace, 50));
+    QCOMPARE(QColor(before.pixel(150, 101)), clBtnFace);
+    dlg.resize(360, 200);
+    QCOMPARE(corner(), clGreen);
+    QCOMPARE(QColor(dlg.grab().toImage().pixel(200, 120)), LightenColor(clBtnFace, 50));
+    band->setWindowOutLine(clNavy);
+    QCOMPARE(corner(), clNavy);
 }
 
 QTEST_MAIN(TestLookDraw)

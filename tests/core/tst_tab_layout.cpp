@@ -40,7 +40,8 @@ void TestTabLayout::pagesTextChange_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("passedOn");
     QTest::newRow("same room") << QStringLiteral("Total : 12,50") << false;
-    QTest::newRow("more room") << QStringLiteral("Désignation bien plus longue que la page, qui demande plus de place")
+    QTest::newRow("more room") << QStringLiteral(
+                                      "Désignation bien plus longue que la page, qui demande plus de place")
                                << true;
 }
 
