@@ -197,9 +197,25 @@ BEGIN
   EXECUTE PROCEDURE PLACE_TOTALS(:O, :L);
 END^
 
+-- How much of product P's lot 0 moved, entered at the start and lies at places: a figure that any movement
+-- written to that lot changes.
+CREATE OR ALTER PROCEDURE LOT_ZERO_TRACE (P INTEGER)
+RETURNS (E DOUBLE PRECISION, S DOUBLE PRECISION, M DOUBLE PRECISION, A DOUBLE PRECISION, I DOUBLE PRECISION)
+AS
+BEGIN
+  SELECT COALESCE(SUM(ENTREES), 0), COALESCE(SUM(SORTIES), 0) FROM INPUTOUTPUT WHERE PRODUIT = :P AND LOT = 0
+    INTO :E, :S;
+  SELECT COALESCE(SUM(MOVEMENT), 0), COALESCE(SUM(ABS(MOVEMENT)), 0) + COALESCE(SUM(ABS(QTEINIT)), 0)
+    FROM STOCKDOT WHERE PRODUIT = :P AND LOT = 0 INTO :M, :A;
+  SELECT COALESCE(SUM(ABS(QTE)), 0) FROM STOCKINITIAL WHERE PRODUIT = :P AND LOT = 0 INTO :I;
+  SUSPEND;
+END^
+
 -- Product ORIGINE is replaced by DESTINATION in every document line, price, barcode, recipe, packaging, stock
 -- and movement; ORIGINE stays as a product nobody uses. NP 1: a kit replaced by a product, whose lines
--- then carry no recipe (their kit components are taken back).
+-- then carry no recipe (their kit components are taken back). A DESTINATION managed by lot takes no
+-- movement on lot 0 from the replacement (a line of ORIGINE without a lot, or a kit line becoming one of
+-- DESTINATION): nobody chose the lot its goods enter or leave, and the whole replacement is refused.
 CREATE OR ALTER PROCEDURE REPLACEPX (ORIGINE INTEGER = NULL, DESTINATION INTEGER = NULL, NP SMALLINT = 0)
 AS
 DECLARE VARIABLE O INTEGER;
@@ -210,12 +226,30 @@ DECLARE VARIABLE L INTEGER;
 DECLARE VARIABLE T INTEGER;
 DECLARE VARIABLE NUM VARCHAR(100);
 DECLARE VARIABLE EXT VARCHAR(100);
+DECLARE VARIABLE BY_LOT SMALLINT = 0;
+DECLARE VARIABLE E0 DOUBLE PRECISION;
+DECLARE VARIABLE S0 DOUBLE PRECISION;
+DECLARE VARIABLE M0 DOUBLE PRECISION;
+DECLARE VARIABLE A0 DOUBLE PRECISION;
+DECLARE VARIABLE I0 DOUBLE PRECISION;
+DECLARE VARIABLE E1 DOUBLE PRECISION;
+DECLARE VARIABLE S1 DOUBLE PRECISION;
+DECLARE VARIABLE M1 DOUBLE PRECISION;
+DECLARE VARIABLE A1 DOUBLE PRECISION;
+DECLARE VARIABLE I1 DOUBLE PRECISION;
+DECLARE VARIABLE OREF VARCHAR(100);
+DECLARE VARIABLE DREF VARCHAR(100);
 BEGIN
   O = ORIGINE; D = DESTINATION;
   IF (O IS NULL OR D IS NULL OR O = D OR O IN (0, 2147483647) OR D IN (0, 2147483647)
       OR NOT EXISTS (SELECT 1 FROM PRODUITS WHERE CODE = :O)
       OR NOT EXISTS (SELECT 1 FROM PRODUITS WHERE CODE = :D)) THEN
     EXCEPTION E_REFUS;
+  IF (STOCKED(:D) = 1 AND EXISTS (SELECT 1 FROM PRODUITS WHERE CODE = :D AND COALESCE(LOT, 0) <> 0)) THEN
+  BEGIN
+    BY_LOT = 1;
+    SELECT E, S, M, A, I FROM LOT_ZERO_TRACE(:D) INTO :E0, :S0, :M0, :A0, :I0;
+  END
   RDB$SET_CONTEXT('USER_TRANSACTION', 'VORNA_REPLACING', '1');
 
   -- recipes of the replaced product follow, numbered after the remaining product's own
@@ -286,6 +320,20 @@ BEGIN
   -- every other row naming the product
   EXECUTE PROCEDURE REPLACEPX_ROWS(:O, 0, :D, 0, :NOM, 0);
   RDB$SET_CONTEXT('USER_TRANSACTION', 'VORNA_REPLACING', NULL);
+
+  IF (BY_LOT = 1) THEN
+  BEGIN
+    SELECT E, S, M, A, I FROM LOT_ZERO_TRACE(:D) INTO :E1, :S1, :M1, :A1, :I1;
+    IF (ABS(E1 - E0) > 0.0000001 OR ABS(S1 - S0) > 0.0000001 OR ABS(M1 - M0) > 0.0000001
+        OR ABS(A1 - A0) > 0.0000001 OR ABS(I1 - I0) > 0.0000001) THEN
+    BEGIN
+      SELECT TRIM(REF) FROM PRODUITS WHERE CODE = :O INTO :OREF;
+      SELECT TRIM(REF) FROM PRODUITS WHERE CODE = :D INTO :DREF;
+      EXCEPTION E_REFUS 'Le produit « ' || COALESCE(DREF, '') || ' » est géré par lot : le lot doit être '
+        || 'choisi sur chaque ligne qui le fait entrer ou sortir du stock. « ' || COALESCE(OREF, '')
+        || ' » ne peut pas être remplacé par ce produit.';
+    END
+  END
 END^
 
 SET TERM ; ^

@@ -433,6 +433,19 @@ void RefreshRecordSafe(TDataSet *DataSet)
     }
 }
 
+QString FolderOwnText(const QString &ServerText)
+{
+    // A refusal of the folder's own rules: its French sentence when it carries one, never the
+    // exception's number, name and place in a trigger.
+    const TServerNames names = ServerNames(ServerText);
+    QStringList said;
+    for (const QString &m : names.Messages)
+        if (m.compare(QLatin1String("REFUS"), Qt::CaseInsensitive) != 0 &&
+            !names.Exceptions.contains(QStringLiteral("E_") + m, Qt::CaseInsensitive))
+            said << m;
+    return said.join(u'\r');
+}
+
 QString PostRefusedText(const QString &ServerText)
 {
     const QString french = EngineTextInFrench(ServerText);
@@ -442,15 +455,8 @@ QString PostRefusedText(const QString &ServerText)
         QStringLiteral("Enregistrement impossible : la base de données refuse cet enregistrement.");
     const TServerNames names = ServerNames(ServerText);
     if (!names.Exceptions.isEmpty()) {
-        // A refusal of the folder's own rules: its French sentence when it carries one, never
-        // the exception's number, name and place in a trigger.
-        QStringList said;
-        for (const QString &m : names.Messages)
-            if (m.compare(QLatin1String("REFUS"), Qt::CaseInsensitive) != 0 &&
-                !names.Exceptions.contains(QStringLiteral("E_") + m, Qt::CaseInsensitive))
-                said << m;
-        if (!said.isEmpty())
-            text += QStringLiteral("\r\r") + said.join(u'\r');
+        if (const QString said = FolderOwnText(ServerText); !said.isEmpty())
+            text += QStringLiteral("\r\r") + said;
     } else if (const QString rule = ConstraintTextInFrench(ServerText); !rule.isEmpty()) {
         // The rule in French; the constraint's name for whoever looks after the folder.
         text += QStringLiteral("\r\r") + rule;

@@ -90,4 +90,7 @@ void RefreshRecordSafe(TDataSet *DataSet);
 
 // French texts of the refusals that no repair can cure.
 QString PostRefusedText(const QString &ServerText);
+// The French sentence a rule of the folder gave with its refusal (a line per exception that
+// carries one), empty when it gave none.
+QString FolderOwnText(const QString &ServerText);
 QString DeleteRefusedText();

@@ -100,14 +100,15 @@ TVACData::TVACData(QObject *owner) : TDataFrame(owner)
     Prix = simple("Prix", PrixSql(QStringLiteral("REF"), false));
     Prix->setPacketRecords(200);
     dsPrix = source("dsPrix", Prix);
-    // Order lines are numbered by LINE; the till reads it as the line's NAUTO.
+    // Order lines are numbered by LINE; the till reads it as the line's NAUTO. Every product an
+    // order may hold is listed: a kit is rung up from here as when it is typed.
     DBCC = simple(
         "DBCC", QStringLiteral(
                     "SELECT C.REF, C.D, A.LINE AS NAUTO, A.PRODUIT, (A.QTE-A.LIV) AS QTE, A.PUHT, \r\n       "
                     "        B.OPDATE, B.CODE, B.REFBON, B.DATEBON, C.LOT, C.STOCK\r\n\r\nFROM "
                     "DETAILSBCC A, BCC B, PRODUITS C\r\nWHERE (B.CANCELED=0)\r\nAND   "
                     "(A.BC=B.CODE)\r\nAND   (A.QTE-A.LIV>0)\r\nAND   (A.PRODUIT=C.CODE)\r\nAND   "
-                    "(B.CLIENT=:CLIENT)\r\nAND   (C.NATURE IN (0,1, 2))"));
+                    "(B.CLIENT=:CLIENT)\r\nAND   (C.NATURE IN (0, 1, 2, 3, 4, 5))"));
     dsDetailsBCC = source("dsDetailsBCC", DBCC);
     Stocks = simple("Stocks", QStringLiteral("SELECT REF, D, STOCK, STOCKMIN\r\nFROM PRODUITS\r\nWHERE "
                                              "(STOCKMIN>=STOCK)\r\nAND (STOCKMIN<>0)"));
@@ -387,6 +388,54 @@ void TVACData::PostLine()
     CalcBL();
 }
 
+std::optional<TLineOutcome> TVACData::lineQuestions(int Produit, const TLineAnswers &A)
+{
+    const ProductInfo &info = Product(Produit);
+    if (info.Nature == 4 && !A.Formula)
+        return TLineOutcome::ask(TLineOutcome::Formula, {}, Produit);
+    if (info.Lot == 1 && !A.Lot) {
+        TLineOutcome o = TLineOutcome::ask(TLineOutcome::Lot, {}, Produit);
+        o.LotKind = 0;
+        return o;
+    }
+    if (info.Nature == 4) {
+        const QVariant origine = F(Codes, "Origine")->Value();
+        for (const KitLots::TComponent &c :
+             KitLots::Components(Produit, A.Formula.value_or(0), origine.toInt()))
+            if (!A.ComponentLots.contains(c.Product)) {
+                TLineOutcome o = TLineOutcome::ask(TLineOutcome::ComponentLot, {}, c.Product);
+                o.LotRequest = KitLots::Request(c);
+                return o;
+            }
+    }
+    return std::nullopt;
+}
+
+void TVACData::appendLine(const TLineAnswers &A, const std::function<void()> &Fill)
+{
+    const CalcFieldsHeld calculatedLater(Lines);
+    Lines->Append();
+    try {
+        Fill();
+        if (!F(Codes, "Origine")->IsNull())
+            F(Lines, "ORIGINE")->setValue(F(Codes, "Origine")->Value());
+        if (A.ComponentLots.isEmpty()) {
+            PostLine();
+        } else {
+            // The components' lots with the line, or neither.
+            TActionTransaction action(TDM::SQLConName);
+            Lines->Post();
+            KitLots::Write(F(Lines, "BL")->Value(), F(Lines, "NAUTO")->Value(), A.ComponentLots);
+            CommitAction(action);
+            CalcBL();
+        }
+    } catch (...) {
+        if (Editing(Lines))
+            Lines->Cancel();
+        throw;
+    }
+}
+
 TLineOutcome TVACData::Ring(TTillRing &E)
 {
     // A ring sets a dozen fields, posts the line and re-reads the ticket: the grid, the line's
@@ -453,23 +502,8 @@ TLineOutcome TVACData::Ring(TTillRing &E)
                                  QStringLiteral("Vous avez introduit un prix nul\rDésirez-vous continuer ?"));
     if (p.Prix == 0 && !*E.Answers.ZeroPrice)
         return TLineOutcome::declined(TLineField::Price);
-    if (info.Nature == 4 && !E.Answers.Formula)
-        return TLineOutcome::ask(TLineOutcome::Formula, {}, E.Produit);
-    if (info.Lot == 1 && !E.Answers.Lot) {
-        TLineOutcome o = TLineOutcome::ask(TLineOutcome::Lot, {}, E.Produit);
-        o.LotKind = 0;
-        return o;
-    }
-    if (info.Nature == 4) {
-        const QVariant origine = F(Codes, "Origine")->Value();
-        for (const KitLots::TComponent &c :
-             KitLots::Components(E.Produit, E.Answers.Formula.value_or(0), origine.toInt()))
-            if (!E.Answers.ComponentLots.contains(c.Product)) {
-                TLineOutcome o = TLineOutcome::ask(TLineOutcome::ComponentLot, {}, c.Product);
-                o.LotRequest = KitLots::Request(c);
-                return o;
-            }
-    }
+    if (std::optional<TLineOutcome> ask = lineQuestions(E.Produit, E.Answers))
+        return *ask;
     const int lot = E.Answers.Lot ? E.Answers.Lot->eLot : 0;
     double qte = p.QX == 0 ? 1 : p.QX;
     m_lockChecked = true;
@@ -480,32 +514,14 @@ TLineOutcome TVACData::Ring(TTillRing &E)
             return TLineOutcome::written();
         }
     }
-    const CalcFieldsHeld calculatedLater(Lines);
-    Lines->Append();
-    try {
+    appendLine(E.Answers, [&] {
         F(Lines, "NOMENCLATURE")->setAsInteger(E.Answers.Formula.value_or(0));
         F(Lines, "PRODUIT")->setAsInteger(E.Produit);
         F(Lines, "LOT")->setAsInteger(lot);
         F(Lines, "PUHT")->setAsFloat(p.Prix);
         F(Lines, "REMISE")->setAsFloat(p.Remise);
-        if (!F(Codes, "Origine")->IsNull())
-            F(Lines, "ORIGINE")->setValue(F(Codes, "Origine")->Value());
         F(Lines, "QTE")->setAsFloat(qte);
-        if (E.Answers.ComponentLots.isEmpty()) {
-            PostLine();
-        } else {
-            // The components' lots with the line, or neither.
-            TActionTransaction action(TDM::SQLConName);
-            Lines->Post();
-            KitLots::Write(F(Lines, "BL")->Value(), F(Lines, "NAUTO")->Value(), E.Answers.ComponentLots);
-            CommitAction(action);
-            CalcBL();
-        }
-    } catch (...) {
-        if (Editing(Lines))
-            Lines->Cancel();
-        throw;
-    }
+    });
     TLineOutcome o = TLineOutcome::written();
     // Neither price nor default quantity: the price is typed next.
     if (p.QX == 0 && p.Prix == 0)
@@ -530,28 +546,17 @@ TLineOutcome TVACData::RingOrderLine(TTillOrderRing &E)
             OpenDetails();
         E.Started = true;
     }
-    if (F(DBCC, "LOT")->AsInteger() == 1 && !E.Answers.Lot) {
-        TLineOutcome o = TLineOutcome::ask(TLineOutcome::Lot, {}, produit);
-        o.LotKind = 0;
-        return o;
-    }
-    Lines->Append();
-    try {
+    if (std::optional<TLineOutcome> ask = lineQuestions(produit, E.Answers))
+        return *ask;
+    appendLine(E.Answers, [&] {
         F(Lines, "PRODUIT")->setAsInteger(produit);
         F(Lines, "LOT")->setAsInteger(E.Answers.Lot ? E.Answers.Lot->eLot : 0);
         F(Lines, "LINE")->setAsInteger(F(DBCC, "NAUTO")->AsInteger());
         F(Lines, "DOCUMENT")->setAsInteger(-F(DBCC, "CODE")->AsInteger());
         F(Lines, "PUHT")->setAsFloat(F(DBCC, "PUHT")->AsFloat());
         F(Lines, "QTE")->setAsFloat(E.Qte);
-        F(Lines, "NOMENCLATURE")->setAsInteger(0);
-        if (!F(Codes, "Origine")->IsNull())
-            F(Lines, "ORIGINE")->setValue(F(Codes, "Origine")->Value());
-        PostLine();
-    } catch (...) {
-        if (Editing(Lines))
-            Lines->Cancel();
-        throw;
-    }
+        F(Lines, "NOMENCLATURE")->setAsInteger(E.Answers.Formula.value_or(0));
+    });
     // The order keeps its own quantities: only the list shows less left to deliver.
     DBCC->Edit();
     F(DBCC, "QTE")->setAsFloat(F(DBCC, "QTE")->AsFloat() - E.Qte);

@@ -133,8 +133,9 @@ public:
     void ChangeLine(const std::function<void()> &Change);
     // A line of the customer's open order rung up with the quantity typed: written (the order
     // list shows less left), unchanged (no order line, no quantity), refused on a locked ticket,
-    // or the lot asked (of the lots of nature 0), the window confirming again with the answer. A
-    // line the database refuses leaves the ticket and the order list as they were.
+    // or a question as for a product rung up (a kit's formula and its components' lots, the
+    // lot), the window confirming again with the answer. A line the database refuses, or a
+    // question cancelled, leaves the ticket's lines and the order list as they were.
     TLineOutcome RingOrderLine(TTillOrderRing &Entry);
     // The ticket's discount as the cashier is asked it (its REMISE), or none when the ticket has
     // nothing to discount; a locked ticket is refused.
@@ -200,6 +201,12 @@ public:
     void InstancesCalcFields(TDataSet *DataSet);
 
 private:
+    // What is still to be asked before Produit goes on a line: a kit's formula, the product's lot,
+    // then each lot-managed component's lot; none when A answers everything.
+    std::optional<TLineOutcome> lineQuestions(int Produit, const TLineAnswers &A);
+    // A line appended, filled by Fill, served from the till's depot and posted; a kit's component
+    // lots in A go with it in one transaction. A refused line is cancelled.
+    void appendLine(const TLineAnswers &A, const std::function<void()> &Fill);
     void declareFields();
     void wireLineNumberRepair();
     bool m_lineNumberRepairWired = false;

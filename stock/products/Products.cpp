@@ -1511,6 +1511,12 @@ void TProductsF::ReplaceProductClick()
     try {
         TDataProduitsF::RunProductProcedure(QStringLiteral("REPLACEPX"),
                                             {origin, code, nature == ND ? 0 : 1});
+    } catch (const Exception &e) {
+        // The folder says why when one of its rules refused the replacement.
+        const QString why = FolderOwnText(e.Message);
+        ShowMsg(QStringLiteral("L'opération de substitution de produit n'a pas abouti.") +
+                (why.isEmpty() ? QString() : QStringLiteral("\r\r") + why));
+        return;
     } catch (const std::exception &) {
         ShowMsg(QStringLiteral("L'opération de substitution de produit n'a pas abouti."));
         return;

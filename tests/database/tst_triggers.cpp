@@ -27,6 +27,8 @@ private slots:
     void kitComponentLeavesItsLot();
     void kitLineChangedKeepsItsLots_data();
     void kitLineChangedKeepsItsLots();
+    void productReplacedByALotProduct_data();
+    void productReplacedByALotProduct();
     void tableOccupancy();
     void customerBalanceAndPayments();
     void paymentRefusals();
@@ -481,6 +483,128 @@ void TestTriggers::kitLineChangedKeepsItsLots()
                         "AND LOT IS NOT DISTINCT FROM 1")
                  .toInt(),
              1);
+}
+
+void TestTriggers::productReplacedByALotProduct_data()
+{
+    QTest::addColumn<QStringList>("document"); // writes a use of the product replaced
+    QTest::addColumn<QString>("lines");        // the table of that use
+    QTest::addColumn<QString>("replacement");
+    QTest::addColumn<bool>("refused");
+    const QString byLot = QStringLiteral("EXECUTE PROCEDURE REPLACEPX(10, 11, 0)");
+    // Coffee, without lots, moved by a document of every kind that moves stock: honey, managed by lot,
+    // would take the movement on its lot 0.
+    QTest::newRow("delivery note") << QStringList{"INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, OPDATE) "
+                                                  "VALUES (1000, 1, 3, 1, '2025-03-05')",
+                                                  "INSERT INTO DETAILBL (BL, NAUTO, PRODUIT, QTE, PUHT) "
+                                                  "VALUES (1000, 1, 10, 2, 15)"}
+                                   << "DETAILBL" << byLot << true;
+    QTest::newRow("goods receipt")
+        << QStringList{"INSERT INTO BE (CODE, NUMERO, CMP, OPDATE) "
+                       "VALUES (1000, 1, 0, '2025-03-05')",
+                       "INSERT INTO DETAILSBR (NBON, NAUTO, PRODUIT, QTE, MQX, PUHT, "
+                       "MPRIX) VALUES (1000, 1, 10, 4, 1, 2, 1)"}
+        << "DETAILSBR" << byLot << true;
+    QTest::newRow("customer return") << QStringList{"INSERT INTO RL (CODE, NUMERO, CMP, OPDATE) "
+                                                    "VALUES (1000, 1, 0, '2025-03-05')",
+                                                    "INSERT INTO DETAILSRL (ID, RL, PRODUIT, QTE, PUHT) "
+                                                    "VALUES (1000, 1000, 10, 1, 15)"}
+                                     << "DETAILSRL" << byLot << true;
+    QTest::newRow("issue note") << QStringList{"INSERT INTO BS (CODE, NUMERO, OPDATE) VALUES (1000, 1, "
+                                               "'2025-03-05')",
+                                               "INSERT INTO DETAILSBS (BS, LINE, PRODUIT, QTE, MX) "
+                                               "VALUES (1000, 1, 10, 3, 1)"}
+                                << "DETAILSBS" << byLot << true;
+    QTest::newRow("write-off") << QStringList{"INSERT INTO PV (CODE, NUMERO, OPDATE) VALUES (1000, 1, "
+                                              "'2025-03-05')",
+                                              "INSERT INTO DETAILSPV (PV, LINE, PRODUIT, QTE, MX) "
+                                              "VALUES (1000, 1, 10, 1, 1)"}
+                               << "DETAILSPV" << byLot << true;
+    QTest::newRow("opening stock") << QStringList{"INSERT INTO STOCKINITIAL (PRODUIT, LOT, QTE, PRIX) "
+                                                  "VALUES (10, 0, 5, 1)"}
+                                   << "STOCKINITIAL" << byLot << true;
+    // The menu, a kit of tea, sold: replaced by honey its line would leave honey's lot 0.
+    QTest::newRow("kit sold, replaced by a product")
+        << QStringList{"INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA) VALUES (20, 'MENU', 'Formule', 4, "
+                       "10)",
+                       "INSERT INTO LESFORMULES (PC, NUM, DESCRIPTION, HIDDEN) VALUES (20, 1, 'standard', 0)",
+                       "INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE, DIVIDER) VALUES (20, 1, 1, 12, "
+                       "1, 1)",
+                       "INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, OPDATE) "
+                       "VALUES (1000, 1, 3, 1, '2025-03-05')",
+                       "INSERT INTO DETAILBL (BL, NAUTO, PRODUIT, QTE, PUHT, NOMENCLATURE) "
+                       "VALUES (1000, 1, 20, 2, 15, 1)"}
+        << "DETAILBL"
+        << "EXECUTE PROCEDURE REPLACEPX(20, 11, 1)" << true;
+    // What moves no stock, a product without lots, and goods that already have their lot, are replaced.
+    QTest::newRow("customer order") << QStringList{"INSERT INTO BCC (CODE, NUMERO, CLIENT, OPDATE) "
+                                                   "VALUES (1000, 1, 50, '2025-03-05')",
+                                                   "INSERT INTO DETAILSBCC (BC, LINE, PRODUIT, QTE, PUHT) "
+                                                   "VALUES (1000, 1, 10, 2, 15)"}
+                                    << "DETAILSBCC" << byLot << false;
+    QTest::newRow("delivery note, replaced by a product without lots")
+        << QStringList{"INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, OPDATE) "
+                       "VALUES (1000, 1, 3, 1, '2025-03-05')",
+                       "INSERT INTO DETAILBL (BL, NAUTO, PRODUIT, QTE, PUHT) VALUES (1000, 1, 10, 2, 15)"}
+        << "DETAILBL"
+        << "EXECUTE PROCEDURE REPLACEPX(10, 12, 0)" << false;
+    QTest::newRow("delivery note of a lot, replaced by a product managed by lot")
+        << QStringList{"UPDATE PRODUITS SET LOT = 1 WHERE CODE = 10",
+                       "INSERT INTO LOTS (PRODUIT, LOT, NUMERO, NATURE) VALUES (10, 1, 'C-1', 0)",
+                       "INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, OPDATE) "
+                       "VALUES (1000, 1, 3, 1, '2025-03-05')",
+                       "INSERT INTO DETAILBL (BL, NAUTO, PRODUIT, LOT, QTE, PUHT) VALUES (1000, 1, 10, 1, 2, "
+                       "15)"}
+        << "DETAILBL" << byLot << false;
+}
+
+// A product replaced by one managed by lot: a use of it that moves the stock without a lot would move the
+// new product's lot 0, which nobody chose; the whole replacement is refused in French, naming both
+// products, and nothing is changed. What moves no stock, or already has its lot, is replaced.
+void TestTriggers::productReplacedByALotProduct()
+{
+    QFETCH(QStringList, document);
+    QFETCH(QString, lines);
+    QFETCH(QString, replacement);
+    QFETCH(bool, refused);
+    TestFolder f;
+    QSqlDatabase db = f.open();
+    QVERIFY(basics(db));
+    for (const char *sql :
+         {"INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA, LOT) VALUES (11, 'MIEL', 'Miel', 1, 10, 1)",
+          "INSERT INTO LOTS (PRODUIT, LOT, NUMERO, NATURE) VALUES (11, 1, 'M-1', 0)",
+          "EXECUTE PROCEDURE STOCK_MOVE(11, 1, NULL, '2025-03-01', 5, 2, 0)",
+          "INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA) VALUES (12, 'THE', 'Thé', 1, 10)",
+          "INSERT INTO PRIXPRODUITS (PRODUIT, TARIF, NATURE, VALEUR) VALUES (10, 1, 0, 15)"})
+        QVERIFY2(run(db, QString::fromUtf8(sql)), sql);
+    for (const QString &sql : document)
+        QVERIFY2(run(db, sql), qPrintable(sql));
+    const QString origin = replacement.section(QLatin1Char('('), 1).section(QLatin1Char(','), 0, 0);
+    const QString uses = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE PRODUIT = %2").arg(lines, origin);
+    const int used = scalar(db, uses).toInt();
+    QVERIFY(used > 0);
+    const QString honeyLotZero =
+        QStringLiteral("SELECT COUNT(*) FROM INPUTOUTPUT WHERE PRODUIT = 11 AND LOT = 0 AND "
+                       "(ENTREES <> 0 OR SORTIES <> 0)");
+    if (refused) {
+        const QString message = failure(db, replacement);
+        QVERIFY2(
+            message.contains(QStringLiteral("Le produit « MIEL » est géré par lot : le lot doit être choisi "
+                                            "sur chaque ligne")),
+            qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral(" ne peut pas être remplacé par ce produit")),
+                 qPrintable(message));
+        QCOMPARE(scalar(db, uses).toInt(), used);
+        QCOMPARE(scalar(db, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE PRODUIT = 11").arg(lines)).toInt(),
+                 0);
+        QCOMPARE(scalar(db, "SELECT COUNT(*) FROM PRIXPRODUITS WHERE PRODUIT = 10").toInt(), 1);
+        QCOMPARE(scalar(db, "SELECT COUNT(*) FROM LESFORMULES WHERE PC = 11").toInt(), 0);
+    } else {
+        QVERIFY(run(db, replacement));
+        QCOMPARE(scalar(db, uses).toInt(), 0);
+    }
+    QCOMPARE(scalar(db, honeyLotZero).toInt(), 0);
+    QCOMPARE(scalar(db, "SELECT STOCK FROM LOTS WHERE PRODUIT = 11 AND LOT = 1").toDouble(), 5.0);
 }
 
 void TestTriggers::tableOccupancy()

@@ -13,6 +13,7 @@
 
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -32,6 +33,20 @@ inline TProductsF *ProductCard()
         Operator::Settle(200);
     }
     return Operator::Active<TProductsF>();
+}
+
+// Item of the card's own menu (a right click on the card, away from its fields) picked; false
+// when no menu opened or the item is missing or disabled.
+inline bool CardMenu(TProductsF *Card, const QString &Item)
+{
+    QLabel *place = nullptr;
+    for (QLabel *l : Card->findChildren<QLabel *>())
+        if (!place && l->isVisible() && !l->text().isEmpty())
+            place = l;
+    if (!place || !Operator::ContextMenu(place, Item))
+        return false;
+    Operator::Settle(100);
+    return true;
 }
 
 // The card on Produit, found by its reference in the list's search, on "Définitions".

@@ -3,6 +3,7 @@
 #include "components/ProGrid.h"
 #include "core/mainwindow/TMF.h"
 #include "core/contracts/BusinessForm.h"
+#include "core/datamodule/SimpleDataSet.h"
 #include "platform/data/DataSet.h"
 #include "components/qoDataSet.h"
 #include "components/qoExDBEdit.h"
@@ -18,6 +19,7 @@
 #include "tests/operator/EntrySteps.h"
 #include "tests/operator/PurchaseSteps.h"
 #include "tests/operator/SalesSteps.h"
+#include "tests/operator/StockSteps.h"
 #include "tests/operator/TillSteps.h"
 
 #include <QApplication>
@@ -46,6 +48,8 @@ private slots:
     void kitSoldTakesItsComponentsLot();
     void componentAddedToASoldKitTakesItsLot();
     void customerReturnAsksItsLot();
+    void productReplacedByALotProduct_data();
+    void productReplacedByALotProduct();
 };
 
 namespace
@@ -427,6 +431,17 @@ void TestLotRoads::kitSoldTakesItsComponentsLot_data()
         << "note, order"
         << "COFFRET"
         << "" << QStringLiteral("« CIRE » du kit n'a aucun lot en stock");
+    // At the till: the customer's order page ("/C"), its line rung up with "1*".
+    QTest::newRow("till, from an order") << "till, order"
+                                         << "PANIER"
+                                         << "M-001" << QString();
+    QTest::newRow("till from an order, lot choice cancelled") << "till, order"
+                                                              << "PANIER"
+                                                              << "cancel" << QString();
+    QTest::newRow("till from an order, no lot in stock")
+        << "till, order"
+        << "COFFRET"
+        << "" << QStringLiteral("« CIRE » du kit n'a aucun lot en stock");
     // The kit of an invoice issued before delivery, delivered from the note's "Factures" page.
     QTest::newRow("delivery note, from an invoice") << "note, invoice"
                                                     << "PANIER"
@@ -469,25 +484,28 @@ void TestLotRoads::kitSoldTakesItsComponentsLot()
                 .arg(kitCode)));
     }
     // Each row's own order for CL0001 of one kit, and of a can (the pending orders list the
-    // orders of goods kept in stock).
+    // orders of goods kept in stock); at the till, the counter's customer's order of one kit.
+    const bool till = road.startsWith(QLatin1String("till"));
     static int order = 9800;
     if (fromOrder) {
         ++order;
         QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO BCC (CODE, NUMERO, CLIENT, OPDATE) "
-                                              "VALUES (%1, %1, 1001, CURRENT_DATE)")
-                                   .arg(order)));
-        for (const auto &[line, product] : {std::pair{1, kitCode}, {2, 4}})
-            QVERIFY(
-                Operator::Exec(QStringLiteral("INSERT INTO DETAILSBCC (BC, LINE, ITEM, PRODUIT, QTE, PUHT) "
-                                              "VALUES (%1, %2, %2, %3, 1, 10)")
+                                              "VALUES (%1, %1, %2, CURRENT_DATE)")
                                    .arg(order)
-                                   .arg(line)
-                                   .arg(product)));
+                                   .arg(till ? 2147483647 : 1001)));
+        for (const auto &[line, product] : {std::pair{1, kitCode}, {2, till ? 0 : 4}})
+            if (product != 0)
+                QVERIFY(Operator::Exec(
+                    QStringLiteral("INSERT INTO DETAILSBCC (BC, LINE, ITEM, PRODUIT, QTE, PUHT) "
+                                   "VALUES (%1, %2, %2, %3, 1, 10)")
+                        .arg(order)
+                        .arg(line)
+                        .arg(product)));
     }
     Operator::ClearMessages();
     Reactivate();
     TSalesEditor *editor = nullptr;
-    if (road == QLatin1String("till")) {
+    if (till) {
         if (!Operator::Active<TVAC>())
             TillSteps::OpenTill();
         TillSteps::NewCounterTicket();
@@ -507,7 +525,15 @@ void TestLotRoads::kitSoldTakesItsComponentsLot()
         CancelLot(answers);
     else if (!answer.isEmpty())
         AnswerLot(answers, answer);
-    if (fromOrder) {
+    if (fromOrder && till) {
+        Operator::Enter(QStringLiteral("/C"));
+        Operator::Settle(50);
+        QCOMPARE(TillSteps::Till()->Details->currentWidget(), TillSteps::Till()->TabBCC);
+        QVERIFY(Operator::ClickRow(TillSteps::Till()->GBCC, QStringLiteral("CODE"), order));
+        TillSteps::FocusEntry();
+        Operator::Type(QStringLiteral("1*"));
+        Operator::Settle(100);
+    } else if (fromOrder) {
         QVERIFY(SalesSteps::PendingLine(order, kitCode));
         QVERIFY(Operator::ClickButton(QStringLiteral("Livrer la ligne sélectionnée")));
         Operator::Settle(100);
@@ -555,12 +581,22 @@ void TestLotRoads::kitSoldTakesItsComponentsLot()
         }
     }
     // The order's line counts what was delivered of it, nothing when nothing was written.
-    if (fromOrder)
+    if (fromOrder && !till)
         QCOMPARE(
             Operator::Value(
                 QStringLiteral("SELECT COALESCE(LIV, 0) FROM DETAILSBCC WHERE BC=%1 AND LINE=1").arg(order))
                 .toDouble(),
             answer == QLatin1String("M-001") ? 1.0 : 0.0);
+    if (fromOrder && till) {
+        // The order page shows what is left to ring up of the line, the order itself unchanged.
+        Reactivate();
+        TDataSet *left = TillSteps::Till()->Data->DBCC;
+        QVERIFY(left->Locate(QStringLiteral("CODE"), order));
+        QCOMPARE(left->FieldByName(QStringLiteral("QTE"))->AsFloat(),
+                 answer == QLatin1String("M-001") ? 0.0 : 1.0);
+        if (TillSteps::Till()->Details->currentWidget() == TillSteps::Till()->TabBCC)
+            Operator::Enter(QStringLiteral("/c"));
+    }
     if (editor)
         SalesSteps::AbandonNew();
     Operator::Key(Qt::Key_F6, Qt::ControlModifier);
@@ -653,6 +689,73 @@ void TestLotRoads::customerReturnAsksItsLot()
                      .arg(w->Data->DocumentCode())
                      .arg(Honey)),
              (QList<QVariantList>{{QStringLiteral("M-001"), 3.0}}));
+    Operator::Key(Qt::Key_F6, Qt::ControlModifier);
+    Operator::Settle(100);
+    Operator::ClearMessages();
+}
+
+void TestLotRoads::productReplacedByALotProduct_data()
+{
+    QTest::addColumn<int>("product");
+    QTest::addColumn<QString>("use"); // the product's one use: "note" sold on a note, "order" ordered
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("sold on a delivery note")
+        << 70 << "note"
+        << QStringLiteral(
+               "L'opération de substitution de produit n'a pas abouti. Le produit « MIEL » est "
+               "géré par lot : le lot doit être choisi sur chaque ligne qui le fait entrer ou sortir "
+               "du stock. « SIROP » ne peut pas être remplacé par ce produit.");
+    QTest::newRow("ordered only") << 71 << "order"
+                                  << QStringLiteral("Opération de substitution de produit réussie");
+}
+
+// On the product card, a product without lots marked and replaced by honey, managed by lot ("Marquer",
+// then "Remplacer par ce produit" on honey): the jars it sold would leave honey's lot 0, which nobody chose,
+// so the replacement is refused and the operator told why, nothing changed; a product only ordered (no
+// stock moved) is replaced.
+void TestLotRoads::productReplacedByALotProduct()
+{
+    QFETCH(int, product);
+    QFETCH(QString, use);
+    QFETCH(QString, shown);
+    const bool sold = use == QLatin1String("note");
+    QVERIFY(
+        Operator::Exec(QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA) VALUES (%1, '%2', "
+                                      "'Sirop', 1, 5.5)")
+                           .arg(product)
+                           .arg(sold ? QStringLiteral("SIROP") : QStringLiteral("NECTAR"))));
+    if (sold) {
+        QVERIFY(
+            Operator::Exec(QStringLiteral("INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, CLIENT, OPDATE, "
+                                          "PRIX) VALUES (9870, 9870, 3, 0, 1001, CURRENT_DATE, 1)")));
+        QVERIFY(
+            Operator::Exec(QStringLiteral("INSERT INTO DETAILBL (BL, NAUTO, ITEM, PRODUIT, QTE, MQX, PUHT, "
+                                          "MPRIX, TVA) VALUES (9870, 1, 1, %1, 2, 1, 3, 1, 5.5)")
+                               .arg(product)));
+    } else {
+        QVERIFY(Operator::Exec(QStringLiteral(
+            "INSERT INTO BCC (CODE, NUMERO, CLIENT, OPDATE) VALUES (9871, 9871, 1001, CURRENT_DATE)")));
+        QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO DETAILSBCC (BC, LINE, ITEM, PRODUIT, QTE, PUHT) "
+                                              "VALUES (9871, 1, 1, %1, 2, 3)")
+                                   .arg(product)));
+    }
+    const double honeyStock = LotStock(QStringLiteral("M-001"));
+    const double fromLotZero = FromLotZero();
+    Operator::ClearMessages();
+    Reactivate();
+    TProductsF *card = StockSteps::ProductCard();
+    QVERIFY(card);
+    StockSteps::ShowProduct(product);
+    QVERIFY(StockSteps::CardMenu(card, QStringLiteral("Marquer")));
+    StockSteps::ShowProduct(Honey);
+    QVERIFY(StockSteps::CardMenu(card, QStringLiteral("Remplacer par ce produit")));
+    Reactivate();
+    QCOMPARE(Operator::Messages(), QStringList{shown});
+    const QString line = sold ? QStringLiteral("SELECT PRODUIT FROM DETAILBL WHERE BL=9870")
+                              : QStringLiteral("SELECT PRODUIT FROM DETAILSBCC WHERE BC=9871");
+    QCOMPARE(Operator::Value(line).toInt(), sold ? product : Honey);
+    QCOMPARE(FromLotZero(), fromLotZero);
+    QCOMPARE(LotStock(QStringLiteral("M-001")), honeyStock);
     Operator::Key(Qt::Key_F6, Qt::ControlModifier);
     Operator::Settle(100);
     Operator::ClearMessages();

@@ -370,14 +370,7 @@ void TestProductWindows::openCardOn(int Produit)
 
 bool TestProductWindows::copyFromCard(TProductsF *Card)
 {
-    QLabel *place = nullptr;
-    for (QLabel *l : Card->findChildren<QLabel *>())
-        if (!place && l->isVisible() && !l->text().isEmpty())
-            place = l;
-    if (!place || !Operator::ContextMenu(place, QStringLiteral("Dupliquer ce produit")))
-        return false;
-    Operator::Settle(100);
-    return true;
+    return StockSteps::CardMenu(Card, QStringLiteral("Dupliquer ce produit"));
 }
 
 void TestProductWindows::openingStockFromCard(const std::function<void(TInitialStore *)> &Answer)
