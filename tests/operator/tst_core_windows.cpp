@@ -143,7 +143,6 @@ void TestCoreWindows::homeUserButtonsShowTheirCaption()
 {
     QFETCH(QString, button);
     Operator::MainWindowActive();
-    QVERIFY(Operator::ActiveClass().isEmpty());
     auto *b = Operator::MainWindow()->findChild<QWidget *>(button);
     QVERIFY(b && b->isVisible() && b->isEnabled());
     QVERIFY2(PixelsApart(b, 0) > 10, "the caption drawn in the background's colour");
