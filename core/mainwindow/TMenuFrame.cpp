@@ -165,6 +165,8 @@ QBoxLayout *TMenuFrame::buildUserBox()
         auto *b = new TqoSpeedButton(QString(), this);
         b->setObjectName(name);
         b->setColorScheme(csTransparentSilver);
+        // The scheme's black letter vanishes on the screen's black until the mouse is over it.
+        b->setColorText(Qt::white);
         b->setToolTip(hint);
         b->setFixedSize(28, 26);
         b->setCaption(hint.left(1));

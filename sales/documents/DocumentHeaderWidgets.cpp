@@ -106,13 +106,13 @@ TDocumentHeaderWidgets::TDocumentHeaderWidgets(TSalesEditor *Editor, const TSale
     h->addWidget(eInfos, 1);
 
     QWidget *bas = Rows.Footer;
-    QBoxLayout *totals = Rows.FooterRow;
+    QBoxLayout *options = Rows.FooterOptions;
     NoTVA = new QCheckBox(QStringLiteral("Exon. TVA"), bas);
     NoTVA->setObjectName(QStringLiteral("NoTVA"));
-    totals->addWidget(NoTVA);
+    options->addWidget(NoTVA);
     TREMISE = new QCheckBox(QStringLiteral("Remise client"), bas);
     TREMISE->setObjectName(QStringLiteral("TREMISE"));
-    totals->addWidget(TREMISE);
+    options->addWidget(TREMISE);
 
     eBas = new QTabWidget(bas->parentWidget());
     eBas->setObjectName(QStringLiteral("eBas"));

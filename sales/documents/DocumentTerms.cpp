@@ -62,14 +62,14 @@ TDocumentTerms::TDocumentTerms(TSalesEditor *Editor, const TSalesEditorRows &Row
     m_texts.append({InfosComp, "INFOSCOMP"});
 
     QWidget *bas = Rows.Footer;
-    QBoxLayout *totals = Rows.FooterRow;
+    QBoxLayout *options = Rows.FooterOptions;
     Editor->AddHeaderTotals(true, false);
     NoTIC = new QCheckBox(QStringLiteral("Exon. TIC/Timbre"), bas);
     NoTIC->setObjectName(QStringLiteral("NOTIC"));
     NoTVA = new QCheckBox(QStringLiteral("Exon. TVA"), bas);
     NoTVA->setObjectName(QStringLiteral("NOTVA"));
     for (QCheckBox *b : {NoTIC, NoTVA}) {
-        totals->addWidget(b);
+        options->addWidget(b);
         m_boxes.append({b, b == NoTIC ? "NOTIC" : "NOTVA"});
     }
 

@@ -891,7 +891,8 @@ namespace
 {
 
 // Runs Change on each line Take accepts, posting each before the next one is taken; the
-// first refusal stops the loop (the lines already posted keep their values).
+// first refusal stops the loop (the lines already posted keep their values) and gives the
+// refused line back as it was stored: left in edit, every move would ask the folder again.
 template <typename Take, typename Change>
 void ForEachLine(TqoDataSet *Lines, Take take, Change change, bool StopAtPlaceholder = false)
 {
@@ -906,8 +907,13 @@ void ForEachLine(TqoDataSet *Lines, Take take, Change change, bool StopAtPlaceho
         if (!take(product))
             continue;
         Lines->Edit();
-        change();
-        Lines->Post();
+        try {
+            change();
+            Lines->Post();
+        } catch (...) {
+            Lines->Cancel();
+            throw;
+        }
     }
 }
 
@@ -915,6 +921,9 @@ void ForEachLine(TqoDataSet *Lines, Take take, Change change, bool StopAtPlaceho
 
 void TSalesDocumentData::SpreadDiscount(double Rate)
 {
+    // A percentage above the whole would make every line's amount negative.
+    if (const QString why = DiscountRateRefusal(Rate); !why.isEmpty())
+        throw Exception(why);
     ForEachLine(
         Lines, [](int product) { return product != 0; },
         [this, Rate] {

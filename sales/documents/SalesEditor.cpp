@@ -291,13 +291,21 @@ void TSalesEditor::buildDocumentPage()
           static_cast<QWidget *>(PUEdit), static_cast<QWidget *>(eRemise)})
         w->hide();
 
+    // Two rows: on one, a document with every total, box and the retention stands wider than a
+    // laptop's screen, and the main window with it.
     auto *bas = new QWidget(body);
     bas->setObjectName(QStringLiteral("Bas"));
-    auto *form = new QHBoxLayout(bas);
+    auto *rows = new QVBoxLayout(bas);
+    rows->setSpacing(2);
+    auto *options = new QHBoxLayout;
+    auto *form = new QHBoxLayout;
+    rows->addLayout(options);
+    rows->addLayout(form);
     CreanceClient = new QLabel(bas);
     CreanceClient->setObjectName(QStringLiteral("CreanceClient"));
-    form->addWidget(new QLabel(QStringLiteral("Créance :")));
-    form->addWidget(CreanceClient);
+    options->addWidget(new QLabel(QStringLiteral("Créance :")));
+    options->addWidget(CreanceClient);
+    options->addStretch();
     form->addStretch();
     auto total = [&](const char *Caption, const char *Name) {
         form->addWidget(new QLabel(U8(Caption)));
@@ -314,6 +322,7 @@ void TSalesEditor::buildDocumentPage()
     m_ttcCaption = qobject_cast<QLabel *>(form->itemAt(form->indexOf(TotalTTC) - 1)->widget());
     bv->addWidget(bas);
     m_rows.Footer = bas;
+    m_rows.FooterOptions = options;
     m_rows.FooterRow = form;
     Corps->addTab(body, U8(E.FirstBodyPage));
     OfferLineOperations(m_data, E.LineOperations, m_lineTools, Corps, U8(E.RateCaption));
@@ -637,7 +646,7 @@ void TSalesEditor::AddHeaderTotals(bool Stamp, bool Disbursements)
 void TSalesEditor::AddEtabliPar()
 {
     QWidget *bas = m_rows.Footer;
-    QBoxLayout *form = m_rows.FooterRow;
+    QBoxLayout *form = m_rows.FooterOptions;
     int at = form->indexOf(CreanceClient) + 1;
     form->insertWidget(at++, new QLabel(QStringLiteral("Etabli par"), bas));
     EtabliPar = new QLabel(bas);

@@ -4,12 +4,18 @@
 #include "SalesSteps.h"
 #include "TillSteps.h"
 
+#include "components/GMButtons.h"
+#include "components/RxToolEdit.h"
+#include "components/qoButton.h"
 #include "components/qoDBEdit.h"
 #include "components/qoDBLookupEdit.h"
+#include "core/datamodule/QueriesXI.h"
 #include "documents/payments/PaymentForms.h"
+#include "sales/documents/SalesEditor.h"
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QtTest>
 
@@ -28,6 +34,8 @@ private slots:
     void init();
     void typedNumber_data();
     void typedNumber();
+    void noteDiscount_data();
+    void noteDiscount();
 };
 
 namespace
@@ -351,6 +359,73 @@ void TestBadValues::typedNumber()
         QVERIFY2(after == before + 1, qPrintable(said));
     else
         QVERIFY2(after == before + 1 && rowsHolding(f, stored) == holdingBefore + 1, qPrintable(said));
+}
+
+void TestBadValues::noteDiscount_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("percent");
+    // The discount each line of 2,00 holds afterwards (an amount becomes the rate it is of
+    // the note's total), and the message shown.
+    QTest::addColumn<double>("lineDiscount");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("amount") << "0.5" << false << 25.0 << QString();
+    QTest::newRow("percent") << "10" << true << 10.0 << QString();
+    QTest::newRow("whole percent") << "100" << true << 100.0 << QString();
+    // Above the whole, every line's amount would fall below nothing.
+    QTest::newRow("percent above the whole")
+        << "150" << true << 0.0 << QStringLiteral("Remise invalide : 150 %");
+    // An amount not below the note's total is ignored, as the till ignores it.
+    QTest::newRow("amount of the whole") << "1e9" << false << 0.0 << QString();
+}
+
+// The discount of a whole delivery note (F8, "Valeur de la remise") typed over its line of
+// COCA33 at 2,00: taken and spread over the line, or refused in French with the line as it
+// was, and nothing asked again when the operator moves on.
+void TestBadValues::noteDiscount()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, percent);
+    QFETCH(double, lineDiscount);
+    QFETCH(QString, said);
+    typeNoteLine(QStringLiteral("1"), QStringLiteral("2"));
+    TSalesEditor *w = SalesSteps::Editor();
+    QVERIFY(w);
+    const QVariant note = w->Frame()->Header->FieldByName(QStringLiteral("CODE"))->Value();
+    auto asked = std::make_shared<bool>(false);
+    Operator::OnDialog([=](QWidget *d) {
+        auto *q = qobject_cast<TxiQuery *>(d);
+        if (!q || q->_Caption->text() != QLatin1String("Valeur de la remise"))
+            return false;
+        *asked = true;
+        Operator::FocusOn(q->eCalc);
+        Operator::Key(Qt::Key_End);
+        Operator::Key(Qt::Key_Home, Qt::ShiftModifier);
+        Operator::Type(typed);
+        if (percent)
+            Operator::Click(q->Percent);
+        Operator::Click(q->OkBtn);
+        return true;
+    });
+    Operator::Key(Qt::Key_F8);
+    Operator::Settle(150);
+    QVERIFY(*asked);
+    const QStringList shown = Operator::Messages();
+    // Moving on: the line is not asked to the folder again.
+    Operator::ClearMessages();
+    Operator::Key(Qt::Key_F4);
+    Operator::Settle(100);
+    const QStringList next = Operator::Messages();
+    const QVariant stored = Operator::Value(
+        QStringLiteral("SELECT REMISE FROM DETAILBL WHERE BL=%1 AND PRODUIT=4").arg(note.toString()));
+    leave();
+    if (said.isEmpty())
+        QCOMPARE(shown, QStringList());
+    else
+        QVERIFY2(shown.size() == 1 && shown.first().contains(said), qPrintable(shown.join(u'|')));
+    QCOMPARE(next, QStringList());
+    QVERIFY2(!stored.isNull(), "the note's line");
+    QCOMPARE(stored.toDouble(), lineDiscount);
 }
 
 OPERATOR_TEST_MAIN(TestBadValues)

@@ -26,6 +26,8 @@ class TestCoreWindows : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    void homeUserButtonsShowTheirCaption_data();
+    void homeUserButtonsShowTheirCaption();
     void disabledRibbonButtonsShowTheirCaption();
     void priceCategoryTypedAndTheDefaultKept();
     void paymentModeTypedAndTicked();
@@ -42,21 +44,26 @@ private slots:
 namespace
 {
 
-// The pixels of a button's caption band (below its icon) that stand out from the button's
-// own background: none when the caption is drawn in the background's colour or not at all.
-int CaptionPixels(QToolButton *Button)
+// The pixels of a control's picture from Top down that stand out from its own background:
+// none when its caption is drawn in the background's colour or not at all.
+int PixelsApart(QWidget *Control, int Top)
 {
-    const QImage picture = Button->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const int top = Button->iconSize().height() + 4;
+    const QImage picture = Control->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QRgb background = picture.pixel(1, picture.height() - 2);
     int shown = 0;
-    for (int y = top; y < picture.height() - 1; ++y)
+    for (int y = Top; y < picture.height() - 1; ++y)
         for (int x = 1; x < picture.width() - 1; ++x) {
             const QRgb p = picture.pixel(x, y);
             if (qAbs(qGray(p) - qGray(background)) > 40)
                 ++shown;
         }
     return shown;
+}
+
+// The pixels of a button's caption band (below its icon) that stand out.
+int CaptionPixels(QToolButton *Button)
+{
+    return PixelsApart(Button, Button->iconSize().height() + 4);
 }
 
 // "Stock" → "Catégories d'évacuation", "Nouveau", Label typed and not saved: the window.
@@ -123,6 +130,24 @@ static QMap<QString, QPair<int, bool>> RibbonCaptions()
 
 // Signed in as a waiter, the buttons of the rights he lacks are disabled, and still show their
 // caption about as clearly as the administrator sees it.
+void TestCoreWindows::homeUserButtonsShowTheirCaption_data()
+{
+    QTest::addColumn<QString>("button");
+    for (const char *b : {"Users", "ChangePassWord", "CloseSessionMenu", "ChangeUserID", "btnOptions"})
+        QTest::newRow(b) << QString::fromLatin1(b);
+}
+
+// The home screen's user buttons, enabled for the administrator, show their letter on the
+// screen's black without the mouse over them.
+void TestCoreWindows::homeUserButtonsShowTheirCaption()
+{
+    QFETCH(QString, button);
+    Operator::MainWindowActive();
+    auto *b = Operator::MainWindow()->findChild<QWidget *>(button);
+    QVERIFY(b && b->isVisible() && b->isEnabled());
+    QVERIFY2(PixelsApart(b, 0) > 10, "the caption drawn in the background's colour");
+}
+
 void TestCoreWindows::disabledRibbonButtonsShowTheirCaption()
 {
     const QMap<QString, QPair<int, bool>> administrator = RibbonCaptions();

@@ -65,6 +65,10 @@ const Window Windows[] = {
      "SELECT ADRESSE FROM CLIENTS WHERE CODE=%1", nullptr, nullptr, true},
     {"supplier", "Fichiers", "Fournisseurs", "TFournisseursF", "Informations Tiers", "ADRESSE",
      "%1 quai du Port", "SELECT ADRESSE FROM CLIENTS WHERE CODE=%1", nullptr, nullptr, true},
+    {"depot", "Fichiers", "Dépôts", "TFDepots", "Informations sur le dépôt", "ADRESSE", "%1 avenue du Dépôt",
+     "SELECT ADRESSE FROM CLIENTS WHERE CODE=%1", nullptr, nullptr, true},
+    {"sales delegate", "Fichiers", "Délégués commerciaux", "TDelCom", "Informations", "ADRESSE",
+     "%1 rue des Ventes", "SELECT ADRESSE FROM CLIENTS WHERE CODE=%1", nullptr, nullptr, true},
     {"charge", "Fichiers", "Charges et prestations", "TChargesF", nullptr, "D", "Charge G%1",
      "SELECT D FROM PRODUITS WHERE CODE=%1"},
     {"brand", "Fichiers", "Marques", "TFMarques", nullptr, "MARQUE", "Marque G%1",
@@ -147,6 +151,13 @@ void TestGestures::initTestCase()
         Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET MODULES = BIN_OR(COALESCE(MODULES, 0), 84)")));
     QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM, PRIX, TFX) "
                                           "VALUES (2002, -1, 'FR0002', 'Brauerei München', 1, 2)")));
+    // Two depots besides the main stock, two sales delegates.
+    for (const char *sql :
+         {"INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM) VALUES (3001, 3, 'D1', 'Dépôt Nord')",
+          "INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM) VALUES (3002, 3, 'D2', 'Dépôt Sud')",
+          "INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM) VALUES (6001, 6, 'V1', 'Paul Marchand')",
+          "INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM) VALUES (6002, 6, 'V2', 'Anne Vendeur')"})
+        QVERIFY2(Operator::Exec(QString::fromUtf8(sql)), sql);
     for (const int code : {9201, 9202}) {
         QVERIFY(Operator::Exec(
             QStringLiteral("INSERT INTO MARQUES (CODE, MARQUE) VALUES (%1, 'Marque %1')").arg(code)));

@@ -463,6 +463,21 @@ void TestBLData::operationsOverLines()
                      {F(bl.Header, "CODE")->Value()})
                  .toDouble(),
              5.0); // 5 % of MPRIX 1 x PUHT 100, as an amount
+    // A percentage above the whole is refused before a line changes.
+    QVERIFY_THROWS_EXCEPTION(Exception, bl.SpreadDiscount(bl.DiscountRate(-150)));
+    QCOMPARE(f.value(QStringLiteral("SELECT SUM(REMISE) FROM DETAILBL WHERE BL=? AND PRODUIT IN (21, 22)"),
+                     {F(bl.Header, "CODE")->Value()})
+                 .toDouble(),
+             10.0);
+    // A line the folder refuses is given back as stored, not left in edit for the next move
+    // to be refused again (a rule of the folder refuses a price below nothing here).
+    QVERIFY(f.folder.exec(QStringLiteral("CREATE TRIGGER T_TEST_PRIX FOR DETAILBL ACTIVE BEFORE UPDATE "
+                                         "POSITION 99 AS BEGIN IF (NEW.PUHT < 0) THEN "
+                                         "EXCEPTION E_REFUS 'Prix refusé'; END")));
+    QVERIFY_THROWS_EXCEPTION(Exception, bl.ChangePrices(-150));
+    QCOMPARE(bl.Lines->State(), dsBrowse);
+    QCOMPARE(LinesOf(f, bl), (QStringList{QStringLiteral("21:1@100"), QStringLiteral("22:1@100")}));
+    QVERIFY(f.folder.exec(QStringLiteral("DROP TRIGGER T_TEST_PRIX")));
 
     bl.ChangePrices(-10);
     QCOMPARE(LinesOf(f, bl), (QStringList{QStringLiteral("21:1@90"), QStringLiteral("22:1@90")}));
