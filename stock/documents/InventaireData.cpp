@@ -599,23 +599,21 @@ void TInventaireData::ReadAgain(int First, int Count)
     if (wanted.isEmpty())
         return;
     // What the count list's template gives a row that a validation changes: whether its count is
-    // validated, the book stock at the end of the count date and the cost.
-    if (!m_reread) {
-        m_reread = std::make_unique<QSqlQuery>(QSqlDatabase::database(TDM::SQLConName));
-        m_reread->setForwardOnly(true);
-        if (!m_reread->prepare(QStringLiteral(
-                "SELECT B.VALID, CAST(COALESCE(A.STOCK, 0) AS NUMERIC(18, 6)), COALESCE(A.CMUP, C.CMUP) "
-                "FROM PRODUITS C "
-                "LEFT JOIN STOCKINIT B ON B.PRODUIT = C.CODE AND B.LOT = ? AND B.OPDATE = ? "
-                "LEFT JOIN INPUTOUTPUT A ON A.PRODUIT = C.CODE AND A.LOT = ? AND A.OPDATE = "
-                "(SELECT FIRST 1 I.OPDATE FROM INPUTOUTPUT I WHERE I.PRODUIT = C.CODE AND I.LOT = ? "
-                "AND I.OPDATE <= ? ORDER BY I.OPDATE DESC) "
-                "WHERE C.CODE = ?"))) {
-            const QString e = m_reread->lastError().text();
-            m_reread.reset();
-            throw Exception(e);
-        }
-    }
+    // validated, the book stock at the end of the count date and the cost. The statement lives for
+    // this reading only: a prepared SELECT keeps the snapshot it was prepared in until it goes
+    // (see SqlDataSet.h), so one kept by the window would show a later validation the rows of an
+    // earlier one and hold back the engine's cleanup of every table while the window is open.
+    QSqlQuery reread(QSqlDatabase::database(TDM::SQLConName));
+    reread.setForwardOnly(true);
+    if (!reread.prepare(QStringLiteral(
+            "SELECT B.VALID, CAST(COALESCE(A.STOCK, 0) AS NUMERIC(18, 6)), COALESCE(A.CMUP, C.CMUP) "
+            "FROM PRODUITS C "
+            "LEFT JOIN STOCKINIT B ON B.PRODUIT = C.CODE AND B.LOT = ? AND B.OPDATE = ? "
+            "LEFT JOIN INPUTOUTPUT A ON A.PRODUIT = C.CODE AND A.LOT = ? AND A.OPDATE = "
+            "(SELECT FIRST 1 I.OPDATE FROM INPUTOUTPUT I WHERE I.PRODUIT = C.CODE AND I.LOT = ? "
+            "AND I.OPDATE <= ? ORDER BY I.OPDATE DESC) "
+            "WHERE C.CODE = ?")))
+        throw Exception(reread.lastError().text());
     struct Read {
         int Row;
         QVariant Valid, Stock, Cmup;
@@ -626,21 +624,20 @@ void TInventaireData::ReadAgain(int First, int Count)
     TField *const lot = Inventaire->FieldByName(QStringLiteral("LOT"));
     for (int row : std::as_const(wanted)) {
         const QVariant l = Inventaire->valueAt(row, lot);
-        m_reread->addBindValue(l);
-        m_reread->addBindValue(at);
-        m_reread->addBindValue(l);
-        m_reread->addBindValue(l);
-        m_reread->addBindValue(Date());
-        m_reread->addBindValue(Inventaire->valueAt(row, produit));
-        if (!m_reread->exec()) {
-            const QString e = m_reread->lastError().text();
-            m_reread.reset();
-            throw Exception(e);
-        }
-        if (m_reread->next())
-            read << Read{row, m_reread->value(0), m_reread->value(1), m_reread->value(2)};
-        m_reread->finish();
+        reread.addBindValue(l);
+        reread.addBindValue(at);
+        reread.addBindValue(l);
+        reread.addBindValue(l);
+        reread.addBindValue(Date());
+        reread.addBindValue(Inventaire->valueAt(row, produit));
+        if (!reread.exec())
+            throw Exception(reread.lastError().text());
+        if (reread.next())
+            read << Read{row, reread.value(0), reread.value(1), reread.value(2)};
+        reread.finish();
     }
+    // Its transaction ends here, before the rows are written into the list.
+    reread = QSqlQuery();
     // Written into the rows in place: nothing goes to the database, and the list keeps no change.
     auto *const list = static_cast<TSimpleDataSet *>(Inventaire);
     m_rereading = true;

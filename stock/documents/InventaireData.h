@@ -105,7 +105,6 @@ private:
     bool m_stale = false;
     QSet<qint64> m_fresh; // read again since
     bool m_rereading = false;
-    std::unique_ptr<QSqlQuery> m_reread;
     static qint64 rowKey(int Produit, int Lot) { return (qint64(Produit) << 32) | quint32(Lot); }
     qint64 keyAt(int Row) const;
     // Whether the current row is validated in the database, for a row not read again yet.
