@@ -99,10 +99,9 @@ TInventaireData::TInventaireData(QObject *parent) : TDataFrame(parent)
                     D->FieldByName(QStringLiteral("T") + t)->AsString());
     };
     // The count is in the database already: the list keeps it as read, with nothing pending.
-    // Merging walks the whole list: a count file, which posts thousands of rows, merges once
-    // at its end.
+    // (A count file writes its rows in place: it posts none.)
     l->AfterPost = [this](TDataSet *D) {
-        if (!m_importing && !m_rereading)
+        if (!m_rereading)
             static_cast<TSimpleDataSet *>(D)->MergeChangeLog();
     };
     // The list as read: nothing a validation changed since is left to read again.
@@ -440,66 +439,49 @@ QStringList TInventaireData::Import(const QList<CountLine> &Lines, bool Global)
     // and the server commits once instead of once per row (a count file is thousands).
     // The write statement is prepared inside it and dropped with it.
     m_write.reset();
+    // A count typed in the list and not posted yet is stored first, as moving to another row does.
+    Inventaire->CheckBrowseMode();
     try {
         TActionTransaction action(TDM::SQLConName);
-        // The window's grid and row editors would be laid out again at each row's edit and
-        // post, which costs many times the write: the list's source lets them go while the
-        // file is written, and shows them the row reached whenever the window repaints.
-        dsInventaire->setEnabled(false);
-        m_importing = true;
-        // A count feeds none of the calculated fields (packages, size and colour names): they
-        // are not worked out again at each row's count.
-        Inventaire->AutoCalcFields = false;
-        // Each row is written as it is posted: the list keeps no copy of what it held, which
-        // for a file of thousands of rows cost as much again as the dataset's own work. A
-        // failed file reads the list again from what is stored.
-        auto *const list = static_cast<TSimpleDataSet *>(Inventaire);
-        list->LogChanges = false;
-        const auto shownAgain = qScopeGuard([this, list] {
-            list->LogChanges = true;
-            Inventaire->AutoCalcFields = true;
-            m_importing = false;
-            dsInventaire->setEnabled(true);
-        });
+        // Each count is written to the database and into its row of the list in place, as
+        // read: an edit and post of the row would work its calculated fields out again
+        // (barcode, packages, names: none depends on a count) and lay the window's grid and row
+        // editors out again, which for a file of thousands of rows cost several times the
+        // writes. The list keeps no change. A failed file reads the list again from what is
+        // stored.
+        TField *const text = Inventaire->FieldByName(QStringLiteral("T") + QString::number(Team()));
         const TControlsHeld held(Inventaire);
         QElapsedTimer shown;
         shown.start();
         for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+            const int row = it.key() - 1;
             // A validated row takes no change.
-            if (Inventaire->valueAt(it.key() - 1, valid).toInt() == 1)
+            if (Inventaire->valueAt(row, valid).toInt() == 1)
                 continue;
-            Inventaire->setRecNo(it.key());
-            Inventaire->Edit();
-            try {
-                counted->setValue(it.value());
-                Inventaire->Post();
-            } catch (...) {
-                Inventaire->Cancel();
-                throw;
-            }
-            // The window repaints and shows its progress during a long file; what the operator
-            // types or clicks meanwhile waits for the end of the import.
+            writeStored(Inventaire->valueAt(row, produit).toInt(), Inventaire->valueAt(row, lotField).toInt(),
+                        it.value(), Inventaire->valueAt(row, text).toString());
+            Inventaire->storeValueAt(row, counted, it.value());
+            // The window repaints and shows its progress, the row reached, during a long file;
+            // what the operator types or clicks meanwhile waits for the end of the import.
             if (shown.elapsed() >= 100) {
-                dsInventaire->setEnabled(true);
+                Inventaire->setRecNo(it.key());
+                Inventaire->DataEvent(deDataSetChange);
                 Inventaire->EnableControls();
                 QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
                 Inventaire->DisableControls();
-                dsInventaire->setEnabled(false);
                 shown.restart();
             }
         }
+        Inventaire->DataEvent(deDataSetChange);
         action.Commit();
     } catch (...) {
         m_write.reset();
         // The list shows what is stored again: nothing of the file.
-        static_cast<TSimpleDataSet *>(Inventaire)->CancelUpdates();
         Inventaire->Refresh();
         Inventaire->First();
         throw;
     }
     m_write.reset();
-    // The counts are stored: the list keeps them as read, with nothing pending.
-    static_cast<TSimpleDataSet *>(Inventaire)->MergeChangeLog();
     Inventaire->First();
     return missing;
 }

@@ -95,8 +95,6 @@ private:
     int m_writeTeam = 0;
     QDate m_writeDay;
     QDateTime m_writeAt;
-    // A count file being written: the list's change log is merged once at its end.
-    bool m_importing = false;
     // The barcode column of the list.
     TShownBarcodes m_barcodes;
     // After a validation, every row may have changed since the list was read: each is read again
