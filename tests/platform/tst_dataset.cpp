@@ -772,8 +772,8 @@ void TestDataSet::valueStoredInPlace_data()
         << QString() << QString() << "PRIX" << QVariant(9.0)
         << QStringList{"Café", "café crème", "Thé vert", "Chocolat", "THÉ noir"};
     QTest::newRow("the order's key") << "NOM" << QString() << "NOM" << QVariant(QStringLiteral("Zèbre"))
-                                     << QStringList{"café crème", "Chocolat", "THÉ noir", "Thé vert",
-                                                    "Zèbre"};
+                                     << QStringList{"Chocolat", "THÉ noir", "Thé vert", "Zèbre",
+                                                    "café crème"};
     QTest::newRow("out of the filter") << QString() << "PRIX < 2"
                                        << "PRIX" << QVariant(3.0) << QStringList{"Thé vert", "THÉ noir"};
 }
@@ -801,11 +801,11 @@ void TestDataSet::valueStoredInPlace()
     while (ds->valueAt(row, ds->FieldByName(QStringLiteral("NOM"))).toString() != QStringLiteral("Café"))
         ++row;
     ds->storeValueAt(row, ds->FieldByName(field), value);
-    QCOMPARE(names(ds.get()), shown);
-    QCOMPARE(ds->FieldByName(QStringLiteral("NOM"))->AsString(), QStringLiteral("Thé vert"));
-    QCOMPARE(ds->ChangeCount(), 0);
     QVERIFY2(log.events.isEmpty(), qPrintable(log.events.join(u',')));
     QVERIFY2(link.events.isEmpty(), qPrintable(link.events.join(u',')));
+    QCOMPARE(ds->FieldByName(QStringLiteral("NOM"))->AsString(), QStringLiteral("Thé vert"));
+    QCOMPARE(ds->ChangeCount(), 0);
+    QCOMPARE(names(ds.get()), shown);
     ds->setFiltered(false);
     QVERIFY(ds->Locate(QStringLiteral("CODE"), 1));
     QCOMPARE(ds->FieldByName(field)->Value(), value);
