@@ -620,29 +620,22 @@ void TInventaireData::ReadAgain(int First, int Count)
     }
     // Its transaction ends here, before the rows are written into the list.
     reread = QSqlQuery();
-    // Written into the rows in place: nothing goes to the database, and the list keeps no change.
-    auto *const list = static_cast<TSimpleDataSet *>(Inventaire);
+    // Written into the rows in place: nothing goes to the database, and the list keeps no change;
+    // the window is told once.
     m_rereading = true;
-    list->LogChanges = false;
-    const auto restored = qScopeGuard([&] {
-        list->LogChanges = true;
-        m_rereading = false;
-    });
+    const auto restored = qScopeGuard([this] { m_rereading = false; });
     TField *const valid = Inventaire->FieldByName(QStringLiteral("VALID"));
     TField *const stock = Inventaire->FieldByName(QStringLiteral("STOCK"));
     TField *const cmup = Inventaire->FieldByName(QStringLiteral("CMUP"));
-    const TControlsHeld held(Inventaire);
     for (const Read &r : std::as_const(read)) {
-        Inventaire->setRecNo(r.Row + 1);
-        Inventaire->Edit();
-        valid->setValue(r.Valid);
-        stock->setValue(r.Stock);
-        cmup->setValue(r.Cmup);
-        Inventaire->Post();
+        Inventaire->storeValueAt(r.Row, valid, r.Valid);
+        Inventaire->storeValueAt(r.Row, stock, r.Stock);
+        Inventaire->storeValueAt(r.Row, cmup, r.Cmup);
     }
     for (int row : std::as_const(wanted))
         m_fresh.insert(keyAt(row));
-    Inventaire->setRecNo(current + 1);
+    if (!read.isEmpty())
+        Inventaire->DataEvent(deDataSetChange);
 }
 
 void TInventaireData::Unvalidate()
