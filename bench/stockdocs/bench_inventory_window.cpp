@@ -186,18 +186,24 @@ double untilMessage(QWidget *Button, const QString &Text, double *After, const s
 }
 
 // What a validation of Day left in the folder: the stock of every product, the count day's
-// movements and the differences recorded, summed.
+// movements and the differences recorded, summed. Each value is summed as a fixed-point number:
+// a sum of doubles depends on the order the rows are read in, which follows where the engine
+// placed them, and that differs between two validations that leave the same values.
 QString validated(QSqlDatabase &Db, const QDate &Day)
 {
-    const QVariant p = BareValue(Db, QStringLiteral("SELECT SUM(STOCK) || '/' || SUM(CMUP) FROM PRODUITS"));
+    const QVariant p = BareValue(Db, QStringLiteral("SELECT SUM(CAST(STOCK AS NUMERIC(18, 4))) || '/' || "
+                                                    "SUM(CAST(CMUP AS NUMERIC(18, 4))) FROM PRODUITS"));
     const QVariant m =
         BareValue(Db,
-                  QStringLiteral("SELECT COUNT(*) || '/' || SUM(ENTREES) || '/' || SUM(SORTIES) || '/' || "
-                                 "SUM(VALENTREES) FROM INPUTOUTPUT WHERE OPDATE >= ?"),
+                  QStringLiteral("SELECT COUNT(*) || '/' || SUM(CAST(ENTREES AS NUMERIC(18, 4))) || '/' || "
+                                 "SUM(CAST(SORTIES AS NUMERIC(18, 4))) || '/' || SUM(CAST(VALENTREES AS "
+                                 "NUMERIC(18, 4))) FROM INPUTOUTPUT WHERE OPDATE >= ?"),
                   {Day});
-    const QVariant e = BareValue(
-        Db, QStringLiteral("SELECT COUNT(*) || '/' || SUM(ECART) FROM ECARTS_INVENTAIRE WHERE OPDATE=?"),
-        {QDateTime(Day, QTime(0, 0))});
+    const QVariant e =
+        BareValue(Db,
+                  QStringLiteral("SELECT COUNT(*) || '/' || SUM(CAST(ECART AS NUMERIC(18, 4))) FROM "
+                                 "ECARTS_INVENTAIRE WHERE OPDATE=?"),
+                  {QDateTime(Day, QTime(0, 0))});
     return p.toString() + QLatin1Char(' ') + m.toString() + QLatin1Char(' ') + e.toString();
 }
 } // namespace

@@ -1238,6 +1238,30 @@ QVariant TDataSet::valueAt(int row, const TField *field) const
     return m_rows[size_t(r)].v.value(field->m_slot);
 }
 
+void TDataSet::storeValueAt(int row, const TField *field, const QVariant &value)
+{
+    checkActive();
+    if (m_state != dsBrowse)
+        databaseError(QStringLiteral("L'ensemble de données est en cours de modification"));
+    if (row < 0 || row >= m_view.size() || !field || field->m_slot < 0 || field->FieldKind() != fkData)
+        return;
+    readRowAt(row);
+    const int r = m_view[row];
+    Row &stored = m_rows[size_t(r)];
+    stored.v[field->m_slot] = field->convert(value);
+    stored.calcGen = -1;
+    ++m_rowsGen;
+    QVector<int> slotList;
+    QVector<bool> desc, ci;
+    activeIndex(slotList, desc, ci);
+    if (!m_filtered && !slotList.contains(field->m_slot))
+        return;
+    const int current = m_cur >= 0 && m_cur < m_view.size() ? m_view[m_cur] : -1;
+    placeRowInView(r);
+    if (current >= 0 && current != r && m_view.value(m_cur, -1) != current)
+        m_cur = qMax(0, int(m_view.indexOf(current)));
+}
+
 QString TDataSet::displayTextAt(int row, const TField *field) const
 {
     auto *self = const_cast<TDataSet *>(this);

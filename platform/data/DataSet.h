@@ -350,6 +350,12 @@ public:
     // Value of a field at a record of the current view (0-based), without moving the cursor
     // and without events (calculated fields are computed when needed).
     QVariant valueAt(int row, const TField *field) const;
+    // Writes a stored field's value at a record of the view in place, as if it had been read
+    // so: no events, no change pending, nothing sent to the database, the cursor kept (a row
+    // whose new value moves it in the order, or out of the filter, is placed again). For a
+    // program that has written the value to the database itself, thousands of rows at a time;
+    // it tells the controls once done (DataEvent(deDataSetChange)). Browse state only.
+    void storeValueAt(int row, const TField *field, const QVariant &value);
     // Display text at a record of the view, through OnGetText/DisplayFormat.
     QString displayTextAt(int row, const TField *field) const;
     // Makes record `row` (0-based in the view) the active record for reads, without events

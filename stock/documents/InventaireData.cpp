@@ -99,10 +99,9 @@ TInventaireData::TInventaireData(QObject *parent) : TDataFrame(parent)
                     D->FieldByName(QStringLiteral("T") + t)->AsString());
     };
     // The count is in the database already: the list keeps it as read, with nothing pending.
-    // Merging walks the whole list: a count file, which posts thousands of rows, merges once
-    // at its end.
+    // (A count file writes its rows in place: it posts none.)
     l->AfterPost = [this](TDataSet *D) {
-        if (!m_importing && !m_rereading)
+        if (!m_rereading)
             static_cast<TSimpleDataSet *>(D)->MergeChangeLog();
     };
     // The list as read: nothing a validation changed since is left to read again.
@@ -440,66 +439,49 @@ QStringList TInventaireData::Import(const QList<CountLine> &Lines, bool Global)
     // and the server commits once instead of once per row (a count file is thousands).
     // The write statement is prepared inside it and dropped with it.
     m_write.reset();
+    // A count typed in the list and not posted yet is stored first, as moving to another row does.
+    Inventaire->CheckBrowseMode();
     try {
         TActionTransaction action(TDM::SQLConName);
-        // The window's grid and row editors would be laid out again at each row's edit and
-        // post, which costs many times the write: the list's source lets them go while the
-        // file is written, and shows them the row reached whenever the window repaints.
-        dsInventaire->setEnabled(false);
-        m_importing = true;
-        // A count feeds none of the calculated fields (packages, size and colour names): they
-        // are not worked out again at each row's count.
-        Inventaire->AutoCalcFields = false;
-        // Each row is written as it is posted: the list keeps no copy of what it held, which
-        // for a file of thousands of rows cost as much again as the dataset's own work. A
-        // failed file reads the list again from what is stored.
-        auto *const list = static_cast<TSimpleDataSet *>(Inventaire);
-        list->LogChanges = false;
-        const auto shownAgain = qScopeGuard([this, list] {
-            list->LogChanges = true;
-            Inventaire->AutoCalcFields = true;
-            m_importing = false;
-            dsInventaire->setEnabled(true);
-        });
+        // Each count is written to the database and into its row of the list in place, as
+        // read: an edit and post of the row would work its calculated fields out again
+        // (barcode, packages, names: none depends on a count) and lay the window's grid and row
+        // editors out again, which for a file of thousands of rows cost several times the
+        // writes. The list keeps no change. A failed file reads the list again from what is
+        // stored.
+        TField *const text = Inventaire->FieldByName(QStringLiteral("T") + QString::number(Team()));
         const TControlsHeld held(Inventaire);
         QElapsedTimer shown;
         shown.start();
         for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+            const int row = it.key() - 1;
             // A validated row takes no change.
-            if (Inventaire->valueAt(it.key() - 1, valid).toInt() == 1)
+            if (Inventaire->valueAt(row, valid).toInt() == 1)
                 continue;
-            Inventaire->setRecNo(it.key());
-            Inventaire->Edit();
-            try {
-                counted->setValue(it.value());
-                Inventaire->Post();
-            } catch (...) {
-                Inventaire->Cancel();
-                throw;
-            }
-            // The window repaints and shows its progress during a long file; what the operator
-            // types or clicks meanwhile waits for the end of the import.
+            writeStored(Inventaire->valueAt(row, produit).toInt(), Inventaire->valueAt(row, lotField).toInt(),
+                        it.value(), Inventaire->valueAt(row, text).toString());
+            Inventaire->storeValueAt(row, counted, it.value());
+            // The window repaints and shows its progress, the row reached, during a long file;
+            // what the operator types or clicks meanwhile waits for the end of the import.
             if (shown.elapsed() >= 100) {
-                dsInventaire->setEnabled(true);
+                Inventaire->setRecNo(it.key());
+                Inventaire->DataEvent(deDataSetChange);
                 Inventaire->EnableControls();
                 QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
                 Inventaire->DisableControls();
-                dsInventaire->setEnabled(false);
                 shown.restart();
             }
         }
+        Inventaire->DataEvent(deDataSetChange);
         action.Commit();
     } catch (...) {
         m_write.reset();
         // The list shows what is stored again: nothing of the file.
-        static_cast<TSimpleDataSet *>(Inventaire)->CancelUpdates();
         Inventaire->Refresh();
         Inventaire->First();
         throw;
     }
     m_write.reset();
-    // The counts are stored: the list keeps them as read, with nothing pending.
-    static_cast<TSimpleDataSet *>(Inventaire)->MergeChangeLog();
     Inventaire->First();
     return missing;
 }
@@ -599,23 +581,21 @@ void TInventaireData::ReadAgain(int First, int Count)
     if (wanted.isEmpty())
         return;
     // What the count list's template gives a row that a validation changes: whether its count is
-    // validated, the book stock at the end of the count date and the cost.
-    if (!m_reread) {
-        m_reread = std::make_unique<QSqlQuery>(QSqlDatabase::database(TDM::SQLConName));
-        m_reread->setForwardOnly(true);
-        if (!m_reread->prepare(QStringLiteral(
-                "SELECT B.VALID, CAST(COALESCE(A.STOCK, 0) AS NUMERIC(18, 6)), COALESCE(A.CMUP, C.CMUP) "
-                "FROM PRODUITS C "
-                "LEFT JOIN STOCKINIT B ON B.PRODUIT = C.CODE AND B.LOT = ? AND B.OPDATE = ? "
-                "LEFT JOIN INPUTOUTPUT A ON A.PRODUIT = C.CODE AND A.LOT = ? AND A.OPDATE = "
-                "(SELECT FIRST 1 I.OPDATE FROM INPUTOUTPUT I WHERE I.PRODUIT = C.CODE AND I.LOT = ? "
-                "AND I.OPDATE <= ? ORDER BY I.OPDATE DESC) "
-                "WHERE C.CODE = ?"))) {
-            const QString e = m_reread->lastError().text();
-            m_reread.reset();
-            throw Exception(e);
-        }
-    }
+    // validated, the book stock at the end of the count date and the cost. The statement lives for
+    // this reading only: a prepared SELECT keeps the snapshot it was prepared in until it goes
+    // (see SqlDataSet.h), so one kept by the window would show a later validation the rows of an
+    // earlier one and hold back the engine's cleanup of every table while the window is open.
+    QSqlQuery reread(QSqlDatabase::database(TDM::SQLConName));
+    reread.setForwardOnly(true);
+    if (!reread.prepare(QStringLiteral(
+            "SELECT B.VALID, CAST(COALESCE(A.STOCK, 0) AS NUMERIC(18, 6)), COALESCE(A.CMUP, C.CMUP) "
+            "FROM PRODUITS C "
+            "LEFT JOIN STOCKINIT B ON B.PRODUIT = C.CODE AND B.LOT = ? AND B.OPDATE = ? "
+            "LEFT JOIN INPUTOUTPUT A ON A.PRODUIT = C.CODE AND A.LOT = ? AND A.OPDATE = "
+            "(SELECT FIRST 1 I.OPDATE FROM INPUTOUTPUT I WHERE I.PRODUIT = C.CODE AND I.LOT = ? "
+            "AND I.OPDATE <= ? ORDER BY I.OPDATE DESC) "
+            "WHERE C.CODE = ?")))
+        throw Exception(reread.lastError().text());
     struct Read {
         int Row;
         QVariant Valid, Stock, Cmup;
@@ -626,44 +606,36 @@ void TInventaireData::ReadAgain(int First, int Count)
     TField *const lot = Inventaire->FieldByName(QStringLiteral("LOT"));
     for (int row : std::as_const(wanted)) {
         const QVariant l = Inventaire->valueAt(row, lot);
-        m_reread->addBindValue(l);
-        m_reread->addBindValue(at);
-        m_reread->addBindValue(l);
-        m_reread->addBindValue(l);
-        m_reread->addBindValue(Date());
-        m_reread->addBindValue(Inventaire->valueAt(row, produit));
-        if (!m_reread->exec()) {
-            const QString e = m_reread->lastError().text();
-            m_reread.reset();
-            throw Exception(e);
-        }
-        if (m_reread->next())
-            read << Read{row, m_reread->value(0), m_reread->value(1), m_reread->value(2)};
-        m_reread->finish();
+        reread.addBindValue(l);
+        reread.addBindValue(at);
+        reread.addBindValue(l);
+        reread.addBindValue(l);
+        reread.addBindValue(Date());
+        reread.addBindValue(Inventaire->valueAt(row, produit));
+        if (!reread.exec())
+            throw Exception(reread.lastError().text());
+        if (reread.next())
+            read << Read{row, reread.value(0), reread.value(1), reread.value(2)};
+        reread.finish();
     }
-    // Written into the rows in place: nothing goes to the database, and the list keeps no change.
-    auto *const list = static_cast<TSimpleDataSet *>(Inventaire);
+    // Its transaction ends here, before the rows are written into the list.
+    reread = QSqlQuery();
+    // Written into the rows in place: nothing goes to the database, and the list keeps no change;
+    // the window is told once.
     m_rereading = true;
-    list->LogChanges = false;
-    const auto restored = qScopeGuard([&] {
-        list->LogChanges = true;
-        m_rereading = false;
-    });
+    const auto restored = qScopeGuard([this] { m_rereading = false; });
     TField *const valid = Inventaire->FieldByName(QStringLiteral("VALID"));
     TField *const stock = Inventaire->FieldByName(QStringLiteral("STOCK"));
     TField *const cmup = Inventaire->FieldByName(QStringLiteral("CMUP"));
-    const TControlsHeld held(Inventaire);
     for (const Read &r : std::as_const(read)) {
-        Inventaire->setRecNo(r.Row + 1);
-        Inventaire->Edit();
-        valid->setValue(r.Valid);
-        stock->setValue(r.Stock);
-        cmup->setValue(r.Cmup);
-        Inventaire->Post();
+        Inventaire->storeValueAt(r.Row, valid, r.Valid);
+        Inventaire->storeValueAt(r.Row, stock, r.Stock);
+        Inventaire->storeValueAt(r.Row, cmup, r.Cmup);
     }
     for (int row : std::as_const(wanted))
         m_fresh.insert(keyAt(row));
-    Inventaire->setRecNo(current + 1);
+    if (!read.isEmpty())
+        Inventaire->DataEvent(deDataSetChange);
 }
 
 void TInventaireData::Unvalidate()

@@ -95,8 +95,6 @@ private:
     int m_writeTeam = 0;
     QDate m_writeDay;
     QDateTime m_writeAt;
-    // A count file being written: the list's change log is merged once at its end.
-    bool m_importing = false;
     // The barcode column of the list.
     TShownBarcodes m_barcodes;
     // After a validation, every row may have changed since the list was read: each is read again
@@ -105,7 +103,6 @@ private:
     bool m_stale = false;
     QSet<qint64> m_fresh; // read again since
     bool m_rereading = false;
-    std::unique_ptr<QSqlQuery> m_reread;
     static qint64 rowKey(int Produit, int Lot) { return (qint64(Produit) << 32) | quint32(Lot); }
     qint64 keyAt(int Row) const;
     // Whether the current row is validated in the database, for a row not read again yet.

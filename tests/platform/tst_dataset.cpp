@@ -121,6 +121,8 @@ private slots:
     void calculatedAndLookupFields();
     void calculationReadsOtherRowsWithoutNesting();
     void validateAndChange();
+    void valueStoredInPlace_data();
+    void valueStoredInPlace();
     void controlsFollowDataset();
     void disableControls();
     void saveLoadRoundTrip();
@@ -754,6 +756,63 @@ void TestDataSet::calculationReadsOtherRowsWithoutNesting()
         ranks << ds.valueAt(row, rang).toInt();
     QCOMPARE(ranks, QList<int>({3, 1, 5, 2, 4}));
     QCOMPARE(deepest, 1);
+}
+
+// A value the program wrote to the database itself, stored into its row as if read so: no
+// event, no change pending, the cursor on the record it was on; the row placed again when the
+// value moves it in the order or out of the filter.
+void TestDataSet::valueStoredInPlace_data()
+{
+    QTest::addColumn<QString>("order");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QStringList>("shown"); // the names in the view's order, after
+    QTest::newRow("a field outside the order")
+        << QString() << QString() << "PRIX" << QVariant(9.0)
+        << QStringList{"Café", "café crème", "Thé vert", "Chocolat", "THÉ noir"};
+    QTest::newRow("the order's key") << "NOM" << QString() << "NOM" << QVariant(QStringLiteral("Zèbre"))
+                                     << QStringList{"Chocolat", "THÉ noir", "Thé vert", "Zèbre",
+                                                    "café crème"};
+    QTest::newRow("out of the filter") << QString() << "PRIX < 2"
+                                       << "PRIX" << QVariant(3.0) << QStringList{"Thé vert", "THÉ noir"};
+}
+
+void TestDataSet::valueStoredInPlace()
+{
+    QFETCH(QString, order);
+    QFETCH(QString, filter);
+    QFETCH(QString, field);
+    QFETCH(QVariant, value);
+    QFETCH(QStringList, shown);
+    auto ds = makeTable();
+    ds->setIndexFieldNames(order);
+    ds->setFilter(filter);
+    ds->setFiltered(!filter.isEmpty());
+    QVERIFY(ds->Locate(QStringLiteral("NOM"), QStringLiteral("Thé vert")));
+    EventLog log;
+    log.attach(ds.get());
+    TDataSource source;
+    source.setDataSet(ds.get());
+    RecordingLink link;
+    link.setDataSource(&source);
+    link.events.clear();
+    int row = 0;
+    while (ds->valueAt(row, ds->FieldByName(QStringLiteral("NOM"))).toString() != QStringLiteral("Café"))
+        ++row;
+    ds->storeValueAt(row, ds->FieldByName(field), value);
+    QVERIFY2(log.events.isEmpty(), qPrintable(log.events.join(u',')));
+    QVERIFY2(link.events.isEmpty(), qPrintable(link.events.join(u',')));
+    QCOMPARE(ds->FieldByName(QStringLiteral("NOM"))->AsString(), QStringLiteral("Thé vert"));
+    QCOMPARE(ds->ChangeCount(), 0);
+    QCOMPARE(names(ds.get()), shown);
+    ds->setFiltered(false);
+    QVERIFY(ds->Locate(QStringLiteral("CODE"), 1));
+    QCOMPARE(ds->FieldByName(field)->Value(), value);
+    // Refused while a row is being changed: the edit would write over it.
+    ds->Edit();
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, ds->storeValueAt(0, ds->FieldByName(field), value));
+    ds->Cancel();
 }
 
 void TestDataSet::validateAndChange()

@@ -430,6 +430,15 @@ void TestInventory::validation()
     QVERIFY(d->WriteCount(26.0, QString()));
     d->Validate();
     QCOMPARE(stock(30), 26.0);
+    // The list shows this validation, not the first one, and the window keeps no transaction
+    // open once its rows are read again: one left open would hold back the cleanup of every
+    // record version written meanwhile, and each later validation would cost more.
+    QVERIFY(d->Inventaire->Locate(QStringLiteral("PRODUIT"), 30));
+    QCOMPARE(d->Inventaire->FieldByName(QStringLiteral("VALID"))->AsInteger(), 1);
+    QCOMPARE(d->Inventaire->FieldByName(QStringLiteral("STOCK"))->AsFloat(), 26.0);
+    QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM MON$TRANSACTIONS WHERE MON$ATTACHMENT_ID = "
+                                 "CURRENT_CONNECTION AND MON$TRANSACTION_ID <> CURRENT_TRANSACTION")),
+             QStringList{QStringLiteral("0")});
 }
 
 void TestInventory::validationAllOrNone_data()
