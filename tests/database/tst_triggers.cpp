@@ -674,7 +674,10 @@ void TestTriggers::balanceMetByAnotherWorkstation()
     QCOMPARE(scalar(db, "SELECT COUNT(*) FROM DETAILS_C WHERE CODE = 7").toInt(), commit ? 1 : 0);
     QCOMPARE(customerShows(), customerOwes());
     QCOMPARE(deskShows(), deskHolds());
-    if (!commit)
+    // Met, the payment's movement waits aside; given up, nothing of it stays.
+    if (commit)
+        QVERIFY(kept() > 0);
+    else
         QCOMPARE(kept(), 0);
 
     // The next movement of the customer takes up what was kept for it; the rest is added after.
