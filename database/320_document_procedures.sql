@@ -90,25 +90,68 @@ BEGIN
   SUSPEND;
 END^
 
--- Balance of a third party (positive: the third party owes the company).
+-- Balance of a third party (positive: the third party owes the company). The counter's customer
+-- moves with every ticket and every payment of every till: a row another workstation changed since
+-- this transaction began (or holds) would refuse the whole document or payment. The movement is
+-- then kept in SOLDES_ATTENTE, in the same transaction, and the next movement that reaches the row
+-- adds it there; AMOUNT 0 only adds what was kept.
 CREATE OR ALTER PROCEDURE TIERS_ADD (TIERS INTEGER, AMOUNT DOUBLE PRECISION)
 AS
+DECLARE VARIABLE KEPT DOUBLE PRECISION;
 BEGIN
-  IF (TIERS IS NULL OR AMOUNT IS NULL OR AMOUNT = 0) THEN EXIT;
-  UPDATE CLIENTS SET MOUVEMENT = COALESCE(MOUVEMENT, 0) + :AMOUNT WHERE CODE = :TIERS;
+  IF (TIERS IS NULL OR AMOUNT IS NULL) THEN EXIT;
+  SELECT SUM(MOUVEMENT) FROM SOLDES_ATTENTE WHERE TIERS = :TIERS INTO :KEPT;
+  IF (AMOUNT = 0 AND KEPT IS NULL) THEN EXIT;
+  BEGIN
+    UPDATE CLIENTS SET MOUVEMENT = COALESCE(MOUVEMENT, 0) + :AMOUNT + COALESCE(:KEPT, 0) WHERE CODE = :TIERS;
+    -- the rows read above: this transaction holds the balance, so no other can take them meanwhile
+    IF (KEPT IS NOT NULL) THEN DELETE FROM SOLDES_ATTENTE WHERE TIERS = :TIERS;
+    WHEN GDSCODE deadlock, GDSCODE update_conflict, GDSCODE lock_conflict, GDSCODE lock_timeout DO
+      IF (AMOUNT <> 0) THEN
+        INSERT INTO SOLDES_ATTENTE (NL, TIERS, MOUVEMENT) VALUES (NEXT VALUE FOR SOLDES_ATTENTE_NL, :TIERS, :AMOUNT);
+  END
 END^
 
 -- Cash desk and bank balances: cashed movements, customer and supplier payments not cashed yet.
+-- Every till's payment moves its cash desk: a movement meeting another workstation's is kept as
+-- for TIERS_ADD; all zero only adds what was kept.
 CREATE OR ALTER PROCEDURE CAISSE_ADD (CAISSE INTEGER, MOUVEMENT DOUBLE PRECISION,
   I_CLIENT DOUBLE PRECISION = 0, I_ENTREPRISE DOUBLE PRECISION = 0)
 AS
+DECLARE VARIABLE M DOUBLE PRECISION;
+DECLARE VARIABLE IC DOUBLE PRECISION;
+DECLARE VARIABLE IE DOUBLE PRECISION;
+DECLARE VARIABLE KEPT INTEGER;
 BEGIN
   IF (CAISSE IS NULL) THEN EXIT;
-  IF (COALESCE(MOUVEMENT, 0) = 0 AND COALESCE(I_CLIENT, 0) = 0 AND COALESCE(I_ENTREPRISE, 0) = 0) THEN EXIT;
-  UPDATE CAISSES C SET C.MOUVEMENT = COALESCE(C.MOUVEMENT, 0) + COALESCE(:MOUVEMENT, 0),
-      C.I_CLIENT = COALESCE(C.I_CLIENT, 0) + COALESCE(:I_CLIENT, 0),
-      C.I_ENTREPRISE = COALESCE(C.I_ENTREPRISE, 0) + COALESCE(:I_ENTREPRISE, 0)
-    WHERE C.CODE = :CAISSE;
+  MOUVEMENT = COALESCE(MOUVEMENT, 0); I_CLIENT = COALESCE(I_CLIENT, 0); I_ENTREPRISE = COALESCE(I_ENTREPRISE, 0);
+  SELECT COUNT(*), COALESCE(SUM(MOUVEMENT), 0), COALESCE(SUM(I_CLIENT), 0), COALESCE(SUM(I_ENTREPRISE), 0)
+    FROM SOLDES_ATTENTE WHERE CAISSE = :CAISSE INTO :KEPT, :M, :IC, :IE;
+  IF (MOUVEMENT = 0 AND I_CLIENT = 0 AND I_ENTREPRISE = 0 AND KEPT = 0) THEN EXIT;
+  BEGIN
+    UPDATE CAISSES C SET C.MOUVEMENT = COALESCE(C.MOUVEMENT, 0) + :MOUVEMENT + :M,
+        C.I_CLIENT = COALESCE(C.I_CLIENT, 0) + :I_CLIENT + :IC,
+        C.I_ENTREPRISE = COALESCE(C.I_ENTREPRISE, 0) + :I_ENTREPRISE + :IE
+      WHERE C.CODE = :CAISSE;
+    IF (KEPT > 0) THEN DELETE FROM SOLDES_ATTENTE WHERE CAISSE = :CAISSE;
+    WHEN GDSCODE deadlock, GDSCODE update_conflict, GDSCODE lock_conflict, GDSCODE lock_timeout DO
+      IF (MOUVEMENT <> 0 OR I_CLIENT <> 0 OR I_ENTREPRISE <> 0) THEN
+        INSERT INTO SOLDES_ATTENTE (NL, CAISSE, MOUVEMENT, I_CLIENT, I_ENTREPRISE)
+          VALUES (NEXT VALUE FOR SOLDES_ATTENTE_NL, :CAISSE, :MOUVEMENT, :I_CLIENT, :I_ENTREPRISE);
+  END
+END^
+
+-- Adds to the balances what movements that met another workstation's left kept: run after such a
+-- movement's commit, in a transaction of its own; a balance still held elsewhere keeps its rows for
+-- the next movement.
+CREATE OR ALTER PROCEDURE SOLDES_REPORT
+AS
+DECLARE VARIABLE T INTEGER;
+BEGIN
+  FOR SELECT DISTINCT TIERS FROM SOLDES_ATTENTE WHERE TIERS IS NOT NULL INTO :T DO
+    EXECUTE PROCEDURE TIERS_ADD(:T, 0);
+  FOR SELECT DISTINCT CAISSE FROM SOLDES_ATTENTE WHERE CAISSE IS NOT NULL INTO :T DO
+    EXECUTE PROCEDURE CAISSE_ADD(:T, 0);
 END^
 
 -- Returnable-packaging account of a third party.

@@ -480,6 +480,19 @@ void TregCaisseF::storeRow(TDataSet *DataSet)
     holdTicket(payment, before, after);
     CommitAction(action);
     F(DataSet, "CODE")->setAsInteger(payment);
+    foldKeptBalances();
+}
+
+void TregCaisseF::foldKeptBalances()
+{
+    // A balance the payment met held by another till was moved aside in the payment's own
+    // transaction, whole: it reaches the customer's and the cash desk's row here, in a short
+    // transaction of its own. The payment is stored either way; rows still held stay aside for
+    // the next movement of that balance.
+    try {
+        ExecSql(TDM::SQLConName, QStringLiteral("EXECUTE PROCEDURE SOLDES_REPORT"));
+    } catch (const Exception &) {
+    }
 }
 
 void TregCaisseF::holdTicket(int Payment, double Before, double After)

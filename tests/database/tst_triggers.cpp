@@ -32,6 +32,8 @@ private slots:
     void tableOccupancy();
     void customerBalanceAndPayments();
     void paymentRefusals();
+    void balanceMetByAnotherWorkstation_data();
+    void balanceMetByAnotherWorkstation();
     void maximumDebt();
     void carriedOverQuantities();
     void orderDelivery();
@@ -701,6 +703,118 @@ void TestTriggers::paymentRefusals()
     // the payment cannot drop below its allocations, nor change customer
     QVERIFY(failure(db, "UPDATE REGLEMENT_C SET RECU = 9 WHERE CODE = 7").contains(QLatin1String("E_C5")));
     QVERIFY(failure(db, "UPDATE REGLEMENT_C SET TIERS = 51 WHERE CODE = 7").contains(QLatin1String("E_C1")));
+}
+
+void TestTriggers::balanceMetByAnotherWorkstation_data()
+{
+    QTest::addColumn<QString>("other");
+    QTest::addColumn<QString>("allocation");
+    QTest::addColumn<bool>("commit");
+    // The other workstation commits, after the payment's transaction began, a change of a balance
+    // the payment moves too.
+    const QString line =
+        QStringLiteral("INSERT INTO DETAILBL (BL, NAUTO, PRODUIT, QTE, PUHT) VALUES (1001, 2, 10, 1, 10)");
+    const QString counterPayment =
+        QStringLiteral("INSERT INTO REGLEMENT_C (CODE, NUMERO, TIERS, CAISSE, OPDATE, RECU, RENDU, ETAT) "
+                       "VALUES (8, 2, 2147483647, 1, '2025-03-05', 50, 0, 0)");
+    const QString otherCustomer =
+        QStringLiteral("INSERT INTO REGLEMENT_C (CODE, NUMERO, TIERS, CAISSE, OPDATE, RECU, RENDU, ETAT) "
+                       "VALUES (8, 2, 50, 1, '2025-03-05', 30, 0, 0)");
+    const QString notCashed =
+        QStringLiteral("INSERT INTO REGLEMENT_C (CODE, NUMERO, TIERS, CAISSE, OPDATE, RECU, RENDU, ETAT) "
+                       "VALUES (8, 2, 50, 1, '2025-03-05', 30, 0, 1)");
+    const QString allocated =
+        QStringLiteral("INSERT INTO DETAILS_C (CODE, DOCUMENT, NUMERO, MONTANT) VALUES (8, 3, 1001, 50)");
+    QTest::newRow("a line rung on another counter ticket") << line << QString() << true;
+    QTest::newRow("another till's payment, same customer and cash desk")
+        << counterPayment << allocated << true;
+    QTest::newRow("another customer's payment on the cash desk") << otherCustomer << QString() << true;
+    QTest::newRow("a payment not cashed yet on the cash desk") << notCashed << QString() << true;
+    QTest::newRow("the payment given up") << counterPayment << allocated << false;
+}
+
+void TestTriggers::balanceMetByAnotherWorkstation()
+{
+    QFETCH(QString, other);
+    QFETCH(QString, allocation);
+    QFETCH(bool, commit);
+    TestFolder f;
+    QSqlDatabase db = f.open();
+    QVERIFY(basics(db));
+    // Two counter tickets of 110.
+    for (int t : {1000, 1001}) {
+        QVERIFY(
+            run(db, QStringLiteral("INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, OPDATE) VALUES (%1, "
+                                   "%2, 3, 1, '2025-03-05')")
+                        .arg(t)
+                        .arg(t - 999)));
+        QVERIFY(run(db, QStringLiteral("INSERT INTO DETAILBL (BL, NAUTO, PRODUIT, QTE, PUHT) VALUES (%1, 1, "
+                                       "10, 1, 100)")
+                            .arg(t)));
+    }
+    // What each balance is worth, read from the documents and payments: the rows' figures plus
+    // what was kept aside must always say the same.
+    const auto customerOwes = [&db] {
+        return cents(scalar(db, "SELECT (SELECT COALESCE(SUM(TTC), 0) FROM BL WHERE CLIENT = 2147483647 AND "
+                                "DETAIL = 1) - (SELECT COALESCE(SUM(RECU - RENDU), 0) FROM REGLEMENT_C WHERE "
+                                "TIERS = 2147483647) FROM RDB$DATABASE"));
+    };
+    const auto customerShows = [&db] {
+        return cents(scalar(db, "SELECT COALESCE(MOUVEMENT, 0) + COALESCE((SELECT SUM(MOUVEMENT) FROM "
+                                "SOLDES_ATTENTE WHERE TIERS = 2147483647), 0) FROM CLIENTS WHERE CODE = "
+                                "2147483647"));
+    };
+    const auto deskHolds = [&db] {
+        return scalar(db,
+                      "SELECT ROUND((SELECT COALESCE(SUM(RECU - RENDU), 0) FROM REGLEMENT_C WHERE CAISSE = "
+                      "1 AND ETAT = 0), 2) || '|' || ROUND((SELECT COALESCE(SUM(RECU - RENDU), 0) FROM "
+                      "REGLEMENT_C WHERE CAISSE = 1 AND ETAT = 1), 2) FROM RDB$DATABASE")
+            .toString();
+    };
+    const auto deskShows = [&db] {
+        return scalar(db,
+                      "SELECT ROUND(COALESCE(C.MOUVEMENT, 0) + COALESCE(SUM(A.MOUVEMENT), 0), 2) || '|' || "
+                      "ROUND(COALESCE(C.I_CLIENT, 0) + COALESCE(SUM(A.I_CLIENT), 0), 2) FROM CAISSES C LEFT "
+                      "JOIN SOLDES_ATTENTE A ON A.CAISSE = C.CODE WHERE C.CODE = 1 GROUP BY C.MOUVEMENT, "
+                      "C.I_CLIENT")
+            .toString();
+    };
+    const auto kept = [&db] { return scalar(db, "SELECT COUNT(*) FROM SOLDES_ATTENTE").toInt(); };
+    QCOMPARE(customerShows(), customerOwes());
+
+    // The till's payment of ticket 1000, in one transaction begun before the other's commit.
+    QSqlDatabase till = f.open();
+    QVERIFY(till.transaction());
+    QVERIFY(scalar(till, "SELECT COUNT(*) FROM BL").isValid());
+    QVERIFY(run(db, other));
+    if (!allocation.isEmpty())
+        QVERIFY(run(db, allocation));
+    QVERIFY(run(till,
+                "INSERT INTO REGLEMENT_C (CODE, NUMERO, TIERS, CAISSE, OPDATE, RECU, RENDU, ETAT) VALUES "
+                "(7, 1, 2147483647, 1, '2025-03-05', 120, 10, 0)"));
+    QVERIFY(run(till, "INSERT INTO DETAILS_C (CODE, DOCUMENT, NUMERO, MONTANT) VALUES (7, 3, 1000, 110)"));
+    QVERIFY(commit ? till.commit() : till.rollback());
+    QCOMPARE(scalar(db, "SELECT COUNT(*) FROM REGLEMENT_C WHERE CODE = 7").toInt(), commit ? 1 : 0);
+    QCOMPARE(scalar(db, "SELECT COUNT(*) FROM DETAILS_C WHERE CODE = 7").toInt(), commit ? 1 : 0);
+    QCOMPARE(customerShows(), customerOwes());
+    QCOMPARE(deskShows(), deskHolds());
+    // Met, the payment's movement waits aside; given up, nothing of it stays.
+    if (commit)
+        QVERIFY(kept() > 0);
+    else
+        QCOMPARE(kept(), 0);
+
+    // The next movement of the customer takes up what was kept for it; the rest is added after.
+    QVERIFY(run(db, "INSERT INTO DETAILBL (BL, NAUTO, PRODUIT, QTE, PUHT) VALUES (1001, 3, 10, 1, 20)"));
+    QCOMPARE(scalar(db, "SELECT COUNT(*) FROM SOLDES_ATTENTE WHERE TIERS IS NOT NULL").toInt(), 0);
+    QCOMPARE(cents(scalar(db, "SELECT MOUVEMENT FROM CLIENTS WHERE CODE = 2147483647")), customerOwes());
+    QVERIFY(run(db, "EXECUTE PROCEDURE SOLDES_REPORT"));
+    QCOMPARE(kept(), 0);
+    QCOMPARE(scalar(db,
+                    "SELECT ROUND(COALESCE(MOUVEMENT, 0), 2) || '|' || ROUND(COALESCE(I_CLIENT, 0), 2) FROM "
+                    "CAISSES WHERE CODE = 1")
+                 .toString(),
+             deskHolds());
 }
 
 void TestTriggers::maximumDebt()

@@ -6,7 +6,9 @@
 //   afterwards stores nothing more.
 // - Two tickets of the counter's customer, on one cash desk (the two payments meet on the
 //   customer's and the cash desk's balance): both are stored, each allocated to its ticket.
-// No payment is left without its allocation, no ticket paid beyond its total.
+// - Tickets of two customers, on one cash desk (the payments meet on the cash desk's balance).
+// No payment is left without its allocation, no ticket paid beyond its total, and the balances
+// moved by exactly what was stored.
 
 #include "TillSteps.h"
 
@@ -20,6 +22,7 @@ namespace
 constexpr int FirstTicket = 1950001;
 constexpr int Rounds = 100;
 constexpr double Total = 100;
+constexpr int Counter = 2147483647; // the counter's customer, "Clients divers"
 
 double Field(const char *Name)
 {
@@ -129,13 +132,18 @@ private slots:
     void twoTillsCash_data()
     {
         QTest::addColumn<bool>("same");
-        QTest::newRow("the same ticket") << true;
-        QTest::newRow("two tickets of one customer") << false;
+        QTest::addColumn<int>("customerA");
+        QTest::addColumn<int>("customerB");
+        QTest::newRow("the same ticket") << true << Counter << Counter;
+        QTest::newRow("two tickets of the counter's customer") << false << Counter << Counter;
+        QTest::newRow("two customers, one cash desk") << false << 1002 << 1003;
     }
 
     void twoTillsCash()
     {
         QFETCH(bool, same);
+        QFETCH(int, customerA);
+        QFETCH(int, customerB);
         // Counter tickets of one line at 100, no tax: one a round, or one a round for each till,
         // after those of the rows before.
         const int first = FirstTicket + m_used;
@@ -143,10 +151,11 @@ private slots:
         m_used += tickets;
         for (int r = 0; r < tickets; ++r) {
             QVERIFY(stations.Exec(QStringLiteral("INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, CLIENT, "
-                                                 "COMMERCIAL, OPDATE) VALUES (%1, %2, 3, 1, 2147483647, 1, "
+                                                 "COMMERCIAL, OPDATE) VALUES (%1, %2, 3, 1, %3, 1, "
                                                  "CURRENT_DATE)")
                                       .arg(first + r)
-                                      .arg(9000 + first - FirstTicket + r)));
+                                      .arg(9000 + first - FirstTicket + r)
+                                      .arg(r < Rounds ? customerA : customerB)));
             QVERIFY(stations.Exec(QStringLiteral("INSERT INTO DETAILBL (BL, NAUTO, ITEM, PRODUIT, QTE, MQX, "
                                                  "MPRIX, PUHT, TVA) VALUES (%1, 1, 1, 3, 1, 1, 1, 100, 0)")
                                       .arg(first + r)));
@@ -160,6 +169,24 @@ private slots:
             QStringLiteral("SELECT COUNT(*) FROM REGLEMENT_C R WHERE NOT EXISTS (SELECT 1 FROM DETAILS_C D "
                            "WHERE D.CODE=R.CODE)");
         const int unallocatedBefore = count(unallocated);
+        // The customers' and the cash desks' balances, with what was kept aside for them.
+        const QString customers = QStringLiteral("%1, %2").arg(customerA).arg(customerB);
+        const auto owed = [this, &customers] {
+            return stations
+                .Value(QStringLiteral("SELECT (SELECT SUM(MOUVEMENT) FROM CLIENTS WHERE CODE IN (%1)) + "
+                                      "COALESCE((SELECT SUM(MOUVEMENT) FROM SOLDES_ATTENTE WHERE TIERS IN "
+                                      "(%1)), 0) FROM RDB$DATABASE")
+                           .arg(customers))
+                .toDouble();
+        };
+        const auto cashed = [this] {
+            return stations
+                .Value(QStringLiteral("SELECT (SELECT SUM(MOUVEMENT) FROM CAISSES) + COALESCE((SELECT "
+                                      "SUM(MOUVEMENT) FROM SOLDES_ATTENTE WHERE CAISSE IS NOT NULL), 0) FROM "
+                                      "RDB$DATABASE"))
+                .toDouble();
+        };
+        const double owedBefore = owed(), cashedBefore = cashed();
 
         QString said;
         QVERIFY2(stations.Run({{QStringLiteral("VORNA_TWO_PAYMENTS_SAME"), same ? "1" : "0"},
@@ -192,6 +219,9 @@ private slots:
               qPrintable(a[1]), qPrintable(b[1]));
         QCOMPARE(a[0].toInt() + b[0].toInt(), tickets);
         QCOMPARE(a[1].toInt() + b[1].toInt(), same ? Rounds : 0);
+        // Every payment stored moved its customer's and its cash desk's balance once.
+        QCOMPARE(qRound64((owedBefore - owed()) * 100), qint64(tickets) * 100 * 100);
+        QCOMPARE(qRound64((cashed() - cashedBefore) * 100), qint64(tickets) * 100 * 100);
     }
 
 private:
