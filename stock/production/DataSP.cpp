@@ -105,11 +105,8 @@ void TDataSPF::DeleteLine()
     Lines->Delete();
 }
 
-void TDataSPF::Print()
+TReportRequest TDataSPF::PrintRequest() const
 {
     // The templates read SP and the recipes themselves: the rows are loaded, not bound.
-    auto runner = Service<IReportRunner>::Get();
-    runner->SetReportFolder(DocumentReportFolder(QStringLiteral("SP")));
-    runner->SetLoadedDataSet(Lines);
-    runner->ShowModal();
+    return {Lines, DocumentReportFolder(QStringLiteral("SP"))};
 }
