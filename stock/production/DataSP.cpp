@@ -6,7 +6,6 @@
 #include "core/datamodule/TDM.h"
 #include "core/datamodule/TDataG.h"
 #include "core/services/ReportRunner.h"
-#include "core/services/Service.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
 #include "stock/production/FrameSets.h"
