@@ -41,10 +41,11 @@ void ExecuteInOneTransaction(const QList<TBoundStatement> &Statements)
     }
 }
 
-void PrintDocument(TDataSet *Header, const QString &Kind, const QString &BoundName, const QString &File)
+TReportRequest BindDocumentForPrint(TDataSet *Header, const QString &Kind, const QString &BoundName,
+                                    bool CurrentOnly)
 {
     if (!Header || !Header->Active())
-        return;
+        return {};
     if (!Header->IsEmpty()) {
         try {
             if (auto *c = qobject_cast<TClientDataSet *>(Header))
@@ -53,11 +54,17 @@ void PrintDocument(TDataSet *Header, const QString &Kind, const QString &BoundNa
             // An unreadable record prints as it was read.
         }
     }
-    // The document on screen is printed, whatever else its window's dataset lists.
-    BindReportDocuments(Header, BoundName, true);
+    BindReportDocuments(Header, BoundName, CurrentOnly);
+    return {Header, DocumentReportFolder(Kind)};
+}
+
+void RunReport(const TReportRequest &Request, const QString &File)
+{
+    if (!Request)
+        return;
     const auto runner = Service<IReportRunner>::Get();
-    runner->SetReportFolder(DocumentReportFolder(Kind));
-    runner->SetLoadedDataSet(Header);
+    runner->SetReportFolder(Request.Folder);
+    runner->SetLoadedDataSet(Request.DataSet);
     struct Clear {
         std::shared_ptr<IReportRunner> R;
         ~Clear() { R->SetLoadedDataSet(nullptr); }
@@ -66,4 +73,10 @@ void PrintDocument(TDataSet *Header, const QString &Kind, const QString &BoundNa
         runner->ShowModal();
     else
         runner->PrintByName(File);
+}
+
+void PrintDocument(TDataSet *Header, const QString &Kind, const QString &BoundName, const QString &File)
+{
+    // The document on screen is printed, whatever else its window's dataset lists.
+    RunReport(BindDocumentForPrint(Header, Kind, BoundName), File);
 }

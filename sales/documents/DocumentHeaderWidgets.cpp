@@ -10,6 +10,7 @@
 #include "platform/data/SqlDataSet.h"
 #include "sales/documents/SalesEditor.h"
 #include "sales/documents/SalesPricing.h"
+#include "sales/documents/TariffList.h"
 #include "core/datamodule/TDataG.h"
 #include "platform/Exceptions.h"
 
@@ -98,6 +99,7 @@ TDocumentHeaderWidgets::TDocumentHeaderWidgets(TSalesEditor *Editor, const TSale
     eTarif = new QComboBox(second);
     eTarif->setObjectName(QStringLiteral("eTarif"));
     eTarif->setMinimumWidth(140);
+    new TTariffChoices(eTarif);
     h->addWidget(eTarif);
     eInfos = new QLineEdit(second);
     eInfos->setObjectName(QStringLiteral("eInfos"));
@@ -308,7 +310,6 @@ void TDocumentHeaderWidgets::storeSubsidyRate()
 
 void TDocumentHeaderWidgets::fillChoices()
 {
-    Fill(eTarif, QString(), QStringLiteral("SELECT CODE, LIBELLE FROM TPRIX ORDER BY CODE"));
     Fill(ModePaiement, QString(),
          QStringLiteral("SELECT CODE, MPAIEMENT FROM MP WHERE CODE<>2147483647 ORDER BY CODE"));
     Fill(Bdot, m_originStored ? QStringLiteral("(Aucun)") : QStringLiteral("Stock"),
@@ -331,7 +332,7 @@ void TDocumentHeaderWidgets::Show(bool Ready, bool TariffShown)
         bool &Flag;
         ~Restore() { Flag = false; }
     } restore{m_showing};
-    if (eTarif->count() == 0)
+    if (ModePaiement->count() == 0)
         fillChoices();
     const TDataSet *h = header();
     auto value = [&](const char *Field) { return h->FieldByName(QString::fromLatin1(Field))->Value(); };

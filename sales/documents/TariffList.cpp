@@ -18,6 +18,8 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSignalBlocker>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -208,6 +210,62 @@ void TTariffPage::AppliquerPrix()
     }
 }
 
+// ---- The tariff choice ---------------------------------------------------------------------
+
+class TTariffChoices::Follower : public TDataLink
+{
+public:
+    explicit Follower(TTariffChoices *Owner) : m_owner(Owner) {}
+
+protected:
+    void ActiveChanged() override { m_owner->fill(); }
+    void DataSetChanged() override { m_owner->fill(); }
+    // Moving along the list changes none of its rows.
+    void DataSetScrolled(int) override {}
+
+private:
+    TTariffChoices *m_owner;
+};
+
+TTariffChoices::TTariffChoices(QComboBox *Box)
+    : QObject(Box), m_box(Box), m_source(new TDataSource(this)), m_follower(std::make_unique<Follower>(this))
+{
+    if (DM && DM->TPrix)
+        m_source->setDataSet(DM->TPrix);
+    m_follower->setDataSource(m_source);
+    fill();
+}
+
+TTariffChoices::~TTariffChoices()
+{
+    // Let go by the list as the box goes: the list's leaving must not fill it again.
+    m_box = nullptr;
+    m_follower->setDataSource(nullptr);
+}
+
+void TTariffChoices::fill()
+{
+    TDataSet *t = m_source->DataSet();
+    if (!m_box || !t || !t->Active() || m_filling)
+        return;
+    m_filling = true;
+    const auto done = qScopeGuard([this] { m_filling = false; });
+    if (!t->IsFetchComplete())
+        t->FetchAll();
+    const TField *code = F(t, "CODE"), *label = F(t, "LIBELLE");
+    QList<QPair<int, QString>> tariffs;
+    for (int row = 0; row < t->RecordCount(); ++row)
+        tariffs.append({t->valueAt(row, code).toInt(), t->valueAt(row, label).toString()});
+    std::sort(tariffs.begin(), tariffs.end());
+    // The operator's choice is written when he makes it, never by the list being filled again.
+    const QSignalBlocker quiet(m_box);
+    const QVariant kept = m_box->currentData();
+    m_box->clear();
+    for (const auto &[c, text] : tariffs)
+        m_box->addItem(text, c);
+    m_box->setCurrentIndex(kept.isValid() ? m_box->findData(kept) : -1);
+}
+
 // ---- The default tariff -------------------------------------------------------------------
 
 TDefaultTariff::TDefaultTariff(TSalesEditor *Editor, QBoxLayout *Row) : QObject(Editor), m_editor(Editor)
@@ -218,13 +276,7 @@ TDefaultTariff::TDefaultTariff(TSalesEditor *Editor, QBoxLayout *Row) : QObject(
     Combo->setMinimumWidth(140);
     Row->insertWidget(Row->count() - 1, Label);
     Row->insertWidget(Row->count() - 1, Combo);
-    if (DM && DM->TPrix && DM->TPrix->Active()) {
-        TDataSet *t = DM->TPrix;
-        const TBookmark b = t->GetBookmark();
-        for (t->First(); !t->Eof(); t->Next())
-            Combo->addItem(F(t, "LIBELLE")->AsString(), F(t, "CODE")->AsInteger());
-        t->GotoBookmark(b);
-    }
+    new TTariffChoices(Combo);
     connect(Combo, &QComboBox::activated, this,
             GuardSlot([this](int Index) { choose(Combo->itemData(Index).toInt()); }));
 }

@@ -5,7 +5,9 @@
 #include <QObject>
 
 #include <functional>
+#include <memory>
 
+class QComboBox;
 class QPushButton;
 class QWidget;
 class TDataSource;
@@ -72,6 +74,25 @@ private:
     TSalesEditor *m_editor;
     std::function<double()> m_vat;
     bool m_enabled = false;
+};
+
+// A document's tariff choice: every tariff of the shared list, by code, showing its label.
+// The main window reads the shared list again when the document's window comes back and the
+// table changed (the window's refresh rules): the choice follows, a tariff added meanwhile
+// listed and the tariff selected kept.
+class TTariffChoices : public QObject
+{
+public:
+    explicit TTariffChoices(QComboBox *Box);
+    ~TTariffChoices() override;
+
+private:
+    class Follower;
+    void fill();
+    QComboBox *m_box;
+    TDataSource *m_source;
+    std::unique_ptr<Follower> m_follower;
+    bool m_filling = false;
 };
 
 // "Tarif par défaut :" on a document's header: the tariff its lines are priced from. Only

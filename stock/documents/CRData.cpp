@@ -498,11 +498,11 @@ void TCRData::DeleteNote()
     OpenDetailsBE();
 }
 
-void TCRData::Print()
+TReportRequest TCRData::PrintRequest()
 {
     if (CR->State() == dsInsert || CR->State() == dsEdit)
         PostCR();
     if (CR->IsEmpty())
-        return;
-    PrintDocument(CR, QStringLiteral("CR"), QStringLiteral("BE"));
+        return {};
+    return BindDocumentForPrint(CR, QStringLiteral("CR"), QStringLiteral("BE"));
 }

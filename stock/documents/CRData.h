@@ -2,6 +2,7 @@
 
 #include "core/datamodule/DataFrame.h"
 #include "core/datamodule/KeyRead.h"
+#include "documents/DocumentActions.h"
 #include "documents/editor/Deletion.h"
 #include "documents/editor/OrderedLines.h"
 #include "documents/lineentry/LineOutcome.h"
@@ -70,8 +71,9 @@ public:
     static const QString DeleteQuestion;
     // Deletes the stored note with its lines in one statement.
     void DeleteNote();
-    // Posts pending changes and hands the note to the report runner.
-    void Print();
+    // Posts pending changes and makes the note ready for the report runner, which the window
+    // shows; nothing when none is listed.
+    TReportRequest PrintRequest();
 
     // What an import did: the lines written.
     struct ImportResult {

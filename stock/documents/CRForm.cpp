@@ -285,7 +285,7 @@ bool TCRF::DeleteDocument()
 
 void TCRF::PrintDocument()
 {
-    Data->Print();
+    RunReport(Data->PrintRequest());
 }
 
 void TCRF::SyncEntry()

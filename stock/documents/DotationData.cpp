@@ -344,13 +344,13 @@ void TDOTDM::DeleteNote()
     OpenDetails();
 }
 
-void TDOTDM::Print()
+TReportRequest TDOTDM::PrintRequest()
 {
     if (Dotations->State() == dsInsert || Dotations->State() == dsEdit)
         PostDotation();
     if (Dotations->IsEmpty())
-        return;
-    PrintDocument(Dotations, QStringLiteral("Dotations"), QStringLiteral("DOTATIONS"));
+        return {};
+    return BindDocumentForPrint(Dotations, QStringLiteral("Dotations"), QStringLiteral("DOTATIONS"));
 }
 
 int TDOTDM::RunDataScript(const QString &FileName, QStringList *Skipped)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/datamodule/DataFrame.h"
+#include "documents/DocumentActions.h"
 #include "documents/editor/Deletion.h"
 #include "documents/editor/OrderedLines.h"
 #include "documents/lineentry/LineOutcome.h"
@@ -72,7 +73,9 @@ public:
     // Deletes the note with its lines in one statement (a note being inserted is cancelled),
     // then reads the lines again.
     void DeleteNote();
-    void Print();
+    // Posts pending changes and makes the note ready for the report runner, which the window
+    // shows; nothing when none is listed.
+    TReportRequest PrintRequest();
 
     // Runs the statements of the data script beside the program (FileName): statements
     // that would define or drop database objects are left out, since the program writes

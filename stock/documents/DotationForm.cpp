@@ -280,7 +280,7 @@ bool TDotation::DeleteDocument()
 
 void TDotation::PrintDocument()
 {
-    Data->Print();
+    RunReport(Data->PrintRequest());
 }
 
 void TDotation::SyncEntry()

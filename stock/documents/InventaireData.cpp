@@ -334,7 +334,53 @@ bool TInventaireData::WriteCount(const QVariant &Count, const QString &Text)
     return true;
 }
 
-QStringList TInventaireData::Import(const QList<CountLine> &Lines, bool Global)
+namespace
+{
+QStringList barcodesOf(const QList<CountLine> &Lines)
+{
+    QStringList barcodes;
+    barcodes.reserve(Lines.size());
+    for (const CountLine &l : Lines)
+        barcodes << l.CB.trimmed();
+    return barcodes;
+}
+
+int productOfLine(const QHash<QString, int> &Products, const CountLine &l)
+{
+    // Product codes are random keys: half of them are negative.
+    const int p = Products.value(l.CB.trimmed(), 0);
+    return p == 2147483647 ? 0 : p;
+}
+} // namespace
+
+QList<TInventaireData::LotQuestion> TInventaireData::lotsToChoose(const QList<CountLine> &Lines,
+                                                                  const QHash<QString, int> &Products) const
+{
+    QSet<int> byLot;
+    QSqlQuery q(QSqlDatabase::database(TDM::SQLConName));
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT CODE FROM PRODUITS WHERE (LOT=1) AND (NATURE IN (1, 2))")))
+        throw EDatabaseError(q.lastError().text());
+    while (q.next())
+        byLot.insert(q.value(0).toInt());
+    QList<LotQuestion> asked;
+    QSet<int> seen;
+    for (const CountLine &l : Lines) {
+        const int p = productOfLine(Products, l);
+        if (p != 0 && byLot.contains(p) && !seen.contains(p)) {
+            seen.insert(p);
+            asked.append({p, l.CB.trimmed()});
+        }
+    }
+    return asked;
+}
+
+QList<TInventaireData::LotQuestion> TInventaireData::LotsToChoose(const QList<CountLine> &Lines) const
+{
+    return lotsToChoose(Lines, ProductsOfBarcodes(barcodesOf(Lines)));
+}
+
+QStringList TInventaireData::Import(const QList<CountLine> &Lines, bool Global, const QHash<int, int> &Lots)
 {
     Inventaire->setFiltered(false);
     Inventaire->setFilter(QString());
@@ -345,39 +391,16 @@ QStringList TInventaireData::Import(const QList<CountLine> &Lines, bool Global)
         Inventaire->FetchAll();
     // The products the file names, and the lot each lot-managed one is counted for: a file
     // names no lot, and a count left to lot 0 would empty every real lot at the validation.
-    QStringList barcodes;
-    barcodes.reserve(Lines.size());
-    for (const CountLine &l : Lines)
-        barcodes << l.CB.trimmed();
-    const QHash<QString, int> products = ProductsOfBarcodes(barcodes);
-    const auto productOf = [&products](const CountLine &l) {
-        // Product codes are random keys: half of them are negative.
-        const int p = products.value(l.CB.trimmed(), 0);
-        return p == 2147483647 ? 0 : p;
-    };
-    const QString unchanged = QStringLiteral("\rAucun comptage n'a été modifié.");
+    const QHash<QString, int> products = ProductsOfBarcodes(barcodesOf(Lines));
+    const auto productOf = [&products](const CountLine &l) { return productOfLine(products, l); };
     QHash<int, int> lotOf; // lot-managed product -> the lot counted
-    {
-        QSet<int> byLot;
-        QSqlQuery q(QSqlDatabase::database(TDM::SQLConName));
-        q.setForwardOnly(true);
-        if (!q.exec(QStringLiteral("SELECT CODE FROM PRODUITS WHERE (LOT=1) AND (NATURE IN (1, 2))")))
-            throw EDatabaseError(q.lastError().text());
-        while (q.next())
-            byLot.insert(q.value(0).toInt());
-        for (const CountLine &l : Lines) {
-            const int p = productOf(l);
-            if (p == 0 || !byLot.contains(p) || lotOf.contains(p))
-                continue;
-            const std::optional<int> lot = ChooseLot ? ChooseLot(p, l.CB) : std::nullopt;
-            if (!lot)
-                throw Exception(
-                    QStringLiteral(
-                        "Le produit du code à barres %1 est géré par lot : aucun lot n'a été choisi.")
-                        .arg(l.CB.trimmed()) +
-                    unchanged);
-            lotOf.insert(p, *lot);
-        }
+    for (const LotQuestion &q : lotsToChoose(Lines, products)) {
+        if (!Lots.contains(q.Produit))
+            throw Exception(
+                QStringLiteral("Le produit du code à barres %1 est géré par lot : aucun lot n'a été choisi.")
+                    .arg(q.Barcode) +
+                QStringLiteral("\rAucun comptage n'a été modifié."));
+        lotOf.insert(q.Produit, Lots.value(q.Produit));
     }
     TField *const produit = Inventaire->FieldByName(QStringLiteral("PRODUIT"));
     TField *const lotField = Inventaire->FieldByName(QStringLiteral("LOT"));

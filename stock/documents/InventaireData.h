@@ -58,14 +58,19 @@ public:
     // Writes the current row's count and text for the current team; a validated row takes
     // no change. False when nothing was written.
     bool WriteCount(const QVariant &Count, const QString &Text);
+    // A lot-managed product a count file counts, with the first barcode of the file naming it:
+    // a file names no lot, so the window asks the operator which lot its count goes to.
+    struct LotQuestion {
+        int Produit = 0;
+        QString Barcode;
+    };
+    // The lot-managed products of a count file, each once, in the file's order.
+    QList<LotQuestion> LotsToChoose(const QList<CountLine> &Lines) const;
     // Counts a count file into the list: Global sets every listed row to 0 first, otherwise
     // only the rows of the file's products. Returns the barcodes no listed product carries.
-    // A lot-managed product's count goes to the lot ChooseLot gives; none given, the file
-    // is refused before any count changes.
-    QStringList Import(const QList<CountLine> &Lines, bool Global);
-    // The lot a count file's line counts for a lot-managed product (the form asks the
-    // operator); nothing when none was chosen.
-    std::function<std::optional<int>(int Produit, const QString &Barcode)> ChooseLot;
+    // A lot-managed product's count goes to its lot in Lots (product -> lot); a product
+    // without one there refuses the file before any count changes.
+    QStringList Import(const QList<CountLine> &Lines, bool Global, const QHash<int, int> &Lots = {});
 
     // The database's validation of the date (team 3 only under the company option), in a few
     // parts of the products, one transaction for all: Progress is told each part done (of
@@ -89,6 +94,7 @@ public:
 
 private:
     void dropEvent();
+    QList<LotQuestion> lotsToChoose(const QList<CountLine> &Lines, const QHash<QString, int> &Products) const;
     // Writes one row's count and text for the current team into STOCKINIT.
     void writeStored(int Produit, int Lot, const QVariant &Count, const QString &Text);
     std::unique_ptr<QSqlQuery> m_write;

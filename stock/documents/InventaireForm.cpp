@@ -60,10 +60,6 @@ TEcartsStocks::TEcartsStocks(QWidget *parent) : QWidget(parent), Data(new TInven
     v->addWidget(Pages, 1);
     buildNavigator();
     wireCriteria();
-    // A count file names no lot: the operator says which lot a lot-managed product's count is.
-    Data->ChooseLot = [this](int Produit, const QString &) {
-        return Service<ILotDialog>::Get()->OpenLots(Produit, -1, this);
-    };
     PrepareData();
 }
 
@@ -353,7 +349,16 @@ void TEcartsStocks::RecupererInventaire()
     }
     Pages->setCurrentIndex(0);
     const bool global = Global->isChecked();
-    const QStringList missing = Data->Import(lines, global);
+    // A count file names no lot: the operator says which lot a lot-managed product's count is.
+    // The first left unanswered refuses the file, so the others are not asked.
+    QHash<int, int> lots;
+    for (const TInventaireData::LotQuestion &q : Data->LotsToChoose(lines)) {
+        const std::optional<int> lot = Service<ILotDialog>::Get()->OpenLots(q.Produit, -1, this);
+        if (!lot)
+            break;
+        lots.insert(q.Produit, *lot);
+    }
+    const QStringList missing = Data->Import(lines, global, lots);
     for (const QString &cb : missing)
         ShowMsg((global ? QStringLiteral("Aucun produit ne correspond au code à barres suivant :")
                         : QStringLiteral("Aucun produit ne correspond au code à barre suivant :")) +

@@ -201,14 +201,15 @@ void TDataEmballage::DeleteNote()
     OpenLines();
 }
 
-void TDataEmballage::Print()
+TReportRequest TDataEmballage::PrintRequest()
 {
     if (BE->State() == dsInsert || BE->State() == dsEdit)
         PostBE();
     if (BE->IsEmpty())
-        return;
-    PrintDocument(BE, QStringLiteral("Emballages/%1").arg(m_nature),
-                  m_nature == Transfert ? QStringLiteral("Bon de retour") : QStringLiteral("BE"));
+        return {};
+    return BindDocumentForPrint(BE, QStringLiteral("Emballages/%1").arg(m_nature),
+                                m_nature == Transfert ? QStringLiteral("Bon de retour")
+                                                      : QStringLiteral("BE"));
 }
 
 void TDataEmballage::Find(TSimpleDataSet *List, const QDate &Debut, const QDate &Fin, int Origine,

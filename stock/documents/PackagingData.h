@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/datamodule/DataFrame.h"
+#include "documents/DocumentActions.h"
 #include "documents/editor/Deletion.h"
 #include "documents/editor/OrderedLines.h"
 
@@ -53,7 +54,9 @@ public:
     // Deletes the note with its lines in one statement (a note being inserted is cancelled),
     // then reads the lines again.
     void DeleteNote();
-    void Print();
+    // Posts pending changes and makes the note ready for the report runner, which the window
+    // shows; nothing when none is listed.
+    TReportRequest PrintRequest();
     // The notes of this nature between two dates (the finder's list).
     void Find(TSimpleDataSet *List, const QDate &Debut, const QDate &Fin, int Origine = 0,
               int Destination = 0) const;

@@ -519,7 +519,7 @@ bool TBEmballageF::DeleteDocument()
 
 void TBEmballageF::PrintDocument()
 {
-    Data->Print();
+    RunReport(Data->PrintRequest());
 }
 
 void TBEmballageF::GoToNewLine()

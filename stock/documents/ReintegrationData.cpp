@@ -498,11 +498,11 @@ void TDataReintegration::DeleteNote()
     OpenRL();
 }
 
-void TDataReintegration::Print()
+TReportRequest TDataReintegration::PrintRequest()
 {
     if (RL->State() == dsInsert || RL->State() == dsEdit)
         PostRL();
     if (RL->IsEmpty())
-        return;
-    PrintDocument(RL, QStringLiteral("Réintégration"), QStringLiteral("RL"));
+        return {};
+    return BindDocumentForPrint(RL, QStringLiteral("Réintégration"), QStringLiteral("RL"));
 }

@@ -534,7 +534,7 @@ bool TFReintegration::DeleteDocument()
 
 void TFReintegration::PrintDocument()
 {
-    Data->Print();
+    RunReport(Data->PrintRequest());
 }
 
 void TFReintegration::SyncEntry()

@@ -11,10 +11,7 @@
 #include "core/datamodule/TDataG.h"
 #include "core/datamodule/UDataServices.h"
 #include "core/datamodule/Routines.h"
-#include "core/reports/_reports.h"
 #include "core/services/LotChoice.h"
-#include "core/services/ReportRunner.h"
-#include "core/services/Service.h"
 #include "platform/Exceptions.h"
 #include "documents/lineentry/EntryEdits.h"
 #include "documents/editor/DocumentWidgets.h"
@@ -517,24 +514,13 @@ void TStockDocumentData::DeleteDocument()
     OpenDetails();
 }
 
-void TStockDocumentData::Print()
+TReportRequest TStockDocumentData::PrintRequest()
 {
     if (Header->State() == dsInsert || Header->State() == dsEdit)
         PostHeader();
-    else if (!Header->IsEmpty()) {
-        try {
-            Header->RefreshRecord();
-        } catch (...) {
-        }
-    }
     if (Header->IsEmpty())
-        return;
-    BindReportDocuments(Header, m_kind.ReportName);
-    ReportFolder = DocumentReportFolder(m_kind.ReportFolder);
-    auto runner = Service<IReportRunner>::Get();
-    runner->SetReportFolder(ReportFolder);
-    runner->SetLoadedDataSet(Header);
-    runner->ShowModal();
+        return {};
+    return BindDocumentForPrint(Header, m_kind.ReportFolder, m_kind.ReportName, false);
 }
 
 void TStockDocumentData::HeaderBeforePost(TDataSet *D)

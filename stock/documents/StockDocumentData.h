@@ -2,6 +2,7 @@
 
 #include "core/datamodule/DataFrame.h"
 #include "core/datamodule/KeyRead.h"
+#include "documents/DocumentActions.h"
 #include "documents/editor/Deletion.h"
 #include "documents/editor/OrderedLines.h"
 #include "documents/lineentry/LineOutcome.h"
@@ -154,8 +155,9 @@ public:
     // Deletes the document with its lines in one statement (the database removes the lines
     // with their header); a document being inserted is cancelled.
     void DeleteDocument();
-    // Posts pending changes and hands the document to the report runner (its dialog).
-    void Print();
+    // Posts pending changes and makes the document ready for the report runner, which the
+    // window shows; nothing when no document is listed.
+    TReportRequest PrintRequest();
 
     TSQLQuery *QHeader = nullptr;
     TqoDataSet *Header = nullptr;

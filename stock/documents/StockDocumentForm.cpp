@@ -274,7 +274,7 @@ void TStockDocumentForm::PrintDocument()
 {
     if (Data->Header->State() == dsInsert || Data->Header->State() == dsEdit)
         PostHeader();
-    Data->Print();
+    RunReport(Data->PrintRequest());
 }
 
 void TStockDocumentForm::SyncEntry()

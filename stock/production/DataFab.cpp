@@ -408,13 +408,13 @@ void TDataFabF::OrderDeleted()
     OpenLines();
 }
 
-void TDataFabF::Print()
+TReportRequest TDataFabF::PrintRequest()
 {
     if (Fab->State() == dsInsert || Fab->State() == dsEdit)
         PostFabrication(0);
     if (!Fab->Active() || Fab->IsEmpty())
-        return;
-    PrintDocument(Fab, QStringLiteral("Fabrication"), QStringLiteral("Fabrication"));
+        return {};
+    return BindDocumentForPrint(Fab, QStringLiteral("Fabrication"), QStringLiteral("Fabrication"));
 }
 
 void TDataFabF::refreshLine()

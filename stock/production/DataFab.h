@@ -2,6 +2,7 @@
 
 #include "core/datamodule/DataFrame.h"
 #include "core/datamodule/KeyRead.h"
+#include "documents/DocumentActions.h"
 #include "documents/editor/OrderedLines.h"
 #include "documents/lineentry/LineOutcome.h"
 
@@ -93,8 +94,9 @@ public:
     TOrderedLines OrderedLines;
     // After the navigator deleted the order (its lines went with it in one statement).
     void OrderDeleted();
-    // Posts pending changes and hands the order to the report runner.
-    void Print();
+    // Posts pending changes and makes the order ready for the report runner, which the window
+    // shows; nothing when none is listed.
+    TReportRequest PrintRequest();
 
     bool OnEntryLine() const;
     int LineCount() const; // real lines of the current order

@@ -6,7 +6,6 @@
 #include "core/datamodule/TDM.h"
 #include "core/datamodule/TDataG.h"
 #include "core/services/ReportRunner.h"
-#include "core/services/Service.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
 #include "stock/production/FrameSets.h"
@@ -105,11 +104,8 @@ void TDataSPF::DeleteLine()
     Lines->Delete();
 }
 
-void TDataSPF::Print()
+TReportRequest TDataSPF::PrintRequest() const
 {
     // The templates read SP and the recipes themselves: the rows are loaded, not bound.
-    auto runner = Service<IReportRunner>::Get();
-    runner->SetReportFolder(DocumentReportFolder(QStringLiteral("SP")));
-    runner->SetLoadedDataSet(Lines);
-    runner->ShowModal();
+    return {Lines, DocumentReportFolder(QStringLiteral("SP"))};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/datamodule/DataFrame.h"
+#include "documents/DocumentActions.h"
 #include "documents/lineentry/LineOutcome.h"
 
 class TDataSet;
@@ -28,8 +29,9 @@ public:
     // A row of the worksheet is current (the window asks before DeleteLine deletes it).
     bool LineDeletable() const;
     void DeleteLine();
-    // Hands the worksheet to the report runner (templates of Reports/SP).
-    void Print();
+    // The worksheet as the report runner takes it (templates of Reports/SP); the window shows
+    // the runner.
+    TReportRequest PrintRequest() const;
     bool OnEntryRow() const;
 
     TSQLQuery *QLines = nullptr;

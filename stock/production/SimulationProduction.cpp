@@ -90,7 +90,7 @@ void TSPF::RefreshData()
 void TSPF::NavigatorExecute(int Index)
 {
     if (Index == 11)
-        Data->Print();
+        RunReport(Data->PrintRequest());
 }
 
 bool TSPF::ConfirmerFab(const ProductEntry &E)

@@ -199,6 +199,24 @@ void TestNegativeCodes::countFileThenValidation()
     OpenCounts();
     const double book = Number(QStringLiteral("SELECT STOCK FROM PRODUITS WHERE CODE=%1").arg(Syrup));
     QVERIFY(book != 22 && book > 0);
+    const QByteArray file = SyrupBarcode.toLatin1() + ",20\n3760123450058,30\n" + HoneyBarcode.toLatin1() +
+                            ",9\n" + SyrupBarcode.toLatin1() + ",2\n";
+    const QString counted = QStringLiteral("SELECT COUNT(*) FROM STOCKINIT WHERE Q1 IS NOT NULL");
+    const double countedBefore = Number(counted);
+    // The lot dialog left without a lot: the file is refused and nothing is counted.
+    Operator::OnDialog([](QWidget *d) {
+        return qobject_cast<TFLots *>(d) && Operator::ClickButton(QStringLiteral("Annuler"), d);
+    });
+    StockSteps::ReadCountFile(file, QStringLiteral("Inventaire global"));
+    QCOMPARE(Operator::Messages().size(), 1);
+    const QString refused = Operator::Messages().constFirst();
+    QVERIFY2(refused.startsWith(
+                 QStringLiteral("Le produit du code à barres %1 est géré par lot : aucun lot n'a été choisi.")
+                     .arg(HoneyBarcode)) &&
+                 refused.endsWith(QStringLiteral("Aucun comptage n'a été modifié.")),
+             qPrintable(refused));
+    QCOMPARE(Number(counted), countedBefore);
+    Operator::ClearMessages();
     // The lot-managed product's count goes to the lot chosen.
     Operator::OnDialog([](QWidget *d) {
         auto *l = qobject_cast<TFLots *>(d);
@@ -208,9 +226,7 @@ void TestNegativeCodes::countFileThenValidation()
         Operator::Key(Qt::Key_Return);
         return true;
     });
-    StockSteps::ReadCountFile(SyrupBarcode.toLatin1() + ",20\n3760123450058,30\n" + HoneyBarcode.toLatin1() +
-                                  ",9\n" + SyrupBarcode.toLatin1() + ",2\n",
-                              QStringLiteral("Inventaire global"));
+    StockSteps::ReadCountFile(file, QStringLiteral("Inventaire global"));
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
     QCOMPARE(Number(QStringLiteral("SELECT Q1 FROM STOCKINIT WHERE PRODUIT=%1 AND LOT=0").arg(Syrup)), 22.0);
     QCOMPARE(

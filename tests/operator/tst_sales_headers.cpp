@@ -40,6 +40,8 @@ private slots:
     void initTestCase();
     void typedFieldsAreStored_data();
     void typedFieldsAreStored();
+    void tariffAddedWhileTheDocumentIsOpen_data();
+    void tariffAddedWhileTheDocumentIsOpen();
     void vatExemptionChangesTheTotal_data();
     void vatExemptionChangesTheTotal();
     void delegateFollowsTheCustomer_data();
@@ -249,6 +251,55 @@ void TestSalesHeaders::typedFieldsAreStored()
     QCOMPARE(h->ModePaiement->currentData().toInt(), 3);
     QVERIFY(h->TREMISE->isChecked());
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+}
+
+void TestSalesHeaders::tariffAddedWhileTheDocumentIsOpen_data()
+{
+    typedFieldsAreStored_data();
+}
+
+// A price category added from the home screen while a document stays open is in the document's
+// "Prix" list when the operator comes back to it, and the lines typed after choosing it are
+// priced at it.
+void TestSalesHeaders::tariffAddedWhileTheDocumentIsOpen()
+{
+    QFETCH(bool, invoice);
+    BeginDocument(invoice, QStringLiteral("CL0002"));
+    if (QTest::currentTestFailed())
+        return;
+    TDocumentHeaderWidgets *h = Header();
+    QVERIFY(h);
+    const QString label = invoice ? QStringLiteral("Grossistes facture") : QStringLiteral("Grossistes BL");
+    QCOMPARE(h->eTarif->findText(label), -1);
+
+    QVERIFY(Operator::Home(QStringLiteral("Catégories de prix")));
+    QVERIFY(Operator::WaitForWindow(QStringLiteral("TTarifsF")));
+    QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
+    Operator::Settle(50);
+    Operator::Type(label);
+    QVERIFY(Operator::ClickButton(QStringLiteral("Valider")));
+    Operator::Settle(50);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    const int tariff =
+        Operator::Value(QStringLiteral("SELECT CODE FROM TPRIX WHERE LIBELLE='%1'").arg(label)).toInt();
+    QVERIFY(tariff != 0);
+    // The soda at 7.25 without tax in the new category.
+    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO PRIXPRODUITS (PRODUIT, TARIF, NATURE, VALEUR) SELECT "
+                                          "CODE, %1, 1, 7.25 FROM PRODUITS WHERE REF='COCA33'")
+                               .arg(tariff)));
+
+    OpenEditor(invoice);
+    QCOMPARE(Header(), h);
+    QCOMPARE(h->eTarif->itemText(h->eTarif->findData(tariff)), label);
+    Choose(h->eTarif, tariff);
+    QCOMPARE(h->eTarif->currentText(), label);
+    // The price shown is left as it is.
+    TypeLine(QStringLiteral("COCA33"), QStringLiteral("2"), QString());
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QCOMPARE(Stored("PRIX").toInt(), tariff);
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT PUHT FROM DETAILBL WHERE BL=%1").arg(DocumentCode()))
+                 .toDouble(),
+             7.25);
 }
 
 void TestSalesHeaders::vatExemptionChangesTheTotal_data()

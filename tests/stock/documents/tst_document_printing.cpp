@@ -1,5 +1,6 @@
 // Every stock document printed through its own frame with the templates beside the program:
-// the report runner picks the folder's template, the job lands as a PDF and its text is read
+// the frame makes the document ready without touching the report runner (its chooser is the
+// window's), the runner then picks the folder's template, the job lands as a PDF and its text is read
 // back, so that a template naming a dataset or a column its document does not bind prints
 // the heading, the number and the line as the operator expects.
 
@@ -129,6 +130,7 @@ void TestDocumentPrinting::printedText()
     picking->RouteOutputToPdf(out.filePath(QStringLiteral("pdf")));
 
     auto locate = [](TDataSet *D) { QVERIFY(D->Locate(QStringLiteral("CODE"), 7)); };
+    TReportRequest request;
     if (kind == QLatin1String("BS") || kind == QLatin1String("PV") || kind == QLatin1String("CF")) {
         std::unique_ptr<TStockDocumentData> d;
         if (kind == QLatin1String("BS"))
@@ -139,31 +141,42 @@ void TestDocumentPrinting::printedText()
             d = std::make_unique<TData_CF>();
         d->OpenList(FiscalYearStart(), FiscalYearEnd());
         locate(d->Header);
-        d->Print();
+        request = d->PrintRequest();
+        QVERIFY(picking->folder.isEmpty());
+        RunReport(request);
     } else if (kind == QLatin1String("CR")) {
         TCRData d;
         d.OpenList();
         locate(d.CR);
-        d.Print();
+        request = d.PrintRequest();
+        QVERIFY(picking->folder.isEmpty());
+        RunReport(request);
     } else if (kind == QLatin1String("RL")) {
         TDataReintegration d;
         d.OpenList(FiscalYearStart(), FiscalYearEnd());
         locate(d.RL);
-        d.Print();
+        request = d.PrintRequest();
+        QVERIFY(picking->folder.isEmpty());
+        RunReport(request);
     } else if (kind == QLatin1String("DOTATIONS")) {
         TDOTDM d;
         d.OpenList(FiscalYearStart(), FiscalYearEnd());
         locate(d.Dotations);
-        d.Print();
+        request = d.PrintRequest();
+        QVERIFY(picking->folder.isEmpty());
+        RunReport(request);
     } else if (kind.startsWith(QLatin1String("Inventaire"))) {
         TInventaireData d;
         d.SetDate(WorkingDate());
-        PrintDocument(d.Codes, kind, QStringLiteral("Inventaire"));
+        request = BindDocumentForPrint(d.Codes, kind, QStringLiteral("Inventaire"));
+        RunReport(request);
     } else {
         TDataEmballage d(kind.right(1).toInt());
         d.OpenData();
         locate(d.BE);
-        d.Print();
+        request = d.PrintRequest();
+        QVERIFY(picking->folder.isEmpty());
+        RunReport(request);
     }
     QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
     QVERIFY2(picking->folder.endsWith(kind == QLatin1String("RL")          ? QStringLiteral("Réintégration")

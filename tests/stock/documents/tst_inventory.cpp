@@ -334,11 +334,15 @@ void TestInventory::countOnTheLotChosen()
     d->PrepareInventaire();
     // Its lots 1 and 2.
     QCOMPARE(d->Inventaire->RecordCount(), 4);
+    const QList<CountLine> lines = TInventaireData::ReadCountFile(file("B30,5\nB34,4\n B34 ,3\n"));
+    // Asked once for the file, before anything is counted.
     QStringList asked;
-    d->ChooseLot = [&asked, chosen](int Produit, const QString &Barcode) -> std::optional<int> {
-        asked << QStringLiteral("%1 %2").arg(Produit).arg(Barcode);
-        return chosen.isNull() ? std::nullopt : std::optional<int>(chosen.toInt());
-    };
+    for (const TInventaireData::LotQuestion &q : d->LotsToChoose(lines))
+        asked << QStringLiteral("%1 %2").arg(q.Produit).arg(q.Barcode);
+    QCOMPARE(asked, QStringList{QStringLiteral("34 B34")});
+    QHash<int, int> lots;
+    if (!chosen.isNull())
+        lots.insert(34, chosen.toInt());
     const auto lot = [this](int l) {
         return f->value(QStringLiteral("SELECT Q1 FROM STOCKINIT WHERE PRODUIT=34 AND LOT=%1 AND OPDATE='%2'")
                             .arg(l)
@@ -346,7 +350,7 @@ void TestInventory::countOnTheLotChosen()
     };
     if (chosen.isNull()) {
         try {
-            d->Import(TInventaireData::ReadCountFile(file("B30,5\nB34,4\nB34,3\n")), global);
+            d->Import(lines, global, lots);
             QFAIL("a file counting a lot-managed product without a lot was taken");
         } catch (const Exception &e) {
             QCOMPARE(e.Message,
@@ -355,13 +359,12 @@ void TestInventory::countOnTheLotChosen()
         }
         QCOMPARE(f->count(QStringLiteral("SELECT COUNT(*) FROM STOCKINIT")), 0);
     } else {
-        d->Import(TInventaireData::ReadCountFile(file("B30,5\nB34,4\nB34,3\n")), global);
+        d->Import(lines, global, lots);
         QCOMPARE(lot(chosen.toInt()).toDouble(), 7.0);
         QCOMPARE(lot(1).isNull(), other.isNull());
         QCOMPARE(lot(1).toDouble(), other.toDouble());
         QCOMPARE(count(30).toDouble(), 5.0);
     }
-    QCOMPARE(asked, QStringList{QStringLiteral("34 B34")});
     QVERIFY(lot(0).isNull());
 }
 
@@ -539,9 +542,8 @@ void TestInventory::validationMovesWhatWasCounted()
         "NATURE FROM LOTS ORDER BY 1, 2, 3");
     const QStringList stocksBefore = rows(stocks), heldBefore = rows(held);
     d->PrepareInventaire();
-    d->ChooseLot = [](int, const QString &) -> std::optional<int> { return 2; };
     // The salt and lot 1 are not in the file: the global count leaves them 0.
-    d->Import(TInventaireData::ReadCountFile(file("B30,25\nBNEG,9\nBLOT,3\nB34,5\n")), true);
+    d->Import(TInventaireData::ReadCountFile(file("B30,25\nBNEG,9\nBLOT,3\nB34,5\n")), true, {{40, 2}});
     QList<int> parts;
     QVERIFY(d->Validate([&parts](int Done, int Total) { parts << Done * 100 / Total; }));
     // Told part after part (of about as many counts each), to the end.

@@ -70,7 +70,10 @@ void TestProductionPrint::orderPrinted()
     TDataFabF::LineEntry e;
     e.Quantity = 4;
     QCOMPARE(data.ConfirmerFab(e).What, TLineOutcome::Written);
-    data.Print();
+    const TReportRequest request = data.PrintRequest();
+    // The frame asks nothing: the window shows the runner's chooser.
+    QVERIFY(picking->folder.isEmpty());
+    RunReport(request);
     QVERIFY(picking->folder.contains(QStringLiteral("Reports/Fabrication")));
     const QString text = PdfText(work.filePath(QStringLiteral("Fabrication/Bureau.pdf")));
     QVERIFY2(text.contains(QStringLiteral("Bon de production N° 1")), qPrintable(text));
@@ -87,7 +90,10 @@ void TestProductionPrint::planPrinted()
     data.OpenFabrication();
     QVERIFY(data.Formules->Locate("CODE", 20));
     QCOMPARE(data.ConfirmerFab(true, 10).What, TLineOutcome::Written);
-    data.Print();
+    const TReportRequest request = data.PrintRequest();
+    QCOMPARE(request.DataSet, static_cast<TDataSet *>(data.Lines));
+    QVERIFY(picking->folder.isEmpty());
+    RunReport(request);
     QVERIFY(picking->folder.contains(QStringLiteral("Reports/SP")));
     const QString text = PdfText(work.filePath(QStringLiteral("Besoins/Bureau.pdf")));
     // 10 loaves need 30 of flour, 100 in stock.
