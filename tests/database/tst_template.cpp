@@ -439,10 +439,13 @@ void TestTemplate::listEndReadWithoutTheYear()
         QStringLiteral("SELECT R.MON$RECORD_SEQ_READS + R.MON$RECORD_IDX_READS FROM MON$ATTACHMENTS A "
                        "JOIN MON$RECORD_STATS R ON R.MON$STAT_ID = A.MON$STAT_ID WHERE A.MON$ATTACHMENT_ID = "
                        "CURRENT_CONNECTION");
-    const qint64 before = scalar(db, reads).toLongLong();
+    // Prepared first: the server reads the description of a table the connection has not used
+    // yet (a joined one) once, whatever the list's length.
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    QVERIFY2(q.exec(lastScreen), qPrintable(q.lastError().databaseText()));
+    QVERIFY2(q.prepare(lastScreen), qPrintable(q.lastError().databaseText()));
+    const qint64 before = scalar(db, reads).toLongLong();
+    QVERIFY2(q.exec(), qPrintable(q.lastError().databaseText()));
     int rows = 0;
     int first = -1;
     while (q.next()) {
