@@ -259,7 +259,15 @@ SET TERM ; ^
 -- a time; walking this index gives their first screen without sorting the year.
 CREATE DESCENDING INDEX BE_NUMERO_DESC ON BE (NUMERO, OPDATE);
 
--- The supplier order, return and credit note lists show the newest documents first and read a
--- screen at a time; walking these indexes gives their first screen without sorting the year.
+-- The supplier order, return and credit note lists and the import files show the newest
+-- documents first and read a screen at a time; walking these indexes gives their first screen
+-- without sorting the year.
 CREATE DESCENDING INDEX BCF_NUMERO_DESC ON BCF (NUMERO, OPDATE);
 CREATE DESCENDING INDEX RF_NUMERO_DESC ON RF (NUMERO, OPDATE);
+CREATE DESCENDING INDEX BEI_NUMERO_DESC ON BEI (NUMERO, OPDATE);
+-- Ordered by their date (a click on the date's title), the purchase lists read their last
+-- screen here.
+CREATE DESCENDING INDEX BE_OPDATE_DESC ON BE (OPDATE, NUMERO);
+CREATE DESCENDING INDEX BCF_OPDATE_DESC ON BCF (OPDATE, NUMERO);
+CREATE DESCENDING INDEX RF_OPDATE_DESC ON RF (OPDATE, NUMERO);
+CREATE DESCENDING INDEX BEI_OPDATE_DESC ON BEI (OPDATE, NUMERO);

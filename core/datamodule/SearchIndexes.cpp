@@ -6,7 +6,7 @@
 
 // The same definitions as the template's: a folder upgraded here must search exactly as a
 // new one does.
-const TSearchIndex SearchIndexes[35] = {
+const TSearchIndex SearchIndexes[44] = {
     {"IDX_PRODUITS_REF_CI", "PRODUITS", "LOWER(REF)", "Index de recherche des produits (référence)"},
     {"IDX_PRODUITS_D_CI", "PRODUITS", "LOWER(D)", "Index de recherche des produits (désignation)"},
     {"IDX_CLIENTS_PRINCIPAL_CI", "CLIENTS", "LOWER(PRINCIPAL)", "Index de recherche des tiers (code)"},
@@ -63,6 +63,24 @@ const TSearchIndex SearchIndexes[35] = {
      true},
     {"FABRICATION_OPDATE_DESC", "FABRICATION", "OPDATE, NUMERO",
      "Index des bons de production (par date, fin de liste)", false, true},
+    {"BE_OPDATE_DESC", "BE", "OPDATE, NUMERO",
+     "Index des bons d'entrée et factures d'achat (par date, fin de liste)", false, true},
+    {"BCF_OPDATE_DESC", "BCF", "OPDATE, NUMERO", "Index des commandes fournisseur (par date, fin de liste)",
+     false, true},
+    {"RF_OPDATE_DESC", "RF", "OPDATE, NUMERO",
+     "Index des retours et avoirs fournisseur (par date, fin de liste)", false, true},
+    {"BS_OPDATE_DESC", "BS", "OPDATE, NUMERO", "Index des bons de sortie (par date, fin de liste)", false,
+     true},
+    {"PV_OPDATE_DESC", "PV", "OPDATE, NUMERO", "Index des PV de sortie (par date, fin de liste)", false,
+     true},
+    {"CF_OPDATE_DESC", "CF", "OPDATE, NUMERO", "Index des cessions faites (par date, fin de liste)", false,
+     true},
+    {"BEI_NUMERO_DESC", "BEI", "NUMERO, OPDATE", "Index des dossiers d'importation (fin de liste)", false,
+     true},
+    {"BEI_OPDATE_DESC", "BEI", "OPDATE, NUMERO", "Index des dossiers d'importation (par date, fin de liste)",
+     false, true},
+    {"REINTEGRATION_OPDATE_DESC", "REINTEGRATION", "OPDATE, NUMERO",
+     "Index des bons de réintégration (par date, fin de liste)", false, true},
 };
 
 qint64 AttachmentId(QSqlDatabase db)

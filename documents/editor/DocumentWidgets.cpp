@@ -256,9 +256,12 @@ void SortByNumberOrDate(TProGrid *Grid, TDataSet *Documents)
         // last screen only to put them where they are. A list read from its end is read again
         // from the end of the order asked, by the server.
         auto *client = qobject_cast<TClientDataSet *>(Documents);
-        if (ReadInOrder(Documents, order) || (client && client->OrderOnServer(order.split(u';'))))
+        if (ReadInOrder(Documents, order) || (client && client->OrderOnServer(order.split(u';')))) {
             Documents->setIndexFieldNames(QString());
-        else
+        } else if (Documents->IndexFieldNames() != order) {
+            // Sorted here, the list shows the end of its new order, as it does read by the server.
             Documents->setIndexFieldNames(order);
+            Documents->Last();
+        }
     };
 }

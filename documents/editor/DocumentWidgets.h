@@ -79,7 +79,8 @@ void LocateNumberWhileTyped(QLineEdit *Edit, TDataSet *Header);
 void SearchPeriod(QDateEdit *Debut, QDateEdit *Fin,
                   const std::function<void(const QString &Name, const QDateTime &Day)> &Changed);
 // A click on the title of a document list's number or date column orders the list by number
-// then date, or by date then number; the other titles do nothing.
+// then date, or by date then number, and shows the last document of that order; the other
+// titles do nothing.
 void SortByNumberOrDate(TProGrid *Grid, TDataSet *Documents);
 inline bool IsEnterKey(int Key)
 {

@@ -97,6 +97,7 @@ QWidget *TBCFF::buildList()
                        {QStringLiteral("DT"), QStringLiteral("Date et heure")},
                        {QStringLiteral("eEtat"), QStringLiteral("Etat")}},
                       120);
+    SortByNumberOrDate(GC, Data->BC);
     ll->addWidget(GC);
     bAnnuler = new QPushButton(QStringLiteral("Annuler cette commande"), list);
     bAnnuler->setObjectName(QStringLiteral("bAnnuler"));

@@ -24,6 +24,7 @@
 #include "core/dialogs/qoMessages.h"
 #include "purchasing/documents/CumulLots.h"
 #include "purchasing/documents/ConvertFCF.h"
+#include "documents/editor/DocumentWidgets.h"
 #include "documents/editor/LineComment.h"
 #include "documents/editor/LineOperations.h"
 #include "documents/editor/NavigatorActions.h"
@@ -177,6 +178,7 @@ QWidget *TBE::buildList()
                       120);
     GC->Columns()[0]->setWidth(22);
     ShowPrintedMark(GC, Data->BE);
+    SortByNumberOrDate(GC, Data->BE);
     listPage->addWidget(GC);
     listPage->addWidget(ListedLines(listPage,
                                     {{QStringLiteral("REF"), QStringLiteral("Réf.")},

@@ -59,6 +59,8 @@ TBEIData::TBEIData(QObject *parent) : TDataFrame(parent)
     QBE = bei.Query;
     BEI = bei.Data;
     dsBEI = bei.Source;
+    // The list opens on its newest file, its last row (see FindCriteria): a packet at a time.
+    BEI->setPacketRecords(100);
     BEI->AddField(QStringLiteral("Dénomination"), ftString, 300, fkCalculated);
     BEI->AddField(QStringLiteral("Total"), ftFloat, 0, fkCalculated);
     BEI->AddField(QStringLiteral("ValeurDA"), ftFloat, 0, fkCalculated);
@@ -259,11 +261,8 @@ void TBEIData::FindCriteria()
     if (!Criteria->Active() || Criteria->IsEmpty() || Criteria->State() == dsInsert)
         return;
     BEI->Close();
-    if (!hasIndex(BEI, QStringLiteral("CODE"))) {
-        BEI->AddIndex(QStringLiteral("CODE"), QStringLiteral("NUMERO"));
-        BEI->AddIndex(QStringLiteral("BEI_DATE"), QStringLiteral("OPDATE;CODE"));
-    }
-    BEI->setIndexName(QStringLiteral("CODE"));
+    // The files come in the order of their numbers from the server (the list's text): sorted
+    // here, the list would be read whole before its last screen could be shown.
     // Opened on the first file and then moved to the last: the window follows the last one only,
     // once its caller is back, instead of reading two files' lines and charges.
     const auto follow = std::exchange(BEI->AfterScroll, nullptr);

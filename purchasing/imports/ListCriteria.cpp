@@ -1,4 +1,5 @@
 #include "purchasing/imports/ListCriteria.h"
+#include "documents/editor/DocumentWidgets.h"
 #include "documents/lineentry/EntryEdits.h"
 
 #include "components/ProGrid.h"
@@ -122,6 +123,7 @@ TListCriteria *AddListPage(QWidget *List, TProGrid *Grid, TClientDataSet *Criter
                            std::function<void()> Find)
 {
     Grid->setReadOnly(true);
+    SortByNumberOrDate(Grid, Header);
     auto *layout = new QVBoxLayout(List);
     auto *criteria = new TListCriteria(Criteria, Header, std::move(Find), List);
     layout->addWidget(criteria);

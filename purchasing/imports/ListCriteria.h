@@ -48,6 +48,7 @@ private:
     bool m_following = false;
 };
 
-// The list page List: the criteria over Header above Grid, which is read only.
+// The list page List: the criteria over Header above Grid, which is read only; a click on the
+// title of its number or date orders it by number or by date.
 TListCriteria *AddListPage(QWidget *List, TProGrid *Grid, TClientDataSet *Criteria, TDataSet *Header,
                            std::function<void()> Find);

@@ -244,6 +244,7 @@ QWidget *TFReintegration::buildList()
                               {"MHT", "Montant HT", 100},
                               {"eLot", "N° de lot", 90}});
     UDetails->setObjectName(QStringLiteral("UDetails"));
+    SortByNumberOrDate(UDetails, Data->RL);
     static_cast<QBoxLayout *>(page->layout())->insertLayout(0, buildSearchPanel(page));
     return page;
 }

@@ -73,6 +73,7 @@ QWidget *TStockDocumentForm::buildList()
         {{"TotalHT", "Total HT", 100}, {"DT", "Date et heure", 140}, {"EtabliPar", "Etabli par", 140}});
     QWidget *page = ListPage(kind.ListTitle, Grille, documents,
                              {{"REF", "Référence", 100}, {"D", "Désignation", 260}, {"QTE", "Quantité", 80}});
+    SortByNumberOrDate(Grille, Data->Header);
     static_cast<QBoxLayout *>(page->layout())->insertLayout(0, buildSearchPanel(page));
     return page;
 }

@@ -385,6 +385,44 @@ void TestTemplate::listEndReadWithoutTheYear_data()
         << "SELECT X.* FROM FABRICATION X WHERE (CAST(X.OPDATE AS DATE) BETWEEN DATE '2025-01-01' AND DATE "
            "'2025-12-31')" +
                byDate;
+    const QString period =
+        QStringLiteral("(CAST(X.OPDATE AS DATE) BETWEEN DATE '2025-01-01' AND DATE '2025-12-31')");
+    QTest::newRow("goods receipts by date")
+        << "INSERT INTO BE (CODE, NUMERO, CMP, FOURNISSEUR, OPDATE, DETTE, MP) VALUES (:I + 1, :I + 1, 0, "
+           "2147483647, " +
+               day + ", 1, 1)"
+        << "SELECT X.* FROM BE X WHERE (X.CMP=0) AND " + period + byDate;
+    QTest::newRow("supplier orders by date")
+        << "INSERT INTO BCF (CODE, NUMERO, FOURNISSEUR, OPDATE, UID) VALUES (:I + 1, :I + 1, 2147483647, " +
+               day + ", 1)"
+        << "SELECT X.* FROM BCF X WHERE " + period + byDate;
+    QTest::newRow("import files")
+        << "INSERT INTO BEI (CODE, NUMERO, EXERCICE, OPDATE) VALUES (:I + 1, :I + 1, 2025, " + day + ")"
+        << "SELECT X.* FROM BEI X WHERE " + period + " ORDER BY X.NUMERO DESC, X.OPDATE DESC ROWS 1 TO 20";
+    QTest::newRow("import files by date")
+        << "INSERT INTO BEI (CODE, NUMERO, EXERCICE, OPDATE) VALUES (:I + 1, :I + 1, 2025, " + day + ")"
+        << "SELECT X.* FROM BEI X WHERE " + period + byDate;
+    QTest::newRow("supplier returns by date")
+        << "INSERT INTO RF (CODE, NUMERO, NATURE, FOURNISSEUR, OPDATE, UID) VALUES (:I + 1, :I + 1, 0, "
+           "2147483647, " +
+               day + ", 1)"
+        << "SELECT X.* FROM RF X WHERE (X.NATURE=0) AND " + period + byDate;
+    const QString days = QStringLiteral("(X.OPDATE>=DATE '2025-01-01') AND (X.OPDATE<DATE '2026-01-01')");
+    QTest::newRow("issue notes by date")
+        << "INSERT INTO BS (CODE, NUMERO, PREFIXE, OPDATE) VALUES (:I + 1, :I + 1, 2025, " + day + ")"
+        << "SELECT X.* FROM BS X LEFT JOIN CLIENTS A ON (A.CODE=X.TIERS) WHERE " + days + byDate;
+    QTest::newRow("write-off reports by date")
+        << "INSERT INTO PV (CODE, NUMERO, PREFIXE, OPDATE, COMMERCIAL) VALUES (:I + 1, :I + 1, 2025, " + day +
+               ", 1)"
+        << "SELECT X.* FROM PV X WHERE " + days + byDate;
+    QTest::newRow("transfers out by date")
+        << "INSERT INTO CF (CODE, NUMERO, PREFIXE, OPDATE, COMMERCIAL) VALUES (:I + 1, :I + 1, 2025, " + day +
+               ", 1)"
+        << "SELECT X.* FROM CF X WHERE " + days + byDate;
+    QTest::newRow("reintegration notes by date")
+        << "INSERT INTO REINTEGRATION (CODE, NUMERO, CLIENT, OPDATE) VALUES (:I + 1, :I + 1, 2147483647, " +
+               day + ")"
+        << "SELECT X.* FROM REINTEGRATION X WHERE " + days + byDate;
 }
 
 void TestTemplate::listEndReadWithoutTheYear()
@@ -401,10 +439,13 @@ void TestTemplate::listEndReadWithoutTheYear()
         QStringLiteral("SELECT R.MON$RECORD_SEQ_READS + R.MON$RECORD_IDX_READS FROM MON$ATTACHMENTS A "
                        "JOIN MON$RECORD_STATS R ON R.MON$STAT_ID = A.MON$STAT_ID WHERE A.MON$ATTACHMENT_ID = "
                        "CURRENT_CONNECTION");
-    const qint64 before = scalar(db, reads).toLongLong();
+    // Prepared first: the server reads the description of a table the connection has not used
+    // yet (a joined one) once, whatever the list's length.
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    QVERIFY2(q.exec(lastScreen), qPrintable(q.lastError().databaseText()));
+    QVERIFY2(q.prepare(lastScreen), qPrintable(q.lastError().databaseText()));
+    const qint64 before = scalar(db, reads).toLongLong();
+    QVERIFY2(q.exec(), qPrintable(q.lastError().databaseText()));
     int rows = 0;
     int first = -1;
     while (q.next()) {

@@ -210,6 +210,8 @@ void TestListsOrder::initTestCase()
         "CF (CODE, NUMERO, PREFIXE, OPDATE, UNIT, COMMERCIAL) "
         "VALUES (80000 + %1, %2, EXTRACT(YEAR FROM CURRENT_DATE), %3, 9809, 1)",
         "FABRICATION (CODE, NUMERO, OPDATE) VALUES (80000 + %1, %2, %3)",
+        "BEI (CODE, NUMERO, EXERCICE, FOURNISSEUR, OPDATE, COMMERCIAL) "
+        "VALUES (80000 + %1, %2, EXTRACT(YEAR FROM CURRENT_DATE), 2001, %3, 1)",
     };
     for (const char *kind : Kinds)
         for (int i = 1; i <= 3; ++i)
@@ -257,6 +259,8 @@ void TestListsOrder::opensOnTheNewest_data()
                                       << "TretoursF" << false;
     QTest::newRow("internal transfers") << purchases << "Bon de dotation"
                                         << "TDotation" << true;
+    QTest::newRow("import files") << purchases << "Dossiers d'importation"
+                                  << "TBEI" << false;
     QTest::newRow("issue notes") << stock << "Bons de sortie"
                                  << "TBonDeSortie" << true;
     QTest::newRow("reintegration notes") << stock << "Bons de réintégration"
@@ -380,8 +384,10 @@ void TestListsOrder::dateTitle_data()
     QTest::addColumn<QString>("windowClass");
     QTest::addColumn<QString>("late"); // a document numbered before the others and dated after them
     QTest::addColumn<bool>("longList");
-    const QString sales = QStringLiteral("Documents de vente"), stock = QStringLiteral("Stock");
+    const QString sales = QStringLiteral("Documents de vente"),
+                  purchases = QStringLiteral("Documents d'achat"), stock = QStringLiteral("Stock");
     const QString year = QStringLiteral("EXTRACT(YEAR FROM CURRENT_DATE)");
+    const QString may20 = "CAST(" + year + " || '-05-20' AS DATE)";
     const QString feb4 = QStringLiteral("CAST(EXTRACT(YEAR FROM CURRENT_DATE) || '-02-04' AS DATE)");
     QTest::newRow("delivery notes")
         << sales << "Bon de livraison"
@@ -425,6 +431,67 @@ void TestListsOrder::dateTitle_data()
         << stock << "Production"
         << "TFabF"
         << "INSERT INTO FABRICATION (CODE, NUMERO, OPDATE) VALUES (80000, 8000, " + feb4 + ")" << false;
+    QTest::newRow("goods receipts") << purchases << "Bon d'entrée"
+                                    << "TBE"
+                                    << "INSERT INTO BE (CODE, NUMERO, CMP, FOURNISSEUR, OPDATE, DETTE, MP) "
+                                       "VALUES (79000, 6990, 0, 2001, " +
+                                           may20 + ", 1, 1)"
+                                    << true;
+    QTest::newRow("purchase invoices")
+        << purchases << "Facture d'achat"
+        << "TFactureAchatF"
+        << "INSERT INTO BE (CODE, NUMERO, CMP, FOURNISSEUR, OPDATE, DETTE, MP) "
+           "VALUES (81000, 8000, 4, 2001, " +
+               feb4 + ", 1, 1)"
+        << false;
+    QTest::newRow("supplier orders")
+        << purchases << "Bon de commande"
+        << "TBCFF"
+        << "INSERT INTO BCF (CODE, NUMERO, FOURNISSEUR, OPDATE, UID) VALUES (80000, 8000, 2001, " + feb4 +
+               ", 1)"
+        << false;
+    QTest::newRow("supplier returns") << purchases << "Retours fournisseurs"
+                                      << "TretoursF"
+                                      << "INSERT INTO RF (CODE, NUMERO, NATURE, FOURNISSEUR, OPDATE, UID) "
+                                         "VALUES (80000, 8000, 0, 2001, " +
+                                             feb4 + ", 1)"
+                                      << false;
+    QTest::newRow("supplier credit notes")
+        << purchases << "Avoirs fournisseurs"
+        << "TAvoirsFF"
+        << "INSERT INTO RF (CODE, NUMERO, NATURE, FOURNISSEUR, OPDATE, UID) "
+           "VALUES (81000, 8000, 1, 2001, " +
+               feb4 + ", 1)"
+        << false;
+    QTest::newRow("import files")
+        << purchases << "Dossiers d'importation"
+        << "TBEI"
+        << "INSERT INTO BEI (CODE, NUMERO, EXERCICE, FOURNISSEUR, OPDATE, COMMERCIAL) "
+           "VALUES (80000, 8000, " +
+               year + ", 2001, " + feb4 + ", 1)"
+        << false;
+    QTest::newRow("issue notes") << stock << "Bons de sortie"
+                                 << "TBonDeSortie"
+                                 << "INSERT INTO BS (CODE, NUMERO, PREFIXE, OPDATE) VALUES (79000, 6990, " +
+                                        year + ", " + may20 + ")"
+                                 << true;
+    QTest::newRow("write-off reports")
+        << stock << "PV de sortie"
+        << "TPV_F"
+        << "INSERT INTO PV (CODE, NUMERO, PREFIXE, OPDATE, COMMERCIAL) VALUES (80000, 8000, " + year + ", " +
+               feb4 + ", 1)"
+        << false;
+    QTest::newRow("transfers out") << stock << "Cessions faites"
+                                   << "TBonDeCessionF"
+                                   << "INSERT INTO CF (CODE, NUMERO, PREFIXE, OPDATE, UNIT, COMMERCIAL) "
+                                      "VALUES (80000, 8000, " +
+                                          year + ", " + feb4 + ", 9809, 1)"
+                                   << false;
+    QTest::newRow("reintegration notes")
+        << stock << "Bons de réintégration"
+        << "TFReintegration"
+        << "INSERT INTO REINTEGRATION (CODE, NUMERO, CLIENT, OPDATE) VALUES (80000, 8000, 1001, " + feb4 + ")"
+        << false;
 }
 
 // A click on the date's title orders the list by date, then number: it shows the document of the
