@@ -1,6 +1,8 @@
 #include "tests/operator/SalesSteps.h"
 #include "tests/support/Operator.h"
 
+#include "components/ProGrid.h"
+
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QComboBox>
@@ -12,7 +14,10 @@
 // at once, without F4. Each line is stored, and while it is written the keys stay on the row
 // (the row's controls hide and show again under them: the header's edits and buttons, whose
 // leaving has effects of its own, are never passed through) and end in the new-line row's
-// search, where the next reference is typed. F4 reaches that search from the header's boxes too.
+// search, where the next reference is typed. Then the first line corrected with the mouse: a
+// click on its cell gives the keys to the editor laid there, and a click on the other line
+// writes what was typed, as Enter would. F4 reaches the new line's search from the header's
+// boxes too.
 class TestEntryRowKeys : public QObject
 {
     Q_OBJECT
@@ -27,13 +32,14 @@ private slots:
 namespace
 {
 
-// Count and total quantity of the lines of Product in Table.
-QPair<int, double> LinesOf(const QString &Table, int Product)
+// Count of the lines of Product in Table and the total of their Field.
+QPair<int, double> LinesOf(const QString &Table, int Product, const QString &Field = QStringLiteral("QTE"))
 {
     const QList<QVariantList> r =
-        Operator::Rows(QStringLiteral("SELECT COUNT(*), COALESCE(SUM(QTE), 0) FROM %1 WHERE PRODUIT=%2")
+        Operator::Rows(QStringLiteral("SELECT COUNT(*), COALESCE(SUM(%3), 0) FROM %1 WHERE PRODUIT=%2")
                            .arg(Table)
-                           .arg(Product));
+                           .arg(Product)
+                           .arg(Field));
     return r.isEmpty() ? qMakePair(-1, 0.0) : qMakePair(r[0][0].toInt(), r[0][1].toDouble());
 }
 
@@ -140,6 +146,8 @@ void TestEntryRowKeys::linesTypedOneAfterTheOther_data()
     // each then Enter; "Enter" alone; "to:Name" Enter until the keys are there. The last key
     // confirms the line.
     QTest::addColumn<QStringList>("keys");
+    // The cell of the first line then corrected with the mouse (its field).
+    QTest::addColumn<QString>("cell");
 
     const QString sales = QStringLiteral("Documents de vente");
     const QString purchases = QStringLiteral("Documents d'achat");
@@ -153,54 +161,43 @@ void TestEntryRowKeys::linesTypedOneAfterTheOther_data()
     const QStringList received = {QStringLiteral("%r"), QStringLiteral("to:QteEdit"), QStringLiteral("%q"),
                                   QStringLiteral("%p")};
     const QStringList moved = {QStringLiteral("%r"), QStringLiteral("to:QteEdit"), QStringLiteral("%q")};
-    QTest::newRow("invoice") << sales << "Factures"
-                             << "TFactureF"
-                             << "customer"
-                             << "rxRef" << false << "DETAILBL" << priced;
-    QTest::newRow("delivery note") << sales << "Bon de livraison"
-                                   << "TBLF"
-                                   << "customer"
-                                   << "rxRef" << false << "DETAILBL" << priced;
-    QTest::newRow("customer order") << sales << "Bon de commande"
-                                    << "TBCCF"
-                                    << "customer"
-                                    << "rxRef" << false << "DETAILSBCC" << priced;
-    QTest::newRow("quote") << sales << "Devis et Proformas"
-                           << "TFDevis"
-                           << "customer"
-                           << "rxRef" << false << "DETAILSDEVIS" << priced;
-    QTest::newRow("customer return") << sales << "Retours clients"
-                                     << "TRLF"
-                                     << "customer"
-                                     << "rxRef" << true << "DETAILSRL" << costed;
-    QTest::newRow("credit note") << sales << "Avoirs clients"
-                                 << "TAvoirsF"
-                                 << "customer"
-                                 << "rxRef" << true << "DETAILSRL" << costed;
-    QTest::newRow("goods receipt") << purchases << "Bon d'entrée"
-                                   << "TBE"
-                                   << "supplier:TiersCode"
-                                   << "rxREF" << false << "DETAILSBR" << received;
-    QTest::newRow("purchase invoice") << purchases << "Facture d'achat"
-                                      << "TFactureAchatF"
-                                      << "supplier:TiersCode"
-                                      << "rxREF" << false << "DETAILSBR" << received;
-    QTest::newRow("supplier order") << purchases << "Bon de commande"
-                                    << "TBCFF"
-                                    << "supplier:Fournisseur"
-                                    << "rxRef" << false << "DETAILSBCF" << bought;
-    QTest::newRow("issue note") << stock << "Bons de sortie"
-                                << "TBonDeSortie"
-                                << ""
-                                << "eREF" << false << "DETAILSBS" << moved;
-    QTest::newRow("transfer out") << stock << "Cessions faites"
-                                  << "TBonDeCessionF"
-                                  << ""
-                                  << "eREF" << false << "DETAILSCF" << moved;
-    QTest::newRow("write-off") << stock << "PV de sortie"
-                               << "TPV_F"
-                               << ""
-                               << "eREF" << false << "DETAILSPV" << moved;
+    struct Editor {
+        const char *Name;
+        QString Page;
+        const char *Button, *Window, *Party, *Search;
+        bool SavedFirst;
+        const char *Table;
+        QStringList Keys;
+        bool Priced; // the lines show their price, typed over like the quantity
+    };
+    const Editor editors[] = {
+        {"invoice", sales, "Factures", "TFactureF", "customer", "rxRef", false, "DETAILBL", priced, true},
+        {"delivery note", sales, "Bon de livraison", "TBLF", "customer", "rxRef", false, "DETAILBL", priced, true},
+        {"customer order", sales, "Bon de commande", "TBCCF", "customer", "rxRef", false, "DETAILSBCC", priced,
+         true},
+        {"quote", sales, "Devis et Proformas", "TFDevis", "customer", "rxRef", false, "DETAILSDEVIS", priced, true},
+        {"customer return", sales, "Retours clients", "TRLF", "customer", "rxRef", true, "DETAILSRL", costed, true},
+        {"credit note", sales, "Avoirs clients", "TAvoirsF", "customer", "rxRef", true, "DETAILSRL", costed, true},
+        {"goods receipt", purchases, "Bon d'entrée", "TBE", "supplier:TiersCode", "rxREF", false, "DETAILSBR",
+         received, true},
+        {"purchase invoice", purchases, "Facture d'achat", "TFactureAchatF", "supplier:TiersCode", "rxREF", false,
+         "DETAILSBR", received, true},
+        {"supplier order", purchases, "Bon de commande", "TBCFF", "supplier:Fournisseur", "rxRef", false,
+         "DETAILSBCF", bought, true},
+        {"issue note", stock, "Bons de sortie", "TBonDeSortie", "", "eREF", false, "DETAILSBS", moved, false},
+        {"transfer out", stock, "Cessions faites", "TBonDeCessionF", "", "eREF", false, "DETAILSCF", moved, false},
+        {"write-off", stock, "PV de sortie", "TPV_F", "", "eREF", false, "DETAILSPV", moved, false},
+    };
+    for (const Editor &e : editors)
+        for (const char *cell : {"QTE", "PUHT"}) {
+            if (!e.Priced && QByteArray(cell) == "PUHT")
+                continue;
+            const char *what = QByteArray(cell) == "QTE" ? "quantity" : "price";
+            QTest::addRow("%s, %s", e.Name, what)
+                << e.Page << QString::fromUtf8(e.Button) << QString::fromLatin1(e.Window)
+                << QString::fromLatin1(e.Party) << QString::fromLatin1(e.Search) << e.SavedFirst
+                << QString::fromLatin1(e.Table) << e.Keys << QString::fromLatin1(cell);
+        }
 }
 
 void TestEntryRowKeys::linesTypedOneAfterTheOther()
@@ -213,20 +210,23 @@ void TestEntryRowKeys::linesTypedOneAfterTheOther()
     QFETCH(bool, savedFirst);
     QFETCH(QString, table);
     QFETCH(QStringList, keys);
+    QFETCH(QString, cell);
     struct Line {
         const char *Ref;
         int Product;
         const char *Quantity, *Price;
     };
     const Line lines[] = {{"BIERE25", 6, "2", "4"}, {"COCA33", 4, "3", "2"}};
-    QList<QPair<int, double>> before;
-    for (const Line &l : lines)
+    QList<QPair<int, double>> before, cellsBefore;
+    for (const Line &l : lines) {
         before << LinesOf(table, l.Product);
+        cellsBefore << LinesOf(table, l.Product, cell);
+    }
 
     QLineEdit *ref = Begin(page, button, window, party, search, savedFirst);
     QVERIFY2(ref, qPrintable(Operator::ActiveClass() + QLatin1Char(' ') +
                              Operator::Messages().join(QLatin1Char('|'))));
-    QWidget *grid = GridOf(ref);
+    auto *grid = qobject_cast<TProGrid *>(GridOf(ref));
     QVERIFY(grid);
     QVERIFY2(Operator::Focus() == ref, qPrintable(Operator::FocusName()));
 
@@ -272,6 +272,26 @@ void TestEntryRowKeys::linesTypedOneAfterTheOther()
     for (int i = 0; i < 2; ++i)
         QCOMPARE(LinesOf(table, lines[i].Product),
                  qMakePair(before[i].first + 1, before[i].second + QByteArray(lines[i].Quantity).toDouble()));
+
+    // The first line's cell clicked, 5 typed there, then a click on the other line.
+    const QList<QPair<int, double>> typed = {LinesOf(table, lines[0].Product, cell),
+                                             LinesOf(table, lines[1].Product, cell)};
+    const int column = grid->ColumnIndex(cell);
+    QVERIFY2(column >= 0, qPrintable(cell));
+    QVERIFY(Operator::ClickRow(grid, QStringLiteral("PRODUIT"), lines[0].Product, column));
+    auto *editor = qobject_cast<QLineEdit *>(Operator::Focus());
+    QVERIFY2(editor && grid->viewport()->isAncestorOf(editor), qPrintable(Operator::FocusName()));
+    Operator::Type(QStringLiteral("5"));
+    QVERIFY(Operator::ClickRow(grid, QStringLiteral("PRODUIT"), lines[1].Product, 0));
+    Operator::Settle(100);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Operator::Messages().join(QLatin1Char('|'))));
+    QCOMPARE(LinesOf(table, lines[0].Product, cell),
+             qMakePair(typed[0].first, cellsBefore[0].second + 5));
+    QCOMPARE(LinesOf(table, lines[1].Product, cell), typed[1]);
+    // Nothing else of the lines changed with it.
+    if (cell != QLatin1String("QTE"))
+        QCOMPARE(LinesOf(table, lines[0].Product),
+                 qMakePair(before[0].first + 1, before[0].second + QByteArray(lines[0].Quantity).toDouble()));
 }
 
 // F4 in a list box or a date edit of the header, which would drop their own list or calendar
