@@ -624,10 +624,18 @@ bool TDocumentEditor::ShowHeaderFields()
     return any;
 }
 
+bool TDocumentEditor::CanCloseTab()
+{
+    return !Row || Row->ConfirmPending();
+}
+
 void TDocumentEditor::DoNew()
 {
-    // What was typed into the shown document's header is saved by the document's own rules
-    // before another one is begun; a refusal stops here, the typing on screen.
+    // A value typed over on a stored line is written as Enter writes it before another
+    // document is begun, and so is what was typed into the shown document's header, by the
+    // document's own rules; a refusal stops here, the typing on screen.
+    if (Row && !Row->ConfirmPending())
+        return;
     if (TDataSet *h = m_header->DataSet(); h && h->State() == dsEdit) {
         h->UpdateRecord();
         if (h->Modified())

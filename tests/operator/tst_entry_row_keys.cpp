@@ -172,20 +172,25 @@ void TestEntryRowKeys::linesTypedOneAfterTheOther_data()
     };
     const Editor editors[] = {
         {"invoice", sales, "Factures", "TFactureF", "customer", "rxRef", false, "DETAILBL", priced, true},
-        {"delivery note", sales, "Bon de livraison", "TBLF", "customer", "rxRef", false, "DETAILBL", priced, true},
-        {"customer order", sales, "Bon de commande", "TBCCF", "customer", "rxRef", false, "DETAILSBCC", priced,
+        {"delivery note", sales, "Bon de livraison", "TBLF", "customer", "rxRef", false, "DETAILBL", priced,
          true},
-        {"quote", sales, "Devis et Proformas", "TFDevis", "customer", "rxRef", false, "DETAILSDEVIS", priced, true},
-        {"customer return", sales, "Retours clients", "TRLF", "customer", "rxRef", true, "DETAILSRL", costed, true},
-        {"credit note", sales, "Avoirs clients", "TAvoirsF", "customer", "rxRef", true, "DETAILSRL", costed, true},
+        {"customer order", sales, "Bon de commande", "TBCCF", "customer", "rxRef", false, "DETAILSBCC",
+         priced, true},
+        {"quote", sales, "Devis et Proformas", "TFDevis", "customer", "rxRef", false, "DETAILSDEVIS", priced,
+         true},
+        {"customer return", sales, "Retours clients", "TRLF", "customer", "rxRef", true, "DETAILSRL", costed,
+         true},
+        {"credit note", sales, "Avoirs clients", "TAvoirsF", "customer", "rxRef", true, "DETAILSRL", costed,
+         true},
         {"goods receipt", purchases, "Bon d'entrée", "TBE", "supplier:TiersCode", "rxREF", false, "DETAILSBR",
          received, true},
-        {"purchase invoice", purchases, "Facture d'achat", "TFactureAchatF", "supplier:TiersCode", "rxREF", false,
-         "DETAILSBR", received, true},
+        {"purchase invoice", purchases, "Facture d'achat", "TFactureAchatF", "supplier:TiersCode", "rxREF",
+         false, "DETAILSBR", received, true},
         {"supplier order", purchases, "Bon de commande", "TBCFF", "supplier:Fournisseur", "rxRef", false,
          "DETAILSBCF", bought, true},
         {"issue note", stock, "Bons de sortie", "TBonDeSortie", "", "eREF", false, "DETAILSBS", moved, false},
-        {"transfer out", stock, "Cessions faites", "TBonDeCessionF", "", "eREF", false, "DETAILSCF", moved, false},
+        {"transfer out", stock, "Cessions faites", "TBonDeCessionF", "", "eREF", false, "DETAILSCF", moved,
+         false},
         {"write-off", stock, "PV de sortie", "TPV_F", "", "eREF", false, "DETAILSPV", moved, false},
     };
     for (const Editor &e : editors)
@@ -285,8 +290,7 @@ void TestEntryRowKeys::linesTypedOneAfterTheOther()
     QVERIFY(Operator::ClickRow(grid, QStringLiteral("PRODUIT"), lines[1].Product, 0));
     Operator::Settle(100);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Operator::Messages().join(QLatin1Char('|'))));
-    QCOMPARE(LinesOf(table, lines[0].Product, cell),
-             qMakePair(typed[0].first, cellsBefore[0].second + 5));
+    QCOMPARE(LinesOf(table, lines[0].Product, cell), qMakePair(typed[0].first, cellsBefore[0].second + 5));
     QCOMPARE(LinesOf(table, lines[1].Product, cell), typed[1]);
     // Nothing else of the lines changed with it.
     if (cell != QLatin1String("QTE"))
