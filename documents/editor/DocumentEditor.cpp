@@ -141,8 +141,16 @@ void TDocumentEditor::build(const QString &Caption, const QString &NavigatorCapt
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(2, 2, 2, 2);
     lay->addWidget(Pages);
-    Navigator = DocumentNavigator(this, m_header, NavigatorCaption,
-                                  [this](int Index, bool &Continue) { NavigatorAction(Index, Continue); });
+    Navigator = DocumentNavigator(this, m_header, NavigatorCaption, [this](int Index, bool &Continue) {
+        // A value typed over on a stored line is written as Enter writes it before the navigator
+        // takes the operator elsewhere ("Nouveau", another document, the list ...); a refusal
+        // stops here, the typing on screen. "Annuler" leaves it to the window.
+        if (Index != dxCancel && Row && !Row->ConfirmPending()) {
+            Continue = false;
+            return;
+        }
+        NavigatorAction(Index, Continue);
+    });
     // F4 is the window's new line wherever the focus is, a list box or a date edit too: those
     // would keep it for their drop-down before the window sees it. Each is watched as it takes
     // the focus, whenever the window made it (pages and rows are built as they are needed).
@@ -631,11 +639,8 @@ bool TDocumentEditor::CanCloseTab()
 
 void TDocumentEditor::DoNew()
 {
-    // A value typed over on a stored line is written as Enter writes it before another
-    // document is begun, and so is what was typed into the shown document's header, by the
-    // document's own rules; a refusal stops here, the typing on screen.
-    if (Row && !Row->ConfirmPending())
-        return;
+    // What was typed into the shown document's header is saved by the document's own rules
+    // before another one is begun; a refusal stops here, the typing on screen.
     if (TDataSet *h = m_header->DataSet(); h && h->State() == dsEdit) {
         h->UpdateRecord();
         if (h->Modified())

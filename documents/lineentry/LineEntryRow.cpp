@@ -135,8 +135,11 @@ TLineEntryRow::TLineEntryRow(TProGrid *Grid, TDataSet *Produits, const QString &
 TLineEntryRow::~TLineEntryRow()
 {
     // A window of its own has no parent to take it along.
-    if (!m_productRow)
+    if (!m_productRow) {
+        // The grid may be gone already: the events of the window going no longer come here.
+        ProductWindow->removeEventFilter(this);
         delete ProductWindow;
+    }
 }
 
 TRecherche *TLineEntryRow::RefSearch() const
@@ -300,7 +303,7 @@ void TLineEntryRow::focusChanged(QWidget *Now)
 
 bool TLineEntryRow::eventFilter(QObject *Watched, QEvent *Event)
 {
-    if (Watched == m_grid->viewport() && Event->type() == QEvent::MouseButtonPress)
+    if (Event->type() == QEvent::MouseButtonPress && Watched == m_grid->viewport())
         return leaveRowFor(static_cast<QMouseEvent *>(Event));
     return m_productRow ? productRowEvent(Watched, Event) : productWindowEvent(Watched, Event);
 }

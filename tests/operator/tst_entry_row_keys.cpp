@@ -1,3 +1,4 @@
+#include "tests/operator/GestureSteps.h"
 #include "tests/operator/SalesSteps.h"
 #include "tests/support/Operator.h"
 
@@ -8,6 +9,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QtTest>
+
+#include <functional>
 
 // Lines typed one after the other on a document's entry row, as the operator types a delivery:
 // the reference, the quantity (and the price, the cost) each with Enter, and the next reference
@@ -25,6 +28,8 @@ private slots:
     void initTestCase();
     void linesTypedOneAfterTheOther_data();
     void linesTypedOneAfterTheOther();
+    void storedLineTypedOverThenLeft_data();
+    void storedLineTypedOverThenLeft();
     void newLineFromAHeaderBox_data();
     void newLineFromAHeaderBox();
 };
@@ -90,16 +95,14 @@ QWidget *Started(const QString &Page, const QString &Button, const QString &Clas
     return w;
 }
 
-// Started, then the keys on its entry row's search (F4, or a click into it when Search is
-// clicked). The search, or nullptr.
+// Started, then the keys on its entry row's search (F4, or a click into it on a document saved
+// first). The search, or nullptr.
 QLineEdit *Begin(const QString &Page, const QString &Button, const QString &Class, const QString &Party,
                  const QString &Search, bool SavedFirst)
 {
     QWidget *w = Started(Page, Button, Class, Party);
     if (!w)
         return nullptr;
-    // A return or a credit note is saved before its lines, which are typed from a click into
-    // the search.
     if (SavedFirst) {
         if (!Operator::ClickButton(QStringLiteral("Valider")))
             return nullptr;
@@ -122,33 +125,27 @@ QWidget *GridOf(QWidget *Search)
     return nullptr;
 }
 
-} // namespace
-
-void TestEntryRowKeys::initTestCase()
-{
-    // The depots, units and production modules on, as in a company that transfers goods.
-    QVERIFY(
-        Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET MODULES = BIN_OR(COALESCE(MODULES, 0), 322)")));
-    QVERIFY(Operator::SignIn());
-    QVERIFY(Operator::MainWindowActive());
-}
-
-void TestEntryRowKeys::linesTypedOneAfterTheOther_data()
-{
-    QTest::addColumn<QString>("page");
-    QTest::addColumn<QString>("button");
-    QTest::addColumn<QString>("window");
-    QTest::addColumn<QString>("party");
-    QTest::addColumn<QString>("search");
-    QTest::addColumn<bool>("savedFirst");
-    QTest::addColumn<QString>("table");
+// A document editor, where it opens and how its lines are typed.
+struct Editor {
+    const char *Name;
+    QString Page;
+    const char *Button, *Window;
+    // What a new document needs before its lines: "customer", "supplier:<list>" or nothing.
+    const char *Party;
+    const char *Search;
+    // A return or a credit note is saved before its lines, which are typed from a click into the
+    // search.
+    bool SavedFirst;
+    const char *Table;
     // A line from the search: %r the reference, %q the quantity, %p the price, %c the cost,
     // each then Enter; "Enter" alone; "to:Name" Enter until the keys are there. The last key
     // confirms the line.
-    QTest::addColumn<QStringList>("keys");
-    // The cell of the first line then corrected with the mouse (its field).
-    QTest::addColumn<QString>("cell");
+    QStringList Keys;
+    bool Priced; // the lines show their price, typed over like the quantity
+};
 
+const QList<Editor> &Editors()
+{
     const QString sales = QStringLiteral("Documents de vente");
     const QString purchases = QStringLiteral("Documents d'achat");
     const QString stock = QStringLiteral("Stock");
@@ -161,16 +158,7 @@ void TestEntryRowKeys::linesTypedOneAfterTheOther_data()
     const QStringList received = {QStringLiteral("%r"), QStringLiteral("to:QteEdit"), QStringLiteral("%q"),
                                   QStringLiteral("%p")};
     const QStringList moved = {QStringLiteral("%r"), QStringLiteral("to:QteEdit"), QStringLiteral("%q")};
-    struct Editor {
-        const char *Name;
-        QString Page;
-        const char *Button, *Window, *Party, *Search;
-        bool SavedFirst;
-        const char *Table;
-        QStringList Keys;
-        bool Priced; // the lines show their price, typed over like the quantity
-    };
-    const Editor editors[] = {
+    static const QList<Editor> editors = {
         {"invoice", sales, "Factures", "TFactureF", "customer", "rxRef", false, "DETAILBL", priced, true},
         {"delivery note", sales, "Bon de livraison", "TBLF", "customer", "rxRef", false, "DETAILBL", priced,
          true},
@@ -193,29 +181,86 @@ void TestEntryRowKeys::linesTypedOneAfterTheOther_data()
          false},
         {"write-off", stock, "PV de sortie", "TPV_F", "", "eREF", false, "DETAILSPV", moved, false},
     };
-    for (const Editor &e : editors)
+    return editors;
+}
+
+const Editor *EditorNamed(const QString &Name)
+{
+    for (const Editor &e : Editors())
+        if (Name == QLatin1String(e.Name))
+            return &e;
+    return nullptr;
+}
+
+// A new document begun in E's window, the keys on its entry row's search. The search, or
+// nullptr.
+QLineEdit *Begin(const Editor &E)
+{
+    return Begin(E.Page, QString::fromUtf8(E.Button), QString::fromLatin1(E.Window),
+                 QString::fromLatin1(E.Party), QString::fromLatin1(E.Search), E.SavedFirst);
+}
+
+// One line typed from the new-line row's search as Keys say, with Ref, Quantity and Price;
+// BeforeLast runs before the key that confirms it.
+void TypeLine(const QStringList &Keys, const char *Ref, const char *Quantity, const char *Price,
+              const std::function<void()> &BeforeLast = {})
+{
+    for (int k = 0; k < Keys.size(); ++k) {
+        const QString &key = Keys.at(k);
+        if (key.startsWith(QLatin1String("to:"))) {
+            for (int i = 0; i < 4 && Operator::FocusName() != key.mid(3); ++i)
+                Operator::Key(Qt::Key_Return);
+            QVERIFY2(Operator::FocusName() == key.mid(3), qPrintable(Operator::FocusName()));
+            continue;
+        }
+        if (key == QLatin1String("%r"))
+            Operator::Type(QLatin1String(Ref));
+        else if (key == QLatin1String("%q"))
+            Operator::Type(QLatin1String(Quantity));
+        else if (key == QLatin1String("%p"))
+            Operator::Type(QLatin1String(Price));
+        else if (key == QLatin1String("%c"))
+            Operator::Type(QStringLiteral("1"));
+        if (k == Keys.size() - 1 && BeforeLast)
+            BeforeLast();
+        Operator::Key(Qt::Key_Return);
+        Operator::Settle(30);
+    }
+    Operator::Settle(100);
+}
+
+} // namespace
+
+void TestEntryRowKeys::initTestCase()
+{
+    // The depots, units and production modules on, as in a company that transfers goods.
+    QVERIFY(
+        Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET MODULES = BIN_OR(COALESCE(MODULES, 0), 322)")));
+    QVERIFY(Operator::SignIn());
+    QVERIFY(Operator::MainWindowActive());
+}
+
+void TestEntryRowKeys::linesTypedOneAfterTheOther_data()
+{
+    QTest::addColumn<QString>("editor");
+    // The cell of the first line then corrected with the mouse (its field).
+    QTest::addColumn<QString>("cell");
+    for (const Editor &e : Editors())
         for (const char *cell : {"QTE", "PUHT"}) {
             if (!e.Priced && QByteArray(cell) == "PUHT")
                 continue;
             const char *what = QByteArray(cell) == "QTE" ? "quantity" : "price";
-            QTest::addRow("%s, %s", e.Name, what)
-                << e.Page << QString::fromUtf8(e.Button) << QString::fromLatin1(e.Window)
-                << QString::fromLatin1(e.Party) << QString::fromLatin1(e.Search) << e.SavedFirst
-                << QString::fromLatin1(e.Table) << e.Keys << QString::fromLatin1(cell);
+            QTest::addRow("%s, %s", e.Name, what) << QString::fromLatin1(e.Name) << QString::fromLatin1(cell);
         }
 }
 
 void TestEntryRowKeys::linesTypedOneAfterTheOther()
 {
-    QFETCH(QString, page);
-    QFETCH(QString, button);
-    QFETCH(QString, window);
-    QFETCH(QString, party);
-    QFETCH(QString, search);
-    QFETCH(bool, savedFirst);
-    QFETCH(QString, table);
-    QFETCH(QStringList, keys);
+    QFETCH(QString, editor);
     QFETCH(QString, cell);
+    const Editor *e = EditorNamed(editor);
+    QVERIFY(e);
+    const QString table = QString::fromLatin1(e->Table);
     struct Line {
         const char *Ref;
         int Product;
@@ -228,7 +273,7 @@ void TestEntryRowKeys::linesTypedOneAfterTheOther()
         cellsBefore << LinesOf(table, l.Product, cell);
     }
 
-    QLineEdit *ref = Begin(page, button, window, party, search, savedFirst);
+    QLineEdit *ref = Begin(*e);
     QVERIFY2(ref, qPrintable(Operator::ActiveClass() + QLatin1Char(' ') +
                              Operator::Messages().join(QLatin1Char('|'))));
     auto *grid = qobject_cast<TProGrid *>(GridOf(ref));
@@ -245,28 +290,9 @@ void TestEntryRowKeys::linesTypedOneAfterTheOther()
                                  QLatin1String(Now->metaObject()->className());
     });
     for (const Line &l : lines) {
-        for (int k = 0; k < keys.size(); ++k) {
-            const QString &key = keys.at(k);
-            if (key.startsWith(QLatin1String("to:"))) {
-                for (int i = 0; i < 4 && Operator::FocusName() != key.mid(3); ++i)
-                    Operator::Key(Qt::Key_Return);
-                QVERIFY2(Operator::FocusName() == key.mid(3), qPrintable(Operator::FocusName()));
-                continue;
-            }
-            if (key == QLatin1String("%r"))
-                Operator::Type(QLatin1String(l.Ref));
-            else if (key == QLatin1String("%q"))
-                Operator::Type(QLatin1String(l.Quantity));
-            else if (key == QLatin1String("%p"))
-                Operator::Type(QLatin1String(l.Price));
-            else if (key == QLatin1String("%c"))
-                Operator::Type(QStringLiteral("1"));
-            if (k == keys.size() - 1)
-                passedThrough.clear();
-            Operator::Key(Qt::Key_Return);
-            Operator::Settle(30);
-        }
-        Operator::Settle(100);
+        TypeLine(e->Keys, l.Ref, l.Quantity, l.Price, [&passedThrough] { passedThrough.clear(); });
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Operator::Messages().join(QLatin1Char('|'))));
         QVERIFY2(passedThrough.isEmpty(),
                  qPrintable(l.Ref + QStringLiteral(": ") + passedThrough.join(QLatin1Char(' '))));
@@ -284,8 +310,8 @@ void TestEntryRowKeys::linesTypedOneAfterTheOther()
     const int column = grid->ColumnIndex(cell);
     QVERIFY2(column >= 0, qPrintable(cell));
     QVERIFY(Operator::ClickRow(grid, QStringLiteral("PRODUIT"), lines[0].Product, column));
-    auto *editor = qobject_cast<QLineEdit *>(Operator::Focus());
-    QVERIFY2(editor && grid->viewport()->isAncestorOf(editor), qPrintable(Operator::FocusName()));
+    auto *typedInto = qobject_cast<QLineEdit *>(Operator::Focus());
+    QVERIFY2(typedInto && grid->viewport()->isAncestorOf(typedInto), qPrintable(Operator::FocusName()));
     Operator::Type(QStringLiteral("5"));
     QVERIFY(Operator::ClickRow(grid, QStringLiteral("PRODUIT"), lines[1].Product, 0));
     Operator::Settle(100);
@@ -296,6 +322,58 @@ void TestEntryRowKeys::linesTypedOneAfterTheOther()
     if (cell != QLatin1String("QTE"))
         QCOMPARE(LinesOf(table, lines[0].Product),
                  qMakePair(before[0].first + 1, before[0].second + QByteArray(lines[0].Quantity).toDouble()));
+}
+
+// A stored line's quantity typed over after a click on its cell, then the document left without
+// Enter: "Nouveau", another window's tab and back then the tab closed, the tab closed, the
+// program closed (its copy question answered "Annuler"). The line holds what was typed, as Enter
+// would have written it.
+void TestEntryRowKeys::storedLineTypedOverThenLeft_data()
+{
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<QString>("gesture");
+    for (const char *editor : {"delivery note", "customer return", "goods receipt", "issue note"})
+        for (const char *gesture : {"Nouveau", "other tab", "tab closed", "quit"})
+            QTest::addRow("%s, %s", editor, gesture)
+                << QString::fromLatin1(editor) << QString::fromLatin1(gesture);
+}
+
+void TestEntryRowKeys::storedLineTypedOverThenLeft()
+{
+    QFETCH(QString, editor);
+    QFETCH(QString, gesture);
+    const Editor *e = EditorNamed(editor);
+    QVERIFY(e);
+    const QString table = QString::fromLatin1(e->Table);
+    const int product = 6;
+    GestureSteps::CloseWindows();
+    const QPair<int, double> before = LinesOf(table, product);
+    QLineEdit *ref = Begin(*e);
+    QVERIFY2(ref, qPrintable(Operator::ActiveClass() + QLatin1Char(' ') +
+                             Operator::Messages().join(QLatin1Char('|'))));
+    auto *grid = qobject_cast<TProGrid *>(GridOf(ref));
+    QVERIFY(grid);
+    TypeLine(e->Keys, "BIERE25", "2", "4");
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(LinesOf(table, product), qMakePair(before.first + 1, before.second + 2));
+
+    QVERIFY(Operator::ClickRow(grid, QStringLiteral("PRODUIT"), product,
+                               grid->ColumnIndex(QStringLiteral("QTE"))));
+    Operator::Type(QStringLiteral("5"));
+    if (gesture == QLatin1String("Nouveau")) {
+        QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
+        Operator::Settle(100);
+    } else if (gesture == QLatin1String("other tab")) {
+        QVERIFY(GestureSteps::ThroughAnotherTab(QString::fromLatin1(e->Window)));
+        GestureSteps::CloseWindows();
+    } else if (gesture == QLatin1String("tab closed")) {
+        GestureSteps::CloseWindows();
+    } else if (gesture == QLatin1String("quit")) {
+        GestureSteps::QuitCancelled();
+    }
+    QCOMPARE(GestureSteps::MessagesBesidesTheCopyQuestion(), QStringList());
+    QCOMPARE(LinesOf(table, product), qMakePair(before.first + 1, before.second + 5));
 }
 
 // F4 in a list box or a date edit of the header, which would drop their own list or calendar
