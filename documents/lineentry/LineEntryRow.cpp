@@ -16,6 +16,8 @@
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -320,11 +322,33 @@ bool TLineEntryRow::leaveRowFor(const QMouseEvent *Press)
     TDataSet *l = lines();
     if (by == 0 || !HasPending())
         return false;
-    const int clicked = l->RecNo() + by;
+    const int at = l->RecNo();
+    const int clicked = at + by;
+    // What was typed over, should the refusal show the line again as it is stored.
+    QList<QPair<QPointer<QLineEdit>, QString>> typed;
+    for (QLineEdit *e : lineEdits())
+        if (e->isVisibleTo(m_grid) && e->isModified())
+            typed.append({e, e->text()});
+    QPointer<QWidget> focus = QApplication::focusWidget();
     bool written = false;
     Guarded([&] { written = writePending(by > 0); });
-    if (!written)
+    if (!written) {
+        if (l->Active() && l->RecNo() == at) {
+            for (const auto &[edit, text] : std::as_const(typed))
+                if (edit && edit->text() != text) {
+                    edit->setText(text);
+                    edit->setModified(true);
+                }
+            const bool backInRow = std::any_of(typed.cbegin(), typed.cend(), [&focus](const auto &T) {
+                return T.first && T.first == focus;
+            });
+            if (QWidget *back =
+                    backInRow ? focus.data() : (typed.isEmpty() ? nullptr : typed.first().first.data());
+                back && back->isVisible() && back->isEnabled())
+                FocusAndSelectAtOnce(back);
+        }
         return true;
+    }
     // Written, the lines may have moved on or been read again: the line clicked is made current
     // by its place, which a line written over keeps.
     if (l->Active() && l->RecNo() != clicked)
@@ -333,6 +357,21 @@ bool TLineEntryRow::leaveRowFor(const QMouseEvent *Press)
         return false; // the grid takes the click on the line now under it
     m_grid->setFocus(Qt::MouseFocusReason);
     return true;
+}
+
+QList<QLineEdit *> TLineEntryRow::lineEdits() const
+{
+    QList<QLineEdit *> edits;
+    if (m_productRow) {
+        edits << QteEdit << Middle;
+        if (PUEdit)
+            edits << PUEdit;
+    } else {
+        for (const QPointer<QLineEdit> &e : m_lineValues)
+            if (e)
+                edits << e;
+    }
+    return edits;
 }
 
 bool TLineEntryRow::writePending(bool Forward)
@@ -869,10 +908,9 @@ bool TLineEntryRow::HasPending() const
         // A stored line (the searches are the new-line row's): a value typed over on its row.
         if (Ref->isVisibleTo(m_grid) || D->isVisibleTo(m_grid))
             return false;
-        for (const QPointer<QLineEdit> &e : m_lineValues)
-            if (e && e->isVisibleTo(m_grid) && e->isModified())
-                return true;
-        return false;
+        const QList<QLineEdit *> edits = lineEdits();
+        return std::any_of(edits.cbegin(), edits.cend(),
+                           [this](const QLineEdit *E) { return E->isVisibleTo(m_grid) && E->isModified(); });
     }
     if (!QteEdit->isVisible())
         return false;

@@ -263,6 +263,8 @@ private:
     // What is pending written as the row's confirming key writes it (Forward: the window's
     // move after it); true when nothing typed is left unwritten.
     bool writePending(bool Forward);
+    // The edits that write a value of the line.
+    QList<QLineEdit *> lineEdits() const;
     // A product row.
     void makeProductKeys();
     bool productRowEvent(QObject *Watched, QEvent *Event);

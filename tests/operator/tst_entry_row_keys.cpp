@@ -3,11 +3,14 @@
 #include "tests/support/Operator.h"
 
 #include "components/ProGrid.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/DataSource.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <functional>
@@ -30,6 +33,8 @@ private slots:
     void linesTypedOneAfterTheOther();
     void storedLineTypedOverThenLeft_data();
     void storedLineTypedOverThenLeft();
+    void refusedWhenLeftByAClick_data();
+    void refusedWhenLeftByAClick();
     void newLineFromAHeaderBox_data();
     void newLineFromAHeaderBox();
 };
@@ -374,6 +379,62 @@ void TestEntryRowKeys::storedLineTypedOverThenLeft()
     }
     QCOMPARE(GestureSteps::MessagesBesidesTheCopyQuestion(), QStringList());
     QCOMPARE(LinesOf(table, product), qMakePair(before.first + 1, before.second + 5));
+}
+
+// A stored line's quantity typed over beyond the stock where the company forbids negative
+// stocks, then a click on the other line: the refusal shown, the line clicked not reached, the
+// typing kept where it was typed, and nothing written to either line.
+void TestEntryRowKeys::refusedWhenLeftByAClick_data()
+{
+    QTest::addColumn<QString>("editor");
+    for (const char *editor : {"delivery note", "issue note"})
+        QTest::newRow(editor) << QString::fromLatin1(editor);
+}
+
+void TestEntryRowKeys::refusedWhenLeftByAClick()
+{
+    QFETCH(QString, editor);
+    const Editor *e = EditorNamed(editor);
+    QVERIFY(e);
+    const QString table = QString::fromLatin1(e->Table);
+    GestureSteps::CloseWindows();
+    QVERIFY(Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET NEGATIFS=1")));
+    const auto allowed =
+        qScopeGuard([] { Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET NEGATIFS=0")); });
+    const int products[] = {6, 4};
+    const QPair<int, double> before[] = {LinesOf(table, products[0]), LinesOf(table, products[1])};
+    QLineEdit *ref = Begin(*e);
+    QVERIFY2(ref, qPrintable(Operator::ActiveClass() + QLatin1Char(' ') +
+                             Operator::Messages().join(QLatin1Char('|'))));
+    auto *grid = qobject_cast<TProGrid *>(GridOf(ref));
+    QVERIFY(grid);
+    TypeLine(e->Keys, "BIERE25", "2", "4");
+    TypeLine(e->Keys, "COCA33", "3", "2");
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(Operator::Messages(), QStringList());
+
+    QVERIFY(Operator::ClickRow(grid, QStringLiteral("PRODUIT"), products[0],
+                               grid->ColumnIndex(QStringLiteral("QTE"))));
+    Operator::Type(QStringLiteral("99999"));
+    QVERIFY(Operator::ClickRow(grid, QStringLiteral("PRODUIT"), products[1], 0));
+    Operator::Settle(100);
+    Operator::MainWindowActive();
+    QVERIFY2(Operator::Messages().join(QLatin1Char('|')).contains(QStringLiteral("Stock négatif.")),
+             qPrintable(Operator::Messages().join(QLatin1Char('|'))));
+    QCOMPARE(grid->DataSource()->DataSet()->FieldByName(QStringLiteral("PRODUIT"))->AsInteger(), products[0]);
+    auto *quantity = Operator::Shown<QLineEdit>(QStringLiteral("QteEdit"));
+    QVERIFY(quantity);
+    QCOMPARE(quantity->text(), QStringLiteral("99999"));
+    QCOMPARE(LinesOf(table, products[0]), qMakePair(before[0].first + 1, before[0].second + 2));
+    QCOMPARE(LinesOf(table, products[1]), qMakePair(before[1].first + 1, before[1].second + 3));
+    // Escape gives the typing up: the window closes without a word.
+    Operator::ClearMessages();
+    QVERIFY(Operator::FocusOn(quantity));
+    Operator::Key(Qt::Key_Escape);
+    GestureSteps::CloseWindows();
+    QCOMPARE(Operator::Messages(), QStringList());
+    QCOMPARE(LinesOf(table, products[0]), qMakePair(before[0].first + 1, before[0].second + 2));
 }
 
 // F4 in a list box or a date edit of the header, which would drop their own list or calendar
