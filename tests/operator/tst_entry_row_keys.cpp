@@ -197,12 +197,20 @@ const Editor *EditorNamed(const QString &Name)
     return nullptr;
 }
 
-// A new document begun in E's window, the keys on its entry row's search. The search, or
-// nullptr.
-QLineEdit *Begin(const Editor &E)
+// A new document begun in E's window, the keys on its entry row's search. The search (its
+// line grid into Grid), or nullptr.
+QLineEdit *Begin(const Editor &E, TProGrid *&Grid)
 {
-    return Begin(E.Page, QString::fromUtf8(E.Button), QString::fromLatin1(E.Window),
-                 QString::fromLatin1(E.Party), QString::fromLatin1(E.Search), E.SavedFirst);
+    QLineEdit *search = Begin(E.Page, QString::fromUtf8(E.Button), QString::fromLatin1(E.Window),
+                              QString::fromLatin1(E.Party), QString::fromLatin1(E.Search), E.SavedFirst);
+    Grid = search ? qobject_cast<TProGrid *>(GridOf(search)) : nullptr;
+    return Grid ? search : nullptr;
+}
+
+// Where the program stands, for a failure's message: the window on screen and what it said.
+QString Where()
+{
+    return Operator::ActiveClass() + QLatin1Char(' ') + Operator::Messages().join(QLatin1Char('|'));
 }
 
 // One line typed from the new-line row's search as Keys say, with Ref, Quantity and Price;
@@ -278,11 +286,9 @@ void TestEntryRowKeys::linesTypedOneAfterTheOther()
         cellsBefore << LinesOf(table, l.Product, cell);
     }
 
-    QLineEdit *ref = Begin(*e);
-    QVERIFY2(ref, qPrintable(Operator::ActiveClass() + QLatin1Char(' ') +
-                             Operator::Messages().join(QLatin1Char('|'))));
-    auto *grid = qobject_cast<TProGrid *>(GridOf(ref));
-    QVERIFY(grid);
+    TProGrid *grid = nullptr;
+    QLineEdit *ref = Begin(*e, grid);
+    QVERIFY2(ref, qPrintable(Where()));
     QVERIFY2(Operator::Focus() == ref, qPrintable(Operator::FocusName()));
 
     // Every control the keys go to while the confirming key is handled (watched as long as this
@@ -353,11 +359,9 @@ void TestEntryRowKeys::storedLineTypedOverThenLeft()
     const int product = 6;
     GestureSteps::CloseWindows();
     const QPair<int, double> before = LinesOf(table, product);
-    QLineEdit *ref = Begin(*e);
-    QVERIFY2(ref, qPrintable(Operator::ActiveClass() + QLatin1Char(' ') +
-                             Operator::Messages().join(QLatin1Char('|'))));
-    auto *grid = qobject_cast<TProGrid *>(GridOf(ref));
-    QVERIFY(grid);
+    TProGrid *grid = nullptr;
+    QLineEdit *ref = Begin(*e, grid);
+    QVERIFY2(ref, qPrintable(Where()));
     TypeLine(e->Keys, "BIERE25", "2", "4");
     if (QTest::currentTestFailed())
         return;
@@ -403,11 +407,9 @@ void TestEntryRowKeys::refusedWhenLeftByAClick()
         qScopeGuard([] { Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET NEGATIFS=0")); });
     const int products[] = {6, 4};
     const QPair<int, double> before[] = {LinesOf(table, products[0]), LinesOf(table, products[1])};
-    QLineEdit *ref = Begin(*e);
-    QVERIFY2(ref, qPrintable(Operator::ActiveClass() + QLatin1Char(' ') +
-                             Operator::Messages().join(QLatin1Char('|'))));
-    auto *grid = qobject_cast<TProGrid *>(GridOf(ref));
-    QVERIFY(grid);
+    TProGrid *grid = nullptr;
+    QLineEdit *ref = Begin(*e, grid);
+    QVERIFY2(ref, qPrintable(Where()));
     TypeLine(e->Keys, "BIERE25", "2", "4");
     TypeLine(e->Keys, "COCA33", "3", "2");
     if (QTest::currentTestFailed())
