@@ -310,6 +310,31 @@ bool TLineEntryRow::eventFilter(QObject *Watched, QEvent *Event)
     return m_productRow ? productRowEvent(Watched, Event) : productWindowEvent(Watched, Event);
 }
 
+namespace
+{
+// A value typed over on a stored line, and the edit it was typed in.
+struct TypedOver {
+    QPointer<QLineEdit> Edit;
+    QString Text;
+};
+
+// A refusal showed the line again as it is stored: what was typed over comes back on it, still to
+// be written, and the keys to the edit they were in (else the first one typed over).
+void GiveBack(const QList<TypedOver> &Typed, QWidget *Focus)
+{
+    for (const TypedOver &t : Typed)
+        if (t.Edit && t.Edit->text() != t.Text) {
+            t.Edit->setText(t.Text);
+            t.Edit->setModified(true); // still to be written
+        }
+    const bool inRow = std::any_of(Typed.cbegin(), Typed.cend(),
+                                   [Focus](const TypedOver &T) { return T.Edit && T.Edit == Focus; });
+    QWidget *back = inRow ? Focus : Typed.isEmpty() ? nullptr : Typed.first().Edit.data();
+    if (back && back->isVisible() && back->isEnabled())
+        FocusAndSelectAtOnce(back);
+}
+} // namespace
+
 // The grid moves to the line clicked once the line left holds what was typed over it, written as
 // Enter writes it. A refusal is shown and keeps the row, its typing and the keys where they are:
 // the click moves nothing, so nothing typed lands on another line.
@@ -325,28 +350,16 @@ bool TLineEntryRow::leaveRowFor(const QMouseEvent *Press)
     const int at = l->RecNo();
     const int clicked = at + by;
     // What was typed over, should the refusal show the line again as it is stored.
-    QList<QPair<QPointer<QLineEdit>, QString>> typed;
+    QList<TypedOver> typed;
     for (QLineEdit *e : lineEdits())
         if (e->isVisibleTo(m_grid) && e->isModified())
             typed.append({e, e->text()});
-    QPointer<QWidget> focus = QApplication::focusWidget();
+    const QPointer<QWidget> focus = QApplication::focusWidget();
     bool written = false;
     Guarded([&] { written = writePending(by > 0); });
     if (!written) {
-        if (l->Active() && l->RecNo() == at) {
-            for (const auto &[edit, text] : std::as_const(typed))
-                if (edit && edit->text() != text) {
-                    edit->setText(text);
-                    edit->setModified(true);
-                }
-            const bool backInRow = std::any_of(typed.cbegin(), typed.cend(), [&focus](const auto &T) {
-                return T.first && T.first == focus;
-            });
-            if (QWidget *back =
-                    backInRow ? focus.data() : (typed.isEmpty() ? nullptr : typed.first().first.data());
-                back && back->isVisible() && back->isEnabled())
-                FocusAndSelectAtOnce(back);
-        }
+        if (l->Active() && l->RecNo() == at)
+            GiveBack(typed, focus);
         return true;
     }
     // Written, the lines may have moved on or been read again: the line clicked is made current
