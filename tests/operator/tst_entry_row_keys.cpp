@@ -336,15 +336,15 @@ void TestEntryRowKeys::linesTypedOneAfterTheOther()
 }
 
 // A stored line's quantity typed over after a click on its cell, then the document left without
-// Enter: "Nouveau", another window's tab and back then the tab closed, the tab closed, the
-// program closed (its copy question answered "Annuler"). The line holds what was typed, as Enter
-// would have written it.
+// Enter: a click on another cell of the line then on another row, "Nouveau", another window's tab
+// and back then the tab closed, the tab closed, the program closed (its copy question answered
+// "Annuler"). The line holds what was typed, as Enter would have written it.
 void TestEntryRowKeys::storedLineTypedOverThenLeft_data()
 {
     QTest::addColumn<QString>("editor");
     QTest::addColumn<QString>("gesture");
     for (const char *editor : {"delivery note", "customer return", "goods receipt", "issue note"})
-        for (const char *gesture : {"Nouveau", "other tab", "tab closed", "quit"})
+        for (const char *gesture : {"other cell", "Nouveau", "other tab", "tab closed", "quit"})
             QTest::addRow("%s, %s", editor, gesture)
                 << QString::fromLatin1(editor) << QString::fromLatin1(gesture);
 }
@@ -370,7 +370,13 @@ void TestEntryRowKeys::storedLineTypedOverThenLeft()
     QVERIFY(Operator::ClickRow(grid, QStringLiteral("PRODUIT"), product,
                                grid->ColumnIndex(QStringLiteral("QTE"))));
     Operator::Type(QStringLiteral("5"));
-    if (gesture == QLatin1String("Nouveau")) {
+    if (gesture == QLatin1String("other cell")) {
+        // The line's reference, which no editor covers, then the document's last row.
+        QVERIFY(Operator::ClickRow(grid, QStringLiteral("PRODUIT"), product, 0));
+        const TDataSet *lines = grid->DataSource()->DataSet();
+        Operator::Click(grid->viewport(), Operator::CellPoint(grid, lines->RecordCount() - 1, 0));
+        Operator::Settle(100);
+    } else if (gesture == QLatin1String("Nouveau")) {
         QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
         Operator::Settle(100);
     } else if (gesture == QLatin1String("other tab")) {
