@@ -409,6 +409,7 @@ TLineEntryRow *TDocumentEditor::LineEntry(TProGrid *Grid, TRecherche *&Ref, cons
     D = Row->DSearch();
     D->setObjectName(DName);
     Row->SetSearchColumns(QStringLiteral("REF"), DColumn);
+    Row->IsNewRow = [this] { return IsNewLineRow(); };
     Entry = Row->Keys();
     Entry->OnConfirm = [this](bool Forward) { return ConfirmLine(Forward); };
     Entry->OnClear = [this](QWidget *From) { ClearLine(From); };

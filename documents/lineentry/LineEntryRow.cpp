@@ -919,7 +919,7 @@ bool TLineEntryRow::HasPending() const
         return false;
     if (!m_productRow) {
         // A stored line (the searches are the new-line row's): a value typed over on its row.
-        if (Ref->isVisibleTo(m_grid) || D->isVisibleTo(m_grid))
+        if ((IsNewRow && IsNewRow()) || Ref->isVisibleTo(m_grid) || D->isVisibleTo(m_grid))
             return false;
         const QList<QLineEdit *> edits = lineEdits();
         return std::any_of(edits.cbegin(), edits.cend(),
