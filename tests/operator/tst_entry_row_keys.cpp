@@ -242,6 +242,21 @@ void TypeLine(const QStringList &Keys, const char *Ref, const char *Quantity, co
     Operator::Settle(100);
 }
 
+// A click on the row of Grid showing Product, in Column. Where it stands is read without moving
+// the cursor: a move would let the window show the current line again, over what was typed on it.
+bool ClickLineOf(TProGrid *Grid, int Product, int Column)
+{
+    const TDataSet *d = Grid->DataSource()->DataSet();
+    const TField *product = d->FieldByName(QStringLiteral("PRODUIT"));
+    for (int row = 0; row < d->RecordCount(); ++row)
+        if (d->valueAt(row, product).toInt() == Product) {
+            Operator::Click(Grid->viewport(), Operator::CellPoint(Grid, row, Column));
+            Operator::Settle(50);
+            return true;
+        }
+    return false;
+}
+
 } // namespace
 
 void TestEntryRowKeys::initTestCase()
@@ -320,11 +335,11 @@ void TestEntryRowKeys::linesTypedOneAfterTheOther()
                                              LinesOf(table, lines[1].Product, cell)};
     const int column = grid->ColumnIndex(cell);
     QVERIFY2(column >= 0, qPrintable(cell));
-    QVERIFY(Operator::ClickRow(grid, QStringLiteral("PRODUIT"), lines[0].Product, column));
+    QVERIFY(ClickLineOf(grid, lines[0].Product, column));
     auto *typedInto = qobject_cast<QLineEdit *>(Operator::Focus());
     QVERIFY2(typedInto && grid->viewport()->isAncestorOf(typedInto), qPrintable(Operator::FocusName()));
     Operator::Type(QStringLiteral("5"));
-    QVERIFY(Operator::ClickRow(grid, QStringLiteral("PRODUIT"), lines[1].Product, 0));
+    QVERIFY(ClickLineOf(grid, lines[1].Product, 0));
     Operator::Settle(100);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Operator::Messages().join(QLatin1Char('|'))));
     QCOMPARE(LinesOf(table, lines[0].Product, cell), qMakePair(typed[0].first, cellsBefore[0].second + 5));
@@ -367,12 +382,11 @@ void TestEntryRowKeys::storedLineTypedOverThenLeft()
         return;
     QCOMPARE(LinesOf(table, product), qMakePair(before.first + 1, before.second + 2));
 
-    QVERIFY(Operator::ClickRow(grid, QStringLiteral("PRODUIT"), product,
-                               grid->ColumnIndex(QStringLiteral("QTE"))));
+    QVERIFY(ClickLineOf(grid, product, grid->ColumnIndex(QStringLiteral("QTE"))));
     Operator::Type(QStringLiteral("5"));
     if (gesture == QLatin1String("other cell")) {
         // The line's reference, which no editor covers, then the document's last row.
-        QVERIFY(Operator::ClickRow(grid, QStringLiteral("PRODUIT"), product, 0));
+        QVERIFY(ClickLineOf(grid, product, 0));
         const TDataSet *lines = grid->DataSource()->DataSet();
         Operator::Click(grid->viewport(), Operator::CellPoint(grid, lines->RecordCount() - 1, 0));
         Operator::Settle(100);
@@ -422,10 +436,9 @@ void TestEntryRowKeys::refusedWhenLeftByAClick()
         return;
     QCOMPARE(Operator::Messages(), QStringList());
 
-    QVERIFY(Operator::ClickRow(grid, QStringLiteral("PRODUIT"), products[0],
-                               grid->ColumnIndex(QStringLiteral("QTE"))));
+    QVERIFY(ClickLineOf(grid, products[0], grid->ColumnIndex(QStringLiteral("QTE"))));
     Operator::Type(QStringLiteral("99999"));
-    QVERIFY(Operator::ClickRow(grid, QStringLiteral("PRODUIT"), products[1], 0));
+    QVERIFY(ClickLineOf(grid, products[1], 0));
     Operator::Settle(100);
     Operator::MainWindowActive();
     QVERIFY2(Operator::Messages().join(QLatin1Char('|')).contains(QStringLiteral("Stock négatif.")),

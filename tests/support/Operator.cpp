@@ -792,13 +792,16 @@ bool Operator::ClickRow(TProGrid *Grid, const QString &Field, const QVariant &Va
     TDataSet *d = Grid && Grid->DataSource() ? Grid->DataSource()->DataSet() : nullptr;
     if (!d || !d->Active())
         return false;
-    // Read without moving the cursor: a move would let the window show the current line
-    // again, over what the operator typed on it.
-    const TField *field = d->FieldByName(Field);
-    int row = -1;
-    for (int i = 0; i < d->RecordCount() && row < 0; ++i)
-        if (d->valueAt(i, field) == Value)
+    int row = -1, i = 0;
+    const int at = d->RecNo();
+    d->DisableControls();
+    for (d->First(); !d->Eof(); d->Next(), ++i)
+        if (d->FieldByName(Field)->Value() == Value) {
             row = i;
+            break;
+        }
+    d->MoveBy(at - d->RecNo());
+    d->EnableControls();
     if (row < 0)
         return false;
     const QPoint p = CellPoint(Grid, row, Column);
