@@ -100,11 +100,8 @@ bool TLineEntryOverlay::eventFilter(QObject *Watched, QEvent *Event)
         const QPoint at = e->position().toPoint();
         if (e->button() == Qt::LeftButton && QApplication::focusWidget() == m_grid &&
             CurrentRowRect().contains(at)) {
-            const auto takes = [](const QWidget *W) { return W && W->isVisible() && W->isEnabled(); };
-            QWidget *target = ClickTarget ? ClickTarget() : nullptr;
-            if (!takes(target))
-                target = EditorAt(at.x());
-            if (takes(target))
+            if (QWidget *target = ClickTarget ? ClickTarget(at.x()) : nullptr;
+                target && target->isVisible() && target->isEnabled())
                 FocusAndSelect(target);
         }
     }

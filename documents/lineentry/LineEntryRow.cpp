@@ -31,8 +31,14 @@
 void TLineEntryRow::init()
 {
     Overlay = new TLineEntryOverlay(m_grid);
-    // A click on the new-line row begins a line there.
-    Overlay->ClickTarget = [this]() -> QWidget * { return StartSearch(); };
+    // A click on the new-line row begins a line there; on a stored line, a click on a value of the
+    // line gives the keys to its edit.
+    Overlay->ClickTarget = [this](int X) -> QWidget * {
+        if ((IsNewRow && IsNewRow()) || StartSearch()->isVisible())
+            return StartSearch();
+        auto *cell = qobject_cast<QLineEdit *>(Overlay->EditorAt(X));
+        return cell && lineEdits().contains(cell) ? cell : nullptr;
+    };
 }
 
 TLineEntryRow::TLineEntryRow(TProGrid *Grid, TDataSet *Products, QObject *Owner)
