@@ -1365,23 +1365,8 @@ void TProGrid::mousePressEvent(QMouseEvent *e)
             if (col >= 0)
                 selected = col;
             bool moved = false;
-            if (pt.y() > tH) {
-                const std::vector<VisibleRow> rows = visibleRows();
-                int A = 0;
-                for (size_t i = 0; i < rows.size(); ++i)
-                    if (rows[i].current)
-                        A = int(i);
-                const int rh = RowHeight();
-                const int Hc = CurrentRowHeight();
-                const int d = pt.y() - tH;
-                int row = A;
-                if (d < A * rh)
-                    row = d / rh;
-                else if (d > A * rh + Hc)
-                    row = (d + rh - Hc) / rh;
-                if (row != A)
-                    moved = DataLink->MoveBy(row - A) != 0;
-            }
+            if (const int by = RowOffsetAt(pt.y()); by != 0)
+                moved = DataLink->MoveBy(by) != 0;
             Moving = false;
             if (selected != oldSelected || moved) {
                 FSelectedIndex = selected;
@@ -1398,6 +1383,27 @@ void TProGrid::mousePressEvent(QMouseEvent *e)
     if (OnMouseDown)
         Guarded([&] { OnMouseDown(this, e->button(), e->modifiers(), pt.x(), pt.y()); });
     m_pressed = true;
+}
+
+int TProGrid::RowOffsetAt(int y) const
+{
+    const int tH = PaintedTitleHeight();
+    if (y <= tH)
+        return 0;
+    const std::vector<VisibleRow> rows = visibleRows();
+    int A = 0;
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].current)
+            A = int(i);
+    const int rh = RowHeight();
+    const int Hc = CurrentRowHeight();
+    const int d = y - tH;
+    int row = A;
+    if (d < A * rh)
+        row = d / rh;
+    else if (d > A * rh + Hc)
+        row = (d + rh - Hc) / rh;
+    return row - A;
 }
 
 void TProGrid::mouseMoveEvent(QMouseEvent *e)

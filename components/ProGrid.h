@@ -312,6 +312,9 @@ public:
     int ColumnLeft(int i) const;
     // The column under a point of the viewport, -1 when none.
     int ColumnAt(int x) const;
+    // How many records from the current one the record painted at height y of the viewport
+    // stands (0 for the current one, and over the titles); what a click there moves by.
+    int RowOffsetAt(int y) const;
     // The last picture painted (the viewport's contents).
     QImage LastPaint() const { return FBitmap; }
     // Paints the grid into Canvas (what the viewport shows).

@@ -141,8 +141,16 @@ void TDocumentEditor::build(const QString &Caption, const QString &NavigatorCapt
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(2, 2, 2, 2);
     lay->addWidget(Pages);
-    Navigator = DocumentNavigator(this, m_header, NavigatorCaption,
-                                  [this](int Index, bool &Continue) { NavigatorAction(Index, Continue); });
+    Navigator = DocumentNavigator(this, m_header, NavigatorCaption, [this](int Index, bool &Continue) {
+        // A value typed over on a stored line is written as Enter writes it before the navigator
+        // takes the operator elsewhere ("Nouveau", another document, the list ...); a refusal
+        // stops here, the typing on screen. "Annuler" leaves it to the window.
+        if (Index != dxCancel && Row && !Row->ConfirmPending()) {
+            Continue = false;
+            return;
+        }
+        NavigatorAction(Index, Continue);
+    });
     // F4 is the window's new line wherever the focus is, a list box or a date edit too: those
     // would keep it for their drop-down before the window sees it. Each is watched as it takes
     // the focus, whenever the window made it (pages and rows are built as they are needed).
@@ -401,6 +409,7 @@ TLineEntryRow *TDocumentEditor::LineEntry(TProGrid *Grid, TRecherche *&Ref, cons
     D = Row->DSearch();
     D->setObjectName(DName);
     Row->SetSearchColumns(QStringLiteral("REF"), DColumn);
+    Row->IsNewRow = [this] { return IsNewLineRow(); };
     Entry = Row->Keys();
     Entry->OnConfirm = [this](bool Forward) { return ConfirmLine(Forward); };
     Entry->OnClear = [this](QWidget *From) { ClearLine(From); };
@@ -622,6 +631,11 @@ bool TDocumentEditor::ShowHeaderFields()
         OpenLines();
     }
     return any;
+}
+
+bool TDocumentEditor::CanCloseTab()
+{
+    return !Row || Row->ConfirmPending();
 }
 
 void TDocumentEditor::DoNew()

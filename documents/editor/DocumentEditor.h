@@ -77,6 +77,9 @@ public:
     // Page 1, or a new document when there is none.
     void EditData();
     bool ShowsSharedList(const QString &Name) const override;
+    // A value typed over on a stored line is written before the window closes (a refusal keeps
+    // it open, the typing on screen).
+    bool CanCloseTab() override;
 
 protected:
     // What a window gives the base.

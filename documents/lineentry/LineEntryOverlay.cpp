@@ -95,12 +95,32 @@ bool TLineEntryOverlay::eventFilter(QObject *Watched, QEvent *Event)
 {
     if (Watched == m_grid->viewport() && (Event->type() == QEvent::Paint || Event->type() == QEvent::Resize))
         Place();
-    if (Watched == m_grid->viewport() && Event->type() == QEvent::MouseButtonRelease && ClickTarget) {
+    if (Watched == m_grid->viewport() && Event->type() == QEvent::MouseButtonRelease) {
         const auto *e = static_cast<QMouseEvent *>(Event);
+        const QPoint at = e->position().toPoint();
         if (e->button() == Qt::LeftButton && QApplication::focusWidget() == m_grid &&
-            CurrentRowRect().contains(e->position().toPoint()))
-            if (QWidget *target = ClickTarget(); target && target->isVisible() && target->isEnabled())
+            CurrentRowRect().contains(at)) {
+            if (QWidget *target = ClickTarget ? ClickTarget(at.x()) : nullptr;
+                target && target->isVisible() && target->isEnabled())
                 FocusAndSelect(target);
+        }
     }
     return QObject::eventFilter(Watched, Event);
+}
+
+QWidget *TLineEntryOverlay::EditorAt(int X) const
+{
+    const int count = m_grid->Columns().Count();
+    for (const Slot &s : m_slots) {
+        if (!s.Editor || s.Field.isEmpty() || s.Editor->isHidden() || !s.Editor->isEnabled() ||
+            s.Editor->focusPolicy() == Qt::NoFocus)
+            continue;
+        const int c = m_grid->ColumnIndex(s.Field);
+        if (c < 0)
+            continue;
+        const int last = qMin(count - 1, c + s.Span - 1);
+        if (X >= m_grid->ColumnLeft(c) && X < m_grid->ColumnLeft(last) + m_grid->Columns()[last]->Width())
+            return s.Editor;
+    }
+    return nullptr;
 }

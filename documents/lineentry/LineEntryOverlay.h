@@ -37,10 +37,13 @@ public:
     void Place();
     // The rectangle of the current row in the grid's viewport.
     QRect CurrentRowRect() const;
-    // The control of the row that takes the keys after a click on the row (none: the grid
+    // The control of the row that takes the keys after a click at X on the row (none: the grid
     // keeps them). The grid takes the focus once the click has moved its cursor, after the row
-    // was laid over the new line: without this the operator's next keys would move the grid.
-    std::function<QWidget *()> ClickTarget;
+    // was laid over the new line: without this the operator's next keys would move the grid, or
+    // be lost.
+    std::function<QWidget *(int X)> ClickTarget;
+    // The editor shown over the column at X of the viewport, none when that column has none.
+    QWidget *EditorAt(int X) const;
 
 protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;

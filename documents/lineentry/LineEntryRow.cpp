@@ -16,6 +16,8 @@
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -29,8 +31,14 @@
 void TLineEntryRow::init()
 {
     Overlay = new TLineEntryOverlay(m_grid);
-    // A click on the new-line row begins a line there.
-    Overlay->ClickTarget = [this]() -> QWidget * { return StartSearch(); };
+    // A click on the new-line row begins a line there; on a stored line, a click on a value of the
+    // line gives the keys to its edit.
+    Overlay->ClickTarget = [this](int X) -> QWidget * {
+        if ((IsNewRow && IsNewRow()) || StartSearch()->isVisible())
+            return StartSearch();
+        auto *cell = qobject_cast<QLineEdit *>(Overlay->EditorAt(X));
+        return cell && lineEdits().contains(cell) ? cell : nullptr;
+    };
 }
 
 TLineEntryRow::TLineEntryRow(TProGrid *Grid, TDataSet *Products, QObject *Owner)
@@ -90,6 +98,8 @@ TLineEntryRow::TLineEntryRow(TProGrid *Grid, TDataSet *Products, QObject *Owner)
         });
     };
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *Now) { focusChanged(Now); });
+    // A click on another line leaves this one: what was typed over it is written first.
+    Grid->viewport()->installEventFilter(this);
 }
 
 TLineEntryRow::TLineEntryRow(TProGrid *Grid, TDataSet *Produits, const QString &RefName, const QString &DName,
@@ -124,7 +134,7 @@ TLineEntryRow::TLineEntryRow(TProGrid *Grid, TDataSet *Produits, const QString &
     ProductWindow = DropDown;
     ProductList = DropDown;
 
-    // A click on another row leaves this one: what was typed on it is written first.
+    // A click on another line leaves this one: what was typed over it is written first.
     vp->installEventFilter(this);
     connect(Ref, &QLineEdit::textEdited, this, GuardSlot([this](const QString &) { searchChanged(Ref); }));
     connect(D, &QLineEdit::textEdited, this, GuardSlot([this](const QString &) { searchChanged(D); }));
@@ -133,8 +143,11 @@ TLineEntryRow::TLineEntryRow(TProGrid *Grid, TDataSet *Produits, const QString &
 TLineEntryRow::~TLineEntryRow()
 {
     // A window of its own has no parent to take it along.
-    if (!m_productRow)
+    if (!m_productRow) {
+        // The grid may be gone already: the events of the window going no longer come here.
+        ProductWindow->removeEventFilter(this);
         delete ProductWindow;
+    }
 }
 
 TRecherche *TLineEntryRow::RefSearch() const
@@ -175,8 +188,11 @@ QLineEdit *TLineEntryRow::AddValue(const QString &Name, const QString &Column, T
 void TLineEntryRow::AddEditor(QWidget *Editor, const QString &Column, std::optional<TLineEntry::Role> Role)
 {
     Overlay->AddEditor(Editor, Column);
-    if (auto *e = qobject_cast<QLineEdit *>(Editor))
+    auto *e = qobject_cast<QLineEdit *>(Editor);
+    if (e)
         m_values << e;
+    if (e && (Role == TLineEntry::Value || Role == TLineEntry::Confirming))
+        m_lineValues << e;
     if (Role)
         Keys()->AddEdit(Editor, *Role);
 }
@@ -295,7 +311,96 @@ void TLineEntryRow::focusChanged(QWidget *Now)
 
 bool TLineEntryRow::eventFilter(QObject *Watched, QEvent *Event)
 {
+    if (Event->type() == QEvent::MouseButtonPress && Watched == m_grid->viewport())
+        return leaveRowFor(static_cast<QMouseEvent *>(Event));
     return m_productRow ? productRowEvent(Watched, Event) : productWindowEvent(Watched, Event);
+}
+
+namespace
+{
+// A value typed over on a stored line, and the edit it was typed in.
+struct TypedOver {
+    QPointer<QLineEdit> Edit;
+    QString Text;
+};
+
+// A refusal showed the line again as it is stored: what was typed over comes back on it, still to
+// be written, and the keys to the edit they were in (else the first one typed over).
+void GiveBack(const QList<TypedOver> &Typed, QWidget *Focus)
+{
+    for (const TypedOver &t : Typed)
+        if (t.Edit && t.Edit->text() != t.Text) {
+            t.Edit->setText(t.Text);
+            t.Edit->setModified(true); // still to be written
+        }
+    const bool inRow = std::any_of(Typed.cbegin(), Typed.cend(),
+                                   [Focus](const TypedOver &T) { return T.Edit && T.Edit == Focus; });
+    QWidget *back = inRow ? Focus : Typed.isEmpty() ? nullptr : Typed.first().Edit.data();
+    if (back && back->isVisible() && back->isEnabled())
+        FocusAndSelectAtOnce(back);
+}
+} // namespace
+
+// The grid moves to the line clicked once the line left holds what was typed over it, written as
+// Enter writes it. A refusal is shown and keeps the row, its typing and the keys where they are:
+// the click moves nothing, so nothing typed lands on another line.
+bool TLineEntryRow::leaveRowFor(const QMouseEvent *Press)
+{
+    if (Press->button() != Qt::LeftButton)
+        return false;
+    const int y = Press->position().toPoint().y();
+    const int by = m_grid->RowOffsetAt(y);
+    TDataSet *l = lines();
+    if (by == 0 || !HasPending())
+        return false;
+    const int at = l->RecNo();
+    const int clicked = at + by;
+    // What was typed over, should the refusal show the line again as it is stored.
+    QList<TypedOver> typed;
+    for (QLineEdit *e : lineEdits())
+        if (e->isVisibleTo(m_grid) && e->isModified())
+            typed.append({e, e->text()});
+    const QPointer<QWidget> focus = QApplication::focusWidget();
+    bool written = false;
+    Guarded([&] { written = writePending(by > 0); });
+    if (!written) {
+        if (l->Active() && l->RecNo() == at)
+            GiveBack(typed, focus);
+        return true;
+    }
+    // Written, the lines may have moved on or been read again: the line clicked is made current
+    // by its place, which a line written over keeps.
+    if (l->Active() && l->RecNo() != clicked)
+        l->MoveBy(clicked - l->RecNo());
+    if (m_grid->RowOffsetAt(y) == 0)
+        return false; // the grid takes the click on the line now under it
+    m_grid->setFocus(Qt::MouseFocusReason);
+    return true;
+}
+
+QList<QLineEdit *> TLineEntryRow::lineEdits() const
+{
+    QList<QLineEdit *> edits;
+    if (m_productRow) {
+        edits << QteEdit << Middle;
+        if (PUEdit)
+            edits << PUEdit;
+    } else {
+        for (const QPointer<QLineEdit> &e : m_lineValues)
+            if (e)
+                edits << e;
+    }
+    return edits;
+}
+
+bool TLineEntryRow::writePending(bool Forward)
+{
+    if (m_productRow)
+        ConfirmLine();
+    else if (Keys()->OnConfirm)
+        Keys()->OnConfirm(Forward);
+    // Written or refused: a refusal showed or raised its message; what is still typed is pending.
+    return !HasPending();
 }
 
 bool TLineEntryRow::productWindowEvent(QObject *Watched, QEvent *Event)
@@ -816,7 +921,17 @@ bool TLineEntryRow::ConfirmLine()
 bool TLineEntryRow::HasPending() const
 {
     const TDataSet *l = lines();
-    if (!l || !l->Active() || !QteEdit->isVisible())
+    if (!l || !l->Active())
+        return false;
+    if (!m_productRow) {
+        // A stored line (the searches are the new-line row's): a value typed over on its row.
+        if ((IsNewRow && IsNewRow()) || Ref->isVisibleTo(m_grid) || D->isVisibleTo(m_grid))
+            return false;
+        const QList<QLineEdit *> edits = lineEdits();
+        return std::any_of(edits.cbegin(), edits.cend(),
+                           [this](const QLineEdit *E) { return E->isVisibleTo(m_grid) && E->isModified(); });
+    }
+    if (!QteEdit->isVisible())
         return false;
     if (IsNewRow && IsNewRow())
         return m_produit != 0 && QteEdit->isModified();
@@ -837,27 +952,11 @@ bool TLineEntryRow::HasPending() const
 
 bool TLineEntryRow::ConfirmPending()
 {
-    if (!HasPending())
-        return true;
-    ConfirmLine();
-    // Written or refused: a refusal raised its message; what is still typed is pending.
-    return !HasPending();
+    return !HasPending() || writePending(true);
 }
 
 bool TLineEntryRow::productRowEvent(QObject *Watched, QEvent *Event)
 {
-    // A click on another row: the typing of this one is written as Enter writes it, and a
-    // refusal keeps the row (and the typing) where it is.
-    if (Watched == m_grid->viewport() && Event->type() == QEvent::MouseButtonPress) {
-        // A click on the row itself does not leave it.
-        const QRect row = Overlay->CurrentRowRect();
-        const int y = static_cast<QMouseEvent *>(Event)->position().toPoint().y();
-        if (!HasPending() || (row.isValid() && y >= row.top() && y <= row.bottom()))
-            return false;
-        bool written = false;
-        Guarded([&] { written = ConfirmPending(); });
-        return !written;
-    }
     if (Event->type() == QEvent::FocusIn && OnSearchFocus && (Watched == Ref || Watched == D)) {
         Guarded([&] { OnSearchFocus(static_cast<QLineEdit *>(Watched)); });
         return false;

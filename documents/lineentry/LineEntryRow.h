@@ -20,6 +20,7 @@ class QBoxLayout;
 class QEvent;
 class QHBoxLayout;
 class QLineEdit;
+class QMouseEvent;
 class QToolButton;
 class QWidget;
 class TDataSet;
@@ -234,12 +235,12 @@ public:
     void GoToNewLine();
     // The entry's confirmation: true when the caller may move to another row.
     bool ConfirmLine();
-    // Something typed on the row that no line holds yet: a product chosen on the new-line row
-    // with its quantity typed, or a stored line's value typed over.
+    // Something typed on the row that no line holds yet: on a product row a product chosen on
+    // the new-line row with its quantity typed; on every row a stored line's value typed over.
     bool HasPending() const;
     // Writes what HasPending found, as Enter would, before the row is left; false (the refusal
-    // raised) when it could not be written, the typing kept. A click on another row of the grid
-    // runs it first and lands only once it is written.
+    // shown or raised) when it could not be written, the typing kept. A click on another row of
+    // the grid runs it first and lands only once it is written.
     bool ConfirmPending();
     void Clear();
     TProGrid *Grid() const { return m_grid; }
@@ -257,6 +258,13 @@ private:
     void focusChanged(QWidget *Now);
     void keepBlank(QLineEdit *Search);
     bool productWindowEvent(QObject *Watched, QEvent *Event);
+    // A press on the grid's viewport; true when it goes no further.
+    bool leaveRowFor(const QMouseEvent *Press);
+    // What is pending written as the row's confirming key writes it (Forward: the window's
+    // move after it); true when nothing typed is left unwritten.
+    bool writePending(bool Forward);
+    // The edits that write a value of the line.
+    QList<QLineEdit *> lineEdits() const;
     // A product row.
     void makeProductKeys();
     bool productRowEvent(QObject *Watched, QEvent *Event);
@@ -273,7 +281,8 @@ private:
     TLineEntry *m_keys = nullptr;
     bool m_productRow = false;
     QList<QToolButton *> m_rowButtons;
-    QList<QPointer<QLineEdit>> m_values; // the row's own edits, after the searches
+    QList<QPointer<QLineEdit>> m_values;     // the row's own edits, after the searches
+    QList<QPointer<QLineEdit>> m_lineValues; // those that write a value of the line
     QHBoxLayout *m_tools = nullptr;
     QPointer<QWidget> m_typing; // the search the window was shown for
     bool m_blank = true;        // nothing typed in the searches since they were emptied

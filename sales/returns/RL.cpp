@@ -503,6 +503,8 @@ void TRC::takeInfos()
 
 bool TRC::CanCloseTab()
 {
+    if (!TDocumentEditor::CanCloseTab())
+        return false;
     // The bar's close button takes no focus: information still being typed has not left its
     // edit yet and would be lost with the tab.
     takeInfos();

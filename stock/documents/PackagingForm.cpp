@@ -336,6 +336,7 @@ void TBEmballageF::buildLineEntry()
     Row->AddEditor(rxD, QStringLiteral("EMBALLAGE"), TLineEntry::Search);
     Row->AddEditor(eInfos, QStringLiteral("INFOS"), TLineEntry::Value);
     Row->AddEditor(QteEdit, QStringLiteral("QTE"), TLineEntry::Confirming);
+    Row->IsNewRow = [this] { return Data->IsPlaceholder(); };
     Entry = Row->Keys();
     Entry->OnConfirm = [this](bool) {
         ConfirmRE();

@@ -1,18 +1,29 @@
+#include "tests/operator/GestureSteps.h"
 #include "tests/operator/SalesSteps.h"
 #include "tests/support/Operator.h"
+
+#include "components/ProGrid.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/DataSource.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QtTest>
+
+#include <functional>
 
 // Lines typed one after the other on a document's entry row, as the operator types a delivery:
 // the reference, the quantity (and the price, the cost) each with Enter, and the next reference
 // at once, without F4. Each line is stored, and while it is written the keys stay on the row
 // (the row's controls hide and show again under them: the header's edits and buttons, whose
 // leaving has effects of its own, are never passed through) and end in the new-line row's
-// search, where the next reference is typed. F4 reaches that search from the header's boxes too.
+// search, where the next reference is typed. Then the first line corrected with the mouse: a
+// click on its cell gives the keys to the editor laid there, and a click on the other line
+// writes what was typed, as Enter would. F4 reaches the new line's search from the header's
+// boxes too.
 class TestEntryRowKeys : public QObject
 {
     Q_OBJECT
@@ -20,6 +31,10 @@ private slots:
     void initTestCase();
     void linesTypedOneAfterTheOther_data();
     void linesTypedOneAfterTheOther();
+    void storedLineTypedOverThenLeft_data();
+    void storedLineTypedOverThenLeft();
+    void refusedWhenLeftByAClick_data();
+    void refusedWhenLeftByAClick();
     void newLineFromAHeaderBox_data();
     void newLineFromAHeaderBox();
 };
@@ -27,13 +42,14 @@ private slots:
 namespace
 {
 
-// Count and total quantity of the lines of Product in Table.
-QPair<int, double> LinesOf(const QString &Table, int Product)
+// Count of the lines of Product in Table and the total of their Field.
+QPair<int, double> LinesOf(const QString &Table, int Product, const QString &Field = QStringLiteral("QTE"))
 {
     const QList<QVariantList> r =
-        Operator::Rows(QStringLiteral("SELECT COUNT(*), COALESCE(SUM(QTE), 0) FROM %1 WHERE PRODUIT=%2")
+        Operator::Rows(QStringLiteral("SELECT COUNT(*), COALESCE(SUM(%3), 0) FROM %1 WHERE PRODUIT=%2")
                            .arg(Table)
-                           .arg(Product));
+                           .arg(Product)
+                           .arg(Field));
     return r.isEmpty() ? qMakePair(-1, 0.0) : qMakePair(r[0][0].toInt(), r[0][1].toDouble());
 }
 
@@ -84,16 +100,14 @@ QWidget *Started(const QString &Page, const QString &Button, const QString &Clas
     return w;
 }
 
-// Started, then the keys on its entry row's search (F4, or a click into it when Search is
-// clicked). The search, or nullptr.
+// Started, then the keys on its entry row's search (F4, or a click into it on a document saved
+// first). The search, or nullptr.
 QLineEdit *Begin(const QString &Page, const QString &Button, const QString &Class, const QString &Party,
                  const QString &Search, bool SavedFirst)
 {
     QWidget *w = Started(Page, Button, Class, Party);
     if (!w)
         return nullptr;
-    // A return or a credit note is saved before its lines, which are typed from a click into
-    // the search.
     if (SavedFirst) {
         if (!Operator::ClickButton(QStringLiteral("Valider")))
             return nullptr;
@@ -116,6 +130,133 @@ QWidget *GridOf(QWidget *Search)
     return nullptr;
 }
 
+// A document editor, where it opens and how its lines are typed.
+struct Editor {
+    const char *Name;
+    QString Page;
+    const char *Button, *Window;
+    // What a new document needs before its lines: "customer", "supplier:<list>" or nothing.
+    const char *Party;
+    const char *Search;
+    // A return or a credit note is saved before its lines, which are typed from a click into the
+    // search.
+    bool SavedFirst;
+    const char *Table;
+    // A line from the search: %r the reference, %q the quantity, %p the price, %c the cost,
+    // each then Enter; "Enter" alone; "to:Name" Enter until the keys are there. The last key
+    // confirms the line.
+    QStringList Keys;
+    bool Priced; // the lines show their price, typed over like the quantity
+};
+
+const QList<Editor> &Editors()
+{
+    const QString sales = QStringLiteral("Documents de vente");
+    const QString purchases = QStringLiteral("Documents d'achat");
+    const QString stock = QStringLiteral("Stock");
+    // The price proposed is kept: Enter on it records the line.
+    const QStringList priced = {QStringLiteral("%r"), QStringLiteral("%q"), QStringLiteral("Enter")};
+    const QStringList costed = {QStringLiteral("%r"), QStringLiteral("%q"), QStringLiteral("%p"),
+                                QStringLiteral("%c")};
+    const QStringList bought = {QStringLiteral("%r"), QStringLiteral("%q"), QStringLiteral("%p")};
+    // The receipts ask for the depot first.
+    const QStringList received = {QStringLiteral("%r"), QStringLiteral("to:QteEdit"), QStringLiteral("%q"),
+                                  QStringLiteral("%p")};
+    const QStringList moved = {QStringLiteral("%r"), QStringLiteral("to:QteEdit"), QStringLiteral("%q")};
+    static const QList<Editor> editors = {
+        {"invoice", sales, "Factures", "TFactureF", "customer", "rxRef", false, "DETAILBL", priced, true},
+        {"delivery note", sales, "Bon de livraison", "TBLF", "customer", "rxRef", false, "DETAILBL", priced,
+         true},
+        {"customer order", sales, "Bon de commande", "TBCCF", "customer", "rxRef", false, "DETAILSBCC",
+         priced, true},
+        {"quote", sales, "Devis et Proformas", "TFDevis", "customer", "rxRef", false, "DETAILSDEVIS", priced,
+         true},
+        {"customer return", sales, "Retours clients", "TRLF", "customer", "rxRef", true, "DETAILSRL", costed,
+         true},
+        {"credit note", sales, "Avoirs clients", "TAvoirsF", "customer", "rxRef", true, "DETAILSRL", costed,
+         true},
+        {"goods receipt", purchases, "Bon d'entrée", "TBE", "supplier:TiersCode", "rxREF", false, "DETAILSBR",
+         received, true},
+        {"purchase invoice", purchases, "Facture d'achat", "TFactureAchatF", "supplier:TiersCode", "rxREF",
+         false, "DETAILSBR", received, true},
+        {"supplier order", purchases, "Bon de commande", "TBCFF", "supplier:Fournisseur", "rxRef", false,
+         "DETAILSBCF", bought, true},
+        {"issue note", stock, "Bons de sortie", "TBonDeSortie", "", "eREF", false, "DETAILSBS", moved, false},
+        {"transfer out", stock, "Cessions faites", "TBonDeCessionF", "", "eREF", false, "DETAILSCF", moved,
+         false},
+        {"write-off", stock, "PV de sortie", "TPV_F", "", "eREF", false, "DETAILSPV", moved, false},
+    };
+    return editors;
+}
+
+const Editor *EditorNamed(const QString &Name)
+{
+    for (const Editor &e : Editors())
+        if (Name == QLatin1String(e.Name))
+            return &e;
+    return nullptr;
+}
+
+// A new document begun in E's window, the keys on its entry row's search. The search (its
+// line grid into Grid), or nullptr.
+QLineEdit *Begin(const Editor &E, TProGrid *&Grid)
+{
+    QLineEdit *search = Begin(E.Page, QString::fromUtf8(E.Button), QString::fromLatin1(E.Window),
+                              QString::fromLatin1(E.Party), QString::fromLatin1(E.Search), E.SavedFirst);
+    Grid = search ? qobject_cast<TProGrid *>(GridOf(search)) : nullptr;
+    return Grid ? search : nullptr;
+}
+
+// Where the program stands, for a failure's message: the window on screen and what it said.
+QString Where()
+{
+    return Operator::ActiveClass() + QLatin1Char(' ') + Operator::Messages().join(QLatin1Char('|'));
+}
+
+// One line typed from the new-line row's search as Keys say, with Ref, Quantity and Price;
+// BeforeLast runs before the key that confirms it.
+void TypeLine(const QStringList &Keys, const char *Ref, const char *Quantity, const char *Price,
+              const std::function<void()> &BeforeLast = {})
+{
+    for (int k = 0; k < Keys.size(); ++k) {
+        const QString &key = Keys.at(k);
+        if (key.startsWith(QLatin1String("to:"))) {
+            for (int i = 0; i < 4 && Operator::FocusName() != key.mid(3); ++i)
+                Operator::Key(Qt::Key_Return);
+            QVERIFY2(Operator::FocusName() == key.mid(3), qPrintable(Operator::FocusName()));
+            continue;
+        }
+        if (key == QLatin1String("%r"))
+            Operator::Type(QLatin1String(Ref));
+        else if (key == QLatin1String("%q"))
+            Operator::Type(QLatin1String(Quantity));
+        else if (key == QLatin1String("%p"))
+            Operator::Type(QLatin1String(Price));
+        else if (key == QLatin1String("%c"))
+            Operator::Type(QStringLiteral("1"));
+        if (k == Keys.size() - 1 && BeforeLast)
+            BeforeLast();
+        Operator::Key(Qt::Key_Return);
+        Operator::Settle(30);
+    }
+    Operator::Settle(100);
+}
+
+// A click on the row of Grid showing Product, in Column. Where it stands is read without moving
+// the cursor: a move would let the window show the current line again, over what was typed on it.
+bool ClickLineOf(TProGrid *Grid, int Product, int Column)
+{
+    const TDataSet *d = Grid->DataSource()->DataSet();
+    const TField *product = d->FieldByName(QStringLiteral("PRODUIT"));
+    for (int row = 0; row < d->RecordCount(); ++row)
+        if (d->valueAt(row, product).toInt() == Product) {
+            Operator::Click(Grid->viewport(), Operator::CellPoint(Grid, row, Column));
+            Operator::Settle(50);
+            return true;
+        }
+    return false;
+}
+
 } // namespace
 
 void TestEntryRowKeys::initTestCase()
@@ -129,105 +270,40 @@ void TestEntryRowKeys::initTestCase()
 
 void TestEntryRowKeys::linesTypedOneAfterTheOther_data()
 {
-    QTest::addColumn<QString>("page");
-    QTest::addColumn<QString>("button");
-    QTest::addColumn<QString>("window");
-    QTest::addColumn<QString>("party");
-    QTest::addColumn<QString>("search");
-    QTest::addColumn<bool>("savedFirst");
-    QTest::addColumn<QString>("table");
-    // A line from the search: %r the reference, %q the quantity, %p the price, %c the cost,
-    // each then Enter; "Enter" alone; "to:Name" Enter until the keys are there. The last key
-    // confirms the line.
-    QTest::addColumn<QStringList>("keys");
-
-    const QString sales = QStringLiteral("Documents de vente");
-    const QString purchases = QStringLiteral("Documents d'achat");
-    const QString stock = QStringLiteral("Stock");
-    // The price proposed is kept: Enter on it records the line.
-    const QStringList priced = {QStringLiteral("%r"), QStringLiteral("%q"), QStringLiteral("Enter")};
-    const QStringList costed = {QStringLiteral("%r"), QStringLiteral("%q"), QStringLiteral("%p"),
-                                QStringLiteral("%c")};
-    const QStringList bought = {QStringLiteral("%r"), QStringLiteral("%q"), QStringLiteral("%p")};
-    // The receipts ask for the depot first.
-    const QStringList received = {QStringLiteral("%r"), QStringLiteral("to:QteEdit"), QStringLiteral("%q"),
-                                  QStringLiteral("%p")};
-    const QStringList moved = {QStringLiteral("%r"), QStringLiteral("to:QteEdit"), QStringLiteral("%q")};
-    QTest::newRow("invoice") << sales << "Factures"
-                             << "TFactureF"
-                             << "customer"
-                             << "rxRef" << false << "DETAILBL" << priced;
-    QTest::newRow("delivery note") << sales << "Bon de livraison"
-                                   << "TBLF"
-                                   << "customer"
-                                   << "rxRef" << false << "DETAILBL" << priced;
-    QTest::newRow("customer order") << sales << "Bon de commande"
-                                    << "TBCCF"
-                                    << "customer"
-                                    << "rxRef" << false << "DETAILSBCC" << priced;
-    QTest::newRow("quote") << sales << "Devis et Proformas"
-                           << "TFDevis"
-                           << "customer"
-                           << "rxRef" << false << "DETAILSDEVIS" << priced;
-    QTest::newRow("customer return") << sales << "Retours clients"
-                                     << "TRLF"
-                                     << "customer"
-                                     << "rxRef" << true << "DETAILSRL" << costed;
-    QTest::newRow("credit note") << sales << "Avoirs clients"
-                                 << "TAvoirsF"
-                                 << "customer"
-                                 << "rxRef" << true << "DETAILSRL" << costed;
-    QTest::newRow("goods receipt") << purchases << "Bon d'entrée"
-                                   << "TBE"
-                                   << "supplier:TiersCode"
-                                   << "rxREF" << false << "DETAILSBR" << received;
-    QTest::newRow("purchase invoice") << purchases << "Facture d'achat"
-                                      << "TFactureAchatF"
-                                      << "supplier:TiersCode"
-                                      << "rxREF" << false << "DETAILSBR" << received;
-    QTest::newRow("supplier order") << purchases << "Bon de commande"
-                                    << "TBCFF"
-                                    << "supplier:Fournisseur"
-                                    << "rxRef" << false << "DETAILSBCF" << bought;
-    QTest::newRow("issue note") << stock << "Bons de sortie"
-                                << "TBonDeSortie"
-                                << ""
-                                << "eREF" << false << "DETAILSBS" << moved;
-    QTest::newRow("transfer out") << stock << "Cessions faites"
-                                  << "TBonDeCessionF"
-                                  << ""
-                                  << "eREF" << false << "DETAILSCF" << moved;
-    QTest::newRow("write-off") << stock << "PV de sortie"
-                               << "TPV_F"
-                               << ""
-                               << "eREF" << false << "DETAILSPV" << moved;
+    QTest::addColumn<QString>("editor");
+    // The cell of the first line then corrected with the mouse (its field).
+    QTest::addColumn<QString>("cell");
+    for (const Editor &e : Editors())
+        for (const char *cell : {"QTE", "PUHT"}) {
+            if (!e.Priced && QByteArray(cell) == "PUHT")
+                continue;
+            const char *what = QByteArray(cell) == "QTE" ? "quantity" : "price";
+            QTest::addRow("%s, %s", e.Name, what) << QString::fromLatin1(e.Name) << QString::fromLatin1(cell);
+        }
 }
 
 void TestEntryRowKeys::linesTypedOneAfterTheOther()
 {
-    QFETCH(QString, page);
-    QFETCH(QString, button);
-    QFETCH(QString, window);
-    QFETCH(QString, party);
-    QFETCH(QString, search);
-    QFETCH(bool, savedFirst);
-    QFETCH(QString, table);
-    QFETCH(QStringList, keys);
+    QFETCH(QString, editor);
+    QFETCH(QString, cell);
+    const Editor *e = EditorNamed(editor);
+    QVERIFY(e);
+    const QString table = QString::fromLatin1(e->Table);
     struct Line {
         const char *Ref;
         int Product;
         const char *Quantity, *Price;
     };
     const Line lines[] = {{"BIERE25", 6, "2", "4"}, {"COCA33", 4, "3", "2"}};
-    QList<QPair<int, double>> before;
-    for (const Line &l : lines)
+    QList<QPair<int, double>> before, cellsBefore;
+    for (const Line &l : lines) {
         before << LinesOf(table, l.Product);
+        cellsBefore << LinesOf(table, l.Product, cell);
+    }
 
-    QLineEdit *ref = Begin(page, button, window, party, search, savedFirst);
-    QVERIFY2(ref, qPrintable(Operator::ActiveClass() + QLatin1Char(' ') +
-                             Operator::Messages().join(QLatin1Char('|'))));
-    QWidget *grid = GridOf(ref);
-    QVERIFY(grid);
+    TProGrid *grid = nullptr;
+    QLineEdit *ref = Begin(*e, grid);
+    QVERIFY2(ref, qPrintable(Where()));
     QVERIFY2(Operator::Focus() == ref, qPrintable(Operator::FocusName()));
 
     // Every control the keys go to while the confirming key is handled (watched as long as this
@@ -240,28 +316,9 @@ void TestEntryRowKeys::linesTypedOneAfterTheOther()
                                  QLatin1String(Now->metaObject()->className());
     });
     for (const Line &l : lines) {
-        for (int k = 0; k < keys.size(); ++k) {
-            const QString &key = keys.at(k);
-            if (key.startsWith(QLatin1String("to:"))) {
-                for (int i = 0; i < 4 && Operator::FocusName() != key.mid(3); ++i)
-                    Operator::Key(Qt::Key_Return);
-                QVERIFY2(Operator::FocusName() == key.mid(3), qPrintable(Operator::FocusName()));
-                continue;
-            }
-            if (key == QLatin1String("%r"))
-                Operator::Type(QLatin1String(l.Ref));
-            else if (key == QLatin1String("%q"))
-                Operator::Type(QLatin1String(l.Quantity));
-            else if (key == QLatin1String("%p"))
-                Operator::Type(QLatin1String(l.Price));
-            else if (key == QLatin1String("%c"))
-                Operator::Type(QStringLiteral("1"));
-            if (k == keys.size() - 1)
-                passedThrough.clear();
-            Operator::Key(Qt::Key_Return);
-            Operator::Settle(30);
-        }
-        Operator::Settle(100);
+        TypeLine(e->Keys, l.Ref, l.Quantity, l.Price, [&passedThrough] { passedThrough.clear(); });
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Operator::Messages().join(QLatin1Char('|'))));
         QVERIFY2(passedThrough.isEmpty(),
                  qPrintable(l.Ref + QStringLiteral(": ") + passedThrough.join(QLatin1Char(' '))));
@@ -272,6 +329,133 @@ void TestEntryRowKeys::linesTypedOneAfterTheOther()
     for (int i = 0; i < 2; ++i)
         QCOMPARE(LinesOf(table, lines[i].Product),
                  qMakePair(before[i].first + 1, before[i].second + QByteArray(lines[i].Quantity).toDouble()));
+
+    // The first line's cell clicked, 5 typed there, then a click on the other line.
+    const QList<QPair<int, double>> typed = {LinesOf(table, lines[0].Product, cell),
+                                             LinesOf(table, lines[1].Product, cell)};
+    const int column = grid->ColumnIndex(cell);
+    QVERIFY2(column >= 0, qPrintable(cell));
+    QVERIFY(ClickLineOf(grid, lines[0].Product, column));
+    auto *typedInto = qobject_cast<QLineEdit *>(Operator::Focus());
+    QVERIFY2(typedInto && grid->viewport()->isAncestorOf(typedInto), qPrintable(Operator::FocusName()));
+    Operator::Type(QStringLiteral("5"));
+    QVERIFY(ClickLineOf(grid, lines[1].Product, 0));
+    Operator::Settle(100);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Operator::Messages().join(QLatin1Char('|'))));
+    QCOMPARE(LinesOf(table, lines[0].Product, cell), qMakePair(typed[0].first, cellsBefore[0].second + 5));
+    QCOMPARE(LinesOf(table, lines[1].Product, cell), typed[1]);
+    // Nothing else of the lines changed with it.
+    if (cell != QLatin1String("QTE"))
+        QCOMPARE(LinesOf(table, lines[0].Product),
+                 qMakePair(before[0].first + 1, before[0].second + QByteArray(lines[0].Quantity).toDouble()));
+}
+
+// A stored line's quantity typed over after a click on its cell, then the document left without
+// Enter: a click on another cell of the line then on another row, "Nouveau", another window's tab
+// and back then the tab closed, the tab closed, the program closed (its copy question answered
+// "Annuler"). The line holds what was typed, as Enter would have written it.
+void TestEntryRowKeys::storedLineTypedOverThenLeft_data()
+{
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<QString>("gesture");
+    for (const char *editor : {"delivery note", "customer return", "goods receipt", "issue note"})
+        for (const char *gesture : {"other cell", "Nouveau", "other tab", "tab closed", "quit"})
+            QTest::addRow("%s, %s", editor, gesture)
+                << QString::fromLatin1(editor) << QString::fromLatin1(gesture);
+}
+
+void TestEntryRowKeys::storedLineTypedOverThenLeft()
+{
+    QFETCH(QString, editor);
+    QFETCH(QString, gesture);
+    const Editor *e = EditorNamed(editor);
+    QVERIFY(e);
+    const QString table = QString::fromLatin1(e->Table);
+    const int product = 6;
+    GestureSteps::CloseWindows();
+    const QPair<int, double> before = LinesOf(table, product);
+    TProGrid *grid = nullptr;
+    QLineEdit *ref = Begin(*e, grid);
+    QVERIFY2(ref, qPrintable(Where()));
+    TypeLine(e->Keys, "BIERE25", "2", "4");
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(LinesOf(table, product), qMakePair(before.first + 1, before.second + 2));
+
+    QVERIFY(ClickLineOf(grid, product, grid->ColumnIndex(QStringLiteral("QTE"))));
+    Operator::Type(QStringLiteral("5"));
+    if (gesture == QLatin1String("other cell")) {
+        // The line's reference, which no editor covers, then the document's last row.
+        QVERIFY(ClickLineOf(grid, product, 0));
+        const TDataSet *lines = grid->DataSource()->DataSet();
+        Operator::Click(grid->viewport(), Operator::CellPoint(grid, lines->RecordCount() - 1, 0));
+        Operator::Settle(100);
+    } else if (gesture == QLatin1String("Nouveau")) {
+        QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
+        Operator::Settle(100);
+    } else if (gesture == QLatin1String("other tab")) {
+        QVERIFY(GestureSteps::ThroughAnotherTab(QString::fromLatin1(e->Window)));
+        GestureSteps::CloseWindows();
+    } else if (gesture == QLatin1String("tab closed")) {
+        GestureSteps::CloseWindows();
+    } else if (gesture == QLatin1String("quit")) {
+        GestureSteps::QuitCancelled();
+    }
+    QCOMPARE(GestureSteps::MessagesBesidesTheCopyQuestion(), QStringList());
+    QCOMPARE(LinesOf(table, product), qMakePair(before.first + 1, before.second + 5));
+}
+
+// A stored line's quantity typed over beyond the stock where the company forbids negative
+// stocks, then a click on the other line: the refusal shown, the line clicked not reached, the
+// typing kept where it was typed, and nothing written to either line.
+void TestEntryRowKeys::refusedWhenLeftByAClick_data()
+{
+    QTest::addColumn<QString>("editor");
+    for (const char *editor : {"delivery note", "issue note"})
+        QTest::newRow(editor) << QString::fromLatin1(editor);
+}
+
+void TestEntryRowKeys::refusedWhenLeftByAClick()
+{
+    QFETCH(QString, editor);
+    const Editor *e = EditorNamed(editor);
+    QVERIFY(e);
+    const QString table = QString::fromLatin1(e->Table);
+    GestureSteps::CloseWindows();
+    QVERIFY(Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET NEGATIFS=1")));
+    const auto allowed =
+        qScopeGuard([] { Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET NEGATIFS=0")); });
+    const int products[] = {6, 4};
+    const QPair<int, double> before[] = {LinesOf(table, products[0]), LinesOf(table, products[1])};
+    TProGrid *grid = nullptr;
+    QLineEdit *ref = Begin(*e, grid);
+    QVERIFY2(ref, qPrintable(Where()));
+    TypeLine(e->Keys, "BIERE25", "2", "4");
+    TypeLine(e->Keys, "COCA33", "3", "2");
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(Operator::Messages(), QStringList());
+
+    QVERIFY(ClickLineOf(grid, products[0], grid->ColumnIndex(QStringLiteral("QTE"))));
+    Operator::Type(QStringLiteral("99999"));
+    QVERIFY(ClickLineOf(grid, products[1], 0));
+    Operator::Settle(100);
+    Operator::MainWindowActive();
+    QVERIFY2(Operator::Messages().join(QLatin1Char('|')).contains(QStringLiteral("Stock négatif.")),
+             qPrintable(Operator::Messages().join(QLatin1Char('|'))));
+    QCOMPARE(grid->DataSource()->DataSet()->FieldByName(QStringLiteral("PRODUIT"))->AsInteger(), products[0]);
+    auto *quantity = Operator::Shown<QLineEdit>(QStringLiteral("QteEdit"));
+    QVERIFY(quantity);
+    QCOMPARE(quantity->text(), QStringLiteral("99999"));
+    QCOMPARE(LinesOf(table, products[0]), qMakePair(before[0].first + 1, before[0].second + 2));
+    QCOMPARE(LinesOf(table, products[1]), qMakePair(before[1].first + 1, before[1].second + 3));
+    // Escape gives the typing up: the window closes without a word.
+    Operator::ClearMessages();
+    QVERIFY(Operator::FocusOn(quantity));
+    Operator::Key(Qt::Key_Escape);
+    GestureSteps::CloseWindows();
+    QCOMPARE(Operator::Messages(), QStringList());
+    QCOMPARE(LinesOf(table, products[0]), qMakePair(before[0].first + 1, before[0].second + 2));
 }
 
 // F4 in a list box or a date edit of the header, which would drop their own list or calendar
