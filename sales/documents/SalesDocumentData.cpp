@@ -14,7 +14,7 @@
 #include "core/services/FormulaChoice.h"
 #include "core/services/LotChoice.h"
 #include "core/services/Service.h"
-#include "sales/documents/KitLots.h"
+#include "documents/KitLots.h"
 #include "sales/documents/SalesPricing.h"
 #include "core/dialogs/qoMessages.h"
 #include "platform/Exceptions.h"
@@ -375,7 +375,7 @@ void TSalesDocumentData::PostLine(const QHash<int, int> &ComponentLots)
     // The database made the kit's components from its recipe with the line; their lots go in
     // the same transaction, so that no component ever stays moved without its lot.
     if (!ComponentLots.isEmpty()) {
-        KitLots::Write(F(Lines, Kind.LineDocument)->Value(), F(Lines, Kind.LineNumber)->Value(),
+        KitLots::Write(KitLots::SoldKit, F(Lines, Kind.LineDocument)->Value(), F(Lines, Kind.LineNumber)->Value(),
                        ComponentLots);
         for (auto it = ComponentLots.cbegin(); it != ComponentLots.cend(); ++it)
             RefreshProduct(it.key());
