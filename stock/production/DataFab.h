@@ -10,6 +10,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
+
 class QWidget;
 class TClientDataSet;
 class TDataSet;
@@ -132,7 +134,12 @@ private:
     void kitCalcFields(TDataSet *D);
     void ressourcesCalcFields(TDataSet *D);
     void childBeforePost(TDataSet *D);
-    void writeLine(int Produit, int Formule, int Lot, const LineEntry &E);
+    void writeLine(int Produit, int Formule, int Lot, const LineEntry &E,
+                   const QHash<int, int> &ComponentLots = {});
+    // The lot of each component of Produit's recipe Formule managed by lot and given no lot by
+    // the recipe, into Chosen: the ComponentLot question for the first still unanswered.
+    std::optional<TLineOutcome> componentLots(int Produit, int Formule, const TLineAnswers &Answers,
+                                              QHash<int, int> &Chosen) const;
     void refreshLine();
     void setupConsumptionLines();
     void removeComponent();

@@ -47,6 +47,8 @@ private slots:
     void kitSoldTakesItsComponentsLot_data();
     void kitSoldTakesItsComponentsLot();
     void componentAddedToASoldKitTakesItsLot();
+    void productionTakesItsComponentsLot_data();
+    void productionTakesItsComponentsLot();
     void customerReturnAsksItsLot();
     void productReplacedByALotProduct_data();
     void productReplacedByALotProduct();
@@ -199,6 +201,15 @@ void TestLotRoads::initTestCase()
           "INSERT INTO LOTS (PRODUIT, LOT, NUMERO, NATURE) VALUES (52, 1, 'P-001', 0)",
           "EXECUTE PROCEDURE STOCK_MOVE(52, 1, NULL, CURRENT_DATE, 5, 2, 0)",
           "INSERT INTO PRIXPRODUITS (PRODUIT, TARIF, NATURE, VALEUR) VALUES (61, 1, 0, 10)",
+          // Nougat, made of a jar of honey and a can; candles, made of wax (no lot in stock). Their
+          // recipes give no lot.
+          "INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA) VALUES (62, 'NOUGAT', 'Nougat au miel', 1, 5.5)",
+          "INSERT INTO LESFORMULES (PC, NUM, DESCRIPTION) VALUES (62, 1, 'Nougat')",
+          "INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE) VALUES (62, 1, 1, 50, 1)",
+          "INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE) VALUES (62, 1, 2, 4, 1)",
+          "INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA) VALUES (63, 'BOUGIE', 'Bougie', 1, 20)",
+          "INSERT INTO LESFORMULES (PC, NUM, DESCRIPTION) VALUES (63, 1, 'Bougie')",
+          "INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE) VALUES (63, 1, 1, 51, 1)",
           // An open order of ten jars from the demo's supplier.
           "INSERT INTO BCF (CODE, NUMERO, FOURNISSEUR, OPDATE, CANCELED) VALUES (9700, 970, 2001, "
           "CURRENT_DATE, 0)",
@@ -599,6 +610,80 @@ void TestLotRoads::kitSoldTakesItsComponentsLot()
     }
     if (editor)
         SalesSteps::AbandonNew();
+    Operator::Key(Qt::Key_F6, Qt::ControlModifier);
+    Operator::Settle(100);
+    Operator::ClearMessages();
+}
+
+void TestLotRoads::productionTakesItsComponentsLot_data()
+{
+    QTest::addColumn<QString>("product");
+    QTest::addColumn<QString>("answer"); // the lot chosen, "cancel", or "" where nothing is asked
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("lot chosen") << "NOUGAT"
+                                << "M-001" << QString();
+    QTest::newRow("lot choice cancelled") << "NOUGAT"
+                                          << "cancel" << QString();
+    QTest::newRow("no lot in stock") << "BOUGIE"
+                                     << "" << QStringLiteral("« CIRE » du kit n'a aucun lot en stock");
+}
+
+// Two nougats made on a production order: the jar of honey each takes leaves the stock from the lot the
+// operator chose, the lot dialog naming the jar, never from lot 0. The choice cancelled, no line is
+// written; a component without any lot in stock is refused in French, nothing written.
+void TestLotRoads::productionTakesItsComponentsLot()
+{
+    QFETCH(QString, product);
+    QFETCH(QString, answer);
+    QFETCH(QString, refusal);
+    const int made = product == QLatin1String("NOUGAT") ? 62 : 63;
+    const auto linesMade = [made] {
+        return Operator::Value(
+                   QStringLiteral("SELECT COUNT(*) FROM DETAILSFABRICATION WHERE PRODUIT=%1").arg(made))
+            .toInt();
+    };
+    Operator::ClearMessages();
+    Reactivate();
+    const Road &r = RoadNamed(QStringLiteral("production"));
+    QWidget *window = EntrySteps::NewDocumentOn(r.Page, r.Button, r.Class, r.Prepare);
+    QVERIFY(window);
+    const double before = LotStock(QStringLiteral("M-001"));
+    const int linesBefore = linesMade();
+    auto answers = std::make_shared<LotAnswers>();
+    if (answer == QLatin1String("cancel"))
+        CancelLot(answers);
+    else if (!answer.isEmpty())
+        AnswerLot(answers, answer);
+    EntrySteps::TypeKeys(r.Keys, product, QStringLiteral("2"), QStringLiteral("4"));
+    Reactivate();
+    QCOMPARE(answers->Asked, answer.isEmpty() ? 0 : 1);
+    if (!answer.isEmpty())
+        QVERIFY2(answers->Captions.constFirst().contains(QStringLiteral("« MIEL »")),
+                 qPrintable(answers->Captions.constFirst()));
+    if (!refusal.isEmpty())
+        QVERIFY2(Shown().contains(refusal), qPrintable(Shown()));
+    else
+        QVERIFY2(!Shown().contains(QStringLiteral("rreur")), qPrintable(Shown()));
+    QCOMPARE(FromLotZero(), 0.0);
+    QCOMPARE(
+        Operator::Value(QStringLiteral("SELECT COUNT(*) FROM KITFAB WHERE PRODUIT=%1 AND LOT=0").arg(Honey))
+            .toInt(),
+        0);
+    if (answer == QLatin1String("M-001")) {
+        QCOMPARE(linesMade(), linesBefore + 1);
+        QCOMPARE(LotStock(answer), before - 2);
+        QCOMPARE(
+            Operator::Value(QStringLiteral("SELECT K.LOT FROM KITFAB K JOIN DETAILSFABRICATION D ON "
+                                           "D.FABRICATION=K.FABRICATION AND D.NL=K.NL WHERE D.PRODUIT=62 "
+                                           "AND K.PRODUIT=%1")
+                                .arg(Honey))
+                .toInt(),
+            1);
+    } else {
+        QCOMPARE(linesMade(), linesBefore);
+        QCOMPARE(LotStock(QStringLiteral("M-001")), before);
+    }
+    Reactivate();
     Operator::Key(Qt::Key_F6, Qt::ControlModifier);
     Operator::Settle(100);
     Operator::ClearMessages();
