@@ -95,6 +95,21 @@ LotStockRequest Request(const TComponent &Component)
     return request;
 }
 
+std::optional<TLineOutcome> Unanswered(const QList<TComponent> &Components, const TLineAnswers &Answers,
+                                       QHash<int, int> &Chosen)
+{
+    for (const TComponent &c : Components) {
+        const int lot = Answers.ComponentLots.value(c.Product, 0);
+        if (lot == 0) {
+            TLineOutcome ask = TLineOutcome::ask(TLineOutcome::ComponentLot, {}, c.Product);
+            ask.LotRequest = Request(c);
+            return ask;
+        }
+        Chosen.insert(c.Product, lot);
+    }
+    return std::nullopt;
+}
+
 std::optional<int> Ask(const TComponent &Component, QWidget *Parent)
 {
     const std::optional<LotStockChoice> chosen =

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/services/LotChoice.h"
+#include "documents/lineentry/LineOutcome.h"
 
 #include <QHash>
 #include <QList>
@@ -47,6 +48,11 @@ std::optional<TComponent> AddedComponent(int Product, int Document, int Line);
 // What the lot of Component is chosen by: among its lots with stock where the line is served, as a
 // sold product's is, the dialog naming the component (several may be asked for one kit).
 LotStockRequest Request(const TComponent &Component);
+
+// The ComponentLot question for the first of Components whose lot Answers do not hold yet;
+// the lots answered so far (component, lot) into Chosen.
+std::optional<TLineOutcome> Unanswered(const QList<TComponent> &Components, const TLineAnswers &Answers,
+                                       QHash<int, int> &Chosen);
 
 // The window's question: the lot Component leaves the stock from (Request); nothing when the
 // operator cancelled.

@@ -425,7 +425,8 @@ void TVACData::appendLine(const TLineAnswers &A, const std::function<void()> &Fi
             // The components' lots with the line, or neither.
             TActionTransaction action(TDM::SQLConName);
             Lines->Post();
-            KitLots::Write(KitLots::SoldKit, F(Lines, "BL")->Value(), F(Lines, "NAUTO")->Value(), A.ComponentLots);
+            KitLots::Write(KitLots::SoldKit, F(Lines, "BL")->Value(), F(Lines, "NAUTO")->Value(),
+                           A.ComponentLots);
             CommitAction(action);
             CalcBL();
         }

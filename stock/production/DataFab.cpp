@@ -347,16 +347,7 @@ std::optional<TLineOutcome> TDataFabF::componentLots(int Produit, int Formule, c
         SelectValue(TDM::SQLConName,
                     QStringLiteral("SELECT COALESCE(DEPOT, 0) FROM FABRICATION WHERE CODE=?"), {headerCode()})
             .toInt();
-    for (const KitLots::TComponent &c : KitLots::Components(Produit, Formule, depot, true)) {
-        const int lot = Answers.ComponentLots.value(c.Product, 0);
-        if (lot == 0) {
-            TLineOutcome ask = TLineOutcome::ask(TLineOutcome::ComponentLot, {}, c.Product);
-            ask.LotRequest = KitLots::Request(c);
-            return ask;
-        }
-        Chosen.insert(c.Product, lot);
-    }
-    return std::nullopt;
+    return KitLots::Unanswered(KitLots::Components(Produit, Formule, depot, true), Answers, Chosen);
 }
 
 TLineOutcome TDataFabF::ConfirmerFab(const LineEntry &E)

@@ -397,6 +397,32 @@ int KitLines(int Kit)
     return Operator::Value(QStringLiteral("SELECT COUNT(*) FROM DETAILBL WHERE PRODUIT=%1").arg(Kit)).toInt();
 }
 
+// The next lot dialog answered with the lot Answer, cancelled ("cancel"), or none expected ("").
+std::shared_ptr<LotAnswers> ComponentLotAnswered(const QString &Answer)
+{
+    auto answers = std::make_shared<LotAnswers>();
+    if (Answer == QLatin1String("cancel"))
+        CancelLot(answers);
+    else if (!Answer.isEmpty())
+        AnswerLot(answers, Answer);
+    return answers;
+}
+
+// The honey's lot asked once, its dialog naming the jar, where an answer was expected; the refusal
+// shown, or no error; no jar ever taken from lot 0.
+void ComponentLotAsked(const LotAnswers &Answers, const QString &Answer, const QString &Refusal)
+{
+    QCOMPARE(Answers.Asked, Answer.isEmpty() ? 0 : 1);
+    if (!Answer.isEmpty())
+        QVERIFY2(Answers.Captions.constFirst().contains(QStringLiteral("« MIEL »")),
+                 qPrintable(Answers.Captions.constFirst()));
+    if (!Refusal.isEmpty())
+        QVERIFY2(Shown().contains(Refusal), qPrintable(Shown()));
+    else
+        QVERIFY2(!Shown().contains(QStringLiteral("rreur")), qPrintable(Shown()));
+    QCOMPARE(FromLotZero(), 0.0);
+}
+
 } // namespace
 
 void TestLotRoads::kitSoldTakesItsComponentsLot_data()
@@ -531,11 +557,7 @@ void TestLotRoads::kitSoldTakesItsComponentsLot()
     }
     const double before = LotStock(QStringLiteral("M-001"));
     const int linesBefore = KitLines(kitCode);
-    auto answers = std::make_shared<LotAnswers>();
-    if (answer == QLatin1String("cancel"))
-        CancelLot(answers);
-    else if (!answer.isEmpty())
-        AnswerLot(answers, answer);
+    const std::shared_ptr<LotAnswers> answers = ComponentLotAnswered(answer);
     if (fromOrder && till) {
         Operator::Enter(QStringLiteral("/C"));
         Operator::Settle(50);
@@ -563,15 +585,9 @@ void TestLotRoads::kitSoldTakesItsComponentsLot()
         Operator::Settle(100);
     }
     Reactivate();
-    QCOMPARE(answers->Asked, answer.isEmpty() ? 0 : 1);
-    if (!answer.isEmpty())
-        QVERIFY2(answers->Captions.constFirst().contains(QStringLiteral("« MIEL »")),
-                 qPrintable(answers->Captions.constFirst()));
-    if (!refusal.isEmpty())
-        QVERIFY2(Shown().contains(refusal), qPrintable(Shown()));
-    else
-        QVERIFY2(!Shown().contains(QStringLiteral("rreur")), qPrintable(Shown()));
-    QCOMPARE(FromLotZero(), 0.0);
+    ComponentLotAsked(*answers, answer, refusal);
+    if (QTest::currentTestFailed())
+        return;
     if (answer == QLatin1String("M-001")) {
         QCOMPARE(KitLines(kitCode), linesBefore + 1);
         QCOMPARE(LotStock(answer), before - 1);
@@ -649,22 +665,12 @@ void TestLotRoads::productionTakesItsComponentsLot()
     QVERIFY(window);
     const double before = LotStock(QStringLiteral("M-001"));
     const int linesBefore = linesMade();
-    auto answers = std::make_shared<LotAnswers>();
-    if (answer == QLatin1String("cancel"))
-        CancelLot(answers);
-    else if (!answer.isEmpty())
-        AnswerLot(answers, answer);
+    const std::shared_ptr<LotAnswers> answers = ComponentLotAnswered(answer);
     EntrySteps::TypeKeys(r.Keys, product, QStringLiteral("2"), QStringLiteral("4"));
     Reactivate();
-    QCOMPARE(answers->Asked, answer.isEmpty() ? 0 : 1);
-    if (!answer.isEmpty())
-        QVERIFY2(answers->Captions.constFirst().contains(QStringLiteral("« MIEL »")),
-                 qPrintable(answers->Captions.constFirst()));
-    if (!refusal.isEmpty())
-        QVERIFY2(Shown().contains(refusal), qPrintable(Shown()));
-    else
-        QVERIFY2(!Shown().contains(QStringLiteral("rreur")), qPrintable(Shown()));
-    QCOMPARE(FromLotZero(), 0.0);
+    ComponentLotAsked(*answers, answer, refusal);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(
         Operator::Value(QStringLiteral("SELECT COUNT(*) FROM KITFAB WHERE PRODUIT=%1 AND LOT=0").arg(Honey))
             .toInt(),
