@@ -404,12 +404,16 @@ TLineOutcome TDataFabF::ConfirmerFab(const LineEntry &E)
     return TLineOutcome::written();
 }
 
-void TDataFabF::AcceptCopy(int Produit, int Copy, const LineEntry &E)
+TLineOutcome TDataFabF::AcceptCopy(int Produit, int Copy, const LineEntry &E)
 {
-    writeLine(Produit, Copy, PendingLot, E);
+    QHash<int, int> chosen;
+    if (const std::optional<TLineOutcome> ask = componentLots(Produit, Copy, E.Answers, chosen))
+        return *ask;
+    writeLine(Produit, Copy, PendingLot, E, chosen);
     // The line holds its own consumption now; the copy is never read again.
     DropCopy(Produit, Copy);
     PendingLot = 0;
+    return TLineOutcome::written();
 }
 
 void TDataFabF::DropCopy(int Produit, int Num)

@@ -68,8 +68,9 @@ public:
     // of the recipe waits in the editor (AcceptCopy or DropCopy).
     TLineOutcome ConfirmerFab(const LineEntry &E);
     bool CopyWaiting = false;
-    // The one-off copy's line (the recipe editor's "Accepter"), then the copy deleted.
-    void AcceptCopy(int Produit, int Copy, const LineEntry &E);
+    // The one-off copy's line (the recipe editor's "Accepter"), then the copy deleted; the lot of
+    // each of the copy's components managed by lot asked first (ComponentLot).
+    TLineOutcome AcceptCopy(int Produit, int Copy, const LineEntry &E);
     // Deletes the one-off copy Num of Produit when it is hidden (never a visible recipe).
     static void DropCopy(int Produit, int Num);
     // The lot held while a copy is edited.

@@ -23,10 +23,12 @@
 #include "tests/operator/TillSteps.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QtTest>
 
 #include <functional>
@@ -636,12 +638,18 @@ void TestLotRoads::productionTakesItsComponentsLot_data()
     QTest::addColumn<QString>("product");
     QTest::addColumn<QString>("answer"); // the lot chosen, "cancel", or "" where nothing is asked
     QTest::addColumn<QString>("refusal");
+    QTest::addColumn<bool>("editRecipe"); // "Permettez moi de modifier la nomenclature...", then "Accepter"
     QTest::newRow("lot chosen") << "NOUGAT"
-                                << "M-001" << QString();
+                                << "M-001" << QString() << false;
     QTest::newRow("lot choice cancelled") << "NOUGAT"
-                                          << "cancel" << QString();
+                                          << "cancel" << QString() << false;
     QTest::newRow("no lot in stock") << "BOUGIE"
-                                     << "" << QStringLiteral("« CIRE » du kit n'a aucun lot en stock");
+                                     << "" << QStringLiteral("« CIRE » du kit n'a aucun lot en stock")
+                                     << false;
+    QTest::newRow("recipe edited, lot chosen") << "NOUGAT"
+                                               << "M-001" << QString() << true;
+    QTest::newRow("recipe edited, lot choice cancelled") << "NOUGAT"
+                                                         << "cancel" << QString() << true;
 }
 
 // Two nougats made on a production order: the jar of honey each takes leaves the stock from the lot the
@@ -652,6 +660,7 @@ void TestLotRoads::productionTakesItsComponentsLot()
     QFETCH(QString, product);
     QFETCH(QString, answer);
     QFETCH(QString, refusal);
+    QFETCH(bool, editRecipe);
     const int made = product == QLatin1String("NOUGAT") ? 62 : 63;
     const auto linesMade = [made] {
         return Operator::Value(
@@ -663,10 +672,22 @@ void TestLotRoads::productionTakesItsComponentsLot()
     const Road &r = RoadNamed(QStringLiteral("production"));
     QWidget *window = EntrySteps::NewDocumentOn(r.Page, r.Button, r.Class, r.Prepare);
     QVERIFY(window);
-    const double before = LotStock(QStringLiteral("M-001"));
+    const double stockBefore = LotStock(QStringLiteral("M-001"));
     const int linesBefore = linesMade();
     const std::shared_ptr<LotAnswers> answers = ComponentLotAnswered(answer);
+    auto *before = Operator::Shown<QCheckBox>(QStringLiteral("cbBeforeValidation"));
+    QVERIFY(before);
+    if (before->isChecked() != editRecipe) {
+        Operator::Click(before);
+        QVERIFY(Operator::FocusOn(Operator::Shown(QStringLiteral("rxRef"))));
+    }
     EntrySteps::TypeKeys(r.Keys, product, QStringLiteral("2"), QStringLiteral("4"));
+    auto *stack = Operator::Shown<QStackedWidget>(QStringLiteral("LinesStack"));
+    if (editRecipe) {
+        QVERIFY(stack && stack->currentIndex() == 1);
+        QVERIFY(Operator::ClickButton(QStringLiteral("Accepter"), stack));
+        Operator::Settle(100);
+    }
     Reactivate();
     ComponentLotAsked(*answers, answer, refusal);
     if (QTest::currentTestFailed())
@@ -677,7 +698,7 @@ void TestLotRoads::productionTakesItsComponentsLot()
         0);
     if (answer == QLatin1String("M-001")) {
         QCOMPARE(linesMade(), linesBefore + 1);
-        QCOMPARE(LotStock(answer), before - 2);
+        QCOMPARE(LotStock(answer), stockBefore - 2);
         QCOMPARE(
             Operator::Value(QStringLiteral("SELECT K.LOT FROM KITFAB K JOIN DETAILSFABRICATION D ON "
                                            "D.FABRICATION=K.FABRICATION AND D.NL=K.NL WHERE D.PRODUIT=62 "
@@ -687,8 +708,13 @@ void TestLotRoads::productionTakesItsComponentsLot()
             1);
     } else {
         QCOMPARE(linesMade(), linesBefore);
-        QCOMPARE(LotStock(QStringLiteral("M-001")), before);
+        QCOMPARE(LotStock(QStringLiteral("M-001")), stockBefore);
     }
+    // A copy still waiting goes; the box is left unticked for the next rows.
+    if (stack && stack->currentIndex() == 1)
+        QVERIFY(Operator::ClickButton(QStringLiteral("Annuler"), stack));
+    if (before->isChecked())
+        Operator::Click(before);
     Reactivate();
     Operator::Key(Qt::Key_F6, Qt::ControlModifier);
     Operator::Settle(100);
