@@ -11,7 +11,7 @@
 
 #include "core/datamodule/Globals.h"
 #include "core/datamodule/SimpleDataSet.h"
-#include "sales/documents/KitLots.h"
+#include "documents/KitLots.h"
 #include "sales/documents/SalesLists.h"
 
 const TSalesDocumentKind TBLDM::DeliveryNote = {

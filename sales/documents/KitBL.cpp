@@ -14,7 +14,7 @@
 #include "platform/Guard.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
-#include "sales/documents/KitLots.h"
+#include "documents/KitLots.h"
 #include "sales/documents/SalesEditor.h"
 #include "sales/documents/SalesPricing.h"
 

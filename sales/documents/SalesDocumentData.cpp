@@ -14,7 +14,7 @@
 #include "core/services/FormulaChoice.h"
 #include "core/services/LotChoice.h"
 #include "core/services/Service.h"
-#include "sales/documents/KitLots.h"
+#include "documents/KitLots.h"
 #include "sales/documents/SalesPricing.h"
 #include "core/dialogs/qoMessages.h"
 #include "platform/Exceptions.h"
@@ -375,8 +375,8 @@ void TSalesDocumentData::PostLine(const QHash<int, int> &ComponentLots)
     // The database made the kit's components from its recipe with the line; their lots go in
     // the same transaction, so that no component ever stays moved without its lot.
     if (!ComponentLots.isEmpty()) {
-        KitLots::Write(F(Lines, Kind.LineDocument)->Value(), F(Lines, Kind.LineNumber)->Value(),
-                       ComponentLots);
+        KitLots::Write(KitLots::SoldKit, F(Lines, Kind.LineDocument)->Value(),
+                       F(Lines, Kind.LineNumber)->Value(), ComponentLots);
         for (auto it = ComponentLots.cbegin(); it != ComponentLots.cend(); ++it)
             RefreshProduct(it.key());
     }
@@ -494,16 +494,7 @@ std::optional<TLineOutcome> TSalesDocumentData::kitLots(int Product, int Formula
     if (qstrcmp(Kind.LinesTable, "DETAILBL") != 0 ||
         (ValueOr0(Header, "COMPLEMENT") != 3 && ValueOr0(Header, "DETAIL") != 7))
         return std::nullopt;
-    for (const KitLots::TComponent &c : KitLots::Components(Product, Formula, Typed.Depot)) {
-        const int lot = Typed.Answers.ComponentLots.value(c.Product, 0);
-        if (lot == 0) {
-            TLineOutcome ask = TLineOutcome::ask(TLineOutcome::ComponentLot, {}, c.Product);
-            ask.LotRequest = KitLots::Request(c);
-            return ask;
-        }
-        Chosen.insert(c.Product, lot);
-    }
-    return std::nullopt;
+    return KitLots::Unanswered(KitLots::Components(Product, Formula, Typed.Depot), Typed.Answers, Chosen);
 }
 
 bool TSalesDocumentData::choosesLot(int Product) const

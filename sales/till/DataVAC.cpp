@@ -15,7 +15,7 @@
 #include "platform/data/CommittedReads.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
-#include "sales/documents/KitLots.h"
+#include "documents/KitLots.h"
 #include "sales/till/TillRules.h"
 #include "platform/data/Statements.h"
 
@@ -425,7 +425,8 @@ void TVACData::appendLine(const TLineAnswers &A, const std::function<void()> &Fi
             // The components' lots with the line, or neither.
             TActionTransaction action(TDM::SQLConName);
             Lines->Post();
-            KitLots::Write(F(Lines, "BL")->Value(), F(Lines, "NAUTO")->Value(), A.ComponentLots);
+            KitLots::Write(KitLots::SoldKit, F(Lines, "BL")->Value(), F(Lines, "NAUTO")->Value(),
+                           A.ComponentLots);
             CommitAction(action);
             CalcBL();
         }

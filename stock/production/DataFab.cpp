@@ -3,6 +3,7 @@
 #include "components/qoDataSet.h"
 #include "components/qoTypes.h"
 #include "documents/DocumentActions.h"
+#include "documents/KitLots.h"
 #include "documents/editor/DocumentWidgets.h"
 #include "core/datamodule/Globals.h"
 #include "core/datamodule/QueryTemplates.h"
@@ -316,8 +317,12 @@ QPair<QString, QString> TDataFabF::productNames(int Produit)
     return *it;
 }
 
-void TDataFabF::writeLine(int Produit, int Formule, int Lot, const LineEntry &E)
+void TDataFabF::writeLine(int Produit, int Formule, int Lot, const LineEntry &E,
+                          const QHash<int, int> &ComponentLots)
 {
+    // The database makes the consumption from the recipe with the line; the components' lots go
+    // in the same transaction, so that no component ever stays consumed from lot 0.
+    TActionTransaction action(TDM::SQLConName);
     Lines->Append();
     Lines->FieldByName(QStringLiteral("PRODUIT"))->setAsInteger(Produit);
     Lines->FieldByName(QStringLiteral("NOMENCLATURE"))->setAsInteger(Formule);
@@ -326,9 +331,23 @@ void TDataFabF::writeLine(int Produit, int Formule, int Lot, const LineEntry &E)
     if (intOf(Fab, "AUTOPRICE") == 0)
         Lines->FieldByName(QStringLiteral("PMP"))->setAsFloat(E.UnitCost);
     postOrDrop(Lines);
+    if (!ComponentLots.isEmpty())
+        KitLots::Write(KitLots::MadeProduct, headerCode(), Lines->FieldByName(QStringLiteral("NL"))->Value(),
+                       ComponentLots);
+    CommitAction(action);
     // The database made the consumption and the costs: read them back.
     RefreshRecordSafe(Lines);
     OpenKITFab();
+}
+
+std::optional<TLineOutcome> TDataFabF::componentLots(int Produit, int Formule, const TLineAnswers &Answers,
+                                                     QHash<int, int> &Chosen) const
+{
+    const int depot =
+        SelectValue(TDM::SQLConName,
+                    QStringLiteral("SELECT COALESCE(DEPOT, 0) FROM FABRICATION WHERE CODE=?"), {headerCode()})
+            .toInt();
+    return KitLots::Unanswered(KitLots::Components(Produit, Formule, depot, true), Answers, Chosen);
 }
 
 TLineOutcome TDataFabF::ConfirmerFab(const LineEntry &E)
@@ -367,7 +386,10 @@ TLineOutcome TDataFabF::ConfirmerFab(const LineEntry &E)
             CopyWaiting = true;
             return TLineOutcome::declined();
         }
-        writeLine(produit, formule, lot, E);
+        QHash<int, int> chosen;
+        if (const std::optional<TLineOutcome> ask = componentLots(produit, formule, E.Answers, chosen))
+            return *ask;
+        writeLine(produit, formule, lot, E, chosen);
         return TLineOutcome::written();
     }
     if (OnEntryLine())
@@ -382,12 +404,16 @@ TLineOutcome TDataFabF::ConfirmerFab(const LineEntry &E)
     return TLineOutcome::written();
 }
 
-void TDataFabF::AcceptCopy(int Produit, int Copy, const LineEntry &E)
+TLineOutcome TDataFabF::AcceptCopy(int Produit, int Copy, const LineEntry &E)
 {
-    writeLine(Produit, Copy, PendingLot, E);
+    QHash<int, int> chosen;
+    if (const std::optional<TLineOutcome> ask = componentLots(Produit, Copy, E.Answers, chosen))
+        return *ask;
+    writeLine(Produit, Copy, PendingLot, E, chosen);
     // The line holds its own consumption now; the copy is never read again.
     DropCopy(Produit, Copy);
     PendingLot = 0;
+    return TLineOutcome::written();
 }
 
 void TDataFabF::DropCopy(int Produit, int Num)

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
+
 class QWidget;
 class TClientDataSet;
 class TDataSet;
@@ -67,8 +69,9 @@ public:
     // of the recipe waits in the editor (AcceptCopy or DropCopy).
     TLineOutcome ConfirmerFab(const LineEntry &E);
     bool CopyWaiting = false;
-    // The one-off copy's line (the recipe editor's "Accepter"), then the copy deleted.
-    void AcceptCopy(int Produit, int Copy, const LineEntry &E);
+    // The one-off copy's line (the recipe editor's "Accepter"), then the copy deleted; the lot of
+    // each of the copy's components managed by lot asked first (ComponentLot).
+    TLineOutcome AcceptCopy(int Produit, int Copy, const LineEntry &E);
     // Deletes the one-off copy Num of Produit when it is hidden (never a visible recipe).
     static void DropCopy(int Produit, int Num);
     // The lot held while a copy is edited.
@@ -134,7 +137,12 @@ private:
     void kitCalcFields(TDataSet *D);
     void ressourcesCalcFields(TDataSet *D);
     void childBeforePost(TDataSet *D);
-    void writeLine(int Produit, int Formule, int Lot, const LineEntry &E);
+    void writeLine(int Produit, int Formule, int Lot, const LineEntry &E,
+                   const QHash<int, int> &ComponentLots = {});
+    // The lot of each component of Produit's recipe Formule managed by lot and given no lot by
+    // the recipe, into Chosen: the ComponentLot question for the first still unanswered.
+    std::optional<TLineOutcome> componentLots(int Produit, int Formule, const TLineAnswers &Answers,
+                                              QHash<int, int> &Chosen) const;
     void refreshLine();
     void setupConsumptionLines();
     void removeComponent();

@@ -595,7 +595,12 @@ void TFabF::AcceptCopy()
     TDataFabF::LineEntry e;
     e.Quantity = TLineEntryRow::Number(QteEdit).value_or(0);
     e.UnitCost = TLineEntryRow::Number(PUEdit).value_or(0);
-    Data->AcceptCopy(intOf(copy, "PC"), intOf(copy, "NUM"), e);
+    const TLineOutcome r = ConfirmTyped([&](const TLineAnswers &Answers) {
+        e.Answers = Answers;
+        return Data->AcceptCopy(intOf(copy, "PC"), intOf(copy, "NUM"), e);
+    });
+    if (!r.stored())
+        return;
     LinesStack->setCurrentIndex(0);
     ScrollFab();
     LineRow->GoToNewLine();

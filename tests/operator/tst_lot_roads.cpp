@@ -23,10 +23,12 @@
 #include "tests/operator/TillSteps.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QtTest>
 
 #include <functional>
@@ -47,6 +49,8 @@ private slots:
     void kitSoldTakesItsComponentsLot_data();
     void kitSoldTakesItsComponentsLot();
     void componentAddedToASoldKitTakesItsLot();
+    void productionTakesItsComponentsLot_data();
+    void productionTakesItsComponentsLot();
     void customerReturnAsksItsLot();
     void productReplacedByALotProduct_data();
     void productReplacedByALotProduct();
@@ -199,6 +203,15 @@ void TestLotRoads::initTestCase()
           "INSERT INTO LOTS (PRODUIT, LOT, NUMERO, NATURE) VALUES (52, 1, 'P-001', 0)",
           "EXECUTE PROCEDURE STOCK_MOVE(52, 1, NULL, CURRENT_DATE, 5, 2, 0)",
           "INSERT INTO PRIXPRODUITS (PRODUIT, TARIF, NATURE, VALEUR) VALUES (61, 1, 0, 10)",
+          // Nougat, made of a jar of honey and a can; candles, made of wax (no lot in stock). Their
+          // recipes give no lot.
+          "INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA) VALUES (62, 'NOUGAT', 'Nougat au miel', 1, 5.5)",
+          "INSERT INTO LESFORMULES (PC, NUM, DESCRIPTION) VALUES (62, 1, 'Nougat')",
+          "INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE) VALUES (62, 1, 1, 50, 1)",
+          "INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE) VALUES (62, 1, 2, 4, 1)",
+          "INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA) VALUES (63, 'BOUGIE', 'Bougie', 1, 20)",
+          "INSERT INTO LESFORMULES (PC, NUM, DESCRIPTION) VALUES (63, 1, 'Bougie')",
+          "INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE) VALUES (63, 1, 1, 51, 1)",
           // An open order of ten jars from the demo's supplier.
           "INSERT INTO BCF (CODE, NUMERO, FOURNISSEUR, OPDATE, CANCELED) VALUES (9700, 970, 2001, "
           "CURRENT_DATE, 0)",
@@ -386,6 +399,32 @@ int KitLines(int Kit)
     return Operator::Value(QStringLiteral("SELECT COUNT(*) FROM DETAILBL WHERE PRODUIT=%1").arg(Kit)).toInt();
 }
 
+// The next lot dialog answered with the lot Answer, cancelled ("cancel"), or none expected ("").
+std::shared_ptr<LotAnswers> ComponentLotAnswered(const QString &Answer)
+{
+    auto answers = std::make_shared<LotAnswers>();
+    if (Answer == QLatin1String("cancel"))
+        CancelLot(answers);
+    else if (!Answer.isEmpty())
+        AnswerLot(answers, Answer);
+    return answers;
+}
+
+// The honey's lot asked once, its dialog naming the jar, where an answer was expected; the refusal
+// shown, or no error; no jar ever taken from lot 0.
+void ComponentLotAsked(const LotAnswers &Answers, const QString &Answer, const QString &Refusal)
+{
+    QCOMPARE(Answers.Asked, Answer.isEmpty() ? 0 : 1);
+    if (!Answer.isEmpty())
+        QVERIFY2(Answers.Captions.constFirst().contains(QStringLiteral("« MIEL »")),
+                 qPrintable(Answers.Captions.constFirst()));
+    if (!Refusal.isEmpty())
+        QVERIFY2(Shown().contains(Refusal), qPrintable(Shown()));
+    else
+        QVERIFY2(!Shown().contains(QStringLiteral("rreur")), qPrintable(Shown()));
+    QCOMPARE(FromLotZero(), 0.0);
+}
+
 } // namespace
 
 void TestLotRoads::kitSoldTakesItsComponentsLot_data()
@@ -520,11 +559,7 @@ void TestLotRoads::kitSoldTakesItsComponentsLot()
     }
     const double before = LotStock(QStringLiteral("M-001"));
     const int linesBefore = KitLines(kitCode);
-    auto answers = std::make_shared<LotAnswers>();
-    if (answer == QLatin1String("cancel"))
-        CancelLot(answers);
-    else if (!answer.isEmpty())
-        AnswerLot(answers, answer);
+    const std::shared_ptr<LotAnswers> answers = ComponentLotAnswered(answer);
     if (fromOrder && till) {
         Operator::Enter(QStringLiteral("/C"));
         Operator::Settle(50);
@@ -552,15 +587,9 @@ void TestLotRoads::kitSoldTakesItsComponentsLot()
         Operator::Settle(100);
     }
     Reactivate();
-    QCOMPARE(answers->Asked, answer.isEmpty() ? 0 : 1);
-    if (!answer.isEmpty())
-        QVERIFY2(answers->Captions.constFirst().contains(QStringLiteral("« MIEL »")),
-                 qPrintable(answers->Captions.constFirst()));
-    if (!refusal.isEmpty())
-        QVERIFY2(Shown().contains(refusal), qPrintable(Shown()));
-    else
-        QVERIFY2(!Shown().contains(QStringLiteral("rreur")), qPrintable(Shown()));
-    QCOMPARE(FromLotZero(), 0.0);
+    ComponentLotAsked(*answers, answer, refusal);
+    if (QTest::currentTestFailed())
+        return;
     if (answer == QLatin1String("M-001")) {
         QCOMPARE(KitLines(kitCode), linesBefore + 1);
         QCOMPARE(LotStock(answer), before - 1);
@@ -599,6 +628,94 @@ void TestLotRoads::kitSoldTakesItsComponentsLot()
     }
     if (editor)
         SalesSteps::AbandonNew();
+    Operator::Key(Qt::Key_F6, Qt::ControlModifier);
+    Operator::Settle(100);
+    Operator::ClearMessages();
+}
+
+void TestLotRoads::productionTakesItsComponentsLot_data()
+{
+    QTest::addColumn<QString>("product");
+    QTest::addColumn<QString>("answer"); // the lot chosen, "cancel", or "" where nothing is asked
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<bool>("editRecipe"); // "Permettez moi de modifier la nomenclature...", then "Accepter"
+    QTest::newRow("lot chosen") << "NOUGAT"
+                                << "M-001" << QString() << false;
+    QTest::newRow("lot choice cancelled") << "NOUGAT"
+                                          << "cancel" << QString() << false;
+    QTest::newRow("no lot in stock") << "BOUGIE"
+                                     << "" << QStringLiteral("« CIRE » du kit n'a aucun lot en stock")
+                                     << false;
+    QTest::newRow("recipe edited, lot chosen") << "NOUGAT"
+                                               << "M-001" << QString() << true;
+    QTest::newRow("recipe edited, lot choice cancelled") << "NOUGAT"
+                                                         << "cancel" << QString() << true;
+}
+
+// Two nougats made on a production order: the jar of honey each takes leaves the stock from the lot the
+// operator chose, the lot dialog naming the jar, never from lot 0. The choice cancelled, no line is
+// written; a component without any lot in stock is refused in French, nothing written.
+void TestLotRoads::productionTakesItsComponentsLot()
+{
+    QFETCH(QString, product);
+    QFETCH(QString, answer);
+    QFETCH(QString, refusal);
+    QFETCH(bool, editRecipe);
+    const int made = product == QLatin1String("NOUGAT") ? 62 : 63;
+    const auto linesMade = [made] {
+        return Operator::Value(
+                   QStringLiteral("SELECT COUNT(*) FROM DETAILSFABRICATION WHERE PRODUIT=%1").arg(made))
+            .toInt();
+    };
+    Operator::ClearMessages();
+    Reactivate();
+    const Road &r = RoadNamed(QStringLiteral("production"));
+    QWidget *window = EntrySteps::NewDocumentOn(r.Page, r.Button, r.Class, r.Prepare);
+    QVERIFY(window);
+    const double stockBefore = LotStock(QStringLiteral("M-001"));
+    const int linesBefore = linesMade();
+    const std::shared_ptr<LotAnswers> answers = ComponentLotAnswered(answer);
+    auto *before = Operator::Shown<QCheckBox>(QStringLiteral("cbBeforeValidation"));
+    QVERIFY(before);
+    if (before->isChecked() != editRecipe) {
+        Operator::Click(before);
+        QVERIFY(Operator::FocusOn(Operator::Shown(QStringLiteral("rxRef"))));
+    }
+    EntrySteps::TypeKeys(r.Keys, product, QStringLiteral("2"), QStringLiteral("4"));
+    auto *stack = Operator::Shown<QStackedWidget>(QStringLiteral("LinesStack"));
+    if (editRecipe) {
+        QVERIFY(stack && stack->currentIndex() == 1);
+        QVERIFY(Operator::ClickButton(QStringLiteral("Accepter"), stack));
+        Operator::Settle(100);
+    }
+    Reactivate();
+    ComponentLotAsked(*answers, answer, refusal);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(
+        Operator::Value(QStringLiteral("SELECT COUNT(*) FROM KITFAB WHERE PRODUIT=%1 AND LOT=0").arg(Honey))
+            .toInt(),
+        0);
+    if (answer == QLatin1String("M-001")) {
+        QCOMPARE(linesMade(), linesBefore + 1);
+        QCOMPARE(LotStock(answer), stockBefore - 2);
+        QCOMPARE(
+            Operator::Value(QStringLiteral("SELECT K.LOT FROM KITFAB K JOIN DETAILSFABRICATION D ON "
+                                           "D.FABRICATION=K.FABRICATION AND D.NL=K.NL WHERE D.PRODUIT=62 "
+                                           "AND K.PRODUIT=%1")
+                                .arg(Honey))
+                .toInt(),
+            1);
+    } else {
+        QCOMPARE(linesMade(), linesBefore);
+        QCOMPARE(LotStock(QStringLiteral("M-001")), stockBefore);
+    }
+    // A copy still waiting goes; the box is left unticked for the next rows.
+    if (stack && stack->currentIndex() == 1)
+        QVERIFY(Operator::ClickButton(QStringLiteral("Annuler"), stack));
+    if (before->isChecked())
+        Operator::Click(before);
+    Reactivate();
     Operator::Key(Qt::Key_F6, Qt::ControlModifier);
     Operator::Settle(100);
     Operator::ClearMessages();

@@ -1,4 +1,4 @@
-#include "sales/documents/KitLots.h"
+#include "documents/KitLots.h"
 
 #include "core/datamodule/TDM.h"
 #include "core/datamodule/TDM_Posting.h"
@@ -55,7 +55,7 @@ QString lotsInStock(const QString &P, const QString &X)
 
 } // namespace
 
-QList<TComponent> Components(int Product, int Formula, int Depot)
+QList<TComponent> Components(int Product, int Formula, int Depot, bool RecipeLotKept)
 {
     if (!LotsEnabled())
         return {};
@@ -64,8 +64,9 @@ QList<TComponent> Components(int Product, int Formula, int Depot)
                        "FROM FORMULE F JOIN PRODUITS P ON P.CODE=F.PRODUIT\n"
                        "WHERE (F.PC=?) AND (F.PRODUIT<>2147483647) AND (COALESCE(P.LOT, 0)<>0)\n"
                        "AND (STOCKED(F.PRODUIT)=1) AND (F.FORMULE=COALESCE(NULLIF(CAST(? AS INTEGER), 0),\n"
-                       "  (SELECT MIN(NUM) FROM LESFORMULES WHERE PC=? AND COALESCE(HIDDEN, 0)=0)))")
-            .arg(lotsInStock(QStringLiteral("F.PRODUIT"), QStringLiteral("CAST(? AS INTEGER)"))),
+                       "  (SELECT MIN(NUM) FROM LESFORMULES WHERE PC=? AND COALESCE(HIDDEN, 0)=0)))%2")
+            .arg(lotsInStock(QStringLiteral("F.PRODUIT"), QStringLiteral("CAST(? AS INTEGER)")),
+                 RecipeLotKept ? QStringLiteral("\nAND (COALESCE(F.LOT, 0)=0)") : QString()),
         {Depot, Depot, Depot, Product, Formula, Product});
 }
 
@@ -94,6 +95,21 @@ LotStockRequest Request(const TComponent &Component)
     return request;
 }
 
+std::optional<TLineOutcome> Unanswered(const QList<TComponent> &Components, const TLineAnswers &Answers,
+                                       QHash<int, int> &Chosen)
+{
+    for (const TComponent &c : Components) {
+        const int lot = Answers.ComponentLots.value(c.Product, 0);
+        if (lot == 0) {
+            TLineOutcome ask = TLineOutcome::ask(TLineOutcome::ComponentLot, {}, c.Product);
+            ask.LotRequest = Request(c);
+            return ask;
+        }
+        Chosen.insert(c.Product, lot);
+    }
+    return std::nullopt;
+}
+
 std::optional<int> Ask(const TComponent &Component, QWidget *Parent)
 {
     const std::optional<LotStockChoice> chosen =
@@ -103,11 +119,17 @@ std::optional<int> Ask(const TComponent &Component, QWidget *Parent)
     return chosen->eLot;
 }
 
-void Write(const QVariant &Document, const QVariant &Line, const QHash<int, int> &Lots)
+void Write(const TKitRows &Rows, const QVariant &Document, const QVariant &Line, const QHash<int, int> &Lots)
 {
+    // A row the recipe gave a lot of stays on it: the recipe may hold the same component on a lot
+    // of its own beside the one asked.
+    const QString sql =
+        QStringLiteral("UPDATE %1 SET LOT=?\nWHERE (%2=?) AND (%3=?) AND (PRODUIT=?)%4")
+            .arg(QLatin1String(Rows.Table), QLatin1String(Rows.Document), QLatin1String(Rows.Line),
+                 Rows.RecipeLotKept ? QStringLiteral(" AND (COALESCE(LOT, 0)=0)") : QString());
     for (auto it = Lots.cbegin(); it != Lots.cend(); ++it) {
         QSqlQuery q(ConnectionByName(TDM::SQLConName));
-        q.prepare(QStringLiteral("UPDATE KITBL SET LOT=?\nWHERE (BL=?) AND (NAUTO=?) AND (PRODUIT=?)"));
+        q.prepare(sql);
         q.addBindValue(it.value());
         q.addBindValue(Document);
         q.addBindValue(Line);
