@@ -198,6 +198,23 @@ void TestSpecialPrices::specialPriceHeld()
     Operator::Settle(100);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
     QCOMPARE(Operator::Rows(line), (QList<QVariantList>{{2.5, 4.0}}));
+
+    // A click on the stored line's price cell in the grid holds the price the same way.
+    TProGrid *grid = w->LineGrid;
+    int row = 0;
+    while (
+        row < w->Frame()->Lines->RecordCount() &&
+        w->Frame()->Lines->valueAt(row, w->Frame()->Lines->FieldByName(QStringLiteral("PRODUIT"))).toInt() !=
+            5)
+        ++row;
+    Operator::Click(grid->viewport(),
+                    Operator::CellPoint(grid, row, grid->ColumnIndex(QStringLiteral("PUHT"))));
+    Operator::Settle(50);
+    QVERIFY(Operator::Focus() != static_cast<QWidget *>(w->PUEdit));
+    Operator::Type(QStringLiteral("9"));
+    Operator::Key(Qt::Key_Up);
+    Operator::Settle(100);
+    QCOMPARE(Operator::Rows(line).value(0).value(0).toDouble(), 2.5);
 }
 
 OPERATOR_TEST_MAIN(TestSpecialPrices)
