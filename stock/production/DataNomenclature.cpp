@@ -3,17 +3,23 @@
 #include "components/qoDataSet.h"
 #include "core/datamodule/SimpleDataSet.h"
 #include "core/datamodule/TDM.h"
+#include "core/datamodule/TDM_Posting.h"
 #include "core/datamodule/TDataG.h"
 #include "core/services/LotChoice.h"
+#include "core/session/Rights.h"
+#include "documents/KitLots.h"
 #include "platform/data/DataSource.h"
 #include "platform/Exceptions.h"
 #include "platform/data/SqlDataSet.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QLabel>
 #include <QLocale>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <algorithm>
 
 namespace
 {
@@ -456,4 +462,73 @@ TLineOutcome TNomenclatureData::ConfirmResource(const ResourceEntry &E)
         [&](TDataSet *Row) {
             Row->FieldByName(QStringLiteral("QTE"))->setAsFloat(E.Quantity <= 0 ? 1 : E.Quantity);
         });
+}
+
+void TNomenclatureData::ApplyToProduction(int Pc, int Num, const QDate &From, const QDate &To)
+{
+    // The database makes each line's consumption again from the recipe, where a component the
+    // recipe gives no lot of would leave lot 0: the lot the operator chose for it on the line
+    // would be lost and the stock of that lot given back in silence.
+    struct TKept {
+        QVariant Fabrication, Nl;
+        QHash<int, int> Lots; // component -> the lot the line took it from
+    };
+    QList<TKept> kept;
+    if (LotsEnabled()) {
+        QSqlQuery components(ConnectionByName(TDM::SQLConName));
+        components.setForwardOnly(true);
+        components.prepare(QStringLiteral(
+            "SELECT DISTINCT F.PRODUIT, TRIM(P.REF)\nFROM FORMULE F JOIN PRODUITS P ON P.CODE=F.PRODUIT\n"
+            "WHERE (F.PC=?) AND (F.FORMULE=?) AND (F.PRODUIT<>2147483647) AND (COALESCE(F.LOT, 0)=0)\n"
+            "AND (COALESCE(P.LOT, 0)<>0) AND (STOCKED(F.PRODUIT)=1)"));
+        components.addBindValue(Pc);
+        components.addBindValue(Num);
+        if (!components.exec())
+            RaiseSqlError(components.lastError());
+        QSqlQuery lines(ConnectionByName(TDM::SQLConName));
+        lines.setForwardOnly(true);
+        lines.prepare(QStringLiteral(
+            "SELECT D.FABRICATION, D.NL, H.NUMERO, CAST(H.OPDATE AS DATE),\n"
+            "  (SELECT COUNT(DISTINCT K.LOT) FROM KITFAB K WHERE (K.FABRICATION=D.FABRICATION) AND "
+            "(K.NL=D.NL)\n"
+            "   AND (K.PRODUIT=?) AND (K.LOT<>0)),\n"
+            "  (SELECT MIN(K.LOT) FROM KITFAB K WHERE (K.FABRICATION=D.FABRICATION) AND (K.NL=D.NL)\n"
+            "   AND (K.PRODUIT=?) AND (K.LOT<>0))\n"
+            "FROM DETAILSFABRICATION D JOIN FABRICATION H ON H.CODE=D.FABRICATION\n"
+            "WHERE (D.PRODUIT=?) AND (D.NL<>2147483647) AND (CAST(H.OPDATE AS DATE) BETWEEN ? AND ?)\n"
+            "ORDER BY H.OPDATE, H.NUMERO, D.NL"));
+        while (components.next()) {
+            const int component = components.value(0).toInt();
+            for (const QVariant &v : QVariantList{component, component, Pc, From, To})
+                lines.addBindValue(v);
+            if (!lines.exec())
+                RaiseSqlError(lines.lastError());
+            while (lines.next()) {
+                if (lines.value(4).toInt() != 1)
+                    throw Exception(
+                        QStringLiteral(
+                            "Le composant « %1 » est géré par lot et la formule ne lui donne aucun "
+                            "lot : la production n° %2 du %3 %4.\rDonnez-lui un lot dans la formule. "
+                            "Aucune production n'a été modifiée.")
+                            .arg(components.value(1).toString(), lines.value(2).toString(),
+                                 lines.value(3).toDate().toString(QStringLiteral("dd/MM/yyyy")),
+                                 lines.value(4).toInt() == 0 ? QStringLiteral("ne l'a pris d'aucun lot")
+                                                             : QStringLiteral("l'a pris de plusieurs lots")));
+                auto at = std::find_if(kept.begin(), kept.end(), [&](const TKept &k) {
+                    return k.Fabrication == lines.value(0) && k.Nl == lines.value(1);
+                });
+                if (at == kept.end()) {
+                    kept.append(TKept{lines.value(0), lines.value(1), {}});
+                    at = std::prev(kept.end());
+                }
+                at->Lots.insert(component, lines.value(5).toInt());
+            }
+        }
+    }
+    TActionTransaction action(TDM::SQLConName);
+    ExecSql(TDM::SQLConName, QStringLiteral("EXECUTE PROCEDURE FORMULE_FABRICATION(?, ?, ?, ?)"),
+            {Pc, Num, From, To});
+    for (const TKept &k : kept)
+        KitLots::Write(KitLots::MadeProduct, k.Fabrication, k.Nl, k.Lots);
+    CommitAction(action);
 }

@@ -4,6 +4,7 @@
 #include "documents/editor/OrderedLines.h"
 #include "documents/lineentry/LineOutcome.h"
 
+#include <QDate>
 #include <QPointer>
 #include <QString>
 #include <QVariantList>
@@ -104,6 +105,13 @@ public:
     TLineOutcome ConfirmResource(const ResourceEntry &E);
     // The product's first recipe ("1e formule") when it has none; the recipe list posted.
     void EnsureRecipe();
+
+    // Recipe Num of product Pc applied to the production lines of the product made From..To:
+    // each takes the recipe and its consumption is made again from it. A component managed by
+    // lot that the recipe gives no lot of stays, on each line, on the one lot that line took it
+    // from; a line that took it from no lot, or from several, refuses the whole in French and
+    // nothing is changed.
+    static void ApplyToProduction(int Pc, int Num, const QDate &From, const QDate &To);
 
     // Handlers bound to the datasets.
     void FormulesBeforePost(TDataSet *DataSet);

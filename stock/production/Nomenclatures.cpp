@@ -457,8 +457,7 @@ void TFNomenclatures::ApplyFormula()
     if (dates->exec() != 1)
         return;
     try {
-        ExecSql(TDM::SQLConName, QStringLiteral("EXECUTE PROCEDURE FORMULE_FABRICATION(?, ?, ?, ?)"),
-                {product, num, dates->eDebut->Date(), dates->eFin->Date()});
+        TNomenclatureData::ApplyToProduction(product, num, dates->eDebut->Date(), dates->eFin->Date());
     } catch (const Exception &e) {
         ShowMsg(QStringLiteral("La procédure n'a pas pu être réalisée.\r") + e.Message);
         return;

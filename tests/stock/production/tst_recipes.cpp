@@ -17,6 +17,7 @@
 #include "components/ProGrid.h"
 #include <QLabel>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QTimer>
 
 class TestRecipes : public QObject
@@ -33,6 +34,8 @@ private slots:
     void duplication();
     void failedDuplicationRemovesTheEmptyRecipe();
     void applyToPastProduction();
+    void applyKeepsEachLineComponentLot_data();
+    void applyKeepsEachLineComponentLot();
 
 private:
     std::unique_ptr<StockFixture> f;
@@ -316,6 +319,93 @@ void TestRecipes::applyToPastProduction()
     editor->ApplyFormula();
     DeuxDates = nullptr;
     QVERIFY(f->questions.last().startsWith(QStringLiteral("La procédure n'a pas pu être réalisée.\r")));
+}
+
+void TestRecipes::applyKeepsEachLineComponentLot_data()
+{
+    QTest::addColumn<int>("recipeLot");    // the lot recipe 2 gives flour (0: none)
+    QTest::addColumn<QList<int>>("taken"); // the lots the line took its flour from
+    QTest::addColumn<QString>("kitfab");   // the line's flour afterwards (PRODUIT, LOT, QTE)
+    QTest::addColumn<QString>("refusal");  // the end of the message shown, when refused
+    QTest::newRow("kept on its lot") << 0 << QList<int>{5} << QStringLiteral("22,5,1") << QString();
+    QTest::newRow("the recipe's own lot") << 6 << QList<int>{5} << QStringLiteral("22,6,1") << QString();
+    QTest::newRow("line took it from no lot")
+        << 0 << QList<int>{} << QString() << QStringLiteral("du 10/03/2024 ne l'a pris d'aucun lot");
+    QTest::newRow("line took it from two lots")
+        << 0 << QList<int>{5, 6} << QString() << QStringLiteral("du 10/03/2024 l'a pris de plusieurs lots");
+}
+
+// Recipe 2 of kit 20 (sugar, and flour, managed by lot) applied to a line made on recipe 1: the
+// flour the line took from a lot stays on that lot, never lot 0; a line that does not say which lot
+// refuses the whole, nothing changed.
+void TestRecipes::applyKeepsEachLineComponentLot()
+{
+    QFETCH(int, recipeLot);
+    QFETCH(QList<int>, taken);
+    QFETCH(QString, kitfab);
+    QFETCH(QString, refusal);
+    const bool lots = OptLot[0];
+    OptLot[0] = true;
+    const auto restore = qScopeGuard([lots] { OptLot[0] = lots; });
+    QVERIFY(f->exec("UPDATE ENTREPRISE SET NULL_FORMULAS=1"));
+    QVERIFY(f->exec("INSERT INTO LESFORMULES (PC, NUM, DESCRIPTION) VALUES (20, 2, 'B')"));
+    QVERIFY(f->exec("INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE, DIVIDER, LOT, GROUPE) "
+                    "VALUES (20, 2, 1, 21, 3, 2, 0, 0)"));
+    QVERIFY(
+        f->exec(QStringLiteral("INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE, DIVIDER, LOT, GROUPE) "
+                               "VALUES (20, 2, 2, 22, 1, 1, %1, 0)")
+                    .arg(recipeLot)));
+    QVERIFY(f->exec("INSERT INTO FABRICATION (CODE, NUMERO, OPDATE) VALUES (100, 1, '2024-03-10')"));
+    QVERIFY(f->exec("INSERT INTO DETAILSFABRICATION (FABRICATION, NL, PRODUIT, LOT, QTE, NOMENCLATURE) "
+                    "VALUES (100, 1, 20, 0, 4, 1)"));
+    for (int lot : taken)
+        QVERIFY(
+            f->exec(QStringLiteral(
+                        "INSERT INTO KITFAB (FABRICATION, NL, PRODUIT, LOT, QTE) VALUES (100, 1, 22, %1, 1)")
+                        .arg(lot)));
+    const auto lotStocks = [this] {
+        return rows("SELECT LOT, STOCK FROM LOTS WHERE PRODUIT=22 ORDER BY LOT");
+    };
+    const QString stocksBefore = lotStocks();
+    const QString consumedBefore =
+        rows("SELECT PRODUIT, LOT, QTE FROM KITFAB WHERE FABRICATION=100 ORDER BY 1, 2");
+    openEditor(20);
+    QVERIFY(editor->Data->Formules->Locate("NUM", 2));
+    editor->navFormulesScroll();
+    TDeuxDates dates;
+    DeuxDates = &dates;
+    WhenModal<TDeuxDates>([](TDeuxDates *d) {
+        d->eDebut->setDate(QDate(2024, 3, 1));
+        d->eFin->setDate(QDate(2024, 3, 31));
+        d->done(1);
+    });
+    editor->ApplyFormula();
+    DeuxDates = nullptr;
+    QVERIFY(!f->questions.isEmpty());
+    const QString shown = f->questions.last();
+    if (refusal.isEmpty()) {
+        QCOMPARE(shown, QStringLiteral("Opération réussie."));
+        QCOMPARE(rows("SELECT NOMENCLATURE FROM DETAILSFABRICATION WHERE FABRICATION=100"),
+                 QStringLiteral("2"));
+        QCOMPARE(rows("SELECT PRODUIT, LOT, QTE FROM KITFAB WHERE FABRICATION=100 AND PRODUIT=22"), kitfab);
+        if (recipeLot == 0)
+            QCOMPARE(lotStocks(), stocksBefore);
+    } else {
+        QVERIFY2(
+            shown.startsWith(QStringLiteral("La procédure n'a pas pu être réalisée.\rLe composant « FAR » "
+                                            "est géré par lot")),
+            qPrintable(shown));
+        QVERIFY2(shown.contains(QStringLiteral("la production n° 1 ") + refusal), qPrintable(shown));
+        QCOMPARE(rows("SELECT NOMENCLATURE FROM DETAILSFABRICATION WHERE FABRICATION=100"),
+                 QStringLiteral("1"));
+        QCOMPARE(rows("SELECT PRODUIT, LOT, QTE FROM KITFAB WHERE FABRICATION=100 ORDER BY 1, 2"),
+                 consumedBefore);
+        QCOMPARE(lotStocks(), stocksBefore);
+    }
+    QCOMPARE(f->count("SELECT COUNT(*) FROM KITFAB WHERE PRODUIT=22 AND LOT=0"), 0);
+    QCOMPARE(
+        f->value("SELECT COALESCE(SUM(SORTIES), 0) FROM INPUTOUTPUT WHERE PRODUIT=22 AND LOT=0").toDouble(),
+        0.0);
 }
 
 QTEST_MAIN(TestRecipes)
