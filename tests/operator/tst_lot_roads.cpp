@@ -7,6 +7,7 @@
 #include "platform/data/DataSet.h"
 #include "components/qoDataSet.h"
 #include "components/qoExDBEdit.h"
+#include "components/RxToolEdit.h"
 #include "purchasing/documents/BE.h"
 #include "purchasing/documents/CumulLots.h"
 #include "purchasing/documents/ReliquatsBCF.h"
@@ -16,6 +17,11 @@
 #include "sales/documents/TrouveBL.h"
 #include "sales/documents/SalesEditor.h"
 #include "sales/returns/RL.h"
+#include "core/dialogs/TwoDates.h"
+#include "stock/documents/InventaireData.h"
+#include "stock/documents/InventaireForm.h"
+#include "stock/production/Nomenclatures.h"
+#include "tests/operator/RecipeSteps.h"
 #include "tests/operator/EntrySteps.h"
 #include "tests/operator/PurchaseSteps.h"
 #include "tests/operator/SalesSteps.h"
@@ -27,6 +33,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QtTest>
@@ -54,6 +61,10 @@ private slots:
     void customerReturnAsksItsLot();
     void productReplacedByALotProduct_data();
     void productReplacedByALotProduct();
+    void countCarriesItsLot_data();
+    void countCarriesItsLot();
+    void recipeAppliedToPastProduction_data();
+    void recipeAppliedToPastProduction();
 };
 
 namespace
@@ -173,6 +184,10 @@ void TestLotRoads::initTestCase()
     // takes them; honey is managed by lot and made from itself (its recipe, for the test).
     QVERIFY(
         Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET MODULES = BIN_OR(COALESCE(MODULES, 0), 858)")));
+    // A purchase invoice chooses the lots of what it brings in ("Permettre aux utilisateurs de
+    // choisir le n° de lot sur la facture d'achat").
+    QVERIFY(Operator::Exec(
+        QStringLiteral("UPDATE ENTREPRISE SET TYPEGEST = BIN_OR(COALESCE(TYPEGEST, 0), 131072)")));
     for (const char *sql :
          {"INSERT INTO CLIENTS (CODE, PRINCIPAL, RSOUNOM, FRCLT) VALUES (700, 'U1', 'Unité Nord', 2)",
           "INSERT INTO CLIENTS (CODE, PRINCIPAL, RSOUNOM, FRCLT) VALUES (800, 'S1', 'Chantier', 8)",
@@ -212,6 +227,19 @@ void TestLotRoads::initTestCase()
           "INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA) VALUES (63, 'BOUGIE', 'Bougie', 1, 20)",
           "INSERT INTO LESFORMULES (PC, NUM, DESCRIPTION) VALUES (63, 1, 'Bougie')",
           "INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE) VALUES (63, 1, 1, 51, 1)",
+          // Royal jelly, managed by lot: G-001 holds 4, G-002 holds 6; counted by its barcode.
+          "INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA, LOT) VALUES (53, 'GELEE', 'Gelée royale', 1, "
+          "5.5, 1)",
+          "INSERT INTO LOTS (PRODUIT, LOT, NUMERO, NATURE) VALUES (53, 1, 'G-001', 0)",
+          "INSERT INTO LOTS (PRODUIT, LOT, NUMERO, NATURE) VALUES (53, 2, 'G-002', 0)",
+          "EXECUTE PROCEDURE STOCK_MOVE(53, 1, NULL, CURRENT_DATE, 4, 10, 0)",
+          "EXECUTE PROCEDURE STOCK_MOVE(53, 2, NULL, CURRENT_DATE, 6, 10, 0)",
+          "INSERT INTO CODEBARRE (CODEBARRE, PRODUIT) VALUES ('9900053', 53)",
+          // Gingerbread, made of a jar of honey and a can; its recipe gives no lot.
+          "INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA) VALUES (64, 'PAIN', 'Pain d''épices', 1, 5.5)",
+          "INSERT INTO LESFORMULES (PC, NUM, DESCRIPTION) VALUES (64, 1, 'Pain')",
+          "INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE) VALUES (64, 1, 1, 50, 1)",
+          "INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE) VALUES (64, 1, 2, 4, 1)",
           // An open order of ten jars from the demo's supplier.
           "INSERT INTO BCF (CODE, NUMERO, FOURNISSEUR, OPDATE, CANCELED) VALUES (9700, 970, 2001, "
           "CURRENT_DATE, 0)",
@@ -281,27 +309,40 @@ void TestLotRoads::lotAskedOnPurchaseRoads_data()
     QTest::addColumn<QString>("pending"); // the reason a road mended elsewhere still fails
     QTest::newRow("receipt typed") << "typed" << QString();
     QTest::newRow("receipt from supplier order") << "order" << QString();
+    QTest::newRow("purchase invoice typed") << "invoice" << QString();
 }
 
-// Three jars of honey received on a goods receipt, typed on its entry row or taken from the
-// supplier order ("Commandes", the quantity typed, "Ajouter"): the lot assistant asks, a new lot
-// is created there with the three jars, and the receipt's line carries it.
+// Three jars of honey received on a goods receipt or a purchase invoice, typed on its entry row, or
+// taken from the supplier order ("Commandes", the quantity typed, "Ajouter"): the lot assistant asks,
+// a new lot is created there with the three jars, and the document's line carries it.
 void TestLotRoads::lotAskedOnPurchaseRoads()
 {
     QFETCH(QString, road);
     QFETCH(QString, pending);
     Operator::ClearMessages();
     Reactivate();
-    TBE *w = PurchaseSteps::NewReceipt();
+    const bool invoice = road == QLatin1String("invoice");
+    TBE *w = invoice ? PurchaseSteps::NewReceipt(QStringLiteral("Facture d'achat"),
+                                                 QStringLiteral("TFactureAchatF"))
+                     : PurchaseSteps::NewReceipt();
     QVERIFY(w);
     const QString number = QStringLiteral("R-%1").arg(road);
-    if (road == QLatin1String("typed")) {
-        QVERIFY(Operator::ShowTab(w->xpDetails, QStringLiteral("Détails du bon")));
+    const bool typed = road != QLatin1String("order");
+    // A receipt's lot assistant opens in a tab of the main window, an invoice's in its own "Lots" page.
+    const auto wizard = [w]() -> TFCumulLots * {
+        if (auto *l = Operator::Active<TFCumulLots>())
+            return l;
+        auto *l = w->findChild<TFCumulLots *>();
+        return l && l->isVisible() ? l : nullptr;
+    };
+    if (typed) {
+        QVERIFY(Operator::ShowTab(w->xpDetails, invoice ? QStringLiteral("Détails de la facture")
+                                                        : QStringLiteral("Détails du bon")));
         Operator::Key(Qt::Key_F4);
         QVERIFY(w->rxREF->hasFocus());
         Operator::Type(QStringLiteral("MIEL"));
         Operator::Key(Qt::Key_Return);
-        for (int i = 0; i < 3 && Operator::ActiveClass() != QLatin1String("TFCumulLots"); ++i) {
+        for (int i = 0; i < 3 && !wizard(); ++i) {
             Operator::Key(Qt::Key_Return);
             Operator::Settle(50);
         }
@@ -317,9 +358,9 @@ void TestLotRoads::lotAskedOnPurchaseRoads()
         QVERIFY(Operator::ClickButton(QStringLiteral("Ajouter")));
         Operator::Settle(200);
     }
-    const bool asked = Operator::WaitForWindow(QStringLiteral("TFCumulLots"), 2000);
+    const bool asked = QTest::qWaitFor([&wizard] { return wizard() != nullptr; }, 2000);
     if (asked) {
-        auto *lots = Operator::Active<TFCumulLots>();
+        auto *lots = wizard();
         QVERIFY(lots);
         QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
         QVERIFY(lots->eNUMERO->hasFocus());
@@ -331,9 +372,9 @@ void TestLotRoads::lotAskedOnPurchaseRoads()
         QVERIFY2(lots->eQX->hasFocus(), qPrintable(Operator::FocusName()));
         Operator::Enter(QStringLiteral("3"));
         QVERIFY(Operator::ClickButton(QStringLiteral("Affecter")));
-        QVERIFY(Operator::WaitForWindow(QStringLiteral("TBE")));
+        QVERIFY(Operator::WaitForWindow(invoice ? QStringLiteral("TFactureAchatF") : QStringLiteral("TBE")));
         Operator::Settle(100);
-        if (road == QLatin1String("typed")) {
+        if (typed) {
             QVERIFY(w->PUEdit->hasFocus());
             Operator::Enter(QStringLiteral("4"));
             Operator::Settle(100);
@@ -873,6 +914,157 @@ void TestLotRoads::productReplacedByALotProduct()
     QCOMPARE(Operator::Value(line).toInt(), sold ? product : Honey);
     QCOMPARE(FromLotZero(), fromLotZero);
     QCOMPARE(LotStock(QStringLiteral("M-001")), honeyStock);
+    Operator::Key(Qt::Key_F6, Qt::ControlModifier);
+    Operator::Settle(100);
+    Operator::ClearMessages();
+}
+
+void TestLotRoads::countCarriesItsLot_data()
+{
+    QTest::addColumn<QString>("road");    // "typed" on the lot's row of the list, or a count "file"
+    QTest::addColumn<QString>("answer");  // the lot chosen for the file's product, or "cancel"
+    QTest::addColumn<QString>("counted"); // the lot whose count reads Count afterwards ("": none)
+    QTest::addColumn<double>("count");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("inventory typed") << "typed" << QString() << "G-002" << 5.0 << QString();
+    QTest::newRow("count file, lot chosen") << "file"
+                                            << "G-001"
+                                            << "G-001" << 7.0 << QString();
+    QTest::newRow("count file, lot choice cancelled")
+        << "file"
+        << "cancel" << QString() << 0.0
+        << QStringLiteral("Le produit du code à barres 9900053 est géré par lot : aucun lot n'a été choisi.");
+}
+
+// Royal jelly counted in "Saisie des inventaires": typed on the row of its lot G-002, or read from a
+// count file naming its barcode (partial mode), the lot dialog asking which lot the file counts. The
+// count lands on that lot and on no other, never on lot 0; the choice cancelled, the file is refused
+// in French and no count changes.
+void TestLotRoads::countCarriesItsLot()
+{
+    QFETCH(QString, road);
+    QFETCH(QString, answer);
+    QFETCH(QString, counted);
+    QFETCH(double, count);
+    QFETCH(QString, refusal);
+    const auto counts = [] {
+        QMap<QString, double> byLot;
+        for (const QVariantList &r : Operator::Rows(QStringLiteral(
+                 "SELECT COALESCE(L.NUMERO, 'lot 0'), S.Q1 FROM STOCKINIT S LEFT JOIN LOTS L ON "
+                 "L.PRODUIT=S.PRODUIT AND L.LOT=S.LOT AND S.LOT<>0 WHERE S.PRODUIT=53")))
+            byLot.insert(r.value(0).toString(), r.value(1).toDouble());
+        return byLot;
+    };
+    QMap<QString, double> expected = counts();
+    if (!counted.isEmpty())
+        expected.insert(counted, count);
+    Operator::ClearMessages();
+    Reactivate();
+    TEcartsStocks *window = StockSteps::Counts();
+    QVERIFY(window);
+    const std::shared_ptr<LotAnswers> answers = ComponentLotAnswered(answer);
+    if (road == QLatin1String("typed")) {
+        QVERIFY(Operator::ShowTab(window->Pages, QStringLiteral("Saisie manuelle")));
+        auto *grid = Operator::Shown<TProGrid>(QStringLiteral("GProduits"));
+        QVERIFY(grid);
+        QVERIFY(Operator::ClickRow(grid, QStringLiteral("NUMERO"), counted,
+                                   qMax(0, grid->ColumnIndex(QStringLiteral("D")))));
+        QCOMPARE(window->Data->Inventaire->FieldByName(QStringLiteral("PRODUIT"))->AsInteger(), 53);
+        QVERIFY(Operator::FocusOn(window->QteEdit));
+        Operator::Key(Qt::Key_A, Qt::ControlModifier);
+        Operator::Enter(QString::number(count));
+        Operator::Settle(100);
+    } else {
+        StockSteps::ReadCountFile("9900053,7\n", QStringLiteral("Inventaire partiel"));
+    }
+    Reactivate();
+    QCOMPARE(answers->Asked, road == QLatin1String("file") ? 1 : 0);
+    if (!refusal.isEmpty())
+        QVERIFY2(Shown().contains(refusal), qPrintable(Shown()));
+    else
+        QVERIFY2(!Shown().contains(QStringLiteral("rreur")), qPrintable(Shown()));
+    QCOMPARE(counts(), expected);
+    QVERIFY(!expected.contains(QStringLiteral("lot 0")));
+    Operator::Key(Qt::Key_F6, Qt::ControlModifier);
+    Operator::Settle(100);
+    Operator::ClearMessages();
+}
+
+void TestLotRoads::recipeAppliedToPastProduction_data()
+{
+    QTest::addColumn<QString>("product");
+    QTest::addColumn<bool>("fromLot"); // the line took its honey from M-001, or took none
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("line took its honey from a lot") << "NOUGAT" << true << QString();
+    QTest::newRow("line took no honey")
+        << "PAIN" << false
+        << QStringLiteral("Le composant « MIEL » est géré par lot et la formule ne lui donne aucun lot");
+}
+
+// On the product card, the recipe (whose jar of honey has no lot) applied to today's production
+// ("Nomenclatures", "Appliquer", the day): a line that took its honey from M-001 is made again from
+// the recipe and still takes it from M-001, never from lot 0; a line that never said which lot
+// refuses the whole in French, its consumption as it was.
+void TestLotRoads::recipeAppliedToPastProduction()
+{
+    QFETCH(QString, product);
+    QFETCH(bool, fromLot);
+    QFETCH(QString, refusal);
+    const int made = product == QLatin1String("NOUGAT") ? 62 : 64;
+    static int order = 9950;
+    ++order;
+    QVERIFY(Operator::Exec(
+        QStringLiteral("INSERT INTO FABRICATION (CODE, NUMERO, OPDATE) VALUES (%1, %1, CURRENT_DATE)")
+            .arg(order)));
+    QVERIFY(
+        Operator::Exec(QStringLiteral("INSERT INTO DETAILSFABRICATION (FABRICATION, NL, PRODUIT, LOT, QTE, "
+                                      "NOMENCLATURE) VALUES (%1, 1, %2, 0, 2, 1)")
+                           .arg(order)
+                           .arg(made)));
+    QVERIFY(Operator::Exec(
+        (fromLot ? QStringLiteral("UPDATE KITFAB SET LOT=1 WHERE FABRICATION=%1 AND PRODUIT=%2")
+                 : QStringLiteral("DELETE FROM KITFAB WHERE FABRICATION=%1 AND PRODUIT=%2"))
+            .arg(order)
+            .arg(Honey)));
+    const QString consumption =
+        QStringLiteral("SELECT PRODUIT, LOT, QTE FROM KITFAB WHERE FABRICATION=%1 ORDER BY 1, 2").arg(order);
+    const QList<QVariantList> consumed = Operator::Rows(consumption);
+    const double stock = LotStock(QStringLiteral("M-001"));
+    const double fromLotZero = FromLotZero();
+    Operator::ClearMessages();
+    Reactivate();
+    TProductsF *card = StockSteps::ProductCard();
+    QVERIFY(card);
+    StockSteps::ShowProduct(made);
+    QVERIFY(RecipeSteps::ShowRecipes());
+    auto *recipes = card->findChild<TFNomenclatures *>();
+    QVERIFY(recipes);
+    auto period = std::make_shared<bool>(false);
+    Operator::OnDialog([period](QWidget *Dialog) {
+        auto *dates = qobject_cast<TDeuxDates *>(Dialog);
+        if (!dates)
+            return false;
+        // As the calendar drops them in: the day the line was made.
+        dates->eDebut->setDate(QDate::currentDate());
+        dates->eFin->setDate(QDate::currentDate());
+        *period = true;
+        return Operator::ClickButton(QStringLiteral("OK"), Dialog);
+    });
+    QVERIFY(Operator::ClickButton(QStringLiteral("Appliquer"), recipes));
+    Operator::Settle(200);
+    Reactivate();
+    QVERIFY(*period);
+    if (refusal.isEmpty()) {
+        QCOMPARE(Operator::Messages(), QStringList{QStringLiteral("Opération réussie.")});
+    } else {
+        QCOMPARE(Operator::Messages().size(), 1);
+        QVERIFY2(Shown().startsWith(QStringLiteral("La procédure n'a pas pu être réalisée.")),
+                 qPrintable(Shown()));
+        QVERIFY2(Shown().contains(refusal), qPrintable(Shown()));
+    }
+    QCOMPARE(Operator::Rows(consumption), consumed);
+    QCOMPARE(LotStock(QStringLiteral("M-001")), stock);
+    QCOMPARE(FromLotZero(), fromLotZero);
     Operator::Key(Qt::Key_F6, Qt::ControlModifier);
     Operator::Settle(100);
     Operator::ClearMessages();
