@@ -14,8 +14,7 @@ CREATE TABLE ECARTS_INVENTAIRE (
 
 -- The stock moves of an inventory's validation or cancellation, gathered to be written a table at a
 -- time (STOCK_MOVES_APPLY): per (product, lot), the counted stock kept and the book stock, the
--- move and its cost, the day's movements row and the day before as they stood, and where the lot
--- ends once its later days are walked.
+-- move and its cost, and the day's movements row and the day before as they stood.
 CREATE GLOBAL TEMPORARY TABLE STOCK_MOVES_DAY (
   PRODUIT INTEGER NOT NULL,
   LOT INTEGER NOT NULL,
@@ -32,22 +31,19 @@ CREATE GLOBAL TEMPORARY TABLE STOCK_MOVES_DAY (
   HAS_PREV SMALLINT,
   PREV_S DOUBLE PRECISION,
   PREV_CM DOUBLE PRECISION,
-  WALKED SMALLINT DEFAULT 0,
-  LAST_S DOUBLE PRECISION,
-  LAST_CM DOUBLE PRECISION,
   CONSTRAINT PK_STOCK_MOVES_DAY PRIMARY KEY (PRODUIT, LOT)
 ) ON COMMIT DELETE ROWS;
 
 -- What the gathered moves make of their day's row, worked out as STOCK_MOVE and STOCK_RECALC do: the
 -- day's quantities and value (a day whose movements cancel out has not moved: GONE), the stock and
 -- cost at its end (entries before exits, the cost averaged in), what the later days start from, and
--- what the lot holds at the end (the later days' last, else the day's, else the day before's).
+-- what the lot holds at the end of that day (the day's, else the day before's).
 CREATE VIEW STOCK_MOVES_DAY_NEW (PRODUIT, LOT, Q, HAS_DAY, NEW_E, NEW_O, NEW_V, GONE, NEW_S, NEW_CM, START_S,
   START_CM, END_S, END_CM) AS
 SELECT B.PRODUIT, B.LOT, B.Q, B.HAS_DAY, B.NEW_E, B.NEW_O, B.NEW_V, B.GONE, B.NEW_S, B.NEW_CM,
   IIF(B.GONE = 0, B.NEW_S, B.PREV_S), IIF(B.GONE = 0, B.NEW_CM, B.PREV_CM),
-  IIF(B.WALKED = 1, B.LAST_S, IIF(B.GONE = 0, B.NEW_S, B.PREV_S)),
-  IIF(B.WALKED = 1, B.LAST_CM, IIF(B.GONE = 0, B.NEW_CM, IIF(B.HAS_PREV = 1, B.PREV_CM, NULL)))
+  IIF(B.GONE = 0, B.NEW_S, B.PREV_S),
+  IIF(B.GONE = 0, B.NEW_CM, IIF(B.HAS_PREV = 1, B.PREV_CM, NULL))
 FROM (
   SELECT A.*,
     IIF(ABS(A.NEW_E) < 0.000000001 AND ABS(A.NEW_O) < 0.000000001 AND ABS(A.NEW_V) < 0.000001, 1, 0) AS GONE,
@@ -58,7 +54,7 @@ FROM (
             IIF(A.NEW_E > 0, A.NEW_V / A.NEW_E, A.PREV_CM)),
         A.PREV_CM) AS NEW_CM
   FROM (
-    SELECT M.PRODUIT, M.LOT, M.Q, M.HAS_DAY, M.HAS_PREV, M.WALKED, M.LAST_S, M.LAST_CM,
+    SELECT M.PRODUIT, M.LOT, M.Q, M.HAS_DAY, M.HAS_PREV,
       IIF(M.C IS NULL, COALESCE(M.DAY_E, 0), COALESCE(M.DAY_E, 0) + M.Q) AS NEW_E,
       IIF(M.C IS NULL, COALESCE(M.DAY_O, 0) - M.Q, COALESCE(M.DAY_O, 0)) AS NEW_O,
       IIF(M.C IS NULL, COALESCE(M.DAY_V, 0), COALESCE(M.DAY_V, 0) + M.Q * M.C) AS NEW_V,
@@ -264,21 +260,35 @@ BEGIN
     WHEN NOT MATCHED AND M.GONE = 0 THEN INSERT (PRODUIT, LOT, OPDATE, ENTREES, SORTIES, VALENTREES, STOCK, CMUP)
       VALUES (M.PRODUIT, M.LOT, :D, M.NEW_E, M.NEW_O, M.NEW_V, M.NEW_S, M.NEW_CM);
 
-  -- The later days of each lot moved, in order, from the end of the count day.
+  -- The later days of each lot moved, from the end of the day moved: the stock runs on by each day's
+  -- movements, and the cost changes only on a day with entries. The lots without a later entry keep
+  -- the cost they start with: their days are written by one statement. Those with one are walked day
+  -- after day, the entries averaged in.
+  MERGE INTO INPUTOUTPUT I
+    USING (SELECT A.PRODUIT, A.LOT, A.OPDATE, A.S, A.CM FROM (
+             SELECT M.PRODUIT, M.LOT, L.OPDATE, L.STOCK AS OLD_S, L.CMUP AS OLD_CM, M.START_CM AS CM,
+               M.START_S + SUM(L.ENTREES - L.SORTIES) OVER (PARTITION BY L.PRODUIT, L.LOT ORDER BY L.OPDATE) AS S
+             FROM STOCK_MOVES_DAY_NEW M
+             JOIN INPUTOUTPUT L ON L.PRODUIT = M.PRODUIT AND L.LOT = M.LOT AND L.OPDATE > :D
+             WHERE NOT EXISTS (SELECT 1 FROM INPUTOUTPUT X WHERE X.PRODUIT = M.PRODUIT AND X.LOT = M.LOT
+                                 AND X.OPDATE > :D AND X.ENTREES <> 0)) A
+           WHERE A.S IS DISTINCT FROM A.OLD_S OR A.CM IS DISTINCT FROM A.OLD_CM) A
+    ON I.PRODUIT = A.PRODUIT AND I.LOT = A.LOT AND I.OPDATE = A.OPDATE
+    WHEN MATCHED THEN UPDATE SET STOCK = A.S, CMUP = A.CM;
   GP = NULL;
   GL = NULL;
   FOR SELECT M.PRODUIT, M.LOT, I.OPDATE, I.ENTREES, I.SORTIES, I.VALENTREES, I.STOCK, I.CMUP, M.START_S,
         M.START_CM
       FROM STOCK_MOVES_DAY_NEW M
       JOIN INPUTOUTPUT I ON I.PRODUIT = M.PRODUIT AND I.LOT = M.LOT AND I.OPDATE > :D
+      WHERE EXISTS (SELECT 1 FROM INPUTOUTPUT X WHERE X.PRODUIT = M.PRODUIT AND X.LOT = M.LOT AND X.OPDATE > :D
+                      AND X.ENTREES <> 0)
       ORDER BY M.PRODUIT, M.LOT, I.OPDATE
       INTO :P, :L, :AT_, :E, :O, :V, :OLD_S, :OLD_CM, :START_S, :START_CM
   DO
   BEGIN
     IF (GP IS DISTINCT FROM P OR GL IS DISTINCT FROM L) THEN
     BEGIN
-      IF (GP IS NOT NULL) THEN
-        UPDATE STOCK_MOVES_DAY SET WALKED = 1, LAST_S = :S, LAST_CM = :CM WHERE PRODUIT = :GP AND LOT = :GL;
       GP = P;
       GL = L;
       S = START_S;
@@ -289,11 +299,15 @@ BEGIN
     IF (S IS DISTINCT FROM OLD_S OR CM IS DISTINCT FROM OLD_CM) THEN
       UPDATE INPUTOUTPUT SET STOCK = :S, CMUP = :CM WHERE PRODUIT = :P AND LOT = :L AND OPDATE = :AT_;
   END
-  IF (GP IS NOT NULL) THEN
-    UPDATE STOCK_MOVES_DAY SET WALKED = 1, LAST_S = :S, LAST_CM = :CM WHERE PRODUIT = :GP AND LOT = :GL;
 
+  -- Each lot holds what its last day ends with: a later day's, else the day moved's.
   MERGE INTO LOTS T
-    USING STOCK_MOVES_DAY_NEW M
+    USING (SELECT M.PRODUIT, M.LOT, IIF(A.OPDATE IS NULL, M.END_S, A.STOCK) AS END_S,
+                  IIF(A.OPDATE IS NULL, M.END_CM, A.CMUP) AS END_CM
+           FROM STOCK_MOVES_DAY_NEW M
+           LEFT JOIN INPUTOUTPUT A ON A.PRODUIT = M.PRODUIT AND A.LOT = M.LOT
+             AND A.OPDATE = (SELECT MAX(I.OPDATE) FROM INPUTOUTPUT I WHERE I.PRODUIT = M.PRODUIT AND I.LOT = M.LOT
+                               AND I.OPDATE > :D)) M
     ON T.PRODUIT = M.PRODUIT AND T.LOT = M.LOT
     WHEN MATCHED THEN UPDATE SET STOCK = M.END_S, CMUP = M.END_CM
     WHEN NOT MATCHED THEN INSERT (PRODUIT, LOT, NATURE, STOCK, CMUP)
@@ -449,6 +463,10 @@ SET TERM ; ^
 -- asks it of every product counted to nothing): walking this index from the newest day finds it
 -- without reading and sorting all the product's days.
 CREATE DESCENDING INDEX INPUTOUTPUT_ENTREES_DESC ON INPUTOUTPUT (PRODUIT, OPDATE);
+
+-- A count date's rows, read by its validation, its cancellation and the list of count dates: without it each
+-- of them reads every count of every earlier date as well, a cost growing with each inventory kept.
+CREATE INDEX STOCKINIT_OPDATE ON STOCKINIT (OPDATE, PRODUIT);
 
 -- The issue note list shows the newest notes first and reads a screen at a time; walking this
 -- index gives its first screen without sorting the year.

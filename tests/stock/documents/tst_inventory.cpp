@@ -56,6 +56,8 @@ private slots:
     void validationMovesWhatWasCounted();
     void entryWithoutCostTakesTheProductCost_data();
     void entryWithoutCostTakesTheProductCost();
+    void laterDaysFollowTheCount_data();
+    void laterDaysFollowTheCount();
     void boundTeam();
 
 private:
@@ -653,6 +655,112 @@ void TestInventory::entryWithoutCostTakesTheProductCost()
     QCOMPARE(
         rows(QStringLiteral("SELECT LOT, ECART, COUT FROM ECARTS_INVENTAIRE WHERE PRODUIT=41 ORDER BY LOT")),
         differences);
+}
+
+// The days after the count date follow the stock the count leaves, each valued again from the end of
+// the day before: the stock runs on by the day's movements, and a later entry is averaged in at the
+// stock then held (or sets the cost once there was none). Products with and without lots, a later
+// entry or none, a count that moves nothing; the same whether the window validates the date in parts
+// or the database in one call, and cancelling gives every row back.
+void TestInventory::laterDaysFollowTheCount_data()
+{
+    QTest::addColumn<bool>("inParts");
+    QTest::newRow("the window, in parts") << true;
+    QTest::newRow("one call") << false;
+}
+
+void TestInventory::laterDaysFollowTheCount()
+{
+    QFETCH(bool, inParts);
+    // Days as offsets from the count date.
+    const auto at = [this](int offset) { return day.addDays(offset).toString(Qt::ISODate); };
+    const auto move = [&](int p, int l, int offset, const QString &q) {
+        return QStringLiteral("EXECUTE PROCEDURE STOCK_MOVE(%1, %2, NULL, '%3', %4)")
+            .arg(p)
+            .arg(l)
+            .arg(at(offset), q);
+    };
+    const auto product = [](int p, int lot) {
+        return QStringLiteral(
+                   "INSERT INTO PRODUITS (CODE, REF, D, NATURE, CMUP, RECEP, LOT) VALUES (%1, 'T%1', "
+                   "'Test %1', 1, 2.5, 1, %2)")
+            .arg(p)
+            .arg(lot);
+    };
+    const QStringList setup{
+        // Sold on the count day, sold and bought again after it.
+        product(51, 0), move(51, 0, -10, QStringLiteral("10, 2")), move(51, 0, 0, QStringLiteral("-1")),
+        move(51, 0, 1, QStringLiteral("-3")), move(51, 0, 2, QStringLiteral("5, 4")),
+        move(51, 0, 3, QStringLiteral("-2")),
+        // Counted to nothing: the later entry sets the cost.
+        product(52, 0), move(52, 0, -10, QStringLiteral("4, 3")), move(52, 0, 2, QStringLiteral("2, 6")),
+        // By lot: lot 1 moves out, lot 2 (no cost on the count day) enters at the product's.
+        product(53, 1), QStringLiteral("INSERT INTO LOTS (PRODUIT, LOT, NUMERO) VALUES (53, 1, 'L-1')"),
+        QStringLiteral("INSERT INTO LOTS (PRODUIT, LOT, NUMERO) VALUES (53, 2, 'L-2')"),
+        move(53, 1, -10, QStringLiteral("7, 4")), move(53, 1, 1, QStringLiteral("-2")),
+        move(53, 2, 1, QStringLiteral("3, 5")), move(53, 2, 4, QStringLiteral("-1")),
+        // Counted above its book stock, emptied and bought again after.
+        product(54, 0), move(54, 0, -10, QStringLiteral("5, 1")), move(54, 0, 1, QStringLiteral("-5")),
+        move(54, 0, 2, QStringLiteral("-1")), move(54, 0, 3, QStringLiteral("6, 2")),
+        // Counted as it stands.
+        product(55, 0), move(55, 0, -10, QStringLiteral("3, 2")), move(55, 0, 1, QStringLiteral("-1")),
+        // Bought only after the count date.
+        product(56, 0), move(56, 0, 1, QStringLiteral("4, 3"))};
+    for (const QString &sql : setup)
+        QVERIFY2(f->exec(sql), qPrintable(sql));
+    for (const QString &c : {QStringLiteral("51:0:6"), QStringLiteral("52:0:0"), QStringLiteral("53:1:2"),
+                             QStringLiteral("53:2:1"), QStringLiteral("54:0:8"), QStringLiteral("55:0:3"),
+                             QStringLiteral("56:0:1")})
+        QVERIFY(f->exec(
+            QStringLiteral("INSERT INTO STOCKINIT (PRODUIT, OPDATE, LOT, Q1) VALUES (%1, '%2', %3, %4)")
+                .arg(c.section(u':', 0, 0), at(0), c.section(u':', 1, 1), c.section(u':', 2, 2))));
+    const QString days =
+        QStringLiteral(
+            "SELECT PRODUIT, LOT, DATEDIFF(DAY FROM CAST('%1' AS DATE) TO OPDATE), ENTREES, SORTIES, "
+            "VALENTREES, "
+            "STOCK, CMUP FROM INPUTOUTPUT WHERE PRODUIT BETWEEN 51 AND 56 ORDER BY PRODUIT, LOT, OPDATE")
+            .arg(at(0));
+    const QString held = QStringLiteral(
+        "SELECT CAST('P' AS VARCHAR(1)), CODE, 0, STOCK, CMUP FROM PRODUITS WHERE CODE BETWEEN 51 AND 56 "
+        "UNION ALL SELECT 'L', PRODUIT, LOT, STOCK, CMUP FROM LOTS WHERE PRODUIT BETWEEN 51 AND 56 "
+        "ORDER BY 1, 2, 3");
+    const QStringList daysBefore = rows(days), heldBefore = rows(held);
+
+    if (inParts) {
+        d->PrepareInventaire();
+        QVERIFY(d->Validate());
+    } else {
+        QVERIFY(f->exec(QStringLiteral("EXECUTE PROCEDURE VALIDER_INVENTAIRE(0, '%1')").arg(at(0))));
+    }
+    // PRODUIT LOT day ENTREES SORTIES VALENTREES STOCK CMUP
+    QCOMPARE(rows(days),
+             QStringList({QStringLiteral("51 0 -10 10 0 20 10 2"), QStringLiteral("51 0 0 0 4 0 6 2"),
+                          QStringLiteral("51 0 1 0 3 0 3 2"),      QStringLiteral("51 0 2 5 0 20 8 3.25"),
+                          QStringLiteral("51 0 3 0 2 0 6 3.25"),   QStringLiteral("52 0 -10 4 0 12 4 3"),
+                          QStringLiteral("52 0 0 0 4 0 0 3"),      QStringLiteral("52 0 2 2 0 12 2 6"),
+                          QStringLiteral("53 1 -10 7 0 28 7 4"),   QStringLiteral("53 1 0 0 5 0 2 4"),
+                          QStringLiteral("53 1 1 0 2 0 0 4"),      QStringLiteral("53 2 0 1 0 5 1 5"),
+                          QStringLiteral("53 2 1 3 0 15 4 5"),     QStringLiteral("53 2 4 0 1 0 3 5"),
+                          QStringLiteral("54 0 -10 5 0 5 5 1"),    QStringLiteral("54 0 0 3 0 3 8 1"),
+                          QStringLiteral("54 0 1 0 5 0 3 1"),      QStringLiteral("54 0 2 0 1 0 2 1"),
+                          QStringLiteral("54 0 3 6 0 12 8 1.75"),  QStringLiteral("55 0 -10 3 0 6 3 2"),
+                          QStringLiteral("55 0 1 0 1 0 2 2"),      QStringLiteral("56 0 0 1 0 3 1 3"),
+                          QStringLiteral("56 0 1 4 0 12 5 3")}));
+    QCOMPARE(rows(held),
+             QStringList(
+                 {QStringLiteral("L 51 0 6 3.25"), QStringLiteral("L 52 0 2 6"), QStringLiteral("L 53 0 0 -"),
+                  QStringLiteral("L 53 1 0 4"), QStringLiteral("L 53 2 3 5"), QStringLiteral("L 54 0 8 1.75"),
+                  QStringLiteral("L 55 0 2 2"), QStringLiteral("L 56 0 5 3"), QStringLiteral("P 51 0 6 3.25"),
+                  QStringLiteral("P 52 0 2 6"), QStringLiteral("P 53 0 3 5"), QStringLiteral("P 54 0 8 1.75"),
+                  QStringLiteral("P 55 0 2 2"), QStringLiteral("P 56 0 5 3")}));
+    QCOMPARE(
+        rows(QStringLiteral("SELECT PRODUIT, LOT, ECART, COUT FROM ECARTS_INVENTAIRE ORDER BY 1, 2")),
+        QStringList({QStringLiteral("51 0 -3 -"), QStringLiteral("52 0 -4 -"), QStringLiteral("53 1 -5 -"),
+                     QStringLiteral("53 2 1 5"), QStringLiteral("54 0 3 1"), QStringLiteral("56 0 1 3")}));
+
+    d->Unvalidate();
+    QCOMPARE(rows(days), daysBefore);
+    QCOMPARE(rows(held), heldBefore);
 }
 
 void TestInventory::boundTeam()
