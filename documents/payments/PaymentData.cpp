@@ -46,6 +46,19 @@ void ShowAsMoney(TDataSet *DataSet, const QStringList &Fields)
         }
 }
 
+void FoldKeptBalances()
+{
+    // A balance still held when the fold reaches it makes the fold wait for that workstation's
+    // commit and then meet its change: once more, now that the change is there to build on.
+    try {
+        ExecSql(TDM::SQLConName, QStringLiteral("EXECUTE PROCEDURE SOLDES_REPORT"));
+        if (SelectValue(TDM::SQLConName, QStringLiteral("SELECT FIRST 1 NL FROM SOLDES_ATTENTE")).isNull())
+            return;
+        ExecSql(TDM::SQLConName, QStringLiteral("EXECUTE PROCEDURE SOLDES_REPORT"));
+    } catch (const Exception &) {
+    }
+}
+
 QString PaymentLockedText()
 {
     return QStringLiteral("Ce règlement est verrouillé : son montant, son tiers, sa caisse, son état et sa "
@@ -278,19 +291,50 @@ TDataSet *TPaymentData::ThirdParties() const
 void TPaymentData::SaveMe(TDataSet *DataSet)
 {
     DM->SAUVEGARDE(DataSet);
+    // The payment moves its third party's and its cash desk's balances; its allocations move none.
+    if (DataSet == RG_)
+        m_balancesMoved = true;
+    const bool folded = foldMoved();
     RefreshPayment();
     const int tiers = Tiers();
     if (TDataSet *tp = ThirdParties(); tp && tp->Active() && tp->Locate(QStringLiteral("CODE"), tiers))
         RefreshRecordSafe(tp);
     if (m_side.Last)
         *m_side.Last = {tiers, Code()};
+    if (folded)
+        emit BalanceChanged();
 }
 
 void TPaymentData::DeleteMe(TDataSet *DataSet)
 {
     DM->AfterDelete(DataSet);
+    m_balancesMoved = true;
+    const bool folded = foldMoved();
     if (TDataSet *tp = ThirdParties(); tp && tp->Active() && !tp->IsEmpty())
         RefreshRecordSafe(tp);
+    if (folded)
+        emit BalanceChanged();
+}
+
+bool TPaymentData::foldMoved()
+{
+    // Inside an operator action the payment is not committed yet: what it kept aside is not
+    // there to be added, and the action's own snapshot would meet the same held row again.
+    if (!m_balancesMoved || TActionTransaction::Active(TDM::SQLConName))
+        return false;
+    m_balancesMoved = false;
+    FoldKeptBalances();
+    return true;
+}
+
+void TPaymentData::SettleBalances()
+{
+    if (!foldMoved())
+        return;
+    if (HasPayment() && RG_->State() == dsBrowse)
+        if (TDataSet *tp = ThirdParties(); tp && tp->Active() && tp->Locate(QStringLiteral("CODE"), Tiers()))
+            RefreshRecordSafe(tp);
+    emit BalanceChanged();
 }
 
 void TPaymentData::RefreshPayment()
@@ -469,6 +513,7 @@ TMoney TPaymentData::AffecterPiece(int Numero)
             throw;
         }
     }
+    SettleBalances();
     if (!Allocates(kind, amount))
         return amount;
     Documents->Edit();

@@ -23,6 +23,13 @@ double FromMoney(TMoney Value);
 // Shows the amount fields of a dataset with thousands and 2 decimals.
 void ShowAsMoney(TDataSet *DataSet, const QStringList &Fields);
 
+// Run once a payment's transaction committed: a balance that the payment met held by another
+// workstation had its movement kept aside (SOLDES_ATTENTE), and the balances are read from
+// their rows alone. Adds what is kept to the rows, in a short transaction of its own; a row
+// still held elsewhere keeps its part for the next movement. Never refuses: the payment is
+// stored either way.
+void FoldKeptBalances();
+
 // Who paid or was paid last by this user: the lock of payments lets a user whose delay is 0
 // change only that payment.
 struct TLastPayment {
@@ -113,6 +120,10 @@ public:
     void AppendDetail(int Kind, int DocumentCode, int Echeance, TMoney Amount);
     // The payment's row read again from the database.
     void RefreshPayment();
+    // Once the operator action that saved or deleted a payment committed: what a balance held
+    // by another workstation kept aside is added to it, and the third party's row is read
+    // again. Nothing while the action is still open.
+    void SettleBalances();
 
     // Labels.
     static QString StateLabel(int Etat);
@@ -125,6 +136,8 @@ public:
 signals:
     // A customer payment of no amount was refused: the window puts the cursor back in the amount.
     void AmountRefused();
+    // The third party's balance moved and was read again: the window shows it anew.
+    void BalanceChanged();
 
 protected:
     TPaymentData(const TPaymentSide &Side, QObject *parent);
@@ -143,6 +156,11 @@ protected:
     TPaymentSide m_side;
 
 private:
+    // Whether a save or a deletion wrote since the balances were last settled.
+    bool m_balancesMoved = false;
+
+    // Folds what a committed save or deletion kept aside; false when there is nothing to do yet.
+    bool foldMoved();
     void enforceDates();
     void enforceLock();
     void enforceAmount();

@@ -256,6 +256,7 @@ TPaymentWindow::TPaymentWindow(TPaymentData *D, const TPaymentTexts &Texts, QWid
         eMontant->setFocus();
         eMontant->selectAll();
     });
+    connect(Data, &TPaymentData::BalanceChanged, this, [this] { ShowData(); });
 }
 
 void TPaymentWindow::buildAmountRows(QGridLayout *head)
@@ -748,6 +749,7 @@ void TPaymentWindow::Save()
         }
         CommitAction(action);
     }
+    Data->SettleBalances();
     if (Defined)
         if (IPaymentDocument *doc = PaymentDocumentOf(openerForm()))
             doc->PaymentsChanged();

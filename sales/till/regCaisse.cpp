@@ -11,6 +11,7 @@
 #include "core/datamodule/TDM_Posting.h"
 #include "core/datamodule/UDataServices.h"
 #include "core/dialogs/qoMessages.h"
+#include "documents/payments/PaymentData.h"
 #include "platform/data/CommittedReads.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
@@ -480,19 +481,7 @@ void TregCaisseF::storeRow(TDataSet *DataSet)
     holdTicket(payment, before, after);
     CommitAction(action);
     F(DataSet, "CODE")->setAsInteger(payment);
-    foldKeptBalances();
-}
-
-void TregCaisseF::foldKeptBalances()
-{
-    // A balance the payment met held by another till was moved aside in the payment's own
-    // transaction, whole: it reaches the customer's and the cash desk's row here, in a short
-    // transaction of its own. The payment is stored either way; rows still held stay aside for
-    // the next movement of that balance.
-    try {
-        ExecSql(TDM::SQLConName, QStringLiteral("EXECUTE PROCEDURE SOLDES_REPORT"));
-    } catch (const Exception &) {
-    }
+    FoldKeptBalances();
 }
 
 void TregCaisseF::holdTicket(int Payment, double Before, double After)
@@ -606,6 +595,8 @@ void TregCaisseF::RGBeforeDelete(TDataSet *DataSet)
 
 void TregCaisseF::RGAfterDelete(TDataSet *)
 {
+    // The payment's deletion moved its balances as its storing did.
+    FoldKeptBalances();
     CalcReste();
 }
 

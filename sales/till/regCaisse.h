@@ -82,8 +82,6 @@ private:
     // The ticket held until the commit; refuses what another till's payment or the ticket's
     // total no longer allow.
     void holdTicket(int Payment, double Before, double After);
-    // After the commit: the balances the payment moved aside, added to their rows.
-    void foldKeptBalances();
     // Posts the current row; after a refusal because another till cashed the ticket, the
     // page shows the ticket's payments again with the row as typed.
     void postRow();

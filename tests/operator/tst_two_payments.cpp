@@ -7,12 +7,18 @@
 // - Two tickets of the counter's customer, on one cash desk (the two payments meet on the
 //   customer's and the cash desk's balance): both are stored, each allocated to its ticket.
 // - Tickets of two customers, on one cash desk (the payments meet on the cash desk's balance).
-// No payment is left without its allocation, no ticket paid beyond its total, and the balances
-// moved by exactly what was stored.
+// - One till cashing a customer's tickets while the other workstation enters that customer's
+//   payments in "Règlements client" (the payments meet on both balances).
+// No ticket payment is left without its allocation, no ticket paid beyond its total, and the
+// balances moved by exactly what was stored: on their own rows, nothing left aside once both
+// workstations are done.
 
 #include "TillSteps.h"
 
+#include "components/qoDBEdit.h"
+#include "components/qoDBLookupEdit.h"
 #include "core/datamodule/SimpleDataSet.h"
+#include "documents/payments/PaymentForms.h"
 #include "sales/till/regCaisse.h"
 #include "tests/support/Workstations.h"
 
@@ -21,6 +27,14 @@ namespace
 
 constexpr int FirstTicket = 1950001;
 constexpr int Rounds = 100;
+// The rounds of the till against the payment window, whose typing takes longer.
+constexpr int WindowRounds = 25;
+
+// The rounds of this run, inside a workstation.
+int RoundsOfRun()
+{
+    return qEnvironmentVariable("VORNA_TWO_PAYMENTS_WINDOW") == QLatin1String("1") ? WindowRounds : Rounds;
+}
 constexpr double Total = 100;
 constexpr int Counter = 2147483647; // the counter's customer, "Clients divers"
 
@@ -55,10 +69,15 @@ private slots:
 
     void cashTheSameTicket()
     {
+        if (qEnvironmentVariable("VORNA_TWO_PAYMENTS_WINDOW") == QLatin1String("1") &&
+            Workstations::Name() == QLatin1String("B")) {
+            payInTheWindow();
+            return;
+        }
         const bool same = qEnvironmentVariable("VORNA_TWO_PAYMENTS_SAME") == QLatin1String("1");
         const int first = qEnvironmentVariable("VORNA_TWO_PAYMENTS_FIRST").toInt();
         const int own = same || Workstations::Name() == QLatin1String("A") ? 0 : Rounds;
-        for (int round = 0; round < Rounds; ++round) {
+        for (int round = 0; round < RoundsOfRun(); ++round) {
             const int ticket = first + own + round;
             TVAC *till = TillSteps::Till();
             till->OpenBL(ticket, -1);
@@ -111,6 +130,45 @@ private slots:
         }
         QVERIFY(Workstations::Tell(QStringLiteral("%1 %2").arg(m_paid).arg(m_refused)));
     }
+
+private:
+    // The customer's payments of 100, each typed in a new payment of "Règlements client" (the
+    // amount, the customer's code, Enter) and saved with the bar once the till is there too.
+    void payInTheWindow()
+    {
+        const QString customer = qEnvironmentVariable("VORNA_TWO_PAYMENTS_CODE");
+        for (int round = 0; round < WindowRounds; ++round) {
+            if (Operator::ActiveClass() != QLatin1String("TMvtClient")) {
+                QVERIFY(Operator::Ribbon(QStringLiteral("Documents de vente"),
+                                         QStringLiteral("Règlements client")));
+                QVERIFY(Operator::WaitForWindow(QStringLiteral("TRGC")));
+            }
+            Operator::Key(Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
+            QVERIFY(Operator::WaitForWindow(QStringLiteral("TMvtClient")));
+            Operator::Settle(50);
+            Operator::MainWindowActive();
+            auto *w = qobject_cast<TPaymentWindow *>(Operator::ActiveWindow());
+            QVERIFY(w);
+            QVERIFY(Operator::FocusOn(w->eMontant));
+            Operator::Key(Qt::Key_A, Qt::ControlModifier);
+            Operator::Enter(QStringLiteral("100"));
+            QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->ePrincipal));
+            Operator::Type(customer);
+            Operator::Key(Qt::Key_Return);
+            Operator::Settle(50);
+            QCOMPARE(w->ePrincipal->text(), customer);
+            Operator::ClearMessages();
+            QVERIFY(Workstations::Meet(QStringLiteral("pay%1").arg(round)));
+            Operator::Answer(QStringLiteral("pas été épuisé en entier"), 1);
+            Operator::Key(Qt::Key_E, Qt::ControlModifier);
+            Operator::Settle(20);
+            QCOMPARE(Operator::Messages(),
+                     QStringList{QStringLiteral("Le règlement n'a pas été épuisé en entier.")});
+            ++m_paid;
+            QVERIFY(Workstations::Meet(QStringLiteral("end%1").arg(round)));
+        }
+        QVERIFY(Workstations::Tell(QStringLiteral("%1 0").arg(m_paid)));
+    }
 };
 
 class TestTwoPayments : public QObject
@@ -134,9 +192,12 @@ private slots:
         QTest::addColumn<bool>("same");
         QTest::addColumn<int>("customerA");
         QTest::addColumn<int>("customerB");
-        QTest::newRow("the same ticket") << true << Counter << Counter;
-        QTest::newRow("two tickets of the counter's customer") << false << Counter << Counter;
-        QTest::newRow("two customers, one cash desk") << false << 1002 << 1003;
+        QTest::addColumn<QString>("window"); // the customer's code B types in "Règlements client"
+        QTest::newRow("the same ticket") << true << Counter << Counter << QString();
+        QTest::newRow("two tickets of the counter's customer") << false << Counter << Counter << QString();
+        QTest::newRow("two customers, one cash desk") << false << 1002 << 1003 << QString();
+        QTest::newRow("a till and the payment window, one customer")
+            << false << 1002 << 1002 << QStringLiteral("CL0002");
     }
 
     void twoTillsCash()
@@ -144,10 +205,12 @@ private slots:
         QFETCH(bool, same);
         QFETCH(int, customerA);
         QFETCH(int, customerB);
+        QFETCH(QString, window);
         // Counter tickets of one line at 100, no tax: one a round, or one a round for each till,
         // after those of the rows before.
         const int first = FirstTicket + m_used;
-        const int tickets = same ? Rounds : 2 * Rounds;
+        const int tickets = !window.isEmpty() ? WindowRounds : same ? Rounds : 2 * Rounds;
+        const int windowPayments = window.isEmpty() ? 0 : WindowRounds;
         m_used += tickets;
         for (int r = 0; r < tickets; ++r) {
             QVERIFY(stations.Exec(QStringLiteral("INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, CLIENT, "
@@ -190,12 +253,14 @@ private slots:
 
         QString said;
         QVERIFY2(stations.Run({{QStringLiteral("VORNA_TWO_PAYMENTS_SAME"), same ? "1" : "0"},
-                               {QStringLiteral("VORNA_TWO_PAYMENTS_FIRST"), QString::number(first)}},
+                               {QStringLiteral("VORNA_TWO_PAYMENTS_FIRST"), QString::number(first)},
+                               {QStringLiteral("VORNA_TWO_PAYMENTS_WINDOW"), window.isEmpty() ? "0" : "1"},
+                               {QStringLiteral("VORNA_TWO_PAYMENTS_CODE"), window}},
                               &said),
                  qPrintable(said));
 
-        // No payment without its allocation.
-        QCOMPARE(count(unallocated), unallocatedBefore);
+        // No payment of a ticket without its allocation; those of the window are left to allocate.
+        QCOMPARE(count(unallocated), unallocatedBefore + windowPayments);
         // Each ticket paid once, by its whole total: none overpaid, none left unpaid.
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM DETAILS_C WHERE DOCUMENT=3 AND NUMERO ") + among),
                  tickets);
@@ -217,11 +282,14 @@ private slots:
         QCOMPARE(b.size(), 2);
         qInfo("stored by A %s, by B %s; refused A %s, B %s", qPrintable(a[0]), qPrintable(b[0]),
               qPrintable(a[1]), qPrintable(b[1]));
-        QCOMPARE(a[0].toInt() + b[0].toInt(), tickets);
+        QCOMPARE(a[0].toInt() + b[0].toInt(), tickets + windowPayments);
         QCOMPARE(a[1].toInt() + b[1].toInt(), same ? Rounds : 0);
-        // Every payment stored moved its customer's and its cash desk's balance once.
-        QCOMPARE(qRound64((owedBefore - owed()) * 100), qint64(tickets) * 100 * 100);
-        QCOMPARE(qRound64((cashed() - cashedBefore) * 100), qint64(tickets) * 100 * 100);
+        // Every payment stored moved its customer's and its cash desk's balance once; what a
+        // payment met held by the other workstation was added to the rows once both were done.
+        const qint64 paid = qint64(tickets + windowPayments) * 100 * 100;
+        QCOMPARE(qRound64((owedBefore - owed()) * 100), paid);
+        QCOMPARE(qRound64((cashed() - cashedBefore) * 100), paid);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM SOLDES_ATTENTE")), 0);
     }
 
 private:

@@ -14,8 +14,13 @@
 
 #include <QSqlQuery>
 #include <QStringList>
+#include <QUuid>
 #include <QVariant>
 #include <QWidget>
+
+#include <chrono>
+#include <future>
+#include <thread>
 
 class StubPaymentDocument : public QWidget, public IPaymentDocument
 {
@@ -72,3 +77,52 @@ inline int ShowUnpaidOf(TPaymentWindow &Window, int ThirdParty, const QString &A
         return 0;
     return d->Documents->FieldByName(QStringLiteral("CODE"))->AsInteger();
 }
+
+// Another workstation changing a row of the folder and holding it a moment: on a connection of
+// its own, in a thread of its own, it runs Update in a transaction, says so (Held) and commits
+// HoldMs later. A save begun meanwhile that changes the same row waits for that commit and then
+// meets the change, as a save of a second workstation does.
+class RowHeldElsewhere
+{
+public:
+    RowHeldElsewhere(const QString &DatabasePath, const QString &Update, int HoldMs = 400)
+    {
+        std::promise<bool> held;
+        m_held = held.get_future();
+        m_thread = std::thread([DatabasePath, Update, HoldMs, held = std::move(held)]() mutable {
+            const QString name = QStringLiteral("held-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), name);
+                db.setDatabaseName(DatabasePath);
+                db.setUserName(QStringLiteral("SYSDBA"));
+                db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UNICODE_FSS"));
+                bool ok = db.open() && db.transaction();
+                if (ok) {
+                    QSqlQuery q(db);
+                    ok = q.exec(Update) && q.numRowsAffected() > 0;
+                }
+                held.set_value(ok);
+                if (ok) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(HoldMs));
+                    db.commit();
+                }
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(name);
+        });
+    }
+    ~RowHeldElsewhere()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    RowHeldElsewhere(const RowHeldElsewhere &) = delete;
+    RowHeldElsewhere &operator=(const RowHeldElsewhere &) = delete;
+
+    // Waits until the row is held; false when the other workstation could not change it.
+    bool Held() { return m_held.get(); }
+
+private:
+    std::future<bool> m_held;
+    std::thread m_thread;
+};

@@ -177,6 +177,86 @@ private slots:
         QCOMPARE(d->Details->FieldByName(QStringLiteral("MONTANT"))->AsFloat(), expected);
     }
 
+    // Every road that writes a payment while another workstation holds the customer's balance
+    // (the payment's movement then waits aside, the payment stored all the same): right after
+    // it, the balance read from the customer's row, the one the customer lookups show and the
+    // one beside "Créance :" are the customer's whole balance, nothing left aside.
+    void balanceHeldByAnotherWorkstation_data()
+    {
+        QTest::addColumn<int>("road");
+        QTest::addColumn<double>("moved"); // what the customer owes less
+        QTest::newRow("Valider") << 0 << 40.0;
+        QTest::newRow("Valider from the document, allocated to it") << 1 << 100.0;
+        QTest::newRow("a document allocated by hand") << 2 << 60.0;
+        QTest::newRow("the tab closed") << 3 << 25.0;
+        QTest::newRow("the payment deleted") << 4 << 0.0;
+    }
+    void balanceHeldByAnotherWorkstation()
+    {
+        QFETCH(int, road);
+        QFETCH(double, moved);
+        signIn(1);
+        const auto owes = [this] {
+            return FolderValue(fx->folder, QStringLiteral("SELECT MOUVEMENT FROM CLIENTS WHERE CODE=10"))
+                .toDouble();
+        };
+        const double before = owes();
+        TMvtClient w;
+        StubPaymentDocument doc;
+        auto *d = w.Data;
+        const auto newPayment = [&](double Amount) {
+            w.NewRG();
+            d->RG_->FieldByName(QStringLiteral("TIERS"))->setAsInteger(10);
+            d->RG_->FieldByName(QStringLiteral("RECU"))->setAsFloat(Amount);
+        };
+        // What is written before the other workstation holds the balance.
+        if (road == 1) {
+            asDocument(doc);
+            w.Opener = &doc;
+            w.Defined = true;
+            w.NewRG();
+        } else if (road == 2) {
+            QVERIFY(ShowUnpaidOf(w, 10, QStringLiteral("RECU"), 40, 3) != 0);
+            d->RG_->Edit();
+            d->RG_->FieldByName(QStringLiteral("RECU"))->setAsFloat(60);
+        } else if (road == 4) {
+            newPayment(40);
+            w.Save();
+        } else {
+            newPayment(road == 0 ? 40 : 25);
+        }
+        {
+            RowHeldElsewhere other(fx->folder.databasePath(),
+                                   QStringLiteral("UPDATE CLIENTS SET ADRESSE = 'Ailleurs' WHERE CODE=10"));
+            QVERIFY(other.Held());
+            bool go = true;
+            switch (road) {
+            case 0:
+            case 1:
+                w.Save();
+                break;
+            case 2:
+                w.AffecterPiece();
+                break;
+            case 3:
+                QVERIFY(w.CanCloseTab());
+                break;
+            case 4:
+                w.NavigatorExecute(nullptr, dxDelete, go);
+                break;
+            }
+        }
+        QCOMPARE(FolderValue(fx->folder, QStringLiteral("SELECT COUNT(*) FROM REGLEMENT_C")).toInt(),
+                 road == 4 ? 0 : 1);
+        const double after = before - moved;
+        QCOMPARE(owes(), after);
+        QCOMPARE(FolderValue(fx->folder, QStringLiteral("SELECT COUNT(*) FROM SOLDES_ATTENTE")).toInt(), 0);
+        QVERIFY(DM->CX->Locate(QStringLiteral("CODE"), 10));
+        QCOMPARE(DM->CX->FieldByName(QStringLiteral("MOUVEMENT"))->AsFloat(), after);
+        if (road != 4) // a deleted payment shows no customer
+            QCOMPARE(w.SC->text(), FormatFloat(QStringLiteral(",0.00"), after));
+    }
+
     // A double-click allocates what the document and the payment allow; a settled document
     // leaves the list.
     void handAllocation_data()
