@@ -2,7 +2,11 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QWidget>
+
+#include <memory>
+#include <utility>
 
 namespace
 {
@@ -90,4 +94,74 @@ bool TKeysHeld::eventFilter(QObject *Watched, QEvent *Event)
         break;
     }
     return QObject::eventFilter(Watched, Event);
+}
+
+TTypedAhead::TTypedAhead()
+{
+    QWidget *focus = QApplication::focusWidget();
+    m_window = focus ? focus->window() : nullptr;
+    if (!m_window)
+        return;
+    qApp->installEventFilter(this);
+    m_holding = true;
+}
+
+void TTypedAhead::Gather()
+{
+    if (!m_holding)
+        return;
+    // What is on its way to the window: queued by the program or still held by the desktop.
+    QCoreApplication::processEvents();
+    stop();
+}
+
+void TTypedAhead::stop()
+{
+    if (std::exchange(m_holding, false))
+        qApp->removeEventFilter(this);
+}
+
+TTypedAhead::~TTypedAhead()
+{
+    stop();
+    if (m_held.isEmpty())
+        return;
+    QMetaObject::invokeMethod(
+        qApp,
+        [held = m_held, window = m_window] {
+            for (const Held &h : held) {
+                const bool key = h.Event->type() == QEvent::KeyPress || h.Event->type() == QEvent::KeyRelease;
+                // the keys to the window they were typed in, where it has them now
+                QObject *to = key ? (window ? window->focusWidget() : nullptr) : h.To.data();
+                if (!to)
+                    continue;
+                const std::unique_ptr<QEvent> copy(h.Event->clone());
+                QApplication::sendEvent(to, copy.get());
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+bool TTypedAhead::eventFilter(QObject *Watched, QEvent *Event)
+{
+    auto *w = Watched->isWidgetType() ? static_cast<QWidget *>(Watched) : nullptr;
+    if (!w || w->window() != m_window)
+        return QObject::eventFilter(Watched, Event);
+    switch (Event->type()) {
+    case QEvent::ShortcutOverride:
+        // a shortcut's key waits with the others instead of running now
+        Event->accept();
+        return true;
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        m_held << Held{nullptr, std::shared_ptr<QEvent>(Event->clone())};
+        return true;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+        m_held << Held{Watched, std::shared_ptr<QEvent>(Event->clone())};
+        return true;
+    default:
+        return QObject::eventFilter(Watched, Event);
+    }
 }

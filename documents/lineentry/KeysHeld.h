@@ -35,3 +35,33 @@ private:
     QPointer<QWidget> m_standIn;
     QList<std::shared_ptr<QKeyEvent>> m_typed;
 };
+
+// What the operator types on while the program works on what he typed last (a code looked up
+// before a line is rung): were those keys left to go their way, the program could start on them
+// before it has finished (the window's own work lets waiting events run), and a question it
+// asks meanwhile would take them (an Enter is its default button) or lose them (the window is
+// blocked under it). While a TTypedAhead lives, keys and clicks for the window that had the keys
+// are taken aside; Gather, before a question, takes what is still on its way and lets the
+// question have the keys typed once it shows. When it goes, what it holds follows in order, once
+// the window has placed its keys: the keys to the control that has them then, the clicks to
+// where they were aimed.
+class TTypedAhead : public QObject
+{
+public:
+    TTypedAhead();
+    ~TTypedAhead() override;
+    void Gather();
+
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
+
+private:
+    void stop();
+    struct Held {
+        QPointer<QObject> To; // a click's receiver; none for a key
+        std::shared_ptr<QEvent> Event;
+    };
+    QPointer<QWidget> m_window;
+    QList<Held> m_held;
+    bool m_holding = false;
+};
