@@ -96,7 +96,13 @@ bool TKeysHeld::eventFilter(QObject *Watched, QEvent *Event)
     return QObject::eventFilter(Watched, Event);
 }
 
-TTypedAhead::TTypedAhead()
+namespace
+{
+// A key typed within this many milliseconds of the one before belongs to the same run of typing.
+constexpr quint64 TypingRun = 300;
+} // namespace
+
+TTypedAhead::TTypedAhead(quint64 KeyTime) : m_lastKey(KeyTime)
 {
     QWidget *focus = QApplication::focusWidget();
     m_window = focus ? focus->window() : nullptr;
@@ -108,11 +114,11 @@ TTypedAhead::TTypedAhead()
 
 void TTypedAhead::Gather()
 {
-    if (!m_holding)
+    if (!m_holding || m_asking)
         return;
     // What is on its way to the window: queued by the program or still held by the desktop.
     QCoreApplication::processEvents();
-    stop();
+    m_asking = true;
 }
 
 void TTypedAhead::stop()
@@ -142,18 +148,45 @@ TTypedAhead::~TTypedAhead()
         Qt::QueuedConnection);
 }
 
+// A key that reaches the question in the run of typing that was going on when it came up.
+bool TTypedAhead::typedOn(const QEvent *Event)
+{
+    // a key sent by the program itself has no time: never taken for one typed on
+    const quint64 at = static_cast<const QKeyEvent *>(Event)->timestamp();
+    if (at == 0 || m_lastKey == 0 || at < m_lastKey || at - m_lastKey > TypingRun)
+        return false;
+    m_lastKey = at;
+    return true;
+}
+
 bool TTypedAhead::eventFilter(QObject *Watched, QEvent *Event)
 {
     auto *w = Watched->isWidgetType() ? static_cast<QWidget *>(Watched) : nullptr;
-    if (!w || w->window() != m_window)
+    if (!w)
         return QObject::eventFilter(Watched, Event);
-    switch (Event->type()) {
+    const QEvent::Type type = Event->type();
+    const bool key = type == QEvent::KeyPress || type == QEvent::KeyRelease;
+    if (w->window() != m_window) {
+        // the question's keys: those still typed on are the window's, the first after a pause
+        // answers it and ends the holding
+        if (!m_asking || !key)
+            return QObject::eventFilter(Watched, Event);
+        if (!typedOn(Event)) {
+            stop();
+            return QObject::eventFilter(Watched, Event);
+        }
+        m_held << Held{nullptr, std::shared_ptr<QEvent>(Event->clone())};
+        return true;
+    }
+    switch (type) {
     case QEvent::ShortcutOverride:
         // a shortcut's key waits with the others instead of running now
         Event->accept();
         return true;
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
+        if (const quint64 at = static_cast<QKeyEvent *>(Event)->timestamp(); at > m_lastKey)
+            m_lastKey = at;
         m_held << Held{nullptr, std::shared_ptr<QEvent>(Event->clone())};
         return true;
     case QEvent::MouseButtonPress:

@@ -110,7 +110,7 @@ public:
 
     // ---- Entry -----------------------------------------------------------------------------
     void InsertProduct(int Produit);
-    void EnterBarcode();
+    void EnterBarcode(quint64 KeyTime = 0);
     // A character typed in the order entry; true when it was consumed.
     bool eCBKeyPress(QChar Key);
     void NewProduct(const QString &Barcode);

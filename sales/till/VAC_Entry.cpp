@@ -39,12 +39,12 @@ TField *F(TDataSet *D, const char *Name)
 }
 } // namespace
 
-void TVAC::EnterBarcode()
+void TVAC::EnterBarcode(quint64 KeyTime)
 {
     // A cashier types on (the next barcode, its Enter) while this code is looked up and rung:
     // those keys go to the order entry once it is dealt with, not into the work on this one nor
     // to a question about it.
-    TTypedAhead typedOn;
+    TTypedAhead typedOn(KeyTime);
     m_typedOn = &typedOn;
     const auto forget = qScopeGuard([this] { m_typedOn = nullptr; });
     eCB->setText(eCB->text().trimmed());

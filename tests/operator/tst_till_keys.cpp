@@ -9,6 +9,7 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QTabWidget>
+#include <QThread>
 #include <QTimer>
 
 #include <cmath>
@@ -704,10 +705,14 @@ void TestTillKeys::typedOnWhileACodeIsLookedUp()
     Operator::ClearMessages();
     const int products = Value(QStringLiteral("SELECT COUNT(*) FROM PRODUITS")).toInt();
     Operator::Answer(QStringLiteral("Désirez-vous le créer"), 7);
+    Operator::Type(QStringLiteral("COCA33"));
     for (const QChar c : CocaBarcode)
         TypeOn(Qt::Key_0 + c.digitValue(), QString(c));
     TypeOn(Qt::Key_Return, QStringLiteral("\r"));
-    Operator::Enter(QStringLiteral("COCA33"));
+    // the keys typed on are waiting when the Enter is taken
+    QThread::msleep(5);
+    for (const QTest::KeyAction a : {QTest::Press, QTest::Release})
+        QTest::sendKeyEvent(a, Till()->eCB, Qt::Key_Return, QStringLiteral("\r"), Qt::NoModifier);
     Operator::Settle(300);
     QVERIFY2(Operator::Messages() ==
                  QStringList{QStringLiteral(
