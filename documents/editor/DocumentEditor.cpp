@@ -19,6 +19,7 @@
 #include "components/Recherche.h"
 #include "components/SteadyTabWidget.h"
 #include "core/dialogs/qoMessages.h"
+#include "documents/PrintedMark.h"
 #include "documents/editor/LineQuestions.h"
 #include "documents/lineentry/DocumentLineEntry.h"
 #include "documents/lineentry/DocumentLineGrids.h"
@@ -364,6 +365,10 @@ QWidget *TDocumentEditor::ListPage(const QString &Title, TProGrid *&Grid, const 
     Grid->setObjectName(QStringLiteral("Grille"));
     Grid->setDataSource(m_header);
     AddGridColumns(Grid, Documents);
+    // The printed state shows as the list's mark; its number (0 or 1) says nothing to the operator.
+    for (const GridColumn &c : Documents)
+        if (qstrcmp(c.Field, "PRINTED") == 0 && m_header->DataSet())
+            ShowPrintedMark(Grid, m_header->DataSet());
     Grid->OnDblClick = [this](QObject *) { EditData(); };
     auto *lines = new TProGrid(page);
     lines->setObjectName(QStringLiteral("GrilleDetails"));

@@ -207,6 +207,11 @@ QWidget *TGridRowEditor::Editor(const QString &Field) const
     return nullptr;
 }
 
+void TGridRowEditor::ClickGivesKeys()
+{
+    m_overlay->ClickTarget = [this](int X) { return m_overlay->EditorAt(X); };
+}
+
 void TGridRowEditor::setReadOnly(bool On)
 {
     m_readOnly = On;

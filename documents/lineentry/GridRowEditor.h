@@ -88,6 +88,10 @@ public:
     // Bound rows: Enter on the last editor adds a line at the end (off: it only moves on).
     bool AppendAtEnd = true;
 
+    // A click on a value of another row gives the keys to the editor laid over it there, as on a
+    // document's lines (a list whose one value is typed row after row); otherwise the grid keeps
+    // its own click.
+    void ClickGivesKeys();
     // Read-only: the editors are not offered (the delete button neither).
     void setReadOnly(bool On);
     bool ReadOnly() const { return m_readOnly; }

@@ -2,7 +2,11 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QWidget>
+
+#include <memory>
+#include <utility>
 
 namespace
 {
@@ -90,4 +94,107 @@ bool TKeysHeld::eventFilter(QObject *Watched, QEvent *Event)
         break;
     }
     return QObject::eventFilter(Watched, Event);
+}
+
+namespace
+{
+// A key typed within this many milliseconds of the one before belongs to the same run of typing.
+constexpr quint64 TypingRun = 300;
+} // namespace
+
+TTypedAhead::TTypedAhead(quint64 KeyTime) : m_lastKey(KeyTime)
+{
+    QWidget *focus = QApplication::focusWidget();
+    m_window = focus ? focus->window() : nullptr;
+    if (!m_window)
+        return;
+    qApp->installEventFilter(this);
+    m_holding = true;
+}
+
+void TTypedAhead::Gather()
+{
+    if (!m_holding || m_asking)
+        return;
+    // What is on its way to the window: queued by the program or still held by the desktop.
+    QCoreApplication::processEvents();
+    m_asking = true;
+}
+
+void TTypedAhead::stop()
+{
+    if (std::exchange(m_holding, false))
+        qApp->removeEventFilter(this);
+}
+
+TTypedAhead::~TTypedAhead()
+{
+    stop();
+    if (m_held.isEmpty())
+        return;
+    QMetaObject::invokeMethod(
+        qApp,
+        [held = m_held, window = m_window] {
+            for (const Held &h : held) {
+                const bool key = h.Event->type() == QEvent::KeyPress || h.Event->type() == QEvent::KeyRelease;
+                // the keys to the window they were typed in, where it has them now
+                QObject *to = key ? (window ? window->focusWidget() : nullptr) : h.To.data();
+                if (!to)
+                    continue;
+                const std::unique_ptr<QEvent> copy(h.Event->clone());
+                QApplication::sendEvent(to, copy.get());
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+// A key that reaches the question in the run of typing that was going on when it came up.
+bool TTypedAhead::typedOn(const QEvent *Event)
+{
+    // a key sent by the program itself has no time: never taken for one typed on
+    const quint64 at = static_cast<const QKeyEvent *>(Event)->timestamp();
+    if (at == 0 || m_lastKey == 0 || at < m_lastKey || at - m_lastKey > TypingRun)
+        return false;
+    m_lastKey = at;
+    return true;
+}
+
+bool TTypedAhead::eventFilter(QObject *Watched, QEvent *Event)
+{
+    auto *w = Watched->isWidgetType() ? static_cast<QWidget *>(Watched) : nullptr;
+    if (!w)
+        return QObject::eventFilter(Watched, Event);
+    const QEvent::Type type = Event->type();
+    const bool key = type == QEvent::KeyPress || type == QEvent::KeyRelease;
+    if (w->window() != m_window) {
+        // the question's keys: those still typed on are the window's, the first after a pause
+        // answers it and ends the holding
+        if (!m_asking || !key)
+            return QObject::eventFilter(Watched, Event);
+        if (!typedOn(Event)) {
+            stop();
+            return QObject::eventFilter(Watched, Event);
+        }
+        m_held << Held{nullptr, std::shared_ptr<QEvent>(Event->clone())};
+        return true;
+    }
+    switch (type) {
+    case QEvent::ShortcutOverride:
+        // a shortcut's key waits with the others instead of running now
+        Event->accept();
+        return true;
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        if (const quint64 at = static_cast<QKeyEvent *>(Event)->timestamp(); at > m_lastKey)
+            m_lastKey = at;
+        m_held << Held{nullptr, std::shared_ptr<QEvent>(Event->clone())};
+        return true;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+        m_held << Held{Watched, std::shared_ptr<QEvent>(Event->clone())};
+        return true;
+    default:
+        return QObject::eventFilter(Watched, Event);
+    }
 }

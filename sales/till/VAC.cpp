@@ -1182,7 +1182,7 @@ bool TVAC::eventFilter(QObject *Watched, QEvent *Event)
                 consumed = true;
             } else if (key == Qt::Key_Return || key == Qt::Key_Enter ||
                        (key == Qt::Key_T && (k->modifiers() & Qt::ControlModifier))) {
-                EnterBarcode();
+                EnterBarcode(k->timestamp());
                 consumed = true;
             } else if (!k->text().isEmpty()) {
                 consumed = eCBKeyPress(k->text().at(0));

@@ -15,6 +15,7 @@ class QStackedWidget;
 class QTabWidget;
 class QTimer;
 class TClientDataSet;
+class TTypedAhead;
 class TComPort;
 class TDataSet;
 class TFindVAC;
@@ -109,7 +110,7 @@ public:
 
     // ---- Entry -----------------------------------------------------------------------------
     void InsertProduct(int Produit);
-    void EnterBarcode();
+    void EnterBarcode(quint64 KeyTime = 0);
     // A character typed in the order entry; true when it was consumed.
     bool eCBKeyPress(QChar Key);
     void NewProduct(const QString &Barcode);
@@ -210,5 +211,7 @@ private:
     bool m_reloadLines = false;
     int m_controlsReady = -1; // the state enableControls last set (-1: never)
     int m_ringing = 0;
+    // The keys typed on while a barcode is rung, held until it is dealt with.
+    TTypedAhead *m_typedOn = nullptr;
     bool m_bandStale = false;
 };

@@ -14,6 +14,7 @@
 #include "core/services/ProductCard.h"
 #include "core/services/Service.h"
 #include "documents/editor/LineQuestions.h"
+#include "documents/lineentry/KeysHeld.h"
 #include "platform/Exceptions.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
@@ -26,6 +27,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QScopeGuard>
 #include <QLineEdit>
 #include <QStackedWidget>
 
@@ -37,8 +39,14 @@ TField *F(TDataSet *D, const char *Name)
 }
 } // namespace
 
-void TVAC::EnterBarcode()
+void TVAC::EnterBarcode(quint64 KeyTime)
 {
+    // A cashier types on (the next barcode, its Enter) while this code is looked up and rung:
+    // those keys go to the order entry once it is dealt with, not into the work on this one nor
+    // to a question about it.
+    TTypedAhead typedOn(KeyTime);
+    m_typedOn = &typedOn;
+    const auto forget = qScopeGuard([this] { m_typedOn = nullptr; });
     eCB->setText(eCB->text().trimmed());
     const QString text = eCB->text();
     if (text.isEmpty())
@@ -60,6 +68,9 @@ void TVAC::EnterBarcode()
 
 bool TVAC::unknownBarcode(TTillRing &Entry)
 {
+    // The keys typed on meanwhile wait for the question to be answered.
+    if (m_typedOn)
+        m_typedOn->Gather();
     if (!(IsAdmin() || RightBit(309))) {
         e1->clear();
         ShowMsg(

@@ -3,6 +3,7 @@
 #include "components/ProGrid.h"
 #include "components/Recherche.h"
 #include "components/qoDBLookupEdit.h"
+#include "components/qoExDBEdit.h"
 #include "components/qoDataLink.h"
 #include "platform/Guard.h"
 #include "core/datamodule/Globals.h"
@@ -16,20 +17,27 @@
 #include "core/datamodule/TDataG.h"
 #include "core/reports/_reports.h"
 #include "core/dialogs/qoMessages.h"
+#include "core/datamodule/FocusRoutines.h"
+#include "documents/lineentry/GridRowEditor.h"
 #include "platform/Registry.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
 #include "stock/products/DataProduits.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QSqlQuery>
 #include <QVBoxLayout>
+
+#include <memory>
+#include <utility>
 
 namespace
 {
@@ -176,7 +184,57 @@ TProGrid *TFEtiquettes::buildGrid()
         col->setWidth(c.first == QLatin1String("D") ? 260 : 100);
     }
     GP->installEventFilter(this);
+    // The number of labels is typed over its cell, as every grid typed in place.
+    Rows = new TGridRowEditor(GP, dsPrix);
+    Rows->RowsOnly = true;
+    Rows->AppendAtEnd = false;
+    eQTE = Rows->AddField(QStringLiteral("QTE"), TLineEntry::Confirming);
+    eQTE->setObjectName(QStringLiteral("eQTE"));
+    eQTE->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), eQTE));
+    eQTE->installEventFilter(this);
+    Rows->ClickGivesKeys();
+    Rows->OnConfirm = [this](bool Forward) { return confirmRow(Forward); };
+    Rows->Landing = [this]() -> QWidget * {
+        return std::exchange(m_enterOnRow, false) ? positionEdit() : nullptr;
+    };
     return GP;
+}
+
+QWidget *TFEtiquettes::positionEdit() const
+{
+    QWidget *edits[] = {rxRef, rxRef_O, qoCB, rxD};
+    return edits[qBound(0, ePosition->currentIndex(), 3)];
+}
+
+// Enter on the number of labels goes on as Enter from the grid's last column: the row stored, the
+// next one (the first after the last) under the search of "Position par défaut :"; Up and Down
+// store it and move, the keys staying on the number.
+bool TFEtiquettes::confirmRow(bool Forward)
+{
+    if (Prix->State() == dsEdit)
+        try {
+            Rows->PostPending();
+        } catch (const std::exception &) {
+        }
+    if (!Forward) {
+        Prix->Prior();
+    } else if (m_enterOnRow) {
+        GP->setSelectedIndex(GP->ColumnIndex(positionField(ePosition->currentIndex())));
+        Prix->Next();
+        if (Prix->Eof())
+            Prix->First();
+    } else {
+        Prix->Next();
+    }
+    return true;
+}
+
+// The quantity cell of the current row under the keys.
+void TFEtiquettes::typeLabelsHere()
+{
+    GP->setSelectedIndex(GP->ColumnIndex(QStringLiteral("QTE")));
+    if (!FocusAndSelect(eQTE))
+        GP->setFocus();
 }
 
 QGridLayout *TFEtiquettes::buildOptions()
@@ -456,8 +514,7 @@ void TFEtiquettes::searchKey(TRecherche *Edit, int Key, bool &Handled)
                 return;
             }
         }
-        GP->setSelectedIndex(GP->ColumnIndex(QStringLiteral("QTE")));
-        GP->setFocus();
+        typeLabelsHere();
         Handled = true;
     }
 }
@@ -467,6 +524,11 @@ bool TFEtiquettes::eventFilter(QObject *o, QEvent *e)
     if (e->type() != QEvent::KeyPress)
         return QWidget::eventFilter(o, e);
     auto *k = static_cast<QKeyEvent *>(e);
+    if (o == eQTE) {
+        // Enter there goes on to the next product's search; Up and Down stay on the numbers.
+        m_enterOnRow = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+        return QWidget::eventFilter(o, e);
+    }
     bool handled = false;
     Guarded([&] {
         if (auto *r = qobject_cast<TRecherche *>(o); r && !(k->modifiers() & Qt::ShiftModifier)) {
@@ -474,12 +536,12 @@ bool TFEtiquettes::eventFilter(QObject *o, QEvent *e)
         } else if (o == GP) {
             const int qteColumn = GP->ColumnIndex(QStringLiteral("QTE"));
             if (GP->SelectedIndex() == qteColumn && (k->text().size() == 1 && k->text().at(0).isDigit())) {
-                if (Prix->State() != dsEdit) {
-                    Prix->Edit();
-                    Prix->FieldByName(QStringLiteral("QTE"))->setAsString(QString());
+                // a digit typed on the grid starts the number over its cell
+                typeLabelsHere();
+                if (eQTE->hasFocus()) {
+                    const std::unique_ptr<QEvent> typed(k->clone());
+                    QApplication::sendEvent(eQTE, typed.get());
                 }
-                TField *q = Prix->FieldByName(QStringLiteral("QTE"));
-                q->setText(q->AsString() + k->text());
                 handled = true;
             } else if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
                 if (GP->SelectedIndex() < GP->Columns().Count() - 1) {

@@ -15,6 +15,8 @@ class QSpinBox;
 class TClientDataSet;
 class TDataSet;
 class TDataSource;
+class TExDBEdit;
+class TGridRowEditor;
 class TProGrid;
 class TRecherche;
 class TSimpleDataSet;
@@ -41,6 +43,8 @@ public:
     TClientDataSet *PX = nullptr;    // typed quantities kept across a refresh
     TqoDataLink *Navigator = nullptr;
     TProGrid *GP = nullptr;
+    TGridRowEditor *Rows = nullptr; // the number of labels typed over the current row
+    TExDBEdit *eQTE = nullptr;
     TRecherche *rxRef = nullptr, *rxRef_O = nullptr, *qoCB = nullptr, *rxD = nullptr;
     TqoDBLookupEdit *eTarif = nullptr;
     QSpinBox *eVides = nullptr;      // "Nombre de vides à laisser avant de commencer l'impression"
@@ -78,6 +82,10 @@ private:
     void buildNavigator();
     void setupListFields();
     void searchKey(TRecherche *Edit, int Key, bool &Handled);
+    void typeLabelsHere();
+    bool confirmRow(bool Forward);
+    QWidget *positionEdit() const;
+    bool m_enterOnRow = false;
     bool m_shown = false;
     bool m_closed = false;
     // The barcode column of the list.

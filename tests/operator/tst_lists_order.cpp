@@ -1,12 +1,15 @@
 #include "tests/operator/EntrySteps.h"
 
 #include "components/ProGrid.h"
+#include "documents/PrintedMark.h"
 #include "documents/editor/DocumentEditor.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
 
+#include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 #include <QStackedWidget>
 #include <QtTest>
 
@@ -26,6 +29,8 @@ private slots:
     void voucherWordsAndNumberTitle();
     void dateTitle_data();
     void dateTitle();
+    void printedMark_data();
+    void printedMark();
 };
 
 namespace
@@ -527,6 +532,110 @@ void TestListsOrder::dateTitle()
 
     ClickNumberTitle(grid);
     QCOMPARE(WalkedUp(list, byNumber.size()), byNumber);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    Operator::Key(Qt::Key_F6, Qt::ControlModifier);
+    Operator::Settle(100);
+}
+
+void TestListsOrder::printedMark_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("windowClass");
+    QTest::addColumn<QString>("table");
+    const QString stock = QStringLiteral("Stock");
+    QTest::newRow("issue notes") << stock << "Bons de sortie"
+                                 << "TBonDeSortie"
+                                 << "BS";
+    QTest::newRow("write-off reports") << stock << "PV de sortie"
+                                       << "TPV_F"
+                                       << "PV";
+    QTest::newRow("transfers out") << stock << "Cessions faites"
+                                   << "TBonDeCessionF"
+                                   << "CF";
+    QTest::newRow("transfers received") << stock << "Cessions reçues"
+                                        << "TCRF"
+                                        << "CR";
+    QTest::newRow("reintegration notes") << stock << "Bons de réintégration"
+                                         << "TFReintegration"
+                                         << "REINTEGRATION";
+}
+
+// The list's first column is the printed mark: an empty box on a note not printed, the mark in
+// the box on a printed one, the current row as the others; never the column's figure.
+void TestListsOrder::printedMark()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, button);
+    QFETCH(QString, windowClass);
+    QFETCH(QString, table);
+    Operator::ClearMessages();
+    auto *w = OpenList(page, button, windowClass);
+    QVERIFY2(w, qPrintable(Operator::ActiveClass()));
+    const QList<int> keys = AllKeys(w->HeaderDataSet());
+    QVERIFY(keys.size() >= 2);
+    // The newest printed, the one before not; the list read again to show them so.
+    const int printed = keys.last(), plain = keys.at(keys.size() - 2);
+    QVERIFY(Operator::Exec(QStringLiteral("UPDATE %1 SET PRINTED=1 WHERE CODE=%2").arg(table).arg(printed)));
+    QVERIFY(Operator::Exec(QStringLiteral("UPDATE %1 SET PRINTED=0 WHERE CODE=%2").arg(table).arg(plain)));
+    Operator::Key(Qt::Key_F6, Qt::ControlModifier);
+    Operator::Settle(100);
+    w = OpenList(page, button, windowClass);
+    QVERIFY(w);
+    TDataSet *list = w->HeaderDataSet();
+    QCOMPARE(Key(list), printed);
+    TProGrid *grid = ListGrid(w, list);
+    QVERIFY(grid);
+    QCOMPARE(grid->Columns()[0]->FieldName(), QStringLiteral("PRINTED"));
+    Operator::Settle(50);
+
+    // How dark an area of a picture is.
+    const auto ink = [](const QImage &Picture, const QRect &Area) {
+        int n = 0;
+        const QRect in = Area & Picture.rect();
+        for (int y = in.top(); y <= in.bottom(); ++y)
+            for (int x = in.left(); x <= in.right(); ++x)
+                n += 255 - qGray(Picture.pixel(x, y));
+        return n;
+    };
+    // The first column's cell of the row shown at Row as painted now, against the mark drawn
+    // alone in a cell of its height: empty when they agree.
+    const auto differs = [&](int Row, bool Printed) {
+        const QImage shot = grid->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        // the rows above the current one are one line high, the current one may be more
+        const int current = grid->DataLink->ActiveRecord();
+        const int height = Row == current ? grid->CurrentRowHeight() : grid->RowHeight();
+        const int top = grid->PaintedTitleHeight() + Row * grid->RowHeight() +
+                        (Row > current ? grid->CurrentRowHeight() - grid->RowHeight() : 0);
+        const int shown =
+            ink(shot, QRect(grid->ColumnLeft(0) + 1, top + 1, grid->Columns()[0]->Width() - 1, height - 2));
+        const auto alone = [&](bool Mark) {
+            QImage box(grid->Columns()[0]->Width() + 1, height, QImage::Format_RGB32);
+            box.fill(Qt::white);
+            QPainter p(&box);
+            DrawPrintedMark(p, box.rect(), Mark);
+            p.end();
+            return ink(box, box.rect());
+        };
+        const int expected = alone(Printed), other = alone(!Printed);
+        // nearer the mark asked for than the other one, and near it
+        const bool agrees = qAbs(shown - expected) * 4 < qAbs(other - expected);
+        return agrees ? QString()
+                      : QStringLiteral("%1 shown, %2 expected, %3 the other")
+                            .arg(shown)
+                            .arg(expected)
+                            .arg(other);
+    };
+    const int newest = grid->DataLink->ActiveRecord();
+    QVERIFY(newest >= 1);
+    QCOMPARE(differs(newest - 1, false), QString());
+    QCOMPARE(differs(newest, true), QString());
+    // The note not printed made current: its box stays empty.
+    list->Prior();
+    Operator::Settle(50);
+    QCOMPARE(Key(list), plain);
+    QCOMPARE(differs(grid->DataLink->ActiveRecord(), false), QString());
+    QCOMPARE(differs(grid->DataLink->ActiveRecord() + 1, true), QString());
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
     Operator::Key(Qt::Key_F6, Qt::ControlModifier);
     Operator::Settle(100);

@@ -858,7 +858,7 @@ void TestPrintedDocuments::sheetPrinted()
         QVERIFY(Operator::FocusOn(w->qoCB));
         Operator::Key(Qt::Key_A, Qt::ControlModifier);
         Operator::Enter(QStringLiteral("3760123450041"));
-        QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->GP));
+        QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->eQTE));
         Operator::Type(QStringLiteral("2"));
         Operator::Key(Qt::Key_Return);
     }

@@ -60,6 +60,8 @@ private slots:
     void cardFromADeliveryNote();
     void labelsOfBarcodedProductsOnly();
     void labelsKeptWithoutReset();
+    void labelsTypedOnAClickedCell_data();
+    void labelsTypedOnAClickedCell();
     void quickCreationWithoutOpeningStockRight();
     void familyFilterShowsEveryProduct();
 
@@ -544,7 +546,7 @@ void TestProductWindows::openingStockOfLots()
 }
 
 // "Edition des étiquettes" from the home screen: each product found by its barcode (Enter puts
-// the quantity cell under the keys), its number of labels typed, two blank labels before the
+// the quantity typed over its cell under the keys), its number of labels typed, two blank labels before the
 // first; printed, the labels carry the designations as many times as typed, and the
 // quantities are back to 0.
 void TestProductWindows::labelsPrinted()
@@ -560,7 +562,7 @@ void TestProductWindows::labelsPrinted()
         QVERIFY(Operator::FocusOn(w->qoCB));
         Operator::Key(Qt::Key_A, Qt::ControlModifier);
         Operator::Enter(QString::fromLatin1(barcode));
-        QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->GP));
+        QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->eQTE));
         Operator::Type(QString::fromLatin1(labels));
         Operator::Key(Qt::Key_Return);
     }
@@ -980,7 +982,7 @@ void TypeLabels(TFEtiquettes *W, const QString &Ref, const QString &Labels)
     QVERIFY(Operator::FocusOn(W->rxRef));
     Operator::Key(Qt::Key_A, Qt::ControlModifier);
     Operator::Enter(Ref);
-    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(W->GP));
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(W->eQTE));
     QCOMPARE(W->Prix->FieldByName(QStringLiteral("REF"))->AsString(), Ref);
     Operator::Type(Labels);
     Operator::Key(Qt::Key_Return);
@@ -1080,6 +1082,41 @@ void TestProductWindows::labelsKeptWithoutReset()
 
 // A waiter who may create products (right 309) but not type opening stocks (107): the
 // product is made and rung, and no opening stock is asked.
+void TestProductWindows::labelsTypedOnAClickedCell_data()
+{
+    QTest::addColumn<bool>("onCurrentRow"); // the click on the row already current, or on another
+    QTest::newRow("another row") << false;
+    QTest::newRow("the current row") << true;
+}
+
+// A click on the "Quantité" cell of a product's row, the number of labels typed, Enter: the
+// number is the row's, and as many labels are printed.
+void TestProductWindows::labelsTypedOnAClickedCell()
+{
+    Operator::PrintToFiles();
+    TFEtiquettes *w = Labels();
+    QVERIFY(w);
+    QFETCH(bool, onCurrentRow);
+    SetTicked(w->cbRAZ, true);
+    const int qte = w->GP->ColumnIndex(QStringLiteral("QTE"));
+    QVERIFY(qte >= 0);
+    // Another product's row current first, or the Coca's already.
+    QVERIFY(Operator::ClickRow(w->GP, QStringLiteral("REF"),
+                               onCurrentRow ? QStringLiteral("COCA33") : QStringLiteral("LIMO"), 0));
+    Operator::Settle(50);
+    QVERIFY(Operator::ClickRow(w->GP, QStringLiteral("CODE"), 4, qte));
+    Operator::Settle(50);
+    QCOMPARE(w->Prix->FieldByName(QStringLiteral("CODE"))->AsInteger(), 4);
+    Operator::Type(QStringLiteral("4"));
+    Operator::Key(Qt::Key_Return);
+    Operator::Settle(50);
+    QCOMPARE(LabelsOf(w, 4), 4);
+    const QString text = PrintLabels();
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QCOMPARE(text.count(QStringLiteral("Coca-Cola 33 cl")), 4);
+    QCOMPARE(LabelsOf(w, 4), 0);
+}
+
 void TestProductWindows::quickCreationWithoutOpeningStockRight()
 {
     // The till (523: fifth word, bit 22) and the products (309: third word, bit 8), no 107.

@@ -9,6 +9,8 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QTabWidget>
+#include <QThread>
+#include <QTimer>
 
 #include <cmath>
 #include <tuple>
@@ -40,6 +42,7 @@ private slots:
     void vanishedPaymentIsStoredAgain();
     void refusedPaymentStoresNothing();
     void ticketPaidAndPrinted();
+    void typedOnWhileACodeIsLookedUp();
     void unknownBarcodeRefusedToTheWaiter();
     void othersTicketIsLocked();
 };
@@ -675,6 +678,49 @@ void TestTillKeys::ticketPaidAndPrinted()
     QCOMPARE(Till()->Data->VC->State(), dsInsert);
     QVERIFY(Ticket() != ticket);
     QCOMPARE(Till()->lNumero->text(), QString());
+}
+
+namespace
+{
+// Keys the cashier types on while the program is busy: each reaches, when the program gets to
+// it, the control that has the keys by then, as the desktop hands them over.
+void TypeOn(int Key, const QString &Text)
+{
+    QTimer::singleShot(1, qApp, [Key, Text] {
+        for (const QTest::KeyAction a : {QTest::Press, QTest::Release})
+            if (QWidget *to = QApplication::focusWidget())
+                QTest::sendKeyEvent(a, to, Qt::Key(Key), Text, Qt::NoModifier);
+    });
+}
+} // namespace
+
+// A reference typed into "Commande :" (no product has it as a barcode), Enter, and the next
+// product's barcode with its Enter typed on before the program has looked the first up: the
+// question about the unknown code takes none of those keys (its "Oui" would open "Nouveau
+// produit"); answered "Non", nothing is created and the keys typed on ring up their product.
+void TestTillKeys::typedOnWhileACodeIsLookedUp()
+{
+    NewCounterTicket();
+    FocusEntry();
+    Operator::ClearMessages();
+    const int products = Value(QStringLiteral("SELECT COUNT(*) FROM PRODUITS")).toInt();
+    Operator::Answer(QStringLiteral("Désirez-vous le créer"), 7);
+    Operator::Type(QStringLiteral("COCA33"));
+    for (const QChar c : CocaBarcode)
+        TypeOn(Qt::Key_0 + c.digitValue(), QString(c));
+    TypeOn(Qt::Key_Return, QStringLiteral("\r"));
+    // the keys typed on are waiting when the Enter is taken
+    QThread::msleep(5);
+    for (const QTest::KeyAction a : {QTest::Press, QTest::Release})
+        QTest::sendKeyEvent(a, Till()->eCB, Qt::Key_Return, QStringLiteral("\r"), Qt::NoModifier);
+    Operator::Settle(300);
+    QVERIFY2(Operator::Messages() ==
+                 QStringList{QStringLiteral(
+                     "Le code à barres que vous avez introduit n'existe pas. Désirez-vous le créer ?")},
+             qPrintable(Shown()));
+    QCOMPARE(Value(QStringLiteral("SELECT COUNT(*) FROM PRODUITS")).toInt(), products);
+    QCOMPARE(Charged(Ticket(), Coca), 1.0);
+    QVERIFY(Till()->eCB->text().isEmpty());
 }
 
 // The waiter may not create a product from an unknown barcode: refused, nothing stored.
