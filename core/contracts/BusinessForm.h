@@ -92,6 +92,9 @@ public:
     virtual void ShowFirstPage() {}
     // The till's command box, focused when the till opens from the home screen.
     virtual QWidget *eCB() { return nullptr; }
+    // The edit a command that filled the window's new record hands the keys to (the packaging
+    // of a packaging return begun from a delivery note); none leaves the focus where it is.
+    virtual QWidget *EntryEdit() { return nullptr; }
     // Asked before the tab closes: false, or a refusal raised, keeps it open (a pending
     // change that could not be stored).
     virtual bool CanCloseTab() { return true; }

@@ -18,8 +18,9 @@
 // already read travel in the frame's own entry struct, so nothing is read twice.
 
 // The edit of a line's entry a refusal sends the operator back to. Delivered: a line's second
-// quantity, the one delivered or taken beside the one ordered.
-enum class TLineField { None, Header, Product, Quantity, Delivered, Price, Discount, Vat, Lot, Place };
+// quantity, the one delivered or taken beside the one ordered. Cost: the unit cost typed beside
+// the price (a customer return values the goods it takes back).
+enum class TLineField { None, Header, Product, Quantity, Delivered, Price, Discount, Vat, Lot, Place, Cost };
 
 // The operator's answers to a frame's questions about one typed line. A frame asks a question
 // only while its answer is missing here.

@@ -139,12 +139,12 @@ TInstalmentsPage::TInstalmentsPage(QWidget *parent) : QWidget(parent)
                    {{"ECHEANCE", "N° d'éch.", 80}, {"OPDATE", "Date", 110}, {"MONTANT", "Montant", 110}});
     v->addWidget(EcheancesG, 1);
     auto *row = new QHBoxLayout;
-    auto *number = new QLineEdit(this);
+    auto *number = eEcheance = new QLineEdit(this);
     number->setObjectName(QStringLiteral("eEcheance"));
-    auto *date = new QDateEdit(this);
+    auto *date = eDateEcheance = new QDateEdit(this);
     date->setObjectName(QStringLiteral("eDateEcheance"));
     date->setCalendarPopup(true);
-    auto *amount = new QLineEdit(this);
+    auto *amount = eMontant = new QLineEdit(this);
     amount->setObjectName(QStringLiteral("eMontant"));
     row->addWidget(new QLabel(QStringLiteral("N° d'éch."), this));
     row->addWidget(number);
@@ -192,9 +192,8 @@ bool TInstalmentsPage::eventFilter(QObject *Watched, QEvent *Event)
     auto *key = static_cast<QKeyEvent *>(Event);
     if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
         return false;
-    auto *number = findChild<QLineEdit *>(QStringLiteral("eEcheance"));
-    auto *date = findChild<QDateEdit *>(QStringLiteral("eDateEcheance"));
-    auto *amount = findChild<QLineEdit *>(QStringLiteral("eMontant"));
+    QLineEdit *number = eEcheance, *amount = eMontant;
+    QDateEdit *date = eDateEcheance;
     Guarded([&] {
         if (Watched == number) {
             date->setFocus();

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+class QDateEdit;
+class QLineEdit;
 class QTabWidget;
 class TPaymentDocumentList;
 class TProGrid;
@@ -57,6 +59,10 @@ public:
     TDataSource *dsEcheances = nullptr;
     TProGrid *EcheancesG = nullptr;
     TqoDataLink *navEcheances = nullptr;
+    // The current instalment's number, date and amount.
+    QLineEdit *eEcheance = nullptr;
+    QDateEdit *eDateEcheance = nullptr;
+    QLineEdit *eMontant = nullptr;
 
     // Re-reads the instalments of document Key (0: none).
     void OpenEcheances(const QVariant &Key);

@@ -189,6 +189,6 @@ void AdvGlowButton8Click()
     be->FieldByName(QStringLiteral("BL"))->setValue(B);
     be->FieldByName(QStringLiteral("ORIGINE"))->setValue(T);
     form->setFocus();
-    if (auto *rxD = form->findChild<QWidget *>(QStringLiteral("rxD")))
-        FocusAndSelect(rxD);
+    if (QWidget *packaging = window->EntryEdit())
+        FocusAndSelect(packaging);
 }

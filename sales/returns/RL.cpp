@@ -23,8 +23,6 @@
 #include "core/mainwindow/TMF.h"
 #include "core/datamodule/UDataServices.h"
 #include "core/dialogs/qoMessages.h"
-#include "core/services/LotChoice.h"
-#include "core/services/Service.h"
 #include "platform/Exceptions.h"
 #include "platform/Guard.h"
 #include "platform/data/ClientDataSet.h"
@@ -641,16 +639,6 @@ void TRC::clearEntry()
     ePMP->setText(QStringLiteral("0"));
 }
 
-double TRC::amount(QLineEdit *Edit) const
-{
-    try {
-        return LineEditValue(Edit);
-    } catch (const Exception &) {
-        Edit->setFocus();
-        throw;
-    }
-}
-
 void TRC::ChooseProduct()
 {
     const int product = TakeListedProduct(Data->Produits, rxRef, rxD, VueProduit);
@@ -663,92 +651,39 @@ void TRC::ChooseProduct()
 
 bool TRC::ConfirmRL(int Pas)
 {
-    TDataSet *h = Data->RL;
-    TDataSet *l = Data->DetailsRL;
-    const int client = F(h, "CLIENT")->AsInteger();
-    if (client == 0 || client == TFDataRL::Placeholder) {
-        rxClient->setFocus();
-        throw Exception(QStringLiteral(
-            "Vous devriez renseigner le bénificiaire du présent document avant de pouvoir poursuivre"));
-    }
-    if (IsClientBlocked(client))
-        throw Exception(QStringLiteral("Il n'est pas possible d'établir ce document pour ce client."));
-    const bool placeholder = F(l, "ID")->AsInteger() == TFDataRL::Placeholder;
-    const bool searched =
-        !rxRef->text().trimmed().isEmpty() || !rxD->text().trimmed().isEmpty() || m_product != 0;
-    if (!(placeholder && !searched)) {
-        const bool costShown = ePMP->isVisible(), priceShown = PUEdit->isVisible();
-        const double cost = costShown ? amount(ePMP) : 0;
-        if (costShown && cost < 0) {
-            QApplication::beep();
-            ePMP->setFocus();
-            return false;
-        }
-        const double price = priceShown ? amount(PUEdit) : 0;
-        if (priceShown && price < 0) {
-            PUEdit->setFocus();
-            throw Exception(QStringLiteral("Prix négatif"));
-        }
-        if (priceShown && price == 0 &&
-            MsgDlg(QStringLiteral("Vous avez inséré un prix nul, continuer ?"), mtConfirmation,
-                   mbYes | mbNo) != 6) {
-            PUEdit->setFocus();
-            return false;
-        }
-        const double quantity = amount(QteEdit);
-        if (quantity <= 0) {
-            QApplication::beep();
-            QteEdit->setFocus();
-            return false;
-        }
+    const auto typed = [](const QLineEdit *Edit, bool Shown) {
+        TFDataRL::TTypedAmount a;
+        a.Shown = Shown;
+        a.Empty = Edit->text().trimmed().isEmpty();
         try {
-            CheckLineQuantity(quantity);
-        } catch (const Exception &) {
-            FocusAndSelect(QteEdit);
-            throw;
+            a.Value = LineEditValue(Edit);
+        } catch (const Exception &e) {
+            a.Refusal = e.Message;
         }
-        const int product = placeholder ? m_product : F(l, "PRODUIT")->AsInteger();
-        if (placeholder && product == 0)
-            throw Exception(QStringLiteral("Choisissez un produit dans la liste."));
-        const bool unchanged =
-            !placeholder && quantity == F(l, "QTE")->AsFloat() &&
-            (!priceShown || PUEdit->text().trimmed().isEmpty() ||
-             RoundHalfUp(PriceFactor(), price) == F(l, "PUHT")->AsFloat()) &&
-            (!costShown || ePMP->text().trimmed().isEmpty() || cost == F(l, "PMP")->AsFloat());
-        if (!unchanged) {
-            PostHeader();
-            int lot = 0;
-            if (placeholder && IsLotManaged(product) &&
-                (F(h, "CMP")->AsInteger() == 0 || F(h, "CMP")->AsInteger() == 10)) {
-                const std::optional<int> chosen = Service<ILotDialog>::Get()->OpenLots(product, 0, this);
-                if (!chosen)
-                    return false;
-                lot = *chosen;
-            }
-            if (placeholder) {
-                l->Append();
-                F(l, "PRODUIT")->setAsInteger(product);
-                F(l, "LOT")->setAsInteger(lot);
-                F(l, "TVA")->setValue(SelectValue(
-                    TDM::SQLConName, QStringLiteral("SELECT TVA FROM PRODUITS WHERE CODE=?"), {product}));
-            } else {
-                l->Edit();
-            }
-            F(l, "QTE")->setAsFloat(quantity);
-            if (priceShown && !PUEdit->text().trimmed().isEmpty())
-                F(l, "PUHT")->setAsFloat(RoundHalfUp(PriceFactor(), price));
-            if (costShown && !ePMP->text().trimmed().isEmpty())
-                F(l, "PMP")->setAsFloat(cost);
-            Data->PostDetails();
-            const QVariant written = F(l, "ID")->Value();
-            // A document stored by this line has its key now: its lines are read under it.
-            if (F(h, "CODE")->AsInteger() != CodeRL) {
-                CodeRL = F(h, "CODE")->AsInteger();
-                Data->OpenRL();
-            }
-            l->Locate(QStringLiteral("ID"), placeholder ? QVariant(TFDataRL::Placeholder) : written);
-            showTotals();
-        }
+        return a;
+    };
+    TFDataRL::TTypedLine t;
+    t.Product = m_product;
+    t.Searched = !rxRef->text().trimmed().isEmpty() || !rxD->text().trimmed().isEmpty() || m_product != 0;
+    t.Quantity = typed(QteEdit, true);
+    t.Price = typed(PUEdit, PUEdit->isVisible());
+    t.Cost = typed(ePMP, ePMP->isVisible());
+    t.Numero = eCODE->text().trimmed().toInt();
+    const bool placeholder = Data->IsNewLineRow();
+    const TLineOutcome r = ConfirmTyped([&](const TLineAnswers &Answers) {
+        t.Answers = Answers;
+        return Data->ConfirmLine(t);
+    });
+    if (!r.stored()) {
+        // A negative cost or no quantity: the frame says nothing, the beep does.
+        if (r.Text.isEmpty() && (r.Focus == TLineField::Quantity || r.Focus == TLineField::Cost))
+            QApplication::beep();
+        return false;
+    }
+    TDataSet *l = Data->DetailsRL;
+    if (r.What == TLineOutcome::Written) {
+        CodeRL = F(Data->RL, "CODE")->AsInteger();
+        showTotals();
     }
     m_busy = true;
     if (!(placeholder && Pas > 0))
@@ -761,6 +696,22 @@ bool TRC::ConfirmRL(int Pas)
     else
         QteEdit->setFocus();
     return true;
+}
+
+QWidget *TRC::LineFieldEdit(TLineField Field) const
+{
+    switch (Field) {
+    case TLineField::Header:
+        return rxClient;
+    case TLineField::Quantity:
+        return QteEdit;
+    case TLineField::Price:
+        return PUEdit;
+    case TLineField::Cost:
+        return ePMP;
+    default:
+        return nullptr;
+    }
 }
 
 bool TRC::SearchEntered(QWidget *)

@@ -101,6 +101,7 @@ protected:
     void NumberConfirmed() override;
     void NewLineKey() override {}
     bool ConfirmLine(bool Forward) override { return ConfirmRL(Forward ? 1 : -1); }
+    QWidget *LineFieldEdit(TLineField Field) const override;
     void ClearLine(QWidget *From) override;
     bool SearchEntered(QWidget *) override;
     void NavigatorAction(int Index, bool &Continue) override;
@@ -117,7 +118,6 @@ private:
     void corpsChanging(int Index);
     void printDocument();
     void deleteDocument();
-    double amount(QLineEdit *Edit) const;
     void clearEntry();
     void editHeader(const char *Field, const QVariant &Value);
     // The information typed handed to the header when it differs from the stored one.

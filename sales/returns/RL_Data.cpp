@@ -1,9 +1,11 @@
 #include "sales/returns/RL_Data.h"
 
 #include "components/qoDataSet.h"
+#include "core/datamodule/Routines.h"
 #include "core/datamodule/TDM_Keys.h"
 #include "core/datamodule/TDM_Posting.h"
 #include "core/datamodule/TDataG.h"
+#include "documents/lineentry/EntryEdits.h"
 #include "platform/Exceptions.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSource.h"
@@ -145,7 +147,8 @@ void TFDataRL::OpenRL()
 {
     DetailsRL->Close();
     const QVariant code = RL->Active() && !RL->IsEmpty() ? F(RL, "CODE")->Value() : QVariant(-1);
-    QDetailsRL->ParamByName(QStringLiteral("RL"))->setValue(code.isNull() ? QVariant(-1) : code);
+    m_linesOf = code.isNull() ? -1 : code.toInt();
+    QDetailsRL->ParamByName(QStringLiteral("RL"))->setValue(m_linesOf);
     DetailsRL->Open();
 }
 
@@ -176,6 +179,86 @@ void TFDataRL::OpenKit()
     q->ParamByName(QStringLiteral("BL"))->setValue(F(DetailsRL, "BL")->AsInteger());
     q->ParamByName(QStringLiteral("NL"))->setValue(F(DetailsRL, "NL")->AsInteger());
     KitRL->Open();
+}
+
+bool TFDataRL::IsNewLineRow() const
+{
+    return F(DetailsRL, "ID")->AsInteger() == Placeholder;
+}
+
+TLineOutcome TFDataRL::ConfirmLine(const TTypedLine &T)
+{
+    const int client = F(RL, "CLIENT")->AsInteger();
+    if (client == 0 || client == Placeholder)
+        return TLineOutcome::refused(
+            QStringLiteral(
+                "Vous devriez renseigner le bénificiaire du présent document avant de pouvoir poursuivre"),
+            TLineField::Header);
+    if (IsClientBlocked(client))
+        return TLineOutcome::refused(
+            QStringLiteral("Il n'est pas possible d'établir ce document pour ce client."));
+    const bool placeholder = IsNewLineRow();
+    if (placeholder && !T.Searched)
+        return TLineOutcome::unchanged();
+    const TTypedAmount &cost = T.Cost, &price = T.Price, &quantity = T.Quantity;
+    if (cost.Shown && !cost.Refusal.isEmpty())
+        return TLineOutcome::refused(cost.Refusal, TLineField::Cost);
+    if (cost.Shown && cost.Value < 0)
+        return TLineOutcome::declined(TLineField::Cost);
+    if (price.Shown && !price.Refusal.isEmpty())
+        return TLineOutcome::refused(price.Refusal, TLineField::Price);
+    if (price.Shown && price.Value < 0)
+        return TLineOutcome::refused(QStringLiteral("Prix négatif"), TLineField::Price);
+    if (price.Shown)
+        if (const std::optional<TLineOutcome> zero = TLineOutcome::zeroPrice(price.Value, T.Answers))
+            return *zero;
+    if (!quantity.Refusal.isEmpty())
+        return TLineOutcome::refused(quantity.Refusal, TLineField::Quantity);
+    if (quantity.Value <= 0)
+        return TLineOutcome::declined(TLineField::Quantity);
+    if (const QString refusal = LineQuantityRefusal(quantity.Value); !refusal.isEmpty())
+        return TLineOutcome::refused(refusal, TLineField::Quantity);
+    const int product = placeholder ? T.Product : F(DetailsRL, "PRODUIT")->AsInteger();
+    if (placeholder && product == 0)
+        return TLineOutcome::refused(QStringLiteral("Choisissez un produit dans la liste."));
+    const double unitPrice = RoundHalfUp(PriceFactor(), price.Value);
+    const bool writesPrice = price.Shown && !price.Empty, writesCost = cost.Shown && !cost.Empty;
+    if (!placeholder && quantity.Value == F(DetailsRL, "QTE")->AsFloat() &&
+        (!writesPrice || unitPrice == F(DetailsRL, "PUHT")->AsFloat()) &&
+        (!writesCost || cost.Value == F(DetailsRL, "PMP")->AsFloat()))
+        return TLineOutcome::unchanged();
+
+    PostRL(T.Numero);
+    // Goods coming back into stock go into a lot; a financial credit moves no stock.
+    const int kind = F(RL, "CMP")->AsInteger();
+    const bool lotAsked = placeholder && (kind == 0 || kind == 10) && IsLotManaged(product);
+    if (lotAsked && !T.Answers.Lot) {
+        TLineOutcome ask = TLineOutcome::ask(TLineOutcome::Lot, {}, product);
+        ask.LotKind = 0;
+        return ask;
+    }
+    if (placeholder) {
+        DetailsRL->Append();
+        F(DetailsRL, "PRODUIT")->setAsInteger(product);
+        F(DetailsRL, "LOT")->setAsInteger(lotAsked ? T.Answers.Lot->eLot : 0);
+        F(DetailsRL, "TVA")
+            ->setValue(SelectValue(TDM::SQLConName, QStringLiteral("SELECT TVA FROM PRODUITS WHERE CODE=?"),
+                                   {product}));
+    } else {
+        DetailsRL->Edit();
+    }
+    F(DetailsRL, "QTE")->setAsFloat(quantity.Value);
+    if (writesPrice)
+        F(DetailsRL, "PUHT")->setAsFloat(unitPrice);
+    if (writesCost)
+        F(DetailsRL, "PMP")->setAsFloat(cost.Value);
+    PostDetails();
+    const QVariant written = F(DetailsRL, "ID")->Value();
+    // A document stored by this line has its key now: its lines are read under it.
+    if (F(RL, "CODE")->AsInteger() != m_linesOf)
+        OpenRL();
+    DetailsRL->Locate(QStringLiteral("ID"), placeholder ? QVariant(Placeholder) : written);
+    return TLineOutcome::written();
 }
 
 void TFDataRL::detailsBeforePost(TDataSet *D)

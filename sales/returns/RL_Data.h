@@ -3,6 +3,7 @@
 #include "core/datamodule/DataFrame.h"
 #include "core/datamodule/KeyRead.h"
 #include "documents/editor/LineOperations.h"
+#include "documents/lineentry/LineOutcome.h"
 
 #include <QHash>
 
@@ -46,6 +47,30 @@ public:
     bool PostRL(int Numero);
     void OpenRL();
     void OpenKit();
+    // An amount of the entry row as the window read it.
+    struct TTypedAmount {
+        bool Shown = false; // its edit is on the row (the quantity's always counts)
+        bool Empty = false; // nothing typed: the line keeps its own value
+        double Value = 0;   // 0 when empty
+        QString Refusal;    // what was typed is no number: why, in French
+    };
+    // The line typed on the entry row over the current line (a stored one, or the new-line row).
+    struct TTypedLine {
+        int Product = 0;       // the product chosen in the list, on the new-line row
+        bool Searched = false; // a search holds text or a product was chosen
+        TTypedAmount Quantity;
+        TTypedAmount Price;
+        TTypedAmount Cost;
+        int Numero = 0; // the number in the number edit, for a document stored by this line
+        TLineAnswers Answers;
+    };
+    // Checks the typed line and writes it over the current line or as a new one on the new-line
+    // row (the header stored first), the current line standing on what was written, or the
+    // new-line row again. Refused without a text: a negative cost or no quantity. Asks the zero
+    // price and, for goods coming back into stock, the lot. The database's refusals raise.
+    TLineOutcome ConfirmLine(const TTypedLine &Typed);
+    bool IsNewLineRow() const;
+
     // Posts the current line and re-reads the stock it moved and the header. A product
     // that may not be returned is refused in French; nothing is written then.
     void PostDetails();
@@ -89,6 +114,7 @@ private:
     TKeyRead m_customerRead{this, "SELECT PRINCIPAL, RSOUNOM FROM CLIENTS WHERE CODE=?"};
     TKeyRead m_productRead{this, "SELECT REF, D FROM PRODUITS WHERE CODE=?"};
     QHash<int, QPair<QString, QString>> m_productTexts;
+    int m_linesOf = -1; // the document whose lines DetailsRL holds
     void rlCalcFields(TDataSet *D);
     void detailsCalcFields(TDataSet *D);
     void produitsCalcFields(TDataSet *D);

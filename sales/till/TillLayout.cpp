@@ -74,7 +74,7 @@ TTillLayout::TTillLayout(TVACData *Data, const TTillLayoutPages &Pages, QWidget 
     newRoom->setObjectName(QStringLiteral("NouvelleSalle"));
     newRoom->setGeometry(5, 6, 60, 85);
     connect(newRoom, &TqoButton::clicked, this, GuardSlot([this] { NouvelleSalleClick(); }));
-    auto *back = new TqoButton(QStringLiteral("Revenir\nà la caisse"), RoomBand);
+    auto *back = m_back = new TqoButton(QStringLiteral("Revenir\nà la caisse"), RoomBand);
     back->setObjectName(QStringLiteral("qoCart"));
     back->setGeometry(70, 6, 90, 85);
     connect(back, &TqoButton::clicked, this, [this] { emit BackToTill(); });
@@ -238,8 +238,7 @@ void TTillLayout::layoutRoomButtons()
             b->move(left, 6);
             left = b->geometry().right() + 1 + 5;
         }
-    if (auto *back = RoomBand->findChild<TqoButton *>(QStringLiteral("qoCart")))
-        back->move(left + 15, 6);
+    m_back->move(left + 15, 6);
 }
 
 void TTillLayout::createSalle()

@@ -103,6 +103,7 @@ private:
     TVACData *m_data;
     TTillLayoutPages m_pages;
     QWidget *m_dialogParent;
+    TqoButton *m_back = nullptr; // "Revenir à la caisse", after the rooms
     bool m_design = false;
     QPoint m_lastPos;
     bool m_moving = false;

@@ -530,6 +530,11 @@ void TBEmballageF::GoToNewLine()
     rxD->setFocus();
 }
 
+QWidget *TBEmballageF::EntryEdit()
+{
+    return rxD;
+}
+
 void TBEmballageF::PostHeader()
 {
     Data->PostBE(eCODE->text().toInt());

@@ -76,6 +76,7 @@ public:
     // choices shown stay.
     void RefreshData() override;
     void PostHeader() override;
+    QWidget *EntryEdit() override;
     void ConfirmRE();
     void SelectMe();
 

@@ -33,6 +33,8 @@ private slots:
     void deliveryReturnedInPart();
     void deleteAsksOnceAndGivesBack();
     void invoiceCreditedWithItsVoucher();
+    void typedLineRefused_data();
+    void typedLineRefused();
 };
 
 namespace
@@ -420,6 +422,71 @@ void TestCustomerReturns::invoiceCreditedWithItsVoucher()
     QVERIFY2(text.contains(QStringLiteral("Facture d'avoir N° ")), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("60,80")) || text.contains(QStringLiteral("60.80")),
              qPrintable(text));
+}
+
+// A line of beer typed by hand on a stored return (reference, quantity, price, cost, each with
+// Enter): what is refused keeps the operator on the value to correct, with its message or a beep
+// alone; a zero price is written only once the operator says so.
+void TestCustomerReturns::typedLineRefused_data()
+{
+    const QString zero = QStringLiteral("Vous avez inséré un prix nul, continuer ?");
+    QTest::addColumn<QString>("quantity");
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<QString>("cost");
+    QTest::addColumn<int>("answer"); // to the zero price: 6 Oui, 7 Non, 0 not asked
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QString>("focus"); // the edit the keys stay in
+    QTest::addColumn<int>("lines");     // lines written
+    QTest::newRow("negative cost") << "2"
+                                   << "3"
+                                   << "-1" << 0 << QStringList() << "ePMP" << 0;
+    QTest::newRow("negative price") << "2"
+                                    << "-3"
+                                    << "1" << 0 << QStringList{QStringLiteral("Prix négatif")} << "PUEdit"
+                                    << 0;
+    QTest::newRow("no quantity") << "0"
+                                 << "3"
+                                 << "1" << 0 << QStringList() << "QteEdit" << 0;
+    QTest::newRow("zero price declined") << "2"
+                                         << "0"
+                                         << "1" << 7 << QStringList{zero} << "PUEdit" << 0;
+    QTest::newRow("zero price agreed") << "2"
+                                       << "0"
+                                       << "1" << 6 << QStringList{zero} << "rxRef" << 1;
+}
+
+void TestCustomerReturns::typedLineRefused()
+{
+    QFETCH(QString, quantity);
+    QFETCH(QString, price);
+    QFETCH(QString, cost);
+    QFETCH(int, answer);
+    QFETCH(QStringList, messages);
+    QFETCH(QString, focus);
+    QFETCH(int, lines);
+    TRC *w = OpenReturns(QStringLiteral("Retours clients"), QStringLiteral("TRLF"));
+    QVERIFY(w);
+    NewReturnFor(w, QStringLiteral("CL0002"));
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(Operator::ClickButton(QStringLiteral("Valider")));
+    Operator::Settle(100);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    const qint64 code = Current(w);
+    QVERIFY(Operator::FocusOn(w->rxRef));
+    if (answer)
+        Operator::Answer(QStringLiteral("prix nul"), answer);
+    for (const QString &typed : {QStringLiteral("BIERE25"), quantity, price, cost})
+        Operator::Enter(typed);
+    Operator::Settle(100);
+    QCOMPARE(Operator::Messages(), messages);
+    QVERIFY(Operator::Focus());
+    QCOMPARE(Operator::Focus()->objectName(), focus);
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM DETAILSRL WHERE RL=%1").arg(code)).toInt(),
+             lines);
+    if (lines)
+        QCOMPARE(Num(QStringLiteral("SELECT PUHT FROM DETAILSRL WHERE RL=%1").arg(code)), 0.0);
+    Operator::ClearMessages();
 }
 
 OPERATOR_TEST_MAIN(TestCustomerReturns)

@@ -18,6 +18,7 @@
 #include "tests/support/TestMainWindow.h"
 #include "tests/support/DialogAnswerer.h"
 
+#include <QLineEdit>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
@@ -83,8 +84,10 @@ public:
     explicit StubReturn(QWidget *parent) : QWidget(parent)
     {
         be = memoryTable(this, {QStringLiteral("BL"), QStringLiteral("ORIGINE")});
+        packaging = new QLineEdit(this);
     }
     TDataSet *WindowDataSet(WindowData Role) override { return Role == WindowData::BE ? be : nullptr; }
+    QWidget *EntryEdit() override { return packaging; }
     void NavigatorExecute(int Index) override
     {
         journal << QStringLiteral("TRetourEmballage NavigatorExecute %1").arg(Index);
@@ -92,6 +95,7 @@ public:
             be->Append();
     }
     TClientDataSet *be;
+    QLineEdit *packaging;
 };
 
 // Any other window: only made.
@@ -270,6 +274,8 @@ private slots:
         if (created) {
             QCOMPARE(ret->be->FieldByName(QStringLiteral("BL"))->AsInteger(), 700);
             QCOMPARE(ret->be->FieldByName(QStringLiteral("ORIGINE"))->AsInteger(), 31);
+            // The return begun, its packaging waits for the keys.
+            QCOMPARE(ret->window()->focusWidget(), static_cast<QWidget *>(ret->packaging));
             ret->be->Post();
             // Asked again, the return is found: no question.
             MF->SelectW(MF->FindTab(QStringLiteral("TBLF"))->WTag);

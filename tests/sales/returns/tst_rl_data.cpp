@@ -13,6 +13,7 @@
 #include "sales/documents/AffecterDD.h"
 #include "sales/documents/DocumentPieces.h"
 #include "core/datamodule/QueryTemplates.h"
+#include "documents/lineentry/EntryEdits.h"
 #include "sales/returns/RL_Data.h"
 
 #include <QSqlQuery>
@@ -115,7 +116,57 @@ QString Refusal(const std::function<void()> &Action)
     return QString();
 }
 
+// An amount as the entry row reads it: "-" its edit hidden, "" nothing typed, else the text typed.
+TFDataRL::TTypedAmount Amount(const QString &Typed)
+{
+    TFDataRL::TTypedAmount a;
+    a.Shown = Typed != QLatin1String("-");
+    a.Empty = Typed.isEmpty() || !a.Shown;
+    bool ok = true;
+    a.Value = a.Shown ? TypedNumber(Typed, ok) : 0;
+    if (!ok)
+        a.Refusal = QStringLiteral("« %1 » n'est pas une valeur numérique correcte.").arg(Typed);
+    return a;
+}
+
+// A line typed over the new-line row of a return of customer 10 (or over its stored line
+// 21:3@5/2), with what the frame makes of it. Amounts as typed: "-" their edit hidden.
+struct LineCase {
+    bool Stored = false;
+    int Client = 10; // 12 is blocked
+    int Product = 21;
+    bool Searched = true;
+    const char *Quantity = "2";
+    const char *Price = "5";
+    const char *Cost = "1";
+    int ZeroPrice = -1; // the answer to the zero price: -1 none, 0 "Non", 1 "Oui"
+    TLineOutcome::Kind Kind = TLineOutcome::Written;
+    TLineField Focus = TLineField::None;
+    QString Text = {};
+    TLineOutcome::Question Asked = TLineOutcome::NoQuestion;
+    QString Lines = {}; // what is stored afterwards; empty: what was stored before
+};
+
+// The stored product lines as "product:quantity@price/cost" (no cost: "/-"), by key.
+QString StoredLines(DocumentFixture &f)
+{
+    QStringList out;
+    QSqlQuery q(ConnectionByName(TDM::SQLConName));
+    q.exec(QStringLiteral(
+        "SELECT PRODUIT, QTE, PUHT, PMP, LOT FROM DETAILSRL WHERE ID<>2147483647 ORDER BY ID"));
+    while (q.next())
+        out << QStringLiteral("%1:%2@%3/%4%5")
+                   .arg(q.value(0).toInt())
+                   .arg(q.value(1).toDouble())
+                   .arg(q.value(2).toDouble())
+                   .arg(q.value(3).isNull() ? QStringLiteral("-") : QString::number(q.value(3).toDouble()))
+                   .arg(q.value(4).toInt() ? QStringLiteral(" lot %1").arg(q.value(4).toInt()) : QString());
+    return out.join(QLatin1Char(' '));
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(LineCase)
 
 class TestRLData : public QObject
 {
@@ -137,6 +188,11 @@ private slots:
     void deletedCreditNoteFreesItsVoucher();
     void listedByTheirCriteria_data();
     void listedByTheirCriteria();
+    void typedLineCheckedAndWritten_data();
+    void typedLineCheckedAndWritten();
+    void lotAskedForGoodsComingBack_data();
+    void lotAskedForGoodsComingBack();
+    void documentStoredByItsFirstLine();
 };
 
 void TestRLData::numberingKeepsTheSeriesApart()
@@ -536,6 +592,213 @@ void TestRLData::listedByTheirCriteria()
     for (d.RL->First(); !d.RL->Eof(); d.RL->Next())
         got << F(d.RL, "CODE")->AsInteger();
     QCOMPARE(got, listed);
+}
+
+void TestRLData::typedLineCheckedAndWritten_data()
+{
+    QTest::addColumn<LineCase>("c");
+    using O = TLineOutcome;
+    using L = TLineField;
+    const QString stored = QStringLiteral("21:3@5/2");
+    const auto add = [](const char *Name, const LineCase &C) { QTest::newRow(Name) << C; };
+    // The customer comes first, whatever was typed.
+    add("no customer",
+        {.Client = 0,
+         .Kind = O::Refused,
+         .Focus = L::Header,
+         .Text = QStringLiteral(
+             "Vous devriez renseigner le bénificiaire du présent document avant de pouvoir poursuivre")});
+    add("blocked customer",
+        {.Client = 12,
+         .Kind = O::Refused,
+         .Text = QStringLiteral("Il n'est pas possible d'établir ce document pour ce client.")});
+    // An empty new-line row is left as it is, letters and all.
+    add("nothing searched", {.Product = 0,
+                             .Searched = false,
+                             .Quantity = "x",
+                             .Price = "-1",
+                             .Cost = "-1",
+                             .Kind = O::Unchanged});
+    // The cost, then the price, then the quantity: a negative cost and no quantity only beep.
+    add("negative cost before a negative price",
+        {.Quantity = "0", .Price = "-2", .Cost = "-1", .Kind = O::Refused, .Focus = L::Cost});
+    add("cost not a number", {.Cost = "abc",
+                              .Kind = O::Refused,
+                              .Focus = L::Cost,
+                              .Text = QStringLiteral("« abc » n'est pas une valeur numérique correcte.")});
+    add("negative price before no quantity", {.Quantity = "0",
+                                              .Price = "-2",
+                                              .Kind = O::Refused,
+                                              .Focus = L::Price,
+                                              .Text = QStringLiteral("Prix négatif")});
+    add("price and cost hidden", {.Price = "-", .Cost = "-", .Lines = QStringLiteral("21:2@0/-")});
+    add("zero price asked", {.Price = "0", .Kind = O::Ask, .Asked = O::ZeroPrice});
+    add("empty price asked as zero", {.Price = "", .Kind = O::Ask, .Asked = O::ZeroPrice});
+    add("zero price declined", {.Price = "0", .ZeroPrice = 0, .Kind = O::Refused, .Focus = L::Price});
+    add("zero price agreed", {.Price = "0", .ZeroPrice = 1, .Lines = QStringLiteral("21:2@0/1")});
+    add("no quantity", {.Quantity = "0", .Kind = O::Refused, .Focus = L::Quantity});
+    add("quantity not a number",
+        {.Quantity = "deux",
+         .Kind = O::Refused,
+         .Focus = L::Quantity,
+         .Text = QStringLiteral("« deux » n'est pas une valeur numérique correcte.")});
+    add("quantity beyond a line's", {.Quantity = "2000000",
+                                     .Kind = O::Refused,
+                                     .Focus = L::Quantity,
+                                     .Text = LineQuantityRefusal(2000000)});
+    add("searched, no product chosen",
+        {.Product = 0, .Kind = O::Refused, .Text = QStringLiteral("Choisissez un produit dans la liste.")});
+    add("price kept to its decimals, cost as typed",
+        {.Quantity = "3", .Price = "4,125", .Cost = "2,5", .Lines = QStringLiteral("21:3@4.13/2.5")});
+    add("no cost typed", {.Quantity = "3", .Cost = "", .Lines = QStringLiteral("21:3@5/-")});
+    // Over a stored line: the same values, or empty amounts, change nothing.
+    add("stored, same values",
+        {.Stored = true, .Quantity = "3", .Cost = "2", .Kind = O::Unchanged, .Lines = stored});
+    add("stored, same price once rounded", {.Stored = true,
+                                            .Quantity = "3",
+                                            .Price = "4,999",
+                                            .Cost = "2",
+                                            .Kind = O::Unchanged,
+                                            .Lines = stored});
+    add("stored, quantity changed, cost left empty",
+        {.Stored = true, .Quantity = "4", .Cost = "", .Lines = QStringLiteral("21:4@5/2")});
+    add("stored, price and cost changed", {.Stored = true,
+                                           .Quantity = "3",
+                                           .Price = "6",
+                                           .Cost = "2,25",
+                                           .Lines = QStringLiteral("21:3@6/2.25")});
+    add("stored, price and cost hidden",
+        {.Stored = true, .Quantity = "4", .Price = "-", .Cost = "-", .Lines = QStringLiteral("21:4@5/2")});
+    add("stored, no quantity",
+        {.Stored = true, .Quantity = "0", .Kind = O::Refused, .Focus = L::Quantity, .Lines = stored});
+}
+
+void TestRLData::typedLineCheckedAndWritten()
+{
+    QFETCH(LineCase, c);
+    DocumentFixture f;
+    QVERIFY(f.ok);
+    QVERIFY(f.folder.exec(QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM, ETAT) "
+                                         "VALUES (12, 0, 'C003', 'Bar fermé', 1)")));
+    TFDataRL d(0);
+    NewDocument(d, 0);
+    if (c.Stored) {
+        TFDataRL::TTypedLine first;
+        first.Product = 21;
+        first.Searched = true;
+        first.Quantity = Amount(QStringLiteral("3"));
+        first.Price = Amount(QStringLiteral("5"));
+        first.Cost = Amount(QStringLiteral("2"));
+        QCOMPARE(d.ConfirmLine(first).What, TLineOutcome::Written);
+        QVERIFY(d.DetailsRL->Locate(QStringLiteral("PRODUIT"), 21));
+    }
+    QCOMPARE(d.IsNewLineRow(), !c.Stored);
+    if (c.Client != 10) {
+        d.RL->Edit();
+        F(d.RL, "CLIENT")->setValue(c.Client ? QVariant(c.Client) : QVariant());
+    }
+    const QString before = StoredLines(f);
+    TFDataRL::TTypedLine t;
+    t.Product = c.Stored ? 0 : c.Product;
+    t.Searched = !c.Stored && c.Searched;
+    t.Quantity = Amount(QString::fromUtf8(c.Quantity));
+    t.Price = Amount(QString::fromUtf8(c.Price));
+    t.Cost = Amount(QString::fromUtf8(c.Cost));
+    if (c.ZeroPrice >= 0)
+        t.Answers.ZeroPrice = c.ZeroPrice == 1;
+    const TLineOutcome o = d.ConfirmLine(t);
+    QCOMPARE(o.What, c.Kind);
+    QCOMPARE(o.Focus, c.Focus);
+    QCOMPARE(o.Text, c.Text);
+    QCOMPARE(o.Asked, c.Asked);
+    QCOMPARE(StoredLines(f), c.Lines.isEmpty() ? before : c.Lines);
+    // Written or not, the entry row stands where it was: on the line written over, or on the
+    // new-line row again; the totals follow what is stored.
+    QCOMPARE(d.DetailsRL->State(), dsBrowse);
+    QCOMPARE(d.IsNewLineRow(), !c.Stored);
+    if (c.Client == 10)
+        QCOMPARE(
+            F(d.RL, "MHT")->AsFloat(),
+            f.value(QStringLiteral("SELECT COALESCE(SUM(QTE * PUHT), 0) FROM DETAILSRL WHERE ID<>2147483647"))
+                .toDouble());
+}
+
+void TestRLData::lotAskedForGoodsComingBack_data()
+{
+    QTest::addColumn<int>("tag");
+    QTest::addColumn<int>("kind"); // CMP
+    QTest::addColumn<bool>("asked");
+    QTest::newRow("return") << 0 << 0 << true;
+    QTest::newRow("retail return") << 0 << 1 << false;
+    QTest::newRow("goods credited") << 1 << 10 << true;
+    QTest::newRow("financial credit") << 1 << 11 << false;
+}
+
+void TestRLData::lotAskedForGoodsComingBack()
+{
+    QFETCH(int, tag);
+    QFETCH(int, kind);
+    QFETCH(bool, asked);
+    DocumentFixture f;
+    QVERIFY(f.ok);
+    QVERIFY(f.folder.exec(QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA, LOT, LIV) "
+                                         "VALUES (24, 'MIE-04', 'Miel 500 g', 1, 19, 1, 1)")));
+    QVERIFY(f.folder.exec(QStringLiteral("INSERT INTO LOTS (PRODUIT, LOT, NUMERO) VALUES (24, 5, 'L-5')")));
+    TFDataRL d(tag);
+    NewDocument(d, kind);
+    TFDataRL::TTypedLine t;
+    t.Product = 24;
+    t.Searched = true;
+    t.Quantity = Amount(QStringLiteral("2"));
+    t.Price = Amount(QStringLiteral("8"));
+    t.Cost = Amount(kind == 11 ? QStringLiteral("-") : QStringLiteral("6"));
+    const TLineOutcome first = d.ConfirmLine(t);
+    if (asked) {
+        QCOMPARE(first.What, TLineOutcome::Ask);
+        QCOMPARE(first.Asked, TLineOutcome::Lot);
+        QCOMPARE(first.Product, 24);
+        QCOMPARE(first.LotKind, 0);
+        QCOMPARE(StoredLines(f), QString());
+        t.Answers.Lot = LotStockChoice{5, 0, false};
+        QCOMPARE(d.ConfirmLine(t).What, TLineOutcome::Written);
+        QCOMPARE(StoredLines(f), QStringLiteral("24:2@8/6 lot 5"));
+    } else {
+        QCOMPARE(first.What, TLineOutcome::Written);
+        QCOMPARE(StoredLines(f), kind == 11 ? QStringLiteral("24:2@8/-") : QStringLiteral("24:2@8/6"));
+    }
+}
+
+// A new document's first line stores it under its number and final key; its lines are then read
+// under that key, the new-line row current.
+void TestRLData::documentStoredByItsFirstLine()
+{
+    DocumentFixture f;
+    QVERIFY(f.ok);
+    TFDataRL d(0);
+    d.RL->Open();
+    d.RL->Append();
+    F(d.RL, "CODE")->setAsInteger(RandomKey());
+    F(d.RL, "OPDATE")->setAsDateTime(QDateTime(WorkingDate(), QTime(0, 0)));
+    F(d.RL, "CLIENT")->setAsInteger(10);
+    F(d.RL, "CMP")->setAsInteger(0);
+    d.OpenRL();
+    d.Produits->Open();
+    QVERIFY(d.IsNewLineRow());
+    TFDataRL::TTypedLine t;
+    t.Product = 22;
+    t.Searched = true;
+    t.Quantity = Amount(QStringLiteral("4"));
+    t.Price = Amount(QStringLiteral("2"));
+    t.Cost = Amount(QString());
+    t.Numero = d.NextRL();
+    QCOMPARE(d.ConfirmLine(t).What, TLineOutcome::Written);
+    QCOMPARE(d.RL->State(), dsBrowse);
+    QCOMPARE(F(d.RL, "CODE")->AsInteger(), -2147483647);
+    QCOMPARE(F(d.RL, "NUMERO")->AsInteger(), 1);
+    QCOMPARE(f.value(QStringLiteral("SELECT RL FROM DETAILSRL WHERE ID<>2147483647")).toInt(), -2147483647);
+    QCOMPARE(d.DetailsRL->RecordCount(), 2);
+    QVERIFY(d.IsNewLineRow());
+    QCOMPARE(F(d.RL, "MHT")->AsFloat(), 8.0);
 }
 
 QTEST_MAIN(TestRLData)
