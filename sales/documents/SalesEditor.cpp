@@ -75,6 +75,15 @@ bool Editing(const TDataSet *D)
 
 } // namespace
 
+int PutRowValue(QBoxLayout *Row, int At, std::initializer_list<QWidget *> Widgets)
+{
+    for (QWidget *w : Widgets)
+        if (w)
+            Row->insertWidget(At++, w);
+    Row->insertSpacing(At++, 18);
+    return At;
+}
+
 TCustomerFields AddCustomerFields(QWidget *Parent, QBoxLayout *Row)
 {
     TCustomerFields s;
@@ -303,17 +312,15 @@ void TSalesEditor::buildDocumentPage()
     rows->addLayout(form);
     CreanceClient = new QLabel(bas);
     CreanceClient->setObjectName(QStringLiteral("CreanceClient"));
-    options->addWidget(new QLabel(QStringLiteral("Créance :")));
-    options->addWidget(CreanceClient);
+    PutRowValue(options, options->count(), {new QLabel(QStringLiteral("Créance :"), bas), CreanceClient});
     options->addStretch();
     form->addStretch();
     auto total = [&](const char *Caption, const char *Name) {
-        form->addWidget(new QLabel(U8(Caption)));
         auto *l = new QLabel(bas);
         l->setObjectName(U8(Name));
         l->setMinimumWidth(90);
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        form->addWidget(l);
+        PutRowValue(form, form->count(), {new QLabel(U8(Caption), bas), l});
         return l;
     };
     TotalHT = total("Total HT", "TotalHT");
@@ -647,12 +654,12 @@ void TSalesEditor::AddEtabliPar()
 {
     QWidget *bas = m_rows.Footer;
     QBoxLayout *form = m_rows.FooterOptions;
-    int at = form->indexOf(CreanceClient) + 1;
-    form->insertWidget(at++, new QLabel(QStringLiteral("Etabli par"), bas));
+    // After the customer's debt and the gap that follows it.
+    const int at = form->indexOf(CreanceClient) + 2;
     EtabliPar = new QLabel(bas);
     EtabliPar->setObjectName(QStringLiteral("EtabliPar"));
     EtabliPar->setMinimumWidth(110);
-    form->insertWidget(at, EtabliPar);
+    PutRowValue(form, at, {new QLabel(QStringLiteral("Etabli par"), bas), EtabliPar});
 }
 
 QLabel *TSalesEditor::AddTotal(const char *Caption, const char *Name, const char *Field,
@@ -660,20 +667,20 @@ QLabel *TSalesEditor::AddTotal(const char *Caption, const char *Name, const char
 {
     QWidget *bas = m_rows.Footer;
     QBoxLayout *form = m_rows.FooterRow;
-    int at = form->indexOf(m_ttcCaption);
-    auto *caption = new QLabel(U8(Caption), bas);
-    form->insertWidget(at++, caption);
     auto *l = new QLabel(bas);
     l->setObjectName(U8(Name));
     l->setMinimumWidth(70);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    form->insertWidget(at++, l);
+    auto *caption = new QLabel(U8(Caption), bas);
+    const int at = form->indexOf(m_ttcCaption);
     if (Button) {
         auto *b = new QToolButton(bas);
         b->setObjectName(U8(Name) + QStringLiteral("Button"));
         b->setText(QStringLiteral("..."));
-        form->insertWidget(at, b);
+        PutRowValue(form, at, {caption, l, b});
         connect(b, &QToolButton::clicked, this, GuardSlot([Button] { Button(); }));
+    } else {
+        PutRowValue(form, at, {caption, l});
     }
     m_totals.append({l, Field});
     return l;
