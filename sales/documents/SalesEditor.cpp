@@ -345,7 +345,7 @@ void TSalesEditor::buildDocumentPage()
                         return;
                     const double d = m_data->QuantityDiscount(q, m_product, Multiplicateurs->isChecked());
                     if (d != -1)
-                        setEditValue(eRemise, d);
+                        showDiscount(d);
                 }));
     if (E.Disbursements) {
         DD = new TAffecterDDF;
@@ -922,6 +922,12 @@ void TSalesEditor::setEditValue(QLineEdit *Edit, double Value) const
     Edit->setText(ShownNumber(Value, Edit == QteEdit ? nkQuantity : nkPercent));
 }
 
+void TSalesEditor::showDiscount(double Value, TNumberKind Kind)
+{
+    m_discount.Attach(eRemise);
+    m_discount.Show(Value, Kind);
+}
+
 void TSalesEditor::ShowPrice(double Value, bool Whole)
 {
     m_price.Attach(PUEdit);
@@ -1019,7 +1025,7 @@ void TSalesEditor::scrollLines()
             ClearLineEditors();
             setEditValue(QteEdit, 0);
             ShowPrice(0);
-            setEditValue(eRemise, 0);
+            showDiscount(0);
             // Only on the document's page: a document reached from the list (a criterion typed
             // there) leaves the keys where the operator types them.
             if (!eCODE->hasFocus() && rxRef->isVisible())
@@ -1036,7 +1042,8 @@ void TSalesEditor::scrollLines()
         double r = F(l, "REMISE")->AsFloat();
         if (F(l, "TREMISE")->AsInteger() == 1 && TTCHT->isChecked())
             r *= 1 + F(l, "TVA")->AsFloat() / 100;
-        setEditValue(eRemise, r);
+        // A discount as an amount shows as the line's cell shows it.
+        showDiscount(r, F(l, "TREMISE")->AsInteger() == 1 ? nkAmount : nkPercent);
     }
     LineEditorsShown(false, false);
 }
@@ -1080,7 +1087,7 @@ void TSalesEditor::proposePrice()
             shown = 0;
         setEditValue(QteEdit, 0);
         ShowPrice(shown);
-        setEditValue(eRemise, price.Remise);
+        showDiscount(price.Remise);
     } catch (const Exception &) {
         // The edits keep what they showed.
     }
@@ -1096,7 +1103,7 @@ bool TSalesEditor::ConfirmLine(int Pas, int LotNumber, int Depot, int LineBC, in
     TSalesDocumentData::TTypedLine t;
     t.Product = m_product;
     t.Price = typedPrice(t.WholePrice);
-    t.Discount = LineEditValue(eRemise);
+    t.Discount = m_discount.Untouched() ? m_discount.Value(0) : LineEditValue(eRemise);
     t.Quantity = LineEditValue(QteEdit);
     t.Vat = m_data->Produits->Active() && m_product ? F(m_data->Produits, "TVA")->AsFloat() : 0;
     if (!m_data->IsPlaceholder())
