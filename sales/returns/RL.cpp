@@ -677,7 +677,8 @@ bool TRC::ConfirmRL(int Pas)
     const bool searched =
         !rxRef->text().trimmed().isEmpty() || !rxD->text().trimmed().isEmpty() || m_product != 0;
     if (!(placeholder && !searched)) {
-        const bool costShown = ePMP->isVisible(), priceShown = PUEdit->isVisible();
+        // What the row shows, whether the window is on screen or not (a line left for another tab).
+        const bool costShown = ePMP->isVisibleTo(this), priceShown = PUEdit->isVisibleTo(this);
         const double cost = costShown ? amount(ePMP) : 0;
         if (costShown && cost < 0) {
             QApplication::beep();

@@ -357,8 +357,9 @@ void TestEntryRowKeys::linesTypedOneAfterTheOther()
 
 // A stored line's quantity typed over after a click on its cell, then the document left without
 // Enter: a click on another cell of the line then on another row, "Nouveau", another window's tab
-// and back then the tab closed, the tab closed, the program closed (its copy question answered
-// "Annuler"). The line holds what was typed, as Enter would have written it.
+// (the line holds it while that tab is shown; back, then the tab closed), the tab closed, the
+// program closed (its copy question answered "Annuler"). The line holds what was typed, as Enter
+// would have written it.
 void TestEntryRowKeys::storedLineTypedOverThenLeft_data()
 {
     QTest::addColumn<QString>("editor");
@@ -399,7 +400,10 @@ void TestEntryRowKeys::storedLineTypedOverThenLeft()
         QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
         Operator::Settle(100);
     } else if (gesture == QLatin1String("other tab")) {
-        QVERIFY(GestureSteps::ThroughAnotherTab(QString::fromLatin1(e->Window)));
+        QVERIFY(GestureSteps::AnotherWindow(QString::fromLatin1(e->Window)));
+        QCOMPARE(Operator::Messages(), QStringList());
+        QCOMPARE(LinesOf(table, product), qMakePair(before.first + 1, before.second + 5));
+        QVERIFY(GestureSteps::BackToTab(QString::fromLatin1(e->Window)));
         GestureSteps::CloseWindows();
     } else if (gesture == QLatin1String("tab closed")) {
         GestureSteps::CloseWindows();
