@@ -1028,7 +1028,7 @@ void TSalesEditor::scrollLines()
             showDiscount(0);
             // Only on the document's page: a document reached from the list (a criterion typed
             // there) leaves the keys where the operator types them.
-            if (!eCODE->hasFocus() && rxRef->isVisible())
+            if (!eCODE->hasFocus() && rxRef->isVisibleTo(this))
                 (OptTypeGest[5] ? rxD : rxRef)->setFocus();
         }
         LineEditorsShown(true, cleared);
