@@ -414,7 +414,9 @@ QList<QLineEdit *> TLineEntryRow::lineEdits() const
 // comes back.
 void TLineEntryRow::writeOnceHidden()
 {
-    if (m_hiddenWrite || !HasPending())
+    // Only a stored line typed over: a new line being typed may be hidden by its own steps (a
+    // recipe copy shown in place of the lines) and waits for its Enter.
+    if (m_hiddenWrite || (IsNewRow && IsNewRow()) || !HasPending())
         return;
     m_hiddenWrite = true;
     QTimer::singleShot(0, this, [this] {
