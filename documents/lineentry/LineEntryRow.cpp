@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -313,6 +314,13 @@ bool TLineEntryRow::eventFilter(QObject *Watched, QEvent *Event)
 {
     if (Event->type() == QEvent::MouseButtonPress && Watched == m_grid->viewport())
         return leaveRowFor(static_cast<QMouseEvent *>(Event));
+    // The lines taken out of the operator's sight by the program (another window's tab, another
+    // page of this one), not by the system minimising it.
+    if (Event->type() == QEvent::Hide && Watched == m_grid->viewport()) {
+        if (!Event->spontaneous())
+            writeOnceHidden();
+        return false;
+    }
     return m_productRow ? productRowEvent(Watched, Event) : productWindowEvent(Watched, Event);
 }
 
@@ -323,6 +331,16 @@ struct TypedOver {
     QPointer<QLineEdit> Edit;
     QString Text;
 };
+
+// The values typed over on the row (its edits that write the line, as the row lays them).
+QList<TypedOver> TypedOn(const QList<QLineEdit *> &Edits, const QWidget *Grid)
+{
+    QList<TypedOver> typed;
+    for (QLineEdit *e : Edits)
+        if (e->isVisibleTo(Grid) && e->isModified())
+            typed.append({e, e->text()});
+    return typed;
+}
 
 // A refusal showed the line again as it is stored: what was typed over comes back on it, still to
 // be written, and the keys to the edit they were in (else the first one typed over).
@@ -356,10 +374,7 @@ bool TLineEntryRow::leaveRowFor(const QMouseEvent *Press)
     const int at = l->RecNo();
     const int clicked = at + by;
     // What was typed over, should the refusal show the line again as it is stored.
-    QList<TypedOver> typed;
-    for (QLineEdit *e : lineEdits())
-        if (e->isVisibleTo(m_grid) && e->isModified())
-            typed.append({e, e->text()});
+    const QList<TypedOver> typed = TypedOn(lineEdits(), m_grid);
     const QPointer<QWidget> focus = QApplication::focusWidget();
     bool written = false;
     Guarded([&] { written = writePending(by > 0); });
@@ -391,6 +406,39 @@ QList<QLineEdit *> TLineEntryRow::lineEdits() const
                 edits << e;
     }
     return edits;
+}
+
+// What was typed over a stored line is written as Enter writes it when the row is left unseen:
+// once the hiding is over, so that the refusal of a line (its question or message) never comes
+// from inside the hiding. A refusal keeps the typing on the row, found again when the operator
+// comes back.
+void TLineEntryRow::writeOnceHidden()
+{
+    // Only a stored line typed over: a new line being typed may be hidden by its own steps (a
+    // recipe copy shown in place of the lines) and waits for its Enter.
+    if (m_hiddenWrite || (IsNewRow && IsNewRow()) || !HasPending())
+        return;
+    m_hiddenWrite = true;
+    QTimer::singleShot(0, this, [this] {
+        m_hiddenWrite = false;
+        TDataSet *l = lines();
+        if (!HasPending())
+            return;
+        const int at = l->RecNo();
+        const QList<TypedOver> typed = TypedOn(lineEdits(), m_grid);
+        const QPointer<QWidget> focus = QApplication::focusWidget();
+        bool written = false;
+        Guarded([&] { written = writePending(true); });
+        if (!written && l->Active() && l->RecNo() == at)
+            GiveBack(typed, nullptr);
+        // The keys stay in the window on screen, never on a control of this one out of sight.
+        if (QWidget *now = QApplication::focusWidget(); now && now != focus && !now->isVisible()) {
+            if (focus && focus->isVisible())
+                focus->setFocus();
+            else
+                now->clearFocus();
+        }
+    });
 }
 
 bool TLineEntryRow::writePending(bool Forward)
@@ -882,7 +930,8 @@ bool TLineEntryRow::ConfirmLine()
     const std::optional<double> q = Number(QteEdit);
     e.QuantityValid = q.has_value();
     e.Quantity = q.value_or(0);
-    e.PriceShown = PUEdit && PUEdit->isVisible();
+    // What the row shows, whether its window is on screen or not: a line left unseen is written too.
+    e.PriceShown = PUEdit && PUEdit->isVisibleTo(m_grid);
     e.Price = PUEdit ? Number(PUEdit).value_or(0) : 0;
     for (QLineEdit *m : std::as_const(Middle))
         e.Middle << Number(m).value_or(0);
@@ -906,7 +955,7 @@ bool TLineEntryRow::ConfirmLine()
         if (e.PriceShown && !Number(PUEdit))
             refuse(PUEdit, QStringLiteral("Prix invalide"));
         for (QLineEdit *m : std::as_const(Middle))
-            if (m->isVisible() && !Number(m))
+            if (m->isVisibleTo(m_grid) && !Number(m))
                 refuse(m, QStringLiteral("« %1 » n'est pas une valeur numérique correcte.").arg(m->text()));
     }
     if (!Confirm || !Confirm(e))
@@ -931,13 +980,14 @@ bool TLineEntryRow::HasPending() const
         return std::any_of(edits.cbegin(), edits.cend(),
                            [this](const QLineEdit *E) { return E->isVisibleTo(m_grid) && E->isModified(); });
     }
-    if (!QteEdit->isVisible())
+    // The row's own choice of edits, whether its window is on screen or not (another tab shown).
+    if (!QteEdit->isVisibleTo(m_grid))
         return false;
     if (IsNewRow && IsNewRow())
         return m_produit != 0 && QteEdit->isModified();
     // A stored line: an edit of the row whose typing differs from what the line holds.
-    const auto typedOver = [l](const QLineEdit *Edit, const QString &Field) {
-        if (!Edit || Field.isEmpty() || !Edit->isVisible() || !Edit->isModified())
+    const auto typedOver = [this, l](const QLineEdit *Edit, const QString &Field) {
+        if (!Edit || Field.isEmpty() || !Edit->isVisibleTo(m_grid) || !Edit->isModified())
             return false;
         const std::optional<double> v = Number(Edit);
         return !v || *v != l->FieldByName(Field)->AsFloat();

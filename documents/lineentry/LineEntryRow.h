@@ -263,6 +263,7 @@ private:
     // What is pending written as the row's confirming key writes it (Forward: the window's
     // move after it); true when nothing typed is left unwritten.
     bool writePending(bool Forward);
+    void writeOnceHidden();
     // The edits that write a value of the line.
     QList<QLineEdit *> lineEdits() const;
     // A product row.
@@ -301,4 +302,5 @@ private:
     int m_index = RefIndex;
     int m_produit = 0;
     bool m_syncing = false;
+    bool m_hiddenWrite = false; // a write of the row left unseen is waiting
 };

@@ -4,9 +4,9 @@
 
 #include <QLineEdit>
 
-void TShownPrice::Show(double Value)
+void TShownPrice::Show(double Value, TNumberKind Kind)
 {
-    m_text = NumberText(Value, nkPrice, false);
+    m_text = NumberText(Value, Kind, false);
     m_value = Value;
     if (m_edit)
         m_edit->setText(m_text);

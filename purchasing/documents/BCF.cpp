@@ -434,6 +434,10 @@ void TBCFF::ScrollProduits()
 {
     if (!Row->ChoosingProduct())
         return;
+    // While nothing is searched no product is chosen: the product list's current row is the one
+    // last taken, whose line the row would show again as the new line's values.
+    if (rxRef->text().isEmpty() && eD->text().isEmpty() && !Row->ProductsShown())
+        return;
     TDataSet *P = Data->Produits;
     if (P->IsEmpty())
         return;
@@ -447,7 +451,7 @@ void TBCFF::ScrollProduits()
 
 void TBCFF::ClearEntry()
 {
-    Row->Restart({PUEdit, QteEdit}, QteEdit, Data->IsPlaceholderLine());
+    Row->Restart({PUEdit, QteEdit, eRemise}, QteEdit, Data->IsPlaceholderLine());
 }
 
 void TBCFF::FocusNewLine()

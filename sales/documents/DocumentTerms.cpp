@@ -32,12 +32,11 @@ QString U8(const char *Text)
     return QString::fromUtf8(Text);
 }
 
-QLabel *Captioned(QBoxLayout *Row, const char *Caption, QWidget *W)
+QLabel *Captioned(QBoxLayout *Row, const char *Caption, QWidget *W, QWidget *With = nullptr)
 {
     auto *l = new QLabel(U8(Caption), W->parentWidget());
     l->setBuddy(W);
-    Row->addWidget(l);
-    Row->addWidget(W);
+    PutRowValue(Row, Row->count(), {l, W, With});
     return l;
 }
 
@@ -143,7 +142,6 @@ void TDocumentTerms::addTerm(QBoxLayout *Row, const char *Caption, const char *F
     Value->setValidator(new QIntValidator(0, 99999, Value));
     Value->setMaximumWidth(50);
     Value->setAlignment(Qt::AlignRight);
-    Captioned(Row, Caption, Value);
     Unit = new QComboBox(parent);
     Unit->setObjectName(U8(UnitField));
     Unit->addItem(QString(), QVariant());
@@ -151,7 +149,7 @@ void TDocumentTerms::addTerm(QBoxLayout *Row, const char *Caption, const char *F
         for (DM->DBTime->First(); !DM->DBTime->Eof(); DM->DBTime->Next())
             Unit->addItem(DM->DBTime->FieldByName(QStringLiteral("LIBELLE"))->AsString(),
                           DM->DBTime->FieldByName(QStringLiteral("CODE"))->AsInteger());
-    Row->addWidget(Unit);
+    Captioned(Row, Caption, Value, Unit);
     m_texts.append({Value, Field});
     m_choices.append({Unit, UnitField});
 }

@@ -75,6 +75,15 @@ bool Editing(const TDataSet *D)
 
 } // namespace
 
+int PutRowValue(QBoxLayout *Row, int At, std::initializer_list<QWidget *> Widgets)
+{
+    for (QWidget *w : Widgets)
+        if (w)
+            Row->insertWidget(At++, w);
+    Row->insertSpacing(At++, 18);
+    return At;
+}
+
 TCustomerFields AddCustomerFields(QWidget *Parent, QBoxLayout *Row)
 {
     TCustomerFields s;
@@ -303,17 +312,15 @@ void TSalesEditor::buildDocumentPage()
     rows->addLayout(form);
     CreanceClient = new QLabel(bas);
     CreanceClient->setObjectName(QStringLiteral("CreanceClient"));
-    options->addWidget(new QLabel(QStringLiteral("Créance :")));
-    options->addWidget(CreanceClient);
+    PutRowValue(options, options->count(), {new QLabel(QStringLiteral("Créance :"), bas), CreanceClient});
     options->addStretch();
     form->addStretch();
     auto total = [&](const char *Caption, const char *Name) {
-        form->addWidget(new QLabel(U8(Caption)));
         auto *l = new QLabel(bas);
         l->setObjectName(U8(Name));
         l->setMinimumWidth(90);
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        form->addWidget(l);
+        PutRowValue(form, form->count(), {new QLabel(U8(Caption), bas), l});
         return l;
     };
     TotalHT = total("Total HT", "TotalHT");
@@ -338,7 +345,7 @@ void TSalesEditor::buildDocumentPage()
                         return;
                     const double d = m_data->QuantityDiscount(q, m_product, Multiplicateurs->isChecked());
                     if (d != -1)
-                        setEditValue(eRemise, d);
+                        showDiscount(d);
                 }));
     if (E.Disbursements) {
         DD = new TAffecterDDF;
@@ -647,12 +654,12 @@ void TSalesEditor::AddEtabliPar()
 {
     QWidget *bas = m_rows.Footer;
     QBoxLayout *form = m_rows.FooterOptions;
-    int at = form->indexOf(CreanceClient) + 1;
-    form->insertWidget(at++, new QLabel(QStringLiteral("Etabli par"), bas));
+    // After the customer's debt and the gap that follows it.
+    const int at = form->indexOf(CreanceClient) + 2;
     EtabliPar = new QLabel(bas);
     EtabliPar->setObjectName(QStringLiteral("EtabliPar"));
     EtabliPar->setMinimumWidth(110);
-    form->insertWidget(at, EtabliPar);
+    PutRowValue(form, at, {new QLabel(QStringLiteral("Etabli par"), bas), EtabliPar});
 }
 
 QLabel *TSalesEditor::AddTotal(const char *Caption, const char *Name, const char *Field,
@@ -660,20 +667,20 @@ QLabel *TSalesEditor::AddTotal(const char *Caption, const char *Name, const char
 {
     QWidget *bas = m_rows.Footer;
     QBoxLayout *form = m_rows.FooterRow;
-    int at = form->indexOf(m_ttcCaption);
-    auto *caption = new QLabel(U8(Caption), bas);
-    form->insertWidget(at++, caption);
     auto *l = new QLabel(bas);
     l->setObjectName(U8(Name));
     l->setMinimumWidth(70);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    form->insertWidget(at++, l);
+    auto *caption = new QLabel(U8(Caption), bas);
+    const int at = form->indexOf(m_ttcCaption);
     if (Button) {
         auto *b = new QToolButton(bas);
         b->setObjectName(U8(Name) + QStringLiteral("Button"));
         b->setText(QStringLiteral("..."));
-        form->insertWidget(at, b);
+        PutRowValue(form, at, {caption, l, b});
         connect(b, &QToolButton::clicked, this, GuardSlot([Button] { Button(); }));
+    } else {
+        PutRowValue(form, at, {caption, l});
     }
     m_totals.append({l, Field});
     return l;
@@ -915,6 +922,12 @@ void TSalesEditor::setEditValue(QLineEdit *Edit, double Value) const
     Edit->setText(ShownNumber(Value, Edit == QteEdit ? nkQuantity : nkPercent));
 }
 
+void TSalesEditor::showDiscount(double Value, TNumberKind Kind)
+{
+    m_discount.Attach(eRemise);
+    m_discount.Show(Value, Kind);
+}
+
 void TSalesEditor::ShowPrice(double Value, bool Whole)
 {
     m_price.Attach(PUEdit);
@@ -1012,10 +1025,10 @@ void TSalesEditor::scrollLines()
             ClearLineEditors();
             setEditValue(QteEdit, 0);
             ShowPrice(0);
-            setEditValue(eRemise, 0);
+            showDiscount(0);
             // Only on the document's page: a document reached from the list (a criterion typed
             // there) leaves the keys where the operator types them.
-            if (!eCODE->hasFocus() && rxRef->isVisible())
+            if (!eCODE->hasFocus() && rxRef->isVisibleTo(this))
                 (OptTypeGest[5] ? rxD : rxRef)->setFocus();
         }
         LineEditorsShown(true, cleared);
@@ -1029,7 +1042,8 @@ void TSalesEditor::scrollLines()
         double r = F(l, "REMISE")->AsFloat();
         if (F(l, "TREMISE")->AsInteger() == 1 && TTCHT->isChecked())
             r *= 1 + F(l, "TVA")->AsFloat() / 100;
-        setEditValue(eRemise, r);
+        // A discount as an amount shows as the line's cell shows it.
+        showDiscount(r, F(l, "TREMISE")->AsInteger() == 1 ? nkAmount : nkPercent);
     }
     LineEditorsShown(false, false);
 }
@@ -1073,7 +1087,7 @@ void TSalesEditor::proposePrice()
             shown = 0;
         setEditValue(QteEdit, 0);
         ShowPrice(shown);
-        setEditValue(eRemise, price.Remise);
+        showDiscount(price.Remise);
     } catch (const Exception &) {
         // The edits keep what they showed.
     }
@@ -1089,7 +1103,7 @@ bool TSalesEditor::ConfirmLine(int Pas, int LotNumber, int Depot, int LineBC, in
     TSalesDocumentData::TTypedLine t;
     t.Product = m_product;
     t.Price = typedPrice(t.WholePrice);
-    t.Discount = LineEditValue(eRemise);
+    t.Discount = m_discount.Untouched() ? m_discount.Value(0) : LineEditValue(eRemise);
     t.Quantity = LineEditValue(QteEdit);
     t.Vat = m_data->Produits->Active() && m_product ? F(m_data->Produits, "TVA")->AsFloat() : 0;
     if (!m_data->IsPlaceholder())

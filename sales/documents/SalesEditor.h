@@ -246,6 +246,7 @@ private:
     void proposePrice();
     void showTotals();
     void setEditValue(QLineEdit *Edit, double Value) const;
+    void showDiscount(double Value, TNumberKind Kind = nkPercent);
     // The price typed, or the whole price shown when its text was left as it is (Whole).
     double typedPrice(bool &Whole) const;
     void customerTyped();
@@ -261,7 +262,8 @@ private:
     int m_product = 0; // the product chosen on the new-product row (CP)
     // The price proposed for m_product, carried with the line so that it is not read again.
     std::optional<TSalesDocumentData::TPriceRead> m_priceRead;
-    TShownPrice m_price; // the price edit's value behind the text ShowPrice left
+    TShownPrice m_price;    // the price edit's value behind the text ShowPrice left
+    TShownPrice m_discount; // the discount edit's, likewise
     bool m_priceWhole = true;
     int m_theCode = -1; // the CODE whose lines are loaded
     bool m_shown = false;

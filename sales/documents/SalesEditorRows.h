@@ -1,5 +1,7 @@
 #pragma once
 
+#include <initializer_list>
+
 class QBoxLayout;
 class QWidget;
 
@@ -18,3 +20,8 @@ struct TSalesEditorRows {
     QWidget *Selection = nullptr;
     QBoxLayout *SelectionRow = nullptr;
 };
+
+// A caption and its value (and what goes with the value; none skipped) put into a row from At on,
+// then a gap: a value standing right against the next caption reads as part of it ("34,55
+// TVA"). The place after them.
+int PutRowValue(QBoxLayout *Row, int At, std::initializer_list<QWidget *> Widgets);

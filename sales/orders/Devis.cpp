@@ -155,15 +155,16 @@ void TFDevis::LineEditorsShown(bool NewRow, bool Cleared)
     }
     const bool wasFree = eLIBRE->isVisible();
     eLIBRE->setVisible(free);
-    // The VAT of a line is typed only where the company allows it.
-    eTVA->setVisible(OptTypeGest[2] && QteEdit->isVisible());
+    // The VAT of a line is typed only where the company allows it. The row is read as laid, the
+    // window on screen or not (a line written as its tab is left).
+    eTVA->setVisible(OptTypeGest[2] && QteEdit->isVisibleTo(this));
     if (free) {
         if (!wasFree || Cleared) {
             eLIBRE->clear();
             eTVA->setText(QString::number(companyVat(), 'g', 12));
             eLIBRE->setFocus();
         }
-    } else if (!NewRow && QteEdit->isVisible()) {
+    } else if (!NewRow && QteEdit->isVisibleTo(this)) {
         eTVA->setText(QString::number(Data->DD->FieldByName(QStringLiteral("TVA"))->AsFloat(), 'g', 12));
     }
     PlaceLineEditors();
@@ -180,7 +181,7 @@ void TFDevis::CompleteTypedLine(TSalesDocumentData::TTypedLine &Line)
         Line.VatShown = true;
         return;
     }
-    if (eTVA->isVisible() && !eTVA->text().trimmed().isEmpty()) {
+    if (eTVA->isVisibleTo(this) && !eTVA->text().trimmed().isEmpty()) {
         Line.Vat = NumberOf(eTVA);
         Line.VatShown = true;
     }

@@ -666,8 +666,9 @@ bool TRC::ConfirmRL(int Pas)
     t.Product = m_product;
     t.Searched = !rxRef->text().trimmed().isEmpty() || !rxD->text().trimmed().isEmpty() || m_product != 0;
     t.Quantity = typed(QteEdit, true);
-    t.Price = typed(PUEdit, PUEdit->isVisible());
-    t.Cost = typed(ePMP, ePMP->isVisible());
+    // What the row shows, whether the window is on screen or not (a line left for another tab).
+    t.Price = typed(PUEdit, PUEdit->isVisibleTo(this));
+    t.Cost = typed(ePMP, ePMP->isVisibleTo(this));
     t.Numero = eCODE->text().trimmed().toInt();
     const bool placeholder = Data->IsNewLineRow();
     const TLineOutcome r = ConfirmTyped([&](const TLineAnswers &Answers) {

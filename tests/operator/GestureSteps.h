@@ -27,9 +27,9 @@ inline void CloseWindows()
     }
 }
 
-// Another window opened from the ribbon ("Marques", or "Familles" from the brands), then a
-// click on the tab of the window of Class: true when it is on screen again.
-inline bool ThroughAnotherTab(const QString &Class)
+// Another window opened from the ribbon ("Marques", or "Familles" from the brands) while the
+// window of Class is on screen: true when it shows in its place.
+inline bool AnotherWindow(const QString &Class)
 {
     const bool families = Class == QLatin1String("TFMarques");
     if (!Operator::Ribbon(QStringLiteral("Fichiers"),
@@ -38,6 +38,12 @@ inline bool ThroughAnotherTab(const QString &Class)
                                           : QStringLiteral("TFMarques")))
         return false;
     Operator::Settle(100);
+    return true;
+}
+
+// A click on the tab of the window of Class: true when it is on screen again.
+inline bool BackToTab(const QString &Class)
+{
     QTabWidget *tabs = Operator::MainWindow()->WindowsPanel;
     for (int i = 0; i < tabs->count(); ++i) {
         auto *sheet = qobject_cast<TqoTabsheet *>(tabs->widget(i));
@@ -48,6 +54,12 @@ inline bool ThroughAnotherTab(const QString &Class)
         }
     }
     return false;
+}
+
+// Another window opened from the ribbon, then back on the tab of the window of Class.
+inline bool ThroughAnotherTab(const QString &Class)
+{
+    return AnotherWindow(Class) && BackToTab(Class);
 }
 
 // The program closed, its copy question answered "Annuler": it stays open.

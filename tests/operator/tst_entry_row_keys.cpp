@@ -5,11 +5,13 @@
 #include "components/ProGrid.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"
+#include "documents/lineentry/EntryEdits.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QLocale>
 #include <QScopeGuard>
 #include <QtTest>
 
@@ -37,6 +39,9 @@ private slots:
     void refusedWhenLeftByAClick();
     void newLineFromAHeaderBox_data();
     void newLineFromAHeaderBox();
+    void emptySearchEntered_data();
+    void emptySearchEntered();
+    void storedDiscountShownAsItsCell();
 };
 
 namespace
@@ -352,8 +357,9 @@ void TestEntryRowKeys::linesTypedOneAfterTheOther()
 
 // A stored line's quantity typed over after a click on its cell, then the document left without
 // Enter: a click on another cell of the line then on another row, "Nouveau", another window's tab
-// and back then the tab closed, the tab closed, the program closed (its copy question answered
-// "Annuler"). The line holds what was typed, as Enter would have written it.
+// (the line holds it while that tab is shown; back, then the tab closed), the tab closed, the
+// program closed (its copy question answered "Annuler"). The line holds what was typed, as Enter
+// would have written it.
 void TestEntryRowKeys::storedLineTypedOverThenLeft_data()
 {
     QTest::addColumn<QString>("editor");
@@ -394,7 +400,10 @@ void TestEntryRowKeys::storedLineTypedOverThenLeft()
         QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
         Operator::Settle(100);
     } else if (gesture == QLatin1String("other tab")) {
-        QVERIFY(GestureSteps::ThroughAnotherTab(QString::fromLatin1(e->Window)));
+        QVERIFY(GestureSteps::AnotherWindow(QString::fromLatin1(e->Window)));
+        QCOMPARE(Operator::Messages(), QStringList());
+        QCOMPARE(LinesOf(table, product), qMakePair(before.first + 1, before.second + 5));
+        QVERIFY(GestureSteps::BackToTab(QString::fromLatin1(e->Window)));
         GestureSteps::CloseWindows();
     } else if (gesture == QLatin1String("tab closed")) {
         GestureSteps::CloseWindows();
@@ -524,6 +533,111 @@ void TestEntryRowKeys::newLineFromAHeaderBox()
     QVERIFY2(Operator::Focus() == ref, qPrintable(Operator::FocusName()));
     QVERIFY2(ref->text().isEmpty(), qPrintable(ref->text()));
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Operator::Messages().join(QLatin1Char('|'))));
+}
+
+// Enter in the new-line row's empty search once a line is stored: the keys go on to the
+// quantity, and the row shows none of the stored line's values as the new line's; confirming it
+// writes nothing.
+void TestEntryRowKeys::emptySearchEntered_data()
+{
+    QTest::addColumn<QString>("editor");
+    QTest::newRow("supplier order") << QStringLiteral("supplier order");
+}
+
+void TestEntryRowKeys::emptySearchEntered()
+{
+    QFETCH(QString, editor);
+    const Editor *e = EditorNamed(editor);
+    QVERIFY(e);
+    const QString table = QString::fromLatin1(e->Table);
+    const int product = 6;
+    GestureSteps::CloseWindows();
+    TProGrid *grid = nullptr;
+    QLineEdit *ref = Begin(*e, grid);
+    QVERIFY2(ref, qPrintable(Where()));
+    const QPair<int, double> before = LinesOf(table, product);
+    TypeLine(e->Keys, "BIERE25", "7", "4");
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(LinesOf(table, product), qMakePair(before.first + 1, before.second + 7));
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(ref));
+    QVERIFY(ref->text().isEmpty());
+
+    Operator::Key(Qt::Key_Return);
+    Operator::Settle(50);
+    auto *quantity = Operator::Shown<QLineEdit>(QStringLiteral("QteEdit"));
+    QVERIFY(quantity);
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(quantity));
+    for (const char *name : {"QteEdit", "PUEdit", "eRemise"}) {
+        auto *edit = Operator::Shown<QLineEdit>(QLatin1String(name));
+        QVERIFY2(edit, name);
+        QVERIFY2(edit->text().isEmpty() || TypedNumber(edit) == 0,
+                 qPrintable(QLatin1String(name) + QStringLiteral(": ") + edit->text()));
+    }
+    Operator::Key(Qt::Key_Return);
+    Operator::Key(Qt::Key_Return);
+    Operator::Settle(100);
+    QCOMPARE(LinesOf(table, product), qMakePair(before.first + 1, before.second + 7));
+    QCOMPARE(Operator::Messages(), QStringList());
+}
+
+// A stored line's discount shows in the edit laid over its cell as the cell shows it (the
+// rate's decimals), not with every digit the line holds; the line keeps its exact value while
+// the operator leaves the text as shown, and takes what he types over it.
+void TestEntryRowKeys::storedDiscountShownAsItsCell()
+{
+    GestureSteps::CloseWindows();
+    const double exact = 11.5807759119861;
+    TProGrid *grid = nullptr;
+    QLineEdit *ref = Begin(*EditorNamed(QStringLiteral("delivery note")), grid);
+    QVERIFY2(ref, qPrintable(Where()));
+    // The discount typed with every digit on the new line.
+    Operator::Enter(QStringLiteral("BIERE25"));
+    Operator::Key(Qt::Key_A, Qt::ControlModifier);
+    Operator::Enter(QStringLiteral("2"));
+    auto *discount = Operator::Shown<QLineEdit>(QStringLiteral("eRemise"));
+    QVERIFY(discount && Operator::FocusOn(discount));
+    Operator::Key(Qt::Key_A, Qt::ControlModifier);
+    Operator::Enter(QLocale(QLocale::French).toString(exact, 'g', 15));
+    Operator::Settle(100);
+    Operator::Enter(QStringLiteral("COCA33"));
+    Operator::Key(Qt::Key_A, Qt::ControlModifier);
+    Operator::Enter(QStringLiteral("3"));
+    Operator::Key(Qt::Key_Return);
+    Operator::Settle(100);
+    QCOMPARE(Operator::Messages(), QStringList());
+    // Clicked, shown as the cell shows it.
+    const int column = grid->ColumnIndex(QStringLiteral("REMISE"));
+    QVERIFY(column >= 0);
+    QVERIFY(ClickLineOf(grid, 6, column));
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(discount));
+    const TDataSet *lines = grid->DataSource()->DataSet();
+    const QString note = lines->FieldByName(QStringLiteral("BL"))->AsString();
+    const auto stored = [&note] {
+        return Operator::Value(
+                   QStringLiteral("SELECT REMISE FROM DETAILBL WHERE PRODUIT=6 AND BL=%1").arg(note))
+            .toDouble();
+    };
+    QVERIFY2(qAbs(stored() - exact) < 1e-12, qPrintable(QString::number(stored(), 'g', 17)));
+    QCOMPARE(discount->text(), QStringLiteral("11,58"));
+    QCOMPARE(lines->FieldByName(QStringLiteral("REMISE"))->DisplayText(), QStringLiteral("11,58\u00A0%"));
+    // Left as shown: the line keeps its value, confirmed by Enter or left by a click alike.
+    Operator::Key(Qt::Key_Return);
+    Operator::Settle(100);
+    QVERIFY(ClickLineOf(grid, 6, column));
+    QVERIFY(ClickLineOf(grid, 4, 0));
+    Operator::Settle(100);
+    QCOMPARE(Operator::Messages(), QStringList());
+    QVERIFY2(qAbs(stored() - exact) < 1e-12, qPrintable(QString::number(stored(), 'g', 17)));
+    // Typed over: the line takes what was typed.
+    QVERIFY(ClickLineOf(grid, 6, column));
+    Operator::Key(Qt::Key_A, Qt::ControlModifier);
+    Operator::Type(QStringLiteral("12,5"));
+    QVERIFY(ClickLineOf(grid, 4, 0));
+    Operator::Settle(100);
+    QCOMPARE(Operator::Messages(), QStringList());
+    QCOMPARE(stored(), 12.5);
+    GestureSteps::CloseWindows();
 }
 
 OPERATOR_TEST_MAIN(TestEntryRowKeys)

@@ -8,11 +8,15 @@
 #include "platform/data/DataSource.h"
 
 #include "core/mainwindow/TMF.h"
+#include "sales/documents/SalesEditor.h"
+
+#include <algorithm>
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QtTest>
@@ -28,6 +32,8 @@ private slots:
     void averageCostInTheProductList_data();
     void averageCostInTheProductList();
     void deliveryNoteShowsMoneyPricesAndRates();
+    void footerValuesStandApart_data();
+    void footerValuesStandApart();
     void familyAddedElsewhereShown();
     void depotAddedElsewhereOffered_data();
     void depotAddedElsewhereOffered();
@@ -164,6 +170,67 @@ void TestShownNumbers::deliveryNoteShowsMoneyPricesAndRates()
     QCOMPARE(w->TotalHT->text(), QStringLiteral("58,55"));
     QCOMPARE(w->TotalTTC->text(), QStringLiteral("64,40"));
     QCOMPARE(Operator::Messages(), QStringList());
+}
+
+// Under a sales document's lines, each value (a total, the customer's debt, who made the
+// document, the balances) stands apart from the caption that follows it on its row, and no
+// control touches its neighbour: "34,55 TVA" read as one.
+void TestShownNumbers::footerValuesStandApart_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("window");
+    QTest::newRow("delivery note") << "Bon de livraison"
+                                   << "TBLF";
+    QTest::newRow("invoice") << "Factures"
+                             << "TFactureF";
+    QTest::newRow("customer order") << "Bon de commande"
+                                    << "TBCCF";
+    QTest::newRow("quote") << "Devis et Proformas"
+                           << "TFDevis";
+}
+
+void TestShownNumbers::footerValuesStandApart()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, window);
+    SalesSteps::OpenSalesWindow(button, window);
+    SalesSteps::BeginDocument(QStringLiteral("CL0001"));
+    TSalesEditor *w = SalesSteps::Editor();
+    QVERIFY(w);
+    const auto cleanUp = qScopeGuard([] { SalesSteps::AbandonNew(); });
+    Operator::Settle(100);
+    int checked = 0;
+    for (const char *name : {"Bas", "Conditions"}) {
+        auto *panel = w->findChild<QWidget *>(QLatin1String(name));
+        if (!panel || !panel->isVisible())
+            continue;
+        QList<QWidget *> shown;
+        for (QWidget *c : panel->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (c->isVisible())
+                shown << c;
+        std::sort(shown.begin(), shown.end(),
+                  [](const QWidget *A, const QWidget *B) { return A->x() < B->x(); });
+        for (int i = 0; i < shown.size(); ++i) {
+            const QRect a = shown[i]->geometry();
+            // The next control on the same row.
+            const QWidget *next = nullptr;
+            for (int j = i + 1; j < shown.size() && !next; ++j)
+                if (shown[j]->geometry().top() <= a.bottom() && shown[j]->geometry().bottom() >= a.top())
+                    next = shown[j];
+            if (!next)
+                continue;
+            const int gap = next->x() - (a.x() + a.width());
+            // A value shown (a named label) before a caption; its own button may follow it close.
+            const auto *value = qobject_cast<const QLabel *>(shown[i]);
+            const bool isValue =
+                value && !value->objectName().isEmpty() && qobject_cast<const QLabel *>(next);
+            const QString what = shown[i]->objectName() + QStringLiteral(" / ") + next->objectName() +
+                                 QLatin1Char(' ') + QString::number(gap);
+            QVERIFY2(gap >= (isValue ? 12 : 1), qPrintable(what));
+            ++checked;
+        }
+    }
+    QVERIFY(checked > 0);
 }
 
 // "Familles de produits" open in a tab, a family added meanwhile (here behind the program's back,
