@@ -42,6 +42,8 @@ private:
     std::unique_ptr<TClientDataSet> bd; // the owner's product row
     std::unique_ptr<TFNomenclatures> editor;
     void openEditor(int product);
+    // Product 20's second recipe applied to the productions of March 2024.
+    void applySecondFormulaOverMarch();
     // A component and a resource of the current recipe, written by the frame as the entry rows
     // have them written.
     void component(int product, double qte);
@@ -101,6 +103,22 @@ void TestRecipes::resource(int ressource, double qte)
     e.Ressource = ressource;
     e.Quantity = qte;
     QCOMPARE(editor->Data->ConfirmResource(e).What, TLineOutcome::Written);
+}
+
+void TestRecipes::applySecondFormulaOverMarch()
+{
+    openEditor(20);
+    QVERIFY(editor->Data->Formules->Locate("NUM", 2));
+    editor->navFormulesScroll();
+    TDeuxDates dates;
+    DeuxDates = &dates;
+    WhenModal<TDeuxDates>([](TDeuxDates *d) {
+        d->eDebut->setDate(QDate(2024, 3, 1));
+        d->eFin->setDate(QDate(2024, 3, 31));
+        d->done(1);
+    });
+    editor->ApplyFormula();
+    DeuxDates = nullptr;
 }
 
 QString TestRecipes::rows(const QString &sql)
@@ -290,18 +308,7 @@ void TestRecipes::applyToPastProduction()
     QVERIFY(f->exec("INSERT INTO DETAILSFABRICATION (FABRICATION, NL, PRODUIT, LOT, QTE, NOMENCLATURE) "
                     "VALUES (101, 1, 20, 0, 4, 1)"));
     QVERIFY(f->exec("INSERT INTO KITFAB (FABRICATION, NL, PRODUIT, LOT, QTE) VALUES (100, 1, 22, 5, 9)"));
-    openEditor(20);
-    QVERIFY(editor->Data->Formules->Locate("NUM", 2));
-    editor->navFormulesScroll();
-    TDeuxDates dates;
-    DeuxDates = &dates;
-    WhenModal<TDeuxDates>([](TDeuxDates *d) {
-        d->eDebut->setDate(QDate(2024, 3, 1));
-        d->eFin->setDate(QDate(2024, 3, 31));
-        d->done(1);
-    });
-    editor->ApplyFormula();
-    DeuxDates = nullptr;
+    applySecondFormulaOverMarch();
     QCOMPARE(f->questions.last(), QStringLiteral("Opération réussie."));
     QCOMPARE(rows("SELECT FABRICATION, NOMENCLATURE FROM DETAILSFABRICATION WHERE FABRICATION>0 ORDER BY 1"),
              QStringLiteral("100,2;101,1"));
@@ -369,18 +376,7 @@ void TestRecipes::applyKeepsEachLineComponentLot()
     const QString stocksBefore = lotStocks();
     const QString consumedBefore =
         rows("SELECT PRODUIT, LOT, QTE FROM KITFAB WHERE FABRICATION=100 ORDER BY 1, 2");
-    openEditor(20);
-    QVERIFY(editor->Data->Formules->Locate("NUM", 2));
-    editor->navFormulesScroll();
-    TDeuxDates dates;
-    DeuxDates = &dates;
-    WhenModal<TDeuxDates>([](TDeuxDates *d) {
-        d->eDebut->setDate(QDate(2024, 3, 1));
-        d->eFin->setDate(QDate(2024, 3, 31));
-        d->done(1);
-    });
-    editor->ApplyFormula();
-    DeuxDates = nullptr;
+    applySecondFormulaOverMarch();
     QVERIFY(!f->questions.isEmpty());
     const QString shown = f->questions.last();
     if (refusal.isEmpty()) {
