@@ -6,7 +6,7 @@
 
 // The same definitions as the template's: a folder upgraded here must search exactly as a
 // new one does.
-const TSearchIndex SearchIndexes[44] = {
+const TSearchIndex SearchIndexes[45] = {
     {"IDX_PRODUITS_REF_CI", "PRODUITS", "LOWER(REF)", "Index de recherche des produits (référence)"},
     {"IDX_PRODUITS_D_CI", "PRODUITS", "LOWER(D)", "Index de recherche des produits (désignation)"},
     {"IDX_CLIENTS_PRINCIPAL_CI", "CLIENTS", "LOWER(PRINCIPAL)", "Index de recherche des tiers (code)"},
@@ -81,6 +81,8 @@ const TSearchIndex SearchIndexes[44] = {
      false, true},
     {"REINTEGRATION_OPDATE_DESC", "REINTEGRATION", "OPDATE, NUMERO",
      "Index des bons de réintégration (par date, fin de liste)", false, true},
+    {"STOCKINIT_OPDATE", "STOCKINIT", "OPDATE, PRODUIT", "Index des inventaires (date de l'inventaire)",
+     false},
 };
 
 qint64 AttachmentId(QSqlDatabase db)

@@ -20,7 +20,7 @@ struct TSearchIndex {
     bool Computed = true;
     bool Descending = false;
 };
-extern const TSearchIndex SearchIndexes[44];
+extern const TSearchIndex SearchIndexes[45];
 
 // A folder made before these indexes existed has the same structure version as a new one
 // and still works without them, but every keystroke, or every opening of those lists, then
