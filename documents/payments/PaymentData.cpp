@@ -56,6 +56,8 @@ void FoldKeptBalances()
             return;
         ExecSql(TDM::SQLConName, QStringLiteral("EXECUTE PROCEDURE SOLDES_REPORT"));
     } catch (const Exception &) {
+        // The payment is stored whatever becomes of the fold: what stays aside is added by the
+        // next movement of that balance or the next fold.
     }
 }
 
