@@ -432,6 +432,7 @@ void TDocumentEditor::KeepTyped(TLineEntryRow *Product)
 
 bool TDocumentEditor::SearchEntered(QWidget *)
 {
+    Row->TakeSearchedProduct();
     Row->HideProducts();
     return m_produits && !m_produits->IsEmpty();
 }

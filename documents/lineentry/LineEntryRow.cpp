@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -95,6 +96,7 @@ TLineEntryRow::TLineEntryRow(TProGrid *Grid, TDataSet *Products, QObject *Owner)
             const QString field = RefSearch()->Field();
             Ref->setText(p->FieldByName(field.isEmpty() ? QStringLiteral("REF") : field)->AsString());
             D->setText(p->FieldByName(QStringLiteral("D"))->AsString());
+            TakeSearchedProduct();
             FocusAndSelect(Keys()->FirstValueEdit());
         });
     };
@@ -453,6 +455,14 @@ bool TLineEntryRow::writePending(bool Forward)
 
 bool TLineEntryRow::productWindowEvent(QObject *Watched, QEvent *Event)
 {
+    // The keys leave the searches for the row's own edits: the product is taken as the list
+    // shows it (the focus is already the edit's while the search hears it going).
+    if ((Watched == Ref || Watched == D) && Event->type() == QEvent::FocusOut) {
+        QWidget *now = QApplication::focusWidget();
+        if (now && now != Ref && now != D && m_grid->viewport()->isAncestorOf(now))
+            Guarded([this] { TakeSearchedProduct(); });
+        return false;
+    }
     // The operator's own key in a search: what the searches show from now on is his choice.
     if ((Watched == Ref || Watched == D) && Event->type() == QEvent::KeyPress) {
         switch (static_cast<QKeyEvent *>(Event)->key()) {
@@ -489,6 +499,10 @@ bool TLineEntryRow::Follow(bool NewRow)
         b->setVisible(!NewRow);
     HideProducts();
     Overlay->Place();
+    // A stored line shown: the next new line takes its product afresh, even the same one (the
+    // document may hold a line of it now).
+    if (!NewRow)
+        m_taken = 0;
     return NewRow && wasHidden;
 }
 
@@ -510,6 +524,27 @@ void TLineEntryRow::ClearSearches()
         DSearch()->ForceClear();
     }
     m_blank = true;
+    m_taken = 0;
+}
+
+void TLineEntryRow::ProductListMoved()
+{
+    if (ChoosingProduct())
+        TakeSearchedProduct();
+}
+
+void TLineEntryRow::TakeSearchedProduct()
+{
+    if (m_productRow || !OnProductTaken || !m_produits || !m_produits->Active() || m_produits->IsEmpty())
+        return;
+    if (Ref->text().isEmpty() && D->text().isEmpty())
+        return;
+    const int produit = m_produits->FieldByName(QStringLiteral("CODE"))->AsInteger();
+    if (produit == m_taken)
+        return;
+    if (!m_puttingBack)
+        OnProductTaken(produit);
+    m_taken = produit;
 }
 
 // The searches show the product list's current product when it moves, which is the product
@@ -517,9 +552,10 @@ void TLineEntryRow::ClearSearches()
 // by the window (a supplier chosen, a line written) would show a product nobody chose.
 void TLineEntryRow::keepBlank(QLineEdit *Search)
 {
-    if (Ref->text().isEmpty() && D->text().isEmpty())
+    if (Ref->text().isEmpty() && D->text().isEmpty()) {
         m_blank = true;
-    else if (m_blank && !Search->text().isEmpty())
+        m_taken = 0; // the searches emptied: the next product is a new choice
+    } else if (m_blank && !Search->text().isEmpty())
         static_cast<TRecherche *>(Search)->ForceClear();
 }
 
@@ -571,6 +607,8 @@ void TLineEntryRow::PutBack(const TTypedRow &Typed, const std::function<void(QWi
     search->setFocus(Qt::OtherFocusReason);
     m_blank = false;
     search->setText(text);
+    // The product found comes back with the values typed for it: nothing is proposed over them.
+    const QScopedValueRollback puttingBack(m_puttingBack, true);
     if (Search)
         Search(search);
     else if (m_productRow && search == Ref && m_index == CbIndex)
@@ -578,6 +616,8 @@ void TLineEntryRow::PutBack(const TTypedRow &Typed, const std::function<void(QWi
     else if (m_productRow)
         searchChanged(search);
     HideProducts();
+    if (!m_productRow)
+        TakeSearchedProduct();
     Typed.Restore({Ref, D}, Keys()->FirstValueEdit());
 }
 

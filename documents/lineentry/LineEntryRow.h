@@ -128,8 +128,20 @@ public:
     // or the window is shown (a click in its list moves the products first).
     bool ChoosingProduct() const;
     // A click on a product in the list (the list is hidden first). None given: the searches
-    // take the product's texts and the first value edit the focus.
+    // take the product's texts, the product is taken (TakeSearchedProduct) and the first value
+    // edit gets the focus.
     std::function<void()> OnProductClicked;
+    // The product the list stands on, taken for the new line: the window proposes its values
+    // for it (OnProductTaken) once per product, not again each time the same product is reached
+    // or taken. The list moving while the operator chooses (ProductListMoved, from the window's
+    // scroll of its products) proposes the product it reaches; a click in the list and the keys
+    // leaving the searches for the row's own edits take it, the window takes it on Enter in a
+    // search. A product proposed keeps what the edits hold until the searches are emptied or
+    // another line is shown; nothing is taken while both searches are empty (the list then
+    // stands on the product last taken or written, not on a choice).
+    void TakeSearchedProduct();
+    void ProductListMoved();
+    std::function<void(int Produit)> OnProductTaken;
 
     // ---- Following the lines ------------------------------------------------------------------
     // Lays the row over the current line: the searches on the new-line row, the buttons on a
@@ -287,6 +299,8 @@ private:
     QHBoxLayout *m_tools = nullptr;
     QPointer<QWidget> m_typing; // the search the window was shown for
     bool m_blank = true;        // nothing typed in the searches since they were emptied
+    int m_taken = 0;            // the product whose values the window proposed (TakeSearchedProduct)
+    bool m_puttingBack = false; // a typed row comes back (PutBack): its values are the operator's
 
     TDataSet *m_produits = nullptr;
     QHash<QWidget *, HandOver> m_atStart, m_atEnd;

@@ -75,7 +75,9 @@ TBCFF::TBCFF(TDM_BCF *Frame, QWidget *parent)
     Navigator->OnScroll = [this](QObject *) { ScrollBC(); };
     Data->BC->AfterScroll = [this](TDataSet *) { ScrollBC(); };
     Data->DBCF->AfterScroll = [this](TDataSet *) { ScrollDetails(); };
-    Data->Produits->AfterScroll = [this](TDataSet *) { ScrollProduits(); };
+    // what a product proposes is read once per product reached or taken for the line
+    Data->Produits->AfterScroll = [this](TDataSet *) { Row->ProductListMoved(); };
+    Row->OnProductTaken = [this](int) { ScrollProduits(); };
     wireHeader();
     // The list page shows the orders' own columns: the suppliers, families, products and shared
     // lists serve the document page, read when it is first shown.
@@ -432,15 +434,7 @@ void TBCFF::ScrollDetails()
 
 void TBCFF::ScrollProduits()
 {
-    if (!Row->ChoosingProduct())
-        return;
-    // While nothing is searched no product is chosen: the product list's current row is the one
-    // last taken, whose line the row would show again as the new line's values.
-    if (rxRef->text().isEmpty() && eD->text().isEmpty() && !Row->ProductsShown())
-        return;
     TDataSet *P = Data->Produits;
-    if (P->IsEmpty())
-        return;
     const TPurchaseFrame::TPriceSuggestion p =
         Data->SuggestPrice(P->FieldByName(QStringLiteral("CODE"))->AsInteger(),
                            P->FieldByName(QStringLiteral("PRIX_REF"))->AsFloat(), TTCHT->isChecked(), false);
@@ -500,7 +494,7 @@ QWidget *TBCFF::LineFieldEdit(TLineField Field) const
 
 bool TBCFF::SearchEntered(QWidget *)
 {
-    ScrollProduits();
+    Row->TakeSearchedProduct();
     Row->HideProducts();
     return !Data->Produits->IsEmpty();
 }

@@ -125,7 +125,9 @@ TBE::TBE(TDM_BE *Frame, QWidget *parent, int DocumentNature)
     Pages->addWidget(buildDocument());
     wireActions();
     Data->DetailsBE->AfterScroll = [this](TDataSet *) { DetailsBEScroll(); };
-    Data->Produits->AfterScroll = [this](TDataSet *) { ScrollProduct(); };
+    // what a product proposes is read once per product reached or taken for the line
+    Data->Produits->AfterScroll = [this](TDataSet *) { Row->ProductListMoved(); };
+    Row->OnProductTaken = [this](int) { ScrollProduct(); };
     Data->BE->AfterScroll = [this](TDataSet *) { ScrollBR(); };
     QteEdit->installEventFilter(this);
     // receipts and purchase invoices keep one placement and one search choice
@@ -986,11 +988,7 @@ void TBE::DetailsBEScroll()
 
 void TBE::ScrollProduct()
 {
-    if (!Row->ChoosingProduct())
-        return;
     TDataSet *P = Data->Produits;
-    if (P->IsEmpty())
-        return;
     const bool charges = Data->BE->FieldByName(QStringLiteral("CHARGES"))->AsInteger() == 1;
     const TPurchaseFrame::TPriceSuggestion p = Data->SuggestPrice(
         P->FieldByName(QStringLiteral("CODE"))->AsInteger(),
@@ -1110,7 +1108,7 @@ bool TBE::SearchEntered(QWidget *Search)
 {
     if (Search == rxREF && SearchField() == 2)
         return BarcodeEntered();
-    ScrollProduct();
+    Row->TakeSearchedProduct();
     Row->HideProducts();
     return !Data->Produits->IsEmpty();
 }
@@ -1134,7 +1132,7 @@ bool TBE::BarcodeEntered()
         Data->Produits->Refresh();
     if (!LocateByBarcode(Data->Produits, QStringLiteral("CODE"), text))
         return false;
-    ScrollProduct();
+    Row->TakeSearchedProduct();
     Row->HideProducts();
     return true;
 }

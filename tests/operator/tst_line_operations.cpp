@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -46,6 +47,8 @@ private slots:
     void lineOperation();
     void oneTypedLineReadsItsPriceOnce_data();
     void oneTypedLineReadsItsPriceOnce();
+    void oneTypedLineReadsWhatItProposesOnce_data();
+    void oneTypedLineReadsWhatItProposesOnce();
     void refusedFirstLineStaysTyped_data();
     void refusedFirstLineStaysTyped();
 };
@@ -400,6 +403,21 @@ bool TypeLinedLine(const LinedEditor &E, const QString &Ref, const QString &Quan
     return true;
 }
 
+// The product lines stored for the document on screen, as "product;quantity" in the order shown.
+QStringList LinesStored(const LinedEditor &E, IDocumentForm *Form)
+{
+    const QString sql =
+        QStringLiteral("SELECT PRODUIT, QTE FROM %1 WHERE %2=%3 AND PRODUIT<>0 AND "
+                       "PRODUIT<>2147483647 ORDER BY %4%5")
+            .arg(QLatin1String(E.LinesTable), QLatin1String(E.DocumentColumn),
+                 Form->HeaderDataSet()->FieldByName(QStringLiteral("CODE"))->AsString(),
+                 E.Moves ? QStringLiteral("ITEM NULLS FIRST, ") : QString(), QLatin1String(E.LineKey));
+    QStringList out;
+    for (const QVariantList &row : Operator::Rows(sql))
+        out << QStringLiteral("%1;%2").arg(row.value(0).toInt()).arg(row.value(1).toDouble());
+    return out;
+}
+
 // Honey, kept by lot: lot M-001 holds 30 (initTestCase).
 constexpr int Honey = 50;
 
@@ -664,17 +682,7 @@ void TestLineOperations::lineOperation()
     QVERIFY(form);
     TDataSet *lines = form->LinesDataSet();
     const QString code = form->HeaderDataSet()->FieldByName(QStringLiteral("CODE"))->AsString();
-    const QString sql =
-        QStringLiteral("SELECT PRODUIT, QTE FROM %1 WHERE %2=%3 AND PRODUIT<>0 AND "
-                       "PRODUIT<>2147483647 ORDER BY %4%5")
-            .arg(QLatin1String(e.LinesTable), QLatin1String(e.DocumentColumn), code,
-                 e.Moves ? QStringLiteral("ITEM NULLS FIRST, ") : QString(), QLatin1String(e.LineKey));
-    const auto stored = [&sql] {
-        QStringList out;
-        for (const QVariantList &row : Operator::Rows(sql))
-            out << QStringLiteral("%1;%2").arg(row.value(0).toInt()).arg(row.value(1).toDouble());
-        return out;
-    };
+    const auto stored = [&e, form] { return LinesStored(e, form); };
     const QString first = QStringLiteral("%1;2").arg(e.Products[0]),
                   second = QStringLiteral("%1;1").arg(e.Products[1]);
     QCOMPARE(stored(), (QStringList{first, second}));
@@ -786,6 +794,81 @@ void TestLineOperations::oneTypedLineReadsItsPriceOnce()
     QCOMPARE(reads.size(), 1);
 }
 
+// A line typed on a purchase or stock document reads what its window proposes for the product
+// once: the document's line of it, the product's own price and the supplier's (the stock
+// notes: the product's cost that day). Not at each move of the product list while the
+// reference is typed, nor again when the product is taken or the line written; a product typed
+// again onto the document is proposed afresh, from its line.
+void TestLineOperations::oneTypedLineReadsWhatItProposesOnce_data()
+{
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<bool>("again");       // the line typed once before, unwatched
+    QTest::addColumn<QStringList>("once"); // statements read once each (blanks simplified)
+    QTest::addColumn<QStringList>("never");
+    const QString productPrice = QStringLiteral("SELECT TVA, PRIX, REMISE, TREMISE, AUTRES FROM PRODUITS");
+    const QString supplierPrice = QStringLiteral("SELECT PRIXHT FROM PRIXFOURNISSEURS");
+    const QList<QPair<QString, QString>> purchases = {
+        {QStringLiteral("receipt"), QStringLiteral("SELECT * FROM DETAILSBR WHERE (NBON=?) AND (PRODUIT=?)")},
+        {QStringLiteral("purchase invoice"),
+         QStringLiteral("SELECT * FROM DETAILSBR WHERE (NBON=?) AND (PRODUIT=?)")},
+        {QStringLiteral("supplier order"),
+         QStringLiteral("SELECT * FROM DETAILSBCF WHERE (BC=?) AND (PRODUIT=?)")},
+        {QStringLiteral("import file"),
+         QStringLiteral("SELECT QTE, PUHT, PUHTEURO, LIGNED10 FROM DETAILSBEI")}};
+    for (const auto &[editor, line] : purchases) {
+        const bool file = editor == QLatin1String("import file");
+        const QStringList prices = file ? QStringList() : QStringList{productPrice, supplierPrice};
+        QTest::addRow("%s, priced", qPrintable(editor))
+            << editor << "3" << false << (QStringList{line} + prices) << QStringList();
+        QTest::addRow("%s, typed again", qPrintable(editor))
+            << editor << "3" << true << QStringList{line} << prices;
+    }
+    for (const char *e : {"issue note", "transfer", "write-off"})
+        QTest::addRow("%s, typed", e)
+            << e << "" << false << QStringList{QStringLiteral("SELECT CMUP FROM INPUTOUTPUT WHERE")}
+            << QStringList();
+}
+
+void TestLineOperations::oneTypedLineReadsWhatItProposesOnce()
+{
+    QFETCH(QString, editor);
+    QFETCH(QString, price);
+    QFETCH(bool, again);
+    QFETCH(QStringList, once);
+    QFETCH(QStringList, never);
+    const LinedEditor &e = LinedEditorNamed(editor);
+    QWidget *window = NewLinedDocument(e);
+    QVERIFY2(window, qPrintable(Operator::ActiveClass()));
+    IDocumentForm *form = DocumentFormOf(window);
+    QVERIFY(form);
+    const QString two = QStringLiteral("%1;2").arg(e.Products[0]);
+    if (again) {
+        QVERIFY(TypeLinedLine(e, QLatin1String(e.Refs[0]), QStringLiteral("2"), price));
+        QCOMPARE(LinesStored(e, form), QStringList{two});
+    }
+    QHash<QString, int> reads;
+    Statements::Watch([&reads, &once, &never](const QString &Sql) {
+        const QString sql = Sql.simplified();
+        for (const QString &s : once + never)
+            if (sql.contains(s, Qt::CaseInsensitive))
+                ++reads[s];
+    });
+    const bool typed = TypeLinedLine(e, QLatin1String(e.Refs[0]), QStringLiteral("2"), price);
+    Statements::Watch({});
+    QVERIFY(typed);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown(Operator::Messages())));
+    if (!again)
+        QCOMPARE(LinesStored(e, form), QStringList{two});
+    for (const QString &s : once)
+        QVERIFY2(reads.value(s) == 1, qPrintable(QStringLiteral("%1: %2 reads").arg(s).arg(reads.value(s))));
+    for (const QString &s : never)
+        QVERIFY2(reads.value(s) == 0, qPrintable(QStringLiteral("%1: %2 reads").arg(s).arg(reads.value(s))));
+    // The tab closed, what is typed stays stored.
+    Operator::Key(Qt::Key_F6, Qt::ControlModifier);
+    Operator::Settle(100);
+}
+
 // The first line of a new document saves it, which lays the entry row again: a price refused
 // then (below nothing, or no price and "Non" to the question) leaves the line typed as it was,
 // the price to correct, and the corrected price writes it.
@@ -844,17 +927,7 @@ void TestLineOperations::refusedFirstLineStaysTyped()
         priceEdit = Operator::Child<QLineEdit>(QStringLiteral("PUEdit"), window);
         IDocumentForm *form = DocumentFormOf(window);
         QVERIFY(form && quantity);
-        stored = [form, &e] {
-            QStringList out;
-            const QString sql =
-                QStringLiteral("SELECT PRODUIT, QTE FROM %1 WHERE %2=%3 AND PRODUIT<>0 AND "
-                               "PRODUIT<>2147483647")
-                    .arg(QLatin1String(e.LinesTable), QLatin1String(e.DocumentColumn))
-                    .arg(form->HeaderDataSet()->FieldByName(QStringLiteral("CODE"))->AsInteger());
-            for (const QVariantList &row : Operator::Rows(sql))
-                out << QStringLiteral("%1;%2").arg(row.value(0).toInt()).arg(row.value(1).toDouble());
-            return out;
-        };
+        stored = [form, &e] { return LinesStored(e, form); };
         written = QStringList{QStringLiteral("%1;2").arg(ref == QLatin1String("MIEL") ? Honey : 6)};
     }
     if (price == QLatin1String("0"))
