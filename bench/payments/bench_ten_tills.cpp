@@ -5,8 +5,19 @@
 // two also ring one line on a table they share after each of their tickets. First one till alone
 // on the same server, then the ten at once.
 //
+// Each till is worked at an operator's cadence, the same alone and among ten: every gesture (a
+// table touched, a barcode scanned, F10, Enter on the payment page, "Libérer ...") follows the one
+// before after 150 to 300 ms drawn at random for each gesture and each till, so that the ten never
+// ring in step. That is a scan every 150 to 300 ms, far above what a real shop's cashier keeps up
+// (a few seconds between articles): ten tills at that rate are a busy shop's peak many times over.
+// Between gestures the program waits as it does for its operator, without using the processor.
+//
 // Figures: the till line (Enter after a barcode to the line rung) of each till, median and p90,
-// beside the till alone; the p90 of each is to stay within 2x the lone till's.
+// beside the till alone; the p90 of each is to stay within 2x the lone till's. Beside them, from
+// the server's own counters of the till's connection (MON$RECORD_STATS), the share of lines whose
+// writing waited on a row another till held, or met one another till had changed meanwhile (the
+// line then written again), and their median; at the end, the tables whose rows the tills waited
+// on or met changed. The server counts these events, not the time spent waiting on them.
 // Checks at the end, on the folder through the server: every line rung on the ticket it was rung
 // on, none elsewhere; every ticket paid once by its total, no payment without its allocation;
 // ticket and payment numbers unique; the stock of each product rung moved by exactly its lines.
@@ -17,27 +28,36 @@
 #include "components/qoDataSet.h"
 #include "core/mainwindow/TMF.h"
 #include "core/datamodule/SimpleDataSet.h"
+#include "core/datamodule/TDM.h"
 #include "sales/till/DataVAC.h"
 #include "sales/till/VAC.h"
 #include "sales/till/regCaisse.h"
 #include "tests/support/Operator.h"
+#include "platform/data/CommittedReads.h"
 #include "platform/data/Statements.h"
 #include "tests/support/Workstations.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMap>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace
@@ -76,15 +96,47 @@ TVAC *till()
     return Operator::Active<TVAC>();
 }
 
-// Every till ready before the first ticket, so that the ten ring at once.
+// The program waits for its operator's next gesture as it waits for a real one: its events
+// served as they come, the processor left to the other tills and the server meanwhile.
+void idle(int Ms)
+{
+    QEventLoop wait;
+    QTimer::singleShot(Ms, &wait, &QEventLoop::quit);
+    wait.exec();
+}
+
+// The server's counters of the till's own connection: the writes that waited on a row another
+// transaction held, and those that met a row changed meanwhile.
+struct Held {
+    qint64 Waits = 0, Conflicts = 0;
+};
+
+Held heldNow()
+{
+    const QVector<QVariant> r = CommittedReads::FirstRow(
+        TDM::SQLConName,
+        QStringLiteral("SELECT R.MON$RECORD_WAITS, R.MON$RECORD_CONFLICTS FROM MON$ATTACHMENTS A JOIN "
+                       "MON$RECORD_STATS R ON R.MON$STAT_ID=A.MON$STAT_ID WHERE "
+                       "A.MON$ATTACHMENT_ID=CURRENT_CONNECTION"),
+        {}, 2);
+    return {r.value(0).toLongLong(), r.value(1).toLongLong()};
+}
+
+// Every ready before the first ticket, so that the ten ring at once.
 bool meet(const Station &S)
 {
     QFile f(QDir(S.Out).filePath(QStringLiteral("ready.%1").arg(S.Index)));
     if (!f.open(QIODevice::WriteOnly))
         return false;
     f.close();
-    return Operator::WaitFor(
-        [&S] { return QDir(S.Out).entryList({QStringLiteral("ready.*")}).size() >= S.Tills; }, 300000);
+    QElapsedTimer t;
+    t.start();
+    while (QDir(S.Out).entryList({QStringLiteral("ready.*")}).size() < S.Tills) {
+        if (t.elapsed() > 300000)
+            return false;
+        idle(50);
+    }
+    return true;
 }
 
 int runStation(const Station &S)
@@ -119,40 +171,82 @@ int runStation(const Station &S)
     Operator::ClearMessages();
     if (!meet(S))
         return 1;
-    auto ring = [&w](const char *Barcode) {
+    // Each till its own draw, the same from run to run.
+    QRandomGenerator cadence(quint32(1000 + S.Index));
+    const auto pause = [&cadence] { idle(150 + int(cadence.bounded(151))); };
+    // Read before a ring unless nothing was written since the last ring's reading (the pause
+    // alone writes nothing); the readings stay out of the line's time.
+    std::optional<Held> before;
+    auto ring = [&](const char *Barcode) {
+        pause();
         Operator::MainWindowActive();
         Operator::FocusOn(till()->eCB);
         Operator::Type(QString::fromLatin1(Barcode));
+        if (!before)
+            before = heldNow();
         QElapsedTimer t;
         t.start();
         Operator::Key(Qt::Key_Return);
-        w << "T " << double(t.nsecsElapsed()) / 1e6 << "\n";
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        const Held after = heldNow();
+        w << "T " << ms << " " << (after.Waits - before->Waits) << " "
+          << (after.Conflicts - before->Conflicts) << "\n";
+        before = after;
+    };
+    // A gesture that writes: what it waited on is not the next line's.
+    auto gesture = [&](const std::function<void()> &Do) {
+        pause();
+        Do();
+        before.reset();
     };
     for (int i = 0; i < S.Tickets; ++i) {
-        till()->SelectTable(S.Table);
+        gesture([&] { till()->SelectTable(S.Table); });
         for (int b = 0; b < 3; ++b)
             ring(Barcodes[(i + b) % 3]);
         const int ticket = till()->Data->TicketCode();
         w << "K " << ticket << "\n";
         said(QStringLiteral("ticket %1").arg(i));
-        Operator::Key(Qt::Key_F10);
         TregCaisseF *pay = till()->Reglement;
-        Operator::WaitFor([pay] { return Operator::Focus() == static_cast<QWidget *>(pay->eCell); }, 10000);
-        Operator::Key(Qt::Key_Return);
-        Operator::WaitFor([pay] { return Operator::Focus() == static_cast<QWidget *>(pay->eCell); }, 10000);
-        Operator::Key(Qt::Key_Return);
+        gesture([&] {
+            Operator::Key(Qt::Key_F10);
+            Operator::WaitFor([pay] { return Operator::Focus() == static_cast<QWidget *>(pay->eCell); },
+                              10000);
+        });
+        gesture([&] {
+            Operator::Key(Qt::Key_Return);
+            Operator::WaitFor([pay] { return Operator::Focus() == static_cast<QWidget *>(pay->eCell); },
+                              10000);
+        });
+        gesture([&] { Operator::Key(Qt::Key_Return); });
         said(QStringLiteral("payment %1").arg(i));
-        Operator::Key(Qt::Key_F10);
-        Operator::WaitFor([] { return till()->Details->currentWidget() == till()->P_VC; }, 10000);
-        Operator::ClickButton(QStringLiteral("Libérer ..."), till());
+        gesture([&] {
+            Operator::Key(Qt::Key_F10);
+            Operator::WaitFor([] { return till()->Details->currentWidget() == till()->P_VC; }, 10000);
+        });
+        gesture([&] { Operator::ClickButton(QStringLiteral("Libérer ..."), till()); });
         said(QStringLiteral("freed %1").arg(i));
         if (S.Shares) {
-            till()->SelectTable(SharedTable);
+            gesture([&] { till()->SelectTable(SharedTable); });
             ring(Barcodes[S.Index % 3]);
             w << "S " << till()->Data->TicketCode() << "\n";
             said(QStringLiteral("shared %1").arg(i));
         }
     }
+    // What the till's connection waited on or met changed, table by table, over the whole run.
+    CommittedReads::Select(
+        TDM::SQLConName,
+        QStringLiteral("SELECT TRIM(T.MON$TABLE_NAME), R.MON$RECORD_WAITS, R.MON$RECORD_CONFLICTS FROM "
+                       "MON$ATTACHMENTS A JOIN MON$TABLE_STATS T ON T.MON$STAT_ID=A.MON$STAT_ID JOIN "
+                       "MON$RECORD_STATS R ON R.MON$STAT_ID=T.MON$RECORD_STAT_ID WHERE "
+                       "A.MON$ATTACHMENT_ID=CURRENT_CONNECTION AND (R.MON$RECORD_WAITS>0 OR "
+                       "R.MON$RECORD_CONFLICTS>0)"),
+        {}, 3,
+        [&w](const QVector<QVariant> &Row) {
+            w << "H " << Row.value(0).toString() << " " << Row.value(1).toLongLong() << " "
+              << Row.value(2).toLongLong() << "\n";
+            return true;
+        },
+        nullptr);
     w << "E\n";
     Statements::WatchValues({});
     return 0;
@@ -162,7 +256,9 @@ int runStation(const Station &S)
 
 struct Run {
     std::vector<std::vector<double>> Times; // by till
+    std::vector<std::vector<bool>> Met;     // by till and line: it waited on or met another's row
     std::vector<QList<int>> Tickets;        // by till
+    QMap<QString, std::pair<qint64, qint64>> HeldTables; // waits and rows met changed, by table
     QList<int> Shared;
     QStringList Messages;
     bool Ended = true;
@@ -202,6 +298,7 @@ Run runTills(const QString &FolderFile, const QString &Server, int Tills, int Ti
         programs.push_back(std::move(p));
     }
     r.Times.resize(Tills);
+    r.Met.resize(Tills);
     r.Tickets.resize(Tills);
     const QString kept = qEnvironmentVariable("VT_TRACE");
     for (int i = 0; i < Tills; ++i) {
@@ -222,9 +319,16 @@ Run runTills(const QString &FolderFile, const QString &Server, int Tills, int Ti
         while (!f.atEnd()) {
             const QString line = QString::fromUtf8(f.readLine()).trimmed();
             const QString value = line.mid(2);
-            if (line.startsWith(QLatin1String("T ")))
-                r.Times[size_t(i)].push_back(value.toDouble());
-            else if (line.startsWith(QLatin1String("K ")))
+            if (line.startsWith(QLatin1String("T "))) {
+                const QStringList t = value.split(u' ');
+                r.Times[size_t(i)].push_back(t.value(0).toDouble());
+                r.Met[size_t(i)].push_back(t.value(1).toLongLong() > 0 || t.value(2).toLongLong() > 0);
+            } else if (line.startsWith(QLatin1String("H "))) {
+                const QStringList t = value.split(u' ');
+                auto &held = r.HeldTables[t.value(0)];
+                held.first += t.value(1).toLongLong();
+                held.second += t.value(2).toLongLong();
+            } else if (line.startsWith(QLatin1String("K ")))
                 r.Tickets[size_t(i)] << value.toInt();
             else if (line.startsWith(QLatin1String("S ")))
                 r.Shared << value.toInt();
@@ -285,7 +389,8 @@ int runBenchmark(int argc, char **argv)
                                "D WHERE D.CODE=R.CODE)"))
             .toInt();
 
-    std::printf("Ten tills on one server (%s), demo folder; %d tickets of 3 lines a till, paid\n",
+    std::printf("Ten tills on one server (%s), demo folder; %d tickets of 3 lines a till, paid; a gesture "
+                "every 150-300 ms\n",
                 qPrintable(folder.Server()), tickets);
     QElapsedTimer clock;
     clock.start();
@@ -296,18 +401,45 @@ int runBenchmark(int argc, char **argv)
 
     bool ok = lone.Ended && all.Ended;
     const double loneP90 = percentile(lone.Times[0], 0.9);
-    std::printf("\nTill line (Enter to the line rung), ms      median    p90     max   p90/alone\n");
-    std::printf("  alone                                   %7.1f %7.1f %7.1f\n",
-                percentile(lone.Times[0], 0.5), loneP90, percentile(lone.Times[0], 1));
+    // The lines that waited on a row another till held, or met one changed meanwhile: their share
+    // of the till's lines and their median.
+    const auto met = [](const std::vector<double> &Times, const std::vector<bool> &Met) {
+        std::vector<double> v;
+        for (size_t i = 0; i < Times.size() && i < Met.size(); ++i)
+            if (Met[i])
+                v.push_back(Times[i]);
+        char text[64];
+        if (v.empty())
+            std::snprintf(text, sizeof text, "%5.1f %%       -", 0.0);
+        else
+            std::snprintf(text, sizeof text, "%5.1f %% %7.1f",
+                          100.0 * double(v.size()) / double(Times.size()), percentile(v, 0.5));
+        return std::string(text);
+    };
+    std::printf("\nTill line (Enter to the line rung), ms      median    p90     max   p90/alone"
+                "   met a held row: share, median\n");
+    std::printf("  alone                                   %7.1f %7.1f %7.1f           %s\n",
+                percentile(lone.Times[0], 0.5), loneP90, percentile(lone.Times[0], 1),
+                met(lone.Times[0], lone.Met[0]).c_str());
     for (int i = 0; i < tills; ++i) {
         const auto &v = all.Times[size_t(i)];
         const double p90 = percentile(v, 0.9);
         const bool within = p90 <= 2 * loneP90;
         ok = ok && within;
-        std::printf("  till %-2d%s                        %7.1f %7.1f %7.1f   %4.2f %s\n", i,
+        std::printf("  till %-2d%s                        %7.1f %7.1f %7.1f   %4.2f %-9s %s\n", i,
                     i < 2 ? " (shares a table)" : "                ", percentile(v, 0.5), p90,
-                    percentile(v, 1), loneP90 > 0 ? p90 / loneP90 : 0.0, within ? "" : "BEYOND 2x");
+                    percentile(v, 1), loneP90 > 0 ? p90 / loneP90 : 0.0, within ? "" : "BEYOND 2x",
+                    met(v, all.Met[size_t(i)]).c_str());
     }
+    const auto heldTables = [](const Run &R) {
+        QStringList t;
+        for (auto it = R.HeldTables.cbegin(); it != R.HeldTables.cend(); ++it)
+            t << QStringLiteral("%1 %2/%3").arg(it.key()).arg(it.value().first).arg(it.value().second);
+        return t.isEmpty() ? QStringLiteral("none") : t.join(QStringLiteral(", "));
+    };
+    std::printf("\nRows waited on / met changed, by table, over the whole run (payments included)\n");
+    std::printf("  alone: %s\n", qPrintable(heldTables(lone)));
+    std::printf("  %d tills: %s\n", tills, qPrintable(heldTables(all)));
 
     // ---- Checks ----------------------------------------------------------------------------------
     auto check = [&ok](bool Held, const QString &What) {

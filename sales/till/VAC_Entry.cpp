@@ -37,6 +37,9 @@ TField *F(TDataSet *D, const char *Name)
 {
     return D->FieldByName(QString::fromLatin1(Name));
 }
+
+// A table begun on while it was free, which another till opened meanwhile.
+const QString TableTakenText = QStringLiteral("Un autre poste vient d'ouvrir un ticket sur cette table.");
 } // namespace
 
 void TVAC::EnterBarcode(quint64 KeyTime)
@@ -131,16 +134,25 @@ void TVAC::ringOnce(TTillRing &entry)
             // The frame's refusals reach the cashier as the database's do.
             if (o.What == TLineOutcome::Refused && !o.Text.isEmpty())
                 throw Exception(o.Text);
-        } catch (const Exception &e) {
+        } catch (const Exception &) {
             productKnown();
-            // The other till's ticket is the table's: this till is told so and its lines go
-            // on that one ticket, this one first.
+            // Another till stored its ticket on the table while this one was beginning its own
+            // there: that ticket is the table's. The cashier goes on it as a touch of the table
+            // would take him there now, its edit lock included, and is told why the ticket
+            // shown changed; his lines go on that one ticket, this one first.
             const int taken = freeTable != 0 && !entry.Started ? Data->TableTicket(freeTable) : 0;
-            if (taken == 0)
+            if (taken == 0 || taken == Data->TicketCode())
                 throw;
-            MsgDlg(QString(e.Message).remove(QStringLiteral("\rImpossible de continuer")), mtWarning, mbOK);
             OpenBL(taken, freeTable);
             freeTable = 0;
+            if (const int reason = Data->CanBL(); reason != 0)
+                throw Exception(TableTakenText + QLatin1Char('\r') +
+                                LockedTicketText(reason, entry.FromBarcode));
+            // Keys typed on meanwhile wait for the notice to be read, as for a question.
+            if (m_typedOn)
+                m_typedOn->Gather();
+            MsgDlg(TableTakenText + QStringLiteral("\rVotre saisie est ajoutée à son ticket."), mtWarning,
+                   mbOK);
             continue;
         }
         productKnown();

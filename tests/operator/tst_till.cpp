@@ -552,8 +552,9 @@ void TestTill::ticketSearch()
 }
 
 // Two tills open Table 5 while it is free and the other one rings first. This till's first
-// ring is told the table is taken and lands on the other till's ticket, and so does the
-// next: one ticket on the table, every line on it.
+// ring is told that another till opened the table meanwhile (not a refusal to move a ticket:
+// nothing was moved) and lands on the other till's ticket, and so does the next: one ticket on
+// the table, every line on it.
 void TestTill::secondOpenerOfAFreeTable()
 {
     TillSteps::ClickTable(105);
@@ -575,7 +576,8 @@ void TestTill::secondOpenerOfAFreeTable()
     Operator::Enter(QStringLiteral("3760123450010"));
     Operator::Settle(100);
     QCOMPARE(Operator::Messages(),
-             QStringList{QStringLiteral("Vous tentez de déplacer un bon de caisse vers une table occupée.")});
+             QStringList{QStringLiteral("Un autre poste vient d'ouvrir un ticket sur "
+                                        "cette table. Votre saisie est ajoutée à son ticket.")});
     QCOMPARE(TillSteps::Ticket(), other);
     Operator::ClearMessages();
     TillSteps::FocusEntry();

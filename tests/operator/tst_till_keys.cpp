@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QThread>
 #include <QTimer>
@@ -44,6 +45,7 @@ private slots:
     void ticketPaidAndPrinted();
     void typedOnWhileACodeIsLookedUp();
     void unknownBarcodeRefusedToTheWaiter();
+    void othersTicketIsLocked_data();
     void othersTicketIsLocked();
 };
 
@@ -746,27 +748,63 @@ void TestTillKeys::unknownBarcodeRefusedToTheWaiter()
 }
 
 // With "Modification des documents : Générateur uniquement" the waiter cannot ring up on the
-// administrator's ticket; the reason digit follows the text.
+// administrator's ticket; the reason digit follows the text. The same when he touched the table
+// while it was free and another till stored the administrator's ticket there before his first
+// ring: he is taken to that ticket and refused there, and stores no ticket of his own.
+void TestTillKeys::othersTicketIsLocked_data()
+{
+    QTest::addColumn<int>("table");
+    QTest::addColumn<int>("ticket");
+    QTest::addColumn<bool>("meanwhile"); // the other ticket stored after the waiter touched the table
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("the table touched with its ticket open")
+        << 105 << 6000 << false << QStringLiteral("Impossible de modifier le présent bon1");
+    QTest::newRow("the table opened by another till meanwhile")
+        << 202 << 6002 << true
+        << QStringLiteral("Un autre poste vient d'ouvrir un ticket sur cette table. Impossible de modifier "
+                          "le présent bon1");
+}
+
 void TestTillKeys::othersTicketIsLocked()
 {
-    QVERIFY(Operator::Exec(
-        QStringLiteral("INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, OPDATE, COMMERCIAL, "
-                       "TTABLE, CLIENT) VALUES (6000, 9001, 3, 1, CURRENT_DATE, 1, 105, 2147483647)")));
-    QVERIFY(Operator::Exec(QStringLiteral("UPDATE TABLES SET TICKET=6000 WHERE CODE=105")));
+    QFETCH(int, table);
+    QFETCH(int, ticket);
+    QFETCH(bool, meanwhile);
+    QFETCH(QString, refusal);
+    const auto storeAdministratorsTicket = [&] {
+        QVERIFY(
+            Operator::Exec(QStringLiteral("INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, OPDATE, "
+                                          "COMMERCIAL, TTABLE, CLIENT) VALUES (%1, %2, 3, 1, CURRENT_DATE, "
+                                          "1, %3, 2147483647)")
+                               .arg(ticket)
+                               .arg(ticket + 3001)
+                               .arg(table)));
+        QCOMPARE(Value(QStringLiteral("SELECT TICKET FROM TABLES WHERE CODE=%1").arg(table)).toInt(), ticket);
+    };
+    if (!meanwhile)
+        storeAdministratorsTicket();
     const int typeGest = Value(QStringLiteral("SELECT COALESCE(TYPEGEST, 0) FROM ENTREPRISE")).toInt();
     QVERIFY(Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET TYPEGEST=%1").arg(typeGest | (1 << 18))));
+    const auto restore = qScopeGuard(
+        [typeGest] { Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET TYPEGEST=%1").arg(typeGest)); });
     QVERIFY(Operator::ChangeUser(QStringLiteral("Lucas (serveur)"), QStringLiteral("LUCAS")));
     Operator::MainWindowActive();
     if (Operator::ActiveClass() != QLatin1String("TVAC"))
         OpenTill();
-    ClickTable(105);
-    QCOMPARE(Ticket(), 6000);
+    ClickTable(table);
+    if (meanwhile) {
+        QCOMPARE(Till()->Data->VC->State(), dsInsert);
+        storeAdministratorsTicket();
+    } else {
+        QCOMPARE(Ticket(), ticket);
+    }
     FocusEntry();
     Operator::ClearMessages();
     Ring(CocaBarcode);
-    QCOMPARE(Operator::Messages(), QStringList{QStringLiteral("Impossible de modifier le présent bon1")});
-    QCOMPARE(Value(QStringLiteral("SELECT COUNT(*) FROM DETAILBL WHERE BL=6000")).toInt(), 0);
-    QVERIFY(Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET TYPEGEST=%1").arg(typeGest)));
+    QCOMPARE(Operator::Messages(), QStringList{refusal});
+    QCOMPARE(Ticket(), ticket);
+    QCOMPARE(Value(QStringLiteral("SELECT COUNT(*) FROM DETAILBL WHERE BL=%1").arg(ticket)).toInt(), 0);
+    QCOMPARE(Value(QStringLiteral("SELECT COUNT(*) FROM BL WHERE TTABLE=%1").arg(table)).toInt(), 1);
 }
 
 OPERATOR_TEST_MAIN(TestTillKeys)

@@ -66,10 +66,12 @@ private slots:
         for (int i = 0; i < Rings; ++i) {
             TillSteps::FocusEntry();
             Operator::Enter(barcodeOf(me, i));
-            // The till that opened a free table second is told, once, that the other till's
-            // ticket is the table's; its lines go there.
-            if (i == 0 && table == FreeTable && Operator::Messages().size() == 1 &&
-                Operator::Messages().first().contains(QStringLiteral("table"))) {
+            // The till that opened a free table second is told, once, that the other till
+            // opened it meanwhile; its lines go on that ticket.
+            if (i == 0 && table == FreeTable &&
+                Operator::Messages() ==
+                    QStringList{QStringLiteral("Un autre poste vient d'ouvrir un ticket sur cette "
+                                               "table. Votre saisie est ajoutée à son ticket.")}) {
                 qInfo("told at the first ring: %s", qPrintable(Operator::Messages().first()));
                 Operator::ClearMessages();
             }
