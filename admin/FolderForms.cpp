@@ -40,8 +40,8 @@ public:
 void registerFolderForms()
 {
     // The captions of the windows and the ribbon commands that open them.
-    FormRegistry::instance().declareWindows(
-        {{"TSaveDataF", "Assistant de sauvegrade"}, {"TFRestoreFile", "Restaurer un dossier entreprise"}});
+    FormRegistry::instance().declareWindows({{"TSaveDataF", "Assistant de sauvegrade", "FormClose"},
+                                             {"TFRestoreFile", "Restaurer un dossier entreprise"}});
     Service<IFolderDialogs>::Register(std::make_shared<FolderDialogs>());
     FormRegistry &forms = FormRegistry::instance();
     forms.registerForm(QStringLiteral("TFRestoreFile"),

@@ -6,6 +6,6 @@
 void registerDataImportFeature()
 {
     // The captions of the windows and the ribbon commands that open them.
-    FormRegistry::instance().declareWindows({{"TiForm", "Importation des données"}});
+    FormRegistry::instance().declareWindows({{"TiForm", "Importation des données", "DataImportation"}});
     FormRegistry::instance().registerForm<TiForm>(QStringLiteral("TiForm"));
 }

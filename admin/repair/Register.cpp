@@ -6,6 +6,7 @@
 void registerRepairFeature()
 {
     // The captions of the windows and the ribbon commands that open them.
-    FormRegistry::instance().declareWindows({{"TCorrectFrm", "Mise à jour du dossier en cours"}});
+    FormRegistry::instance().declareWindows(
+        {{"TCorrectFrm", "Mise à jour du dossier en cours", "RegulariserClick"}});
     FormRegistry::instance().registerForm<TCorrectFrm>(QStringLiteral("TCorrectFrm"));
 }

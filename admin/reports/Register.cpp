@@ -6,7 +6,8 @@
 void registerReportsFeature()
 {
     // The captions of the windows and the ribbon commands that open them.
-    FormRegistry::instance().declareWindows({{"TPrintForm", "Impressions - Etats personalisés"}});
+    FormRegistry::instance().declareWindows(
+        {{"TPrintForm", "Impressions - Etats personalisés", "MenuPrint"}});
     // What the main window re-reads as the window opens or comes back.
     using namespace Rereads;
     FormRegistry::instance().declareRefresh(

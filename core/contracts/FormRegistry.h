@@ -40,9 +40,13 @@ public:
     QObject *createObject(const QString &className, const QString &instanceName, QObject *owner) const;
 
     // What a window declares where its library registers it, for the main window to read: its
-    // French caption (UTF-8) and the ribbon command that only opens it (NavigatorIfOpened: the
-    // navigator is bound once the window opened only). A caption may be declared for a window
-    // the build does not offer: its refusal names it.
+    // French caption (UTF-8) and a command that opens it (NavigatorIfOpened: the navigator is
+    // bound once the window opened only). A command is a ribbon or menu command that only opens
+    // the window, or a command of the main window or its home screen that opens it among other
+    // work (a home-screen button, the partners' check, a report item, a modal form): the main
+    // window names every business window by its command, never by its class. A window opened by
+    // several commands is declared once for each. A caption may be declared for a window the
+    // build does not offer: its refusal names it.
     struct WindowDeclaration {
         const char *Class;
         const char *Caption;

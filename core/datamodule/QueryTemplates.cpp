@@ -3,7 +3,7 @@
 #include "components/qoDataSet.h"
 #include "core/datamodule/FocusRoutines.h"
 #include "core/datamodule/Routines.h"
-#include "core/dialogs/qoMessages.h"
+#include "core/datamodule/SessionStatus.h"
 #include "platform/data/SqlDataSet.h"
 
 #include <QClipboard>
@@ -527,17 +527,20 @@ void OpenTemplateLines(const TDataSet *Criteria, TDataSet *DataSet, QStringList 
     }
 }
 
-void RunSqlFile(bool Silent, const TDataSet *Criteria, const QString &FileName,
-                const QSqlDatabase &Connection)
+QString RunSqlFile(bool Silent, const TDataSet *Criteria, const QString &FileName,
+                   const QSqlDatabase &Connection)
 {
     QStringList lines = ReadTemplateFile(FileName);
     // Values are written as literals: such files may define views, which take no parameters.
     ApplyCriteria(Criteria, lines);
     const QString sql = lines.join(u'\n');
     QSqlQuery query(Connection);
-    if (query.exec(sql) || Silent)
-        return;
-    ShowMsg(SqlErrorText(query.lastError()) + QStringLiteral("\rQuery :\r") + sql);
+    if (query.exec(sql))
+        return QString();
+    const QString refusal = SqlErrorText(query.lastError()) + QStringLiteral("\rQuery :\r") + sql;
+    if (!Silent)
+        emit TSessionStatus::instance().notice(refusal);
+    return refusal;
 }
 
 void ApplyLikeFilter(bool Active, TDataSet *DataSet, const QString &SearchText, const QString &FieldName,

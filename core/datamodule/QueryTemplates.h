@@ -100,9 +100,11 @@ void OpenTemplate(const TDataSet *Criteria, TDataSet *DataSet, const QString &Fi
 void OpenTemplateLines(const TDataSet *Criteria, TDataSet *DataSet, QStringList Lines, bool GoLast);
 
 // Runs the filled file as one statement (values written as literals, since such files
-// may define views). An execution error is shown unless Silent and never raised.
-void RunSqlFile(bool Silent, const TDataSet *Criteria, const QString &FileName,
-                const QSqlDatabase &Connection);
+// may define views). An execution error is never raised: it is returned (the server's words,
+// then "\rQuery :\r" and the statement; empty when the file ran) and, unless Silent,
+// announced to the operator (TSessionStatus::notice). A file that cannot be read raises.
+QString RunSqlFile(bool Silent, const TDataSet *Criteria, const QString &FileName,
+                   const QSqlDatabase &Connection);
 
 // The local filter of a search edit: BaseFilter (in parentheses) and, for a text starting
 // with "/", one "(FieldName LIKE '%part%')" per "/"-separated part, joined by "AND".

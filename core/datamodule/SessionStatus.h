@@ -7,8 +7,9 @@
 
 // What the data module tells of the session as it changes: who is signed in, the fiscal year
 // open, the company, the repair of an older folder offered, the dataset the navigator bar
-// follows. The data module only announces; whoever shows the session (the main window and
-// its home screen) listens, so the data module never reaches into the windows above it.
+// follows, what the operator is to read. The data module only announces; whoever shows the
+// session (the main window and its home screen) listens, so the data module never reaches
+// into the windows above it.
 class TSessionStatus : public QObject
 {
     Q_OBJECT
@@ -44,6 +45,10 @@ signals:
     // The navigator bar follows the data link Link, or nothing.
     void navigatorBound(QObject *Link);
     void navigatorUnbound();
+    // What the operator is to read now, with nothing to answer: a folder that did not open, a
+    // query file the server refused, a notice of the sign-in, a barcode not found. Whoever
+    // shows the session shows it at once, before the data module goes on.
+    void notice(const QString &Text);
 
 private:
     TSessionStatus() = default;

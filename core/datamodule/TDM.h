@@ -26,9 +26,11 @@ public:
     static inline const QString I3CName = QStringLiteral("I3C");
     QSqlDatabase SQLCon() const;
     QSqlDatabase I3C() const;
-    // (Re)opens both connections on the current folder; false (after showing why, and
-    // with both connections closed) when either is refused.
+    // (Re)opens both connections on the current folder; false, with both connections closed,
+    // when either is refused: ConnectionError then says why in French, and the operator is told
+    // (TSessionStatus::notice). The library missing raises instead, before anything is touched.
     bool ConnectToDB(bool WithServer);
+    QString ConnectionError;
     void CloseConnections();
     bool Connected() const;
     // The French message when the connections were last closed without the server's answer
@@ -266,7 +268,8 @@ public:
     // field the company requires (ENTREPRISE.FIELDS). Query failures propagate.
     static void CheckClientFields(int Code);
     // Whether a product already in the document is changed (4, "Modifier"), added to its
-    // quantities (1) or dropped (2, also when the dialog is closed without a choice).
+    // quantities (1) or dropped (2, also when the dialog is closed without a choice). The
+    // windows' IPostingAnswers asks; while none is registered the entry is dropped (2).
     static int AskDuplicateLine();
     static int YearOfDate(const QDate &Date);
     // The font of the desktop's message boxes.

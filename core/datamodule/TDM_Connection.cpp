@@ -2,8 +2,8 @@
 
 #include "core/datamodule/Connection.h"
 #include "core/datamodule/Globals.h"
+#include "core/datamodule/SessionStatus.h"
 #include "core/datamodule/TDM_Archive.h"
-#include "core/dialogs/qoMessages.h"
 #include "platform/Exceptions.h"
 #include "platform/Guard.h"
 #include "platform/QuitSignals.h"
@@ -100,6 +100,7 @@ void TDM::CloseConnections()
 bool TDM::ConnectToDB(bool WithServer)
 {
     Q_UNUSED(WithServer);
+    ConnectionError.clear();
     const DatabaseTarget target = ResolveDatabaseTarget(DbServer, DbFolder, DbName, DotDbExt);
     // Raises before anything is touched when the client library is missing.
     FirebirdClientPath();
@@ -146,10 +147,9 @@ bool TDM::ConnectToDB(bool WithServer)
         // Half a connection is no connection: callers treat false as no folder open.
         CloseConnections();
         m_closedUnanswered = false;
-        if (silent)
-            ShowMsg(SilentServerText(closedUnanswered, waits.Connect * 1000));
-        else
-            ShowMsg(FrenchServerRefusal(failure));
+        ConnectionError =
+            silent ? SilentServerText(closedUnanswered, waits.Connect * 1000) : FrenchServerRefusal(failure);
+        emit TSessionStatus::instance().notice(ConnectionError);
     } else {
         lossesToldAtConnect = ServerLossesTold();
         QuitSignals::reclaim();

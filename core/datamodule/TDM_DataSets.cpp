@@ -10,7 +10,6 @@
 #include "core/datamodule/SessionStatus.h"
 #include "components/qoProgressBar.h"
 #include "core/dialogs/Traitement.h"
-#include "core/dialogs/qoMessages.h"
 #include "core/datamodule/UDataServices.h"
 #include "core/contracts/FormRegistry.h"
 #include "platform/Exceptions.h"
@@ -108,7 +107,7 @@ void SignInNotice(const QString &Text)
     if (SignInNoticeHook)
         SignInNoticeHook(Text);
     else
-        ShowMsg(Text);
+        emit TSessionStatus::instance().notice(Text);
 }
 
 bool IsStructureError(const QString &ServerText, int SqlCode)

@@ -7,7 +7,7 @@
 #include "core/datamodule/Routines.h"
 #include "core/datamodule/TDM_Keys.h"
 #include "core/datamodule/NumberKinds.h"
-#include "core/dialogs/qoMessages.h"
+#include "core/datamodule/SessionStatus.h"
 #include "core/datamodule/SimpleDataSet.h"
 #include "platform/Exceptions.h"
 #include "platform/data/CommittedReads.h"
@@ -363,7 +363,7 @@ bool LocateByBarcode(TDataSet *DataSet, const QString &FieldName, const QString 
             found = DataSet->Locate(FieldName, product.toInt());
     }
     if (!found) {
-        ShowMsg(
+        emit TSessionStatus::instance().notice(
             QStringLiteral("Le code à barres que vous recherchez ne figure pas dans la liste des articles"));
         if (auto *edit = qobject_cast<QLineEdit *>(QApplication::focusWidget()))
             edit->selectAll();

@@ -59,9 +59,10 @@ int ProductOfBarcode(const QString &Text);
 // The products of many barcodes, each as ProductOfBarcode gives it, by text: a text no
 // product carries is left out.
 QHash<QString, int> ProductsOfBarcodes(const QStringList &Texts);
-// Moves DataSet to the product of a barcode (product code in FieldName). False, with a
-// message, when the barcode or its product is not in the list; false without a message
-// while DataSet is being edited; true for a blank text.
+// Moves DataSet to the product of a barcode (product code in FieldName). False when the
+// barcode or its product is not in the list, the operator told so (TSessionStatus::notice)
+// and the focused edit's text selected; false without a word while DataSet is being edited;
+// true for a blank text.
 bool LocateByBarcode(TDataSet *DataSet, const QString &FieldName, const QString &Text);
 // The EAN check digit of a text of digits (weights 3, 1, 3 ... from the right).
 int EanCheckDigit(const QString &Digits);

@@ -6,7 +6,8 @@
 #include "components/qoRich.h"
 #include "core/datamodule/FocusRoutines.h"
 #include "core/session/Rights.h"
-#include "core/dialogs/TDlgF.h"
+#include "core/services/PostingAnswers.h"
+#include "core/services/Service.h"
 #include "platform/data/DataSetModel.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Statements.h"
@@ -115,9 +116,9 @@ void TDM::CheckClientFields(int Code)
 
 int TDM::AskDuplicateLine()
 {
-    std::unique_ptr<TDlgF> dlg(new TDlgF(QApplication::activeWindow()));
-    const int result = dlg->exec();
-    return result == 0 ? int(TDlgF::mrAnnuler) : result;
+    // The windows ask; unanswered, the entry is dropped as if cancelled.
+    const auto answers = Service<IPostingAnswers>::Find();
+    return answers ? answers->DuplicateLine() : 2;
 }
 
 // ---- Small system services ---------------------------------------------------------------

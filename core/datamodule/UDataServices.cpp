@@ -2,7 +2,7 @@
 
 #include "core/datamodule/Globals.h"
 #include "core/datamodule/Routines.h"
-#include "core/dialogs/qoMessages.h"
+#include "core/datamodule/SessionStatus.h"
 #include "platform/Exceptions.h"
 
 #include <QFile>
@@ -119,7 +119,7 @@ void RaiseNumberedMessage(int N)
 
 void ShowNumberedMessage(int N)
 {
-    ShowMsg(NumberedMessageText(N));
+    emit TSessionStatus::instance().notice(NumberedMessageText(N));
 }
 
 int RandomKey()

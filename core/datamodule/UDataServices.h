@@ -20,7 +20,7 @@ QString BuiltInNumberedMessage(int N);
 
 // Raises an `Exception` whose message is the text of message N.
 [[noreturn]] void RaiseNumberedMessage(int N);
-// Shows the text of message N with `ShowMsg`.
+// Tells the operator the text of message N (TSessionStatus::notice: the main window shows it).
 void ShowNumberedMessage(int N);
 
 // A random record key in -2147483646..-2 or 2..2147483646. The database is not

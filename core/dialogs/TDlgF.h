@@ -8,7 +8,8 @@ class TqoHeader;
 
 // The question asked when a product already stands in a document that allows each product
 // once: add to the existing line's quantities, modify that line, or drop the entry. Shown
-// modally by TDM::AskDuplicateLine, which gives the answer as the modal result.
+// modally by the windows' answers to TDM::AskDuplicateLine (IPostingAnswers), which give the
+// answer as the modal result.
 class TDlgF : public QDialog
 {
     Q_OBJECT

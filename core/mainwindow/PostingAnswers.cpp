@@ -1,8 +1,13 @@
 #include "core/mainwindow/PostingAnswers.h"
 
+#include "core/dialogs/TDlgF.h"
 #include "core/dialogs/qoMessages.h"
 #include "core/services/PostingAnswers.h"
 #include "core/services/Service.h"
+
+#include <QApplication>
+
+#include <memory>
 
 namespace
 {
@@ -11,6 +16,12 @@ class PostingDialogs : public IPostingAnswers
 public:
     bool NewValue(const QString &Question, QString &Value) override { return AskText(Question, Value); }
     void RefuseAnswer(const QString &Text) override { ShowMsg(Text); }
+    int DuplicateLine() override
+    {
+        const std::unique_ptr<TDlgF> dialog(new TDlgF(QApplication::activeWindow()));
+        const int result = dialog->exec();
+        return result == 0 ? int(TDlgF::mrAnnuler) : result;
+    }
 };
 } // namespace
 

@@ -120,7 +120,8 @@ public:
     QList<QAction *> MenuItems() const;
     // The signed-out state: every ribbon button with a right and every menu item disabled.
     void DisableRightBearingCommands();
-    // The form class a command opens ("" for the commands that do more than open).
+    // The form class a command opens, as the window's library declared it where it registers
+    // ("" when none declared it: the window is refused as not available).
     static QString CommandFormClass(const QString &Command);
 
     // Shows a modal form of another subsystem registered under className; setup runs

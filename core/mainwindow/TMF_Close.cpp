@@ -68,7 +68,7 @@ bool TMF::FormClose()
     case 2: // Annuler
         return false;
     case 6: // Oui: the local-copy form, then the program ends whatever was done there
-        ShowModalForm(QStringLiteral("TSaveDataF"));
+        ShowModalForm(CommandFormClass(QStringLiteral("FormClose")));
         return true;
     case 7: // Non
         Service<ISession>::Get()->CloseDataSets();

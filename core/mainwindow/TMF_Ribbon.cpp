@@ -353,15 +353,18 @@ void RegisterCommandRights(TMF *MainWindow)
     for (QObject *c : std::as_const(commands)) {
         if (c->property("Tag").toInt() <= 0)
             continue;
-        const QString cmd = c->property("Command").toString();
-        const QString cls =
-            cmd == QLatin1String("AssociesClick") ? QStringLiteral("TPartnersF") : TMF::CommandFormClass(cmd);
-        if (!cls.isEmpty())
+        if (const QString cls = TMF::CommandFormClass(c->property("Command").toString()); !cls.isEmpty())
             RegisterWindowRights(cls, rightOf(c));
     }
-    RegisterWindowRights(QStringLiteral("TEntrepriseF"), {202});
-    for (const char *cls : {"TUsersF", "TPrefixesF"})
-        RegisterWindowRights(QString::fromLatin1(cls), {AdministratorOnly});
+    // The commands outside the ribbon's pages and pop-up menus.
+    const QList<QPair<const char *, QList<int>>> others = {
+        {"MonEntrepriseClick", {202}},
+        {"Utilisateurs", {AdministratorOnly}},
+        {"PrefixClick", {AdministratorOnly}},
+    };
+    for (const auto &[command, granted] : others)
+        if (const QString cls = TMF::CommandFormClass(QString::fromLatin1(command)); !cls.isEmpty())
+            RegisterWindowRights(cls, granted);
 }
 } // namespace
 
@@ -464,12 +467,12 @@ void TMF::OpenWindow(const QString &C, bool BindOnlyWhenOpened)
 
 void TMF::MonEntrepriseClick()
 {
-    OpenWindow(QStringLiteral("TEntrepriseF"));
+    OpenWindow(CommandFormClass(QStringLiteral("MonEntrepriseClick")));
 }
 
 void TMF::Utilisateurs()
 {
-    OpenWindow(QStringLiteral("TUsersF"));
+    OpenWindow(CommandFormClass(QStringLiteral("Utilisateurs")));
 }
 
 int TMF::ShowModalForm(const QString &className, const std::function<void(QWidget *)> &setup)
@@ -504,6 +507,15 @@ int TMF::ShowModalForm(const QString &className, const std::function<void(QWidge
 
 void TMF::RunCommand(const QString &Command, QObject *Sender)
 {
+    // The commands that do more than open the window they declare.
+    if (Command == QLatin1String("AssociesClick")) {
+        AssociesClick();
+        return;
+    }
+    if (Command == QLatin1String("MenuPrint")) {
+        MenuPrint(qobject_cast<QAction *>(Sender));
+        return;
+    }
     // The windows declare the commands that open them where their libraries register them.
     bool navigatorIfOpened = false;
     if (const QString form = FormRegistry::instance().commandForm(Command, &navigatorIfOpened);
@@ -513,11 +525,7 @@ void TMF::RunCommand(const QString &Command, QObject *Sender)
     }
     if (Command.isEmpty())
         return;
-    if (Command == QLatin1String("AssociesClick"))
-        AssociesClick();
-    else if (Command == QLatin1String("MenuPrint"))
-        MenuPrint(qobject_cast<QAction *>(Sender));
-    else if (Command == QLatin1String("P1Click"))
+    if (Command == QLatin1String("P1Click"))
         P1Click(Sender ? Sender->property("Tag").toInt() : 0);
     else if (Command == QLatin1String("Options_Click"))
         PopupUnder(OptionsMenu, Sender);
@@ -556,7 +564,7 @@ void TMF::AssociesClick()
     const bool noCTX = !ctx || ds->IsEmpty(ctx);
     if (noTX && noCTX)
         throw Exception(QStringLiteral("Vous n'êtes pas autorisé(e) à accéder à cette fonctionalité."));
-    OpenWindow(QStringLiteral("TPartnersF"));
+    OpenWindow(CommandFormClass(QStringLiteral("AssociesClick")));
 }
 
 void TMF::MenuPrint(QAction *Item)
@@ -578,7 +586,7 @@ void TMF::MenuPrint(QAction *Item)
     ds->SetFieldValue(imp, QStringLiteral("File"), Item->property("Hint").toString());
     ds->SetFieldValue(imp, QStringLiteral("TAG"), ZeroPadInt(Item->property("Tag").toInt(), 4));
     ds->Post(imp);
-    OpenWindow(QStringLiteral("TPrintForm"));
+    OpenWindow(CommandFormClass(QStringLiteral("MenuPrint")));
     if (IBusinessForm *f = CurrentSheet ? BusinessFormOf(CurrentSheet->Fenetre) : nullptr)
         f->ShowData();
 }

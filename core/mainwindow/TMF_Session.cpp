@@ -3,6 +3,7 @@
 #include "core/datamodule/Globals.h"
 #include "core/datamodule/SessionStatus.h"
 #include "core/datamodule/UDataServices.h"
+#include "core/dialogs/qoMessages.h"
 #include "core/mainwindow/Ribbon.h"
 #include "core/mainwindow/TMenuFrame.h"
 #include "core/session/Rights.h"
@@ -115,6 +116,10 @@ void TMF::ListenToSession()
     connect(&status, &TSessionStatus::navigatorUnbound, this, [this] {
         if (MF == this)
             UnbindNavigatorBar();
+    });
+    connect(&status, &TSessionStatus::notice, this, [this](const QString &Text) {
+        if (MF == this)
+            ShowMsg(Text);
     });
 }
 

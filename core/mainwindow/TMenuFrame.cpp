@@ -224,7 +224,7 @@ void TMenuFrame::buildFolderCommands(QWidget *folders)
     TqoButton *save = AddButton(folders, QStringLiteral("SaveEXE"), QStringLiteral("Enregistrer"), {});
     connect(save, &TqoButton::clicked, this, GuardSlot([this, save] { DoSave(save); }));
     AddButton(folders, QStringLiteral("DataImportation"), QStringLiteral("Importation des données"),
-              [] { MF->ShowModalForm(QStringLiteral("TiForm")); });
+              [] { MF->ShowModalForm(TMF::CommandFormClass(QStringLiteral("DataImportation"))); });
 }
 
 void TMenuFrame::buildCompanyCommands(QWidget *company)
@@ -234,9 +234,9 @@ void TMenuFrame::buildCompanyCommands(QWidget *company)
     AddButton(company, QStringLiteral("ChangeExe"), QStringLiteral("Ouvrir un exercice"),
               [] { Service<IFolderDialogs>::Get()->ChooseFiscalYear(); });
     AddButton(company, QStringLiteral("Etiquettes"), QStringLiteral("Edition des étiquettes"),
-              [this] { OpenTab(QStringLiteral("TFEtiquettes")); });
+              [this] { OpenTab(QStringLiteral("Etiquettes")); });
     AddButton(company, QStringLiteral("Presences"), QStringLiteral("Saisie des présences"),
-              [this] { OpenTab(QStringLiteral("TFPresences")); });
+              [this] { OpenTab(QStringLiteral("Presences")); });
     TqoButton *cart =
         AddButton(company, QStringLiteral("qoCart"), QStringLiteral("Salle"), [this] { qoCartClick(); });
     cart->setMinimumHeight(48);
@@ -249,31 +249,33 @@ void TMenuFrame::buildCompanyCommands(QWidget *company)
 void TMenuFrame::buildTableCommands(QWidget *tables)
 {
     AddButton(tables, QStringLiteral("qoMP"), QStringLiteral("Modes de paiement"),
-              [this] { OpenTab(QStringLiteral("TMP_F")); });
+              [this] { OpenTab(QStringLiteral("qoMP")); });
     AddButton(tables, QStringLiteral("qoTaxes"), QStringLiteral("Autres taxes"),
-              [this] { OpenTab(QStringLiteral("TTaxesF")); });
+              [this] { OpenTab(QStringLiteral("qoTaxes")); });
     AddButton(tables, QStringLiteral("qoFJ"), QStringLiteral("Formes juridiques"),
-              [this] { OpenTab(QStringLiteral("TFormesF")); });
+              [this] { OpenTab(QStringLiteral("qoFJ")); });
     TqoButton *prices = AddButton(tables, QStringLiteral("qoPrices"), QStringLiteral("Catégories de prix"),
-                                  [this] { OpenTab(QStringLiteral("TTarifsF")); });
+                                  [this] { OpenTab(QStringLiteral("qoPrices")); });
     prices->setProperty("Tag", 322);
     TqoButton *grille =
         AddButton(tables, QStringLiteral("GrilleMin"), QStringLiteral("Grilles des stocks min."),
-                  [this] { OpenTab(QStringLiteral("TSaisieMinF")); });
+                  [this] { OpenTab(QStringLiteral("GrilleMin")); });
     grille->hide();
     AddButton(tables, QStringLiteral("Saisierapidedesprix"), QStringLiteral("Saisie rapide des prix"),
-              [this] { OpenTab(QStringLiteral("TSaisiePrixF")); });
+              [this] { OpenTab(QStringLiteral("Saisierapidedesprix")); });
 }
 
-// The windows of the home screen hold the rights of their buttons.
+// The windows of the home screen hold the rights of their buttons, whatever road opens them.
 void TMenuFrame::registerButtonRights()
 {
-    RegisterWindowRights(QStringLiteral("TTarifsF"), {322});
-    RegisterWindowRights(QStringLiteral("TVAC"), {523});
-    RegisterWindowRights(QStringLiteral("TSaisiePrixF"), {103, 104});
-    RegisterWindowRights(QStringLiteral("TSaisieMinF"), {309});
-    for (const char *cls : {"TMP_F", "TTaxesF", "TFormesF"})
-        RegisterWindowRights(QString::fromLatin1(cls), {AdministratorOnly});
+    const QList<QPair<const char *, QList<int>>> rights = {
+        {"qoPrices", {322}},           {"qoCartClick", {523}},        {"Saisierapidedesprix", {103, 104}},
+        {"GrilleMin", {309}},          {"qoMP", {AdministratorOnly}}, {"qoTaxes", {AdministratorOnly}},
+        {"qoFJ", {AdministratorOnly}},
+    };
+    for (const auto &[command, granted] : rights)
+        if (const QString cls = TMF::CommandFormClass(QString::fromLatin1(command)); !cls.isEmpty())
+            RegisterWindowRights(cls, granted);
 }
 
 // Bottom: the update offer, the script progress line, the logo and "Quitter".
@@ -649,15 +651,15 @@ void TMenuFrame::qoCCClick()
     WriteLinkFile(file);
 }
 
-void TMenuFrame::OpenTab(const QString &className)
+void TMenuFrame::OpenTab(const QString &Command)
 {
-    if (MF->InsertW(className, 0) && CurrentSheet)
+    if (MF->InsertW(TMF::CommandFormClass(Command), 0) && CurrentSheet)
         MF->SetNavigator(FormNavigator(CurrentSheet->Fenetre));
 }
 
 void TMenuFrame::qoCartClick()
 {
-    if (!MF->InsertW(QStringLiteral("TVAC"), 0) || !CurrentSheet)
+    if (!MF->InsertW(TMF::CommandFormClass(QStringLiteral("qoCartClick")), 0) || !CurrentSheet)
         return;
     QWidget *till = CurrentSheet->Fenetre;
     MF->SetNavigator(FormNavigator(till));
@@ -695,7 +697,7 @@ void TMenuFrame::RegulariserClick()
         return;
     if (auto session = Service<ISession>::Find())
         session->CloseDataSets();
-    const int result = MF->ShowModalForm(QStringLiteral("TCorrectFrm"));
+    const int result = MF->ShowModalForm(TMF::CommandFormClass(QStringLiteral("RegulariserClick")));
     if (result == 1) {
         Service<ISession>::Get()->TestMe();
         Regulariser->hide();

@@ -93,7 +93,9 @@ private:
                          const std::function<void()> &command);
     void FreeTagged101();
     void Popup(QMenu *menu, QWidget *at, bool under);
-    void OpenTab(const QString &className);
+    // Opens in a tab the window that the command (a button's name) opens, declared where its
+    // library registers it.
+    void OpenTab(const QString &Command);
     QString SaveFileName(const QString &proposed, const QString &filter);
     void LoadBackground(const QString &file);
     bool m_shownOnce = false;

@@ -6,8 +6,8 @@
 
 // What the sign-in shows besides its own dialog: progress lines on the progress form and
 // notices (the fiscal-year and calendar-year messages). Tests and the benchmark listen
-// here instead of looking at windows; unset, the progress form and the message dialog
-// are used.
+// here instead of looking at windows; unset, the progress form is used and the notices are
+// announced to whoever shows the session (TSessionStatus::notice).
 extern std::function<void(const QString &Gras, const QString &Simple)> SignInProgressHook;
 extern std::function<void(const QString &Text)> SignInNoticeHook;
 

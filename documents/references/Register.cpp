@@ -8,12 +8,14 @@
 
 void registerReferenceListsFeature()
 {
-    // The captions of the windows and the ribbon commands that open them.
+    // The captions of the windows and the commands that open them (the ribbon's, the home
+    // screen's buttons).
     FormRegistry &forms = FormRegistry::instance();
     forms.declareWindows({{"TCasseF", "Autres types de sortie", "BtnEvacurationsClick"},
                           {"TTarifsF", "Catégories de prix", "PriceCategoriesClick", true},
-                          {"TMP_F", "Modes de paiement"},
-                          {"TTaxesF", "Autres taxes"}});
+                          {"TTarifsF", "Catégories de prix", "qoPrices", true},
+                          {"TMP_F", "Modes de paiement", "qoMP", true},
+                          {"TTaxesF", "Autres taxes", "qoTaxes", true}});
     forms.registerForm<TCasseF>(QStringLiteral("TCasseF"));
     forms.registerForm<TTarifsF>(QStringLiteral("TTarifsF"));
     forms.registerForm<TTaxesF>(QStringLiteral("TTaxesF"));

@@ -12,17 +12,19 @@
 void registerThirdPartiesFeature()
 {
     // The captions of the windows and the ribbon commands that open them.
-    FormRegistry::instance().declareWindows({{"TFDepots", "Dépôts", "DepotsClick"},
-                                             {"TProspectsF", "Prospects", "MesProspects"},
-                                             {"TFournisseursF", "Fournisseurs", "MySuppliers"},
-                                             {"TClientsF", "Clients", "MesClients"},
-                                             {"TUnitsF", "Unités", "MyUnits"},
-                                             {"TMotherHouseF", "Maisons mères", "MaisonsMeres"},
-                                             {"TDouanes", "Douanes", "DouanesFichiersClick"},
-                                             {"TStructuresF", "Structures", "BtnStructureClick"},
-                                             {"TDelCom", "Délégués commerciaux ", "DeleguesClick"},
-                                             {"TGroupesF", "Groupes ...", "GClientsClick"},
-                                             {"TPartnersF", "Partenaires (Associés et employés)"}});
+    FormRegistry::instance().declareWindows(
+        {{"TFDepots", "Dépôts", "DepotsClick"},
+         {"TProspectsF", "Prospects", "MesProspects"},
+         {"TFournisseursF", "Fournisseurs", "MySuppliers"},
+         {"TClientsF", "Clients", "MesClients"},
+         {"TUnitsF", "Unités", "MyUnits"},
+         {"TMotherHouseF", "Maisons mères", "MaisonsMeres"},
+         {"TDouanes", "Douanes", "DouanesFichiersClick"},
+         {"TStructuresF", "Structures", "BtnStructureClick"},
+         {"TDelCom", "Délégués commerciaux ", "DeleguesClick"},
+         {"TGroupesF", "Groupes ...", "GClientsClick"},
+         {"TPartnersF", "Partenaires (Associés et employés)", "AssociesClick"},
+         {"TFPresences", "Saisie des présences", "Presences", true}});
     // Variants: the tab manager's rules of their base hold for them.
     FormRegistry::instance().declareFamily(QStringLiteral("TFDepots"), QStringLiteral("TDelCom"));
     // What the main window re-reads as the windows open or come back; the record shown is found

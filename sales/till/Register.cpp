@@ -6,7 +6,7 @@
 void registerTillFeature()
 {
     // The captions of the windows and the ribbon commands that open them.
-    FormRegistry::instance().declareWindows({{"TVAC", "Salle"}});
+    FormRegistry::instance().declareWindows({{"TVAC", "Salle", "qoCartClick", true}});
     // The till reads what it shows itself as it comes back.
     FormRegistry::instance().declareRefresh({{"TVAC", {Rereads::Call(&IBusinessForm::RefreshData)}}});
     FormRegistry::instance().registerForm<TVAC>(QStringLiteral("TVAC"));

@@ -73,8 +73,8 @@ public:
 void registerProductsFeature()
 {
     // The captions of the windows and the ribbon commands that open them.
-    FormRegistry::instance().declareWindows(
-        {{"TProductsF", "Produits", "MesProduits"}, {"TFEtiquettes", "Edition des étiquettes"}});
+    FormRegistry::instance().declareWindows({{"TProductsF", "Produits", "MesProduits"},
+                                             {"TFEtiquettes", "Edition des étiquettes", "Etiquettes", true}});
     // Variants: the tab manager's rules of their base hold for them.
     FormRegistry::instance().declareFamily(QStringLiteral("TMonProduit"), QStringLiteral("TProductsF"));
     // What the main window re-reads as the windows open or come back: the product shown is

@@ -24,9 +24,9 @@ void registerStockToolsFeature()
          {"TKitchenF", "Cuisines", "DoKitchen"},
          {"TFComptes", "Comptes comptables", "c1Click"},
          {"TPrefixesF", "Préfixes", "PrefixClick"},
-         {"TFormesF", "Formes juridiques"},
-         {"TSaisieMinF", "Grilles des stocks min."},
-         {"TSaisiePrixF", "Saisie rapide des prix"}});
+         {"TFormesF", "Formes juridiques", "qoFJ", true},
+         {"TSaisieMinF", "Grilles des stocks min.", "GrilleMin", true},
+         {"TSaisiePrixF", "Saisie rapide des prix", "Saisierapidedesprix", true}});
     // Variants: the tab manager's rules of their base hold for them.
     FormRegistry::instance().declareFamily(QStringLiteral("TKitchenF"), QStringLiteral("TGCF"));
     // What the main window re-reads as the windows open or come back: the quick price entry

@@ -6,6 +6,7 @@
 #include "admin/DirectoryTree.h"
 #include "components/qoButton.h"
 #include "core/datamodule/Globals.h"
+#include "core/datamodule/SessionStatus.h"
 #include "core/session/Passwords.h"
 #include "core/datamodule/TDM.h"
 #include "core/dialogs/qoMessages.h"
@@ -57,9 +58,12 @@ struct FolderWorkstation {
     QTemporaryDir dir;
     std::unique_ptr<TDM> dm;
     FolderTestDrives drives;
-    QStringList messages; // every MsgDlg text, in order
+    QStringList messages; // every MsgDlg text and every notice of the data module, in order
     QList<int> answers;   // answers to the questions, in order (default: Oui)
     DialogAnswerer answerer;
+    // The data module tells the operator through the session's notices; the main window shows
+    // them, and the workstation reads them as it does.
+    QMetaObject::Connection noticed;
 
     FolderWorkstation()
     {
@@ -80,6 +84,8 @@ struct FolderWorkstation {
                 return d.Either(answers.isEmpty() ? 6 : answers.takeFirst());
             return 1;
         });
+        noticed = QObject::connect(&TSessionStatus::instance(), &TSessionStatus::notice,
+                                   [this](const QString &Text) { messages << Text; });
         dm = std::make_unique<TDM>();
     }
     ~FolderWorkstation()
@@ -87,6 +93,7 @@ struct FolderWorkstation {
         if (dm)
             dm->CloseDataSets();
         dm.reset();
+        QObject::disconnect(noticed);
         SetDriveProvider(nullptr);
     }
 

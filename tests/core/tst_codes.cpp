@@ -3,7 +3,10 @@
 
 #include "tst_posting_fixture.h"
 
+#include "core/datamodule/SessionStatus.h"
 #include "core/datamodule/SimpleDataSet.h"
+
+#include <QSignalSpy>
 
 class TestCodes : public QObject
 {
@@ -282,17 +285,22 @@ private slots:
         for (int p : {9, 10, 11})
             lines.AppendRecord({p});
         lines.First();
+        // A barcode not found is told to the operator through the session's notices (the main
+        // window shows them), never by a dialog of the data module's.
+        QSignalSpy told(&TSessionStatus::instance(), &TSessionStatus::notice);
         QVERIFY(LocateByBarcode(&lines, QStringLiteral("PRODUIT"), QStringLiteral("613001")));
         QCOMPARE(lines.FieldByName(QStringLiteral("PRODUIT"))->AsInteger(), 11);
         QVERIFY(LocateByBarcode(&lines, QStringLiteral("PRODUIT"), QStringLiteral("   ")));
-        QVERIFY(f.messages.isEmpty());
+        QCOMPARE(told.size(), 0);
         QVERIFY(!LocateByBarcode(&lines, QStringLiteral("PRODUIT"), QStringLiteral("x' OR CODEBARRE<>'")));
-        QCOMPARE(f.messages, QStringList{QStringLiteral(
-                                 "Le code à barres que vous recherchez ne figure pas dans la liste "
-                                 "des articles")});
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(
+            told.first().first().toString(),
+            QStringLiteral("Le code à barres que vous recherchez ne figure pas dans la liste des articles"));
         lines.Edit();
         QVERIFY(!LocateByBarcode(&lines, QStringLiteral("PRODUIT"), QStringLiteral("ABC1")));
-        QCOMPARE(f.messages.size(), 1);
+        QCOMPARE(told.size(), 1);
+        QVERIFY(f.messages.isEmpty());
         lines.Cancel();
     }
 

@@ -14,6 +14,7 @@
 
 #include "core/datamodule/Connection.h"
 #include "core/datamodule/Globals.h"
+#include "core/datamodule/SessionStatus.h"
 #include "core/datamodule/TDM.h"
 #include "core/dialogs/qoMessages.h"
 #include "platform/Registry.h"
@@ -26,6 +27,7 @@ class TestConnection : public QObject
 private slots:
     void initTestCase();
     void init();
+    void cleanup();
     void opensBothConnectionsEmbedded();
     void refusedConnectionLeavesBothClosed();
     void serverMode();
@@ -35,7 +37,10 @@ private slots:
 
 private:
     QTemporaryDir m_dir;
+    // What the data module told the operator, and any dialog it opened itself (none: the main
+    // window shows what it is told).
     QStringList m_shown;
+    QStringList m_dialogs;
     std::unique_ptr<DialogAnswerer> m_answerer;
 };
 
@@ -48,9 +53,11 @@ void TestConnection::initTestCase()
     InitFileKinds();
     m_answerer = std::make_unique<DialogAnswerer>();
     m_answerer->OnMessage([this](const TShownDialog &d) {
-        m_shown << d.Text;
+        m_dialogs << d.Text;
         return 1;
     });
+    connect(&TSessionStatus::instance(), &TSessionStatus::notice, this,
+            [this](const QString &Text) { m_shown << Text; });
 }
 
 void TestConnection::init()
@@ -59,6 +66,12 @@ void TestConnection::init()
     DbFolder.clear();
     DbName.clear();
     m_shown.clear();
+    m_dialogs.clear();
+}
+
+void TestConnection::cleanup()
+{
+    QVERIFY2(m_dialogs.isEmpty(), qPrintable(m_dialogs.join(QLatin1Char('|'))));
 }
 
 void TestConnection::opensBothConnectionsEmbedded()
@@ -72,6 +85,7 @@ void TestConnection::opensBothConnectionsEmbedded()
     QSignalSpy caption(&dm, &TDM::folderCaptionChanged);
     QVERIFY(dm.ConnectToDB(true));
     QVERIFY(m_shown.isEmpty());
+    QVERIFY(dm.ConnectionError.isEmpty());
     QVERIFY(dm.SQLCon().isOpen());
     QVERIFY(dm.I3C().isOpen());
     QCOMPARE(caption.last().first().toString(), QStringLiteral("QVK_TEST  "));
@@ -98,8 +112,9 @@ void TestConnection::refusedConnectionLeavesBothClosed()
     QVERIFY(!dm.ConnectToDB(true));
     QVERIFY(!dm.SQLCon().isOpen());
     QVERIFY(!dm.I3C().isOpen());
-    // The server's own words, shown once, and never the login.
+    // The server's own words, told once, kept for the caller, and never the login.
     QCOMPARE(m_shown.size(), 1);
+    QCOMPARE(dm.ConnectionError, m_shown.first());
     QVERIFY2(m_shown.first().contains(QStringLiteral("Absent.QVB")), qPrintable(m_shown.first()));
     QVERIFY(!m_shown.first().contains(QStringLiteral("quillbrix")));
     QCOMPARE(caption.size(), 2);
@@ -216,6 +231,7 @@ void TestConnection::refusalsInFrench()
         QVERIFY(!dm.ConnectToDB(true));
         QCOMPARE(m_shown.size(), 1);
         shown = m_shown.first();
+        QCOMPARE(dm.ConnectionError, shown);
     } else {
         shown = FrenchServerRefusal(serverText);
     }

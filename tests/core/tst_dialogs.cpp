@@ -11,6 +11,7 @@
 #include "core/dialogs/Traitement.h"
 #include "core/dialogs/TwoDates.h"
 #include "core/dialogs/qoMessages.h"
+#include "core/mainwindow/PostingAnswers.h"
 #include "tests/support/DialogAnswerer.h"
 
 #include <QAction>
@@ -94,6 +95,8 @@ void TestDialogs::initTestCase()
 {
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
     InstallMessageHooks();
+    // The duplicate-line question is the windows' to ask, as the program asks it.
+    InstallPostingAnswers();
 }
 
 void TestDialogs::msgDlgKeys_data()

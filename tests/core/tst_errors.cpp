@@ -430,6 +430,11 @@ private slots:
                 return true;
             }
             void RefuseAnswer(const QString &Text) override { asked << Text; }
+            int DuplicateLine() override
+            {
+                asked << QStringLiteral("(ligne en double)");
+                return 4;
+            }
         };
         PostingFixture f(QStringLiteral("NCLIENT"), QStringLiteral("0"));
         auto answers = std::make_shared<Answers>();
@@ -449,6 +454,12 @@ private slots:
             QCOMPARE(raised, QStringLiteral("Référence en double, impossible de continuer"));
             QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM CLIENTS WHERE CODE=51")), 0);
         }
+        // A product typed again into a document: changed as answered, dropped with nobody to ask.
+        answers->asked.clear();
+        QCOMPARE(TDM::AskDuplicateLine(), answered ? 4 : 2);
+        QCOMPARE(answers->asked, answered ? QStringList{QStringLiteral("(ligne en double)")} : QStringList());
+        QVERIFY(f.prompts.isEmpty());
+        QVERIFY(f.messages.isEmpty());
     }
 
     void generatedProductCodeIsDrawnAgain()

@@ -74,6 +74,11 @@ private slots:
     {
         QVERIFY(m_dir.isValid());
         SetDriveProvider(&m_drives);
+        // What the till's and the repair's libraries declare of the windows the stand-ins play,
+        // before the home screen reads which window each button opens.
+        FormRegistry::instance().declareWindows(
+            {{"TVAC", "Salle", "qoCartClick", true},
+             {"TCorrectFrm", "Mise à jour du dossier en cours", "RegulariserClick"}});
         StartTestMainWindow(m_dir.filePath(QStringLiteral("registry.ini")));
         QVERIFY(MenuFrame);
         m_answerer = std::make_unique<DialogAnswerer>();

@@ -77,7 +77,7 @@ private slots:
              {"TFDevis", "Devis / Factures proforma", "FactureProformaClick"},
              {"TClientsF", "Clients", "MesClients"},
              {"TFabF", "Fabrication et/ou transformation", "Fabrication"},
-             {"TSaveDataF", "Assistant de sauvegrade"}});
+             {"TSaveDataF", "Assistant de sauvegrade", "FormClose"}});
         FormRegistry::instance().declareFamily(QStringLiteral("TClientsF"), QStringLiteral("TTiersF"));
         // What they declare the tab manager re-reads for them: a base's rule and its variant's.
         using namespace Rereads;

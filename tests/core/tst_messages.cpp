@@ -1,9 +1,11 @@
 #include "core/datamodule/Globals.h"
+#include "core/datamodule/SessionStatus.h"
 #include "core/datamodule/UDataServices.h"
 #include "core/dialogs/qoMessages.h"
 #include "platform/Exceptions.h"
 #include "tests/support/DialogAnswerer.h"
 
+#include <QSignalSpy>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -148,12 +150,15 @@ void TestMessages::damagedCatalogue()
 void TestMessages::shownWithTheText()
 {
     MessagesFile = write("1=L'année\ndiffère\n2=x\n");
+    // Told through the session's notices, which the main window shows: no dialog of its own.
     DialogAnswerer answerer;
-    answerer.Expect(QStringLiteral("L'année"), 1).Expect(QString(), 1);
+    QSignalSpy told(&TSessionStatus::instance(), &TSessionStatus::notice);
     ShowNumberedMessage(1);
     ShowNumberedMessage(7);
     QVERIFY2(answerer.Done(), qPrintable(answerer.Pending()));
-    QCOMPARE(answerer.Shown(), (QStringList{"L'année\rdiffère", ""}));
+    QCOMPARE(told.size(), 2);
+    QCOMPARE(told.at(0).first().toString(), QStringLiteral("L'année\rdiffère"));
+    QCOMPARE(told.at(1).first().toString(), QString());
 }
 
 // The catalogue that stands beside the program holds the three messages of the sign-in.

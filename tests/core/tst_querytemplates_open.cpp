@@ -1,5 +1,6 @@
 #include "components/qoDataSet.h"
 #include "core/datamodule/QueryTemplates.h"
+#include "core/datamodule/SessionStatus.h"
 #include "core/dialogs/qoMessages.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/SqlDataSet.h"
@@ -177,19 +178,24 @@ void TestQueryTemplatesOpen::runSqlFile()
     TClientDataSet criteria;
     makeCriteria(criteria);
     setCriteria(criteria, "O'Neil", 0);
-    QStringList shown;
+    // The operator is told of a refusal through the session's notices; the engine opens no
+    // dialog of its own.
+    QStringList shown, dialogs;
     auto answerer = std::make_unique<DialogAnswerer>();
     answerer->OnMessage([&](const TShownDialog &d) {
-        shown << d.Text;
+        dialogs << d.Text;
         return 1;
     });
+    const QMetaObject::Connection told = connect(&TSessionStatus::instance(), &TSessionStatus::notice, this,
+                                                 [&](const QString &Text) { shown << Text; });
     QSqlDatabase db = QSqlDatabase::database("FBConnection");
 
     // A view cannot take parameters: the value is written as a literal, quoted once.
-    RunSqlFile(false, &criteria,
-               writeTemplate("Vue.view", "CREATE VIEW V_TPL AS\nSELECT CODE FROM TPL_T\n"
-                                         "WHERE NOM = :NOM"),
-               db);
+    QCOMPARE(RunSqlFile(false, &criteria,
+                        writeTemplate("Vue.view", "CREATE VIEW V_TPL AS\nSELECT CODE FROM TPL_T\n"
+                                                  "WHERE NOM = :NOM"),
+                        db),
+             QString());
     QVERIFY2(shown.isEmpty(), qPrintable(shown.join('\n')));
     QSqlQuery q(db);
     QVERIFY(q.exec("SELECT CODE FROM V_TPL"));
@@ -197,12 +203,17 @@ void TestQueryTemplatesOpen::runSqlFile()
     QCOMPARE(q.value(0).toInt(), 2);
     QVERIFY(!q.next());
 
+    // Silent keeps the refusal from the operator, never from the caller.
     const QString bad = writeTemplate("Faux.view", "CREATE VIEW V_FAUX AS SELECT NOPE FROM TPL_T");
-    RunSqlFile(true, &criteria, bad, db);
+    const QString quiet = RunSqlFile(true, &criteria, bad, db);
     QVERIFY(shown.isEmpty());
-    RunSqlFile(false, &criteria, bad, db);
+    QVERIFY2(quiet.contains("NOPE"), qPrintable(quiet));
+    const QString refusal = RunSqlFile(false, &criteria, bad, db);
     answerer.reset();
-    QCOMPARE(shown.size(), 1);
+    disconnect(told);
+    QVERIFY2(dialogs.isEmpty(), qPrintable(dialogs.join('\n')));
+    QCOMPARE(shown, QStringList{refusal});
+    QCOMPARE(quiet, refusal);
     QVERIFY2(shown[0].contains("NOPE"), qPrintable(shown[0]));
     QVERIFY(shown[0].endsWith("\rQuery :\rCREATE VIEW V_FAUX AS SELECT NOPE FROM TPL_T"));
 

@@ -6,6 +6,7 @@
 #include "core/mainwindow/NavigatorLink.h"
 #include "core/mainwindow/Ribbon.h"
 #include "core/session/UserPassWord.h"
+#include "platform/Registry.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -37,6 +38,7 @@ private slots:
     void passwordDialogNamesWhosePassword_data();
     void passwordDialogNamesWhosePassword();
     void escapeOnSignInLeavesTheFolderClosed();
+    void folderThatDoesNotOpenIsToldOnce();
 };
 
 void TestStart::initTestCase()
@@ -269,6 +271,29 @@ void TestStart::escapeOnSignInLeavesTheFolderClosed()
     QVERIFY(Operator::MainWindow()->isVisible());
     QCOMPARE(Operator::ActiveClass(), QStringLiteral("TMenuFrame"));
     QVERIFY(Operator::Button(QStringLiteral("Ouvrir un dossier")));
+}
+
+// A favourite whose folder is gone, chosen from "Ouvrir un dossier": the operator reads once,
+// in French, why it did not open, and nobody is signed in; the home screen stays.
+void TestStart::folderThatDoesNotOpenIsToldOnce()
+{
+    QTemporaryDir gone;
+    QVERIFY(gone.isValid());
+    const QString favourite = QStringLiteral("Software/ZQ/QVK/ShortCuts/Parti");
+    Registry::writeValue(favourite, QStringLiteral("Pth"), gone.path() + QLatin1Char('/'));
+    Registry::writeValue(favourite, QStringLiteral("Dossier"), QStringLiteral("ABSENT"));
+    Operator::ClearMessages();
+    QVERIFY(Operator::ClickButton(QStringLiteral("Ouvrir un dossier")));
+    QVERIFY(Operator::PickMenuItem(QStringLiteral("Parti")));
+    QVERIFY(Operator::WaitFor([] { return !Operator::Messages().isEmpty(); }, 10000));
+    Operator::Settle(200);
+    const QStringList told = Operator::Messages();
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told.first().startsWith(QStringLiteral("Le fichier de ce dossier est introuvable")),
+             qPrintable(told.first()));
+    QVERIFY(!DataSetsOpen);
+    QCOMPARE(UserCode, 0);
+    QCOMPARE(Operator::ActiveClass(), QStringLiteral("TMenuFrame"));
 }
 
 OPERATOR_TEST_MAIN(TestStart)

@@ -1,0 +1,3 @@
+#pragma once
+// Planted fault: the data module reaching the main window above it.
+#include "core/mainwindow/TMF.h"
