@@ -28,8 +28,13 @@ QString xmlEscape(QString s)
     return s;
 }
 
-bool writeFile(const QString &path, const QByteArray &content)
+// Writes Content to Path; Changed says whether the file held anything else before.
+bool writeFile(const QString &path, const QByteArray &content, bool *changed = nullptr)
 {
+    if (changed) {
+        QFile before(path);
+        *changed = !before.open(QIODevice::ReadOnly) || before.readAll() != content;
+    }
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
     QSaveFile f(path);
@@ -41,8 +46,10 @@ bool writeFile(const QString &path, const QByteArray &content)
 
 } // namespace
 
-int RegisterFileTypes(const FileTypeNames &n, const QString &dataHomeArg)
+int RegisterFileTypes(const FileTypeNames &n, const QString &dataHomeArg, bool *MimeUpdateAsked)
 {
+    if (MimeUpdateAsked)
+        *MimeUpdateAsked = false;
     const QString dataHome = dataHomeArg.isEmpty()
                                  ? QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
                                  : dataHomeArg;
@@ -57,6 +64,7 @@ int RegisterFileTypes(const FileTypeNames &n, const QString &dataHomeArg)
          QStringLiteral("Fichier ") + n.title, QString(), n.dbExt},
     };
     int written = 0;
+    bool changed = false;
     QStringList mimes;
     for (const TypeEntry &t : types) {
         QByteArray xml;
@@ -69,7 +77,9 @@ int RegisterFileTypes(const FileTypeNames &n, const QString &dataHomeArg)
         xml += "  </mime-type>\n</mime-info>\n";
         const QString file = dataHome + QStringLiteral("/mime/packages/vorna-") + t.typeName.toLower() +
                              QStringLiteral(".xml");
-        if (writeFile(file, xml)) {
+        bool differs = false;
+        if (writeFile(file, xml, &differs)) {
+            changed = changed || differs;
             ++written;
             mimes << t.mime;
         }
@@ -81,10 +91,14 @@ int RegisterFileTypes(const FileTypeNames &n, const QString &dataHomeArg)
         desktop += "Exec=\"" + n.exePath.toUtf8() + "\" %f\n";
         desktop += "MimeType=" + mimes.join(QLatin1Char(';')).toUtf8() + ";\n";
         desktop += "Terminal=false\nCategories=Office;Finance;\n";
-        writeFile(dataHome + QStringLiteral("/applications/vorna.desktop"), desktop);
-        const QString updater = QStandardPaths::findExecutable(QStringLiteral("update-mime-database"));
-        if (!updater.isEmpty())
-            QProcess::startDetached(updater, {dataHome + QStringLiteral("/mime")});
+        bool differs = false;
+        writeFile(dataHome + QStringLiteral("/applications/vorna.desktop"), desktop, &differs);
+        changed = changed || differs || !QFileInfo::exists(dataHome + QStringLiteral("/mime/mime.cache"));
+        const QString updater =
+            changed ? QStandardPaths::findExecutable(QStringLiteral("update-mime-database")) : QString();
+        if (!updater.isEmpty() && QProcess::startDetached(updater, {dataHome + QStringLiteral("/mime")}) &&
+            MimeUpdateAsked)
+            *MimeUpdateAsked = true;
     }
     return written;
 }

@@ -15,5 +15,9 @@ struct FileTypeNames {
     QString title;      // the program's title
 };
 
-// Returns how many of the three types were written.
-int RegisterFileTypes(const FileTypeNames &names, const QString &dataHome = QString());
+// Returns how many of the three types were written. The desktop's type database is rebuilt
+// (a process of its own) only when a type or the desktop entry changed or the database was
+// never built: rebuilt at every start, it took the processor from the start itself.
+// MimeUpdateAsked, when given, says whether it was asked to.
+int RegisterFileTypes(const FileTypeNames &names, const QString &dataHome = QString(),
+                      bool *MimeUpdateAsked = nullptr);
