@@ -207,32 +207,23 @@ BEGIN
   SUSPEND;
 END^
 
--- Holds the products of codes P_FROM to P_TO that a count date moves (their counts, or the
--- differences a validation recorded) until the transaction ends, before their stock is read:
--- another workstation moving one of them meanwhile waits, or is refused, rather than have its
--- movement written over (see LOCK_PRODUCT).
-CREATE OR ALTER PROCEDURE STOCK_MOVES_HOLD (OPDATE TIMESTAMP, P_FROM INTEGER, P_TO INTEGER, COUNTED SMALLINT)
-AS
-DECLARE VARIABLE K INTEGER;
-BEGIN
-  FOR SELECT R.CODE FROM PRODUITS R
-      WHERE R.CODE BETWEEN :P_FROM AND :P_TO AND R.NATURE IN (1, 2, 3, 5)
-        AND ((:COUNTED = 1 AND EXISTS (SELECT 1 FROM STOCKINIT S WHERE S.PRODUIT = R.CODE AND S.OPDATE = :OPDATE
-                                       AND COALESCE(S.VALID, 0) = 0))
-             OR (:COUNTED <> 1 AND EXISTS (SELECT 1 FROM ECARTS_INVENTAIRE E WHERE E.PRODUIT = R.CODE
-                                           AND E.OPDATE = :OPDATE)))
-      WITH LOCK
-      INTO :K
-  DO
-  BEGIN
-  END
-END^
+-- Another workstation moving a product that a count date moves is never written over, and no lock is
+-- taken ahead for it: the validation (and its cancellation) runs in one snapshot transaction, as every
+-- transaction of the program does; it reads the stock as it stood when that transaction began and
+-- writes each product it moves in the order a stock movement does (the days, the lot, then the
+-- product's row, which every movement writes too). A movement committed after the transaction began
+-- makes that write refused (an update conflict, or the key of a day's row the movement created): the
+-- whole validation is refused and the movement stands. A movement reaching a product once it is written
+-- waits for the validation's end. A product counted as it stands is not written: its count is validated
+-- against the stock as it stood, as if the movement came after. A lock taken ahead would write each
+-- moved product's row twice in the transaction (the second write costing several times the first), and
+-- in the opposite order to a movement's.
 
 -- The movements gathered in STOCK_MOVES_DAY, each (product, lot) once, all on day D, written as
 -- STOCK_MOVE writes one (main store only): the day's row, the stock and cost of that day and of
 -- every later day, the lot's and the product's stock and cost; a negative stock refused (X3)
--- when the company locks it. The gathered rows are dropped. The caller holds the products
--- (STOCK_MOVES_HOLD) before it reads their stock: the days are written from what it read.
+-- when the company locks it. The gathered rows are dropped. The days are written from the stock the
+-- caller read in its snapshot; the product's row is written last, whatever moved (see above).
 CREATE OR ALTER PROCEDURE STOCK_MOVES_APPLY (D DATE)
 AS
 DECLARE VARIABLE P INTEGER;
@@ -373,7 +364,6 @@ BEGIN
           AND IIF(COALESCE(:EQUIPE, 0) <> 0, S.Q3,
                   IIF(S.Q2 IS NULL OR S.Q1 IS NOT DISTINCT FROM S.Q2, S.Q1, S.Q3)) IS NULL)) THEN
     EXCEPTION E_I1;
-  EXECUTE PROCEDURE STOCK_MOVES_HOLD(:OPDATE, :P_FROM, :P_TO, 1);
   INSERT INTO STOCK_MOVES_DAY (PRODUIT, LOT, KEPT, BOOK, CM, STOCKED, HAS_DAY, DAY_E, DAY_O, DAY_V, HAS_PREV,
       PREV_S, PREV_CM, Q, C)
     SELECT T.PRODUIT, T.LOT, T.KEPT, T.BOOK, T.CM, T.STOCKED, T.HAS_DAY, T.DAY_E, T.DAY_O, T.DAY_V, T.HAS_PREV,
@@ -436,7 +426,6 @@ DECLARE VARIABLE D DATE;
 BEGIN
   D = CAST(OPDATE AS DATE);
   DELETE FROM STOCK_MOVES_DAY;
-  EXECUTE PROCEDURE STOCK_MOVES_HOLD(:OPDATE, :P_FROM, :P_TO, 0);
   INSERT INTO STOCK_MOVES_DAY (PRODUIT, LOT, Q, C, STOCKED, HAS_DAY, DAY_E, DAY_O, DAY_V, HAS_PREV, PREV_S,
       PREV_CM)
     SELECT E.PRODUIT, E.LOT, -E.ECART, E.COUT, 1, X.HAS_DAY, X.DAY_E, X.DAY_O, X.DAY_V, X.HAS_PREV, X.PREV_S,

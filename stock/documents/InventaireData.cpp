@@ -345,6 +345,23 @@ QStringList barcodesOf(const QList<CountLine> &Lines)
     return barcodes;
 }
 
+// A refusal of the validation of a date, or of its cancellation, in French. Either works from
+// the stock as it stood when its transaction began: another workstation that moved a counted
+// product since then has the write of that product refused (the engine's update conflict, or
+// the key of a day's row the movement created). Its movement stands and nothing of the date
+// changed: the operator only tries again.
+QString dateRefusal(const QSqlError &Error, const QString &Undone)
+{
+    constexpr int UpdateConflict = -913, DuplicateKey = -803; // the engine's SQL codes
+    const int sqlCode = Error.nativeErrorCode().toInt();
+    if (sqlCode == UpdateConflict || sqlCode == DuplicateKey)
+        return QStringLiteral("Un autre poste a enregistré entre-temps un mouvement de stock d'un produit "
+                              "compté : %1\rRéessayez dans un instant.")
+            .arg(Undone);
+    const QString known = KnownErrorText(Error.text());
+    return known.isEmpty() ? Error.text() : known;
+}
+
 int productOfLine(const QHash<QString, int> &Products, const CountLine &l)
 {
     // Product codes are random keys: half of them are negative.
@@ -548,10 +565,9 @@ bool TInventaireData::Validate(const std::function<void(int Done, int Total)> &P
             q.addBindValue(int(starts[part]));
             q.addBindValue(part + 1 < starts.size() ? int(starts[part + 1] - 1)
                                                     : std::numeric_limits<int>::max());
-            if (!q.exec()) {
-                const QString known = KnownErrorText(q.lastError().text());
-                throw Exception(known.isEmpty() ? q.lastError().text() : known);
-            }
+            if (!q.exec())
+                throw Exception(
+                    dateRefusal(q.lastError(), QStringLiteral("l'inventaire n'a pas été validé.")));
             if (Progress)
                 Progress(part + 1, int(starts.size()));
         }
@@ -668,10 +684,9 @@ void TInventaireData::Unvalidate()
         QSqlQuery q(QSqlDatabase::database(TDM::SQLConName));
         q.prepare(QStringLiteral("EXECUTE PROCEDURE DEVALIDER_INVENTAIRE(?)"));
         q.addBindValue(QDateTime(Date(), QTime(0, 0)));
-        if (!q.exec()) {
-            const QString known = KnownErrorText(q.lastError().text());
-            throw Exception(known.isEmpty() ? q.lastError().text() : known);
-        }
+        if (!q.exec())
+            throw Exception(dateRefusal(
+                q.lastError(), QStringLiteral("la validation de l'inventaire n'a pas été annulée.")));
     }
     PrepareInventaire();
 }

@@ -28,8 +28,49 @@
 #include <QFile>
 #include <QStringEncoder>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <sys/stat.h>
+
+#include <atomic>
+#include <thread>
+
+namespace
+{
+// Another workstation's statement, on a connection and in a thread of its own: it may have to wait
+// for the transaction of the program's connection.
+struct OtherWorkstation {
+    std::thread Thread;
+    std::atomic<bool> Done{false};
+    QString Error;
+    void Run(const QString &Database, const QString &Sql)
+    {
+        Thread = std::thread([this, Database, Sql] {
+            const QString name = QStringLiteral("other-workstation");
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), name);
+                db.setDatabaseName(Database);
+                db.setUserName(QStringLiteral("SYSDBA"));
+                db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UNICODE_FSS"));
+                if (!db.open()) {
+                    Error = db.lastError().text();
+                } else {
+                    QSqlQuery q(db);
+                    if (!q.exec(Sql))
+                        Error = q.lastError().text();
+                }
+            }
+            QSqlDatabase::removeDatabase(name);
+            Done = true;
+        });
+    }
+    ~OtherWorkstation()
+    {
+        if (Thread.joinable())
+            Thread.join();
+    }
+};
+} // namespace
 
 class TestInventory : public QObject
 {
@@ -53,6 +94,8 @@ private slots:
     void validation();
     void validationAllOrNone_data();
     void validationAllOrNone();
+    void movedByAnotherWorkstation_data();
+    void movedByAnotherWorkstation();
     void validationMovesWhatWasCounted();
     void entryWithoutCostTakesTheProductCost_data();
     void entryWithoutCostTakesTheProductCost();
@@ -502,6 +545,80 @@ void TestInventory::validationAllOrNone()
                                     "stocks de la 3e équipe.")),
                  qPrintable(got));
     }
+}
+
+// Another workstation moving a counted product while its date is validated is never written over.
+// Committed once the validation began and before it reached the product, its movement makes the whole
+// validation refused in French and stands; the date validated again counts from the stock it left.
+// Reaching a product the validation wrote, it waits for the validation's end (and its transaction,
+// begun before, is refused then, to be tried again). A sale of 1, the first movement of the count day
+// or on a day the product had moved already.
+void TestInventory::movedByAnotherWorkstation_data()
+{
+    QTest::addColumn<bool>("waits");
+    QTest::addColumn<int>("offset"); // the sale's day, from the count date
+    QTest::newRow("committed before the validation reached it, count day") << false << 0;
+    QTest::newRow("committed before the validation reached it, an earlier day") << false << -10;
+    QTest::newRow("once the validation wrote it, count day") << true << 0;
+    QTest::newRow("once the validation wrote it, an earlier day") << true << -10;
+}
+
+void TestInventory::movedByAnotherWorkstation()
+{
+    QFETCH(bool, waits);
+    QFETCH(int, offset);
+    const QString at = day.toString(Qt::ISODate);
+    QVERIFY(f->exec(
+        QStringLiteral("INSERT INTO STOCKINIT (PRODUIT, OPDATE, LOT, Q1) VALUES (30, '%1', 0, 25)").arg(at)));
+    QVERIFY(f->exec(
+        QStringLiteral("INSERT INTO STOCKINIT (PRODUIT, OPDATE, LOT, Q1) VALUES (32, '%1', 0, 8)").arg(at)));
+    d->PrepareInventaire();
+    // The date is validated in two parts, the sugar's then the salt's, in one transaction: between
+    // them, the salt (not reached yet) or the sugar (written) is sold.
+    const QString sale = QStringLiteral("EXECUTE PROCEDURE STOCK_MOVE(%1, 0, NULL, '%2', -1)")
+                             .arg(waits ? 30 : 32)
+                             .arg(day.addDays(offset).toString(Qt::ISODate));
+    OtherWorkstation other;
+    bool between = false;
+    QString refused;
+    try {
+        d->Validate([&](int Done, int Total) {
+            if (Done != 1 || Total != 2)
+                return;
+            between = true;
+            if (!waits) {
+                QVERIFY(f->exec(sale));
+                return;
+            }
+            other.Run(f->sign.folder.databasePath(), sale);
+            QThread::msleep(300);
+            QVERIFY2(!other.Done, qPrintable(QStringLiteral("the sale went through: ") + other.Error));
+        });
+    } catch (const Exception &e) {
+        refused = e.Message;
+    }
+    QVERIFY(between);
+    if (waits) {
+        QCOMPARE(refused, QString());
+        other.Thread.join();
+        QVERIFY2(!other.Error.isEmpty(), "the sale was written over the validation");
+        QVERIFY(f->exec(sale));
+    } else {
+        QCOMPARE(refused, QStringLiteral("Un autre poste a enregistré entre-temps un mouvement de stock d'un "
+                                         "produit compté : l'inventaire n'a pas été validé.\rRéessayez dans "
+                                         "un instant."));
+        QCOMPARE(f->count(QStringLiteral("SELECT COUNT(*) FROM STOCKINIT WHERE VALID=1")), 0);
+        QCOMPARE(f->count(QStringLiteral("SELECT COUNT(*) FROM ECARTS_INVENTAIRE")), 0);
+        QCOMPARE(stock(30), 30.0);
+        QCOMPARE(stock(32), 9.0);
+        QVERIFY(d->Validate());
+    }
+    // The sugar sold after its count, or the salt counted after its sale.
+    QCOMPARE(stock(30), waits ? 24.0 : 25.0);
+    QCOMPARE(stock(32), 8.0);
+    QCOMPARE(
+        rows(QStringLiteral("SELECT PRODUIT, ECART FROM ECARTS_INVENTAIRE ORDER BY 1")),
+        QStringList({QStringLiteral("30 -5"), waits ? QStringLiteral("32 -2") : QStringLiteral("32 -1")}));
 }
 
 // A global count of a few products, validated then cancelled: each product and lot ends with the
