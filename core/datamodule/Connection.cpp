@@ -21,6 +21,7 @@
 #include <mutex>
 #include <thread>
 
+#include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <functional>
@@ -396,6 +397,35 @@ QString CompanyDatabaseRefusal(const QString &file, int maxVersion)
     return QString();
 }
 
+// Links into Dir the character sets' module of the engine whose settings are in System: the
+// engine's folder is System itself on a plain install, else the one the client library ships
+// with (Debian keeps the settings in /etc and the modules beside the library).
+static void linkEngineModules(const QString &System, const QString &Dir)
+{
+    QStringList roots{System};
+    // Where the loader found the client: the file that holds one of its functions.
+    QLibrary client(QStringLiteral("fbclient"), 2);
+    Dl_info where{};
+    if (const QFunctionPointer f = client.resolve("isc_attach_database");
+        f && ::dladdr(reinterpret_cast<void *>(f), &where) && where.dli_fname)
+        roots << QFileInfo(QFile::decodeName(where.dli_fname))
+                         .canonicalFilePath()
+                         .section(QLatin1Char('/'), 0, -2) +
+                     QStringLiteral("/firebird/3.0");
+    const QString link = Dir + QStringLiteral("/intl");
+    for (const QString &root : roots) {
+        const QString module = root + QStringLiteral("/intl");
+        if (!QFileInfo(module + QStringLiteral("/fbintl.conf")).exists() &&
+            !QFileInfo(module + QStringLiteral("/libfbintl.so")).exists())
+            continue;
+        if (QFileInfo(link).symLinkTarget() == QFileInfo(module).absoluteFilePath())
+            return;
+        QFile::remove(link);
+        QFile::link(module, link);
+        return;
+    }
+}
+
 bool PrepareDatabaseClient()
 {
     static int prepared = -1;
@@ -429,6 +459,11 @@ bool PrepareDatabaseClient()
         QFile::remove(link);
         QFile::link(f.absoluteFilePath(), link);
     }
+    // The engine looks for its character sets' module under the folder FIREBIRD names, which is
+    // now ours: without it every attachment logs a failed load and the sets beyond the built-in
+    // ones (WIN1252, ISO8859_1 ...) are "not installed". The module is the system's, in the
+    // engine's own folder beside the client library.
+    linkEngineModules(system, dir);
     // A server that takes the connection and never answers (a hung machine) is given up after
     // the workstation's limit instead of the client's three minutes.
     const QByteArray settings =

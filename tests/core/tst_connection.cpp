@@ -48,6 +48,13 @@ void TestConnection::initTestCase()
 {
     // As the program does, before the first connection of the process.
     QVERIFY(PrepareDatabaseClient());
+    // The engine loads its character sets' module from the folder FIREBIRD names (a failed load
+    // is logged at every attachment): the system's module is reached from there.
+    const QString engineModule = QStringLiteral("/usr/lib/x86_64-linux-gnu/firebird/3.0/intl/libfbintl.so");
+    if (QFileInfo::exists(engineModule))
+        QCOMPARE(QFileInfo(qEnvironmentVariable("FIREBIRD") + QStringLiteral("/intl/libfbintl.so"))
+                     .canonicalFilePath(),
+                 QFileInfo(engineModule).canonicalFilePath());
     QVERIFY(m_dir.isValid());
     Registry::setFileName(m_dir.filePath(QStringLiteral("registry.ini")));
     InitFileKinds();
