@@ -172,6 +172,41 @@ private:
     bool m_open = false;
 };
 
+// What the program made the engine do, its attachments and the engine's own (the garbage
+// collector cleaning the versions a line left), read on the bare connection in a transaction of
+// its own, the bare connection's own work left out: the pages written (each a synchronous write
+// under forced writes), the pages read and the transactions begun.
+struct EngineWork {
+    qint64 writes = 0, reads = 0, transactions = 0;
+    EngineWork operator-(const EngineWork &o) const
+    {
+        return {writes - o.writes, reads - o.reads, transactions - o.transactions};
+    }
+};
+
+EngineWork ProgramEngineWork()
+{
+    EngineWork w;
+    QSqlDatabase db = QSqlDatabase::database(BenchProgram::BareConnection, false);
+    if (!db.transaction())
+        return w;
+    {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (q.exec(QStringLiteral(
+                "SELECT COALESCE(SUM(I.MON$PAGE_WRITES), 0), COALESCE(SUM(I.MON$PAGE_READS), 0), "
+                "(SELECT MON$NEXT_TRANSACTION FROM MON$DATABASE) FROM MON$ATTACHMENTS A "
+                "JOIN MON$IO_STATS I ON I.MON$STAT_ID = A.MON$STAT_ID "
+                "WHERE A.MON$ATTACHMENT_ID <> CURRENT_CONNECTION")) &&
+            q.next())
+            w = {q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toLongLong()};
+        else
+            std::fprintf(stderr, "engine counters not read: %s\n", qPrintable(q.lastError().text()));
+    }
+    db.commit();
+    return w;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -194,7 +229,7 @@ int main(int argc, char **argv)
         int showEvents = qEnvironmentVariableIntValue("BENCH_DETAIL") >= 2 ? 6 : 0;
         EventTrace trace;
         DrawStart drawStart(Operator::MainWindow());
-        std::vector<double> processor, drawing;
+        std::vector<double> processor, drawing, pageWrites, pageReads, transactions;
         qint64 enterAt = 0;
         std::vector<double> lines, firsts, bareLines, bareFirsts, echo, repaints;
         int failedBare = 0;
@@ -214,6 +249,7 @@ int main(int argc, char **argv)
             const double digitsMs = ScreenBench::Ms(S.X.LastDamage(S.window) - typed);
             const int count = data->Lines->RecordCount();
             const double total = data->TotalTTC();
+            const EngineWork engineBefore = ProgramEngineWork();
             sent.Start();
             const ScreenBench::Shown shown = ScreenBench::Measure(
                 S.X,
@@ -227,6 +263,8 @@ int main(int argc, char **argv)
                 [&] { return data->Lines->RecordCount() != count || data->TotalTTC() != total; }, S.On(80));
             const QList<BenchStatement> one = sent.Stop();
             drawStart.Stop();
+            // The reading of the counters begins a transaction of its own.
+            const EngineWork engine = ProgramEngineWork() - engineBefore;
             if (!shown.ready || shown.endMs < 0) {
                 std::fprintf(stderr, "the line was never drawn; messages: %s\n",
                              qPrintable(Operator::Messages().join(u'|')));
@@ -249,6 +287,9 @@ int main(int argc, char **argv)
             (First ? firsts : lines).push_back(shown.endMs);
             if (!First) {
                 processor.push_back(shown.cpuMs);
+                pageWrites.push_back(double(engine.writes));
+                pageReads.push_back(double(engine.reads));
+                transactions.push_back(double(engine.transactions - 1));
                 if (drawStart.at)
                     drawing.push_back(shown.endMs - ScreenBench::Ms(drawStart.at - enterAt));
             }
@@ -294,6 +335,14 @@ int main(int argc, char **argv)
             "  drawings of the main window per line: %s\n",
             qPrintable(
                 ScreenBench::Text(ScreenBench::Of(repaints)).replace(QStringLiteral(" ms"), QString())));
+        const auto count = [](std::vector<double> Values) {
+            return ScreenBench::Text(ScreenBench::Of(std::move(Values)))
+                .replace(QStringLiteral(" ms"), QString());
+        };
+        std::printf("  the program's pages written per line (each a synchronous write): %s\n",
+                    qPrintable(count(pageWrites)));
+        std::printf("  the program's pages read per line: %s\n", qPrintable(count(pageReads)));
+        std::printf("  transactions begun per line: %s\n", qPrintable(count(transactions)));
         if (failedBare)
             std::printf("  %d bare statements refused\n", failedBare);
         if (!Operator::Messages().isEmpty())

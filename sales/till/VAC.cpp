@@ -71,6 +71,39 @@ QLabel *boldLabel(const QString &Text, QWidget *Parent, int Grow = 0)
     return l;
 }
 
+// A label whose text changes at every line rung keeps a fixed size: a label that may change size
+// asks its parents to be laid out again at each new text, and the till would be laid out up to
+// its tabs at each line (milliseconds of the cashier's time) to find every widget where it was.
+// The holder takes the room the band gives it and hands it to the label.
+class TFixedLabelHolder : public QWidget
+{
+public:
+    TFixedLabelHolder(QLabel *Label, QWidget *Parent) : QWidget(Parent), m_label(Label)
+    {
+        Label->setParent(this);
+        Label->move(0, 0);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+    QSize sizeHint() const override { return {0, m_label->sizeHint().height()}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void resizeEvent(QResizeEvent *) override { m_label->setFixedSize(size()); }
+
+private:
+    QLabel *m_label;
+};
+
+// The total keeps the width of the longest total it showed (at least a six-figure one): a total
+// with more figures widens it once, the others only repaint it.
+void ShowTotal(QLabel *Total, const QString &Text)
+{
+    Total->setText(Text);
+    const QSize hint = Total->sizeHint();
+    if (hint.width() > Total->width() || hint.height() != Total->height())
+        Total->setFixedSize(qMax(hint.width(), Total->width()), hint.height());
+}
+
 } // namespace
 
 TVAC::TVAC(QWidget *parent) : QWidget(parent)
@@ -240,6 +273,9 @@ void TVAC::buildTicketPage()
     lTotal = boldLabel(QStringLiteral("0,00"), header, 10);
     lTotal->setObjectName(QStringLiteral("TotalTTC"));
     lTotal->setStyleSheet(QStringLiteral("color: #7CFC00;"));
+    lTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    ShowTotal(lTotal, QStringLiteral("000 000,00"));
+    lTotal->setText(QStringLiteral("0,00"));
     lTable = boldLabel(QString(), header, 2);
     lTable->setObjectName(QStringLiteral("Table"));
     _Creance = boldLabel(QString(), header);
@@ -314,7 +350,7 @@ void TVAC::buildTicketPage()
     lLigne->setObjectName(QStringLiteral("LigneCourante"));
     // The band takes the row's width whatever it says: a longer line does not ask the window for
     // more room at each line rung.
-    lLigne->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto *ligne = new TFixedLabelHolder(lLigne, P_VC);
     auto *minus = new TqoButton(QStringLiteral("Supprimer"), P_VC);
     minus->setMinimumWidth(90);
     minus->setObjectName(QStringLiteral("Minus"));
@@ -323,7 +359,7 @@ void TVAC::buildTicketPage()
     e1->setObjectName(QStringLiteral("e1"));
     e1->setProperty("Tag", -2);
     e1->setFixedWidth(120);
-    lineBand->addWidget(lLigne, 1);
+    lineBand->addWidget(ligne, 1);
     lineBand->addWidget(new QLabel(QStringLiteral("Prix :"), P_VC));
     lineBand->addWidget(e1);
     lineBand->addWidget(minus);
@@ -1041,7 +1077,7 @@ void TVAC::refreshLine()
     lDenomination->setText(F(vc, "Denomination")->AsString());
     lNumero->setText(F(vc, "NUMERO")->IsNull() ? QString() : F(vc, "NUMERO")->AsString());
     lTable->setText(F(vc, "Table")->AsString());
-    lTotal->setText(fr.toString(Data->TotalTTC(), 'f', 2));
+    ShowTotal(lTotal, fr.toString(Data->TotalTTC(), 'f', 2));
     if (!F(vc, "OPDATE")->IsNull()) {
         const QDate date = F(vc, "OPDATE")->AsDateTime().date();
         if (DateBL->date() != date)

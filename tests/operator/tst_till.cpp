@@ -350,6 +350,8 @@ void TestTill::exactTotals_data()
     QTest::newRow("3,80 x 2 at 10 %") << 3.80 << 10.0 << 2;
     QTest::newRow("1,90 x 3 at 20 %") << 1.90 << 20.0 << 3;
     QTest::newRow("0,35 x 7 at 5,5 %") << 0.35 << 5.5 << 7;
+    // A total with more figures than the header keeps room for.
+    QTest::newRow("50 000,00 x 25 at 20 %") << 50000.0 << 20.0 << 25;
 }
 
 void TestTill::exactTotals()
@@ -385,6 +387,11 @@ void TestTill::exactTotals()
              qPrintable(till()->lLigne->text()));
     QVERIFY2(till()->lLigne->text().contains(QStringLiteral(" * ") + fr.toString(price, 'f', 2)),
              qPrintable(till()->lLigne->text()));
+    // Both are shown whole: the total as wide as its text, the line as wide as its band.
+    QVERIFY(till()->lTotal->width() >= till()->lTotal->sizeHint().width());
+    QVERIFY(till()->lTotal->height() >= till()->lTotal->sizeHint().height());
+    QCOMPARE(till()->lLigne->size(), till()->lLigne->parentWidget()->size());
+    QVERIFY(till()->lLigne->width() > 0);
     QCOMPARE(std::round(ttcOf(TillSteps::Ticket()) * 100) / 100, expected);
     // The price edit shows the price as the ticket shows it.
     QCOMPARE(till()->e1->text(), fr.toString(price, 'f', 2));
