@@ -693,6 +693,14 @@ void TProGrid::setScrollBarPolicies(std::optional<Qt::ScrollBarPolicy> Vertical,
         setHorizontalScrollBarPolicy(*Horizontal);
 }
 
+void TProGrid::setKeepsVerticalBar(bool v)
+{
+    if (FKeepsVerticalBar == v)
+        return;
+    FKeepsVerticalBar = v;
+    UpdateScrollBar();
+}
+
 void TProGrid::UpdateScrollBar()
 {
     if (FSettingScroll)
@@ -705,7 +713,8 @@ void TProGrid::UpdateScrollBar()
         const int count = ds->RecordCount() + (ds->State() == dsInsert ? 1 : 0);
         if (!ds->IsFetchComplete())
             ds->AnticipateLast(); // the thumb may be dragged to the bottom
-        setScrollBarPolicies(count > 1 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff, std::nullopt);
+        setScrollBarPolicies(count > 1 || FKeepsVerticalBar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff,
+                             std::nullopt);
         v->setRange(1, qMax(1, count));
         v->setPageStep(qMax(1, FRowCount));
         const int recNo = ds->insertRow() >= 0 ? ds->insertRow() + 1 : ds->RecNo();
@@ -723,7 +732,8 @@ void TProGrid::UpdateScrollBar()
         setScrollBarPolicies(std::nullopt, beyond > 0 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
         h->setRange(0, qMax(0, beyond));
     } else {
-        setScrollBarPolicies(Qt::ScrollBarAlwaysOff, Qt::ScrollBarAlwaysOff);
+        setScrollBarPolicies(FKeepsVerticalBar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff,
+                             Qt::ScrollBarAlwaysOff);
         v->setRange(0, 0);
         h->setRange(0, 0);
     }

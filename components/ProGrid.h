@@ -282,6 +282,11 @@ public:
     void setAutoHint(bool v) { FAutoHint = v; }
     bool SizeGrip() const { return FSizeGrip; }
     void setSizeGrip(bool v) { FSizeGrip = v; }
+    // A grid whose rows come one by one (a ticket being rung) keeps its vertical bar's room from
+    // the start: the bar showing up at the second row would resize the rows' area and draw the
+    // whole grid again in the middle of the entry.
+    bool KeepsVerticalBar() const { return FKeepsVerticalBar; }
+    void setKeepsVerticalBar(bool v);
 
     EDraw OnDraw;
     std::function<void(QObject *Sender)> OnHint;
@@ -423,6 +428,7 @@ private:
     bool FShowIndicator = true;
     QColor FColor = clWindow;
     bool FSettingScroll = false;
+    bool FKeepsVerticalBar = false;
     bool FStateChangeDue = false; // a state change seen while the dataset's controls were held
     bool m_pressed = false;
     QImage FBitmap;

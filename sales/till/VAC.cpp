@@ -380,6 +380,7 @@ void TVAC::buildTicketPage()
                             {"PUTTC", "Prix TTC", 90},
                             {"MTTC", "Total", 100},
                             {"REMISE", "Remise", 70}});
+    GTICKET->setKeepsVerticalBar(true);
     (new QVBoxLayout(T0))->addWidget(GTICKET);
 
     Reglement = new TregCaisseF(DetailsReG);

@@ -101,12 +101,19 @@ void TestTill::ringAtATable()
     m_table4 = TillSteps::Ticket();
     QVERIFY(m_table4 != 0);
     QCOMPARE(count(QStringLiteral("SELECT TICKET FROM TABLES WHERE CODE=104")), m_table4);
+    // The ticket in view, as the cashier brings it up from the tiles.
+    QVERIFY(Operator::ClickButton(QStringLiteral("Ticket"), till()));
+    QVERIFY(till()->GTICKET->isVisible());
+    const int rowsWidth = till()->GTICKET->viewport()->width();
 
     TillSteps::FocusEntry();
     Operator::Enter(QStringLiteral("3760123450058")); // Orangina
     Operator::Settle(50);
     QCOMPARE(till()->eCB->text(), QString());
     QCOMPARE(TillSteps::Charged(m_table4, 5), 1.0);
+    // The ticket's rows stay where they were when its second line comes (no bar pushing them).
+    QCOMPARE(till()->Data->Lines->RecordCount(), 2);
+    QCOMPARE(till()->GTICKET->viewport()->width(), rowsWidth);
 
     // By reference: F4 in the order entry opens the product list on its reference column.
     TillSteps::FocusEntry();
