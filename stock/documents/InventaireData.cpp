@@ -18,7 +18,6 @@
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
 
-#include <QApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
@@ -34,6 +33,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 TInventaireData::TInventaireData(QObject *parent) : TDataFrame(parent)
 {
@@ -392,12 +392,17 @@ QList<TInventaireData::LotQuestion> TInventaireData::lotsToChoose(const QList<Co
     return asked;
 }
 
-QList<TInventaireData::LotQuestion> TInventaireData::LotsToChoose(const QList<CountLine> &Lines) const
+QList<TInventaireData::LotQuestion> TInventaireData::LotsToChoose(const QList<CountLine> &Lines)
 {
-    return lotsToChoose(Lines, ProductsOfBarcodes(barcodesOf(Lines)));
+    m_asked.reset();
+    AskedFile asked{Lines, ProductsOfBarcodes(barcodesOf(Lines)), {}};
+    asked.Questions = lotsToChoose(Lines, asked.Products);
+    m_asked = std::move(asked);
+    return m_asked->Questions;
 }
 
-QStringList TInventaireData::Import(const QList<CountLine> &Lines, bool Global, const QHash<int, int> &Lots)
+QStringList TInventaireData::Import(const QList<CountLine> &Lines, bool Global, const QHash<int, int> &Lots,
+                                    const std::function<void(int Done, int Total)> &Progress)
 {
     Inventaire->setFiltered(false);
     Inventaire->setFilter(QString());
@@ -408,10 +413,15 @@ QStringList TInventaireData::Import(const QList<CountLine> &Lines, bool Global, 
         Inventaire->FetchAll();
     // The products the file names, and the lot each lot-managed one is counted for: a file
     // names no lot, and a count left to lot 0 would empty every real lot at the validation.
-    const QHash<QString, int> products = ProductsOfBarcodes(barcodesOf(Lines));
+    std::optional<AskedFile> asked = std::exchange(m_asked, std::nullopt);
+    if (!asked || asked->Lines != Lines) {
+        asked = AskedFile{Lines, ProductsOfBarcodes(barcodesOf(Lines)), {}};
+        asked->Questions = lotsToChoose(Lines, asked->Products);
+    }
+    const QHash<QString, int> &products = asked->Products;
     const auto productOf = [&products](const CountLine &l) { return productOfLine(products, l); };
     QHash<int, int> lotOf; // lot-managed product -> the lot counted
-    for (const LotQuestion &q : lotsToChoose(Lines, products)) {
+    for (const LotQuestion &q : std::as_const(asked->Questions)) {
         if (!Lots.contains(q.Produit))
             throw Exception(
                 QStringLiteral("Le produit du code à barres %1 est géré par lot : aucun lot n'a été choisi.")
@@ -481,48 +491,60 @@ QStringList TInventaireData::Import(const QList<CountLine> &Lines, bool Global, 
     m_write.reset();
     // A count typed in the list and not posted yet is stored first, as moving to another row does.
     Inventaire->CheckBrowseMode();
-    try {
-        TActionTransaction action(TDM::SQLConName);
-        // Each count is written to the database and into its row of the list in place, as
-        // read: an edit and post of the row would work its calculated fields out again
-        // (barcode, packages, names: none depends on a count) and lay the window's grid and row
-        // editors out again, which for a file of thousands of rows cost several times the
-        // writes. The list keeps no change. A failed file reads the list again from what is
-        // stored.
-        TField *const text = Inventaire->FieldByName(QStringLiteral("T") + QString::number(Team()));
+    const int total = int(counts.size());
+    // Told before the transaction begins: what the window paints then (the rows in view, with
+    // their barcodes) is read as any other time.
+    if (Progress)
+        Progress(0, total);
+    {
+        // The window is told of the counts once they are stored, from the first row. A row it
+        // painted meanwhile would read its barcode inside the file's transaction, where no
+        // statement is kept prepared: a grid following the rows written read a statement for
+        // nearly every row it showed, more than the writes themselves.
         const TControlsHeld held(Inventaire);
-        QElapsedTimer shown;
-        shown.start();
-        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-            const int row = it.key() - 1;
-            // A validated row takes no change.
-            if (Inventaire->valueAt(row, valid).toInt() == 1)
-                continue;
-            writeStored(Inventaire->valueAt(row, produit).toInt(), Inventaire->valueAt(row, lotField).toInt(),
-                        it.value(), Inventaire->valueAt(row, text).toString());
-            Inventaire->storeValueAt(row, counted, it.value());
-            // The window repaints and shows its progress, the row reached, during a long file;
-            // what the operator types or clicks meanwhile waits for the end of the import.
-            if (shown.elapsed() >= 100) {
-                Inventaire->setRecNo(it.key());
-                Inventaire->DataEvent(deDataSetChange);
-                Inventaire->EnableControls();
-                QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-                Inventaire->DisableControls();
-                shown.restart();
+        try {
+            TActionTransaction action(TDM::SQLConName);
+            // Each count is written to the database and into its row of the list in place, as
+            // read: an edit and post of the row would work its calculated fields out again
+            // (barcode, packages, names: none depends on a count) and lay the window's grid and
+            // row editors out again, which for a file of thousands of rows cost several times the
+            // writes. The list keeps no change. A failed file reads the list again from what is
+            // stored.
+            TField *const text = Inventaire->FieldByName(QStringLiteral("T") + QString::number(Team()));
+            QElapsedTimer shown;
+            shown.start();
+            int done = 0;
+            for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+                ++done;
+                const int row = it.key() - 1;
+                // A validated row takes no change.
+                if (Inventaire->valueAt(row, valid).toInt() == 1)
+                    continue;
+                writeStored(Inventaire->valueAt(row, produit).toInt(),
+                            Inventaire->valueAt(row, lotField).toInt(), it.value(),
+                            Inventaire->valueAt(row, text).toString());
+                Inventaire->storeValueAt(row, counted, it.value());
+                // The window shows how far the file is during a long one; what the operator types
+                // or clicks meanwhile waits for the end of the import.
+                if (Progress && shown.elapsed() >= 100) {
+                    Progress(done, total);
+                    shown.restart();
+                }
             }
+            action.Commit();
+        } catch (...) {
+            m_write.reset();
+            // The list shows what is stored again: nothing of the file.
+            Inventaire->Refresh();
+            Inventaire->First();
+            throw;
         }
-        Inventaire->DataEvent(deDataSetChange);
-        action.Commit();
-    } catch (...) {
         m_write.reset();
-        // The list shows what is stored again: nothing of the file.
-        Inventaire->Refresh();
         Inventaire->First();
-        throw;
+        Inventaire->DataEvent(deDataSetChange);
     }
-    m_write.reset();
-    Inventaire->First();
+    if (Progress)
+        Progress(total, total);
     return missing;
 }
 

@@ -23,6 +23,7 @@ class TqoDataSet;
 struct CountLine {
     QString CB;
     int QX = 0;
+    bool operator==(const CountLine &) const = default;
 };
 
 // The data side of the inventory counts: the count list of a date (book stock beside the
@@ -65,12 +66,15 @@ public:
         QString Barcode;
     };
     // The lot-managed products of a count file, each once, in the file's order.
-    QList<LotQuestion> LotsToChoose(const QList<CountLine> &Lines) const;
+    // The import of the same lines that follows takes the products found here.
+    QList<LotQuestion> LotsToChoose(const QList<CountLine> &Lines);
     // Counts a count file into the list: Global sets every listed row to 0 first, otherwise
     // only the rows of the file's products. Returns the barcodes no listed product carries.
     // A lot-managed product's count goes to its lot in Lots (product -> lot); a product
-    // without one there refuses the file before any count changes.
-    QStringList Import(const QList<CountLine> &Lines, bool Global, const QHash<int, int> &Lots = {});
+    // without one there refuses the file before any count changes. Progress is told the rows
+    // done (of all) at the start, every tenth of a second or so, and at the end.
+    QStringList Import(const QList<CountLine> &Lines, bool Global, const QHash<int, int> &Lots = {},
+                       const std::function<void(int Done, int Total)> &Progress = {});
 
     // The database's validation of the date (team 3 only under the company option), in a few
     // parts of the products, one transaction for all: Progress is told each part done (of
@@ -95,6 +99,15 @@ public:
 private:
     void dropEvent();
     QList<LotQuestion> lotsToChoose(const QList<CountLine> &Lines, const QHash<QString, int> &Products) const;
+    // The file last asked about: its lines, the products of their barcodes and the lots to
+    // choose. Its import takes them rather than read the barcodes again (a statement for a few
+    // dozen lines), and its lots were chosen for those products.
+    struct AskedFile {
+        QList<CountLine> Lines;
+        QHash<QString, int> Products;
+        QList<LotQuestion> Questions;
+    };
+    std::optional<AskedFile> m_asked;
     // Writes one row's count and text for the current team into STOCKINIT.
     void writeStored(int Produit, int Lot, const QVariant &Count, const QString &Text);
     std::unique_ptr<QSqlQuery> m_write;

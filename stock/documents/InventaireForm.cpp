@@ -358,12 +358,25 @@ void TEcartsStocks::RecupererInventaire()
             break;
         lots.insert(q.Produit, *lot);
     }
-    const QStringList missing = Data->Import(lines, global, lots);
+    QStringList missing;
+    {
+        const auto hidden = qScopeGuard([this] { Progress->hide(); });
+        missing =
+            Data->Import(lines, global, lots, [this](int Done, int Total) { showProgress(Done, Total); });
+    }
     for (const QString &cb : missing)
         ShowMsg((global ? QStringLiteral("Aucun produit ne correspond au code à barres suivant :")
                         : QStringLiteral("Aucun produit ne correspond au code à barre suivant :")) +
                 cb);
     Lines->Refresh();
+}
+
+void TEcartsStocks::showProgress(int Done, int Total)
+{
+    Progress->show();
+    Progress->setRange(0, Total);
+    Progress->setValue(Done);
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void TEcartsStocks::Valider()
@@ -378,11 +391,7 @@ void TEcartsStocks::Valider()
     try {
         // The window shows how far the validation is between its parts; what the operator types
         // or clicks meanwhile waits for its end.
-        counted = Data->Validate([this](int Done, int Total) {
-            Progress->setRange(0, Total);
-            Progress->setValue(Done);
-            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        });
+        counted = Data->Validate([this](int Done, int Total) { showProgress(Done, Total); });
     } catch (const Exception &e) {
         ShowMsg(e.Message);
         return;

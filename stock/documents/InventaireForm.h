@@ -53,7 +53,7 @@ public:
     QRadioButton *Global = nullptr;
     QTableWidget *IOFile = nullptr;
     QListWidget *Inventaires = nullptr;
-    QProgressBar *Progress = nullptr; // a validation's progress
+    QProgressBar *Progress = nullptr; // a count file's or a validation's progress
     TqoDataLink *Navigator = nullptr;
 
     void PrepareData() override;
@@ -75,6 +75,9 @@ private:
     void teamEditors();
     void listChanged();
     void fillDates();
+    // How far a long count file or validation is; what the operator types or clicks meanwhile
+    // waits for its end.
+    void showProgress(int Done, int Total);
     static QListWidgetItem *dateItem(const QDate &Day);
     QList<TExDBEdit *> m_counts{nullptr, nullptr, nullptr}, m_texts{nullptr, nullptr, nullptr};
 };

@@ -20,6 +20,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
+
 // "Saisie des inventaires" as the operator works it from the ribbon: the count list typed cell
 // by cell (the team's text, the count, Up, Down, Enter, Esc, a count the database refuses, the
 // other team's columns), a product found by its barcode, a count file read in partial mode,
@@ -161,7 +163,23 @@ void TestInventoryWindows::barcodeFileAndValidation()
     Operator::Enter(QStringLiteral("45"));
     QCOMPARE(Count(4).toDouble(), 45.0);
 
-    StockSteps::ReadCountFile("3760123450058,30\nZZ,1\n", QStringLiteral("Inventaire partiel"));
+    // A count file and the validation show how far they are, and the bar goes once they are done.
+    const auto progressShown = [](const std::function<void()> &Action) {
+        QList<int> shown;
+        const QMetaObject::Connection watched =
+            QObject::connect(Counts()->Progress, &QProgressBar::valueChanged, [&shown](int v) {
+                if (Counts()->Progress->isVisible())
+                    shown << v;
+            });
+        Action();
+        QObject::disconnect(watched);
+        return shown;
+    };
+    QList<int> shown = progressShown(
+        [] { StockSteps::ReadCountFile("3760123450058,30\nZZ,1\n", QStringLiteral("Inventaire partiel")); });
+    QVERIFY(!shown.isEmpty());
+    QCOMPARE(shown.last(), Counts()->Progress->maximum());
+    QVERIFY(!Counts()->Progress->isVisible());
     QCOMPARE(Count(5).toDouble(), 30.0);
     QCOMPARE(Count(4).toDouble(), 45.0);
     QCOMPARE(Operator::Messages(),
@@ -176,16 +194,10 @@ void TestInventoryWindows::barcodeFileAndValidation()
     QCOMPARE(Current(), 5);
     Operator::Key(Qt::Key_A, Qt::ControlModifier);
     Operator::Type(QStringLiteral("32"));
-    // The validation shows how far it is, part after part, and the bar goes once it is done.
-    QList<int> shown;
-    const QMetaObject::Connection watched =
-        QObject::connect(Counts()->Progress, &QProgressBar::valueChanged, [&shown](int v) {
-            if (Counts()->Progress->isVisible())
-                shown << v;
-        });
-    QVERIFY(Operator::ClickButton(QStringLiteral("Valider l'inventaire")));
-    Operator::Settle(200);
-    QObject::disconnect(watched);
+    shown = progressShown([] {
+        QVERIFY(Operator::ClickButton(QStringLiteral("Valider l'inventaire")));
+        Operator::Settle(200);
+    });
     QVERIFY(!shown.isEmpty());
     QCOMPARE(shown.last(), Counts()->Progress->maximum());
     QVERIFY(!Counts()->Progress->isVisible());

@@ -337,6 +337,8 @@ void TestInventory::globalAndPartial()
     QFETCH(double, salt);
     setCount(30, 9);
     setCount(32, 4);
+    // The lots asked for another file first: the file imported is counted by its own barcodes.
+    d->LotsToChoose(TInventaireData::ReadCountFile(file("B32,3\n")));
     const QStringList missing = d->Import(TInventaireData::ReadCountFile(file("B30,5\nX99,1\n")), global);
     QCOMPARE(missing, QStringList{QStringLiteral("X99")});
     QCOMPARE(count(30).toDouble(), 5.0);
