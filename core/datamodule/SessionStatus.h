@@ -22,6 +22,8 @@ public:
     std::function<bool()> SavePendingEdits;
     // Closes every window once that typing is saved; a refusal stops the sign-out too.
     std::function<void()> CloseWindows;
+    // Whether a window other than the home screen is open.
+    std::function<bool()> WindowsOpen;
 
 signals:
     // The home screen's line of news (empty: none).

@@ -18,6 +18,7 @@
 
 #include <QDir>
 #include <QLockFile>
+#include <QScreen>
 #include <QStandardPaths>
 
 void PrepareProgram()
@@ -85,6 +86,10 @@ int RunProgram(int argc, char **argv, const std::function<void()> &registerModul
 
     TMF *mainForm = CreateProgramObjects(app, registerModules);
     QCoreApplication::processEvents();
+    // Shown at once over the screen it is maximised on: shown at its designed size, it was drawn
+    // whole a first time there, and whole again over the screen a moment later.
+    if (const QScreen *s = QGuiApplication::primaryScreen())
+        mainForm->setGeometry(s->availableGeometry());
     mainForm->show();
     const int rc = app.exec();
     delete mainForm;

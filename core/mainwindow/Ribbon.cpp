@@ -21,7 +21,8 @@ QString lines(const QString &caption)
 }
 } // namespace
 
-RibbonGroup::RibbonGroup(const QString &name, const QString &caption, QWidget *parent) : QWidget(parent)
+RibbonGroup::RibbonGroup(const QString &name, const QString &caption, QWidget *parent, const QIcon &picture)
+    : QWidget(parent), m_picture(picture)
 {
     setObjectName(name);
     auto *outer = new QHBoxLayout(this);
@@ -60,7 +61,9 @@ QToolButton *RibbonGroup::AddButton(const QString &caption, int tag, const QStri
     b->setProperty("Tag", tag);
     b->setProperty("Command", command);
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    b->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
+    if (m_picture.isNull())
+        m_picture = style()->standardIcon(QStyle::SP_FileDialogNewFolder);
+    b->setIcon(m_picture);
     b->setIconSize(QSize(24, 24));
     b->setAutoRaise(true);
     b->setFocusPolicy(Qt::NoFocus);
@@ -151,7 +154,9 @@ RibbonGroup *Ribbon::AddGroup(QWidget *page, const QString &name, const QString 
 {
     auto *area = qobject_cast<QScrollArea *>(page);
     QWidget *content = area ? area->widget() : page;
-    auto *g = new RibbonGroup(name, caption, content);
+    if (m_commandPicture.isNull())
+        m_commandPicture = style()->standardIcon(QStyle::SP_FileDialogNewFolder);
+    auto *g = new RibbonGroup(name, caption, content, m_commandPicture);
     auto *h = static_cast<QHBoxLayout *>(content->layout());
     h->insertWidget(h->count() - 1, g); // before the stretch
     return g;

@@ -2,6 +2,7 @@
 
 #include "core/contracts/RibbonPages.h"
 
+#include <QIcon>
 #include <QTabWidget>
 
 class QHBoxLayout;
@@ -15,7 +16,9 @@ class RibbonGroup : public QWidget
 {
     Q_OBJECT
 public:
-    RibbonGroup(const QString &name, const QString &caption, QWidget *parent = nullptr);
+    // Picture: what every button of the group shows (the style's folder picture when none).
+    RibbonGroup(const QString &name, const QString &caption, QWidget *parent = nullptr,
+                const QIcon &picture = QIcon());
     QWidget *Bar() const { return m_bar; }
     QString Caption() const;
 
@@ -29,6 +32,7 @@ private:
     QWidget *m_bar;
     QHBoxLayout *m_row;
     QLabel *m_caption;
+    QIcon m_picture;
 };
 
 // The main window's ribbon (`MainTab`): pages of captioned tool bars, a caption, the
@@ -66,4 +70,7 @@ private:
     void applyCollapsed();
     bool m_collapsed = false;
     QToolButton *m_expandBtn = nullptr;
+    // The style makes a new icon at each call, reading its picture files again: made once,
+    // it serves every button of every group.
+    QIcon m_commandPicture;
 };

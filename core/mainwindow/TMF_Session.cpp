@@ -18,6 +18,7 @@ void TMF::ListenToSession()
     if (MF == this) {
         status.SavePendingEdits = [this] { return SavePendingEdits(); };
         status.CloseWindows = [this] { CloseAllWindows(); };
+        status.WindowsOpen = [this] { return WindowsPanel->count() > 1; };
         MainWindowLink.Surface = [this] {
             TRightsSurface s;
             s.Root = this;
@@ -128,5 +129,6 @@ void TMF::StopListeningToSession()
     TSessionStatus &status = TSessionStatus::instance();
     status.SavePendingEdits = nullptr;
     status.CloseWindows = nullptr;
+    status.WindowsOpen = nullptr;
     MainWindowLink = {};
 }

@@ -6,6 +6,7 @@
 #include "core/dialogs/DialogHeader.h"
 #include "core/datamodule/Globals.h"
 #include "core/session/Passwords.h"
+#include "core/datamodule/SessionStatus.h"
 #include "core/datamodule/TDM.h"
 #include "platform/Exceptions.h"
 
@@ -209,7 +210,12 @@ void TUserPassWordF::OkClick()
         setResult(QDialog::Accepted);
         UserCode = code;
         try {
-            DM->CloseDataSets();
+            // Signed out with the home screen alone, nothing is open but the connection the
+            // version gate has just made: closing it would only have the opening below make it
+            // again.
+            const TSessionStatus &status = TSessionStatus::instance();
+            if (DataSetsOpen || (status.WindowsOpen && status.WindowsOpen()))
+                DM->CloseDataSets();
             if (UserCode != 0) {
                 DM->OpenDataSets();
                 DM->CheckCalendarYear();

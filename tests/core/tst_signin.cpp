@@ -75,6 +75,12 @@ void chooseUser(TUserPassWordF *d, const QString &name)
     d->eUser->setCurrentIndex(d->eUser->findText(name));
 }
 
+// The main connection's attachment on the server.
+QVariant connectionId()
+{
+    return SelectValue(TDM::SQLConName, QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE"));
+}
+
 QString runTestMe(SignInFixture &f)
 {
     QString error;
@@ -192,9 +198,11 @@ private slots:
         QStringList shown;
         QString intro;
         bool seen = false;
+        QVariant attachment;
         withDialog(
             [&](TUserPassWordF *d) {
                 intro = d->eMessage->text();
+                attachment = connectionId();
                 chooseUser(d, user);
                 for (const QString &t : typed) {
                     if (!d->isVisible())
@@ -214,6 +222,10 @@ private slots:
         for (int i = 0; i < messages.size(); ++i)
             QCOMPARE(shown.value(i), messages[i]);
         if (signedIn) {
+            // Signed in on the connection the version gate made, nothing closed on the way.
+            QCOMPARE(connectionId(), attachment);
+            QVERIFY2(!f.progress.join(u'|').contains(QStringLiteral("Fermeture")),
+                     qPrintable(f.progress.join(u'|')));
             // The user's shared row carries no secret.
             QVERIFY(f.dm->Agents->Active());
             QVERIFY(!f.dm->Agents->FindField("MOTDEPASSE"));
