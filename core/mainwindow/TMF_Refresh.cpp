@@ -21,6 +21,9 @@
 #include <QLabel>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -43,45 +46,86 @@ namespace
 class TableStamps
 {
 public:
-    // True when D holds its table as it stands: read since, with nothing of its own pending.
-    static bool Unchanged(TDataSet *D)
+    // What D's table stands at, as this opening found it; empty for a list read every time.
+    // Asked before the list is read: a change another workstation commits while it is read is
+    // then seen at the next opening instead of being taken for read.
+    static QString Now(TDataSet *D)
     {
-        if (D->State() != dsBrowse || !D->Filter().isEmpty())
+        const QString table = tableOf(D);
+        return table.isEmpty() ? QString() : stampOf(table);
+    }
+    // True when D holds its table as it stands at Stamp: read since, with nothing of its own
+    // pending.
+    static bool Unchanged(TDataSet *D, const QString &Stamp)
+    {
+        if (Stamp.isEmpty() || D->State() != dsBrowse || !D->Filter().isEmpty())
             return false;
         if (auto *c = qobject_cast<TClientDataSet *>(D); c && c->ChangeCount() > 0)
             return false;
-        const QString table = tableOf(D);
         const auto read = readAt().constFind(D);
-        if (table.isEmpty() || read == readAt().constEnd() || !read->first)
-            return false;
-        const QString now = stampOf(table);
-        return !now.isEmpty() && now == read->second;
+        return read != readAt().constEnd() && read->first && read->second == Stamp;
     }
-    // After D was read: what its table stood at.
-    static void Read(TDataSet *D)
+    // D was read with its table at Stamp.
+    static void Read(TDataSet *D, const QString &Stamp)
     {
-        const QString table = tableOf(D);
-        const QString stamp = table.isEmpty() ? QString() : stampOf(table);
-        if (stamp.isEmpty())
+        if (Stamp.isEmpty())
             readAt().remove(D);
         else
-            readAt().insert(D, {QPointer<TDataSet>(D), stamp});
+            readAt().insert(D, {QPointer<TDataSet>(D), Stamp});
     }
-    // A new opening asks the database again.
-    static void Forget() { passStamps().clear(); }
+    // A new opening asks the database again. What the tables are is learnt once per
+    // connection; what a list was read at holds as long as the folder is the same.
+    static void Forget()
+    {
+        passStamps().clear();
+        QString folder, connection;
+        try {
+            const QSqlDatabase db = ConnectionByName(TDM::SQLConName);
+            folder = db.hostName() + u'|' + db.databaseName();
+            const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+            connection = folder + u'|';
+            if (handle.isValid() && handle.constData())
+                connection += QString::fromLatin1(
+                    QByteArray(static_cast<const char *>(handle.constData()), handle.metaType().sizeOf())
+                        .toHex());
+        } catch (...) {
+            return;
+        }
+        if (catalogue().connection != connection) {
+            catalogue() = Catalogue();
+            catalogue().connection = connection;
+        }
+        if (readFolder() != folder) {
+            readFolder() = folder;
+            readAt().clear();
+        }
+    }
 
 private:
     enum Kind { Unknown, Small, Always };
     static constexpr int SmallRows = 2000;
 
+    // What the tables of the connection are: its own tables, learnt in one statement, and the
+    // kind of each one a list read.
+    struct Catalogue {
+        QString connection;
+        bool read = false;
+        QSet<QString> tables;
+        QHash<QString, Kind> kinds;
+    };
+    static Catalogue &catalogue()
+    {
+        static Catalogue c;
+        return c;
+    }
+    static QString &readFolder()
+    {
+        static QString f;
+        return f;
+    }
     static QHash<TDataSet *, QPair<QPointer<TDataSet>, QString>> &readAt()
     {
         static QHash<TDataSet *, QPair<QPointer<TDataSet>, QString>> h;
-        return h;
-    }
-    static QHash<QString, Kind> &kinds()
-    {
-        static QHash<QString, Kind> h;
         return h;
     }
     static QHash<QString, QString> &passStamps()
@@ -102,17 +146,27 @@ private:
         return plain.match(table).hasMatch() ? table : QString();
     }
 
+    // Read no further than one row past the limit: a long table is not read to learn that it
+    // is long, and a small one is read whole.
     static QString stampSql(const QString &table)
     {
-        return QStringLiteral("(SELECT COUNT(*) || ':' || COALESCE(MAX(RDB$RECORD_VERSION), 0) || ':' || "
-                              "COALESCE(SUM(RDB$RECORD_VERSION), 0) FROM %1)")
+        return QStringLiteral("(SELECT COUNT(*) || ':' || COALESCE(MAX(V), 0) || ':' || COALESCE(SUM(V), 0) "
+                              "FROM (SELECT FIRST %1 RDB$RECORD_VERSION AS V FROM %2))")
+            .arg(SmallRows + 1)
             .arg(table);
+    }
+
+    // A server that stopped answering is said as such, not taken for a table unknown.
+    static void raiseServerLoss(const QSqlError &error)
+    {
+        if (IsServerLossText(EngineTextInFrench(error.databaseText() + u' ' + error.driverText())))
+            RaiseSqlError(error);
     }
 
     // The stamps of Tables, in one statement; empty when the database could not tell. The
     // statement of the small tables known, asked at every opening, costs more to prepare than
     // to run: it is kept prepared (each run sees what is committed when it runs).
-    static QStringList ask(const QStringList &tables, bool keep = false)
+    static QStringList ask(const QStringList &tables, bool keep)
     {
         QStringList parts;
         for (const QString &t : tables)
@@ -129,66 +183,85 @@ private:
                     return false;
                 },
                 &error);
-            // A server that stopped answering is said as such, not taken for a stamp unread.
-            if (!read &&
-                IsServerLossText(EngineTextInFrench(error.databaseText() + u' ' + error.driverText())))
-                RaiseSqlError(error);
+            if (!read)
+                raiseServerLoss(error);
             return read && stamps.size() == tables.size() ? stamps : QStringList();
         }
         QSqlQuery q(ConnectionByName(TDM::SQLConName));
         q.setForwardOnly(true);
-        if (!Statements::Exec(q, sql) || !q.next())
+        if (!Statements::Exec(q, sql) || !q.next()) {
+            raiseServerLoss(q.lastError());
             return {};
+        }
         for (int i = 0; i < tables.size(); ++i)
             stamps << q.value(i).toString();
         return stamps;
     }
 
-    // A table seen for the first time: a plain table of few rows is stamped from now on.
+    // The folder's own tables (its views and the engine's tables apart), in one statement.
+    static QSet<QString> ownTables()
+    {
+        QSqlQuery q(ConnectionByName(TDM::SQLConName));
+        q.setForwardOnly(true);
+        QSet<QString> tables;
+        const bool read =
+            Statements::Exec(
+                q, QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS "
+                                  "WHERE RDB$VIEW_BLR IS NULL AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0")) &&
+            Statements::Fetch(q, [&] {
+                tables.insert(q.value(0).toString());
+                return true;
+            });
+        if (!read)
+            raiseServerLoss(q.lastError());
+        return tables;
+    }
+
+    // A table seen for the first time is stamped when it is one of the folder's own tables; its
+    // first stamp tells whether it is small enough to be stamped from then on.
     static Kind kindOf(const QString &table)
     {
-        Kind &k = kinds()[table];
-        if (k != Unknown)
-            return k;
-        k = Always;
-        const QVariant plain = SelectValue(
-            TDM::SQLConName,
-            QStringLiteral(
-                "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ? AND RDB$VIEW_BLR IS NULL"),
-            {table});
-        if (plain.toInt() != 1)
-            return k;
-        // Counted no further than the limit: a long table is not read to learn that it is long.
-        const QVariant few = SelectValue(
-            TDM::SQLConName, QStringLiteral("SELECT COUNT(*) FROM (SELECT FIRST %1 1 AS X FROM %2)")
-                                 .arg(SmallRows + 1)
-                                 .arg(table));
-        if (few.toInt() > SmallRows)
-            return k;
-        const QStringList stamp = ask({table});
-        if (stamp.size() == 1 && stamp.first().section(u':', 0, 0).toInt() <= SmallRows) {
-            k = Small;
-            passStamps().insert(table, stamp.first());
+        Catalogue &c = catalogue();
+        if (const auto it = c.kinds.constFind(table); it != c.kinds.constEnd())
+            return *it;
+        if (!c.read) {
+            c.tables = ownTables();
+            c.read = true;
         }
-        return k;
+        if (!c.tables.contains(table)) {
+            c.kinds.insert(table, Always);
+            return Always;
+        }
+        return Unknown;
     }
 
     static QString stampOf(const QString &table)
     {
         if (const auto it = passStamps().constFind(table); it != passStamps().constEnd())
             return *it;
-        if (kindOf(table) != Small)
+        const Kind kind = kindOf(table);
+        if (kind == Always)
             return QString();
-        if (const auto it = passStamps().constFind(table); it != passStamps().constEnd())
-            return *it;
         // Every small table known, at once: the lists of this opening ask no more.
-        QStringList small;
-        for (auto it = kinds().cbegin(); it != kinds().cend(); ++it)
+        QStringList tables;
+        const Catalogue &c = catalogue();
+        for (auto it = c.kinds.cbegin(); it != c.kinds.cend(); ++it)
             if (it.value() == Small && !passStamps().contains(it.key()))
-                small << it.key();
-        const QStringList stamps = ask(small, true);
-        for (int i = 0; i < stamps.size(); ++i)
-            passStamps().insert(small.at(i), stamps.at(i));
+                tables << it.key();
+        tables.sort();
+        if (kind == Unknown)
+            tables.prepend(table);
+        const QStringList stamps = ask(tables, kind != Unknown);
+        if (stamps.isEmpty() && kind == Unknown)
+            catalogue().kinds.insert(table, Always);
+        for (int i = 0; i < stamps.size(); ++i) {
+            if (stamps.at(i).section(u':', 0, 0).toInt() > SmallRows) {
+                catalogue().kinds.insert(tables.at(i), Always);
+                continue;
+            }
+            catalogue().kinds.insert(tables.at(i), Small);
+            passStamps().insert(tables.at(i), stamps.at(i));
+        }
         return passStamps().value(table);
     }
 };
@@ -198,21 +271,22 @@ void ReadSharedList(DataSetAccess *ds, TDataSet *d)
 {
     if (!RefreshReadOnce::First(ds, d))
         return;
+    QString stamp;
     try {
-        if (TableStamps::Unchanged(d))
+        stamp = TableStamps::Now(d);
+        if (TableStamps::Unchanged(d, stamp))
             return;
     } catch (const EDatabaseError &e) {
         // The stamp could not be taken: the list is read as it always was. A server that no
         // longer answers is said as such, once, and not asked again for the list.
         if (IsServerLossText(e.Message) || IsServerLossText(EngineTextInFrench(e.Message)))
             throw;
+        stamp.clear();
     } catch (...) {
+        stamp.clear();
     }
     ds->RefreshDataSet(d);
-    try {
-        TableStamps::Read(d);
-    } catch (...) {
-    }
+    TableStamps::Read(d, stamp);
 }
 
 // The pass over the current window that the declared rules run on.

@@ -3,6 +3,7 @@
 #include "platform/Guard.h"
 #include "core/datamodule/SimpleDataSet.h"
 #include "core/datamodule/TDM.h"
+#include "core/mainwindow/WindowInput.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/SqlDataSet.h"
 
@@ -73,6 +74,8 @@ void TFFiltres::FormCreate()
     Filtres->AppendRecord({0, 0});
     fillFamilies();
     Marques->addItem(QString(), 0);
+    // the card reads the brands with its page: the dialog may come before it
+    ReadSharedLists({QStringLiteral("Marques")});
     if (DM && DM->Marques && DM->Marques->Active())
         for (DM->Marques->First(); !DM->Marques->Eof(); DM->Marques->Next())
             Marques->addItem(DM->Marques->FieldByName(QStringLiteral("MARQUE"))->AsString(),

@@ -16,6 +16,7 @@
 #include "core/dialogs/OptionsControls.h"
 #include "core/session/Rights.h"
 #include "core/mainwindow/NavigatorLink.h"
+#include "core/mainwindow/WindowInput.h"
 #include "core/services/LotChoice.h"
 #include "core/services/ProductPanels.h"
 #include "core/services/Service.h"
@@ -981,6 +982,7 @@ void TProductsF::ensurePage(int Page)
     QWidget *page = PageProduit->widget(Page);
     switch (Page) {
     case pgOptions:
+        ReadSharedLists({QStringLiteral("TIC")});
         buildOptions(page);
         applyOptionRights();
         break;
@@ -1019,6 +1021,8 @@ void TProductsF::ensureInfoPage(int Index)
 {
     QWidget *page = PageInfos->widget(Index);
     if (Index == 1 && !eD) {
+        // the brand's list, and the lots' colours and sizes of the opening stock
+        ReadSharedLists({QStringLiteral("Marques"), QStringLiteral("Couleurs"), QStringLiteral("Taille")});
         readSharedList(DM ? DM->Depots : nullptr);
         buildDefinitions(page);
         applyDefinitionRights();
@@ -1035,6 +1039,12 @@ void TProductsF::ensureInfoPage(int Index)
 // built reads its lists as they stand and the main window keeps them current from then on.
 bool TProductsF::ShowsSharedList(const QString &Name) const
 {
+    if (Name == QLatin1String("Marques"))
+        return eD != nullptr;
+    if (Name == QLatin1String("TIC"))
+        return m_pageBuilt[pgOptions];
+    if (Name == QLatin1String("Couleurs") || Name == QLatin1String("Taille"))
+        return eD != nullptr || Lots != nullptr;
     if (Name == QLatin1String("FM"))
         return m_pageBuilt[pgFournisseurs];
     if (Name == QLatin1String("Emballages"))
@@ -1200,6 +1210,8 @@ QWidget *TProductsF::embedPage(int Page)
     if (embedded || m_closed)
         return embedded;
     QWidget *host = PageProduit->widget(Page);
+    if (Page == pgLots)
+        ReadSharedLists({QStringLiteral("Couleurs"), QStringLiteral("Taille")});
     embedded = FormRegistry::instance().create(
         Page == pgLots ? QStringLiteral("TFLots") : QStringLiteral("TFNomenclatures"), host);
     if (!embedded)

@@ -44,13 +44,19 @@ class Watch : public QObject
 public:
     QHash<QString, int> sent;
     int enabledChanges = 0;
+    // Told of each statement as it is sent (another workstation's work slipped in between).
+    std::function<void(const QString &Sql)> OnSent;
 
     void Run(const std::function<void()> &Action)
     {
         sent.clear();
         enabledChanges = 0;
         Operator::MainWindow()->installEventFilter(this);
-        Statements::Watch([this](const QString &Sql) { ++sent[Sql.simplified()]; });
+        Statements::Watch([this](const QString &Sql) {
+            ++sent[Sql.simplified()];
+            if (OnSent)
+                OnSent(Sql);
+        });
         Action();
         Operator::Settle(100);
         Statements::Watch({});
@@ -193,10 +199,12 @@ void TestWindowRefresh::aListReadAgainWhenItsTableChanged()
     QCOMPARE(Operator::Messages(), QStringList());
 }
 
-// The products window's first screen shows none of the long shared lists (products, packaging,
-// depots, suppliers): its opening does not read them. The depot another workstation renamed
-// meanwhile is shown by the "Définitions" page once it is shown, and again when the tab comes
-// back after a second rename.
+// The products window's first screen shows none of the shared lists of its pages (products,
+// packaging, depots, suppliers, brands, colours, sizes, other taxes): its opening does not read
+// them, even changed meanwhile. The depot and the brand another workstation renamed meanwhile
+// are shown by the "Définitions" page once it is shown, and again when the tab comes back after
+// a second rename; the brand's second rename is committed right after this workstation read
+// the brands for the page, and is still seen when the tab comes back.
 void TestWindowRefresh::aPageListReadWhenThePageIsShown()
 {
     Operator::ClearMessages();
@@ -211,7 +219,9 @@ void TestWindowRefresh::aPageListReadWhenThePageIsShown()
         }
     QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO CLIENTS (CODE, RSOUNOM, PRINCIPAL, FRCLT, TFX) VALUES "
                                           "(3901, 'Réserve du quai', 'DEP1', 3, 0)")));
-    QVERIFY(Operator::Exec(QStringLiteral("UPDATE PRODUITS SET DEPOT = 3901")));
+    QVERIFY(
+        Operator::Exec(QStringLiteral("INSERT INTO MARQUES (CODE, MARQUE) VALUES (3931, 'Maison du thé')")));
+    QVERIFY(Operator::Exec(QStringLiteral("UPDATE PRODUITS SET DEPOT = 3901, MARQUE = 3931")));
     // the depots' list read by another window, with the depot's first name
     QVERIFY(Operator::Ribbon(QStringLiteral("Documents d'achat"), QStringLiteral("Bon de dotation")));
     QVERIFY(Operator::WaitForWindow(QStringLiteral("TDotation")));
@@ -229,11 +239,26 @@ void TestWindowRefresh::aPageListReadWhenThePageIsShown()
     QCOMPARE(watch.Sent(QStringLiteral("^SELECT \\* FROM PX\\b")), 0);
     QCOMPARE(watch.Sent(QStringLiteral("FROM PRODUITS WHERE NATURE=2")), 0);
     QCOMPARE(watch.Sent(QStringLiteral("FROM CLIENTS A WHERE \\(A.FRCLT IN \\(-1")), 0);
+    for (const char *table : {"MARQUES", "COULEURS", "TAILLE", "TIC"})
+        QVERIFY2(watch.Reads(QString::fromLatin1(table)) == 0, table);
 
-    QVERIFY(Operator::ShowTab(card->PageInfos, QStringLiteral("Définitions")));
+    bool brandsRead = false, renamed = false;
+    watch.OnSent = [&](const QString &Sql) {
+        if (brandsRead && !renamed)
+            renamed = Operator::Exec(
+                QStringLiteral("UPDATE MARQUES SET MARQUE = 'Maison du café' WHERE CODE = 3931"));
+        brandsRead = brandsRead || Sql.simplified().startsWith(QLatin1String("SELECT * FROM MARQUES"));
+    };
+    watch.Run([&] { QVERIFY(Operator::ShowTab(card->PageInfos, QStringLiteral("Définitions"))); });
+    watch.OnSent = nullptr;
+    QVERIFY(brandsRead);
+    QVERIFY(renamed);
     auto *depot = card->findChild<QLineEdit *>(QStringLiteral("eDepotDefaut"));
     QVERIFY(depot);
     QTRY_COMPARE(depot->text(), QStringLiteral("Réserve du port"));
+    auto *brand = card->findChild<QLineEdit *>(QStringLiteral("eMarque"));
+    QVERIFY(brand);
+    QCOMPARE(brand->text(), QStringLiteral("Maison du thé"));
 
     QVERIFY(
         Operator::Exec(QStringLiteral("UPDATE CLIENTS SET RSOUNOM = 'Réserve du canal' WHERE CODE = 3901")));
@@ -242,6 +267,7 @@ void TestWindowRefresh::aPageListReadWhenThePageIsShown()
     QVERIFY(Operator::ShowTab(tabs, QStringLiteral("Produits")));
     QCOMPARE(Operator::ActiveClass(), QStringLiteral("TProductsF"));
     QTRY_COMPARE(depot->text(), QStringLiteral("Réserve du canal"));
+    QTRY_COMPARE(brand->text(), QStringLiteral("Maison du café"));
     QCOMPARE(Operator::Messages(), QStringList());
 }
 
