@@ -88,7 +88,8 @@ public:
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
-    void resizeEvent(QResizeEvent *) override { m_label->setFixedSize(size()); }
+    // Laid out before the window has its size, the band may hand it less than nothing.
+    void resizeEvent(QResizeEvent *) override { m_label->setFixedSize(size().expandedTo(QSize(0, 0))); }
 
 private:
     QLabel *m_label;
