@@ -783,14 +783,17 @@ void TestInventory::entryWithoutCostTakesTheProductCost()
 // or the database in one call, and cancelling gives every row back.
 void TestInventory::laterDaysFollowTheCount_data()
 {
-    QTest::addColumn<bool>("inParts");
-    QTest::newRow("the window, in parts") << true;
-    QTest::newRow("one call") << false;
+    // 0: the window, in parts; 1: one call; 2: validated, cancelled and validated again in one
+    // transaction, whose moves gathered by the first two calls must not reach the third.
+    QTest::addColumn<int>("how");
+    QTest::newRow("the window, in parts") << 0;
+    QTest::newRow("one call") << 1;
+    QTest::newRow("validated again in one transaction") << 2;
 }
 
 void TestInventory::laterDaysFollowTheCount()
 {
-    QFETCH(bool, inParts);
+    QFETCH(int, how);
     // Days as offsets from the count date.
     const auto at = [this](int offset) { return day.addDays(offset).toString(Qt::ISODate); };
     const auto move = [&](int p, int l, int offset, const QString &q) {
@@ -845,11 +848,17 @@ void TestInventory::laterDaysFollowTheCount()
         "ORDER BY 1, 2, 3");
     const QStringList daysBefore = rows(days), heldBefore = rows(held);
 
-    if (inParts) {
+    if (how == 0) {
         d->PrepareInventaire();
         QVERIFY(d->Validate());
-    } else {
+    } else if (how == 1) {
         QVERIFY(f->exec(QStringLiteral("EXECUTE PROCEDURE VALIDER_INVENTAIRE(0, '%1')").arg(at(0))));
+    } else {
+        QVERIFY(
+            f->exec(QStringLiteral("EXECUTE BLOCK AS BEGIN EXECUTE PROCEDURE VALIDER_INVENTAIRE(0, '%1'); "
+                                   "EXECUTE PROCEDURE DEVALIDER_INVENTAIRE('%1'); "
+                                   "EXECUTE PROCEDURE VALIDER_INVENTAIRE(0, '%1'); END")
+                        .arg(at(0))));
     }
     // PRODUIT LOT day ENTREES SORTIES VALENTREES STOCK CMUP
     QCOMPARE(rows(days),
