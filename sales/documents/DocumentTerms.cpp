@@ -196,7 +196,8 @@ void TDocumentTerms::ShowBalances(bool Ready)
     const TDataSet *h = m_editor->Frame()->Header;
     auto value = [&](const char *Field) { return h->FieldByName(U8(Field))->Value(); };
     const int client = Ready ? value("CLIENT").toInt() : 0;
-    const bool known = client != 0 && client != 2147483647 && CanSeeCustomerBalance();
+    const bool known =
+        client != 0 && client != 2147483647 && m_editor->ShowsCustomer(client) && CanSeeCustomerBalance();
     AncienSolde->setText(known ? CustomerBalanceText(client) : QString());
     SoldePrevisionnel->setText(
         known ? QLocale().toString(value("TotalTTC").toDouble() + ClientBalance(client), 'f', 2) : QString());

@@ -114,6 +114,11 @@ TSalesDocumentData::TSalesDocumentData(const TSalesDocumentKind &K, QObject *par
     AddCalc(Header, QStringLiteral("SUPP"), ftString, 3);
     AddCalc(Header, QStringLiteral("NF"), ftString, 30);
     Header->OnCalcFields = [this](TDataSet *D) { headerCalcFields(D); };
+    // The names the list shows are read again with the list, not at each document it stops on.
+    Header->BeforeOpen = Header->BeforeRefresh = [this](TDataSet *) {
+        m_users.clear();
+        m_customers.Clear();
+    };
     Header->OnNewRecord = [this](TDataSet *D) {
         SetIfPresent(D, "COMPLEMENT", Kind.Complement);
         F(D, "COMMERCIAL")->setAsInteger(UserCode);
@@ -260,8 +265,6 @@ void TSalesDocumentData::OpenDetails()
     const QVariant key = DocumentKey();
     const QVariant code = key.isNull() ? QVariant(-1) : key;
     m_products.clear();
-    m_users.clear();
-    m_customers.Clear();
     QLines->ParamByName(L1(Kind.LineDocument))->setValue(code);
     Lines->Open();
 }

@@ -600,14 +600,10 @@ void TSalesEditor::ScrollDocument()
             SortieDetail->setChecked(F(h, "DETAIL")->AsInteger() == 1);
         if (NatureFacture)
             NatureFacture->setCurrentIndex(NatureFacture->findData(F(h, "DETAIL")->AsInteger()));
-        const int client = F(h, "CLIENT")->AsInteger();
-        CustomerName->setText(client ? ThirdPartyName(client) : QString());
-        rxClient->setText(client ? ThirdPartyCode(client) : QString());
     } else {
         eCODE->clear();
-        CustomerName->clear();
-        rxClient->clear();
     }
+    showCustomerTexts();
     const bool free = !(ready && !inserting && m_data->IsTied());
     for (QWidget *w :
          {static_cast<QWidget *>(eCODE), static_cast<QWidget *>(eDate), static_cast<QWidget *>(Corps)})
@@ -787,11 +783,39 @@ void TSalesEditor::customerTyped()
     focusNextChild();
 }
 
+// The customer's code, name and balance stand on the document page: while the list is shown
+// they are owed to the page, so that showing a list (or moving in it) neither reads the
+// customers' list nor asks a balance nobody sees.
+bool TSalesEditor::ShowsCustomer(int Client)
+{
+    const bool away = Client != 0 && Pages->currentIndex() != 1;
+    m_customerOwed = m_customerOwed || away;
+    return !away;
+}
+
+void TSalesEditor::showCustomerTexts()
+{
+    const int client = IsReady() ? F(m_data->Header, "CLIENT")->AsInteger() : 0;
+    const bool shown = client != 0 && ShowsCustomer(client);
+    CustomerName->setText(shown ? ThirdPartyName(client) : QString());
+    rxClient->setText(shown ? ThirdPartyCode(client) : QString());
+}
+
+void TSalesEditor::DocumentPageShown()
+{
+    if (!std::exchange(m_customerOwed, false))
+        return;
+    showCustomerTexts();
+    ChangeCustomer(nullptr);
+    CustomerBalancesShown();
+}
+
 void TSalesEditor::ChangeCustomer(QObject *Sender)
 {
     TDataSet *h = m_data->Header;
     const int client = IsReady() ? F(h, "CLIENT")->AsInteger() : 0;
-    CreanceClient->setText(client && CanSeeCustomerBalance() ? CustomerBalanceText(client) : QString());
+    const bool shown = client != 0 && (Sender || ShowsCustomer(client));
+    CreanceClient->setText(shown && CanSeeCustomerBalance() ? CustomerBalanceText(client) : QString());
     if (!Sender || !client || !DM)
         return;
     const int tariff = DM->PrixClient(client);

@@ -176,6 +176,8 @@ public:
     void PrepareData() override;
     void NavigatorExecute(int Index) override;
     void ChangeCustomer() override { ChangeCustomer(nullptr); }
+    // False while the list is shown: the customer is then shown with the document page only.
+    bool ShowsCustomer(int Client);
     TDataSet *WindowDataSet(WindowData Role) override;
     QString ShownPage() const override;
     void ShowFirstPage() override;
@@ -218,6 +220,9 @@ protected:
     virtual void DocumentShown(bool) {}
     // Called when the operator gave the document another customer, the header being edited.
     virtual void CustomerChosen(int) {}
+    // Called when the document page shows the customer that the list left unshown: what an
+    // editor shows of him beside his name (his balances).
+    virtual void CustomerBalancesShown() {}
     // The option boxes kept in the registry (the TTC entry, the multipliers ...).
     virtual QList<QCheckBox *> RememberedBoxes() const;
     // "entre le :" / "et le :" on the list's selection panel, bound to the criteria.
@@ -250,6 +255,9 @@ private:
     // The price typed, or the whole price shown when its text was left as it is (Whole).
     double typedPrice(bool &Whole) const;
     void customerTyped();
+    // Shows the customer's code and name; owed while the list is shown.
+    void showCustomerTexts();
+    void DocumentPageShown() override;
     void showLineDesignation(bool Shown);
     void storeLineDesignation();
     void showLastPrice();
@@ -269,4 +277,5 @@ private:
     bool m_shown = false;
     bool m_scrolling = false;
     bool m_pricesHidden = false;
+    bool m_customerOwed = false; // the customer's texts wait for the document page
 };

@@ -310,6 +310,11 @@ void TBCCF::PrintDocument()
     ScrollDocument();
 }
 
+void TBCCF::CustomerBalancesShown()
+{
+    Terms->ShowBalances(IsReady());
+}
+
 void TBCCF::DocumentShown(bool Ready)
 {
     Terms->Show(Ready);

@@ -43,6 +43,7 @@ public:
 protected:
     bool FormKey(QKeyEvent *Event) override;
     void DocumentShown(bool Ready) override;
+    void CustomerBalancesShown() override;
     void CompleteTypedLine(TSalesDocumentData::TTypedLine &Line) override;
     bool OwnNavigatorAction(int Index) override;
     QString ListTemplate() const override;

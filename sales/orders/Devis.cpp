@@ -243,6 +243,11 @@ void TFDevis::PrintDocument()
     ScrollDocument();
 }
 
+void TFDevis::CustomerBalancesShown()
+{
+    Terms->ShowBalances(IsReady());
+}
+
 void TFDevis::DocumentShown(bool Ready)
 {
     Terms->Show(Ready);

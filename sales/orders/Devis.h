@@ -38,6 +38,7 @@ public:
 protected:
     bool FormKey(QKeyEvent *Event) override;
     void DocumentShown(bool Ready) override;
+    void CustomerBalancesShown() override;
     bool eventFilter(QObject *Watched, QEvent *Event) override;
     void CompleteTypedLine(TSalesDocumentData::TTypedLine &Line) override;
     void LineEditorsShown(bool NewRow, bool Cleared) override;

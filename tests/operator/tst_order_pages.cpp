@@ -9,12 +9,18 @@
 #include "documents/lineentry/LineEntryOverlay.h"
 #include "documents/lineentry/LineEntryRow.h"
 #include "platform/data/DataSet.h"
+#include "platform/data/Field.h"
+#include "platform/data/Statements.h"
 #include "sales/documents/TariffList.h"
 #include "sales/orders/BCC.h"
 #include "stock/products/Lots.h"
 
 #include <QComboBox>
+#include <QHash>
+#include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QtTest>
@@ -30,6 +36,8 @@ private slots:
     void initTestCase();
     void listsOrderedByTheirTitles_data();
     void listsOrderedByTheirTitles();
+    void customerWithTheDocumentPage_data();
+    void customerWithTheDocumentPage();
     void lotOfAnOrderLine();
     void priceListRights_data();
     void priceListRights();
@@ -105,27 +113,28 @@ void TestOrderPages::listsOrderedByTheirTitles_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("windowClass");
-    QTest::addColumn<QString>("insert"); // %1 code, %2 number, %3 date
+    QTest::addColumn<QString>("insert"); // %1 code, %2 number, %3 date, %4 customer
     QTest::addColumn<int>("code");       // before the first document's (notes and invoices share BL)
+    QTest::addColumn<int>("customer");   // one added for the window
     QTest::newRow("orders") << QStringLiteral("Bon de commande") << QStringLiteral("TBCCF")
                             << QStringLiteral(
-                                   "INSERT INTO BCC (CODE, NUMERO, CLIENT, OPDATE) VALUES (%1, %2, 1003, %3)")
-                            << 100;
+                                   "INSERT INTO BCC (CODE, NUMERO, CLIENT, OPDATE) VALUES (%1, %2, %4, %3)")
+                            << 100 << 3911;
     QTest::newRow("quotes") << QStringLiteral("Devis et Proformas") << QStringLiteral("TFDevis")
                             << QStringLiteral(
                                    "INSERT INTO DEVIS (ID, NUMERO, NATURE, CLIENT, OPDATE, CREATION) "
-                                   "VALUES (%1, %2, 0, 1003, %3, EXTRACT(YEAR FROM CURRENT_DATE))")
-                            << 100;
+                                   "VALUES (%1, %2, 0, %4, %3, EXTRACT(YEAR FROM CURRENT_DATE))")
+                            << 100 << 3912;
     QTest::newRow("delivery notes")
         << QStringLiteral("Bon de livraison") << QStringLiteral("TBLF")
         << QStringLiteral("INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, CLIENT, OPDATE) "
-                          "VALUES (%1, %2, 3, 0, 1003, %3)")
-        << 200;
+                          "VALUES (%1, %2, 3, 0, %4, %3)")
+        << 200 << 3913;
     QTest::newRow("invoices") << QStringLiteral("Factures") << QStringLiteral("TFactureF")
                               << QStringLiteral(
                                      "INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, CLIENT, OPDATE) "
-                                     "VALUES (%1, %2, 10, 10, 1003, %3)")
-                              << 300;
+                                     "VALUES (%1, %2, 10, 10, %4, %3)")
+                              << 300 << 3914;
 }
 
 // The lists show the documents by number, the newest last; a click on "Date" orders them by
@@ -139,8 +148,12 @@ void TestOrderPages::listsOrderedByTheirTitles()
     // Number 1 is the latest by date, number 2 the earliest.
     const QStringList days = {QStringLiteral("06-01"), QStringLiteral("02-01"), QStringLiteral("03-01")};
     for (int n = 1; n <= 3; ++n)
-        QVERIFY(Operator::Exec(insert.arg(code + n).arg(n).arg(
-            QStringLiteral("CAST(EXTRACT(YEAR FROM CURRENT_DATE) || '-%1' AS DATE)").arg(days[n - 1]))));
+        QVERIFY(Operator::Exec(
+            insert.arg(code + n)
+                .arg(n)
+                .arg(
+                    QStringLiteral("CAST(EXTRACT(YEAR FROM CURRENT_DATE) || '-%1' AS DATE)").arg(days[n - 1]))
+                .arg(1003)));
     SalesSteps::OpenSalesWindow(button, windowClass);
     TSalesEditor *w = SalesSteps::Editor();
     QVERIFY(w);
@@ -178,6 +191,63 @@ void TestOrderPages::listsOrderedByTheirTitles()
              QStringLiteral("Association des commerçants unis|").repeated(3).chopped(1));
     QVERIFY(Operator::Exec(
         QStringLiteral("UPDATE CLIENTS SET RSOUNOM='Association des commerçants' WHERE CODE=1003")));
+    Operator::Click(Operator::MainWindow()->ShortCuts->CloseBtn);
+    Operator::Settle(100);
+}
+
+void TestOrderPages::customerWithTheDocumentPage_data()
+{
+    listsOrderedByTheirTitles_data();
+}
+
+// The list names each document's customer; his code, name and balances are on the document page
+// only: the list's opening reads neither the customers' list nor a balance. A customer another
+// workstation added after this one read its customers (the rows before this one showed theirs)
+// is named with his code and balance once his document is opened from the list.
+void TestOrderPages::customerWithTheDocumentPage()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, windowClass);
+    QFETCH(QString, insert);
+    QFETCH(int, code);
+    QFETCH(int, customer);
+    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM, MOUVEMENT) "
+                                          "VALUES (%1, 1, 'CL%1', 'Épicerie du marché %1', 1234.5)")
+                               .arg(customer)));
+    QVERIFY(Operator::Exec(insert.arg(code + 9).arg(9).arg(QStringLiteral("CURRENT_DATE")).arg(customer)));
+
+    QHash<QString, int> sent;
+    Statements::Watch([&sent](const QString &Sql) { ++sent[Sql.simplified()]; });
+    SalesSteps::OpenSalesWindow(button, windowClass);
+    Operator::Settle(100);
+    Statements::Watch({});
+    TSalesEditor *w = SalesSteps::Editor();
+    QVERIFY(w);
+    QCOMPARE(w->Pages->currentIndex(), 0);
+    // The customers read as a list (the tables' stamps and a customer read by his key apart).
+    static const QRegularExpression customers(
+        QStringLiteral("^SELECT [^(]* FROM CLIENTS\\b(?! WHERE \\(?CODE=)"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression balance(QStringLiteral("MOUVEMENT FROM CLIENTS"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    for (auto it = sent.cbegin(); it != sent.cend(); ++it) {
+        QVERIFY2(!it.key().contains(customers), qPrintable(it.key()));
+        QVERIFY2(!it.key().contains(balance), qPrintable(it.key()));
+    }
+
+    QVERIFY(Operator::ClickRow(w->Grille, QStringLiteral("CLIENT"), customer, 0, true));
+    Operator::Settle(100);
+    QCOMPARE(w->Pages->currentIndex(), 1);
+    QCOMPARE(w->CustomerName->text(), QStringLiteral("Épicerie du marché %1").arg(customer));
+    QCOMPARE(w->rxClient->text(), QStringLiteral("CL%1").arg(customer));
+    const QString owed = FormatFloat(
+        QStringLiteral(",0.00"),
+        Operator::Value(QStringLiteral("SELECT MOUVEMENT FROM CLIENTS WHERE CODE=%1").arg(customer))
+            .toDouble());
+    QCOMPARE(w->CreanceClient->text(), owed);
+    if (auto *old = w->findChild<QLabel *>(QStringLiteral("AncienSolde")))
+        QCOMPARE(old->text(), owed);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
     Operator::Click(Operator::MainWindow()->ShortCuts->CloseBtn);
     Operator::Settle(100);
 }
