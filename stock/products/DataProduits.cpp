@@ -819,17 +819,15 @@ TDataProduitsF::StockRow TDataProduitsF::stocksOf(int Code)
     auto it = m_stocks.constFind(Code);
     if (it != m_stocks.constEnd())
         return *it;
-    // The rows a grid shows come together, in a statement kept prepared for the grid's height:
-    // the list opened and each key of a search read only what the operator sees. A product
-    // read elsewhere (a walk over the list) brings the rows read so far along with it.
+    // The rows a grid shows come together: the list opened and each key of a search read only
+    // what the operator sees. A product read elsewhere (a walk over the list) brings the rows
+    // read so far along with it.
     QList<int> codes{Code};
-    qsizetype size = 0;
     const QList<int> shown = shownCodes();
     if (shown.contains(Code)) {
         for (const int c : shown)
             if (c != Code && !m_stocks.contains(c) && codes.size() < 100)
                 codes << c;
-        size = qMin<qsizetype>(100, (shown.size() + 9) / 10 * 10);
     } else if (Produits->Active()) {
         const TField *key = Produits->FindField(QStringLiteral("CODE"));
         for (int row = 0; key && row < Produits->RecordCount() && codes.size() < 100; ++row) {
@@ -838,13 +836,13 @@ TDataProduitsF::StockRow TDataProduitsF::stocksOf(int Code)
                 codes << c;
         }
     }
-    if (size < codes.size())
-        size = codes.size() <= 10 ? 10 : codes.size() <= 30 ? 30 : 100;
     for (const int c : std::as_const(codes))
         m_stocks.insert(c, StockRow());
     if (Code != 0 && DM && DM->Connected()) {
         // The view's sums cost the server more to prepare than to run: the list of codes is
-        // filled up with the first to one of a few sizes.
+        // filled up with the first to one of a few sizes, the list's first rows and a grid's
+        // screenful of them sharing the smallest.
+        const qsizetype size = codes.size() <= 20 ? 20 : codes.size() <= 50 ? 50 : 100;
         QVariantList values;
         for (qsizetype i = 0; i < size; ++i)
             values << (i < codes.size() ? codes.at(i) : Code);
