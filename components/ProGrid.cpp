@@ -669,13 +669,12 @@ int TProGrid::ColumnAt(int x) const
 
 void TProGrid::recountRows()
 {
-    int n = 0;
-    if (DataLink->Active()) {
-        const int rh = RowHeight();
-        const int th = textHeight();
-        const int cur = FActiveRowLines == 1 ? rh : rh + th * (FActiveRowLines - 1);
-        n = qMax(0, (HHeight - PaintedTitleHeight() + rh - cur) / rh);
-    }
+    // The rows the grid has room for, whether its dataset is open or being opened again: a
+    // calculation that reads the rows shown together finds them while the list is reopened.
+    const int rh = RowHeight();
+    const int th = textHeight();
+    const int cur = FActiveRowLines == 1 ? rh : rh + th * (FActiveRowLines - 1);
+    const int n = qMax(0, (HHeight - PaintedTitleHeight() + rh - cur) / rh);
     if (n != FRowCount) {
         FRowCount = n;
         DataLink->setBufferCount(qMax(1, n));

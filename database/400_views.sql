@@ -201,16 +201,24 @@ CREATE VIEW BE_FROM_RETOUR (NUMERO, OPDATE, FOURNISSEUR, BE, TTC, BL_FACTURE, DA
   WHERE F.NATURE = 0 AND R.PRODUIT NOT IN (0, 2147483647);
 
 -- Needs of each product: reservations, open customer orders and invoices to deliver, open supplier orders
--- and purchase invoices to receive.
+-- and purchase invoices to receive. The product list reads it for the rows it shows: each sum starts from the
+-- product's lines and reads their document by its key, without the columns of INFOS_BL and BE_FROM_FACTURE
+-- that it does not need. A folder that never invoiced before delivery reads no sales line at all (most sales
+-- lines are tickets and notes, every one of which would otherwise be read to find none).
 CREATE VIEW STOCKS (PRODUIT, RESERVATION, CCLIENT, ICLIENT, CFOURNISSEUR, IFOURNISSEUR, STOCK, STOCKMIN, UC) AS
   SELECT P.CODE, CAST(COALESCE(P.RESERVATION, 0) AS NUMERIC(18, 12)),
     CAST(COALESCE((SELECT SUM((L.QTE - COALESCE(L.LIV, 0)) * COALESCE(L.MQX, 1)) FROM DETAILSBCC L
       JOIN BCC C ON C.CODE = L.BC WHERE L.PRODUIT = P.CODE AND COALESCE(C.ETAT, 0) = 0
       AND COALESCE(C.RESERVATION, 0) = 0), 0) AS NUMERIC(18, 12)),
-    CAST(COALESCE((SELECT SUM(I.QTE * COALESCE(I.MQX, 1) - COALESCE(I.MOUVEMENT, 0)) FROM INFOS_BL I
-      WHERE I.PRODUIT = P.CODE AND I.DETAIL = 9), 0) AS DOUBLE PRECISION),
+    CAST(COALESCE(CASE WHEN EXISTS (SELECT 1 FROM BL W WHERE W.DETAIL = 9) THEN
+      (SELECT SUM(D.QTE * COALESCE(D.MQX, 1) - COALESCE(D.MOVEMENT, 0)) FROM DETAILBL D JOIN BL B ON B.CODE = D.BL
+        WHERE D.PRODUIT = P.CODE AND B.DETAIL = 9 AND D.PRODUIT NOT IN (0, 2147483647)) END, 0) AS DOUBLE PRECISION),
     CAST(COALESCE((SELECT SUM((L.QTE - COALESCE(L.MOVEMENT, 0)) * COALESCE(L.MQX, 1)) FROM DETAILSBCF L
       JOIN BCF C ON C.CODE = L.BC WHERE L.PRODUIT = P.CODE AND COALESCE(C.CANCELED, 0) = 0), 0) AS NUMERIC(18, 12)),
-    CAST(COALESCE((SELECT SUM(F.QTE) FROM BE_FROM_FACTURE F WHERE F.PRODUIT = P.CODE), 0) AS DOUBLE PRECISION),
+    -- a purchase invoice line's quantity not yet received, counted when some is left
+    CAST(COALESCE((SELECT SUM(MAXVALUE(D.QTE * COALESCE(D.MQX, 1) - COALESCE((SELECT SUM(R.QTE * COALESCE(R.MQX, 1))
+        FROM DETAILSBR R WHERE R.DOCUMENT = E.CODE AND R.LINE = D.NAUTO), 0), 0))
+      FROM DETAILSBR D JOIN BE E ON E.CODE = D.NBON
+      WHERE D.PRODUIT = P.CODE AND E.CMP = 4 AND D.PRODUIT NOT IN (0, 2147483647)), 0) AS DOUBLE PRECISION),
     P.STOCK, CAST(P.STOCKMIN AS DOUBLE PRECISION), CAST(P.UC AS BIGINT)
   FROM PRODUITS P;

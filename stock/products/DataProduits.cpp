@@ -786,37 +786,74 @@ void TDataProduitsF::ProduitsBeforePost(TDataSet *D)
             x->setAsFloat(1);
 }
 
+QList<int> TDataProduitsF::shownCodes() const
+{
+    QList<int> codes;
+    const TField *key = Produits->Active() ? Produits->FindField(QStringLiteral("CODE")) : nullptr;
+    if (!key || !dsProduits)
+        return codes;
+    const int count = Produits->RecordCount();
+    const int current = qMax(0, Produits->currentRow());
+    for (const TDataLink *link : dsProduits->links()) {
+        const int rows = link->BufferCount();
+        if (rows < 2)
+            continue;
+        // The grid's window as it stands once it follows the current row: a row may be
+        // calculated after the list moved and before the grid has seen it.
+        int first = link->FirstRecord();
+        if (current < first)
+            first = current;
+        if (current >= first + rows)
+            first = current - rows + 1;
+        first = qMax(0, qMin(first, count - rows));
+        for (int row = first; row < qMin(count, first + rows); ++row)
+            if (const int c = Produits->valueAt(row, key).toInt();
+                c != 0 && c != 2147483647 && !codes.contains(c))
+                codes << c;
+    }
+    return codes;
+}
+
 TDataProduitsF::StockRow TDataProduitsF::stocksOf(int Code)
 {
     auto it = m_stocks.constFind(Code);
     if (it != m_stocks.constEnd())
         return *it;
-    // the rows read so far are shown together: their STOCKS rows come in one statement
-    QStringList codes{QString::number(Code)};
-    if (Produits->Active()) {
+    // The rows a grid shows come together: the list opened and each key of a search read only
+    // what the operator sees. A product read elsewhere (a walk over the list) brings the rows
+    // read so far along with it.
+    QList<int> codes{Code};
+    const QList<int> shown = shownCodes();
+    if (shown.contains(Code)) {
+        for (const int c : shown)
+            if (c != Code && !m_stocks.contains(c) && codes.size() < 100)
+                codes << c;
+    } else if (Produits->Active()) {
         const TField *key = Produits->FindField(QStringLiteral("CODE"));
         for (int row = 0; key && row < Produits->RecordCount() && codes.size() < 100; ++row) {
             const int c = Produits->valueAt(row, key).toInt();
-            if (c != Code && c != 0 && c != 2147483647 && !m_stocks.contains(c))
-                codes << QString::number(c);
+            if (c != Code && c != 0 && c != 2147483647 && !m_stocks.contains(c) && !codes.contains(c))
+                codes << c;
         }
     }
-    for (const QString &c : std::as_const(codes))
-        m_stocks.insert(c.toInt(), StockRow());
+    for (const int c : std::as_const(codes))
+        m_stocks.insert(c, StockRow());
     if (Code != 0 && DM && DM->Connected()) {
-        // The view's sums cost the server far more to prepare than to run: the statement is
-        // kept prepared for a few sizes of the list of codes, the list filled up with the first.
-        const qsizetype size = codes.size() <= 10 ? 10 : codes.size() <= 30 ? 30 : 100;
+        // The view's sums cost the server more to prepare than to run: the list of codes is
+        // filled up with the first to one of a few sizes, the list's first rows and a grid's
+        // screenful of them sharing the smallest.
+        const qsizetype size = codes.size() <= 20 ? 20 : codes.size() <= 50 ? 50 : 100;
         QVariantList values;
         for (qsizetype i = 0; i < size; ++i)
-            values << (i < codes.size() ? codes.at(i).toInt() : Code);
+            values << (i < codes.size() ? codes.at(i) : Code);
         QStringList marks(size, QStringLiteral("?"));
         const QString sql = QStringLiteral("SELECT PRODUIT, RESERVATION, CCLIENT, ICLIENT, CFOURNISSEUR, "
                                            "IFOURNISSEUR\nFROM STOCKS\nWHERE PRODUIT IN (%1)")
                                 .arg(marks.join(QLatin1Char(',')));
         QSqlError error;
+        bool read = false;
         try {
-            CommittedReads::Select(
+            read = CommittedReads::Select(
                 TDM::SQLConName, sql, values, 6,
                 [this](const QVector<QVariant> &Row) {
                     StockRow r;
@@ -831,6 +868,10 @@ TDataProduitsF::StockRow TDataProduitsF::stocksOf(int Code)
                 &error);
         } catch (const std::exception &) {
         }
+        // Not read: asked again when the rows are shown again, rather than shown as no need.
+        if (!read)
+            for (const int c : std::as_const(codes))
+                m_stocks.remove(c);
     }
     return m_stocks.value(Code);
 }

@@ -199,6 +199,8 @@ private:
         double Reservation = 0, CClient = 0, IClient = 0, CFournisseur = 0, IFournisseur = 0;
     };
     StockRow stocksOf(int Code);
+    // Products of the rows the list's grids show, in their order.
+    QList<int> shownCodes() const;
     void setupProductFields();
     void reopenList(const QVariant &Start);
     // Opens the list from Start (null: from its beginning) and makes Code current.

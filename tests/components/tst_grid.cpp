@@ -192,6 +192,13 @@ void TestGrid::rowGeometry()
     const int h = m_grid->viewport()->height();
     QCOMPARE(m_grid->RowCount(), (h - 24) / rh);
     QCOMPARE(m_grid->DataLink->BufferCount(), m_grid->RowCount());
+    // the rows it has room for stay known while its list is read again (what reads the rows
+    // shown together finds them then)
+    TDataSet *ds = m_grid->DataLink->DataSet();
+    ds->Close();
+    QCOMPARE(m_grid->DataLink->BufferCount(), (h - 24) / rh);
+    ds->Open();
+    QCOMPARE(m_grid->DataLink->BufferCount(), (h - 24) / rh);
     m_grid->setActiveRowLines(3);
     const int th = qMax(QFontMetrics(m_grid->font()).height(), rh);
     QCOMPARE(m_grid->CurrentRowHeight(), 3 * th);

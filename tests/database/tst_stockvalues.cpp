@@ -25,6 +25,7 @@ private slots:
     void productionCost_data();
     void productionCost();
     void upgradeRecomputesReservationsAndPrices();
+    void needsFollowOpenDocuments();
 };
 
 namespace
@@ -424,6 +425,86 @@ void TestStockValues::upgradeRecomputesReservationsAndPrices()
     QCOMPARE(reservedOf(db, 11), 0.0);
     QCOMPARE(scalar(db, "SELECT PRIX_REF FROM PRODUITS WHERE CODE = 12").toDouble(), 8.0);
     QCOMPARE(scalar(db, "SELECT STOCK FROM PRODUITS WHERE CODE = 10").toDouble(), 10.0);
+}
+
+// The needs the product list shows beside the stock (STOCKS): what customers ordered, what was invoiced
+// before delivery and is not delivered yet, what was ordered from suppliers, what was invoiced by them and
+// is not received yet. Each document is written as the windows write it; only the open quantities of the
+// kinds named count, for their product alone.
+void TestStockValues::needsFollowOpenDocuments()
+{
+    TestFolder f;
+    QSqlDatabase db = f.open();
+    QVERIFY(basics(db));
+    QVERIFY(
+        run(db, "INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM) VALUES (60, -1, 'F', 'Fournisseur')"));
+    struct Step {
+        const char *what;
+        QStringList statements;
+        const char *needs10; // CCLIENT|ICLIENT|CFOURNISSEUR|IFOURNISSEUR of product 10
+    };
+    const Step steps[] = {
+        {"a ticket and a delivery note are no need",
+         {"INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, OPDATE) VALUES (1000, 1, 3, 1, '2025-03-01')",
+          "INSERT INTO DETAILBL (BL, NAUTO, PRODUIT, QTE, PUHT) VALUES (1000, 1, 10, 2, 3)",
+          "INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, OPDATE) VALUES (1001, 2, 3, 0, '2025-03-01')",
+          "INSERT INTO DETAILBL (BL, NAUTO, PRODUIT, QTE, PUHT) VALUES (1001, 1, 10, 3, 3)"},
+         "0|0|0|0"},
+        {"invoiced before delivery, 5 packs of 2",
+         {"INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, OPDATE) VALUES (1002, 1, 10, 9, '2025-03-02')",
+          "INSERT INTO DETAILBL (BL, NAUTO, PRODUIT, QTE, MQX, PUHT) VALUES (1002, 1, 10, 5, 2, 3)"},
+         "0|10|0|0"},
+        {"4 of them delivered",
+         {"INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, OPDATE) VALUES (1003, 3, 3, 0, '2025-03-03')",
+          "INSERT INTO DETAILBL (BL, NAUTO, PRODUIT, QTE, PUHT, DOCUMENT, LINE) VALUES (1003, 1, 10, 4, 3, "
+          "1002, "
+          "1)"},
+         "0|6|0|0"},
+        {"a delivery-note invoice is no need",
+         {"INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, OPDATE) VALUES (1004, 2, 10, 7, '2025-03-04')",
+          "INSERT INTO DETAILBL (BL, NAUTO, PRODUIT, QTE, PUHT) VALUES (1004, 1, 10, 3, 3)"},
+         "0|6|0|0"},
+        {"a customer order of 4",
+         {"INSERT INTO BCC (CODE, NUMERO, CLIENT, OPDATE) VALUES (300, 1, 50, '2025-03-01')",
+          "INSERT INTO DETAILSBCC (BC, LINE, PRODUIT, QTE, PUHT) VALUES (300, 1, 10, 4, 3)"},
+         "4|6|0|0"},
+        {"a supplier order of 7",
+         {"INSERT INTO BCF (CODE, NUMERO, FOURNISSEUR) VALUES (400, 1, 60)",
+          "INSERT INTO DETAILSBCF (BC, NAUTO, PRODUIT, QTE, MQX) VALUES (400, 1, 10, 7, 1)"},
+         "4|6|7|0"},
+        {"the supplier order cancelled", {"UPDATE BCF SET CANCELED = 1 WHERE CODE = 400"}, "4|6|0|0"},
+        {"a purchase invoice before receipt, 3 packs of 2",
+         {"INSERT INTO BE (CODE, NUMERO, CMP, FOURNISSEUR, OPDATE) VALUES (500, 1, 4, 60, '2025-03-05')",
+          "INSERT INTO DETAILSBR (NBON, NAUTO, PRODUIT, QTE, MQX, PUHT) VALUES (500, 1, 10, 3, 2, 5)"},
+         "4|6|0|6"},
+        {"2 of them received",
+         {"INSERT INTO BE (CODE, NUMERO, CMP, FOURNISSEUR, OPDATE) VALUES (501, 1, 0, 60, '2025-03-06')",
+          "INSERT INTO DETAILSBR (NBON, NAUTO, PRODUIT, QTE, PUHT, DOCUMENT, LINE) VALUES (501, 1, 10, 2, 5, "
+          "500, "
+          "1)"},
+         "4|6|0|4"},
+        {"a second invoice line of 1",
+         {"INSERT INTO DETAILSBR (NBON, NAUTO, PRODUIT, QTE, PUHT) VALUES (500, 2, 10, 1, 5)"},
+         "4|6|0|5"},
+        {"the rest of the first line received",
+         {"INSERT INTO DETAILSBR (NBON, NAUTO, PRODUIT, QTE, PUHT, DOCUMENT, LINE) VALUES (501, 2, 10, 4, 5, "
+          "500, "
+          "1)"},
+         "4|6|0|1"},
+        {"a receipt of its own is no need",
+         {"INSERT INTO DETAILSBR (NBON, NAUTO, PRODUIT, QTE, PUHT) VALUES (501, 3, 10, 9, 5)"},
+         "4|6|0|1"},
+    };
+    const QString needs = QStringLiteral(
+        "SELECT CAST(CCLIENT AS INTEGER) || '|' || CAST(ICLIENT AS INTEGER) || '|' || CAST(CFOURNISSEUR AS "
+        "INTEGER) || '|' || CAST(IFOURNISSEUR AS INTEGER) FROM STOCKS WHERE PRODUIT = %1");
+    for (const Step &s : steps) {
+        QVERIFY2(runAll(db, s.statements), s.what);
+        const QString of10 = scalar(db, needs.arg(10)).toString(),
+                      of11 = scalar(db, needs.arg(11)).toString();
+        QVERIFY2(of10 == QLatin1String(s.needs10) && of11 == QLatin1String("0|0|0|0"),
+                 qPrintable(QStringLiteral("%1: %2, product 11 %3").arg(QLatin1String(s.what), of10, of11)));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestStockValues)

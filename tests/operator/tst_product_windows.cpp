@@ -64,6 +64,7 @@ private slots:
     void labelsTypedOnAClickedCell();
     void quickCreationWithoutOpeningStockRight();
     void familyFilterShowsEveryProduct();
+    void needsBesideTheStock();
 
 private:
     static double number(const QString &Sql) { return Operator::Value(Sql).toDouble(); }
@@ -1141,6 +1142,57 @@ void TestProductWindows::quickCreationWithoutOpeningStockRight()
     QVERIFY(code != 0);
     QCOMPARE(TillSteps::Charged(TillSteps::Ticket(), code), 1.0);
     QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM STOCKINITIAL WHERE PRODUIT=%1").arg(code)), 0.0);
+}
+
+// The needs beside each product's stock ("Commandes clients", "Instances de livraison"): what
+// another workstation ordered and invoiced before delivery shows on the product typed, and what
+// it orders meanwhile shows once the window's tab comes back.
+void TestProductWindows::needsBesideTheStock()
+{
+    Operator::ClearMessages();
+    const int coca = int(number(QStringLiteral("SELECT CODE FROM PRODUITS WHERE REF='COCA33'")));
+    QVERIFY(coca > 0);
+    for (const QString &sql :
+         {QStringLiteral(
+              "INSERT INTO BCC (CODE, NUMERO, CLIENT, OPDATE) VALUES (99300, 990, 1001, '2026-12-01')"),
+          QStringLiteral("INSERT INTO DETAILSBCC (BC, LINE, PRODUIT, QTE, PUHT) VALUES (99300, 1, %1, 3, 1)")
+              .arg(coca),
+          QStringLiteral(
+              "INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, CLIENT, OPDATE) VALUES (99900, 990, 10, 9, "
+              "1001, '2026-12-02')"),
+          QStringLiteral("INSERT INTO DETAILBL (BL, NAUTO, PRODUIT, QTE, PUHT) VALUES (99900, 1, %1, 2, 1)")
+              .arg(coca)})
+        QVERIFY2(Operator::Exec(sql), qPrintable(sql));
+    // a card of its own, without the filter an earlier step chose
+    if (Operator::ActiveClass() == QLatin1String("TProductsF")) {
+        QWidget *old = Operator::ActiveWindow();
+        Operator::Click(Operator::MainWindow()->ShortCuts->CloseBtn);
+        QVERIFY(Operator::WaitFor([old] { return Operator::ActiveWindow() != old; }, 5000));
+    }
+    QVERIFY(Operator::Ribbon(QStringLiteral("Fichiers"), QStringLiteral("Produits")));
+    QVERIFY(Operator::WaitForWindow(QStringLiteral("TProductsF")));
+    auto *card = Operator::Active<TProductsF>();
+    QVERIFY(card);
+    QVERIFY(Operator::FocusOn(card->rxRef));
+    Operator::Key(Qt::Key_A, Qt::ControlModifier);
+    Operator::Type(QStringLiteral("COCA33"));
+    Operator::Settle(200);
+    TDataSet *P = card->Data->Produits;
+    QCOMPARE(P->FieldByName(QStringLiteral("CODE"))->AsInteger(), coca);
+    QCOMPARE(P->FieldByName(QStringLiteral("CDEClient"))->AsFloat(), 3.0);
+    QCOMPARE(P->FieldByName(QStringLiteral("RL"))->AsFloat(), 2.0);
+
+    QVERIFY(Operator::Exec(QStringLiteral("UPDATE DETAILSBCC SET QTE = 7 WHERE BC = 99300")));
+    QTabWidget *tabs = Operator::MainWindow()->WindowsPanel;
+    QVERIFY(Operator::ShowTab(tabs, QStringLiteral("Ecran d'accueil")));
+    QVERIFY(Operator::ShowTab(tabs, QStringLiteral("Produits")));
+    QCOMPARE(Operator::ActiveClass(), QStringLiteral("TProductsF"));
+    QTRY_COMPARE(P->FieldByName(QStringLiteral("CDEClient"))->AsFloat(), 7.0);
+    QCOMPARE(P->FieldByName(QStringLiteral("RL"))->AsFloat(), 2.0);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    for (const char *sql : {"DELETE FROM DETAILBL WHERE BL = 99900", "DELETE FROM BL WHERE CODE = 99900",
+                            "DELETE FROM DETAILSBCC WHERE BC = 99300", "DELETE FROM BCC WHERE CODE = 99300"})
+        QVERIFY2(Operator::Exec(QString::fromLatin1(sql)), sql);
 }
 
 OPERATOR_TEST_MAIN(TestProductWindows)

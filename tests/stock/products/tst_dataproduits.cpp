@@ -6,6 +6,7 @@
 
 #include "components/qoDataSet.h"
 #include "core/datamodule/SimpleDataSet.h"
+#include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
 #include "platform/data/Statements.h"
 #include "stock/products/DataProduits.h"
@@ -532,18 +533,24 @@ void TestDataProduits::fastListSeeksAndEndsOnLast()
 }
 
 // The customer orders of each product of the list ("Commandes clients" and what is left to
-// order), whether the rows read are a few, a screenful or more than one read of the orders takes.
+// order), whether the rows read are a few, a screenful or more than one read of the orders takes,
+// with or without a grid showing some of them. A grid's rows are read together, and only they:
+// the first product asked brings the others the grid shows, not the rest of the rows read.
 void TestDataProduits::orderedQuantitiesOfEveryListedProduct_data()
 {
     QTest::addColumn<int>("products");
-    QTest::newRow("a few") << 4;
-    QTest::newRow("a screenful") << 25;
-    QTest::newRow("many") << 140;
+    QTest::addColumn<int>("shown"); // rows of the grid over the list; 0: none
+    QTest::newRow("a few") << 4 << 0;
+    QTest::newRow("a screenful") << 25 << 0;
+    QTest::newRow("many") << 140 << 0;
+    QTest::newRow("a few in a taller grid") << 4 << 20;
+    QTest::newRow("many, a grid of 20 rows") << 140 << 20;
 }
 
 void TestDataProduits::orderedQuantitiesOfEveryListedProduct()
 {
     QFETCH(int, products);
+    QFETCH(int, shown);
     signIn();
     fx->folder.exec(
         QStringLiteral("INSERT INTO BCC (CODE, CLIENT, ETAT, RESERVATION) VALUES (77001, 0, 0, 0)"));
@@ -556,8 +563,29 @@ void TestDataProduits::orderedQuantitiesOfEveryListedProduct()
                             .arg(2000 + i)
                             .arg(i + 1));
     }
+    TDataLink grid;
+    QSet<int> read;
+    if (shown) {
+        grid.setDataSource(data->dsProduits);
+        grid.setBufferCount(shown);
+        Statements::WatchValues([&read](const QString &Sql, const QVariantList &Values) {
+            if (Sql.contains(QLatin1String("FROM STOCKS")))
+                for (const QVariant &v : Values)
+                    read << v.toInt();
+        });
+    }
     data->OpenList();
     TDataSet *P = data->Produits;
+    if (shown) {
+        P->FieldByName(QStringLiteral("CDEClient"))->AsFloat();
+        Statements::WatchValues({});
+        QSet<int> onScreen;
+        const TField *code = P->FieldByName(QStringLiteral("CODE"));
+        for (int row = grid.FirstRecord(); row < grid.FirstRecord() + grid.RecordCount(); ++row)
+            onScreen << P->valueAt(row, code).toInt();
+        QCOMPARE(onScreen.size(), qMin(shown, P->RecordCount()));
+        QCOMPARE(read, onScreen);
+    }
     int seen = 0;
     for (P->First(); !P->Eof(); P->Next()) {
         const int code = P->FieldByName(QStringLiteral("CODE"))->AsInteger();

@@ -44,13 +44,29 @@ void TestProductsWindow::openedAndRefreshedByTheMainWindow()
     QVERIFY(card);
     QTRY_VERIFY(card->Data->Produits->Active());
     QVERIFY(card->Data->PositionAt(10));
-    // another workstation changes the product; activation re-reads it and stays on it
+    TDataSet *P = card->Data->Produits;
+    QCOMPARE(P->FieldByName(QStringLiteral("CDEClient"))->AsFloat(), 0.0);
+    QCOMPARE(P->FieldByName(QStringLiteral("RL"))->AsFloat(), 0.0);
+    // another workstation changes the product, takes a customer order of 3 and invoices 2 before
+    // delivering them (the folder's first such invoice); activation re-reads it, its needs included,
+    // and stays on it
     fx.folder.exec(QStringLiteral("UPDATE PRODUITS SET D='Café moulu' WHERE CODE=10"));
+    fx.folder.exec(
+        QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM) VALUES (50, 1, 'D', 'D')"));
+    fx.folder.exec(
+        QStringLiteral("INSERT INTO BCC (CODE, NUMERO, CLIENT, OPDATE) VALUES (300, 1, 50, '2025-03-01')"));
+    fx.folder.exec(
+        QStringLiteral("INSERT INTO DETAILSBCC (BC, LINE, PRODUIT, QTE, PUHT) VALUES (300, 1, 10, 3, 1)"));
+    fx.folder.exec(QStringLiteral("INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, CLIENT, OPDATE) VALUES "
+                                  "(900, 1, 10, 9, 50, '2025-03-02')"));
+    fx.folder.exec(
+        QStringLiteral("INSERT INTO DETAILBL (BL, NAUTO, PRODUIT, QTE, PUHT) VALUES (900, 1, 10, 2, 1)"));
     MF->RefreshLookupData();
     MF->RefreshWindowData();
     QCOMPARE(card->TheProduct, 10);
-    QCOMPARE(card->Data->Produits->FieldByName(QStringLiteral("D"))->AsString(),
-             QStringLiteral("Café moulu"));
+    QCOMPARE(P->FieldByName(QStringLiteral("D"))->AsString(), QStringLiteral("Café moulu"));
+    QCOMPARE(P->FieldByName(QStringLiteral("CDEClient"))->AsFloat(), 3.0);
+    QCOMPARE(P->FieldByName(QStringLiteral("RL"))->AsFloat(), 2.0);
     QVERIFY(card->Data->Natures->Locate(QStringLiteral("CODE"), 4));
 
     QVERIFY(MF->InsertW(QStringLiteral("TFEtiquettes"), 0));
