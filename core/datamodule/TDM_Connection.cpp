@@ -7,6 +7,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Guard.h"
 #include "platform/QuitSignals.h"
+#include "platform/data/CommittedReads.h"
 #include "platform/data/StallWatch.h"
 
 #include <QSqlError>
@@ -89,6 +90,7 @@ void TDM::CloseConnections()
             // past the limit the connection is dropped on this side, and the folder is let go
             // all the same.
             StallWatch bounded(name, StallWatch::CloseTimeoutMs);
+            CommittedReads::Release(name);
             db.close();
             if (bounded.Cut())
                 m_closedUnanswered = true;

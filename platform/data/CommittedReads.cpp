@@ -13,6 +13,7 @@
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QThread>
+#include <QTimer>
 
 #include <cmath>
 #include <cstdint>
@@ -93,6 +94,7 @@ const char ReadCommittedOnly[] = {3 /*version3*/, 8 /*read*/, 15 /*read_committe
 struct Client {
     using StartMultiple = Status (*)(Status *, Handle *, short, void *);
     using EndTransaction = Status (*)(Status *, Handle *);
+    using Detach = Status (*)(Status *, Handle *);
     using Allocate = Status (*)(Status *, Handle *, Handle *);
     using Prepare = Status (*)(Status *, Handle *, Handle *, unsigned short, const char *, unsigned short,
                                SqlDa *);
@@ -112,6 +114,7 @@ struct Client {
 
     StartMultiple startMultiple = nullptr;
     EndTransaction commit = nullptr, rollback = nullptr;
+    Detach detach = nullptr;
     Allocate allocate = nullptr;
     Prepare prepare = nullptr;
     Describe describe = nullptr, describeBind = nullptr;
@@ -140,7 +143,7 @@ struct Client {
                 return f != nullptr;
             };
             c.ok = bind(c.startMultiple, "isc_start_multiple") && bind(c.commit, "isc_commit_transaction") &&
-                   bind(c.rollback, "isc_rollback_transaction") &&
+                   bind(c.rollback, "isc_rollback_transaction") && bind(c.detach, "isc_detach_database") &&
                    bind(c.allocate, "isc_dsql_allocate_statement") && bind(c.prepare, "isc_dsql_prepare") &&
                    bind(c.describe, "isc_dsql_describe") && bind(c.describeBind, "isc_dsql_describe_bind") &&
                    bind(c.execute, "isc_dsql_execute") && bind(c.execute2, "isc_dsql_execute2") &&
@@ -286,6 +289,11 @@ struct Connection {
     Handle attachment = NoHandle;
     std::list<Kept> statements;
     QSet<QString> writing; // refused by a read-only transaction
+    // The read transaction the reads of one gesture share, ended as soon as the event loop
+    // is idle again: each transaction begun costs the server a forced write of its header
+    // page, and a line reads several times.
+    Handle transaction = NoHandle;
+    bool endPlanned = false;
 };
 
 constexpr int MaxKept = 64;
@@ -308,15 +316,24 @@ class Run
 {
 public:
     Run(Connection &Conn, const QString &Sql) : m_conn(Conn), m_sql(Sql) {}
-    ~Run() { end(); }
 
+    // The gesture's read transaction, begun now when there is none yet.
     bool start()
     {
+        m_inherited = m_conn.transaction != NoHandle;
+        if (m_inherited)
+            return true;
         TransactionBlock block{&m_conn.attachment, long(sizeof ReadCommittedOnly), ReadCommittedOnly};
-        if (c().startMultiple(m_status, &m_transaction, 1, &block))
+        if (c().startMultiple(m_status, &m_conn.transaction, 1, &block)) {
+            m_conn.transaction = NoHandle;
             return fail("Could not start transaction");
+        }
         return true;
     }
+
+    // Whether the transaction was begun by an earlier read (it may have died since with its
+    // attachment).
+    bool inherited() const { return m_inherited; }
 
     // The statement of Sql, prepared now when it is not kept yet; null when the server refuses
     // it (error() says why) or it is not a query this path reads.
@@ -337,8 +354,8 @@ public:
         const QByteArray text = m_sql.toUtf8();
         k.out = std::make_unique<Area>(1);
         k.in = std::make_unique<Area>(1);
-        bool ok =
-            !c().prepare(m_status, &m_transaction, &k.statement, 0, text.constData(), Dialect, k.out->da());
+        bool ok = !c().prepare(m_status, &m_conn.transaction, &k.statement, 0, text.constData(), Dialect,
+                               k.out->da());
         if (ok && k.out->da()->sqld > k.out->da()->sqln) {
             k.out->resize(k.out->da()->sqld);
             ok = !c().describe(m_status, &k.statement, DaVersion, k.out->da());
@@ -472,7 +489,7 @@ public:
         if (out->sqld < Columns)
             return fail("Not enough columns");
         if (K.type == ProcedureStatement) {
-            if (c().execute2(m_status, &m_transaction, &K.statement, DaVersion, K.in->da(), out))
+            if (c().execute2(m_status, &m_conn.transaction, &K.statement, DaVersion, K.in->da(), out))
                 return fail("Unable to execute query");
             if (out->sqld > 0) {
                 const QVector<QVariant> values = row(out, Columns);
@@ -484,7 +501,7 @@ public:
         }
         Status s[20] = {};
         c().free(s, &K.statement, CloseCursor); // a read stopped by a failure may have left it open
-        if (c().execute(m_status, &m_transaction, &K.statement, DaVersion, K.in->da()))
+        if (c().execute(m_status, &m_conn.transaction, &K.statement, DaVersion, K.in->da()))
             return fail("Unable to execute query");
         bool more = true;
         while (more) {
@@ -501,17 +518,6 @@ public:
         }
         c().free(s, &K.statement, CloseCursor);
         return true;
-    }
-
-    // A read-only transaction wrote nothing: committed, or let go when the commit fails.
-    void end()
-    {
-        if (m_transaction == NoHandle)
-            return;
-        Status s[20] = {};
-        if (c().commit(s, &m_transaction))
-            c().rollback(s, &m_transaction);
-        m_transaction = NoHandle;
     }
 
     const QSqlError &error() const { return m_error; }
@@ -610,7 +616,7 @@ private:
         Quad id;
         std::memcpy(&id, Id, sizeof id);
         Handle handle = NoHandle;
-        if (c().openBlob(m_status, &m_conn.attachment, &m_transaction, &handle, &id, 0, nullptr)) {
+        if (c().openBlob(m_status, &m_conn.attachment, &m_conn.transaction, &handle, &id, 0, nullptr)) {
             fail("Unable to open BLOB");
             return QByteArray();
         }
@@ -633,8 +639,8 @@ private:
 
     Connection &m_conn;
     QString m_sql;
-    Handle m_transaction = NoHandle;
     Status m_status[20] = {};
+    bool m_inherited = false;
     bool m_failed = false;
     int m_rows = 0;
     QSqlError m_error;
@@ -665,6 +671,71 @@ bool selectThroughQt(QSqlDatabase &db, const QString &Sql, const QVariantList &V
     return ok;
 }
 
+// Whether an open connection of this thread is on the attachment.
+bool attachmentInUse(Handle Attachment)
+{
+    const QStringList names = QSqlDatabase::connectionNames();
+    for (const QString &name : names) {
+        const QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (db.isOpen() && db.driverName() == QLatin1String("QIBASE") && attachmentOf(db) == Attachment)
+            return true;
+    }
+    return false;
+}
+
+// Ends the connection's read transaction: it wrote nothing, so it is committed, or let go when
+// the commit fails (its attachment lost). A connection closed under the open transaction had its
+// goodbye refused by the server: its attachment, which no longer serves but still holds the
+// folder, is ended here (Attached false).
+void endReads(Connection &Conn, bool Attached)
+{
+    if (Conn.transaction == NoHandle)
+        return;
+    const Client &c = Client::get();
+    Status s[20] = {};
+    if (c.commit(s, &Conn.transaction))
+        c.rollback(s, &Conn.transaction);
+    Conn.transaction = NoHandle;
+    if (!Attached && Conn.attachment != NoHandle) {
+        Conn.statements.clear(); // they went with it
+        if (!attachmentInUse(Conn.attachment))
+            c.detach(s, &Conn.attachment);
+        Conn.attachment = NoHandle;
+    }
+}
+
+// Whether the connection is open on the attachment its statements were prepared on.
+bool stillAttached(const Connection &Conn, const QSqlDatabase &db)
+{
+    return db.isOpen() && db.driver() == Conn.driver && attachmentOf(db) == Conn.attachment;
+}
+
+// The gesture's reads share the transaction until the event loop is idle again: nothing stays
+// open between two gestures of the operator.
+void planEnd(const QString &Name, Connection &Conn)
+{
+    if (Conn.transaction == NoHandle || Conn.endPlanned)
+        return;
+    Conn.endPlanned = true;
+    QTimer::singleShot(0, QCoreApplication::instance(), [Name] {
+        auto &all = connections();
+        const auto it = all.find(Name);
+        if (it == all.end())
+            return;
+        it->second.endPlanned = false;
+        if (it->second.transaction == NoHandle)
+            return;
+        // Closed meanwhile, the connection is no longer to be asked for by name.
+        const QSqlDatabase db = QSqlDatabase::database(Name, false);
+        if (stillAttached(it->second, db)) {
+            StallWatch bounded(Name);
+            endReads(it->second, true);
+        } else {
+            endReads(it->second, false);
+        }
+    });
+}
+
 // The kept statements of the connection, or null when its reads go through Qt Sql.
 Connection *keptFor(const QString &Name, QSqlDatabase &db)
 {
@@ -679,6 +750,7 @@ Connection *keptFor(const QString &Name, QSqlDatabase &db)
     // Another attachment (the connection closed and opened again): its statements went with
     // the old one.
     if (conn.driver != db.driver() || conn.attachment != attachment) {
+        endReads(conn, false);
         conn.statements.clear();
         conn.driver = db.driver();
         conn.attachment = attachment;
@@ -707,6 +779,7 @@ bool select(const QString &ConnectionName, const QString &Sql, const QVariantLis
     for (int attempt = 0;; ++attempt) {
         Run run(*conn, Sql);
         Kept *k = run.start() ? run.statement() : nullptr;
+        planEnd(ConnectionName, *conn);
         if (!k && run.error().type() == QSqlError::NoError)
             return selectThroughQt(db, Sql, Values, Columns, Each, Error); // not a query read here
         if (k && !run.bind(*k, Values))
@@ -722,11 +795,17 @@ bool select(const QString &ConnectionName, const QString &Sql, const QVariantLis
             Client::get().free(s, &k->statement, DropStatement);
             conn->statements.remove_if([&Sql](const Kept &x) { return x.sql == Sql; });
         }
-        if (run.statementGone() && attempt == 0)
-            continue;
         if (run.wouldWrite() && !run.rowsGiven()) {
             conn->writing.insert(Sql);
             return selectThroughQt(db, Sql, Values, Columns, Each, Error);
+        }
+        if (attempt == 0 && run.statementGone())
+            continue;
+        // The transaction an earlier read began may have gone with the server since: it is
+        // dropped and the read tried once more on a fresh one.
+        if (attempt == 0 && run.inherited() && !run.rowsGiven()) {
+            endReads(*conn, true);
+            continue;
         }
         if (Error)
             *Error = run.error();
@@ -775,9 +854,11 @@ void Release(const QString &ConnectionName)
     const auto it = all.find(ConnectionName);
     if (it == all.end())
         return;
-    QSqlDatabase db = ConnectionByName(ConnectionName);
+    const QSqlDatabase db = QSqlDatabase::database(ConnectionName, false);
+    const bool attached = stillAttached(it->second, db);
+    endReads(it->second, attached);
     // Statements of an attachment already closed went with it.
-    if (db.isOpen() && attachmentOf(db) == it->second.attachment)
+    if (attached)
         for (Kept &k : it->second.statements) {
             Status s[20] = {};
             Client::get().free(s, &k.statement, DropStatement);

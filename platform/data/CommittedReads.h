@@ -11,9 +11,11 @@
 // back after its post) cost the server more to prepare than to run, and Qt's Firebird driver
 // cannot keep a SELECT prepared without keeping the snapshot of its first run (a second run
 // would see the data of the first). These reads go to the client library directly: each
-// statement is prepared once per connection and kept; each run is a read-only read-committed
-// transaction of its own, which sees everything committed when it runs (another till's lines
-// included) and leaves nothing open between two runs.
+// statement is prepared once per connection and kept; the reads of one gesture share a read-only
+// read-committed transaction, in which each statement sees everything committed when it runs
+// (another till's lines included), ended as soon as the event loop is idle again, so that
+// nothing stays open between two gestures. Whoever closes the connection releases it first
+// (Release): the server refuses to let go of an attachment with a transaction open.
 //
 // A read inside an operator action's transaction (TActionTransaction) must see what the action
 // wrote: it goes through Qt Sql as before, and so do reads on another thread or another driver.
@@ -42,8 +44,10 @@ QVector<QVariant> FirstRow(const QString &ConnectionName, const QString &Sql, co
 QVector<QVariant> FirstRowCommittedByOthers(const QString &ConnectionName, const QString &Sql,
                                             const QVariantList &Values, int Columns);
 
-// Lets go of the statements kept for the connection: a kept statement holds the tables and
-// procedures it reads, which the folder's update must be free to drop and create again.
+// Ends the connection's read transaction and lets go of the statements kept for it: a kept
+// statement holds the tables and procedures it reads, which the folder's update must be free to
+// drop and create again. Called before the connection closes; a connection closed without it is
+// let go of here, or at the next read or once the event loop is idle again.
 void Release(const QString &ConnectionName);
 
 // Tests: the statements kept prepared for the connection now; -1 when its reads go through

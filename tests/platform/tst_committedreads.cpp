@@ -87,6 +87,26 @@ int openTransactionsOf(int Attachment)
                : -1;
 }
 
+int attachmentOf(const QString &Connection)
+{
+    return SelectValue(Connection, QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE")).toInt();
+}
+
+// Whether the attachment is still known to the server, seen from another one.
+bool attachmentAlive(int Attachment)
+{
+    return SelectValue(Other,
+                       QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID=?"),
+                       {Attachment})
+               .toInt() > 0;
+}
+
+// The operator's gesture is over: the event loop is idle again.
+void gestureEnds()
+{
+    QCoreApplication::processEvents();
+}
+
 } // namespace
 
 class TestCommittedReads : public QObject
@@ -96,10 +116,13 @@ private slots:
     void initTestCase();
     void sameValuesAsQtSql_data();
     void sameValuesAsQtSql();
+    void keptRunsSeeWhatOthersCommit_data();
     void keptRunsSeeWhatOthersCommit();
     void insideAnActionItsOwnWritesAreSeen();
     void refusalsAndProcedures();
     void connectionOpenedAgain();
+    void connectionLetGoAfterARead_data();
+    void connectionLetGoAfterARead();
     void releasedStatementsFreeWhatTheyRead();
 
 private:
@@ -160,23 +183,38 @@ void TestCommittedReads::sameValuesAsQtSql()
         }
 }
 
+void TestCommittedReads::keptRunsSeeWhatOthersCommit_data()
+{
+    QTest::addColumn<bool>("oneGesture");
+    QTest::addColumn<int>("base");
+    // Reads of one gesture share their transaction, and each sees what was committed before it.
+    QTest::newRow("within one gesture") << true << 0;
+    QTest::newRow("gestures apart") << false << 10;
+}
+
 void TestCommittedReads::keptRunsSeeWhatOthersCommit()
 {
-    const QString sql = QStringLiteral("SELECT MAX(ID), COUNT(*) FROM T_LIST WHERE ID>?");
-    QCOMPARE(kept(sql, {0}, 2).value(0).value(1).toInt(), 0);
+    QFETCH(bool, oneGesture);
+    QFETCH(int, base);
+    const QString sql = QStringLiteral("SELECT MAX(ID), COUNT(*) FROM T_LIST WHERE ID>? AND ID<?");
+    QCOMPARE(kept(sql, {base, base + 10}, 2).value(0).value(1).toInt(), 0);
     const int keptBefore = CommittedReads::KeptCount(Conn);
-    const int attachment =
-        SelectValue(Conn, QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE")).toInt();
-    for (int id = 1; id <= 3; ++id) {
+    const int attachment = attachmentOf(Conn);
+    for (int id = base + 1; id <= base + 3; ++id) {
+        if (!oneGesture)
+            gestureEnds();
         // Another workstation's line, committed: the next run of the same statement sees it.
         ExecSql(Other, QStringLiteral("INSERT INTO T_LIST (ID, LIB) VALUES (?, 'x')"), {id});
-        const QVector<QVariant> row = CommittedReads::FirstRow(Conn, sql, {0}, 2);
+        const QVector<QVariant> row = CommittedReads::FirstRow(Conn, sql, {base, base + 10}, 2);
         QCOMPARE(row.value(0).toInt(), id);
-        QCOMPARE(row.value(1).toInt(), id);
-        // Prepared once; nothing stays open between two runs.
+        QCOMPARE(row.value(1).toInt(), id - base);
+        // Prepared once; one transaction for the gesture's reads.
         QCOMPARE(CommittedReads::KeptCount(Conn), keptBefore);
-        QCOMPARE(openTransactionsOf(attachment), 0);
+        QCOMPARE(openTransactionsOf(attachment), 1);
     }
+    // Nothing stays open between two gestures.
+    gestureEnds();
+    QCOMPARE(openTransactionsOf(attachment), 0);
 }
 
 void TestCommittedReads::insideAnActionItsOwnWritesAreSeen()
@@ -235,6 +273,52 @@ void TestCommittedReads::connectionOpenedAgain()
     // The statements kept went with the old attachment: prepared again on the new one.
     QCOMPARE(CommittedReads::FirstRow(Conn, sql, {1}, 1).value(0).toInt(), 1);
     QCOMPARE(CommittedReads::KeptCount(Conn), 1);
+}
+
+void TestCommittedReads::connectionLetGoAfterARead_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("released, then closed") << QStringLiteral("release");
+    QTest::newRow("closed without a word") << QStringLiteral("close");
+    QTest::newRow("closed and opened again at once") << QStringLiteral("reopen");
+    QTest::newRow("attachment lost, then found again") << QStringLiteral("lost");
+}
+
+// A connection closed right after a read, its transaction still open: the attachment is let go
+// all the same (nothing holds the folder) and the next read works.
+void TestCommittedReads::connectionLetGoAfterARead()
+{
+    QFETCH(QString, how);
+    const QString sql = QStringLiteral("SELECT COUNT(*) FROM T_KINDS WHERE CODE>?");
+    gestureEnds();
+    QSqlDatabase db = QSqlDatabase::database(Conn, false);
+    if (!db.isOpen())
+        QVERIFY(db.open());
+    const int attachment = attachmentOf(Conn);
+    QCOMPARE(CommittedReads::FirstRow(Conn, sql, {0}, 1).value(0).toInt(), 2);
+    if (how == QLatin1String("lost")) {
+        // The server lets go of the attachment (as on its loss): the read fails, told.
+        QVERIFY(ExecSqlOk(
+            Other, QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID=%1").arg(attachment)));
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, CommittedReads::FirstRow(Conn, sql, {1}, 1));
+    }
+    if (how == QLatin1String("release"))
+        CommittedReads::Release(Conn);
+    db.close();
+    if (how == QLatin1String("reopen") || how == QLatin1String("lost")) {
+        QVERIFY(db.open());
+        // Read at once, before the event loop had a turn: a fresh transaction on the new
+        // attachment.
+        QCOMPARE(CommittedReads::FirstRow(Conn, sql, {1}, 1).value(0).toInt(), 1);
+        QCOMPARE(openTransactionsOf(attachmentOf(Conn)), 1);
+    }
+    gestureEnds();
+    QVERIFY(!attachmentAlive(attachment));
+    if (!db.isOpen())
+        QVERIFY(db.open());
+    QCOMPARE(CommittedReads::FirstRow(Conn, sql, {1}, 1).value(0).toInt(), 1);
+    gestureEnds();
+    QCOMPARE(openTransactionsOf(attachmentOf(Conn)), 0);
 }
 
 // The folder's update drops and creates the procedures again from another attachment: once

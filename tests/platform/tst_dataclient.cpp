@@ -740,6 +740,9 @@ namespace
 // between two user actions (a snapshot left open holds every record version written since).
 int openTransactions()
 {
+    // Between two user actions the event loop had its turn: what one action's reads share ends
+    // there.
+    QCoreApplication::processEvents();
     return SelectValue(Conn,
                        QStringLiteral("SELECT COUNT(*) FROM MON$TRANSACTIONS WHERE MON$ATTACHMENT_ID = "
                                       "CURRENT_CONNECTION AND MON$TRANSACTION_ID <> CURRENT_TRANSACTION"))

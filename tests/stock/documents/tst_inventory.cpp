@@ -486,6 +486,7 @@ void TestInventory::validation()
     QVERIFY(d->Inventaire->Locate(QStringLiteral("PRODUIT"), 30));
     QCOMPARE(d->Inventaire->FieldByName(QStringLiteral("VALID"))->AsInteger(), 1);
     QCOMPARE(d->Inventaire->FieldByName(QStringLiteral("STOCK"))->AsFloat(), 26.0);
+    QCoreApplication::processEvents(); // the operator's action is over
     QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM MON$TRANSACTIONS WHERE MON$ATTACHMENT_ID = "
                                  "CURRENT_CONNECTION AND MON$TRANSACTION_ID <> CURRENT_TRANSACTION")),
              QStringList{QStringLiteral("0")});
