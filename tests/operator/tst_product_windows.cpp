@@ -152,6 +152,21 @@ bool ScannedUnknown(const QString &Barcode, const std::function<void(TQProductsF
     return shown;
 }
 
+// The products window opened afresh from the ribbon, without what an earlier step left on it.
+TProductsF *FreshProductsCard()
+{
+    if (Operator::ActiveClass() == QLatin1String("TProductsF")) {
+        QWidget *old = Operator::ActiveWindow();
+        Operator::Click(Operator::MainWindow()->ShortCuts->CloseBtn);
+        if (!Operator::WaitFor([old] { return Operator::ActiveWindow() != old; }, 5000))
+            return nullptr;
+    }
+    if (!Operator::Ribbon(QStringLiteral("Fichiers"), QStringLiteral("Produits")) ||
+        !Operator::WaitForWindow(QStringLiteral("TProductsF")))
+        return nullptr;
+    return Operator::Active<TProductsF>();
+}
+
 } // namespace
 
 void TestProductWindows::initTestCase()
@@ -741,14 +756,7 @@ void TestProductWindows::searchKeyDrawsTheCardOnce()
 void TestProductWindows::definitionsOfTheProductShown()
 {
     Operator::ClearMessages();
-    if (Operator::ActiveClass() == QLatin1String("TProductsF")) {
-        QWidget *old = Operator::ActiveWindow();
-        Operator::Click(Operator::MainWindow()->ShortCuts->CloseBtn);
-        QVERIFY(Operator::WaitFor([old] { return Operator::ActiveWindow() != old; }, 5000));
-    }
-    QVERIFY(Operator::Ribbon(QStringLiteral("Fichiers"), QStringLiteral("Produits")));
-    QVERIFY(Operator::WaitForWindow(QStringLiteral("TProductsF")));
-    auto *card = Operator::Active<TProductsF>();
+    auto *card = FreshProductsCard();
     QVERIFY(card);
     const auto expected = [](int Produit) {
         return Operator::Rows(
@@ -1164,14 +1172,7 @@ void TestProductWindows::needsBesideTheStock()
               .arg(coca)})
         QVERIFY2(Operator::Exec(sql), qPrintable(sql));
     // a card of its own, without the filter an earlier step chose
-    if (Operator::ActiveClass() == QLatin1String("TProductsF")) {
-        QWidget *old = Operator::ActiveWindow();
-        Operator::Click(Operator::MainWindow()->ShortCuts->CloseBtn);
-        QVERIFY(Operator::WaitFor([old] { return Operator::ActiveWindow() != old; }, 5000));
-    }
-    QVERIFY(Operator::Ribbon(QStringLiteral("Fichiers"), QStringLiteral("Produits")));
-    QVERIFY(Operator::WaitForWindow(QStringLiteral("TProductsF")));
-    auto *card = Operator::Active<TProductsF>();
+    auto *card = FreshProductsCard();
     QVERIFY(card);
     QVERIFY(Operator::FocusOn(card->rxRef));
     Operator::Key(Qt::Key_A, Qt::ControlModifier);
