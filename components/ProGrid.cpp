@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollBar>
 #include <QToolTip>
 #include <QWheelEvent>
@@ -50,6 +51,8 @@ QColor gridLineColor()
 {
     return LightenColor(clSilver, 70);
 }
+
+QImage TakePicture(int W, int H, int SheetWidth);
 } // namespace
 
 // ---- TFieldTitle ---------------------------------------------------------------------------
@@ -838,6 +841,61 @@ QCache<QString, QImage> &CellPictures()
     static QCache<QString, QImage> pictures;
     return pictures;
 }
+
+// The memory of the viewport's pictures of the grids closed, kept for the next grids: a list
+// window is built afresh at each opening, and the system hands a new picture of a whole screen
+// its memory page by page as it is first painted, which costs more than the painting itself.
+// A grid's picture is a view on such a sheet, at least its size (as wide as the screen, so that
+// a scroll bar come or gone keeps it); the sheet comes back here when the last copy of the
+// picture goes. Never freed: a grid may outlive the program's statics.
+std::vector<QImage> &SpareSheets()
+{
+    static auto *spare = new std::vector<QImage>;
+    return *spare;
+}
+
+void LeaveSheet(QImage &&sheet)
+{
+    std::vector<QImage> &spare = SpareSheets();
+    // A list and the window it opens, each with two grids, are closed one after the other.
+    if (spare.size() == 4)
+        spare.erase(spare.begin());
+    spare.push_back(std::move(sheet));
+}
+
+int SheetsReady(QSize Size)
+{
+    int n = 0;
+    for (const QImage &sheet : SpareSheets())
+        n += sheet.width() >= Size.width() && sheet.height() >= Size.height() ? 1 : 0;
+    return n;
+}
+
+QImage TakePicture(int W, int H, int SheetWidth)
+{
+    std::vector<QImage> &spare = SpareSheets();
+    auto best = spare.end();
+    for (auto it = spare.begin(); it != spare.end(); ++it)
+        if (it->width() >= W && it->height() >= H &&
+            (best == spare.end() ||
+             qint64(it->width()) * it->height() < qint64(best->width()) * best->height()))
+            best = it;
+    auto *sheet = new QImage;
+    if (best != spare.end()) {
+        *sheet = std::move(*best);
+        spare.erase(best);
+    } else {
+        *sheet = QImage(qMax(W, SheetWidth), H, QImage::Format_RGB32);
+    }
+    return QImage(
+        sheet->bits(), W, H, sheet->bytesPerLine(), QImage::Format_RGB32,
+        [](void *kept) {
+            auto *left = static_cast<QImage *>(kept);
+            LeaveSheet(std::move(*left));
+            delete left;
+        },
+        sheet);
+}
 } // namespace
 
 void TProGrid::paintBackdrop(QPainter &p, int W, int H, const std::vector<QString> &Captions, bool Titles)
@@ -977,6 +1035,15 @@ QString TProGrid::lookKey(int W, int H, std::vector<TField *> &Fields, std::vect
     return key;
 }
 
+void TProGrid::PrepareSheets(QSize Size, int Count)
+{
+    for (int i = SheetsReady(Size); i < Count && !Size.isEmpty(); ++i) {
+        QImage sheet(Size, QImage::Format_RGB32);
+        sheet.fill(Qt::white);
+        LeaveSheet(std::move(sheet));
+    }
+}
+
 void TProGrid::PaintTo(QImage &bmp)
 {
     paintRegion(bmp, QRegion(), false);
@@ -990,7 +1057,9 @@ void TProGrid::paintRegion(QImage &bmp, const QRegion &Only, bool Shown)
     recountRows();
     bool whole = Only.isEmpty() || (QRegion(0, 0, W, H) - Only).isEmpty();
     if (bmp.size() != QSize(W, H) || bmp.format() != QImage::Format_RGB32) {
-        bmp = QImage(W, H, QImage::Format_RGB32);
+        // The picture left is given back first, for the new one to be taken from its sheet.
+        bmp = QImage();
+        bmp = TakePicture(W, H, screen() ? screen()->geometry().width() : W);
         whole = true;
     }
     const QColor line = gridLineColor();

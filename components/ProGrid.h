@@ -324,6 +324,10 @@ public:
     QImage LastPaint() const { return FBitmap; }
     // Paints the grid into Canvas (what the viewport shows).
     void PaintTo(QImage &bitmap);
+    // Makes Count sheets of Size ready for the grids' pictures to come (counting those left by
+    // the grids closed), their memory handed by the system now: the first list opened after a
+    // sign-in then waits for none.
+    static void PrepareSheets(QSize Size, int Count);
 
     // The grid's link and the flags it sets while it paints or moves the dataset.
     std::unique_ptr<TProGridDLink> DataLink;

@@ -20,6 +20,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,6 +46,13 @@ double ThreadCpuMs()
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+long ThreadPagesTouched()
+{
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return u.ru_minflt;
 }
 
 // ---- the display ---------------------------------------------------------------------------
@@ -423,6 +431,7 @@ Shown Measure(Driver &X, const std::function<void()> &Input, const std::function
 {
     const qint64 quiet = qint64(How.quietMs) * 1000000, timeout = qint64(How.timeoutMs) * 1000000;
     const double cpu0 = ThreadCpuMs();
+    const long pages0 = ThreadPagesTouched();
     const qint64 t0 = Now();
     Input();
     qint64 readySince = 0;
@@ -437,6 +446,7 @@ Shown Measure(Driver &X, const std::function<void()> &Input, const std::function
     });
     Shown s;
     s.cpuMs = ThreadCpuMs() - cpu0;
+    s.pagesTouched = ThreadPagesTouched() - pages0;
     s.ready = readySince != 0;
     const std::vector<Damage> drawn = X.DamageSince(t0, How.id);
     if (drawn.empty())
@@ -534,6 +544,16 @@ QString Text(const Figures &F)
         .arg(F.p90, 0, 'f', 1)
         .arg(F.min, 0, 'f', 1)
         .arg(F.max, 0, 'f', 1)
+        .arg(F.n);
+}
+
+QString Counted(const Figures &F)
+{
+    return QStringLiteral("median %1, p90 %2 (min %3, max %4; %5 runs)")
+        .arg(F.median, 0, 'f', 0)
+        .arg(F.p90, 0, 'f', 0)
+        .arg(F.min, 0, 'f', 0)
+        .arg(F.max, 0, 'f', 0)
         .arg(F.n);
 }
 

@@ -39,6 +39,9 @@ namespace ScreenBench
 qint64 Now();
 // Milliseconds of processor time of the calling thread so far.
 double ThreadCpuMs();
+// Pages the system handed the calling thread on their first touch so far (minor faults): memory
+// newly allocated and painted costs the program more in them than in its own work.
+long ThreadPagesTouched();
 inline double Ms(qint64 Ns)
 {
     return double(Ns) / 1e6;
@@ -134,6 +137,8 @@ struct Shown {
     // The processor time of the program's main thread from the input to the end of the wait
     // (the embedded engine works on it too): what the machine's load does not stretch.
     double cpuMs = 0;
+    // The pages the main thread touched for the first time meanwhile (ThreadPagesTouched).
+    long pagesTouched = 0;
     // Each drawing: its time from the input and the rectangle that bounds what it drew.
     std::vector<std::pair<double, QRect>> drawings;
     // "12.1 ms 1920x1040+0+40, 30.2 ms 200x20+10+90" (for BENCH_DETAIL).
@@ -171,6 +176,8 @@ struct Figures {
 Figures Of(std::vector<double> Values);
 // "median 12.3 ms, p90 15.1 ms (min 9.0, max 20.2; 50 runs)".
 QString Text(const Figures &F);
+// "median 120, p90 1830 (min 80, max 1900; 50 runs)": the same of a count.
+QString Counted(const Figures &F);
 
 enum class On { Median, P90, Max };
 // The program's figures beside those of its statements replayed bare, the ratio of the medians

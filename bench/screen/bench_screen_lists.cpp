@@ -48,7 +48,7 @@ bool RowsShown(QWidget *Before)
 }
 
 struct Figures {
-    std::vector<double> first, later, firstBare, laterBare, rowsDrawn, repaints, windows, wholes, cpu;
+    std::vector<double> first, later, firstBare, laterBare, rowsDrawn, repaints, windows, wholes, cpu, pages;
     double veryFirst = -1;
 };
 
@@ -127,11 +127,13 @@ int main(int argc, char **argv)
                     f.windows.push_back(opened.windows);
                     f.wholes.push_back(opened.wholes);
                     f.cpu.push_back(opened.cpuMs);
+                    f.pages.push_back(double(opened.pagesTouched));
                     std::printf(
                         "%s %d.%d: %.1f ms (first drawing %.1f ms, rows drawn %.1f ms, %d drawings, %d of "
-                        "them of half the window or more, %.2f windows drawn), bare %.1f ms\n",
+                        "them of half the window or more, %.2f windows drawn, %ld pages first touched), bare "
+                        "%.1f ms\n",
                         l->button, r + 1, o + 1, opened.endMs, opened.firstMs, rowsDrawn, opened.repaints,
-                        opened.wholes, opened.windows, bare);
+                        opened.wholes, opened.windows, opened.pagesTouched, bare);
                     if (detail)
                         std::printf("  drawings: %s\n", qPrintable(opened.Drawings()));
                     if (!BenchProgram::CloseActiveWindow())
@@ -152,6 +154,8 @@ int main(int argc, char **argv)
                         qPrintable(ScreenBench::Text(ScreenBench::Of(f.rowsDrawn))));
             std::printf("  processor time of the main thread per opening: %s\n",
                         qPrintable(ScreenBench::Text(ScreenBench::Of(f.cpu))));
+            std::printf("  pages first touched by the main thread per opening: %s\n",
+                        qPrintable(ScreenBench::Counted(ScreenBench::Of(f.pages))));
             const ScreenBench::Figures d = ScreenBench::Of(f.repaints), h = ScreenBench::Of(f.wholes),
                                        w = ScreenBench::Of(f.windows);
             std::printf(

@@ -7,8 +7,11 @@
 #include "core/mainwindow/Ribbon.h"
 #include "core/mainwindow/TMenuFrame.h"
 #include "core/session/Rights.h"
+#include "components/ProGrid.h"
 
+#include <QScreen>
 #include <QTextEdit>
+#include <QTimer>
 
 void TMF::ListenToSession()
 {
@@ -90,6 +93,11 @@ void TMF::ListenToSession()
         }
         SetNamedEnabled(this, QStringLiteral("AjouterAuxFavoris"), true);
         SetNamedEnabled(this, QStringLiteral("EnleverDesFavoris"), true);
+        // Once the signed-in window is drawn: the pictures of the first list's two grids.
+        QTimer::singleShot(250, this, [this] {
+            if (QScreen *s = screen())
+                TProGrid::PrepareSheets(s->geometry().size(), 2);
+        });
     });
     connect(&status, &TSessionStatus::signingOut, this, [this] {
         if (MF != this)

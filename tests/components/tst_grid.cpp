@@ -46,6 +46,7 @@ private slots:
     void repaintShowsWhatAFreshGridShows();
     void dataChangeRepaintsOnlyItsRows_data();
     void dataChangeRepaintsOnlyItsRows();
+    void pictureOnAClosedGridsMemory();
 
 private:
     QImage paint()
@@ -936,6 +937,32 @@ void TestGrid::dataChangeRepaintsOnlyItsRows()
             area <= 2 * (m_grid->RowHeight() + 2) * all.width(),
             qPrintable(
                 QStringLiteral("%1 rows painted").arg(double(area) / all.width() / m_grid->RowHeight())));
+}
+
+// A grid paints on the memory a closed grid's picture leaves, larger than its own and painted
+// otherwise: what it shows is what it paints on new memory, nothing of the other's left.
+void TestGrid::pictureOnAClosedGridsMemory()
+{
+    QTRY_VERIFY(!m_grid->LastPaint().isNull());
+    m_form.reset();
+
+    auto form = std::make_unique<QWidget>();
+    form->resize(300, 200);
+    auto *grid = new TProGrid(form.get());
+    grid->setGeometry(0, 0, 300, 200);
+    FormData *data = makeTriplet(form.get(), QStringLiteral("SELECT * FROM T_GRID ORDER BY CODE DESC"));
+    grid->setDataSource(data->ds);
+    for (const char *name : {"D", "PRIX"}) {
+        TFieldColumn *c = grid->AddColumn();
+        c->setFieldName(QString::fromLatin1(name));
+        c->setWidth(80);
+    }
+    QVERIFY(showActive(form.get()));
+    QTRY_COMPARE(grid->LastPaint().size(), grid->viewport()->size());
+    QImage expected(grid->viewport()->size(), QImage::Format_RGB32);
+    expected.fill(Qt::black);
+    grid->PaintTo(expected);
+    QCOMPARE(grid->LastPaint(), expected);
 }
 
 QTEST_MAIN(TestGrid)
