@@ -130,10 +130,11 @@ int main(int argc, char **argv)
                     f.pages.push_back(double(opened.pagesTouched));
                     std::printf(
                         "%s %d.%d: %.1f ms (first drawing %.1f ms, rows drawn %.1f ms, %d drawings, %d of "
-                        "them of half the window or more, %.2f windows drawn, %ld pages first touched), bare "
-                        "%.1f ms\n",
+                        "them of half the window or more, %.2f windows drawn, %ld pages first touched, main "
+                        "thread "
+                        "%.1f ms), bare %.1f ms\n",
                         l->button, r + 1, o + 1, opened.endMs, opened.firstMs, rowsDrawn, opened.repaints,
-                        opened.wholes, opened.windows, opened.pagesTouched, bare);
+                        opened.wholes, opened.windows, opened.pagesTouched, opened.cpuMs, bare);
                     if (detail)
                         std::printf("  drawings: %s\n", qPrintable(opened.Drawings()));
                     if (!BenchProgram::CloseActiveWindow())
