@@ -17,7 +17,9 @@
 // table the validation writes read whole before each timed step (untimed) until the engine finds
 // no earlier record version left to clean, so that neither side pays for the versions the other
 // left. In between, the program's counts are withdrawn and deleted (untimed). The pages each
-// validation wrote and changed are shown beside its time.
+// validation wrote and changed are shown beside its time, and the pages it fetched per count row:
+// a figure the machine's load leaves as it is, to be compared between scales (the cost of a
+// validation no worse than linear in the products counted).
 // The count file holds one line per barcoded product (10,000 at most, as a scanner day's file).
 // Beside it, the bare cost of the same work: the count rows the import stored (read back from
 // the folder: every listed row gets one, as the global mode writes them) written by one
@@ -93,10 +95,11 @@ QList<CountRow> storedCounts(QSqlDatabase &Db, const QDate &Day)
 // that one which may still see earlier record versions (any but the read-only read-committed
 // ones), so that the engine may not clean those versions yet.
 struct Engine {
-    qint64 writes = 0, marks = 0, reads = 0, cleaned = 0, others = 0;
+    qint64 writes = 0, marks = 0, reads = 0, cleaned = 0, others = 0, fetches = 0;
     Engine operator-(const Engine &o) const
     {
-        return {writes - o.writes, marks - o.marks, reads - o.reads, cleaned - o.cleaned, others};
+        return {writes - o.writes,   marks - o.marks, reads - o.reads,
+                cleaned - o.cleaned, others,          fetches - o.fetches};
     }
 };
 
@@ -106,7 +109,7 @@ Engine engine(QSqlDatabase &Db)
     QSqlQuery q(Db);
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral(
-            "SELECT I.MON$PAGE_WRITES, I.MON$PAGE_MARKS, I.MON$PAGE_READS, "
+            "SELECT I.MON$PAGE_WRITES, I.MON$PAGE_MARKS, I.MON$PAGE_READS, I.MON$PAGE_FETCHES, "
             "R.MON$RECORD_PURGES + R.MON$RECORD_EXPUNGES + R.MON$RECORD_BACKOUTS, "
             "(SELECT COUNT(*) FROM MON$TRANSACTIONS T WHERE T.MON$TRANSACTION_ID <> CURRENT_TRANSACTION "
             "AND (T.MON$ISOLATION_MODE < 2 OR T.MON$READ_ONLY = 0)) FROM MON$DATABASE D "
@@ -117,7 +120,7 @@ Engine engine(QSqlDatabase &Db)
         return e;
     }
     return {q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toLongLong(),
-            q.value(3).toLongLong(), q.value(4).toLongLong()};
+            q.value(4).toLongLong(), q.value(5).toLongLong(), q.value(3).toLongLong()};
 }
 
 // Every table the validation writes read whole until a reading cleans no record version: in the
@@ -249,6 +252,7 @@ int main(int argc, char **argv)
         TEcartsStocks &w = *window();
         std::printf("count list: %d rows\n", w.Data->Inventaire->RecordCount());
 
+        std::vector<double> ourFetches, bareFetches; // per count row
         std::vector<double> imports, dialogs, importCpu, validations, afterMessage, waited, scrolled, ours,
             bareWrites, bareValidations, bareRuns;
         for (int r = 0; r < repeats; ++r) {
@@ -410,6 +414,9 @@ int main(int argc, char **argv)
             }
             bareWrites.push_back(written);
             bareRuns.push_back(written + bareValidations.back());
+            const double rows = double(qMax<qsizetype>(stored.size(), 1));
+            ourFetches.push_back(double(ourPages.fetches) / rows);
+            bareFetches.push_back(double(barePages.fetches) / rows);
             std::printf(
                 "run %d: import %.0f ms (file named at %.0f ms, processor %.0f ms), validation %.0f ms "
                 "(then %.0f ms once its message closed), next screen %.0f ms | bare writes %.0f ms, "
@@ -420,10 +427,10 @@ int main(int argc, char **argv)
                 "  validations, pages written / changed / read, versions cleaned: program %lld / %lld / "
                 "%lld, "
                 "%lld | bare %lld / %lld / %lld, %lld (before them: %d and %d readings to clean up, %lld "
-                "and %lld other transactions open)\n",
+                "and %lld other transactions open); pages fetched per count row: program %.1f | bare %.1f\n",
                 ourPages.writes, ourPages.marks, ourPages.reads, ourPages.cleaned, barePages.writes,
                 barePages.marks, barePages.reads, barePages.cleaned, passes, barePasses, ourStart.others,
-                bareStart.others);
+                bareStart.others, ourFetches.back(), bareFetches.back());
         }
         const auto s = [](const std::vector<double> &v) { return BenchStats::of(v).median; };
         std::printf(
@@ -432,6 +439,9 @@ int main(int argc, char **argv)
             "%.0f ms; bare writes %.0f ms, validation %.0f ms\n",
             qlonglong(storedCounts(bare, WorkingDate().addDays(-1)).size()), s(imports), s(dialogs),
             s(importCpu), s(validations), s(afterMessage), s(scrolled), s(bareWrites), s(bareValidations));
+        std::printf("inventory window: the validation's pages fetched per count row, medians: program %.1f, "
+                    "bare %.1f\n",
+                    s(ourFetches), s(bareFetches));
         // The import alone beside the writes alone: what the operator waits for once the file is
         // named, the file dialog's share left out.
         std::vector<double> afterNamed;

@@ -101,6 +101,8 @@ private slots:
     void entryWithoutCostTakesTheProductCost();
     void laterDaysFollowTheCount_data();
     void laterDaysFollowTheCount();
+    void countedToNothingTakesTheLatestEntryCost_data();
+    void countedToNothingTakesTheLatestEntryCost();
     void boundTeam();
 
 private:
@@ -890,6 +892,79 @@ void TestInventory::laterDaysFollowTheCount()
     d->Unvalidate();
     QCOMPARE(rows(days), daysBefore);
     QCOMPARE(rows(held), heldBefore);
+}
+
+// A product that no lot holds any more once counted takes the cost of its latest entry, among all its
+// lots and days, as they stand once the count moved them: neither its neighbours' entries (the codes on
+// either side, below zero too) nor a later sale's day count, and a later entry is valued again from the
+// stock the count left first.
+void TestInventory::countedToNothingTakesTheLatestEntryCost_data()
+{
+    QTest::addColumn<int>("counted");       // the product counted to nothing, managed by lot
+    QTest::addColumn<QStringList>("moves"); // "product:lot:day:quantity[:cost]", days from the count date
+    QTest::addColumn<QString>("cost");      // the counted product's cost once validated
+    const QStringList neighbours{QStringLiteral("61:0:-1:4:9"), QStringLiteral("63:0:-2:3:7")};
+    QTest::newRow("two entries, then sales")
+        << 62
+        << (neighbours + QStringList{QStringLiteral("62:0:-10:10:2"), QStringLiteral("62:0:-5:5:4"),
+                                     QStringLiteral("62:0:-3:-6"), QStringLiteral("62:0:-1:-2")})
+        << QStringLiteral("2.6666666666666665");
+    QTest::newRow("entries only before its neighbours'")
+        << 62 << (neighbours + QStringList{QStringLiteral("62:0:-30:2:5"), QStringLiteral("62:0:-20:-1")})
+        << QStringLiteral("5");
+    QTest::newRow("entered and emptied after the count date")
+        << 62
+        << (neighbours + QStringList{QStringLiteral("62:0:-10:10:2"), QStringLiteral("62:0:2:3:6"),
+                                     QStringLiteral("62:0:3:-3")})
+        << QStringLiteral("6");
+    QTest::newRow("the latest entry in another lot")
+        << 62
+        << (neighbours + QStringList{QStringLiteral("62:1:-8:2:3"), QStringLiteral("62:2:-4:1:5"),
+                                     QStringLiteral("62:1:-2:-1")})
+        << QStringLiteral("5");
+    QTest::newRow("codes below zero")
+        << -62
+        << QStringList{QStringLiteral("-63:0:-1:4:9"), QStringLiteral("-61:0:-2:3:7"),
+                       QStringLiteral("-62:0:-6:4:1.5"), QStringLiteral("-62:0:-4:-1")}
+        << QStringLiteral("1.5");
+}
+
+void TestInventory::countedToNothingTakesTheLatestEntryCost()
+{
+    QFETCH(int, counted);
+    QFETCH(QStringList, moves);
+    QFETCH(QString, cost);
+    const QString at = day.toString(Qt::ISODate);
+    for (const QString &m : moves) {
+        const QStringList v = m.split(u':');
+        if (!f->count(QStringLiteral("SELECT COUNT(*) FROM PRODUITS WHERE CODE=%1").arg(v[0])))
+            QVERIFY(f->exec(QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE, CMUP, RECEP, LOT) "
+                                           "VALUES (%1, 'T%1', 'Test %1', 1, 8.5, 1, %2)")
+                                .arg(v[0])
+                                .arg(v[0].toInt() == counted ? 1 : 0)));
+        if (!f->count(
+                QStringLiteral("SELECT COUNT(*) FROM LOTS WHERE PRODUIT=%1 AND LOT=%2").arg(v[0], v[1])))
+            QVERIFY(f->exec(QStringLiteral("INSERT INTO LOTS (PRODUIT, LOT, NUMERO) VALUES (%1, %2, 'L-%2')")
+                                .arg(v[0], v[1])));
+        QVERIFY(f->exec(QStringLiteral("EXECUTE PROCEDURE STOCK_MOVE(%1, %2, NULL, '%3', %4)")
+                            .arg(v[0], v[1], day.addDays(v[2].toInt()).toString(Qt::ISODate),
+                                 v.size() > 4 ? v[3] + QStringLiteral(", ") + v[4] : v[3])));
+    }
+    // Every lot of the product counted to nothing, its neighbours counted as they stand.
+    QVERIFY(f->exec(QStringLiteral("INSERT INTO STOCKINIT (PRODUIT, OPDATE, LOT, Q1) SELECT PRODUIT, '%1', "
+                                   "LOT, IIF(PRODUIT = %2, 0, STOCK) FROM LOTS WHERE ABS(PRODUIT) BETWEEN 61 "
+                                   "AND 63")
+                        .arg(at)
+                        .arg(counted)));
+    const QString neighbours = QStringLiteral("SELECT CODE, STOCK, CMUP FROM PRODUITS WHERE ABS(CODE) "
+                                              "BETWEEN 61 AND 63 AND CODE <> %1 ORDER BY CODE")
+                                   .arg(counted);
+    const QStringList neighboursBefore = rows(neighbours);
+    d->PrepareInventaire();
+    QVERIFY(d->Validate());
+    QCOMPARE(rows(QStringLiteral("SELECT STOCK, CMUP FROM PRODUITS WHERE CODE=%1").arg(counted)),
+             QStringList{QStringLiteral("0 ") + cost});
+    QCOMPARE(rows(neighbours), neighboursBefore);
 }
 
 void TestInventory::boundTeam()
