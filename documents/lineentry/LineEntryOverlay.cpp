@@ -74,7 +74,7 @@ void TLineEntryOverlay::Place()
             const int w = qMax(row.height(), s.Editor->sizeHint().width());
             s.Editor->setGeometry(qMin(end, m_grid->viewport()->width() - w), row.top(), w, row.height());
             end += w;
-            s.Editor->raise();
+            RaiseIfCovered(s.Editor);
             continue;
         }
         const int c = m_grid->ColumnIndex(s.Field);
@@ -85,10 +85,31 @@ void TLineEntryOverlay::Place()
         const int right = m_grid->ColumnLeft(last) + m_grid->Columns()[last]->Width();
         s.Editor->setGeometry(left, row.top(), qMax(20, right - left), row.height());
         if (s.Editor->isVisible())
-            s.Editor->raise();
+            RaiseIfCovered(s.Editor);
     }
     if (m_floating && m_floating->isVisible())
         PlaceUnderRow(m_floating, m_grid->viewport(), row);
+}
+
+bool TLineEntryOverlay::Covered(const QWidget *Editor) const
+{
+    const QObjectList &siblings = Editor->parentWidget()->children();
+    for (qsizetype i = siblings.indexOf(Editor) + 1; i < siblings.size(); ++i) {
+        const auto *w = qobject_cast<const QWidget *>(siblings[i]);
+        if (!w || w->isHidden() || !w->geometry().intersects(Editor->geometry()))
+            continue;
+        if (std::none_of(m_slots.cbegin(), m_slots.cend(), [w](const Slot &s) { return s.Editor == w; }))
+            return true;
+    }
+    return false;
+}
+
+void TLineEntryOverlay::RaiseIfCovered(QWidget *Editor) const
+{
+    // The viewport's paints place the row: raising an editor nothing covers would still have
+    // it drawn again, and the viewport under it, whose paint would place the row again.
+    if (Covered(Editor))
+        Editor->raise();
 }
 
 bool TLineEntryOverlay::eventFilter(QObject *Watched, QEvent *Event)

@@ -49,6 +49,10 @@ protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
+    // Whether a widget of the viewport other than the row's own lies over Editor.
+    bool Covered(const QWidget *Editor) const;
+    void RaiseIfCovered(QWidget *Editor) const;
+
     struct Slot {
         QPointer<QWidget> Editor;
         QString Field; // empty: after the last column

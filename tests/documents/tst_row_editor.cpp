@@ -29,6 +29,7 @@ private slots:
     void emptyGridOffersNewRowAlone();
     void storedRowDeletedOnlyWhenConfirmed_data();
     void storedRowDeletedOnlyWhenConfirmed();
+    void rowAtRestPaintsNothing();
 
 private:
     std::unique_ptr<TClientDataSet> m_rows;
@@ -155,6 +156,39 @@ void TestRowEditor::storedRowDeletedOnlyWhenConfirmed()
     } else {
         QCOMPARE(m_rows->State(), dsBrowse);
     }
+}
+
+namespace
+{
+class PaintCount : public QObject
+{
+public:
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        paints += e->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+} // namespace
+
+// The row's editors shown over the grid, nothing typed: the grid is not drawn again and again
+// (its paints once placed the editors, raised each in turn, which had it drawn once more).
+void TestRowEditor::rowAtRestPaintsNothing()
+{
+    m_page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
+    QWidget *label = m_editor->Editor(QStringLiteral("LIBELLE"));
+    QVERIFY(label->isVisible());
+    QVERIFY(m_editor->Editor(QStringLiteral("CHARGE"))->isVisible());
+    label->setFocus();
+    QTest::qWait(50);
+    auto *grid = m_page->findChild<TProGrid *>(QStringLiteral("G"));
+    QVERIFY(grid);
+    PaintCount count;
+    grid->viewport()->installEventFilter(&count);
+    QTest::qWait(300);
+    QCOMPARE(count.paints, 0);
 }
 
 QTEST_MAIN(TestRowEditor)
