@@ -537,24 +537,28 @@ Figures Of(std::vector<double> Values)
     return f;
 }
 
+namespace
+{
+QString summary(const Figures &F, const QString &Unit, int Decimals)
+{
+    return QStringLiteral("median %1%6, p90 %2%6 (min %3, max %4; %5 runs)")
+        .arg(F.median, 0, 'f', Decimals)
+        .arg(F.p90, 0, 'f', Decimals)
+        .arg(F.min, 0, 'f', Decimals)
+        .arg(F.max, 0, 'f', Decimals)
+        .arg(F.n)
+        .arg(Unit);
+}
+} // namespace
+
 QString Text(const Figures &F)
 {
-    return QStringLiteral("median %1 ms, p90 %2 ms (min %3, max %4; %5 runs)")
-        .arg(F.median, 0, 'f', 1)
-        .arg(F.p90, 0, 'f', 1)
-        .arg(F.min, 0, 'f', 1)
-        .arg(F.max, 0, 'f', 1)
-        .arg(F.n);
+    return summary(F, QStringLiteral(" ms"), 1);
 }
 
 QString Counted(const Figures &F)
 {
-    return QStringLiteral("median %1, p90 %2 (min %3, max %4; %5 runs)")
-        .arg(F.median, 0, 'f', 0)
-        .arg(F.p90, 0, 'f', 0)
-        .arg(F.min, 0, 'f', 0)
-        .arg(F.max, 0, 'f', 0)
-        .arg(F.n);
+    return summary(F, QString(), 0);
 }
 
 bool Report(const char *What, const std::vector<double> &Program, const std::vector<double> &Bare,
