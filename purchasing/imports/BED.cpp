@@ -326,7 +326,7 @@ void TBED::edited()
 void TBED::PostHeader()
 {
     edited();
-    Data->PostBED(eCODE->text().trimmed().toInt());
+    Data->PostBED(TypedDocumentNumber());
 }
 
 TDataSet *TBED::WindowDataSet(WindowData Role)

@@ -375,7 +375,7 @@ void TRFF::ScrollRF()
 
 void TRFF::PostHeader()
 {
-    Data->PostRF(eRF->text().trimmed().toInt());
+    Data->PostRF(TypedDocumentNumber());
 }
 
 // ---- Lines ------------------------------------------------------------------------------------
@@ -421,7 +421,7 @@ bool TRFF::ConfirmRF(int Step)
     }
     e.Qte = TypedNumber(QteEdit);
     e.Prix = Price.Value(TypedNumber(PUEdit));
-    e.Number = eRF->text().trimmed().toInt();
+    e.Number = TypedDocumentNumber();
     if (e.Qte <= 0) {
         FocusAndSelect(QteEdit);
         QApplication::beep();
