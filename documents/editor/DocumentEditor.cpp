@@ -296,11 +296,13 @@ QLineEdit *TDocumentEditor::NumberEdit(QWidget *Page, const QString &Name, int W
 int TDocumentEditor::TypedDocumentNumber() const
 {
     const QString typed = eCODE->text().trimmed();
+    if (typed.isEmpty() && m_belowOneLeftToFrame)
+        return 0;
     bool ok = false;
     const int n = typed.toInt(&ok);
     // Only a new document takes the number; a stored one keeps its own.
     const TDataSet *h = m_header ? m_header->DataSet() : nullptr;
-    if ((ok && n > 0) || !h || h->State() != dsInsert)
+    if ((ok && (n > 0 || m_belowOneLeftToFrame)) || !h || h->State() != dsInsert)
         return ok ? n : 0;
     if (eCODE->isVisible() && eCODE->isEnabled()) {
         eCODE->setFocus();
@@ -311,6 +313,13 @@ int TDocumentEditor::TypedDocumentNumber() const
     throw Exception(QStringLiteral("Numéro invalide : « %1 ». Le numéro du document est un nombre entier "
                                    "de 1 à 2147483647.")
                         .arg(typed));
+}
+
+void TDocumentEditor::NumberBelowOneLeftToFrame()
+{
+    m_belowOneLeftToFrame = true;
+    eCODE->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]*")), eCODE));
 }
 
 QDateEdit *TDocumentEditor::DateEdit(QWidget *Page)

@@ -135,6 +135,7 @@ void TRFF::buildHeader(QWidget *Doc, QBoxLayout *Page)
 {
     auto *head = new QHBoxLayout;
     eRF = NumberEdit(Doc, QStringLiteral("eRF"), 80);
+    NumberBelowOneLeftToFrame(); // 1 when below 1
     const SupplierHeader supplier =
         NewSupplierHeader(Doc, QStringLiteral("eFournisseur"), QStringLiteral("eDENOMINATION"));
     Fournisseur = supplier.Supplier;

@@ -439,18 +439,23 @@ struct NumberedWindow {
     const char *Button;
     const char *Class;
     const char *Table;
+    // A number below 1 gives the new document 1, or the next number when 1 is taken.
+    bool BelowOneTakesOne = false;
 };
 
 const NumberedWindow numberedWindows[] = {
     {"Documents de vente", "Bon de livraison", "TBLF", "BL"},
     {"Documents de vente", "Factures", "TFactureF", "BL"},
+    {"Documents de vente", "Factures prestation", "TFacturePrestationF", "BL"},
     {"Documents de vente", "Bon de commande", "TBCCF", "BCC"},
     {"Documents de vente", "Devis et Proformas", "TFDevis", "DEVIS"},
     {"Documents de vente", "Retours clients", "TRLF", "RL"},
+    {"Documents de vente", "Avoirs clients", "TAvoirsF", "RL"},
     {"Documents d'achat", "Bon d'entrée", "TBE", "BE"},
     {"Documents d'achat", "Facture d'achat", "TFactureAchatF", "BE"},
     {"Documents d'achat", "Bon de commande", "TBCFF", "BCF"},
-    {"Documents d'achat", "Retours fournisseurs", "TretoursF", "RF"},
+    {"Documents d'achat", "Retours fournisseurs", "TretoursF", "RF", true},
+    {"Documents d'achat", "Avoirs fournisseurs", "TAvoirsFF", "RF", true},
 };
 
 int documentsNumbered(const char *Table, qint64 Number)
@@ -473,7 +478,7 @@ void TestBadValues::documentNumber_data()
     // What the edit shows once typed (the edit refuses letters and signs), and the number the
     // new document is stored with: -1 none, the refusal containing "refusal" shown and the
     // typing kept; 0 a number another document of the series holds, which the new one may not
-    // share.
+    // share, or one below 1: the new document gets a number above it no other holds either.
     QTest::addColumn<QString>("shown");
     QTest::addColumn<qint64>("stored");
     QTest::addColumn<QString>("refusal");
@@ -485,12 +490,21 @@ void TestBadValues::documentNumber_data()
                 << i << QString::fromLatin1(Typed) << QString::fromLatin1(Shown) << Stored << Refusal;
         };
         // Numbers no document of the folder holds yet, whatever the other cases stored.
+        const bool one = numberedWindows[i].BelowOneTakesOne;
         add("letters", "COCA733", "733", 733);
-        add("0", "0", "0", -1, invalid);
-        add("-1", "-701", "701", 701);
+        if (one) {
+            add("0", "0", "0", 0);
+            add("-1", "-701", "-701", 0);
+        } else {
+            add("0", "0", "0", -1, invalid);
+            add("-1", "-701", "701", 701);
+        }
         add("1e9", "1000000000", "1000000000", 1000000000);
         add("beyond the column", "99999999999", "9999999999", -1, invalid);
-        add("nothing", "", "", -1, QStringLiteral("saisir le numéro"));
+        if (one)
+            add("nothing", "", "", 0);
+        else
+            add("nothing", "", "", -1, QStringLiteral("saisir le numéro"));
         // The number the window's row "1e9" gave its document.
         add("used", "1000000000", "1000000000", 0);
     }
@@ -561,7 +575,7 @@ void TestBadValues::documentNumber()
         QCOMPARE(afterwards, shown);
         QVERIFY2(said.size() == 1 && said.first().contains(refusal), qPrintable(what));
     } else if (stored == 0) {
-        // Taken by another document: the new one gets the next free number, and shows it.
+        // Taken by another document, or below 1: the new one gets a free number, and shows it.
         QVERIFY2(after == before + 1 && holdingAfter == holding, qPrintable(what));
         QVERIFY2(given > number && holdingGiven >= 1, qPrintable(what));
     } else {
