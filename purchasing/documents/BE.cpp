@@ -271,6 +271,7 @@ void TBE::buildHeader(QWidget *Doc, QBoxLayout *Head)
 {
     const bool invoice = Nature == 4;
     NumberEdit(Doc, QStringLiteral("eCODE"), 80);
+    NumberBelowOneLeftToFrame(); // the next number of the nature when below 1
     eDate = PlainDateEdit(Doc, QStringLiteral("eDATE"));
     connect(eDate, &QDateEdit::editingFinished, this, GuardSlot([this] { dateChosen(); }));
     TiersCode = new QComboBox(Doc);

@@ -439,8 +439,8 @@ struct NumberedWindow {
     const char *Button;
     const char *Class;
     const char *Table;
-    // A number below 1 gives the new document 1, or the next number when 1 is taken.
-    bool BelowOneTakesOne = false;
+    // A number below 1 gives the new document one of the frame's own: 1, or the next one.
+    bool BelowOneNumberedByFrame = false;
 };
 
 const NumberedWindow numberedWindows[] = {
@@ -451,8 +451,8 @@ const NumberedWindow numberedWindows[] = {
     {"Documents de vente", "Devis et Proformas", "TFDevis", "DEVIS"},
     {"Documents de vente", "Retours clients", "TRLF", "RL"},
     {"Documents de vente", "Avoirs clients", "TAvoirsF", "RL"},
-    {"Documents d'achat", "Bon d'entrée", "TBE", "BE"},
-    {"Documents d'achat", "Facture d'achat", "TFactureAchatF", "BE"},
+    {"Documents d'achat", "Bon d'entrée", "TBE", "BE", true},
+    {"Documents d'achat", "Facture d'achat", "TFactureAchatF", "BE", true},
     {"Documents d'achat", "Bon de commande", "TBCFF", "BCF"},
     {"Documents d'achat", "Retours fournisseurs", "TretoursF", "RF", true},
     {"Documents d'achat", "Avoirs fournisseurs", "TAvoirsFF", "RF", true},
@@ -490,7 +490,7 @@ void TestBadValues::documentNumber_data()
                 << i << QString::fromLatin1(Typed) << QString::fromLatin1(Shown) << Stored << Refusal;
         };
         // Numbers no document of the folder holds yet, whatever the other cases stored.
-        const bool one = numberedWindows[i].BelowOneTakesOne;
+        const bool one = numberedWindows[i].BelowOneNumberedByFrame;
         add("letters", "COCA733", "733", 733);
         if (one) {
             add("0", "0", "0", 0);
