@@ -37,6 +37,8 @@
 #include <QMenu>
 #include <QToolButton>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -283,10 +285,41 @@ QLineEdit *TDocumentEditor::NumberEdit(QWidget *Page, const QString &Name, int W
         eCODE->setFixedWidth(Width);
     else
         eCODE->setMaximumWidth(90);
+    eCODE->setMaxLength(10);
+    eCODE->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), eCODE));
     TakeEnter(eCODE, [this] { NumberConfirmed(); });
     // The window sees the edit's keys first (F4 among them).
     eCODE->installEventFilter(this);
     return eCODE;
+}
+
+int TDocumentEditor::TypedDocumentNumber() const
+{
+    const QString typed = eCODE->text().trimmed();
+    if (typed.isEmpty() && m_belowOneLeftToFrame)
+        return 0;
+    bool ok = false;
+    const int n = typed.toInt(&ok);
+    // Only a new document takes the number; a stored one keeps its own.
+    const TDataSet *h = m_header ? m_header->DataSet() : nullptr;
+    if ((ok && (n > 0 || m_belowOneLeftToFrame)) || !h || h->State() != dsInsert)
+        return ok ? n : 0;
+    if (eCODE->isVisible() && eCODE->isEnabled()) {
+        eCODE->setFocus();
+        eCODE->selectAll();
+    }
+    if (typed.isEmpty())
+        throw Exception(QStringLiteral("Veuillez saisir le numéro du document."));
+    throw Exception(QStringLiteral("Numéro invalide : « %1 ». Le numéro du document est un nombre entier "
+                                   "de 1 à 2147483647.")
+                        .arg(typed));
+}
+
+void TDocumentEditor::NumberBelowOneLeftToFrame()
+{
+    m_belowOneLeftToFrame = true;
+    eCODE->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]*")), eCODE));
 }
 
 QDateEdit *TDocumentEditor::DateEdit(QWidget *Page)

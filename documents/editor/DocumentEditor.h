@@ -104,7 +104,16 @@ protected:
     // leaves a step to the navigator.
     void FrameKeepsDocument();
     // The number edit of the document page (eCODE); Width 0: at most 90 pixels, else fixed.
+    // It takes digits only: a letter or a sign typed or pasted never gets in (a minus where
+    // the frame numbers below 1 itself, NumberBelowOneLeftToFrame).
     QLineEdit *NumberEdit(QWidget *Page, const QString &Name = QStringLiteral("eCODE"), int Width = 0);
+    // The number typed in the number edit, to be given to the document. A number that cannot
+    // number one (nothing typed, 0, beyond the column) is refused in French, the focus and the
+    // typing left in the edit: it is never stored as 0 nor replaced behind the operator's back.
+    int TypedDocumentNumber() const;
+    // The frame gives a new document typed a number below 1 one of its own (the next, or 1):
+    // the number edit takes a minus sign too, and only what is no whole number is refused.
+    void NumberBelowOneLeftToFrame();
     // The date edit of the document page, bound to the header's OPDATE.
     QDateEdit *DateEdit(QWidget *Page);
     // A date edit with its calendar, shown day first; the window binds it.
@@ -263,6 +272,7 @@ private:
     QString m_placementKey;
     QString m_numberNotFound;
     TDataSource *m_header;
+    bool m_belowOneLeftToFrame = false;
     TDataSource *m_lines;
     TDataSet *m_produits;
     bool m_followsChanges = false;    // FollowChanges

@@ -409,7 +409,7 @@ void TBCFF::ScrollBC()
 
 void TBCFF::PostHeader()
 {
-    Data->PostBCF(FP->text().trimmed().toInt());
+    Data->PostBCF(TypedDocumentNumber());
 }
 
 // ---- Lines --------------------------------------------------------------------------------
@@ -463,7 +463,7 @@ bool TBCFF::ConfirmBC(bool Forward)
     e.Prix = Price.Value(TypedNumber(PUEdit));
     e.Remise = TypedNumber(eRemise);
     e.TTC = TTCHT->isChecked();
-    e.Number = FP->text().trimmed().toInt();
+    e.Number = TypedDocumentNumber();
     const bool placeholder = Data->IsPlaceholderLine();
     if (placeholder && !e.SearchEmpty && Data->Produits->IsEmpty()) {
         FocusAndSelect(Row->StartSearch());

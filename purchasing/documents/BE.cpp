@@ -271,6 +271,7 @@ void TBE::buildHeader(QWidget *Doc, QBoxLayout *Head)
 {
     const bool invoice = Nature == 4;
     NumberEdit(Doc, QStringLiteral("eCODE"), 80);
+    NumberBelowOneLeftToFrame(); // the next number of the nature when below 1
     eDate = PlainDateEdit(Doc, QStringLiteral("eDATE"));
     connect(eDate, &QDateEdit::editingFinished, this, GuardSlot([this] { dateChosen(); }));
     TiersCode = new QComboBox(Doc);
@@ -930,7 +931,7 @@ void TBE::Renumber()
 
 void TBE::PostHeader()
 {
-    Data->PostBE(eCODE->text().trimmed().toInt(), Nature);
+    Data->PostBE(TypedDocumentNumber(), Nature);
 }
 
 TDataSet *TBE::WindowDataSet(WindowData Role)
@@ -1026,7 +1027,7 @@ bool TBE::ConfirmQX(bool Forward)
     e.TTC = TTCHT->isChecked();
     e.Depot = eDestination ? eDestination->currentData().toInt()
                            : Data->Codes->FieldByName(QStringLiteral("Depot"))->AsInteger();
-    e.Number = eCODE->text().trimmed().toInt();
+    e.Number = TypedDocumentNumber();
     // an invoice chooses lots only when the company lets it
     e.LotsRequired = Nature == 0 || OptTypeGest[17];
     const bool placeholder = Data->IsPlaceholderLine();
@@ -1376,7 +1377,7 @@ void TBE::HeaderDiscount()
     double value = H->FieldByName(QStringLiteral("REMISE"))->AsFloat();
     if (!AskNumber(QStringLiteral("Valeur de la remise"), value, true))
         return;
-    if (Data->ApplyHeaderDiscount(value, eCODE->text().trimmed().toInt(), Nature))
+    if (Data->ApplyHeaderDiscount(value, TypedDocumentNumber(), Nature))
         ScrollBR();
 }
 
@@ -1390,7 +1391,7 @@ void TBE::Stamp()
     double value = H->FieldByName(QStringLiteral("TIMBRE"))->AsFloat();
     if (!AskNumber(QStringLiteral("Valeur du timbre"), value, true))
         return;
-    if (Data->SetStamp(value, eCODE->text().trimmed().toInt(), Nature))
+    if (Data->SetStamp(value, TypedDocumentNumber(), Nature))
         ScrollBR();
 }
 
@@ -1422,7 +1423,7 @@ void TBE::LivrerBCF()
         bool Was;
         ~Restore() { Box->setChecked(Was); }
     } restore{TTCHT, ttc};
-    Data->DeliverOrderLines(BCF->Details, BCF->OpenCode(), Nature, eCODE->text().trimmed().toInt());
+    Data->DeliverOrderLines(BCF->Details, BCF->OpenCode(), Nature, TypedDocumentNumber());
     TheCode = -1;
     ScrollBR();
     BCF->ShowMe(Data->BE->FieldByName(QStringLiteral("FOURNISSEUR"))->AsInteger());
@@ -1438,7 +1439,7 @@ void TBE::LivrerFacture()
         return;
     }
     Data->TakeDocumentLines(CF->Details, CF->OpenCode(), CF->UseMult->isChecked(), Nature,
-                            eCODE->text().trimmed().toInt());
+                            TypedDocumentNumber());
     TheCode = -1;
     ScrollBR();
     CF->FindData();

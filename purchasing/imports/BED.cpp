@@ -115,6 +115,7 @@ QWidget *TBED::buildNote()
     auto *note = new QWidget(Pages);
     auto *form = new QFormLayout(note);
     NumberEdit(note, QStringLiteral("eNUMERO"), 90)->setMaxLength(9);
+    NumberBelowOneLeftToFrame(); // the next number when below 1
     eDate = OptionalDateEdit(note, QStringLiteral("eDATE"));
     form->addRow(QStringLiteral("N° :"), eCODE);
     form->addRow(QStringLiteral("Date :"), eDate);
@@ -326,7 +327,7 @@ void TBED::edited()
 void TBED::PostHeader()
 {
     edited();
-    Data->PostBED(eCODE->text().trimmed().toInt());
+    Data->PostBED(TypedDocumentNumber());
 }
 
 TDataSet *TBED::WindowDataSet(WindowData Role)

@@ -135,6 +135,7 @@ void TRFF::buildHeader(QWidget *Doc, QBoxLayout *Page)
 {
     auto *head = new QHBoxLayout;
     eRF = NumberEdit(Doc, QStringLiteral("eRF"), 80);
+    NumberBelowOneLeftToFrame(); // 1 when below 1
     const SupplierHeader supplier =
         NewSupplierHeader(Doc, QStringLiteral("eFournisseur"), QStringLiteral("eDENOMINATION"));
     Fournisseur = supplier.Supplier;
@@ -375,7 +376,7 @@ void TRFF::ScrollRF()
 
 void TRFF::PostHeader()
 {
-    Data->PostRF(eRF->text().trimmed().toInt());
+    Data->PostRF(TypedDocumentNumber());
 }
 
 // ---- Lines ------------------------------------------------------------------------------------
@@ -421,7 +422,7 @@ bool TRFF::ConfirmRF(int Step)
     }
     e.Qte = TypedNumber(QteEdit);
     e.Prix = Price.Value(TypedNumber(PUEdit));
-    e.Number = eRF->text().trimmed().toInt();
+    e.Number = TypedDocumentNumber();
     if (e.Qte <= 0) {
         FocusAndSelect(QteEdit);
         QApplication::beep();

@@ -563,7 +563,7 @@ bool TSalesEditor::IsReady() const
 
 int TSalesEditor::Number() const
 {
-    return eCODE->text().trimmed().toInt();
+    return TypedDocumentNumber();
 }
 
 void TSalesEditor::ScrollDocument()

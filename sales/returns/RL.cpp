@@ -490,7 +490,7 @@ void TRC::editHeader(const char *Field, const QVariant &Value)
 
 void TRC::PostHeader()
 {
-    Data->PostRL(eCODE->text().trimmed().toInt());
+    Data->PostRL(TypedDocumentNumber());
 }
 
 void TRC::takeInfos()
@@ -669,7 +669,7 @@ bool TRC::ConfirmRL(int Pas)
     // What the row shows, whether the window is on screen or not (a line left for another tab).
     t.Price = typed(PUEdit, PUEdit->isVisibleTo(this));
     t.Cost = typed(ePMP, ePMP->isVisibleTo(this));
-    t.Numero = eCODE->text().trimmed().toInt();
+    t.Numero = TypedDocumentNumber();
     const bool placeholder = Data->IsNewLineRow();
     const TLineOutcome r = ConfirmTyped([&](const TLineAnswers &Answers) {
         t.Answers = Answers;
@@ -750,7 +750,7 @@ void TRC::corpsChanging(int Index)
     if (Index == leaving)
         return;
     const int client = Data->RL->Active() ? F(Data->RL, "CLIENT")->AsInteger() : 0;
-    if (client == 0 || client == TFDataRL::Placeholder || !Data->PostRL(eCODE->text().trimmed().toInt())) {
+    if (client == 0 || client == TFDataRL::Placeholder || !Data->PostRL(TypedDocumentNumber())) {
         m_page = leaving;
         throw Exception(QStringLiteral("La définition de l'entête est manquante"));
     }

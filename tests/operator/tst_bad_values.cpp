@@ -10,7 +10,9 @@
 #include "components/qoDBEdit.h"
 #include "components/qoDBLookupEdit.h"
 #include "core/datamodule/QueriesXI.h"
+#include "documents/editor/DocumentEditor.h"
 #include "documents/payments/PaymentForms.h"
+#include "platform/data/DataSet.h"
 #include "sales/documents/SalesEditor.h"
 
 #include <QApplication>
@@ -36,6 +38,8 @@ private slots:
     void typedNumber();
     void noteDiscount_data();
     void noteDiscount();
+    void documentNumber_data();
+    void documentNumber();
 };
 
 namespace
@@ -426,6 +430,159 @@ void TestBadValues::noteDiscount()
     QCOMPARE(next, QStringList());
     QVERIFY2(!stored.isNull(), "the note's line");
     QCOMPARE(stored.toDouble(), lineDiscount);
+}
+
+// The document windows of the ribbon whose header proposes the new document's number, and the
+// table that keeps their headers.
+struct NumberedWindow {
+    const char *Page;
+    const char *Button;
+    const char *Class;
+    const char *Table;
+    // A number below 1 gives the new document one of the frame's own: 1, or the next one.
+    bool BelowOneNumberedByFrame = false;
+};
+
+const NumberedWindow numberedWindows[] = {
+    {"Documents de vente", "Bon de livraison", "TBLF", "BL"},
+    {"Documents de vente", "Factures", "TFactureF", "BL"},
+    {"Documents de vente", "Factures prestation", "TFacturePrestationF", "BL"},
+    {"Documents de vente", "Bon de commande", "TBCCF", "BCC"},
+    {"Documents de vente", "Devis et Proformas", "TFDevis", "DEVIS"},
+    {"Documents de vente", "Retours clients", "TRLF", "RL"},
+    {"Documents de vente", "Avoirs clients", "TAvoirsF", "RL"},
+    {"Documents d'achat", "Bon d'entrée", "TBE", "BE", true},
+    {"Documents d'achat", "Facture d'achat", "TFactureAchatF", "BE", true},
+    {"Documents d'achat", "Bon de commande", "TBCFF", "BCF"},
+    {"Documents d'achat", "Retours fournisseurs", "TretoursF", "RF", true},
+    {"Documents d'achat", "Avoirs fournisseurs", "TAvoirsFF", "RF", true},
+};
+
+int documentsNumbered(const char *Table, qint64 Number)
+{
+    return Operator::Value(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE NUMERO=%2")
+                               .arg(QLatin1String(Table))
+                               .arg(Number))
+        .toInt();
+}
+
+int documentsOf(const char *Table)
+{
+    return Operator::Value(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(Table))).toInt();
+}
+
+void TestBadValues::documentNumber_data()
+{
+    QTest::addColumn<int>("window");
+    QTest::addColumn<QString>("typed");
+    // What the edit shows once typed (the edit refuses letters and signs), and the number the
+    // new document is stored with: -1 none, the refusal containing "refusal" shown and the
+    // typing kept; 0 a number another document of the series holds, which the new one may not
+    // share, or one below 1: the new document gets a number above it no other holds either.
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<qint64>("stored");
+    QTest::addColumn<QString>("refusal");
+    const QString invalid = QStringLiteral("Numéro invalide");
+    for (int i = 0; i < int(std::size(numberedWindows)); ++i) {
+        auto add = [i](const char *Row, const char *Typed, const char *Shown, qint64 Stored,
+                       const QString &Refusal = {}) {
+            QTest::addRow("%s, %s", numberedWindows[i].Class, Row)
+                << i << QString::fromLatin1(Typed) << QString::fromLatin1(Shown) << Stored << Refusal;
+        };
+        // Numbers no document of the folder holds yet, whatever the other cases stored.
+        const bool one = numberedWindows[i].BelowOneNumberedByFrame;
+        add("letters", "COCA733", "733", 733);
+        if (one) {
+            add("0", "0", "0", 0);
+            add("-1", "-701", "-701", 0);
+        } else {
+            add("0", "0", "0", -1, invalid);
+            add("-1", "-701", "701", 701);
+        }
+        add("1e9", "1000000000", "1000000000", 1000000000);
+        add("beyond the column", "99999999999", "9999999999", -1, invalid);
+        if (one)
+            add("nothing", "", "", 0);
+        else
+            add("nothing", "", "", -1, QStringLiteral("saisir le numéro"));
+        // The number the window's row "1e9" gave its document.
+        add("used", "1000000000", "1000000000", 0);
+    }
+}
+
+// A new document begun from the ribbon, its proposed number typed over and "Valider": the folder
+// holds it with the number the edit shows, or the number is refused in French with nothing stored.
+void TestBadValues::documentNumber()
+{
+    QFETCH(int, window);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(qint64, stored);
+    QFETCH(QString, refusal);
+    const NumberedWindow &n = numberedWindows[window];
+    const qint64 number = stored == 0 ? typed.toLongLong() : stored;
+    const int before = documentsOf(n.Table);
+    const int holding = number > 0 ? documentsNumbered(n.Table, number) : 0;
+    if (Operator::ActiveClass() != QLatin1String(n.Class)) {
+        Operator::ClearMessages();
+        QVERIFY(Operator::Ribbon(QString::fromUtf8(n.Page), QString::fromUtf8(n.Button)));
+        Operator::Settle(50);
+        // From a note with something left to invoice, "Factures" offers its menu first.
+        if (Operator::ActiveClass() != QLatin1String(n.Class))
+            Operator::PickMenuItem(QStringLiteral("Facturation"));
+        QVERIFY2(Operator::WaitForWindow(QString::fromLatin1(n.Class)), qPrintable(Operator::ActiveClass()));
+        Operator::Settle(100);
+    }
+    auto *w = Operator::Active<TDocumentEditor>();
+    QVERIFY(w);
+    // Whatever the row finds, the new document is abandoned ("Annuler", "Oui" to its question).
+    struct Abandon {
+        TDocumentEditor *W;
+        ~Abandon()
+        {
+            if (W->HeaderDataSet()->State() != dsInsert)
+                return;
+            Operator::Answer(QStringLiteral("abandonner"), 6);
+            Operator::MainWindowActive();
+            Operator::ClickButton(QStringLiteral("Annuler"));
+            Operator::Settle(100);
+            Operator::Messages();
+        }
+    } abandon{w};
+    Operator::ClearMessages();
+    QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
+    Operator::Settle(100);
+    QCOMPARE(w->HeaderDataSet()->State(), dsInsert);
+    // A supplier's order is stored with its supplier only.
+    if (auto *order = qobject_cast<TBCFF *>(w))
+        PurchaseSteps::ChooseSupplier(order->Fournisseur);
+    SalesSteps::TypeOver(w->eCODE, typed);
+    QCOMPARE(w->eCODE->text(), shown);
+    QVERIFY(Operator::ClickButton(QStringLiteral("Valider")));
+    Operator::Settle(150);
+    const QStringList said = Operator::Messages();
+    const QString afterwards = w->eCODE->text();
+    const bool inserting = w->HeaderDataSet()->State() == dsInsert;
+    const int after = documentsOf(n.Table);
+    const int holdingAfter = number > 0 ? documentsNumbered(n.Table, number) : 0;
+    const qint64 given = afterwards.toLongLong();
+    const int holdingGiven = given > 0 ? documentsNumbered(n.Table, given) : 0;
+    const QString what = QStringLiteral("typed «%1», shown «%2», messages: %3")
+                             .arg(typed, afterwards, said.join(QStringLiteral(" | ")));
+    if (stored < 0) {
+        QVERIFY2(after == before, qPrintable(what));
+        QVERIFY2(inserting, qPrintable(what));
+        QCOMPARE(afterwards, shown);
+        QVERIFY2(said.size() == 1 && said.first().contains(refusal), qPrintable(what));
+    } else if (stored == 0) {
+        // Taken by another document, or below 1: the new one gets a free number, and shows it.
+        QVERIFY2(after == before + 1 && holdingAfter == holding, qPrintable(what));
+        QVERIFY2(given > number && holdingGiven >= 1, qPrintable(what));
+    } else {
+        QVERIFY2(said.isEmpty(), qPrintable(what));
+        QVERIFY2(after == before + 1 && holdingAfter == holding + 1, qPrintable(what));
+        QCOMPARE(afterwards, shown);
+    }
 }
 
 OPERATOR_TEST_MAIN(TestBadValues)
