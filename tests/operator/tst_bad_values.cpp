@@ -16,6 +16,7 @@
 #include "sales/documents/SalesEditor.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -231,6 +232,9 @@ void leave()
 
 void TestBadValues::initTestCase()
 {
+    // Production, packaging, the depots and several units: every numbered window of the ribbon.
+    QVERIFY(
+        Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET MODULES = BIN_OR(COALESCE(MODULES, 0), 330)")));
     QVERIFY(Operator::SignIn());
     QApplication::setActiveWindow(Operator::MainWindow());
     QVERIFY(Operator::MainWindowActive());
@@ -441,6 +445,10 @@ struct NumberedWindow {
     const char *Table;
     // A number below 1 gives the new document one of the frame's own: 1, or the next one.
     bool BelowOneNumberedByFrame = false;
+    // The header's list that must name something before the document is stored, and what is
+    // typed into it.
+    const char *Party = nullptr;
+    const char *PartyTyped = nullptr;
 };
 
 const NumberedWindow numberedWindows[] = {
@@ -453,9 +461,18 @@ const NumberedWindow numberedWindows[] = {
     {"Documents de vente", "Avoirs clients", "TAvoirsF", "RL"},
     {"Documents d'achat", "Bon d'entrée", "TBE", "BE", true},
     {"Documents d'achat", "Facture d'achat", "TFactureAchatF", "BE", true},
-    {"Documents d'achat", "Bon de commande", "TBCFF", "BCF"},
+    {"Documents d'achat", "Bon de commande", "TBCFF", "BCF", false, "Fournisseur", "Bra"},
     {"Documents d'achat", "Retours fournisseurs", "TretoursF", "RF", true},
     {"Documents d'achat", "Avoirs fournisseurs", "TAvoirsFF", "RF", true},
+    {"Stock", "Bons de sortie", "TBonDeSortie", "BS"},
+    {"Stock", "PV de sortie", "TPV_F", "PV"},
+    {"Stock", "Cessions faites", "TBonDeCessionF", "CF"},
+    {"Stock", "Cessions reçues", "TCRF", "CR"},
+    {"Stock", "Bons de réintégration", "TFReintegration", "REINTEGRATION", true},
+    {"Stock", "Production", "TFabF", "FABRICATION", true},
+    {"Documents d'achat", "Bon de dotation", "TDotation", "DOTATIONS", true, "eDestination", "ATE"},
+    {"Documents d'achat", "Bon de sortie", "TSortieEmballage", "BONEMBALLAGE"},
+    {"Documents d'achat", "Transferts inter-dépôts", "TTransfertEmballage", "BONEMBALLAGE"},
 };
 
 int documentsNumbered(const char *Table, qint64 Number)
@@ -553,9 +570,11 @@ void TestBadValues::documentNumber()
     QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
     Operator::Settle(100);
     QCOMPARE(w->HeaderDataSet()->State(), dsInsert);
-    // A supplier's order is stored with its supplier only.
-    if (auto *order = qobject_cast<TBCFF *>(w))
-        PurchaseSteps::ChooseSupplier(order->Fournisseur);
+    if (n.Party) {
+        auto *party = Operator::Shown<QComboBox>(QString::fromLatin1(n.Party), w);
+        QVERIFY2(party, n.Party);
+        PurchaseSteps::ChooseSupplier(party, QString::fromLatin1(n.PartyTyped));
+    }
     SalesSteps::TypeOver(w->eCODE, typed);
     QCOMPARE(w->eCODE->text(), shown);
     QVERIFY(Operator::ClickButton(QStringLiteral("Valider")));
