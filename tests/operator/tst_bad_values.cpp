@@ -232,9 +232,6 @@ void leave()
 
 void TestBadValues::initTestCase()
 {
-    // Production, packaging, the depots and several units: every numbered window of the ribbon.
-    QVERIFY(
-        Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET MODULES = BIN_OR(COALESCE(MODULES, 0), 330)")));
     QVERIFY(Operator::SignIn());
     QApplication::setActiveWindow(Operator::MainWindow());
     QVERIFY(Operator::MainWindowActive());
@@ -449,7 +446,12 @@ struct NumberedWindow {
     // typed into it.
     const char *Party = nullptr;
     const char *PartyTyped = nullptr;
+    // The company's modules the window's ribbon button needs, turned on before it is opened.
+    int Modules = 0;
 };
+
+// Production, packaging, the depots and several units.
+constexpr int StockModules = 2 | 8 | 64 | 256;
 
 const NumberedWindow numberedWindows[] = {
     {"Documents de vente", "Bon de livraison", "TBLF", "BL"},
@@ -464,15 +466,19 @@ const NumberedWindow numberedWindows[] = {
     {"Documents d'achat", "Bon de commande", "TBCFF", "BCF", false, "Fournisseur", "Bra"},
     {"Documents d'achat", "Retours fournisseurs", "TretoursF", "RF", true},
     {"Documents d'achat", "Avoirs fournisseurs", "TAvoirsFF", "RF", true},
-    {"Stock", "Bons de sortie", "TBonDeSortie", "BS"},
-    {"Stock", "PV de sortie", "TPV_F", "PV"},
-    {"Stock", "Cessions faites", "TBonDeCessionF", "CF"},
-    {"Stock", "Cessions reçues", "TCRF", "CR"},
-    {"Stock", "Bons de réintégration", "TFReintegration", "REINTEGRATION", true},
-    {"Stock", "Production", "TFabF", "FABRICATION", true},
-    {"Documents d'achat", "Bon de dotation", "TDotation", "DOTATIONS", true, "eDestination", "ATE"},
-    {"Documents d'achat", "Bon de sortie", "TSortieEmballage", "BONEMBALLAGE"},
-    {"Documents d'achat", "Transferts inter-dépôts", "TTransfertEmballage", "BONEMBALLAGE"},
+    {"Stock", "Bons de sortie", "TBonDeSortie", "BS", false, nullptr, nullptr, StockModules},
+    {"Stock", "PV de sortie", "TPV_F", "PV", false, nullptr, nullptr, StockModules},
+    {"Stock", "Cessions faites", "TBonDeCessionF", "CF", false, nullptr, nullptr, StockModules},
+    {"Stock", "Cessions reçues", "TCRF", "CR", false, nullptr, nullptr, StockModules},
+    {"Stock", "Bons de réintégration", "TFReintegration", "REINTEGRATION", true, nullptr, nullptr,
+     StockModules},
+    {"Stock", "Production", "TFabF", "FABRICATION", true, nullptr, nullptr, StockModules},
+    {"Documents d'achat", "Bon de dotation", "TDotation", "DOTATIONS", true, "eDestination", "ATE",
+     StockModules},
+    {"Documents d'achat", "Bon de sortie", "TSortieEmballage", "BONEMBALLAGE", false, nullptr, nullptr,
+     StockModules},
+    {"Documents d'achat", "Transferts inter-dépôts", "TTransfertEmballage", "BONEMBALLAGE", false, nullptr,
+     nullptr, StockModules},
 };
 
 int documentsNumbered(const char *Table, qint64 Number)
@@ -541,6 +547,16 @@ void TestBadValues::documentNumber()
     const int before = documentsOf(n.Table);
     const int holding = number > 0 ? documentsNumbered(n.Table, number) : 0;
     if (Operator::ActiveClass() != QLatin1String(n.Class)) {
+        // The modules are read at sign-in: on, they show the window's button once signed in again.
+        if (n.Modules &&
+            Operator::Value(
+                QStringLiteral("SELECT BIN_AND(COALESCE(MODULES, 0), %1) FROM ENTREPRISE").arg(n.Modules))
+                    .toInt() != n.Modules) {
+            QVERIFY(Operator::Exec(
+                QStringLiteral("UPDATE ENTREPRISE SET MODULES = BIN_OR(COALESCE(MODULES, 0), %1)")
+                    .arg(n.Modules)));
+            QVERIFY(Operator::ChangeUser(QStringLiteral("Administrateur")));
+        }
         Operator::ClearMessages();
         QVERIFY(Operator::Ribbon(QString::fromUtf8(n.Page), QString::fromUtf8(n.Button)));
         Operator::Settle(50);
