@@ -181,7 +181,7 @@ QWidget *TCRF::buildDocument()
         e.Price = E.Price;
         if (!ConfirmTyped([&](const TLineAnswers &Answers) {
                  e.Answers = Answers;
-                 return Data->ConfirmLine(e, eCODE->text().toInt());
+                 return Data->ConfirmLine(e, TypedDocumentNumber());
              }).stored())
             return false;
         ShowHeader();
@@ -261,7 +261,7 @@ void TCRF::Import()
         return;
     if (Data->CR->IsEmpty() && Data->CR->State() != dsInsert)
         DoNew();
-    const TCRData::ImportResult r = Data->ImportFile(file, eCODE->text().toInt());
+    const TCRData::ImportResult r = Data->ImportFile(file, TypedDocumentNumber());
     Data->Produits->Refresh();
     ShowHeader();
     Row->Sync();
@@ -300,7 +300,7 @@ void TCRF::GoToNewLine()
 
 void TCRF::PostHeader()
 {
-    Data->PostCR(eCODE->text().toInt());
+    Data->PostCR(TypedDocumentNumber());
     ShowHeader();
 }
 

@@ -38,8 +38,10 @@ TDOTDM::TDOTDM(QObject *parent) : TDataFrame(parent)
 {
     setObjectName(QStringLiteral("Data"));
     // The list's text comes from the search template; this one only describes the columns.
+    // A number another note of the kind holds is repaired by the maintenance vouchers' handler,
+    // the one that knows this table's constraints (U_BM_DOTATIONS).
     Triplet h = AddDataSet(QStringLiteral("Dotations"), QStringLiteral("SELECT *\nFROM DOTATIONS"),
-                           TDM::ppRandomKeys, false);
+                           TDM::ppMaintenanceVouchers, false);
     QDotations = h.Query;
     Dotations = h.Data;
     dsDotations = h.Source;

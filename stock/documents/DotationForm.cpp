@@ -153,6 +153,7 @@ QWidget *TDotation::buildDocument()
     auto *v = new QVBoxLayout(page);
     auto *head = new QHBoxLayout;
     NumberEdit(page);
+    NumberBelowOneLeftToFrame(); // the next number of the kind when below 1
     DateEdit(page);
     // No place is the own stock, 0 the workshop.
     eOrigine = FieldChoice(page, QStringLiteral("eOrigine"), QStringLiteral("ORIGINE"), OwnStock);
@@ -209,7 +210,7 @@ QWidget *TDotation::buildDocument()
         d.UseMultipliers = Multiplicateurs->isChecked();
         if (!ConfirmTyped([&](const TLineAnswers &Answers) {
                  d.Answers = Answers;
-                 return Data->ConfirmCF(d, eCODE->text().toInt());
+                 return Data->ConfirmCF(d, TypedDocumentNumber());
              }).stored())
             return false;
         ShowHeader();
@@ -295,6 +296,6 @@ void TDotation::GoToNewLine()
 
 void TDotation::PostHeader()
 {
-    Data->PostDotation(eCODE->text().toInt());
+    Data->PostDotation(TypedDocumentNumber());
     ShowHeader();
 }

@@ -459,7 +459,7 @@ void TBEmballageF::ConfirmRE()
     t.replace(QLatin1Char(','), QLatin1Char('.'));
     const bool newRow = Data->IsPlaceholder();
     if (!Data->ConfirmRE({newRow ? rxD->currentData().toInt() : 0, eInfos->text(), t.toDouble()},
-                         eCODE->text().toInt()))
+                         TypedDocumentNumber()))
         return;
     eInfos->clear();
     TDataSet *l = Data->DetailsBE;
@@ -537,7 +537,7 @@ QWidget *TBEmballageF::EntryEdit()
 
 void TBEmballageF::PostHeader()
 {
-    Data->PostBE(eCODE->text().toInt());
+    Data->PostBE(TypedDocumentNumber());
     ShowHeader();
 }
 

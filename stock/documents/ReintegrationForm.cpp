@@ -351,6 +351,7 @@ QWidget *TFReintegration::buildDocument()
     auto *v = new QVBoxLayout(page);
     auto *head = new QHBoxLayout;
     NumberEdit(page);
+    NumberBelowOneLeftToFrame(); // the next number when below 1
     DateEdit(page);
     eStructure = FieldChoice(page, QStringLiteral("eStructure"), QStringLiteral("CLIENT"));
     eStructure->setMinimumWidth(220);
@@ -400,7 +401,7 @@ QWidget *TFReintegration::buildDocument()
             e.Cost = E.Price;
         if (!ConfirmTyped([&](const TLineAnswers &Answers) {
                  e.Answers = Answers;
-                 return Data->ConfirmRL(e, eCODE->text().toInt());
+                 return Data->ConfirmRL(e, TypedDocumentNumber());
              }).stored())
             return false;
         ShowHeader();
@@ -419,10 +420,16 @@ QWidget *TFReintegration::buildDocument()
     connect(Corps, &QTabWidget::currentChanged, this, GuardSlot([this](int To) {
                 if (To == m_corps)
                     return;
-                if (!corpsChanging(To)) {
+                // The page stays where it was until the note is stored: a refusal leaves it there.
+                {
                     const QSignalBlocker b(Corps);
                     Corps->setCurrentIndex(m_corps);
+                }
+                if (!corpsChanging(To))
                     return;
+                {
+                    const QSignalBlocker b(Corps);
+                    Corps->setCurrentIndex(To);
                 }
                 m_corps = To;
                 if (To == 1)
@@ -435,7 +442,7 @@ QWidget *TFReintegration::buildDocument()
 bool TFReintegration::corpsChanging(int To)
 {
     // The note is stored before its lines are chosen, and the picker needs its structure.
-    const bool stored = Data->PostRL(eCODE->text().toInt());
+    const bool stored = Data->PostRL(TypedDocumentNumber());
     if ((!stored || To == 1) && Data->RL->FieldByName(QStringLiteral("CLIENT"))->AsInteger() == 0) {
         ShowMsg(QStringLiteral("La définition de l'entête est manquante"));
         return false;
@@ -453,7 +460,7 @@ void TFReintegration::Reintegrate(int Mode)
             return;
         lines = {lines[r]};
     }
-    Data->Reintegrate(lines, Mode != 2, Picker->UseMult->isChecked(), eCODE->text().toInt());
+    Data->Reintegrate(lines, Mode != 2, Picker->UseMult->isChecked(), TypedDocumentNumber());
     Picker->Reload();
     ShowHeader();
 }
@@ -559,6 +566,6 @@ void TFReintegration::NumberEntered(int Number)
 
 void TFReintegration::PostHeader()
 {
-    Data->PostRL(eCODE->text().toInt());
+    Data->PostRL(TypedDocumentNumber());
     ShowHeader();
 }

@@ -294,7 +294,7 @@ void TStockDocumentForm::GoToNewLine()
 
 void TStockDocumentForm::PostHeader()
 {
-    Data->PostHeader(eCODE->text().toInt());
+    Data->PostHeader(TypedDocumentNumber());
 }
 
 void TStockDocumentForm::NumberEntered(int Number)

@@ -194,6 +194,7 @@ QWidget *TFabF::buildOrder()
     auto *v = new QVBoxLayout(page);
     auto *band = new QHBoxLayout;
     NumFab = NumberEdit(page, QStringLiteral("NumFab"), 80);
+    NumberBelowOneLeftToFrame(); // the next number when below 1
     AddCaptioned(band, QStringLiteral("N° :"), NumFab);
     DateFab = eDate = PlainDateEdit(page, QStringLiteral("DateFab"));
     AddCaptioned(band, QStringLiteral("Date :"), DateFab);
@@ -535,7 +536,7 @@ TDataSet *TFabF::WindowDataSet(WindowData Role)
 
 void TFabF::PostHeader()
 {
-    Data->PostFabrication(NumFab->text().toInt());
+    Data->PostFabrication(TypedDocumentNumber());
     ScrollFab();
 }
 
@@ -568,7 +569,7 @@ bool TFabF::ConfirmerFab(const ProductEntry &E)
     e.Quantity = E.QuantityValid ? E.Quantity : 0;
     e.UnitCost = E.Price;
     e.EditRecipe = cbBeforeValidation->isChecked();
-    e.Number = NumFab->text().toInt();
+    e.Number = TypedDocumentNumber();
     Data->CopyWaiting = false;
     const TLineOutcome r = ConfirmTyped([&](const TLineAnswers &Answers) {
         e.Answers = Answers;

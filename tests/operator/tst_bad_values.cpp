@@ -16,6 +16,7 @@
 #include "sales/documents/SalesEditor.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -441,7 +442,16 @@ struct NumberedWindow {
     const char *Table;
     // A number below 1 gives the new document one of the frame's own: 1, or the next one.
     bool BelowOneNumberedByFrame = false;
+    // The header's list that must name something before the document is stored, and what is
+    // typed into it.
+    const char *Party = nullptr;
+    const char *PartyTyped = nullptr;
+    // The company's modules the window's ribbon button needs, turned on before it is opened.
+    int Modules = 0;
 };
+
+// Production, packaging, the depots and several units.
+constexpr int StockModules = 2 | 8 | 64 | 256;
 
 const NumberedWindow numberedWindows[] = {
     {"Documents de vente", "Bon de livraison", "TBLF", "BL"},
@@ -453,9 +463,22 @@ const NumberedWindow numberedWindows[] = {
     {"Documents de vente", "Avoirs clients", "TAvoirsF", "RL"},
     {"Documents d'achat", "Bon d'entrée", "TBE", "BE", true},
     {"Documents d'achat", "Facture d'achat", "TFactureAchatF", "BE", true},
-    {"Documents d'achat", "Bon de commande", "TBCFF", "BCF"},
+    {"Documents d'achat", "Bon de commande", "TBCFF", "BCF", false, "Fournisseur", "Bra"},
     {"Documents d'achat", "Retours fournisseurs", "TretoursF", "RF", true},
     {"Documents d'achat", "Avoirs fournisseurs", "TAvoirsFF", "RF", true},
+    {"Stock", "Bons de sortie", "TBonDeSortie", "BS", false, nullptr, nullptr, StockModules},
+    {"Stock", "PV de sortie", "TPV_F", "PV", false, nullptr, nullptr, StockModules},
+    {"Stock", "Cessions faites", "TBonDeCessionF", "CF", false, nullptr, nullptr, StockModules},
+    {"Stock", "Cessions reçues", "TCRF", "CR", false, nullptr, nullptr, StockModules},
+    {"Stock", "Bons de réintégration", "TFReintegration", "REINTEGRATION", true, nullptr, nullptr,
+     StockModules},
+    {"Stock", "Production", "TFabF", "FABRICATION", true, nullptr, nullptr, StockModules},
+    {"Documents d'achat", "Bon de dotation", "TDotation", "DOTATIONS", true, "eDestination", "ATE",
+     StockModules},
+    {"Documents d'achat", "Bon de sortie", "TSortieEmballage", "BONEMBALLAGE", false, nullptr, nullptr,
+     StockModules},
+    {"Documents d'achat", "Transferts inter-dépôts", "TTransfertEmballage", "BONEMBALLAGE", false, nullptr,
+     nullptr, StockModules},
 };
 
 int documentsNumbered(const char *Table, qint64 Number)
@@ -524,6 +547,16 @@ void TestBadValues::documentNumber()
     const int before = documentsOf(n.Table);
     const int holding = number > 0 ? documentsNumbered(n.Table, number) : 0;
     if (Operator::ActiveClass() != QLatin1String(n.Class)) {
+        // The modules are read at sign-in: on, they show the window's button once signed in again.
+        if (n.Modules &&
+            Operator::Value(
+                QStringLiteral("SELECT BIN_AND(COALESCE(MODULES, 0), %1) FROM ENTREPRISE").arg(n.Modules))
+                    .toInt() != n.Modules) {
+            QVERIFY(Operator::Exec(
+                QStringLiteral("UPDATE ENTREPRISE SET MODULES = BIN_OR(COALESCE(MODULES, 0), %1)")
+                    .arg(n.Modules)));
+            QVERIFY(Operator::ChangeUser(QStringLiteral("Administrateur")));
+        }
         Operator::ClearMessages();
         QVERIFY(Operator::Ribbon(QString::fromUtf8(n.Page), QString::fromUtf8(n.Button)));
         Operator::Settle(50);
@@ -553,9 +586,11 @@ void TestBadValues::documentNumber()
     QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
     Operator::Settle(100);
     QCOMPARE(w->HeaderDataSet()->State(), dsInsert);
-    // A supplier's order is stored with its supplier only.
-    if (auto *order = qobject_cast<TBCFF *>(w))
-        PurchaseSteps::ChooseSupplier(order->Fournisseur);
+    if (n.Party) {
+        auto *party = Operator::Shown<QComboBox>(QString::fromLatin1(n.Party), w);
+        QVERIFY2(party, n.Party);
+        PurchaseSteps::ChooseSupplier(party, QString::fromLatin1(n.PartyTyped));
+    }
     SalesSteps::TypeOver(w->eCODE, typed);
     QCOMPARE(w->eCODE->text(), shown);
     QVERIFY(Operator::ClickButton(QStringLiteral("Valider")));

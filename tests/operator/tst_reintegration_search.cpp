@@ -240,6 +240,20 @@ void TestReintegrationSearch::pickerListsTheStructuresIssueNotes()
     Operator::Type(QStringLiteral("Atelier"));
     Operator::Settle(50);
     QCOMPARE(w->eStructure->currentData().toInt(), 811);
+    // The note is stored before its lines are chosen: a number that cannot number it keeps the
+    // page where it was, the number as typed and the note unwritten.
+    const QString proposed = w->eCODE->text();
+    const int notes0 = Operator::Value(QStringLiteral("SELECT COUNT(*) FROM REINTEGRATION")).toInt();
+    SalesSteps::TypeOver(w->eCODE, QStringLiteral("99999999999"));
+    QVERIFY(!Operator::ShowTab(w->Corps, QStringLiteral("Ajouter des lignes")));
+    const QStringList refused = Operator::Messages();
+    QVERIFY2(refused.size() == 1 && refused.first().contains(QStringLiteral("Numéro invalide")),
+             qPrintable(refused.join(u'|')));
+    QCOMPARE(w->Corps->currentIndex(), 0);
+    QCOMPARE(w->eCODE->text(), QStringLiteral("9999999999"));
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM REINTEGRATION")).toInt(), notes0);
+    Operator::ClearMessages();
+    SalesSteps::TypeOver(w->eCODE, proposed);
     QVERIFY(Operator::ShowTab(w->Corps, QStringLiteral("Ajouter des lignes")));
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
     QTableWidget *notes = w->Picker->BSM;
