@@ -107,7 +107,10 @@ private:
 
 // Runs Action (the operator's click or key) and the program's events until every widget that
 // Targets gives has ended a paint while Ready held: the milliseconds from the action to the end
-// of the last of those paints; negative after TimeoutMs.
+// of the last of those paints; negative after TimeoutMs. An action that shows its progress paints
+// its targets itself, the last time once its result is in them: when every target was painted
+// during the action and none asks for a paint in the grace that follows its return, the screen
+// was final when the action returned, and that is the time taken.
 inline double UntilPainted(const std::function<void()> &Action,
                            const std::function<QList<QWidget *>()> &Targets,
                            const std::function<bool()> &Ready, int TimeoutMs = 120000)
@@ -117,16 +120,20 @@ inline double UntilPainted(const std::function<void()> &Action,
     public:
         std::function<QList<QWidget *>()> targets;
         std::function<bool()> ready;
-        QList<QObject *> painted;
+        QList<QObject *> painted, paintedBefore;
         bool done = false;
         bool eventFilter(QObject *o, QEvent *e) override
         {
             if (done || e->type() != QEvent::Paint || !o->isWidgetType() || painted.contains(o))
                 return false;
             const QList<QWidget *> all = targets();
-            if (all.contains(static_cast<QWidget *>(o)) && ready()) {
+            if (!all.contains(static_cast<QWidget *>(o)))
+                return false;
+            if (ready()) {
                 painted << o;
                 done = painted.size() == all.size();
+            } else if (!paintedBefore.contains(o)) {
+                paintedBefore << o;
             }
             return false;
         }
@@ -137,10 +144,18 @@ inline double UntilPainted(const std::function<void()> &Action,
     QElapsedTimer t;
     t.start();
     Action();
+    const double returned = double(t.nsecsElapsed()) / 1e6;
     if (qEnvironmentVariableIsSet("BENCH_DETAIL"))
-        std::printf("  the action itself returned after %.1f ms\n", double(t.nsecsElapsed()) / 1e6);
-    while (!watch.done && t.elapsed() < TimeoutMs)
+        std::printf("  the action itself returned after %.1f ms\n", returned);
+    constexpr qint64 GraceMs = 200;
+    const bool paintedBefore = Ready() && watch.paintedBefore.size() == Targets().size();
+    while (!watch.done && t.elapsed() < TimeoutMs) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (!watch.done && paintedBefore && watch.painted.isEmpty() && t.elapsed() - returned > GraceMs) {
+            qApp->removeEventFilter(&watch);
+            return returned;
+        }
+    }
     const double ms = double(t.nsecsElapsed()) / 1e6;
     qApp->removeEventFilter(&watch);
     return watch.done ? ms : -1;

@@ -11,6 +11,7 @@
 #include "purchasing/documents/BE.h"
 #include "purchasing/returns/RF.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QtTest>
@@ -30,13 +31,31 @@ template <class T> T *Open(const QString &Button, const QString &Class)
     return Operator::Active<T>();
 }
 
-// The supplier chosen in a header's combo as an operator does: typing the start of the name.
-inline void ChooseSupplier(QComboBox *Combo, const QString &Start = QStringLiteral("Bra"))
+// The supplier chosen in a header's combo as an operator does: typing the start of the name;
+// false when the combo shows no such name. The list dropped down finds a name by the keys typed
+// within the system's typing interval of each other: on a loaded machine the keys may be taken
+// further apart than an operator types them, and the list then looks for each key alone. The
+// name is typed again, as an operator seeing the wrong name would.
+inline bool ChooseSupplier(QComboBox *Combo, const QString &Start = QStringLiteral("Bra"))
 {
-    Operator::FocusOn(Combo); // the click drops the list down
-    Operator::Type(Start);
-    Operator::Key(Qt::Key_Return);
-    Operator::Settle(50);
+    const auto chosen = [Combo, &Start] {
+        return Combo->currentText().startsWith(Start, Qt::CaseInsensitive);
+    };
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (attempt > 0 && Combo->view() && Combo->view()->isVisible()) {
+            Operator::Key(Qt::Key_Escape);
+            Operator::Settle(50);
+        }
+        Operator::FocusOn(Combo); // the click drops the list down
+        Operator::Type(Start);
+        Operator::Key(Qt::Key_Return);
+        Operator::Settle(50);
+        if (Operator::WaitFor(chosen, 1000))
+            return true;
+    }
+    qWarning("the supplier's combo shows \"%s\", not a name beginning with \"%s\"",
+             qPrintable(Combo->currentText()), qPrintable(Start));
+    return false;
 }
 
 // A line typed on the new-line row, where F4 or the line before left the operator: reference +
@@ -77,8 +96,7 @@ inline TBE *NewReceipt(const QString &Button = QStringLiteral("Bon d'entrée"),
     if (!w || !Operator::ClickButton(QStringLiteral("Nouveau")) || !w->eCODE->hasFocus())
         return nullptr;
     Operator::Key(Qt::Key_Return);
-    ChooseSupplier(w->TiersCode);
-    return w;
+    return ChooseSupplier(w->TiersCode) ? w : nullptr;
 }
 
 // "Bon de commande", "Nouveau", the number as proposed, the supplier by his name, then F4 and
@@ -90,7 +108,8 @@ inline TBCFF *NewOrder(const QList<QStringList> &Lines)
         return nullptr;
     Operator::Settle(50);
     Operator::Key(Qt::Key_Return);
-    ChooseSupplier(w->Fournisseur);
+    if (!ChooseSupplier(w->Fournisseur))
+        return nullptr;
     Operator::Key(Qt::Key_F4);
     for (const QStringList &l : Lines)
         TypeLine(w->rxRef, l.value(0), l.value(1), l.value(2));
