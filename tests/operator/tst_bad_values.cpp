@@ -589,7 +589,7 @@ void TestBadValues::documentNumber()
     if (n.Party) {
         auto *party = Operator::Shown<QComboBox>(QString::fromLatin1(n.Party), w);
         QVERIFY2(party, n.Party);
-        PurchaseSteps::ChooseSupplier(party, QString::fromLatin1(n.PartyTyped));
+        QVERIFY(PurchaseSteps::ChooseSupplier(party, QString::fromLatin1(n.PartyTyped)));
     }
     SalesSteps::TypeOver(w->eCODE, typed);
     QCOMPARE(w->eCODE->text(), shown);

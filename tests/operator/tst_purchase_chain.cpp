@@ -131,7 +131,7 @@ void TestPurchaseChain::supplierOrderTypedByKeys()
                                   QString::fromLatin1(Operator::Focus()->metaObject()->className())
                             : QStringLiteral("none")));
     Operator::Key(Qt::Key_Return); // the number as proposed, on to the date
-    PurchaseSteps::ChooseSupplier(w->Fournisseur);
+    QVERIFY(PurchaseSteps::ChooseSupplier(w->Fournisseur));
     QCOMPARE(w->Fournisseur->currentData().toInt(), int(Supplier));
     Operator::Key(Qt::Key_F4); // "Nouvelle ligne (F4)"
     PurchaseSteps::TypeLine(w->rxRef, QStringLiteral("BIERE25"), QStringLiteral("24"),
@@ -314,7 +314,7 @@ void TestPurchaseChain::invoiceTakenFromTheReceipt()
     QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
     QVERIFY(w->eCODE->hasFocus());
     Operator::Key(Qt::Key_Return);
-    PurchaseSteps::ChooseSupplier(w->TiersCode);
+    QVERIFY(PurchaseSteps::ChooseSupplier(w->TiersCode));
     QCOMPARE(w->TiersCode->currentData().toInt(), int(Supplier));
     QVERIFY(Operator::FocusOn(w->NFactLiv)); // "Facture n°": the supplier's own number
     Operator::Type(QStringLiteral("FA-118"));

@@ -302,7 +302,7 @@ void TestPurchaseDetails::headerFieldStored()
     if (!supplier.isEmpty()) {
         auto *list = Operator::Shown<QComboBox>(supplier);
         QVERIFY(list);
-        PurchaseSteps::ChooseSupplier(list);
+        QVERIFY(PurchaseSteps::ChooseSupplier(list));
     }
     QWidget *c = Operator::Shown<QWidget>(control);
     QVERIFY2(c, qPrintable(control));
@@ -448,7 +448,7 @@ void TestPurchaseDetails::invoicePickerCriteria()
     QVERIFY(w);
     QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
     Operator::Key(Qt::Key_Return);
-    PurchaseSteps::ChooseSupplier(w->TiersCode);
+    QVERIFY(PurchaseSteps::ChooseSupplier(w->TiersCode));
     QVERIFY(Operator::ShowTab(w->xpDetails, QStringLiteral("Entrées")));
     TConvertFCF *picker = w->CF;
     QVERIFY(picker);
@@ -599,7 +599,7 @@ void TestPurchaseDetails::supplierInformationFromTheOrder()
     QVERIFY(w);
     QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
     Operator::Key(Qt::Key_Return);
-    PurchaseSteps::ChooseSupplier(w->Fournisseur);
+    QVERIFY(PurchaseSteps::ChooseSupplier(w->Fournisseur));
     QVERIFY(w->InfosTiers->isEnabled());
     QString shown;
     Operator::OnDialog([&shown](QWidget *Dialog) {

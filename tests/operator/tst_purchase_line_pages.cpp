@@ -80,7 +80,10 @@ int TypeDocument(const QString &Kind)
     }
     Operator::Settle(50);
     Operator::Key(Qt::Key_Return);
-    PurchaseSteps::ChooseSupplier(w->TiersCode);
+    if (!PurchaseSteps::ChooseSupplier(w->TiersCode)) {
+        fprintf(stderr, "line pages: no supplier on the %s\n", qPrintable(Kind));
+        return 0;
+    }
     if (!Operator::FocusOn(w->eDate)) {
         fprintf(stderr, "line pages: the date of the %s cannot be reached\n", qPrintable(Kind));
         return 0;

@@ -245,7 +245,7 @@ void TestPurchaseLists::supplierDocumentsOpenOnTheNewest()
     // The search panel: one supplier's documents, still by number on the newest; "N° :" goes to
     // a number further up.
     if (criteria) {
-        PurchaseSteps::ChooseSupplier(criteria->eFournisseur);
+        QVERIFY(PurchaseSteps::ChooseSupplier(criteria->eFournisseur));
         QTRY_COMPARE(EntrySteps::LastNumbers(list, 3), (QList<int>{9001, 9002}));
         QCOMPARE(list->RecNo(), list->RecordCount());
         QCOMPARE(list->FieldByName(QStringLiteral("CODE"))->AsInteger(), newest + 1);

@@ -94,7 +94,7 @@ void TestPurchasePickers::invoiceTakesAnOrder()
     QCOMPARE(messages(), QString());
     QVERIFY(Operator::FocusOn(w->eCODE));
     Operator::Key(Qt::Key_Return);
-    PurchaseSteps::ChooseSupplier(w->TiersCode);
+    QVERIFY(PurchaseSteps::ChooseSupplier(w->TiersCode));
     QCOMPARE(w->TiersCode->currentData().toInt(), int(Supplier));
 
     Operator::Click(w->TTCHT);

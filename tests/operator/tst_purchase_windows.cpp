@@ -67,7 +67,7 @@ void newOrderOfBeerAndCoca(TBCFF *&W)
     QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
     Operator::Settle(50);
     Operator::Key(Qt::Key_Return);
-    PurchaseSteps::ChooseSupplier(w->Fournisseur);
+    QVERIFY(PurchaseSteps::ChooseSupplier(w->Fournisseur));
     Operator::Key(Qt::Key_F4);
     PurchaseSteps::TypeLine(w->rxRef, QStringLiteral("BIERE"), QStringLiteral("1"), QStringLiteral("2"));
     PurchaseSteps::TypeLine(w->rxRef, QStringLiteral("COCA"), QStringLiteral("1"), QStringLiteral("2"));
@@ -209,7 +209,7 @@ void TestPurchaseWindows::newDocumentEntryRowEmpty()
     Operator::Key(Qt::Key_Return); // the number as proposed
     auto *suppliers = Operator::Child<QComboBox>(supplier, w);
     QVERIFY(suppliers);
-    PurchaseSteps::ChooseSupplier(suppliers);
+    QVERIFY(PurchaseSteps::ChooseSupplier(suppliers));
     QCOMPARE(suppliers->currentData().toInt(), 2001);
     auto *refSearch = Operator::Child<TRecherche>(ref, w);
     auto *dSearch = Operator::Child<TRecherche>(designation, w);
@@ -324,7 +324,7 @@ void TestPurchaseWindows::orderTypedCancelledAndDeleted()
     QCOMPARE(w->Data->DBCF->FieldByName(QStringLiteral("TEXTE"))->AsString(),
              QStringLiteral("Cliquer ici pour insérer une nouvelle ligne"));
     Operator::Key(Qt::Key_Return);
-    PurchaseSteps::ChooseSupplier(w->Fournisseur);
+    QVERIFY(PurchaseSteps::ChooseSupplier(w->Fournisseur));
     QCOMPARE(w->Fournisseur->currentData().toInt(), 2001);
     Operator::Key(Qt::Key_F4);
     PurchaseSteps::TypeLine(w->rxRef, QStringLiteral("BIERE"), QStringLiteral("12"), QStringLiteral("3,5"));

@@ -103,7 +103,8 @@ QWidget *Begin(const QString &Class)
             return nullptr;
         Operator::Settle(50);
         Operator::Key(Qt::Key_Return);
-        PurchaseSteps::ChooseSupplier(w->Fournisseur);
+        if (!PurchaseSteps::ChooseSupplier(w->Fournisseur))
+            return nullptr;
     } else if (Class == QLatin1String("TBonDeSortie")) {
         begun = EntrySteps::BeginStockNote(QStringLiteral("Bons de sortie"), Class);
     } else if (Class == QLatin1String("TPV_F")) {
