@@ -769,6 +769,32 @@ void TProGrid::stateChanged()
 void TProGrid::dataEvent()
 {
     FStateChangeDue = false;
+    // A dataset closed and opened again by one piece of code (a ticket given its code reads its
+    // lines anew) is looked at once that code is over, at rest again: its scroll bars are not
+    // laid out for an empty grid in between, and only the rows that show something else are
+    // painted again. Still not at rest then, it is looked at as it is.
+    TDataSet *ds = DataLink->DataSet();
+    const bool atRest = DataLink->Active() && ds &&
+                        (ds->State() == dsBrowse || ds->State() == dsEdit || ds->State() == dsInsert);
+    if (!atRest && !OnDraw && !FShownLook.isEmpty()) {
+        if (!FRestCheckDue) {
+            FRestCheckDue = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (FRestCheckDue)
+                        lookAtData();
+                },
+                Qt::QueuedConnection);
+        }
+        return;
+    }
+    lookAtData();
+}
+
+void TProGrid::lookAtData()
+{
+    FRestCheckDue = false;
     HHeight = viewport()->height();
     recountRows();
     UpdateScrollBar();
@@ -1049,6 +1075,23 @@ void TProGrid::PaintTo(QImage &bmp)
     paintRegion(bmp, QRegion(), false);
 }
 
+QString TProGrid::rowsLook(const QString &TitleKey, const std::vector<TField *> &Fields) const
+{
+    const int rh = RowHeight();
+    QString look = TitleKey + QStringLiteral("\x1e%1 %2 %3 %4 %5 %6 %7")
+                                  .arg(rh)
+                                  .arg(qMax(textHeight(), rh))
+                                  .arg(FActiveRowLines)
+                                  .arg(FSelectedIndex)
+                                  .arg(FRowSelect)
+                                  .arg(bool(OnDraw))
+                                  .arg(colorKey(palette().color(QPalette::Text)));
+    for (TField *f : Fields)
+        look +=
+            f ? QStringLiteral(" %1:%2").arg(f->FieldName()).arg(int(f->Alignment())) : QStringLiteral(" -");
+    return look;
+}
+
 void TProGrid::paintRegion(QImage &bmp, const QRegion &Only, bool Shown)
 {
     const int W = qMax(1, viewport()->width()), H = qMax(1, viewport()->height());
@@ -1081,20 +1124,8 @@ void TProGrid::paintRegion(QImage &bmp, const QRegion &Only, bool Shown)
         FTitleKey = titleKey;
     }
     // What else every row's picture depends on: a change of it paints them all.
-    const int rh = RowHeight();
-    const int th = qMax(textHeight(), rh);
     const QColor textColor = palette().color(QPalette::Text);
-    QString look = titleKey + QStringLiteral("\x1e%1 %2 %3 %4 %5 %6 %7")
-                                  .arg(rh)
-                                  .arg(th)
-                                  .arg(FActiveRowLines)
-                                  .arg(FSelectedIndex)
-                                  .arg(FRowSelect)
-                                  .arg(bool(OnDraw))
-                                  .arg(colorKey(textColor));
-    for (TField *f : fields)
-        look +=
-            f ? QStringLiteral(" %1:%2").arg(f->FieldName()).arg(int(f->Alignment())) : QStringLiteral(" -");
+    const QString look = rowsLook(titleKey, fields);
     // Only part of the viewport is shown again: a change of the look paints the whole picture,
     // and what the viewport shows elsewhere is then no longer known.
     const bool lookChanged = look != FShownLook;
@@ -1277,7 +1308,12 @@ void TProGrid::repaintChangedRows()
     }
     std::vector<TField *> fields;
     std::vector<QString> captions;
-    lookKey(W, H, fields, captions);
+    // Rows painted in another look (other fields, row height, colours) show nothing of this
+    // one: everything is painted again.
+    if (rowsLook(lookKey(W, H, fields, captions), fields) != FShownLook) {
+        repaintGrid();
+        return;
+    }
     const std::vector<ShownRow> rows = rowsToShow(W, fields, nullptr);
     QRegion changed;
     for (size_t i = 0; i < qMax(rows.size(), FShown.size()); ++i) {

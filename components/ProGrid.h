@@ -388,6 +388,9 @@ private:
                                      std::vector<QStringList> *Texts);
     // What the title row shows (the columns' fields and captions in Fields and Captions).
     QString lookKey(int W, int H, std::vector<TField *> &Fields, std::vector<QString> &Captions) const;
+    // What every row's picture depends on besides its texts: the title's look (TitleKey), the
+    // rows' sizes, colours and selection, the columns' fields.
+    QString rowsLook(const QString &TitleKey, const std::vector<TField *> &Fields) const;
     // Paints what lies in Only (everything when empty) into bitmap; Shown when the viewport
     // shows it.
     void paintRegion(QImage &bitmap, const QRegion &Only, bool Shown);
@@ -395,6 +398,8 @@ private:
                        const QString &Look);
     // After a change of the data: only the rows whose picture changed are shown again.
     void repaintChangedRows();
+    // The scroll bars and the rows after a change of the data, the dataset at rest or not.
+    void lookAtData();
     int textHeight() const;
     // Everything under the rows: with Titles into the title picture, without under its copy.
     void paintBackdrop(QPainter &p, int W, int H, const std::vector<QString> &Captions, bool Titles);
@@ -434,6 +439,7 @@ private:
     bool FSettingScroll = false;
     bool FKeepsVerticalBar = false;
     bool FStateChangeDue = false; // a state change seen while the dataset's controls were held
+    bool FRestCheckDue = false;   // a change seen while the dataset was not at rest
     bool m_pressed = false;
     QImage FBitmap;
     // What the viewport shows, row by row, and the look of the grid it was painted in (empty:

@@ -229,7 +229,10 @@ int main(int argc, char **argv)
         int showEvents = qEnvironmentVariableIntValue("BENCH_DETAIL") >= 2 ? 6 : 0;
         EventTrace trace;
         DrawStart drawStart(Operator::MainWindow());
-        std::vector<double> processor, drawing, pageWrites, pageReads, transactions;
+        // Where each kind of line goes: [0] the other lines, [1] the first of a counter ticket.
+        struct Shares {
+            std::vector<double> toDrawing, processor, drawing, pageWrites, pageReads, transactions;
+        } shares[2];
         qint64 enterAt = 0;
         std::vector<double> lines, firsts, bareLines, bareFirsts, echo, repaints;
         int failedBare = 0;
@@ -257,6 +260,7 @@ int main(int argc, char **argv)
                     if (Timed && showEvents > 0)
                         trace.Start(ScreenBench::Now());
                     drawStart.Start();
+                    fprintf(stderr, "ENTER %d\n", int(First));
                     enterAt = ScreenBench::Now();
                     S.X.Key(XK_Return);
                 },
@@ -285,13 +289,14 @@ int main(int argc, char **argv)
             if (!Timed)
                 return true;
             (First ? firsts : lines).push_back(shown.endMs);
-            if (!First) {
-                processor.push_back(shown.cpuMs);
-                pageWrites.push_back(double(engine.writes));
-                pageReads.push_back(double(engine.reads));
-                transactions.push_back(double(engine.transactions - 1));
-                if (drawStart.at)
-                    drawing.push_back(shown.endMs - ScreenBench::Ms(drawStart.at - enterAt));
+            Shares &share = shares[First ? 1 : 0];
+            share.processor.push_back(shown.cpuMs);
+            share.pageWrites.push_back(double(engine.writes));
+            share.pageReads.push_back(double(engine.reads));
+            share.transactions.push_back(double(engine.transactions - 1));
+            if (drawStart.at) {
+                share.toDrawing.push_back(ScreenBench::Ms(drawStart.at - enterAt));
+                share.drawing.push_back(shown.endMs - ScreenBench::Ms(drawStart.at - enterAt));
             }
             echo.push_back(digitsMs);
             repaints.push_back(shown.repaints);
@@ -314,8 +319,10 @@ int main(int argc, char **argv)
                 return 1;
         for (int i = 0; i < rounds; ++i) {
             const bool first = i % perTicket == 0;
+            fprintf(stderr, "NEWTICKET %d\n", int(first));
             if (first && !TillBench::NewCounterTicket())
                 return 1;
+            fprintf(stderr, "RING\n");
             if (!ring(true, first))
                 return 1;
         }
@@ -327,10 +334,6 @@ int main(int argc, char **argv)
                             ScreenBench::On::P90, 2.0);
         std::printf("  the 13 digits' burst to its echo drawn: %s\n",
                     qPrintable(ScreenBench::Text(ScreenBench::Of(echo))));
-        std::printf("  the main thread's processor time per line (from the Enter to the quiet window): %s\n",
-                    qPrintable(ScreenBench::Text(ScreenBench::Of(processor))));
-        std::printf("  from the window's first request to draw to its last drawing: %s\n",
-                    qPrintable(ScreenBench::Text(ScreenBench::Of(drawing))));
         std::printf(
             "  drawings of the main window per line: %s\n",
             qPrintable(
@@ -339,10 +342,22 @@ int main(int argc, char **argv)
             return ScreenBench::Text(ScreenBench::Of(std::move(Values)))
                 .replace(QStringLiteral(" ms"), QString());
         };
-        std::printf("  the program's pages written per line (each a synchronous write): %s\n",
-                    qPrintable(count(pageWrites)));
-        std::printf("  the program's pages read per line: %s\n", qPrintable(count(pageReads)));
-        std::printf("  transactions begun per line: %s\n", qPrintable(count(transactions)));
+        // The first line of a ticket also stores its header (numbered, its own transaction):
+        // each share is given for both kinds of line, to tell where the first one's time goes.
+        for (int first = 0; first < 2; ++first) {
+            const Shares &share = shares[first];
+            std::printf("  %s:\n", first ? "the first line of a counter ticket" : "the other lines");
+            std::printf("    from the Enter to the window's first request to draw (the line's work): %s\n",
+                        qPrintable(ScreenBench::Text(ScreenBench::Of(share.toDrawing))));
+            std::printf("    from that request to the last drawing: %s\n",
+                        qPrintable(ScreenBench::Text(ScreenBench::Of(share.drawing))));
+            std::printf("    the main thread's processor time (from the Enter to the quiet window): %s\n",
+                        qPrintable(ScreenBench::Text(ScreenBench::Of(share.processor))));
+            std::printf("    the program's pages written (each a synchronous write): %s\n",
+                        qPrintable(count(share.pageWrites)));
+            std::printf("    the program's pages read: %s\n", qPrintable(count(share.pageReads)));
+            std::printf("    transactions begun: %s\n", qPrintable(count(share.transactions)));
+        }
         if (failedBare)
             std::printf("  %d bare statements refused\n", failedBare);
         if (!Operator::Messages().isEmpty())

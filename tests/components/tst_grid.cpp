@@ -853,16 +853,23 @@ private:
 void TestGrid::dataChangeRepaintsOnlyItsRows_data()
 {
     QTest::addColumn<QString>("change");
-    QTest::addColumn<bool>("fewRows");
-    QTest::newRow("row appended") << QStringLiteral("append") << true;
-    QTest::newRow("value of a middle row") << QStringLiteral("value") << true;
-    QTest::newRow("last row deleted") << QStringLiteral("delete") << true;
-    QTest::newRow("current row moved") << QStringLiteral("move") << true;
-    QTest::newRow("row appended while editing another") << QStringLiteral("insert") << true;
-    QTest::newRow("other rows read") << QStringLiteral("reopen") << false;
+    // What is painted again: "few" (the current row before and after), "rows" (rows only, the
+    // title left as it is) or "whole".
+    QTest::addColumn<QString>("painted");
+    QTest::newRow("row appended") << QStringLiteral("append") << QStringLiteral("few");
+    QTest::newRow("value of a middle row") << QStringLiteral("value") << QStringLiteral("few");
+    QTest::newRow("last row deleted") << QStringLiteral("delete") << QStringLiteral("few");
+    QTest::newRow("current row moved") << QStringLiteral("move") << QStringLiteral("few");
+    QTest::newRow("row appended while editing another") << QStringLiteral("insert") << QStringLiteral("few");
+    QTest::newRow("other rows read") << QStringLiteral("reopen") << QStringLiteral("rows");
     // A till's ring holds the controls while it posts and reads the line again.
-    QTest::newRow("row appended, the controls held") << QStringLiteral("held append") << true;
-    QTest::newRow("editing begun, the controls held") << QStringLiteral("held edit") << true;
+    QTest::newRow("row appended, the controls held")
+        << QStringLiteral("held append") << QStringLiteral("few");
+    QTest::newRow("editing begun, the controls held") << QStringLiteral("held edit") << QStringLiteral("few");
+    // A ticket given its code reads its lines again before its first line is added.
+    QTest::newRow("read again and a row appended, the controls held")
+        << QStringLiteral("held reread") << QStringLiteral("few");
+    QTest::newRow("other columns read") << QStringLiteral("columns") << QStringLiteral("whole");
 }
 
 // A change of the data shows again only the rows it changed (a line rung at a till draws its
@@ -870,7 +877,7 @@ void TestGrid::dataChangeRepaintsOnlyItsRows_data()
 void TestGrid::dataChangeRepaintsOnlyItsRows()
 {
     QFETCH(QString, change);
-    QFETCH(bool, fewRows);
+    QFETCH(QString, painted);
     TDataSet *x = m_data->X;
     // The row to change made the current one first.
     if (change == QLatin1String("value")) {
@@ -907,6 +914,18 @@ void TestGrid::dataChangeRepaintsOnlyItsRows()
     } else if (change == QLatin1String("held edit")) {
         const TControlsHeld held(x);
         x->Edit();
+    } else if (change == QLatin1String("held reread")) {
+        const TControlsHeld held(x);
+        x->Close();
+        x->Open();
+        x->Append();
+        x->FieldByName(QStringLiteral("CODE"))->setAsInteger(6);
+        x->FieldByName(QStringLiteral("REF"))->setAsString(QStringLiteral("CD1"));
+        x->Post();
+    } else if (change == QLatin1String("columns")) {
+        x->Close();
+        m_data->Q->setSQL(QStringLiteral("SELECT CODE, REF, PRIX FROM T_GRID ORDER BY CODE"));
+        x->Open();
     } else {
         m_data->X->Close();
         m_data->Q->setSQL(QStringLiteral("SELECT * FROM T_GRID WHERE CODE > 2 ORDER BY CODE DESC"));
@@ -929,10 +948,10 @@ void TestGrid::dataChangeRepaintsOnlyItsRows()
     m_folder.exec(QStringLiteral("UPDATE OR INSERT INTO T_GRID VALUES (5, 'BC2', 'Soda', 2.5)"));
 
     QCOMPARE(shown.screen, expected);
-    QCOMPARE(whole, !fewRows);
+    QCOMPARE(whole, painted == QLatin1String("whole"));
     // Two rows at most (the current one before and after), each with the lines it shares with
     // its neighbours.
-    if (fewRows)
+    if (painted == QLatin1String("few"))
         QVERIFY2(
             area <= 2 * (m_grid->RowHeight() + 2) * all.width(),
             qPrintable(

@@ -1,6 +1,6 @@
 // How the program ends when it is stopped from outside: a signal after sign-in, a signal
 // during a copy, a copy killed outright. Each case runs a workstation in a child process
-// (this executable started again with "--workstation <mode> <folder> <registry>").
+// (this executable started again with "--workstation <mode> <folder> <registry> <program files>").
 
 #include "core/mainwindow/Application.h"
 #include "core/datamodule/Globals.h"
@@ -45,7 +45,8 @@ int runWorkstation(int argc, char **argv)
     Registry::setFileName(QString::fromLocal8Bit(argv[4]));
     InitFileKinds();
     TMF::StartSequenceOnShow = false;
-    ExeFolder = TestFolder::programFolder();
+    // The test's own copy of the program's files: a child killed outright removes nothing.
+    ExeFolder = QString::fromLocal8Bit(argv[5]);
     MessagesFile = ExeFolder + QStringLiteral("Messages.fr");
     ServerCharSet = QStringLiteral("UNICODE_FSS");
     DbServer.clear();
@@ -168,7 +169,8 @@ bool TestEndings::startWorkstation(QProcess &p, const QString &mode, TestFolder 
 {
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p.start(QCoreApplication::applicationFilePath(),
-            {QStringLiteral("--workstation"), mode, f.folder(), m_dir.filePath(QStringLiteral("child.ini"))});
+            {QStringLiteral("--workstation"), mode, f.folder(), m_dir.filePath(QStringLiteral("child.ini")),
+             TestFolder::programFolder()});
     if (!p.waitForStarted(10000))
         return false;
     if (waitFor.isEmpty())
@@ -280,7 +282,7 @@ void TestEndings::copyKilledHalfwayIsClearedAtTheNextOpening()
 
 int main(int argc, char **argv)
 {
-    if (argc >= 5 && qstrcmp(argv[1], "--workstation") == 0)
+    if (argc >= 6 && qstrcmp(argv[1], "--workstation") == 0)
         return runWorkstation(argc, argv);
     Application app(argc, argv);
     TestEndings t;

@@ -7,9 +7,11 @@
 #include "core/datamodule/DataSetAccessImpl.h"
 #include "core/mainwindow/TMF.h"
 #include "core/mainwindow/qoDataLinkAdapter.h"
+#include "platform/Registry.h"
 #include "purchasing/PurchasingModule.h"
 #include "tests/support/TestMainWindow.h"
 
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 class TestImportRibbon : public QObject
@@ -46,11 +48,20 @@ void TestImportRibbon::commandsOpenTheWindows()
     QFETCH(QString, window);
     QFETCH(QString, title);
 
+    // The row's own settings, from its sign-in on: the folder outlives the window and the
+    // signed-in fixture, which both write there as they go.
+    QTemporaryDir settings;
+    const QString registry = settings.filePath(QStringLiteral("registry.ini"));
+    Registry::setFileName(registry);
     BEFixture fx;
     QVERIFY(fx.folder.isValid());
     fx.signInDirectly(1);
-    QTemporaryDir settings;
-    StartTestMainWindow(settings.filePath(QStringLiteral("registry.ini")));
+    StartTestMainWindow(registry);
+    const auto closed = qScopeGuard([] {
+        delete MF;
+        // The windows it closed go (saving their settings) now, not at the next row's events.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    });
     InstallDataSetAccess();
     InstallDataLinkAdapter();
     registerPurchasingModule();
