@@ -754,47 +754,46 @@ void TProGrid::stateChanged()
         dataEvent();
         return;
     }
-    if (FStateChangeDue)
-        return;
-    FStateChangeDue = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (FStateChangeDue)
-                dataEvent();
-        },
-        Qt::QueuedConnection);
+    lookOnceIdle();
 }
 
 void TProGrid::dataEvent()
 {
-    FStateChangeDue = false;
     // A dataset closed and opened again by one piece of code (a ticket given its code reads its
     // lines anew) is looked at once that code is over, at rest again: its scroll bars are not
     // laid out for an empty grid in between, and only the rows that show something else are
     // painted again. Still not at rest then, it is looked at as it is.
-    TDataSet *ds = DataLink->DataSet();
-    const bool atRest = DataLink->Active() && ds &&
-                        (ds->State() == dsBrowse || ds->State() == dsEdit || ds->State() == dsInsert);
-    if (!atRest && !OnDraw && !FShownLook.isEmpty()) {
-        if (!FRestCheckDue) {
-            FRestCheckDue = true;
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    if (FRestCheckDue)
-                        lookAtData();
-                },
-                Qt::QueuedConnection);
-        }
+    if (!dataSetAtRest() && !OnDraw && !FShownLook.isEmpty()) {
+        lookOnceIdle();
         return;
     }
     lookAtData();
 }
 
+void TProGrid::lookOnceIdle()
+{
+    if (FLookDue)
+        return;
+    FLookDue = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (FLookDue)
+                lookAtData();
+        },
+        Qt::QueuedConnection);
+}
+
+bool TProGrid::dataSetAtRest() const
+{
+    TDataSet *ds = DataLink->DataSet();
+    return DataLink->Active() && ds &&
+           (ds->State() == dsBrowse || ds->State() == dsEdit || ds->State() == dsInsert);
+}
+
 void TProGrid::lookAtData()
 {
-    FRestCheckDue = false;
+    FLookDue = false;
     HHeight = viewport()->height();
     recountRows();
     UpdateScrollBar();
@@ -1298,10 +1297,7 @@ void TProGrid::repaintChangedRows()
     // A handler that paints cells may show anything: the whole grid is painted again, as it is
     // while the dataset is not at rest (opening, computing its fields).
     const int W = viewport()->width(), H = viewport()->height();
-    TDataSet *ds = DataLink->DataSet();
-    const bool atRest = DataLink->Active() && ds &&
-                        (ds->State() == dsBrowse || ds->State() == dsEdit || ds->State() == dsInsert);
-    if (OnDraw || !atRest || FShownLook.isEmpty() || FBitmap.size() != QSize(W, H) ||
+    if (OnDraw || !dataSetAtRest() || FShownLook.isEmpty() || FBitmap.size() != QSize(W, H) ||
         !viewport()->isVisible()) {
         repaintGrid();
         return;

@@ -400,6 +400,10 @@ private:
     void repaintChangedRows();
     // The scroll bars and the rows after a change of the data, the dataset at rest or not.
     void lookAtData();
+    // lookAtData once the code now running is over (once however often asked meanwhile).
+    void lookOnceIdle();
+    // Open and browsing, editing or inserting: not opening, closed or computing its fields.
+    bool dataSetAtRest() const;
     int textHeight() const;
     // Everything under the rows: with Titles into the title picture, without under its copy.
     void paintBackdrop(QPainter &p, int W, int H, const std::vector<QString> &Captions, bool Titles);
@@ -438,8 +442,9 @@ private:
     QColor FColor = clWindow;
     bool FSettingScroll = false;
     bool FKeepsVerticalBar = false;
-    bool FStateChangeDue = false; // a state change seen while the dataset's controls were held
-    bool FRestCheckDue = false;   // a change seen while the dataset was not at rest
+    // A change seen while the dataset's controls were held or it was not at rest: the grid looks
+    // at the data once the code now running is over.
+    bool FLookDue = false;
     bool m_pressed = false;
     QImage FBitmap;
     // What the viewport shows, row by row, and the look of the grid it was painted in (empty:

@@ -260,7 +260,6 @@ int main(int argc, char **argv)
                     if (Timed && showEvents > 0)
                         trace.Start(ScreenBench::Now());
                     drawStart.Start();
-                    fprintf(stderr, "ENTER %d\n", int(First));
                     enterAt = ScreenBench::Now();
                     S.X.Key(XK_Return);
                 },
@@ -319,10 +318,8 @@ int main(int argc, char **argv)
                 return 1;
         for (int i = 0; i < rounds; ++i) {
             const bool first = i % perTicket == 0;
-            fprintf(stderr, "NEWTICKET %d\n", int(first));
             if (first && !TillBench::NewCounterTicket())
                 return 1;
-            fprintf(stderr, "RING\n");
             if (!ring(true, first))
                 return 1;
         }

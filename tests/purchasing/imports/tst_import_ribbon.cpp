@@ -11,7 +11,6 @@
 #include "purchasing/PurchasingModule.h"
 #include "tests/support/TestMainWindow.h"
 
-#include <QScopeGuard>
 #include <QTemporaryDir>
 
 class TestImportRibbon : public QObject
@@ -48,8 +47,8 @@ void TestImportRibbon::commandsOpenTheWindows()
     QFETCH(QString, window);
     QFETCH(QString, title);
 
-    // The row's own settings, from its sign-in on: the folder outlives the window and the
-    // signed-in fixture, which both write there as they go.
+    // The row's own settings from its sign-in on: the fixture writes there as it signs in, and
+    // the folder outlives it.
     QTemporaryDir settings;
     const QString registry = settings.filePath(QStringLiteral("registry.ini"));
     Registry::setFileName(registry);
@@ -57,11 +56,6 @@ void TestImportRibbon::commandsOpenTheWindows()
     QVERIFY(fx.folder.isValid());
     fx.signInDirectly(1);
     StartTestMainWindow(registry);
-    const auto closed = qScopeGuard([] {
-        delete MF;
-        // The windows it closed go (saving their settings) now, not at the next row's events.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    });
     InstallDataSetAccess();
     InstallDataLinkAdapter();
     registerPurchasingModule();
