@@ -15,8 +15,12 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyleFactory>
+#include <QStyleOptionSlider>
 #include <QToolTip>
 #include <QWheelEvent>
 
@@ -53,6 +57,93 @@ QColor gridLineColor()
 }
 
 QImage TakePicture(int W, int H, int SheetWidth);
+
+// The record bar is drawn again at every row a list gains (each line the till rings). Qt's
+// painter shares any fill taller than about a hundred lines among its painting threads, and for
+// a bar a few pixels wide waking them costs more than the drawing itself. So the style's groove,
+// a gradient the bar's whole length, is drawn once for a bar's size and look and copied, and the
+// copy and the thumb are drawn a band at a time, each band short enough to be filled where it is
+// drawn; the arrows are drawn by the style as they always are. The bar so drawn covers its place
+// whole: its parents need not paint under it. A style whose bars fade in and out is left to
+// itself.
+class RecordBarStyle : public QProxyStyle
+{
+public:
+    // The application's style, in an instance of its own (a proxy owns its base).
+    RecordBarStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
+
+    void drawComplexControl(ComplexControl Control, const QStyleOptionComplex *Option, QPainter *Painter,
+                            const QWidget *Widget) const override
+    {
+        const auto *bar = qstyleoption_cast<const QStyleOptionSlider *>(Option);
+        if (Control != CC_ScrollBar || !bar || !(bar->subControls & SC_ScrollBarGroove) || !Painter ||
+            !Painter->device() || bar->rect.isEmpty() || styleHint(SH_ScrollBar_Transient, Option, Widget)) {
+            QProxyStyle::drawComplexControl(Control, Option, Painter, Widget);
+            return;
+        }
+        const QRect r = bar->rect;
+        const qreal ratio = Painter->device()->devicePixelRatioF();
+        const QString key = QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
+                                .arg(r.width())
+                                .arg(r.height())
+                                .arg(ratio)
+                                .arg(int(bar->state))
+                                .arg(int(bar->activeSubControls))
+                                .arg(int(bar->direction))
+                                .arg(bar->palette.cacheKey());
+        const QPixmap *groove = m_grooves.object(key);
+        if (!groove) {
+            QStyleOptionSlider only = *bar;
+            only.rect.moveTo(0, 0);
+            only.subControls = SC_ScrollBarGroove;
+            auto drawn = std::make_unique<QPixmap>((QSizeF(r.size()) * ratio).toSize());
+            drawn->setDevicePixelRatio(ratio);
+            // On the window's colour, which the bar's parents would have painted under it.
+            drawn->fill(bar->palette.color(QPalette::Window));
+            QPainter p(drawn.get());
+            QProxyStyle::drawComplexControl(Control, &only, &p, Widget);
+            p.end();
+            groove = drawn.get();
+            m_grooves.insert(key, drawn.release());
+        }
+        const int band = qMax(1, int(DeviceLines / qMax(qreal(1), ratio)));
+        for (int y = 0; y < r.height(); y += band) {
+            const QSize size(r.width(), qMin(band, r.height() - y));
+            Painter->drawPixmap(QRectF(r.topLeft() + QPoint(0, y), size), *groove,
+                                QRectF(QPointF(0, y * ratio), QSizeF(size) * ratio));
+        }
+        // The thumb, as long as the rows shown are few among the list's, a band at a time too.
+        if (bar->subControls & SC_ScrollBarSlider) {
+            QStyleOptionSlider thumb = *bar;
+            thumb.subControls = SC_ScrollBarSlider;
+            const QRect around =
+                subControlRect(Control, bar, SC_ScrollBarSlider, Widget).adjusted(-2, -2, 2, 2) & r;
+            for (int y = around.top(); y <= around.bottom(); y += band) {
+                Painter->save();
+                Painter->setClipRect(QRect(r.left(), y, r.width(), qMin(band, around.bottom() + 1 - y)),
+                                     Qt::IntersectClip);
+                QProxyStyle::drawComplexControl(Control, &thumb, Painter, Widget);
+                Painter->restore();
+            }
+        }
+        QStyleOptionSlider rest = *bar;
+        rest.subControls &= ~(SC_ScrollBarGroove | SC_ScrollBarSlider);
+        QProxyStyle::drawComplexControl(Control, &rest, Painter, Widget);
+    }
+
+private:
+    // Lines of the screen filled at once: below the count Qt shares among threads (96).
+    static constexpr int DeviceLines = 64;
+    // The grooves of the bars shown lately.
+    mutable QCache<QString, QPixmap> m_grooves{16};
+};
+
+QStyle *RecordBar()
+{
+    // Kept to the end: the grids' bars may outlive any owner given to it.
+    static QStyle *style = new RecordBarStyle;
+    return style;
+}
 } // namespace
 
 // ---- TFieldTitle ---------------------------------------------------------------------------
@@ -483,6 +574,9 @@ TProGrid::TProGrid(QWidget *parent) : QAbstractScrollArea(parent)
     connect(verticalScrollBar(), &QScrollBar::sliderReleased, this,
             [this] { Guarded([&] { thumbReleased(); }); });
     verticalScrollBar()->setTracking(false);
+    verticalScrollBar()->setStyle(RecordBar());
+    if (!RecordBar()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, verticalScrollBar()))
+        verticalScrollBar()->setAttribute(Qt::WA_OpaquePaintEvent);
     updateCursor();
     UpdateScrollBar();
 }

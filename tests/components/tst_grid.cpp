@@ -9,6 +9,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyleOptionSlider>
 
 // The owner-drawn grid over datasets of the test folder: what it paints for each state of
 // the current record, how the mouse and keys move the record and the selected column, and
@@ -47,6 +48,8 @@ private slots:
     void dataChangeRepaintsOnlyItsRows_data();
     void dataChangeRepaintsOnlyItsRows();
     void pictureOnAClosedGridsMemory();
+    void recordBarDrawnAsTheStyleDrawsIt_data();
+    void recordBarDrawnAsTheStyleDrawsIt();
 
 private:
     QImage paint()
@@ -982,6 +985,66 @@ void TestGrid::pictureOnAClosedGridsMemory()
     expected.fill(Qt::black);
     grid->PaintTo(expected);
     QCOMPARE(grid->LastPaint(), expected);
+}
+
+void TestGrid::recordBarDrawnAsTheStyleDrawsIt_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<int>("active");
+    QTest::addColumn<bool>("pressed");
+    QTest::addColumn<qreal>("ratio");
+    const int thumb = int(QStyle::SC_ScrollBarSlider), lower = int(QStyle::SC_ScrollBarAddLine);
+    QTest::newRow("a ticket's bar, thumb moving down") << QSize(14, 739) << 20 << true << 0 << false << 1.0;
+    QTest::newRow("a bar of one band") << QSize(16, 60) << 3 << true << 0 << false << 1.0;
+    QTest::newRow("disabled") << QSize(14, 300) << 8 << false << 0 << false << 1.0;
+    QTest::newRow("thumb under the mouse") << QSize(14, 300) << 8 << true << thumb << false << 1.0;
+    QTest::newRow("thumb held") << QSize(14, 300) << 8 << true << thumb << true << 1.0;
+    QTest::newRow("lower arrow pressed") << QSize(14, 300) << 8 << true << lower << true << 1.0;
+    QTest::newRow("on a screen of double density") << QSize(14, 400) << 12 << true << 0 << false << 2.0;
+}
+
+// The grid's record bar draws its groove once per size and look, and copies it a band at a
+// time: whatever the thumb's place and the bar's state, it shows what the application's style
+// draws.
+void TestGrid::recordBarDrawnAsTheStyleDrawsIt()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, rows);
+    QFETCH(bool, enabled);
+    QFETCH(int, active);
+    QFETCH(bool, pressed);
+    QFETCH(qreal, ratio);
+    TProGrid grid;
+    QScrollBar *bar = grid.verticalScrollBar();
+    bar->resize(size);
+    bar->setEnabled(enabled);
+    QVERIFY(bar->style() != QApplication::style());
+    const auto draw = [&](QStyle *Style, int Value) {
+        QStyleOptionSlider o;
+        o.initFrom(bar);
+        o.orientation = Qt::Vertical;
+        o.minimum = 1;
+        o.maximum = rows;
+        o.sliderPosition = o.sliderValue = Value;
+        o.singleStep = 1;
+        o.pageStep = 5;
+        o.subControls = QStyle::SC_All;
+        o.activeSubControls = QStyle::SubControls(active);
+        if (pressed)
+            o.state |= QStyle::State_Sunken;
+        QImage picture(size * ratio, QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::magenta);
+        QPainter p(&picture);
+        Style->drawComplexControl(QStyle::CC_ScrollBar, &o, &p, bar);
+        return picture;
+    };
+    // Twice over: the first drawing of each look draws the groove, the others copy it.
+    for (int round = 0; round < 2; ++round)
+        for (int value = 1; value <= rows; ++value)
+            QCOMPARE(draw(bar->style(), value), draw(QApplication::style(), value));
 }
 
 QTEST_MAIN(TestGrid)
