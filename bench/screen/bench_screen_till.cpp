@@ -331,29 +331,32 @@ int main(int argc, char **argv)
                             ScreenBench::On::P90, 2.0);
         std::printf("  the 13 digits' burst to its echo drawn: %s\n",
                     qPrintable(ScreenBench::Text(ScreenBench::Of(echo))));
-        std::printf(
-            "  drawings of the main window per line: %s\n",
-            qPrintable(
-                ScreenBench::Text(ScreenBench::Of(repaints)).replace(QStringLiteral(" ms"), QString())));
-        const auto count = [](std::vector<double> Values) {
-            return ScreenBench::Text(ScreenBench::Of(std::move(Values)))
-                .replace(QStringLiteral(" ms"), QString());
-        };
+        std::printf("  drawings of the main window per line: %s\n",
+                    qPrintable(ScreenBench::Counted(ScreenBench::Of(repaints))));
         // The first line of a ticket also stores its header (numbered, its own transaction):
         // each share is given for both kinds of line, to tell where the first one's time goes.
         for (int first = 0; first < 2; ++first) {
             const Shares &share = shares[first];
             std::printf("  %s:\n", first ? "the first line of a counter ticket" : "the other lines");
-            std::printf("    from the Enter to the window's first request to draw (the line's work): %s\n",
-                        qPrintable(ScreenBench::Text(ScreenBench::Of(share.toDrawing))));
-            std::printf("    from that request to the last drawing: %s\n",
-                        qPrintable(ScreenBench::Text(ScreenBench::Of(share.drawing))));
-            std::printf("    the main thread's processor time (from the Enter to the quiet window): %s\n",
-                        qPrintable(ScreenBench::Text(ScreenBench::Of(share.processor))));
-            std::printf("    the program's pages written (each a synchronous write): %s\n",
-                        qPrintable(count(share.pageWrites)));
-            std::printf("    the program's pages read: %s\n", qPrintable(count(share.pageReads)));
-            std::printf("    transactions begun: %s\n", qPrintable(count(share.transactions)));
+            const struct {
+                const char *what;
+                const std::vector<double> &values;
+                bool ms;
+            } rows[] = {
+                {"from the Enter to the window's first request to draw (the line's work)", share.toDrawing,
+                 true},
+                {"from that request to the last drawing", share.drawing, true},
+                {"the main thread's processor time (from the Enter to the quiet window)", share.processor,
+                 true},
+                {"the program's pages written (each a synchronous write)", share.pageWrites, false},
+                {"the program's pages read", share.pageReads, false},
+                {"transactions begun", share.transactions, false},
+            };
+            for (const auto &row : rows) {
+                const ScreenBench::Figures f = ScreenBench::Of(row.values);
+                std::printf("    %s: %s\n", row.what,
+                            qPrintable(row.ms ? ScreenBench::Text(f) : ScreenBench::Counted(f)));
+            }
         }
         if (failedBare)
             std::printf("  %d bare statements refused\n", failedBare);
