@@ -65,6 +65,7 @@ private slots:
     void exactTotals_data();
     void exactTotals();
     void refusedQuantityRestoresTheLine();
+    void refusedLineLeavesTheTicket_data();
     void refusedLineLeavesTheTicket();
     void oneBarcodeRunsEachStatementOnce_data();
     void oneBarcodeRunsEachStatementOnce();
@@ -424,14 +425,26 @@ void TestTill::refusedQuantityRestoresTheLine()
     QCOMPARE(till()->lTotal->text(), QStringLiteral("3,80"));
 }
 
-// A line the folder refuses on a stored ticket: the refusal is shown in French, the ticket keeps
-// its lines and total as they were, and the same barcode rings once the refusal is lifted.
+// A line the folder refuses: the refusal is shown in French, the ticket keeps its lines and
+// total as they were (a new ticket is kept, stored without a line, as its first product began
+// it), and the same barcode rings on that ticket once the refusal is lifted.
+void TestTill::refusedLineLeavesTheTicket_data()
+{
+    QTest::addColumn<bool>("firstLine");
+    QTest::newRow("a line of a stored ticket") << false;
+    QTest::newRow("the first line of a new ticket") << true;
+}
+
 void TestTill::refusedLineLeavesTheTicket()
 {
+    QFETCH(bool, firstLine);
     TillSteps::NewCounterTicket();
     TillSteps::FocusEntry();
-    Operator::Enter(QStringLiteral("3760123450041"));
-    const int t = TillSteps::Ticket();
+    if (!firstLine)
+        Operator::Enter(QStringLiteral("3760123450041"));
+    const int stored = TillSteps::Ticket();
+    const QString before = firstLine ? QStringLiteral("0,00") : QStringLiteral("3,80");
+    const int lines = firstLine ? 0 : 1;
     QVERIFY(Operator::Exec(QStringLiteral("ALTER SEQUENCE G_TEST_REFUSE_LINE RESTART WITH 1")));
     Operator::ClearMessages();
     TillSteps::FocusEntry();
@@ -441,12 +454,20 @@ void TestTill::refusedLineLeavesTheTicket()
     QVERIFY2(Operator::Messages().first().contains(
                  QStringLiteral("La somme des détails du règlement dépasse le montant du règlement")),
              qPrintable(Operator::Messages().first()));
-    QCOMPARE(TillSteps::Ticket(), t);
-    QCOMPARE(till()->Data->Lines->RecordCount(), 1);
+    const int t = TillSteps::Ticket();
+    QVERIFY(t != 0);
+    if (!firstLine)
+        QCOMPARE(t, stored);
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM BL WHERE CODE=%1").arg(t)).toInt(), 1);
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM DETAILBL WHERE BL=%1").arg(t)).toInt(),
+             lines);
+    QCOMPARE(till()->Data->Lines->RecordCount(), lines);
     QCOMPARE(TillSteps::Charged(t, 5), 0.0);
-    QCOMPARE(till()->lTotal->text(), QStringLiteral("3,80"));
+    QCOMPARE(till()->lTotal->text(), before);
     // The band's line is the one the ticket kept, not the one refused.
-    QVERIFY2(till()->lLigne->text().endsWith(QStringLiteral(" = 3,80")), qPrintable(till()->lLigne->text()));
+    if (!firstLine)
+        QVERIFY2(till()->lLigne->text().endsWith(QStringLiteral(" = 3,80")),
+                 qPrintable(till()->lLigne->text()));
 
     QVERIFY(Operator::Exec(QStringLiteral("ALTER SEQUENCE G_TEST_REFUSE_LINE RESTART WITH 0")));
     Operator::ClearMessages();
@@ -454,8 +475,10 @@ void TestTill::refusedLineLeavesTheTicket()
     Operator::Enter(QStringLiteral("3760123450058"));
     Operator::Settle(50);
     QCOMPARE(Operator::Messages(), QStringList());
+    QCOMPARE(TillSteps::Ticket(), t);
     QCOMPARE(TillSteps::Charged(t, 5), 1.0);
-    QCOMPARE(till()->lTotal->text(), QStringLiteral("7,60"));
+    QCOMPARE(till()->Data->Lines->RecordCount(), lines + 1);
+    QCOMPARE(till()->lTotal->text(), firstLine ? QStringLiteral("3,80") : QStringLiteral("7,60"));
 }
 
 // A barcode rung sends each statement it needs once: the price asked once, the ticket
