@@ -1,14 +1,15 @@
 #include "components/ProGrid.h"
 #include "platform/Guard.h"
 
+#include "components/KeptDrawings.h"
 #include "components/qoDataLink.h"
 #include "components/qoGraphics.h"
 #include "components/qoHooks.h"
 #include "components/qoSharedDraw.h"
 #include "platform/data/DataSetModel.h"
 
-#include <QCache>
 #include <QApplication>
+#include <QCache>
 #include <QContextMenuEvent>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -16,10 +17,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
-#include <QProxyStyle>
 #include <QScreen>
 #include <QScrollBar>
-#include <QStyleFactory>
 #include <QStyleOptionSlider>
 #include <QToolTip>
 #include <QWheelEvent>
@@ -66,12 +65,9 @@ QImage TakePicture(int W, int H, int SheetWidth);
 // drawn; the arrows are drawn by the style as they always are. The bar so drawn covers its place
 // whole: its parents need not paint under it. A style whose bars fade in and out is left to
 // itself.
-class RecordBarStyle : public QProxyStyle
+class RecordBarStyle : public TKeptDrawingsStyle
 {
 public:
-    // The application's style, in an instance of its own (a proxy owns its base).
-    RecordBarStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
-
     void drawComplexControl(ComplexControl Control, const QStyleOptionComplex *Option, QPainter *Painter,
                             const QWidget *Widget) const override
     {
@@ -83,33 +79,18 @@ public:
         }
         const QRect r = bar->rect;
         const qreal ratio = Painter->device()->devicePixelRatioF();
-        const QString key = QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
-                                .arg(r.width())
-                                .arg(r.height())
-                                .arg(ratio)
-                                .arg(int(bar->state))
-                                .arg(int(bar->activeSubControls))
-                                .arg(int(bar->direction))
-                                .arg(bar->palette.cacheKey());
-        const QPixmap *groove = m_grooves.object(key);
-        if (!groove) {
-            QStyleOptionSlider only = *bar;
-            only.rect.moveTo(0, 0);
-            only.subControls = SC_ScrollBarGroove;
-            auto drawn = std::make_unique<QPixmap>((QSizeF(r.size()) * ratio).toSize());
-            drawn->setDevicePixelRatio(ratio);
-            // On the window's colour, which the bar's parents would have painted under it.
-            drawn->fill(bar->palette.color(QPalette::Window));
-            QPainter p(drawn.get());
-            QProxyStyle::drawComplexControl(Control, &only, &p, Widget);
-            p.end();
-            groove = drawn.get();
-            m_grooves.insert(key, drawn.release());
-        }
+        // On the window's colour, which the bar's parents would have painted under it.
+        const QPixmap &groove = Kept(Look(*bar, ratio, QString::number(int(bar->activeSubControls))),
+                                     r.size(), ratio, bar->palette.color(QPalette::Window), [&](QPainter &P) {
+                                         QStyleOptionSlider only = *bar;
+                                         only.rect.moveTo(0, 0);
+                                         only.subControls = SC_ScrollBarGroove;
+                                         QProxyStyle::drawComplexControl(Control, &only, &P, Widget);
+                                     });
         const int band = qMax(1, int(DeviceLines / qMax(qreal(1), ratio)));
         for (int y = 0; y < r.height(); y += band) {
             const QSize size(r.width(), qMin(band, r.height() - y));
-            Painter->drawPixmap(QRectF(r.topLeft() + QPoint(0, y), size), *groove,
+            Painter->drawPixmap(QRectF(r.topLeft() + QPoint(0, y), size), groove,
                                 QRectF(QPointF(0, y * ratio), QSizeF(size) * ratio));
         }
         // The thumb, as long as the rows shown are few among the list's, a band at a time too.
@@ -134,8 +115,6 @@ public:
 private:
     // Lines of the screen filled at once: below the count Qt shares among threads (96).
     static constexpr int DeviceLines = 64;
-    // The grooves of the bars shown lately.
-    mutable QCache<QString, QPixmap> m_grooves{16};
 };
 
 QStyle *RecordBar()

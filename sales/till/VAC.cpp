@@ -1,5 +1,6 @@
 #include "sales/till/VAC.h"
 
+#include "components/EntryBox.h"
 #include "components/ProGrid.h"
 #include "components/qoButton.h"
 #include "components/qoDataLink.h"
@@ -312,6 +313,8 @@ void TVAC::buildTicketPage()
     QFont big = eCB->font();
     big.setPointSize(big.pointSize() + 4);
     eCB->setFont(big);
+    // Emptied at every line rung, as the price box shows each line's price.
+    eCB->setStyle(EntryBoxStyle());
     QAction *ellipsis = eCB->addAction(QIcon(), QLineEdit::TrailingPosition);
     ellipsis->setText(QStringLiteral("…"));
     connect(ellipsis, &QAction::triggered, this, [this] { runGuarded([this] { FindPX(); }); });
@@ -360,6 +363,7 @@ void TVAC::buildTicketPage()
     e1->setObjectName(QStringLiteral("e1"));
     e1->setProperty("Tag", -2);
     e1->setFixedWidth(120);
+    e1->setStyle(EntryBoxStyle());
     lineBand->addWidget(ligne, 1);
     lineBand->addWidget(new QLabel(QStringLiteral("Prix :"), P_VC));
     lineBand->addWidget(e1);

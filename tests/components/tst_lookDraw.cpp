@@ -1,4 +1,5 @@
 // Drawing routines, panels, gradient strips and the progress bar, read back pixel by pixel.
+#include "components/EntryBox.h"
 #include "components/GMGradFill.h"
 #include "components/qoGraphics.h"
 #include "components/qoHeaders.h"
@@ -8,14 +9,18 @@
 #include "platform/Exceptions.h"
 
 #include <QDialog>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleOptionFrame>
 #include <QtTest>
 
 class TestLookDraw : public QObject
 {
     Q_OBJECT
 private slots:
+    void entryBoxDrawnAsTheStyleDrawsIt_data();
+    void entryBoxDrawnAsTheStyleDrawsIt();
     void blendColors_data();
     void blendColors();
     void blendColorsRefusesAlphaAbove255();
@@ -511,6 +516,82 @@ void TestLookDraw::headerStripesFollowSizeAndOutline()
     QCOMPARE(QColor(dlg.grab().toImage().pixel(200, 120)), LightenColor(clBtnFace, 50));
     band->setWindowOutLine(clNavy);
     QCOMPARE(corner(), clNavy);
+}
+
+void TestLookDraw::entryBoxDrawnAsTheStyleDrawsIt_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QColor>("under");
+    QTest::addColumn<bool>("rightToLeft");
+    QTest::addColumn<qreal>("ratio");
+    const QColor window = QApplication::palette().color(QPalette::Window), dark(0x1f, 0x2f, 0x4f);
+    const int on = int(QStyle::State_Enabled), focus = on | int(QStyle::State_HasFocus);
+    QTest::newRow("the till's barcode box") << QSize(1558, 27) << on << window << false << 1.0;
+    QTest::newRow("with the focus") << QSize(1558, 27) << focus << window << false << 1.0;
+    QTest::newRow("on a dark panel, with the focus") << QSize(1558, 27) << focus << dark << false << 1.0;
+    QTest::newRow("the price box") << QSize(120, 22) << on << window << false << 1.0;
+    QTest::newRow("disabled") << QSize(120, 22) << 0 << window << false << 1.0;
+    QTest::newRow("read only") << QSize(120, 22) << (on | int(QStyle::State_ReadOnly)) << window << false
+                               << 1.0;
+    QTest::newRow("right to left") << QSize(300, 24) << focus << window << true << 1.0;
+    QTest::newRow("on a screen of double density") << QSize(300, 24) << focus << dark << false << 2.0;
+    QTest::newRow("a box too small to be copied") << QSize(8, 8) << on << window << false << 1.0;
+}
+
+// A box drawn from the copy kept for its size and look shows what the application's style draws,
+// the first time (the copy made) as the next (the copy used), whatever lies under it; and so does a
+// text box given that style, its text included.
+void TestLookDraw::entryBoxDrawnAsTheStyleDrawsIt()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, state);
+    QFETCH(QColor, under);
+    QFETCH(bool, rightToLeft);
+    QFETCH(qreal, ratio);
+    QLineEdit box;
+    box.resize(size);
+    QStyle *cached = EntryBoxStyle();
+    QVERIFY(cached != QApplication::style());
+    const auto draw = [&](QStyle *Style) {
+        QStyleOptionFrame o;
+        o.initFrom(&box);
+        o.rect = QRect(QPoint(3, 2), size);
+        o.state = QStyle::State(state) | QStyle::State_Sunken;
+        o.direction = rightToLeft ? Qt::RightToLeft : Qt::LeftToRight;
+        o.lineWidth = Style->pixelMetric(QStyle::PM_DefaultFrameWidth, &o, &box);
+        o.midLineWidth = 0;
+        QImage picture((size + QSize(6, 4)) * ratio, QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(under);
+        QPainter p(&picture);
+        Style->drawPrimitive(QStyle::PE_PanelLineEdit, &o, &p, &box);
+        return picture;
+    };
+    for (int round = 0; round < 2; ++round)
+        QCOMPARE(draw(cached), draw(QApplication::style()));
+
+    if (ratio != 1.0)
+        return;
+    const auto render = [&](QStyle *Style) {
+        QWidget panel;
+        panel.setAutoFillBackground(true);
+        QPalette pal = panel.palette();
+        pal.setColor(QPalette::Window, under);
+        panel.setPalette(pal);
+        panel.resize(size + QSize(6, 4));
+        auto *edit = new QLineEdit(QStringLiteral("437,74"), &panel);
+        edit->setStyle(Style);
+        edit->setGeometry(QRect(QPoint(3, 2), size));
+        edit->setEnabled(state & QStyle::State_Enabled);
+        edit->setReadOnly(state & QStyle::State_ReadOnly);
+        edit->setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        QImage picture(panel.size(), QImage::Format_ARGB32_Premultiplied);
+        panel.render(&picture);
+        return picture;
+    };
+    for (int round = 0; round < 2; ++round)
+        QCOMPARE(render(cached), render(QApplication::style()));
 }
 
 QTEST_MAIN(TestLookDraw)
