@@ -23,6 +23,8 @@
 #include <QToolTip>
 #include <QWheelEvent>
 
+#include <algorithm>
+
 namespace
 {
 // The platform's menu highlight and highlighted text.
@@ -996,7 +998,8 @@ QImage TakePicture(int W, int H, int SheetWidth)
 }
 } // namespace
 
-void TProGrid::paintBackdrop(QPainter &p, int W, int H, const std::vector<QString> &Captions, bool Titles)
+void TProGrid::paintBackdrop(QPainter &p, int W, int H, const std::vector<QString> &Captions, bool Titles,
+                             int Below)
 {
     const QColor line = gridLineColor();
     const int ind = IndicatorWidth();
@@ -1029,7 +1032,8 @@ void TProGrid::paintBackdrop(QPainter &p, int W, int H, const std::vector<QStrin
     for (int j = 0; j < FColumns->Count(); ++j) {
         TFieldColumn *c = FColumns->GetItem(j);
         const int w = c->Width();
-        p.fillRect(x, 0, w + 1, H, c->Color());
+        if (Below < H)
+            p.fillRect(x, Below, w + 1, H - Below, c->Color());
         outline(p, x, 0, w, H - 1, line);
         if (Titles) {
             FillVerticalGradient(p, QRect(x + 1, 0, w - 1, tH - 1), FTitleStartColor, FTitleEndColor);
@@ -1206,10 +1210,25 @@ void TProGrid::paintRegion(QImage &bmp, const QRegion &Only, bool Shown)
         whole = true;
     const QRegion region = whole ? QRegion(0, 0, W, H) : Only;
 
+    std::vector<QStringList> texts;
+    const std::vector<ShownRow> rows = rowsToShow(W, fields, &texts);
+    // Every column of a row is filled, in an opaque colour, from the row's top line to its
+    // bottom one: the columns' colour under the rows would be painted over at once, a whole
+    // viewport of pixels at every opening of a list.
+    int below = 0;
+    if (DataLink->Active() && ds && !rows.empty() &&
+        std::all_of(fields.begin(), fields.end(), [](const TField *f) { return f != nullptr; })) {
+        bool opaque = true;
+        for (int j = 0; j < nCols; ++j)
+            opaque = opaque && FColumns->GetItem(j)->Color().alpha() == 255;
+        if (opaque)
+            below = qBound(0, rows.back().band.bottom() + 1, H);
+    }
+
     QPainter p(&bmp);
     if (!whole)
         p.setClipRegion(region);
-    paintBackdrop(p, W, H, captions, false);
+    paintBackdrop(p, W, H, captions, false, below);
     if (tH != 0)
         p.drawImage(0, 0, FTitlePicture);
 
@@ -1221,8 +1240,6 @@ void TProGrid::paintRegion(QImage &bmp, const QRegion &Only, bool Shown)
     const QString fontKey = font().key();
     QCache<QString, QImage> &pictures = CellPictures();
     pictures.setMaxCost(qMax(pictures.maxCost(), 2 * W * H));
-    std::vector<QStringList> texts;
-    const std::vector<ShownRow> rows = rowsToShow(W, fields, &texts);
     if (DataLink->Active() && ds) {
         NowDrawing = true;
         for (size_t i = 0; i < rows.size(); ++i) {

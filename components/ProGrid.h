@@ -406,7 +406,10 @@ private:
     bool dataSetAtRest() const;
     int textHeight() const;
     // Everything under the rows: with Titles into the title picture, without under its copy.
-    void paintBackdrop(QPainter &p, int W, int H, const std::vector<QString> &Captions, bool Titles);
+    // The columns' own colour is laid from Below down: what lies above it, the rows' opaque
+    // cells paint over.
+    void paintBackdrop(QPainter &p, int W, int H, const std::vector<QString> &Captions, bool Titles,
+                       int Below = 0);
 
     std::unique_ptr<TProColumns> FColumns;
     std::unique_ptr<TDataSetTableModel> FModel;

@@ -94,7 +94,6 @@ TqoCustomButton::TqoCustomButton(QWidget *parent, int dropDownWidth)
 {
     resize(75, 25);
     setMouseTracking(true);
-    setAttribute(Qt::WA_OpaquePaintEvent);
     setColorScheme(csNeoDesert);
     // A button built in code fades to white when hovered or pressed.
     m_colors[ciOverGrad] = clWhite;
@@ -294,20 +293,22 @@ QImage TqoCustomButton::paintImage()
         text = m_colors[ciDisabledText];
     }
 
-    // 4: the face.
-    if (!face.isValid() && !grad.isValid()) {
-        PaintParentBackground(this, p);
-    } else if (m_gradient) {
-        FillVerticalGradient(p, QRect(0, 0, W, H), face, grad);
-        if (m_dropDownButton) {
-            if (m_dropDownPosition == PositionRight)
-                FillVerticalGradient(p, QRect(W, 0, width - W, height), face, grad);
-            else
-                FillVerticalGradient(p, QRect(0, H, width, height - H), face, grad);
+    // 4: the face. Without one, what lies under the button shows through: the window has
+    // painted it beneath already, which a copy of the parent drawn again at every paint of the
+    // button only repeated.
+    if (face.isValid() || grad.isValid()) {
+        if (m_gradient) {
+            FillVerticalGradient(p, QRect(0, 0, W, H), face, grad);
+            if (m_dropDownButton) {
+                if (m_dropDownPosition == PositionRight)
+                    FillVerticalGradient(p, QRect(W, 0, width - W, height), face, grad);
+                else
+                    FillVerticalGradient(p, QRect(0, H, width, height - H), face, grad);
+            }
+        } else {
+            // The plain schemes show their face colour flat.
+            p.fillRect(QRect(0, 0, width, height), face.isValid() ? face : grad);
         }
-    } else {
-        // The plain schemes show their face colour flat.
-        p.fillRect(QRect(0, 0, width, height), face.isValid() ? face : grad);
     }
 
     // 5-7: caption and picture geometry.
@@ -377,7 +378,6 @@ void TqoCustomButton::paintEvent(QPaintEvent *)
 {
     const QImage img = paintImage();
     QPainter p(this);
-    p.setCompositionMode(QPainter::CompositionMode_Source);
     p.drawImage(0, 0, img);
 }
 

@@ -54,9 +54,18 @@ void FillVerticalGradient(QPainter &canvas, const QRect &rect, QColor topColor, 
     const double r0 = topColor.red(), g0 = topColor.green(), b0 = topColor.blue();
     const double dr = (bottomColor.red() - r0) / h, dg = (bottomColor.green() - g0) / h,
                  db = (bottomColor.blue() - b0) / h;
+    // Unscaled, a band of one pixel fills the pixels the pen's line covers, without the stroking
+    // that costs ten times as much at every paint of every button and grid title. A scaled
+    // painter keeps the pen's lines, whose thickness follows the scale as it always did.
+    const bool bands = canvas.transform().type() <= QTransform::TxTranslate;
     for (int i = 0; i < h; ++i) {
-        canvas.setPen(QColor(roundEven(r0 + dr * i), roundEven(g0 + dg * i), roundEven(b0 + db * i)));
-        canvas.drawLine(rect.left(), rect.top() + i, rect.left() + rect.width() - 1, rect.top() + i);
+        const QColor c(roundEven(r0 + dr * i), roundEven(g0 + dg * i), roundEven(b0 + db * i));
+        if (bands) {
+            canvas.fillRect(QRect(rect.left(), rect.top() + i, rect.width(), 1), c);
+        } else {
+            canvas.setPen(c);
+            canvas.drawLine(rect.left(), rect.top() + i, rect.left() + rect.width() - 1, rect.top() + i);
+        }
     }
     canvas.restore();
 }

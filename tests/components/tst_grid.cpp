@@ -48,6 +48,8 @@ private slots:
     void dataChangeRepaintsOnlyItsRows_data();
     void dataChangeRepaintsOnlyItsRows();
     void pictureOnAClosedGridsMemory();
+    void wholePaintCoversEveryPixel_data();
+    void wholePaintCoversEveryPixel();
     void recordBarDrawnAsTheStyleDrawsIt_data();
     void recordBarDrawnAsTheStyleDrawsIt();
 
@@ -963,6 +965,52 @@ void TestGrid::dataChangeRepaintsOnlyItsRows()
 
 // A grid paints on the memory a closed grid's picture leaves, larger than its own and painted
 // otherwise: what it shows is what it paints on new memory, nothing of the other's left.
+void TestGrid::wholePaintCoversEveryPixel_data()
+{
+    QTest::addColumn<QString>("shape");
+    QTest::newRow("rows above the empty end") << QStringLiteral("rows");
+    QTest::newRow("row being inserted") << QStringLiteral("insert");
+    QTest::newRow("current row of two lines") << QStringLiteral("tall");
+    QTest::newRow("rows filling the grid") << QStringLiteral("full");
+    QTest::newRow("column without a field") << QStringLiteral("nofield");
+    QTest::newRow("translucent column") << QStringLiteral("translucent");
+    QTest::newRow("no rows") << QStringLiteral("empty");
+}
+
+// A picture painted whole leaves nothing of what it held before: the rows' cells stand for the
+// columns' colour above the last row, the columns' colour fills what lies under it.
+void TestGrid::wholePaintCoversEveryPixel()
+{
+    QFETCH(QString, shape);
+    TDataSet *X = m_data->X;
+    if (shape == QLatin1String("insert")) {
+        X->Append();
+    } else if (shape == QLatin1String("tall")) {
+        m_grid->setActiveRowLines(2);
+        X->Next();
+    } else if (shape == QLatin1String("full")) {
+        m_grid->resize(420, m_grid->PaintedTitleHeight() + 3 * m_grid->RowHeight());
+    } else if (shape == QLatin1String("nofield")) {
+        m_grid->AddColumn()->setFieldName(QStringLiteral("NOPE"));
+    } else if (shape == QLatin1String("translucent")) {
+        m_grid->Columns()[1]->setColor(QColor(0, 128, 0, 100));
+    } else if (shape == QLatin1String("empty")) {
+        X->setFilter(QStringLiteral("CODE = 0"));
+        X->setFiltered(true);
+    }
+    QTRY_VERIFY(m_grid->viewport()->isVisible());
+    const QSize size = m_grid->viewport()->size();
+    QImage clean(size, QImage::Format_RGB32), stale(size, QImage::Format_RGB32);
+    clean.fill(Qt::white);
+    stale.fill(QColor(255, 0, 255));
+    m_grid->PaintTo(clean);
+    m_grid->PaintTo(stale);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            if (clean.pixel(x, y) != stale.pixel(x, y))
+                QFAIL(qPrintable(QStringLiteral("(%1, %2) keeps what the picture held").arg(x).arg(y)));
+}
+
 void TestGrid::pictureOnAClosedGridsMemory()
 {
     QTRY_VERIFY(!m_grid->LastPaint().isNull());

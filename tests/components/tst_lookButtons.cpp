@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QLineEdit>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -69,6 +70,7 @@ private slots:
     void accelerator();
     void schemes();
     void transparentSky();
+    void facelessButtonShowsWhatLiesUnder();
     void disabledLook();
     void focusRectangle();
     void dropDownGeometry();
@@ -152,6 +154,48 @@ void TestLookButtons::schemes()
     QVERIFY(!b.Gradient());
     QCOMPARE(b.ColorGrad(), rgb(0x6CB6FF)); // kept from the previous scheme
     QCOMPARE(b.ColorFocusRect(), rgb(0x8A8A8A));
+}
+
+namespace
+{
+// A parent that paints a pattern of its own, which no palette colour stands for.
+class Striped : public QWidget
+{
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        for (int y = 0; y < height(); y += 2)
+            p.fillRect(0, y, width(), 1, QColor(40, 4 * y % 256, 90));
+    }
+};
+} // namespace
+
+// A button without a face leaves what lies under it as it is, the parent's own painting and a
+// sibling below alike: only its caption and outline are its own.
+void TestLookButtons::facelessButtonShowsWhatLiesUnder()
+{
+    Striped parent;
+    parent.resize(160, 60);
+    auto *below = new QWidget(&parent);
+    below->setGeometry(50, 0, 20, 60);
+    below->setAutoFillBackground(true);
+    QPalette pal = below->palette();
+    pal.setColor(QPalette::Window, QColor(200, 30, 30));
+    below->setPalette(pal);
+    auto *b = new TqoButton(QString(), &parent);
+    b->setGeometry(10, 10, 100, 30);
+    b->setColorScheme(csTransparentSky);
+    parent.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&parent));
+    const QImage shown = parent.grab().toImage();
+    b->hide();
+    const QImage bare = parent.grab().toImage();
+    // The outline is left out: the scheme draws none at rest, its corners aside.
+    for (int y = 12; y < 38; ++y)
+        for (int x = 12; x < 108; ++x)
+            if (shown.pixel(x, y) != bare.pixel(x, y))
+                QFAIL(qPrintable(QStringLiteral("(%1, %2) covered by the button").arg(x).arg(y)));
 }
 
 void TestLookButtons::transparentSky()

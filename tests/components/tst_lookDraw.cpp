@@ -15,6 +15,8 @@
 #include <QStyleOptionFrame>
 #include <QtTest>
 
+#include <cmath>
+
 class TestLookDraw : public QObject
 {
     Q_OBJECT
@@ -29,6 +31,8 @@ private slots:
     void grayscaleAndFade();
     void disabledPictures();
     void fillVerticalGradient();
+    void fillVerticalGradientAsThePenDrawsIt_data();
+    void fillVerticalGradientAsThePenDrawsIt();
     void fillVerticalGradientEmptyRect();
     void gradientColorsSingleStep();
     void gradientBitmapStyles();
@@ -156,6 +160,67 @@ void TestLookDraw::fillVerticalGradient()
     const int reds[10] = {0, 26, 51, 76, 102, 128, 153, 178, 204, 230};
     for (int y = 0; y < 10; ++y)
         QCOMPARE(qRed(img.pixel(2, y)), reds[y]);
+}
+
+// The strip as a pen drew it, a line per row of pixels: the bands that stand in for the lines
+// must leave every pixel as the lines did, on a transparent button face as on an opaque grid
+// title, moved, clipped, half outside the picture or faded.
+void TestLookDraw::fillVerticalGradientAsThePenDrawsIt_data()
+{
+    QTest::addColumn<QRect>("band");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QPoint>("moved");
+    QTest::addColumn<QRect>("clip");
+    QTest::addColumn<double>("opacity");
+    const int opaque = int(QImage::Format_RGB32), face = int(QImage::Format_ARGB32_Premultiplied);
+    QTest::newRow("grid title") << QRect(3, 0, 57, 19) << opaque << QPoint() << QRect() << 1.0;
+    QTest::newRow("button face") << QRect(0, 0, 75, 25) << face << QPoint() << QRect() << 1.0;
+    QTest::newRow("moved") << QRect(2, 3, 30, 12) << face << QPoint(7, -2) << QRect() << 1.0;
+    QTest::newRow("clipped") << QRect(0, 0, 60, 30) << opaque << QPoint() << QRect(10, 5, 17, 9) << 1.0;
+    QTest::newRow("half outside") << QRect(-20, 20, 60, 30) << opaque << QPoint() << QRect() << 1.0;
+    QTest::newRow("one pixel wide") << QRect(5, 1, 1, 30) << face << QPoint() << QRect() << 1.0;
+    QTest::newRow("faded") << QRect(1, 1, 40, 20) << face << QPoint() << QRect() << 0.5;
+}
+
+void TestLookDraw::fillVerticalGradientAsThePenDrawsIt()
+{
+    QFETCH(QRect, band);
+    QFETCH(int, format);
+    QFETCH(QPoint, moved);
+    QFETCH(QRect, clip);
+    QFETCH(double, opacity);
+    const QColor top(20, 90, 200), bottom(240, 250, 130);
+    const auto draw = [&](bool Pen) {
+        QImage img(64, 40, QImage::Format(format));
+        img.fill(format == int(QImage::Format_RGB32) ? QColor(Qt::darkGreen) : QColor(Qt::transparent));
+        QPainter p(&img);
+        p.translate(moved);
+        if (clip.isValid())
+            p.setClipRect(clip);
+        p.setOpacity(opacity);
+        if (!Pen) {
+            FillVerticalGradient(p, band, top, bottom);
+            return img;
+        }
+        // The strip as it was drawn before: a pen of each row's colour, one line per row.
+        const int h = band.height();
+        for (int i = 0; i < h; ++i) {
+            p.setPen(QColor(int(std::nearbyint(top.red() + double(bottom.red() - top.red()) / h * i)),
+                            int(std::nearbyint(top.green() + double(bottom.green() - top.green()) / h * i)),
+                            int(std::nearbyint(top.blue() + double(bottom.blue() - top.blue()) / h * i))));
+            p.drawLine(band.left(), band.top() + i, band.left() + band.width() - 1, band.top() + i);
+        }
+        return img;
+    };
+    const QImage bands = draw(false), lines = draw(true);
+    for (int y = 0; y < bands.height(); ++y)
+        for (int x = 0; x < bands.width(); ++x)
+            if (bands.pixel(x, y) != lines.pixel(x, y))
+                QFAIL(qPrintable(QStringLiteral("(%1, %2): %3 instead of %4")
+                                     .arg(x)
+                                     .arg(y)
+                                     .arg(bands.pixel(x, y), 8, 16)
+                                     .arg(lines.pixel(x, y), 8, 16)));
 }
 
 void TestLookDraw::fillVerticalGradientEmptyRect()
