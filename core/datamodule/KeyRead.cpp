@@ -1,39 +1,46 @@
 #include "core/datamodule/KeyRead.h"
 
 #include "core/datamodule/TDM.h"
+#include "platform/data/CommittedReads.h"
 #include "platform/data/SqlDataSet.h"
 
 #include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
-#include <QTimer>
+
+namespace
+{
+// The columns a "SELECT a, b FROM ..." names: the commas outside parentheses before its FROM.
+int ColumnsOf(const QString &Sql)
+{
+    const qsizetype from = Sql.indexOf(QLatin1String(" FROM "), 0, Qt::CaseInsensitive);
+    int columns = 1, depth = 0;
+    for (qsizetype i = 0; i < from; ++i) {
+        const QChar c = Sql.at(i);
+        depth += c == u'(' ? 1 : c == u')' ? -1 : 0;
+        columns += c == u',' && depth == 0 ? 1 : 0;
+    }
+    return columns;
+}
+} // namespace
 
 QVariantList TKeyRead::Row(const QVariant &Key)
 {
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        if (!m_query) {
-            m_query = std::make_shared<QSqlQuery>(ConnectionByName(TDM::SQLConName));
-            m_query->setForwardOnly(true);
-            if (!m_query->prepare(QString::fromLatin1(m_sql)))
-                RaiseSqlError(m_query->lastError());
-            QTimer::singleShot(0, m_owner, [this] { m_query.reset(); });
-        }
-        m_query->bindValue(0, Key);
-        if (m_query->exec()) {
-            QVariantList row;
-            if (m_query->next())
-                for (int c = 0; c < m_query->record().count(); ++c)
-                    row << m_query->value(c);
-            m_query->finish();
-            return row;
-        }
-        // The statement kept may have lost its connection meanwhile: prepared afresh once.
-        const QSqlError failed = m_query->lastError();
-        m_query.reset();
-        if (attempt == 1)
-            RaiseSqlError(failed);
-    }
-    return {};
+    // The statement is kept prepared on the connection from one list's opening to the next: it
+    // costs the server more to prepare than to run. Its read ends with the operator's turn.
+    const QString sql = QString::fromLatin1(m_sql);
+    if (m_columns == 0)
+        m_columns = ColumnsOf(sql);
+    QVariantList row;
+    QSqlError error;
+    const bool read = CommittedReads::Select(
+        TDM::SQLConName, sql, {Key}, m_columns,
+        [&row](const QVector<QVariant> &Values) {
+            row = QVariantList(Values.begin(), Values.end());
+            return false;
+        },
+        &error);
+    if (!read)
+        RaiseSqlError(error);
+    return row;
 }
 
 QString TKeyedTexts::Text(int Key)

@@ -25,8 +25,19 @@ bool IsNameChar(QChar c)
 // whole name: "!CODE" is not found inside "!CODEX".
 qsizetype FindMarker(const QString &text, const QString &marker, qsizetype from)
 {
+    // A marker begins with a sign no case changes ("$", "!"): that sign is looked for alone, the
+    // rest compared where it stands. A template is searched for every criterion, line by line,
+    // at every opening of its list.
+    const bool signFirst = !marker.isEmpty() && marker.front().toLower() == marker.front().toUpper();
     for (;;) {
-        const qsizetype at = text.indexOf(marker, from, Qt::CaseInsensitive);
+        qsizetype at = -1;
+        if (!signFirst) {
+            at = text.indexOf(marker, from, Qt::CaseInsensitive);
+        } else {
+            for (at = text.indexOf(marker.front(), from); at >= 0; at = text.indexOf(marker.front(), at + 1))
+                if (QStringView(text).sliced(at).startsWith(marker, Qt::CaseInsensitive))
+                    break;
+        }
         if (at < 0)
             return -1;
         const qsizetype end = at + marker.size();

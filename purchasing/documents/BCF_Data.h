@@ -68,6 +68,6 @@ private:
     void ProduitsCalcFields(TDataSet *D);
     bool m_indexDefined = false;
     // the listed orders' suppliers and authors, read by key as their rows are painted
-    TKeyedTexts m_suppliers{this, "SELECT RSOUNOM FROM CLIENTS WHERE CODE=?"};
-    TKeyedTexts m_users{this, "SELECT COMMERCIAL FROM COMMERCIAUX WHERE CODE=?"};
+    TKeyedTexts m_suppliers{"SELECT RSOUNOM FROM CLIENTS WHERE CODE=?"};
+    TKeyedTexts m_users{"SELECT COMMERCIAL FROM COMMERCIAUX WHERE CODE=?"};
 };

@@ -134,6 +134,6 @@ private:
     void DepensesBeforePost(TDataSet *D);
     void ChargesBEIBeforePost(TDataSet *D);
     bool m_indexDefined = false;
-    QHash<int, QString> m_userNames; // the headers' authors, by user code
-    TKeyedTexts m_suppliers{this, "SELECT RSOUNOM FROM CLIENTS WHERE CODE=?"}; // the listed suppliers
+    QHash<int, QString> m_userNames;                                     // the headers' authors, by user code
+    TKeyedTexts m_suppliers{"SELECT RSOUNOM FROM CLIENTS WHERE CODE=?"}; // the listed suppliers
 };

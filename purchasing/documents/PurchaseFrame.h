@@ -96,5 +96,5 @@ private:
     // reference and designation by product: every line's are computed again whenever the
     // lines change; each product is read by its key once, not searched for in the shared list
     mutable QHash<int, QPair<QString, QString>> m_productTexts;
-    mutable TKeyRead m_productRead{this, "SELECT REF, D FROM PRODUITS WHERE CODE=?"};
+    mutable TKeyRead m_productRead{"SELECT REF, D FROM PRODUITS WHERE CODE=?"};
 };

@@ -98,7 +98,7 @@ public:
 
 private:
     PurchaseForms::TUserNames m_userNames;
-    TKeyedTexts m_suppliers{this, "SELECT RSOUNOM FROM CLIENTS WHERE CODE=?"}; // the listed suppliers
+    TKeyedTexts m_suppliers{"SELECT RSOUNOM FROM CLIENTS WHERE CODE=?"}; // the listed suppliers
     void RFBeforePost(TDataSet *D);
     void RFCalcFields(TDataSet *D);
     void DetailsBeforePost(TDataSet *D);

@@ -265,9 +265,9 @@ private:
     };
     const ProductTexts &productTexts(int Product);
     QHash<int, ProductTexts> m_products;
-    TKeyRead m_productRead{this, "SELECT REF, REF_O, D FROM PRODUITS WHERE CODE=?"};
+    TKeyRead m_productRead{"SELECT REF, REF_O, D FROM PRODUITS WHERE CODE=?"};
     QHash<int, QString> m_users; // the names of the users who made the documents shown
-    TKeyedTexts m_customers{this, "SELECT RSOUNOM FROM CLIENTS WHERE CODE=?"}; // and of their customers
+    TKeyedTexts m_customers{"SELECT RSOUNOM FROM CLIENTS WHERE CODE=?"}; // and of their customers
 
     // Whether a new line of Product asks its lot in the lot chooser (ChoosesLot).
     bool choosesLot(int Product) const;

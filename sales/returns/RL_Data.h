@@ -109,10 +109,10 @@ public:
 private:
     // The names of the users and customers of the documents listed, and the references and
     // designations of the products of the lines shown, read by key as the rows are painted.
-    TKeyedTexts m_users{this, "SELECT COMMERCIAL FROM COMMERCIAUX WHERE CODE=?"};
-    TKeyedTexts m_customers{this, "SELECT RSOUNOM FROM CLIENTS WHERE CODE=?"};
-    TKeyRead m_customerRead{this, "SELECT PRINCIPAL, RSOUNOM FROM CLIENTS WHERE CODE=?"};
-    TKeyRead m_productRead{this, "SELECT REF, D FROM PRODUITS WHERE CODE=?"};
+    TKeyedTexts m_users{"SELECT COMMERCIAL FROM COMMERCIAUX WHERE CODE=?"};
+    TKeyedTexts m_customers{"SELECT RSOUNOM FROM CLIENTS WHERE CODE=?"};
+    TKeyRead m_customerRead{"SELECT PRINCIPAL, RSOUNOM FROM CLIENTS WHERE CODE=?"};
+    TKeyRead m_productRead{"SELECT REF, D FROM PRODUITS WHERE CODE=?"};
     QHash<int, QPair<QString, QString>> m_productTexts;
     int m_linesOf = -1; // the document whose lines DetailsRL holds
     void rlCalcFields(TDataSet *D);

@@ -106,11 +106,11 @@ private:
     // Deletes the current line (the lock refuses), then reads its product and the note again.
     void removeLine();
     // The names of the users and units of the notes listed, read by key as the rows are painted.
-    TKeyedTexts m_users{this, "SELECT COMMERCIAL FROM COMMERCIAUX WHERE CODE=?"};
-    TKeyedTexts m_units{this, "SELECT RSOUNOM FROM CLIENTS WHERE CODE=?"};
+    TKeyedTexts m_users{"SELECT COMMERCIAL FROM COMMERCIAUX WHERE CODE=?"};
+    TKeyedTexts m_units{"SELECT RSOUNOM FROM CLIENTS WHERE CODE=?"};
     // A line's product: reference, original reference and designation, each product read by its
     // key once while the list is shown (a line is calculated again at every repaint).
     QVariantList productNames(int Produit);
-    TKeyRead m_productRead{this, "SELECT REF, REF_O, D FROM PRODUITS WHERE CODE=?"};
+    TKeyRead m_productRead{"SELECT REF, REF_O, D FROM PRODUITS WHERE CODE=?"};
     QHash<int, QVariantList> m_products;
 };

@@ -121,8 +121,8 @@ private:
     void removeLine();
     // The names of the structures and users of the notes listed, read by key as the rows are
     // painted.
-    TKeyedTexts m_users{this, "SELECT COMMERCIAL FROM COMMERCIAUX WHERE CODE=?"};
-    TKeyedTexts m_thirdParties{this, "SELECT RSOUNOM FROM CLIENTS WHERE CODE=?"};
+    TKeyedTexts m_users{"SELECT COMMERCIAL FROM COMMERCIAUX WHERE CODE=?"};
+    TKeyedTexts m_thirdParties{"SELECT RSOUNOM FROM CLIENTS WHERE CODE=?"};
     // The current note's products (reference, designation) and the costs of its lines taken
     // from issue notes (by product, lot and issue note), read together with its lines; a
     // product or line added since is read by its key.
@@ -131,5 +131,5 @@ private:
     double lineIssueCost(int Produit, int Lot, int BS);
     QHash<int, QPair<QString, QString>> m_names;
     QHash<QPair<QPair<int, int>, int>, double> m_issueCosts;
-    TKeyRead m_productRead{this, "SELECT REF, D FROM PRODUITS WHERE CODE=?"};
+    TKeyRead m_productRead{"SELECT REF, D FROM PRODUITS WHERE CODE=?"};
 };

@@ -192,8 +192,8 @@ private:
     QHash<int, QPair<QString, QString>> m_names;
     // The names of the users and third parties of the documents listed, read by key as the
     // rows are painted (see TKeyedTexts).
-    TKeyedTexts m_users{this, "SELECT COMMERCIAL FROM COMMERCIAUX WHERE CODE=?"};
-    TKeyedTexts m_thirdParties{this, "SELECT RSOUNOM FROM CLIENTS WHERE CODE=?"};
+    TKeyedTexts m_users{"SELECT COMMERCIAL FROM COMMERCIAUX WHERE CODE=?"};
+    TKeyedTexts m_thirdParties{"SELECT RSOUNOM FROM CLIENTS WHERE CODE=?"};
     // The values of the documents listed (TotalHT), by code, with the day each was valued on:
     // a row's value is read with those of the rows listed after it, in one statement.
     double listedValue(int Code, const QDate &Day);

@@ -153,9 +153,9 @@ private:
     void postConsumption(TDataSet *D, const QString &Fields, const QVariant &Key);
     int headerCode() const;
     // The names of the orders' users, read by key as the rows are painted.
-    TKeyedTexts m_users{this, "SELECT COMMERCIAL FROM COMMERCIAUX WHERE CODE=?"};
+    TKeyedTexts m_users{"SELECT COMMERCIAL FROM COMMERCIAUX WHERE CODE=?"};
     // A line's product: reference and designation, read by its key.
     QPair<QString, QString> productNames(int Produit);
-    TKeyRead m_productRead{this, "SELECT REF, D FROM PRODUITS WHERE CODE=?"};
+    TKeyRead m_productRead{"SELECT REF, D FROM PRODUITS WHERE CODE=?"};
     QHash<int, QPair<QString, QString>> m_productNames;
 };
