@@ -9,6 +9,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <openssl/evp.h>
+
 namespace
 {
 
@@ -17,9 +19,18 @@ const QString UpperScheme = QStringLiteral("pbkdf2-sha256u");
 constexpr int SaltBytes = 16;
 constexpr int HashBytes = 32;
 
+// The same key as any PBKDF2 with HMAC-SHA256 gives, by the system's cryptographic library: the
+// sign-in waits for all its iterations, which Qt's own derivation takes ten times as long over.
 QByteArray derive(const QString &password, const QByteArray &salt, int iterations)
 {
-    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, iterations,
+    const QByteArray secret = password.toUtf8();
+    QByteArray key(HashBytes, Qt::Uninitialized);
+    if (PKCS5_PBKDF2_HMAC(secret.constData(), int(secret.size()),
+                          reinterpret_cast<const unsigned char *>(salt.constData()), int(salt.size()),
+                          iterations, EVP_sha256(), HashBytes,
+                          reinterpret_cast<unsigned char *>(key.data())) == 1)
+        return key;
+    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, secret, salt, iterations,
                                               HashBytes);
 }
 

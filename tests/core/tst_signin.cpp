@@ -254,6 +254,43 @@ private slots:
         QVERIFY(!CheckUserPassword(TDM::SQLConName, 2, "SECRET"));
     }
 
+    // Hashes stored by any PBKDF2 with HMAC-SHA256 (the published vectors among them) are the
+    // program's own: the derivation may change hands, never its result.
+    void storedHashesOfTheStandardDerivation_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("accepted");
+        const QString vector1 =
+            QStringLiteral("pbkdf2-sha256$1$c2FsdA==$Eg+2z/z4syxD5yJSVsT4N6hlSMkszDVICAWYfLcL4Xs=");
+        const QString vector4096 =
+            QStringLiteral("pbkdf2-sha256$4096$c2FsdA==$xeR41ZKIyEGqUw22hFxMjZYok6ABzk4RpJY4c6qYE0o=");
+        QTest::newRow("one iteration") << "password" << vector1 << true;
+        QTest::newRow("4096 iterations") << "password" << vector4096 << true;
+        QTest::newRow("the program's iterations, accents")
+            << QStringLiteral("Mot de passe été")
+            << QStringLiteral("pbkdf2-sha256$60000$AAECAwQFBgcICQoLDA0ODw==$"
+                              "v6EfKi0b8JF7Fl6YSsC3lLyrdE6WFPRBdTKPFKynMJA=")
+            << true;
+        QTest::newRow("another password") << "passworD" << vector4096 << false;
+        QTest::newRow("another count")
+            << "password"
+            << QStringLiteral("pbkdf2-sha256$4095$c2FsdA==$xeR41ZKIyEGqUw22hFxMjZYok6ABzk4RpJY4c6qYE0o=")
+            << false;
+    }
+
+    void storedHashesOfTheStandardDerivation()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        QFETCH(bool, accepted);
+        QCOMPARE(VerifyPassword(typed, stored), accepted);
+        // A hash made now is recognised by the same rule.
+        const QString made = HashPassword(typed);
+        QVERIFY(VerifyPassword(typed, made));
+        QVERIFY(!VerifyPassword(typed + u'x', made));
+    }
+
     void cancelSignsOut()
     {
         SignInFixture f;
