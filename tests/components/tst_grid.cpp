@@ -3,6 +3,7 @@
 #include "components/ProGrid.h"
 #include "platform/data/DataSetModel.h"
 #include "components/qoGraphics.h"
+#include "tests/support/SamePixels.h"
 
 #include <QDialog>
 #include <QLineEdit>
@@ -1005,10 +1006,8 @@ void TestGrid::wholePaintCoversEveryPixel()
     stale.fill(QColor(255, 0, 255));
     m_grid->PaintTo(clean);
     m_grid->PaintTo(stale);
-    for (int y = 0; y < size.height(); ++y)
-        for (int x = 0; x < size.width(); ++x)
-            if (clean.pixel(x, y) != stale.pixel(x, y))
-                QFAIL(qPrintable(QStringLiteral("(%1, %2) keeps what the picture held").arg(x).arg(y)));
+    const QString kept = FirstDifference(stale, clean);
+    QVERIFY2(kept.isEmpty(), qPrintable(QStringLiteral("what the picture held is left at ") + kept));
 }
 
 void TestGrid::pictureOnAClosedGridsMemory()

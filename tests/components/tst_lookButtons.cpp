@@ -3,6 +3,7 @@
 #include "components/TitleButton.h"
 #include "components/qoButton.h"
 #include "components/qoSpeedButton.h"
+#include "tests/support/SamePixels.h"
 
 #include <QDialog>
 #include <QLineEdit>
@@ -192,10 +193,8 @@ void TestLookButtons::facelessButtonShowsWhatLiesUnder()
     b->hide();
     const QImage bare = parent.grab().toImage();
     // The outline is left out: the scheme draws none at rest, its corners aside.
-    for (int y = 12; y < 38; ++y)
-        for (int x = 12; x < 108; ++x)
-            if (shown.pixel(x, y) != bare.pixel(x, y))
-                QFAIL(qPrintable(QStringLiteral("(%1, %2) covered by the button").arg(x).arg(y)));
+    const QString covered = FirstDifference(shown, bare, QRect(12, 12, 96, 26));
+    QVERIFY2(covered.isEmpty(), qPrintable(QStringLiteral("covered by the button at ") + covered));
 }
 
 void TestLookButtons::transparentSky()

@@ -7,6 +7,7 @@
 #include "components/qoProgressBar.h"
 #include "components/qoSharedDraw.h"
 #include "platform/Exceptions.h"
+#include "tests/support/SamePixels.h"
 
 #include <QDialog>
 #include <QLineEdit>
@@ -212,15 +213,8 @@ void TestLookDraw::fillVerticalGradientAsThePenDrawsIt()
         }
         return img;
     };
-    const QImage bands = draw(false), lines = draw(true);
-    for (int y = 0; y < bands.height(); ++y)
-        for (int x = 0; x < bands.width(); ++x)
-            if (bands.pixel(x, y) != lines.pixel(x, y))
-                QFAIL(qPrintable(QStringLiteral("(%1, %2): %3 instead of %4")
-                                     .arg(x)
-                                     .arg(y)
-                                     .arg(bands.pixel(x, y), 8, 16)
-                                     .arg(lines.pixel(x, y), 8, 16)));
+    const QString difference = FirstDifference(draw(false), draw(true));
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
 void TestLookDraw::fillVerticalGradientEmptyRect()
