@@ -55,7 +55,7 @@ void FillVerticalGradient(QPainter &canvas, const QRect &rect, QColor topColor, 
     const double dr = (bottomColor.red() - r0) / h, dg = (bottomColor.green() - g0) / h,
                  db = (bottomColor.blue() - b0) / h;
     // Unscaled, a band of one pixel fills the pixels the pen's line covers, without the stroking
-    // that costs ten times as much at every paint of every button and grid title. A scaled
+    // that costs several times as much at every paint of every button and grid title. A scaled
     // painter keeps the pen's lines, whose thickness follows the scale as it always did.
     const bool bands = canvas.transform().type() <= QTransform::TxTranslate;
     for (int i = 0; i < h; ++i) {

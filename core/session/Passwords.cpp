@@ -20,7 +20,7 @@ constexpr int SaltBytes = 16;
 constexpr int HashBytes = 32;
 
 // The same key as any PBKDF2 with HMAC-SHA256 gives, by the system's cryptographic library: the
-// sign-in waits for all its iterations, which Qt's own derivation takes ten times as long over.
+// sign-in waits for all its iterations, which Qt's own derivation takes three times as long over.
 QByteArray derive(const QString &password, const QByteArray &salt, int iterations)
 {
     const QByteArray secret = password.toUtf8();
