@@ -240,6 +240,8 @@ public:
     // The program's look on a form, frame or control and everything it owns (fonts,
     // hints, grid columns, the "ESTABLISHEDBY" and "DT" fields).
     static void ApplyFormLook(QObject *C);
+    // The same, unless it was already given (the main window gives it as it docks a window).
+    static void ApplyFormLookOnce(QObject *C);
     // Brings a shared dataset up to date: filter cleared, pending edit cancelled (and the
     // pending changes of a simple dataset dropped), re-read; a closed one is put on its
     // connection and opened. Database errors propagate.

@@ -119,7 +119,9 @@ void lookOfTrackingColumns(QTableView *view)
 
 } // namespace
 
-void TDM::ApplyFormLook(QObject *C)
+namespace
+{
+void applyLook(QObject *C)
 {
     if (!C)
         return;
@@ -148,7 +150,7 @@ void TDM::ApplyFormLook(QObject *C)
             continue;
         }
         if (qobject_cast<TDataFrame *>(child)) {
-            ApplyFormLook(child);
+            applyLook(child);
             continue;
         }
         auto *cw = qobject_cast<QWidget *>(child);
@@ -167,10 +169,29 @@ void TDM::ApplyFormLook(QObject *C)
             continue;
         }
         lookOfControl(cw, true);
-        ApplyFormLook(cw);
+        applyLook(cw);
     }
     if (w && !w->isWindow())
         lookOfControl(w, true);
+}
+} // namespace
+
+// Marks the object that was dressed, so that a window the main window dressed as it made it is
+// not dressed a second time when it is first shown.
+constexpr char LookApplied[] = "vornaLookApplied";
+
+void TDM::ApplyFormLook(QObject *C)
+{
+    if (!C)
+        return;
+    applyLook(C);
+    C->setProperty(LookApplied, true);
+}
+
+void TDM::ApplyFormLookOnce(QObject *C)
+{
+    if (C && !C->property(LookApplied).toBool())
+        ApplyFormLook(C);
 }
 
 void TDM::RefreshDataSet(TDataSet *D)

@@ -360,7 +360,7 @@ void TMenuFrame::showEvent(QShowEvent *event)
     const QString file = Registry::readValue(FolderKeyPath(), QStringLiteral("Background"));
     if (!file.isEmpty() && QFile::exists(file))
         LoadBackground(file);
-    TDM::ApplyFormLook(this);
+    TDM::ApplyFormLookOnce(this);
 }
 
 void TMenuFrame::resizeEvent(QResizeEvent *event)

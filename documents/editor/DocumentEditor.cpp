@@ -392,7 +392,7 @@ QDateEdit *TDocumentEditor::FieldDate(QWidget *Page, const QString &Name, const 
 QWidget *TDocumentEditor::ListPage(const QString &Title, TProGrid *&Grid, const QList<GridColumn> &Documents,
                                    const QList<GridColumn> &Lines)
 {
-    auto *page = new QWidget;
+    auto *page = new QWidget(Pages);
     auto *v = new QVBoxLayout(page);
     Grid = new TProGrid(page);
     Grid->setObjectName(QStringLiteral("Grille"));

@@ -36,7 +36,7 @@ TLineOperations::TLineOperations(IDocumentLines *Lines, Operations Offered, cons
         connect(InfosLine, &QToolButton::clicked, this, GuardSlot([this] { ShowComment(); }));
         // The comment goes back to the page of the lines, wherever other pages are put.
         m_linesPage = m_place.Pages->widget(0);
-        Commentaires = new TLineComment(Lines);
+        Commentaires = new TLineComment(Lines, m_place.Pages);
         Commentaires->OnDone = [this] { EndInfos(); };
         m_place.Pages->addTab(Commentaires, QStringLiteral("Commentaires"));
         // Reaching the page by its tab shows the line's comment as its button does.

@@ -109,7 +109,7 @@ TMovementsF::TMovementsF(const QString &Caption, const QString &Table, const QSt
             DM->AttachPostingHandlers(X, TDM::ppIncrementedKeys);
     };
     RunOnFirstShow(this, [this] {
-        TDM::ApplyFormLook(this);
+        TDM::ApplyFormLookOnce(this);
         OpenList();
         Navigator->Loaded();
     });

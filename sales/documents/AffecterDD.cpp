@@ -101,7 +101,7 @@ void TAffecterDDF::build()
 {
     auto *v = new QVBoxLayout(this);
     Pages = new QTabWidget(this);
-    auto *attached = new QWidget;
+    auto *attached = new QWidget(Pages);
     auto *av = new QVBoxLayout(attached);
     av->addWidget(NotesGrid(attached, Debours, QStringLiteral("GDebours")));
     auto *minus = new QPushButton(QStringLiteral("Supprimer"), attached);
@@ -109,7 +109,7 @@ void TAffecterDDF::build()
     minus->setToolTip(QStringLiteral("Supprime cette ligne"));
     av->addWidget(minus, 0, Qt::AlignRight);
     Pages->addTab(attached, QStringLiteral("Débours"));
-    auto *free = new QWidget;
+    auto *free = new QWidget(Pages);
     auto *fv = new QVBoxLayout(free);
     TProGrid *freeGrid = NotesGrid(free, BED, QStringLiteral("GBED"));
     fv->addWidget(freeGrid);

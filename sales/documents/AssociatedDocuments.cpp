@@ -20,7 +20,7 @@
 TAssociatedDocuments::TAssociatedDocuments(TSalesEditor *Editor, QTabWidget *Pages, const char *ChildLabel)
     : QObject(Editor), m_editor(Editor), m_childLabel(QString::fromUtf8(ChildLabel))
 {
-    auto *page = new QWidget;
+    auto *page = new QWidget(Pages);
     page->setObjectName(QStringLiteral("DocumentsAssocies"));
     auto *form = new QFormLayout(page);
     DocOriginal = new QLabel(page);
@@ -37,7 +37,7 @@ TAssociatedDocuments::TAssociatedDocuments(TSalesEditor *Editor, QTabWidget *Pag
 
 void TAssociatedDocuments::AddAllDocumentsPage(QTabWidget *Pages)
 {
-    Docs = new QTableWidget(0, 4);
+    Docs = new QTableWidget(0, 4, Pages);
     Docs->setObjectName(QStringLiteral("Docs"));
     Docs->setHorizontalHeaderLabels({QStringLiteral("Type de document"), QStringLiteral("N° de document"),
                                      QStringLiteral("N° Interne"), QStringLiteral("Date de saisie")});

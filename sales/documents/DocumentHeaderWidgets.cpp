@@ -118,7 +118,7 @@ TDocumentHeaderWidgets::TDocumentHeaderWidgets(TSalesEditor *Editor, const TSale
 
     eBas = new QTabWidget(bas->parentWidget());
     eBas->setObjectName(QStringLiteral("eBas"));
-    auto *removal = new QWidget;
+    auto *removal = new QWidget(eBas);
     removal->setObjectName(QStringLiteral("Enlevement"));
     auto *form = new QHBoxLayout(removal);
     auto add = [&](const QString &Caption, QWidget *W) {
@@ -144,7 +144,7 @@ TDocumentHeaderWidgets::TDocumentHeaderWidgets(TSalesEditor *Editor, const TSale
     add(QStringLiteral("N° du bon  d'enlèvement :"), BonEnlevement);
     eBas->addTab(removal, QStringLiteral("Enlèvement"));
 
-    auto *subsidy = new QWidget;
+    auto *subsidy = new QWidget(eBas);
     subsidy->setObjectName(QStringLiteral("Subventions"));
     auto *sub = new QHBoxLayout(subsidy);
     Structure = new QComboBox(subsidy);

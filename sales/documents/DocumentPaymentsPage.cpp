@@ -246,7 +246,7 @@ TDocumentPaymentsPage *AttachDocumentPayments(TSalesEditor *Editor, const QStrin
 
 TInstalmentsPage *AddInstalmentsPage(TSalesEditor *Editor)
 {
-    auto *page = new TInstalmentsPage;
+    auto *page = new TInstalmentsPage(Editor->Corps);
     Editor->Corps->addTab(page, QStringLiteral("Echéances"));
     QObject::connect(Editor->Corps, &QTabWidget::currentChanged, page, GuardSlot([Editor, page](int Index) {
                          if (Editor->Corps->widget(Index) != page || !Editor->IsReady())

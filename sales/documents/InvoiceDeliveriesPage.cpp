@@ -11,7 +11,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-TInvoiceDeliveriesPage::TInvoiceDeliveriesPage(TFF *Editor) : m_editor(Editor)
+TInvoiceDeliveriesPage::TInvoiceDeliveriesPage(TFF *Editor) : QWidget(Editor->Corps), m_editor(Editor)
 {
     setObjectName(QStringLiteral("LivraisonsPage"));
     auto *v = new QVBoxLayout(this);

@@ -342,7 +342,7 @@ bool TFKIT::eventFilter(QObject *Watched, QEvent *Event)
 
 TKitPage::TKitPage(TSalesEditor *Editor) : QObject(Editor), m_editor(Editor)
 {
-    KitBL = new TFKIT;
+    KitBL = new TFKIT(Editor->Corps);
     KitBL->setObjectName(QStringLiteral("Nomenclature"));
     Editor->Corps->insertTab(1, KitBL, QStringLiteral("Nomenclature"));
     connect(Editor->Corps, &QTabWidget::currentChanged, this, GuardSlot([this](int Index) {

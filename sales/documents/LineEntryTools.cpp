@@ -69,7 +69,7 @@ TLineEntryTools::TLineEntryTools(TSalesEditor *Editor, QBoxLayout *Tools) : QObj
     ProductPages->setFocusPolicy(Qt::NoFocus);
     ProductPages->tabBar()->setFocusPolicy(Qt::NoFocus);
     ProductPages->removeTab(ProductPages->indexOf(Editor->dbProd));
-    auto *products = new QWidget;
+    auto *products = new QWidget(ProductPages);
     products->setObjectName(QStringLiteral("ProductsPage"));
     auto *pv = new QVBoxLayout(products);
     pv->setContentsMargins(0, 0, 0, 0);
@@ -90,7 +90,7 @@ TLineEntryTools::TLineEntryTools(TSalesEditor *Editor, QBoxLayout *Tools) : QObj
     ProductPages->insertTab(0, products, QStringLiteral("Produits"));
     ProductPages->setCurrentIndex(0);
 
-    auto *prices = new QWidget;
+    auto *prices = new QWidget(ProductPages);
     auto *rv = new QVBoxLayout(prices);
     rv->setContentsMargins(0, 0, 0, 0);
     Appliquer = new QPushButton(QStringLiteral("Appliquer ce prix"), prices);

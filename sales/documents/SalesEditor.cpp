@@ -118,7 +118,7 @@ TSalesEditor::TSalesEditor(const TSalesEditorElements &Elements, TSalesDocumentD
     Pages->setObjectName(QStringLiteral("MP"));
     Tabs = new QTabWidget(this);
     Tabs->setObjectName(QStringLiteral("Pages"));
-    auto *sheet = new QWidget;
+    auto *sheet = new QWidget(Tabs);
     sheet->setObjectName(QStringLiteral("TabSheet5"));
     layout()->replaceWidget(Pages, Tabs);
     layout()->setContentsMargins(0, 0, 0, 0);
@@ -126,7 +126,7 @@ TSalesEditor::TSalesEditor(const TSalesEditorElements &Elements, TSalesDocumentD
     sheetLayout->setContentsMargins(0, 0, 0, 0);
     sheetLayout->addWidget(Pages);
     Tabs->addTab(sheet, U8(E.FirstPage));
-    TBMvt = new QWidget;
+    TBMvt = new QWidget(Tabs);
     TBMvt->setObjectName(QStringLiteral("TBMvt"));
     Tabs->addTab(TBMvt, QStringLiteral("Règlements"));
     Tabs->setTabVisible(1, false);
@@ -204,7 +204,7 @@ void TSalesEditor::buildListPage()
 
 void TSalesEditor::buildDocumentPage()
 {
-    auto *page = new QWidget;
+    auto *page = new QWidget(Pages);
     auto *v = new QVBoxLayout(page);
     auto *entete = new QWidget(page);
     entete->setObjectName(QStringLiteral("Entete"));
@@ -255,7 +255,7 @@ void TSalesEditor::buildDocumentPage()
 
     Corps = new QTabWidget(page);
     Corps->setObjectName(U8(E.BodyPages));
-    auto *body = new QWidget;
+    auto *body = new QWidget(Corps);
     body->setObjectName(QStringLiteral("BLTab"));
     auto *bv = new QVBoxLayout(body);
     auto *tools = new QHBoxLayout;
@@ -348,7 +348,7 @@ void TSalesEditor::buildDocumentPage()
                         showDiscount(d);
                 }));
     if (E.Disbursements) {
-        DD = new TAffecterDDF;
+        DD = new TAffecterDDF(Corps);
         DD->setObjectName(QStringLiteral("TDebours"));
         Corps->addTab(DD, QStringLiteral("Débours"));
     }
@@ -410,7 +410,7 @@ void TSalesEditor::showEvent(QShowEvent *e)
         return;
     m_shown = true;
     Guarded([this] {
-        TDM::ApplyFormLook(this);
+        TDM::ApplyFormLookOnce(this);
         if (E.OptionsKey) {
             Registry r;
             if (r.OpenKey(U8(E.OptionsKey), false))

@@ -100,7 +100,7 @@ TTariffPage::TTariffPage(TSalesEditor *Editor, SalesPricing::TariffRules Rules, 
     : QObject(Editor), m_editor(Editor), m_vat(std::move(Vat))
 {
     List = new TTariffList(Rules, this);
-    Page = new QWidget;
+    Page = new QWidget(Editor->ProductPages);
     Page->setObjectName(QStringLiteral("PricesPage"));
     auto *v = new QVBoxLayout(Page);
     v->setContentsMargins(1, 1, 1, 1);

@@ -70,7 +70,7 @@ TFleetWindow::TFleetWindow(const QString &Caption, const QString &DocumentItem, 
         navigatorExecute(Index, Continue);
     };
     RunOnFirstShow(this, [this] {
-        TDM::ApplyFormLook(this);
+        TDM::ApplyFormLookOnce(this);
         FormShow();
         Navigator->Loaded();
         hookKeys();

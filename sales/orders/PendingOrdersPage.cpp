@@ -13,7 +13,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-TPendingOrdersPage::TPendingOrdersPage(TSalesEditor *Editor) : m_editor(Editor)
+TPendingOrdersPage::TPendingOrdersPage(TSalesEditor *Editor) : QWidget(Editor->Corps), m_editor(Editor)
 {
     setObjectName(QStringLiteral("CommandesPage"));
     auto *v = new QVBoxLayout(this);

@@ -127,7 +127,7 @@ TRC::TRC(const TRCVariant &Variant, TFDataRL *Frame, QWidget *parent)
     for (QWidget *w : findChildren<QWidget *>())
         w->installEventFilter(this);
     RunOnFirstShow(this, [this] {
-        TDM::ApplyFormLook(this);
+        TDM::ApplyFormLookOnce(this);
         Data->WirePostingHandlers();
         if (!CanSeeCosts())
             RemoveColumns(dbProd, {"CMUP"});
