@@ -281,6 +281,10 @@ struct Kept {
     Handle statement = NoHandle;
     int type = 0;
     std::unique_ptr<Area> in, out;
+    // A read stopped by a failure leaves its cursor open. Closing one already closed is refused
+    // by the client through an exception it throws and catches itself, which costs more than
+    // the read: only an open one is closed.
+    bool cursorOpen = false;
 };
 
 // What is kept for one connection: its attachment and its statements, the last used first.
@@ -500,9 +504,12 @@ public:
             return !m_failed;
         }
         Status s[20] = {};
-        c().free(s, &K.statement, CloseCursor); // a read stopped by a failure may have left it open
+        if (K.cursorOpen)
+            c().free(s, &K.statement, CloseCursor);
+        K.cursorOpen = false;
         if (c().execute(m_status, &m_conn.transaction, &K.statement, DaVersion, K.in->da()))
             return fail("Unable to execute query");
+        K.cursorOpen = true;
         bool more = true;
         while (more) {
             const Status r = c().fetch(m_status, &K.statement, DaVersion, out);
@@ -517,6 +524,7 @@ public:
             more = Each(values);
         }
         c().free(s, &K.statement, CloseCursor);
+        K.cursorOpen = false;
         return true;
     }
 
