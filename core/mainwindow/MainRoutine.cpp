@@ -17,14 +17,32 @@
 #include "platform/QuitSignals.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QScreen>
 #include <QStandardPaths>
+
+#include <ctime>
+
+namespace
+{
+// Without TZ the C library looks at the system's zone file again at every local time it works
+// out: each date and time a list reads from the database cost a look at the disk. Named once,
+// the zone is read once (a change of the machine's zone is seen at the next start).
+void ReadLocalZoneOnce()
+{
+    if (qEnvironmentVariableIsSet("TZ") || !QFileInfo::exists(QStringLiteral("/etc/localtime")))
+        return;
+    qputenv("TZ", ":/etc/localtime");
+    tzset();
+}
+} // namespace
 
 void PrepareProgram()
 {
     // Before anything can attach a database (see QuitSignals).
     QuitSignals::install();
+    ReadLocalZoneOnce();
     MakeSystemDatesFrench();
     PrepareDatabaseClient();
     InitFileKinds();
