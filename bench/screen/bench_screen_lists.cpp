@@ -112,7 +112,8 @@ int main(int argc, char **argv)
                         rowsDrawn = ScreenBench::Ms(d.ns - clicked);
                         break;
                     }
-                    const double bare = ScreenProgram::Replay(opening);
+                    const double bare = ScreenProgram::Replay(
+                        opening, nullptr, qEnvironmentVariableIntValue("BENCH_DETAIL") > 2);
                     if (detail && r == 0 && o < 2)
                         ScreenProgram::PrintSent(qPrintable(QStringLiteral("%1, opening %2")
                                                                 .arg(QString::fromUtf8(l->button))
