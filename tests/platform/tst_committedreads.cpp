@@ -120,6 +120,7 @@ private slots:
     void keptRunsSeeWhatOthersCommit();
     void insideAnActionItsOwnWritesAreSeen();
     void refusalsAndProcedures();
+    void stoppedReadsLeaveTheStatementReady();
     void connectionOpenedAgain();
     void connectionLetGoAfterARead_data();
     void connectionLetGoAfterARead();
@@ -261,6 +262,33 @@ void TestCommittedReads::refusalsAndProcedures()
         QCOMPARE(SelectValue(Other, QStringLiteral("SELECT COUNT(*) FROM T_LIST WHERE ID=?"), {id}).toInt(),
                  1);
     }
+}
+
+// A read stopped after its first row, or refused on a later one, leaves its kept statement ready:
+// the next run gives the rows again from the first, on the same statement.
+void TestCommittedReads::stoppedReadsLeaveTheStatementReady()
+{
+    for (int id = 300; id <= 304; ++id)
+        QVERIFY(ExecSqlOk(Other, QStringLiteral("INSERT INTO T_LIST (ID, LIB) VALUES (%1, 'r')").arg(id)));
+    const QString sql = QStringLiteral(
+        "SELECT ID, 10/(ID-CAST(? AS INTEGER)) FROM T_LIST WHERE ID BETWEEN ? AND ? ORDER BY ID");
+    QCOMPARE(CommittedReads::FirstRow(Conn, sql, {0, 300, 304}, 2).value(0).toInt(), 300);
+    const int keptBefore = CommittedReads::KeptCount(Conn);
+    for (int run = 0; run < 2; ++run) {
+        const QVector<QVariant> row = CommittedReads::FirstRow(Conn, sql, {0, 301, 304}, 2);
+        QCOMPARE(row.value(0).toInt(), 301);
+        QCOMPARE(CommittedReads::KeptCount(Conn), keptBefore);
+        gestureEnds();
+    }
+    // The third row divides by zero: the two before it were given, then the read is refused.
+    QSqlError error;
+    const QList<QVector<QVariant>> given = kept(sql, {302, 300, 304}, 2, &error);
+    QCOMPARE(given.size(), 2);
+    QVERIFY(error.type() != QSqlError::NoError);
+    const QList<QVector<QVariant>> all = kept(sql, {0, 300, 304}, 2);
+    QCOMPARE(all.size(), 5);
+    QCOMPARE(all.value(0).value(0).toInt(), 300);
+    QCOMPARE(all.value(4).value(1).toInt(), 0); // 10/304
 }
 
 void TestCommittedReads::connectionOpenedAgain()
