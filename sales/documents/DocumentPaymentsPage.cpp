@@ -251,7 +251,7 @@ TInstalmentsPage *AddInstalmentsPage(TSalesEditor *Editor)
     QObject::connect(Editor->Corps, &QTabWidget::currentChanged, page, GuardSlot([Editor, page](int Index) {
                          if (Editor->Corps->widget(Index) != page || !Editor->IsReady())
                              return;
-                         Editor->PostHeader();
+                         Editor->PostHeaderFor(page);
                          page->OpenEcheances(Editor->Frame()->DocumentKey());
                      }));
     return page;

@@ -43,6 +43,7 @@
 #include <QLocale>
 #include <QPointer>
 #include <QStackedWidget>
+#include <QSignalBlocker>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -355,7 +356,7 @@ void TSalesEditor::buildDocumentPage()
     connect(Corps, &QTabWidget::currentChanged, this, GuardSlot([this](int index) {
                 if (!DD || Corps->widget(index) != DD || !IsReady())
                     return;
-                PostHeader();
+                PostHeaderFor(DD);
                 DD->OpenDebours(m_data->Header, m_data->CanDocument());
             }));
     v->addWidget(Corps, 1);
@@ -864,6 +865,15 @@ void TSalesEditor::HidePrices()
 void TSalesEditor::PostHeader()
 {
     m_data->PostHeader(Number());
+}
+
+void TSalesEditor::PostHeaderFor(QWidget *Page)
+{
+    PostHeader();
+    // Turned back to the lines inside the turn to the page, the tabs would leave the page drawn
+    // under the lines.
+    QSignalBlocker quiet(Corps);
+    Corps->setCurrentWidget(Page);
 }
 
 bool TSalesEditor::DeleteDocument()

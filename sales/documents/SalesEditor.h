@@ -182,6 +182,9 @@ public:
     QString ShownPage() const override;
     void ShowFirstPage() override;
     void PostHeader() override;
+    // Saves the header for a page of the document's body the operator turned to (Corps), and
+    // keeps that page shown: saving a new document reads it again, which shows its lines.
+    void PostHeaderFor(QWidget *Page);
     int PaymentThirdParty() const override;
     int PaymentDocumentKind() const override;
     qint64 PaymentDocumentKey() const override;

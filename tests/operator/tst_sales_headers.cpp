@@ -54,6 +54,8 @@ private slots:
     void paymentsTabByF7_data();
     void paymentsTabByF7();
     void instalmentsTypedByEnter();
+    void newDocumentTurnedToAPage_data();
+    void newDocumentTurnedToAPage();
     void tariffFollowsRights_data();
     void tariffFollowsRights();
     void retentionRefusedOnALockedInvoice();
@@ -646,6 +648,44 @@ void TestSalesHeaders::paymentsTabByF7()
 // The instalments page of a stored invoice: Enter walks the number, the date and the amount, and
 // on the amount records the instalment and comes back to the number for the next one; the row
 // offered after the last one is not kept when the page is read again.
+void TestSalesHeaders::newDocumentTurnedToAPage_data()
+{
+    QTest::addColumn<bool>("invoice");
+    QTest::addColumn<QString>("page");
+    QTest::newRow("invoice, disbursements") << true << "Débours";
+    QTest::newRow("invoice, instalments") << true << "Echéances";
+    QTest::newRow("note, instalments") << false << "Echéances";
+}
+
+// A new document whose tab of a page is clicked is saved, and the page it turned to stays shown
+// alone: the lines the saved document shows again are not left drawn under it.
+void TestSalesHeaders::newDocumentTurnedToAPage()
+{
+    QFETCH(bool, invoice);
+    QFETCH(QString, page);
+    BeginDocument(invoice, QStringLiteral("CL0002"));
+    if (QTest::currentTestFailed())
+        return;
+    TSalesEditor *w = Editor();
+    QCOMPARE(w->Frame()->Header->State(), dsInsert);
+    int index = -1;
+    for (int i = 0; i < w->Corps->count(); ++i)
+        if (w->Corps->tabText(i) == page)
+            index = i;
+    QVERIFY2(index > 0 && w->Corps->isTabVisible(index), qPrintable(page));
+    QVERIFY(Operator::ShowTab(w->Corps, page));
+    Operator::Settle(100);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QVERIFY(w->Frame()->Header->State() != dsInsert);
+    QCOMPARE(Stored("CLIENT").toInt() > 0, true);
+    QCOMPARE(w->Corps->currentIndex(), index);
+    QVERIFY(w->Corps->widget(index)->isVisible());
+    for (int i = 0; i < w->Corps->count(); ++i)
+        if (i != index)
+            QVERIFY2(!w->Corps->widget(i)->isVisible(), qPrintable(w->Corps->tabText(i)));
+    QVERIFY(Operator::ShowTab(w->Corps, w->Corps->tabText(0)));
+}
+
 void TestSalesHeaders::instalmentsTypedByEnter()
 {
     DocumentWithLine(true);
