@@ -7,7 +7,6 @@
 
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -36,12 +35,7 @@ void TInvoiceDeliveriesPage::Open()
 {
     if (!m_editor->IsReady())
         return;
-    m_editor->PostHeader();
-    {
-        // Saving a new invoice re-reads it, which shows its lines page: the operator stays here.
-        QSignalBlocker quiet(m_editor->Corps);
-        m_editor->Corps->setCurrentWidget(this);
-    }
+    m_editor->PostHeaderFor(this);
     Convert->ShowMe(m_editor->Data->Header->FieldByName(QStringLiteral("CLIENT"))->AsInteger(), 0);
 }
 
@@ -62,8 +56,7 @@ void TInvoiceDeliveriesPage::Invoice(TWhat What)
         {
             Page->Convert->Invoiced();
             Page->m_editor->ForgetLinesAndScroll();
-            QSignalBlocker quiet(Page->m_editor->Corps);
-            Page->m_editor->Corps->setCurrentWidget(Page);
+            Page->m_editor->StayOnPage(Page);
         }
     } reread{this};
     TFactureDM *frame = m_editor->Data;

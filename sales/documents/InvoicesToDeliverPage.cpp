@@ -9,7 +9,6 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -33,18 +32,11 @@ TInvoicesToDeliverPage::TInvoicesToDeliverPage(TBLF *Editor) : m_editor(Editor)
     v->addLayout(h);
 }
 
-void TInvoicesToDeliverPage::stayOnPage()
-{
-    QSignalBlocker quiet(m_editor->Corps);
-    m_editor->Corps->setCurrentWidget(this);
-}
-
 void TInvoicesToDeliverPage::Open()
 {
     if (!m_editor->IsReady())
         return;
-    m_editor->PostHeader();
-    stayOnPage();
+    m_editor->PostHeaderFor(this);
     Factures->ShowMe(0, m_editor->Data->BL->FieldByName(QStringLiteral("CLIENT"))->AsInteger(), true);
 }
 
@@ -69,7 +61,7 @@ void TInvoicesToDeliverPage::Deliver(int What)
         {
             Page->Factures->Taken();
             Page->m_editor->ForgetLinesAndScroll();
-            Page->stayOnPage();
+            Page->m_editor->StayOnPage(Page);
         }
     } reread{this};
     m_editor->Data->DeliverInvoiceLines(invoice, lines, Factures->UseMult->isChecked());

@@ -25,6 +25,5 @@ public:
     void Deliver(int What);
 
 private:
-    void stayOnPage();
     TBLF *m_editor;
 };

@@ -872,6 +872,11 @@ void TSalesEditor::PostHeaderFor(QWidget *Page)
     PostHeader();
     // Turned back to the lines inside the turn to the page, the tabs would leave the page drawn
     // under the lines.
+    StayOnPage(Page);
+}
+
+void TSalesEditor::StayOnPage(QWidget *Page)
+{
     QSignalBlocker quiet(Corps);
     Corps->setCurrentWidget(Page);
 }

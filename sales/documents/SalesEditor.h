@@ -185,6 +185,9 @@ public:
     // Saves the header for a page of the document's body the operator turned to (Corps), and
     // keeps that page shown: saving a new document reads it again, which shows its lines.
     void PostHeaderFor(QWidget *Page);
+    // Page of the body shown again after the document was read again, without the page's
+    // reaction to being turned to.
+    void StayOnPage(QWidget *Page);
     int PaymentThirdParty() const override;
     int PaymentDocumentKind() const override;
     qint64 PaymentDocumentKey() const override;

@@ -9,7 +9,6 @@
 
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -42,17 +41,9 @@ void TPendingOrdersPage::Open()
 {
     if (!m_editor->IsReady())
         return;
-    m_editor->PostHeader();
-    stayOnPage();
+    m_editor->PostHeaderFor(this);
     TDataSet *h = m_editor->Frame()->Header;
     Reliquats->ShowMe(h->FieldByName(QStringLiteral("CLIENT"))->AsInteger());
-}
-
-void TPendingOrdersPage::stayOnPage()
-{
-    // Saving the new document re-reads it, which shows its lines page: the operator stays here.
-    QSignalBlocker quiet(m_editor->Corps);
-    m_editor->Corps->setCurrentWidget(this);
 }
 
 int TPendingOrdersPage::Deliver(int What)
@@ -82,7 +73,7 @@ int TPendingOrdersPage::Deliver(int What)
         {
             Page->Reliquats->Served(static_cast<TReliquatsBCC::TTake>(What));
             Editor->ForgetLinesAndScroll();
-            Page->stayOnPage();
+            Editor->StayOnPage(Page);
         }
     } refresh{this, What, m_editor};
     for (const TPendingLine &l : lines) {

@@ -27,6 +27,5 @@ public:
     int Deliver(int What);
 
 private:
-    void stayOnPage();
     TSalesEditor *m_editor;
 };
