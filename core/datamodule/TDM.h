@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+class QWidget;
+
 // The central data module: both connections to the open folder, the shared datasets,
 // the services of the core and the posting handlers. One instance, `DM`.
 //
@@ -242,6 +244,9 @@ public:
     static void ApplyFormLook(QObject *C);
     // The same, unless it was already given (the main window gives it as it docks a window).
     static void ApplyFormLookOnce(QObject *C);
+    // The look on a part made after its window was given it (a page built when first shown);
+    // nothing while the window has not been given it, as the part will be with the window.
+    static void ApplyFormLookToPart(QWidget *Part);
     // Brings a shared dataset up to date: filter cleared, pending edit cancelled (and the
     // pending changes of a simple dataset dropped), re-read; a closed one is put on its
     // connection and opened. Database errors propagate.

@@ -194,6 +194,15 @@ void TDM::ApplyFormLookOnce(QObject *C)
         ApplyFormLook(C);
 }
 
+void TDM::ApplyFormLookToPart(QWidget *Part)
+{
+    for (const QObject *o = Part ? Part->parent() : nullptr; o; o = o->parent())
+        if (o->property(LookApplied).toBool()) {
+            applyLook(Part);
+            return;
+        }
+}
+
 void TDM::RefreshDataSet(TDataSet *D)
 {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

@@ -10,9 +10,13 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-TInvoiceDeliveriesPage::TInvoiceDeliveriesPage(TFF *Editor) : QWidget(Editor->Corps), m_editor(Editor)
+TInvoiceDeliveriesPage::TInvoiceDeliveriesPage(TFF *Editor) : TPageOnDemand(Editor->Corps), m_editor(Editor)
 {
     setObjectName(QStringLiteral("LivraisonsPage"));
+}
+
+void TInvoiceDeliveriesPage::BuildPage()
+{
     auto *v = new QVBoxLayout(this);
     Convert = new TConvertBL(this);
     v->addWidget(Convert, 1);
@@ -33,6 +37,7 @@ TInvoiceDeliveriesPage::TInvoiceDeliveriesPage(TFF *Editor) : QWidget(Editor->Co
 
 void TInvoiceDeliveriesPage::Open()
 {
+    Build();
     if (!m_editor->IsReady())
         return;
     m_editor->PostHeaderFor(this);
@@ -41,6 +46,7 @@ void TInvoiceDeliveriesPage::Open()
 
 void TInvoiceDeliveriesPage::Invoice(TWhat What)
 {
+    Build();
     if (!m_editor->IsReady())
         return;
     const int note = Convert->Note();

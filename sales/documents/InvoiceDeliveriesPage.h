@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include "documents/editor/PageOnDemand.h"
 
 class QPushButton;
 class TConvertBL;
@@ -8,8 +8,9 @@ class TFF;
 
 // The "Livraisons" page of an invoice: the customer's delivery notes still to invoice
 // (TConvertBL) and the three ways of invoicing them. Each invoice line refers to its note
-// line, so the note counts what was invoiced.
-class TInvoiceDeliveriesPage : public QWidget
+// line, so the note counts what was invoiced. Its controls are made when it is first shown or
+// opened.
+class TInvoiceDeliveriesPage : public TPageOnDemand
 {
     Q_OBJECT
 public:
@@ -24,6 +25,9 @@ public:
     void Open();
     enum TWhat { Selection, CurrentLine, WholeNote };
     void Invoice(TWhat What);
+
+protected:
+    void BuildPage() override;
 
 private:
     TFF *m_editor;

@@ -1,4 +1,5 @@
 #include "sales/documents/KitBL.h"
+#include "documents/editor/PageOnDemand.h"
 #include "documents/lineentry/EntryEdits.h"
 
 #include "components/ProGrid.h"
@@ -342,23 +343,31 @@ bool TFKIT::eventFilter(QObject *Watched, QEvent *Event)
 
 TKitPage::TKitPage(TSalesEditor *Editor) : QObject(Editor), m_editor(Editor)
 {
-    KitBL = new TFKIT(Editor->Corps);
-    KitBL->setObjectName(QStringLiteral("Nomenclature"));
-    Editor->Corps->insertTab(1, KitBL, QStringLiteral("Nomenclature"));
+    // The composition's controls are made when the page is first shown.
+    m_page = new TPageOnDemand(Editor->Corps, [this](QWidget *Page) {
+        auto *v = new QVBoxLayout(Page);
+        v->setContentsMargins(0, 0, 0, 0);
+        KitBL = new TFKIT(Page);
+        KitBL->setObjectName(QStringLiteral("Nomenclature"));
+        v->addWidget(KitBL);
+    });
+    m_page->setObjectName(QStringLiteral("NomenclaturePage"));
+    Editor->Corps->insertTab(1, m_page, QStringLiteral("Nomenclature"));
     connect(Editor->Corps, &QTabWidget::currentChanged, this, GuardSlot([this](int Index) {
-                if (m_editor->Corps->widget(Index) != KitBL)
+                if (m_editor->Corps->widget(Index) != m_page)
                     return;
                 if (!kitLine()) {
                     m_editor->Corps->setCurrentIndex(0);
                     return;
                 }
                 TDataSet *l = m_editor->Frame()->Lines;
+                m_page->Build();
                 KitBL->OpenKit(F(l, "BL")->AsInteger(), F(l, "NAUTO")->AsInteger(),
                                F(l, "REF")->AsString() + QStringLiteral("  ") + F(l, "D")->AsString());
             }));
     Editor->LineGrid->OnDblClick = [this](QObject *) {
         Guarded([this] {
-            const int page = m_editor->Corps->indexOf(KitBL);
+            const int page = m_editor->Corps->indexOf(m_page);
             if (m_editor->Corps->isTabVisible(page) && m_editor->Corps->isTabEnabled(page))
                 m_editor->Corps->setCurrentIndex(page);
         });
@@ -379,7 +388,7 @@ bool TKitPage::kitLine() const
 void TKitPage::Follow(bool Visible)
 {
     m_visible = Visible;
-    const int page = m_editor->Corps->indexOf(KitBL);
+    const int page = m_editor->Corps->indexOf(m_page);
     m_editor->Corps->setTabVisible(page, Visible);
     m_editor->Corps->setTabEnabled(page, Visible && kitLine());
 }

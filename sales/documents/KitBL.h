@@ -66,6 +66,7 @@ private:
 
 class TSalesEditor;
 class QTabWidget;
+class TPageOnDemand;
 
 // The "Nomenclature" page of a sales document editor: the kit composition of the current
 // line, opened when the page is shown (or the line double-clicked); only a kit line's.
@@ -74,6 +75,7 @@ class TKitPage : public QObject
     Q_OBJECT
 public:
     explicit TKitPage(TSalesEditor *Editor);
+    // Made when the page is first shown.
     TFKIT *KitBL = nullptr;
     // The page for the current line: shown when Visible, enabled for a kit line.
     void Follow(bool Visible);
@@ -83,5 +85,6 @@ public:
 private:
     bool kitLine() const;
     TSalesEditor *m_editor;
+    TPageOnDemand *m_page = nullptr;
     bool m_visible = false;
 };

@@ -12,9 +12,13 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-TPendingOrdersPage::TPendingOrdersPage(TSalesEditor *Editor) : QWidget(Editor->Corps), m_editor(Editor)
+TPendingOrdersPage::TPendingOrdersPage(TSalesEditor *Editor) : TPageOnDemand(Editor->Corps), m_editor(Editor)
 {
     setObjectName(QStringLiteral("CommandesPage"));
+}
+
+void TPendingOrdersPage::BuildPage()
+{
     auto *v = new QVBoxLayout(this);
     Reliquats = new TReliquatsBCC(this);
     v->addWidget(Reliquats, 1);
@@ -39,6 +43,7 @@ TPendingOrdersPage::TPendingOrdersPage(TSalesEditor *Editor) : QWidget(Editor->C
 
 void TPendingOrdersPage::Open()
 {
+    Build();
     if (!m_editor->IsReady())
         return;
     m_editor->PostHeaderFor(this);
@@ -48,6 +53,7 @@ void TPendingOrdersPage::Open()
 
 int TPendingOrdersPage::Deliver(int What)
 {
+    Build();
     if (!m_editor->IsReady())
         return 0;
     const auto take = static_cast<TReliquatsBCC::TTake>(What);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include "documents/editor/PageOnDemand.h"
 
 class QPushButton;
 class TReliquatsBCC;
@@ -8,8 +8,9 @@ class TSalesEditor;
 
 // The "Commandes en instance" page of a delivery note: the customer's pending order lines
 // (TReliquatsBCC) and the three ways of delivering them into the note being entered. Each
-// delivered line refers to its order line, so the order counts what it has received.
-class TPendingOrdersPage : public QWidget
+// delivered line refers to its order line, so the order counts what it has received. Its
+// controls are made when it is first shown or opened.
+class TPendingOrdersPage : public TPageOnDemand
 {
     Q_OBJECT
 public:
@@ -25,6 +26,9 @@ public:
     // Delivers the whole order, the typed quantities or the current line; returns the
     // number of lines written.
     int Deliver(int What);
+
+protected:
+    void BuildPage() override;
 
 private:
     TSalesEditor *m_editor;

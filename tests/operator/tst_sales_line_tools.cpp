@@ -151,10 +151,12 @@ TFKIT *KitPage()
     if (QTest::currentTestFailed())
         return nullptr;
     TSalesEditor *w = Editor();
-    auto *kit = w->findChild<TFKIT *>(QStringLiteral("Nomenclature"));
-    if (!kit)
+    int page = -1;
+    for (int i = 0; i < w->Corps->count(); ++i)
+        if (w->Corps->tabText(i) == QLatin1String("Nomenclature"))
+            page = i;
+    if (page < 0)
         return nullptr;
-    const int page = w->Corps->indexOf(kit);
     if (w->Corps->currentIndex() != 0)
         Operator::ShowTab(w->Corps, w->Corps->tabText(0));
     // The plain line has no composition; the kit line opens it.
@@ -167,7 +169,7 @@ TFKIT *KitPage()
     if (!Operator::ShowTab(w->Corps, QStringLiteral("Nomenclature")))
         return nullptr;
     Operator::Settle(100);
-    return kit;
+    return w->findChild<TFKIT *>(QStringLiteral("Nomenclature"));
 }
 
 } // namespace
