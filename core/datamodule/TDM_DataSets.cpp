@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDate>
+#include <QElapsedTimer>
 #include <QSqlQuery>
 
 #include <vector>
@@ -89,17 +90,37 @@ int yearOfField(TField *f)
     return f->AsDateTime().date().year();
 }
 
+// The sign-in opens, and the sign-out closes, some forty lists, most of them in a few
+// milliseconds: drawing each one's name, with the main window's drawing that waited, took
+// longer than reading most of the lists. Every name is written; the form is drawn when the
+// last drawing has been up a tenth of a second, which the eye follows as well.
+class ListsProgress
+{
+public:
+    void Say(const QString &Gras, const QString &Name)
+    {
+        const bool draw = !m_drawn.isValid() || m_drawn.hasExpired(100);
+        SignInProgress(Gras, Name, draw);
+        if (draw)
+            m_drawn.start();
+    }
+
+private:
+    QElapsedTimer m_drawn;
+};
+
 } // namespace
 
-void SignInProgress(const QString &Gras, const QString &Simple)
+void SignInProgress(const QString &Gras, const QString &Simple, bool Draw)
 {
     if (SignInProgressHook) {
         SignInProgressHook(Gras, Simple);
         return;
     }
     if (Operations)
-        Operations->Ecrire(Gras, Simple);
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        Operations->Ecrire(Gras, Simple, Draw);
+    if (Draw)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void SignInNotice(const QString &Text)
@@ -402,6 +423,7 @@ void TDM::OpenDataSets()
         return;
     }
     ShowSignInProgress();
+    ListsProgress progress;
 
     QString failedName, failedText;
     bool structureFailure = false;
@@ -427,7 +449,7 @@ void TDM::OpenDataSets()
                 client->CreateDataSet();
             continue;
         }
-        SignInProgress(QStringLiteral("Ouverture de la table"), d->objectName());
+        progress.Say(QStringLiteral("Ouverture de la table"), d->objectName());
         if (client->Active())
             continue;
         try {
@@ -629,11 +651,12 @@ void TDM::CloseDataSets()
     emit folderCaptionChanged(QStringLiteral("Ouvrir un dossier  "));
     DataSetsOpen = false;
     ShowSignInProgress();
+    ListsProgress progress;
     for (auto it = m_dataSetOrder.crbegin(); it != m_dataSetOrder.crend(); ++it) {
         TDataSet *d = *it;
         if (!qobject_cast<TClientDataSet *>(d))
             continue;
-        SignInProgress(QStringLiteral("Fermeture de la table"), d->objectName());
+        progress.Say(QStringLiteral("Fermeture de la table"), d->objectName());
         try {
             d->Close();
         } catch (const std::exception &) {

@@ -62,7 +62,7 @@ TOperations::TOperations(QWidget *parent)
     }
 }
 
-void TOperations::Ecrire(const QString &Gras, const QString &Simple)
+void TOperations::Ecrire(const QString &Gras, const QString &Simple, bool DrawNow)
 {
     const QString family = (UIFontName.isEmpty() ? font().family() : UIFontName).toHtmlEscaped();
     const int size = UIFontSize > 0 ? UIFontSize : font().pointSize();
@@ -81,7 +81,7 @@ void TOperations::Ecrire(const QString &Gras, const QString &Simple)
             .arg(line(Gras))
             .arg(size)
             .arg(line(Simple)));
-    if (isVisible())
+    if (DrawNow && isVisible())
         Texte->repaint();
 }
 

@@ -19,8 +19,9 @@ public:
     TqoProgressBar *Progress;
     QLabel *Texte;
 
-    // Shows two lines: Gras in bold navy, Simple in plain black.
-    void Ecrire(const QString &Gras, const QString &Simple);
+    // Shows two lines: Gras in bold navy, Simple in plain black; drawn at once, or with the
+    // window's next drawing when DrawNow is false.
+    void Ecrire(const QString &Gras, const QString &Simple, bool DrawNow = true);
 
     // Enables or disables the main window's favourites while the window is shown.
     static inline std::function<void(bool enabled)> ShortCutsEnabled;

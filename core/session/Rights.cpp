@@ -601,8 +601,9 @@ void ApplyUserRights(const TRightsSurface &S, const TSignedInUser &User)
          {"qoScript", "btnOptions", "Options", "ChangeExe", "Exercice_", "DataImportation", "Users", "qoCC",
           "ChangePassWord", "CloseSessionMenu", "ChangeUserID", "SaveEXE", "QuickSave", "MonEntreprise"})
         r.enable(QString::fromLatin1(n), false);
-    RightsApplier::pump();
 
+    // The window is drawn once, with the rights applied: each state drawn on the way cost the
+    // sign-in a drawing of the whole main window.
     if (User.SignedIn) {
         const bool admin = IsAdmin();
         for (QAction *a : S.MenuItems)
@@ -695,7 +696,6 @@ void ApplyUserRights(const TRightsSurface &S, const TSignedInUser &User)
         // and keeps its customer orders: the page stays, with the buttons its profile leaves
         // (no invoices, quotes or payments there).
         r.page(QStringLiteral("tbVentes"), true);
-        RightsApplier::pump();
 
         r.enable(QStringLiteral("DataImportation"), admin);
         r.show(QStringLiteral("Etiquettes"), true);

@@ -11,8 +11,9 @@
 extern std::function<void(const QString &Gras, const QString &Simple)> SignInProgressHook;
 extern std::function<void(const QString &Text)> SignInNoticeHook;
 
-// Writes a progress line (the progress form's two lines: bold title, detail).
-void SignInProgress(const QString &Gras, const QString &Simple);
+// Writes a progress line (the progress form's two lines: bold title, detail). Drawn at once, or
+// with the next line drawn when Draw is false.
+void SignInProgress(const QString &Gras, const QString &Simple, bool Draw = true);
 // Shows and closes the progress form (nothing when the hook listens instead).
 void ShowSignInProgress();
 void CloseSignInProgress();

@@ -12,13 +12,16 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPointer>
 #include <QScreen>
+#include <QTextDocumentFragment>
 #include <QTimer>
 
+#include "core/dialogs/Traitement.h"
 #include "core/session/Rights.h"
 #include "core/mainwindow/TMF.h"
 #include "core/mainwindow/StartUp.h"
@@ -493,6 +496,60 @@ private slots:
         QCOMPARE(f.dm->DocumentsF->RecordCount(), 7);
         QCOMPARE(f.dm->EtatsPaiement->RecordCount(), 4);
         QCOMPARE(f.dm->DBTime->RecordCount(), 3);
+    }
+
+    // On the progress form, the sign-out writes every list's name but draws the form a few
+    // times a second at most: drawing each name took longer than closing most lists.
+    void listsProgressDrawnAFewTimesASecond()
+    {
+        SignInFixture f;
+        f.signInDirectly(1);
+        QVERIFY(DataSetsOpen);
+        TOperations form;
+        TOperations *const before = Operations;
+        Operations = &form;
+        const auto hook = SignInProgressHook;
+        SignInProgressHook = nullptr;
+        QStringList written;
+        struct Watch : QObject {
+            std::function<void(QEvent *)> seen;
+            bool eventFilter(QObject *, QEvent *e) override
+            {
+                seen(e);
+                return false;
+            }
+        } watch;
+        watch.seen = [&](QEvent *e) {
+            if (e->type() == QEvent::Paint)
+                written << QTextDocumentFragment::fromHtml(form.Texte->text()).toPlainText().simplified();
+        };
+        form.Texte->installEventFilter(&watch);
+        QElapsedTimer took;
+        took.start();
+        f.dm->CloseDataSets();
+        const qint64 ms = took.elapsed();
+        form.Texte->removeEventFilter(&watch);
+        SignInProgressHook = hook;
+        Operations = before;
+
+        QVERIFY(!DataSetsOpen);
+        QStringList lists;
+        for (TDataSet *d : f.dm->DataSetsInOrder())
+            if (qobject_cast<TClientDataSet *>(d))
+                lists << QStringLiteral("Fermeture de la table ") + d->objectName();
+        QVERIFY2(lists.size() > 20, qPrintable(lists.join(u',')));
+        // The form shown empty, then the first name drawn at once, a few more at most; it ends on the last
+        // list closed, the first one opened.
+        written.removeAll(QString());
+        QVERIFY(!written.isEmpty());
+        QCOMPARE(written.first(), lists.constLast());
+        QCOMPARE(QTextDocumentFragment::fromHtml(form.Texte->text()).toPlainText().simplified(),
+                 lists.constFirst());
+        QVERIFY2(written.size() <= ms / 100 + 2,
+                 qPrintable(QStringLiteral("%1 drawings in %2 ms for %3 lists")
+                                .arg(written.size())
+                                .arg(ms)
+                                .arg(lists.size())));
     }
 
     // The shared lists read in part (more products than one packet) leave no
