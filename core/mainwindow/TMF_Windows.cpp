@@ -144,12 +144,17 @@ bool TMF::InsertW(const QString &C, int Index)
     m_panelChangeOn = false;
     struct Restore {
         TMF *mf;
-        ~Restore()
+        bool done = false;
+        void Now()
         {
+            if (done)
+                return;
+            done = true;
             mf->m_panelChangeOn = true;
             mf->UpdateTabRow();
             mf->PaintTabs();
         }
+        ~Restore() { Now(); }
     } restore{this};
 
     // The tab is made inside the panel's page stack, so that the window is built in the style
@@ -175,16 +180,27 @@ bool TMF::InsertW(const QString &C, int Index)
     TDM::ApplyFormLook(form);
     // The window is painted once, built and read: not at each pause of its opening for the
     // pending events (while its lists are read), half done, again and again, nor the panel
-    // around it first shown empty. The panel is drawn again as a whole once, at the end.
-    WindowsPanel->setUpdatesEnabled(false);
+    // around it first shown empty. The panel and the bar over it, whose caption and buttons
+    // follow the window, are drawn again as a whole once, at the end.
     struct PaintOnce {
-        QPointer<QWidget> panel;
-        ~PaintOnce()
+        QList<QPointer<QWidget>> parts;
+        explicit PaintOnce(std::initializer_list<QWidget *> widgets)
         {
-            if (panel)
-                panel->setUpdatesEnabled(true);
+            for (QWidget *w : widgets)
+                if (w) {
+                    w->setUpdatesEnabled(false);
+                    parts << w;
+                }
         }
-    } paintOnce{WindowsPanel};
+        void Now()
+        {
+            for (const QPointer<QWidget> &w : std::as_const(parts))
+                if (w)
+                    w->setUpdatesEnabled(true);
+            parts.clear();
+        }
+        ~PaintOnce() { Now(); }
+    } paintOnce{WindowsPanel, ShortCuts};
 
     // A caption such as "Caisses & banques" shows its "&" instead of a keyboard shortcut.
     WindowsPanel->addTab(sheet, form->windowTitle().replace(u'&', QStringLiteral("&&")));
@@ -214,7 +230,9 @@ bool TMF::InsertW(const QString &C, int Index)
     WindowsPanel->tabBar()->moveTab(WindowsPanel->indexOf(sheet), WindowsPanel->count() - 1);
     form->show();
     FocusForm(form);
-    WindowsPanel->setUpdatesEnabled(true);
+    // The tab row's last touch inside the one drawing, not in one of its own after it.
+    restore.Now();
+    paintOnce.Now();
     ProcessMessages();
     return true;
 }

@@ -11,9 +11,11 @@
 #include "stock/products/Products.h"
 
 #include <QHash>
+#include <QSet>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -33,6 +35,8 @@ private slots:
     void documentListsReadWithTheDocumentPage_data();
     void documentListsReadWithTheDocumentPage();
     void productionReadsItsRecipesOnce();
+    void openingDrawsTheBarOnce_data();
+    void openingDrawsTheBarOnce();
 };
 
 namespace
@@ -373,3 +377,87 @@ void TestWindowRefresh::productionReadsItsRecipesOnce()
 
 OPERATOR_TEST_MAIN(TestWindowRefresh)
 #include "tst_window_refresh.moc"
+
+// A window opened from the ribbon draws the bar over it (its caption and buttons follow the
+// window) and the row of tabs with the window: not half done at a pause of the opening, before
+// the window is drawn, nor the tabs once more after it.
+void TestWindowRefresh::openingDrawsTheBarOnce_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("windowClass");
+    QTest::newRow("products") << "Fichiers"
+                              << "Produits"
+                              << "TProductsF";
+    QTest::newRow("customers") << "Documents de vente"
+                               << "Clients"
+                               << "TClientsF";
+    QTest::newRow("invoices") << "Documents de vente"
+                              << "Factures"
+                              << "TFactureF";
+    QTest::newRow("internal transfers") << "Documents d'achat"
+                                        << "Bon de dotation"
+                                        << "TDotation";
+}
+
+void TestWindowRefresh::openingDrawsTheBarOnce()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, button);
+    QFETCH(QString, windowClass);
+    Operator::ClearMessages();
+    TMF *mf = Operator::MainWindow();
+    // Opened afresh, not brought forward from a tab of an earlier test.
+    mf->CloseAllWindows();
+    QCOMPARE(mf->TabCount(), 1);
+    QWidget *clicked = Operator::RibbonButton(page, button);
+    QVERIFY(clicked);
+    Operator::Settle(200);
+    // What each drawing of the main window (a pass of its repaint) draws: "bar", "tabs",
+    // "window" (the panel's pages).
+    struct Paints : QObject {
+        QObject *Main = nullptr, *Bar = nullptr, *Tabs = nullptr;
+        QList<QSet<QString>> Passes{{}};
+        bool eventFilter(QObject *O, QEvent *E) override
+        {
+            if (O == Main && E->type() == QEvent::UpdateRequest)
+                Passes << QSet<QString>();
+            else if (E->type() == QEvent::Paint)
+                Passes.last() << (O == Bar    ? QStringLiteral("bar")
+                                  : O == Tabs ? QStringLiteral("tabs")
+                                              : QStringLiteral("window"));
+            return false;
+        }
+        QString Text() const
+        {
+            QStringList t;
+            for (const QSet<QString> &p : Passes)
+                if (!p.isEmpty())
+                    t << QStringList(p.values()).join(u'+');
+            return t.join(QStringLiteral(", "));
+        }
+    } paints;
+    paints.Main = mf;
+    paints.Bar = mf->ShortCuts;
+    paints.Tabs = mf->WindowsPanel->tabBar();
+    auto *pages = mf->WindowsPanel->findChild<QStackedWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    QVERIFY(pages);
+    const QList<QObject *> watched{mf, paints.Bar, paints.Tabs, pages};
+    for (QObject *o : watched)
+        o->installEventFilter(&paints);
+    Operator::Click(clicked);
+    QVERIFY(Operator::WaitForWindow(windowClass));
+    Operator::Settle(200);
+    for (QObject *o : watched)
+        o->removeEventFilter(&paints);
+    QCOMPARE(Operator::Messages(), QStringList());
+    bool windowDrawn = false;
+    for (const QSet<QString> &pass : std::as_const(paints.Passes)) {
+        windowDrawn = windowDrawn || pass.contains(QStringLiteral("window"));
+        if (!windowDrawn)
+            QVERIFY2(!pass.contains(QStringLiteral("bar")), qPrintable(paints.Text()));
+        if (pass.contains(QStringLiteral("tabs")))
+            QVERIFY2(pass.contains(QStringLiteral("window")), qPrintable(paints.Text()));
+    }
+    QVERIFY2(windowDrawn, qPrintable(paints.Text()));
+}
