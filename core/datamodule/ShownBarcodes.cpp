@@ -8,14 +8,30 @@
 #include <QStringList>
 #include <QVariantList>
 
+namespace
+{
+// Kept prepared for one size, the batch filled up with the product asked.
+constexpr int Batch = 100;
+
+QString batchSql()
+{
+    return QStringLiteral("SELECT PRODUIT, CODEBARRE FROM CODEBARRE WHERE PRODUIT IN (%1)")
+        .arg(QStringList(Batch, QStringLiteral("?")).join(u','));
+}
+} // namespace
+
+void TShownBarcodes::PrepareRead()
+{
+    if (DM && DM->Connected())
+        CommittedReads::Prepare(TDM::SQLConName, batchSql(), QVariantList(Batch, 0));
+}
+
 QString TShownBarcodes::Of(int Produit, TDataSet *List, const QString &Key)
 {
     if (Produit == 0 || Produit == 2147483647)
         return QString();
     if (const auto it = m_known.constFind(Produit); it != m_known.constEnd())
         return *it;
-    // Kept prepared for one size, the batch filled up with the product asked.
-    constexpr int Batch = 100;
     QVariantList codes{Produit};
     m_known.insert(Produit, QString());
     if (const TField *key = List && List->Active() ? List->FindField(Key) : nullptr)
@@ -28,11 +44,9 @@ QString TShownBarcodes::Of(int Produit, TDataSet *List, const QString &Key)
         }
     while (codes.size() < Batch)
         codes << Produit;
-    const QString sql = QStringLiteral("SELECT PRODUIT, CODEBARRE FROM CODEBARRE WHERE PRODUIT IN (%1)")
-                            .arg(QStringList(Batch, QStringLiteral("?")).join(u','));
     QSqlError error;
     const bool read = CommittedReads::Select(
-        TDM::SQLConName, sql, codes, 2,
+        TDM::SQLConName, batchSql(), codes, 2,
         [this](const QVector<QVariant> &Row) {
             const QString cb = Row.at(1).toString().trimmed();
             if (cb.isEmpty() || cb.size() >= 52)

@@ -16,6 +16,9 @@ public:
     QString Of(int Produit, TDataSet *List, const QString &Key);
     // Read again on the next row asked (the list read again, a barcode added or removed).
     void Forget() { m_known.clear(); }
+    // Runs the read once for no product on the signed-in connection: the first list shown then
+    // finds it prepared, which cost that list more than the read itself.
+    static void PrepareRead();
 
 private:
     QHash<int, QString> m_known;

@@ -844,6 +844,16 @@ bool Select(const QString &ConnectionName, const QString &Sql, const QVariantLis
     return select(ConnectionName, Sql, Values, Columns, Each, Error, false);
 }
 
+void Prepare(const QString &ConnectionName, const QString &Sql, const QVariantList &Values)
+{
+    QSqlError error;
+    try {
+        (void)select(
+            ConnectionName, Sql, Values, 0, [](const QVector<QVariant> &) { return false; }, &error, false);
+    } catch (const std::exception &) {
+    }
+}
+
 QVector<QVariant> FirstRow(const QString &ConnectionName, const QString &Sql, const QVariantList &Values,
                            int Columns)
 {

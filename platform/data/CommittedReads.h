@@ -33,6 +33,11 @@ using Row = std::function<bool(const QVector<QVariant> &Values)>;
 bool Select(const QString &ConnectionName, const QString &Sql, const QVariantList &Values, int Columns,
             const Row &Each, QSqlError *Error);
 
+// Runs Sql once, bound to Values, for its preparation alone: the rows are not read and a refusal
+// is left for the read that needs the statement. Kept prepared, the statement then costs that
+// read only its run.
+void Prepare(const QString &ConnectionName, const QString &Sql, const QVariantList &Values);
+
 // The first row alone (empty when there is none); throws EDatabaseError on refusal.
 QVector<QVariant> FirstRow(const QString &ConnectionName, const QString &Sql, const QVariantList &Values,
                            int Columns);

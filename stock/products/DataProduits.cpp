@@ -814,6 +814,28 @@ QList<int> TDataProduitsF::shownCodes() const
     return codes;
 }
 
+namespace
+{
+// The order and reception quantities of Size products at once.
+QString stocksSql(qsizetype Size)
+{
+    return QStringLiteral("SELECT PRODUIT, RESERVATION, CCLIENT, ICLIENT, CFOURNISSEUR, "
+                          "IFOURNISSEUR\nFROM STOCKS\nWHERE PRODUIT IN (%1)")
+        .arg(QStringList(Size, QStringLiteral("?")).join(QLatin1Char(',')));
+}
+
+// The sizes the list of codes is filled up to (see stocksOf), the first screen's the smallest.
+constexpr qsizetype StocksSizes[] = {20, 50, 100};
+} // namespace
+
+void TDataProduitsF::PrepareFirstScreenReads()
+{
+    if (!DM || !DM->Connected())
+        return;
+    CommittedReads::Prepare(TDM::SQLConName, stocksSql(StocksSizes[0]), QVariantList(StocksSizes[0], 0));
+    TShownBarcodes::PrepareRead();
+}
+
 TDataProduitsF::StockRow TDataProduitsF::stocksOf(int Code)
 {
     auto it = m_stocks.constFind(Code);
@@ -842,14 +864,13 @@ TDataProduitsF::StockRow TDataProduitsF::stocksOf(int Code)
         // The view's sums cost the server more to prepare than to run: the list of codes is
         // filled up with the first to one of a few sizes, the list's first rows and a grid's
         // screenful of them sharing the smallest.
-        const qsizetype size = codes.size() <= 20 ? 20 : codes.size() <= 50 ? 50 : 100;
+        const qsizetype size = codes.size() <= StocksSizes[0]   ? StocksSizes[0]
+                               : codes.size() <= StocksSizes[1] ? StocksSizes[1]
+                                                                : StocksSizes[2];
         QVariantList values;
         for (qsizetype i = 0; i < size; ++i)
             values << (i < codes.size() ? codes.at(i) : Code);
-        QStringList marks(size, QStringLiteral("?"));
-        const QString sql = QStringLiteral("SELECT PRODUIT, RESERVATION, CCLIENT, ICLIENT, CFOURNISSEUR, "
-                                           "IFOURNISSEUR\nFROM STOCKS\nWHERE PRODUIT IN (%1)")
-                                .arg(marks.join(QLatin1Char(',')));
+        const QString sql = stocksSql(size);
         QSqlError error;
         bool read = false;
         try {

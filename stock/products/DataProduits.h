@@ -188,6 +188,10 @@ public:
     // 0 or from 100 up, such as a rate typed beside the one shown ("1020"). A null rate passes
     // (it takes the company's).
     static void CheckVatRate(const QVariant &Rate);
+    // Runs the reads of the list's first screen (stocks, barcodes) once for no product on the
+    // signed-in connection: the window's first opening then finds them prepared, which cost it
+    // more than the reads themselves.
+    static void PrepareFirstScreenReads();
 
 signals:
     // A copied product was saved, but what the copy brings from the original (prices,

@@ -1,6 +1,8 @@
 #include "stock/products/Register.h"
 
 #include "core/contracts/FormRegistry.h"
+#include "core/datamodule/Globals.h"
+#include "core/datamodule/SessionStatus.h"
 #include "core/services/LotChoice.h"
 #include "core/services/ProductCard.h"
 #include "core/services/ProductFilter.h"
@@ -13,6 +15,9 @@
 #include "stock/products/Products.h"
 #include "stock/products/QProducts.h"
 #include "stock/products/StockInitial.h"
+
+#include <QCoreApplication>
+#include <QTimer>
 
 namespace
 {
@@ -72,6 +77,14 @@ public:
 
 void registerProductsFeature()
 {
+    // Once the signed-in window is drawn, while the operator reads it: the products window's
+    // first opening finds the reads of its first screen prepared.
+    QObject::connect(&TSessionStatus::instance(), &TSessionStatus::signedIn, qApp, [] {
+        QTimer::singleShot(250, qApp, [] {
+            if (DataSetsOpen)
+                TDataProduitsF::PrepareFirstScreenReads();
+        });
+    });
     // The captions of the windows and the ribbon commands that open them.
     FormRegistry::instance().declareWindows({{"TProductsF", "Produits", "MesProduits"},
                                              {"TFEtiquettes", "Edition des étiquettes", "Etiquettes", true}});

@@ -121,6 +121,7 @@ private slots:
     void insideAnActionItsOwnWritesAreSeen();
     void refusalsAndProcedures();
     void stoppedReadsLeaveTheStatementReady();
+    void preparedAheadServesTheRead();
     void connectionOpenedAgain();
     void connectionLetGoAfterARead_data();
     void connectionLetGoAfterARead();
@@ -289,6 +290,31 @@ void TestCommittedReads::stoppedReadsLeaveTheStatementReady()
     QCOMPARE(all.size(), 5);
     QCOMPARE(all.value(0).value(0).toInt(), 300);
     QCOMPARE(all.value(4).value(1).toInt(), 0); // 10/304
+}
+
+// A statement prepared ahead is kept: the read that needs it later runs it, kept as it was, and
+// sees the rows committed since. A refused one is left for its read, which is told why.
+void TestCommittedReads::preparedAheadServesTheRead()
+{
+    const QString sql = QStringLiteral("SELECT ID, LIB FROM T_LIST WHERE ID IN (?, ?) ORDER BY ID");
+    const int keptBefore = CommittedReads::KeptCount(Conn);
+    CommittedReads::Prepare(Conn, sql, {0, 0});
+    gestureEnds();
+    QCOMPARE(CommittedReads::KeptCount(Conn), keptBefore + 1);
+    QCOMPARE(openTransactionsOf(attachmentOf(Conn)), 0);
+    QVERIFY(ExecSqlOk(Other, QStringLiteral("INSERT INTO T_LIST (ID, LIB) VALUES (400, 'p')")));
+    const QList<QVector<QVariant>> rows = kept(sql, {400, 401}, 2);
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.value(0).value(1).toString(), QStringLiteral("p"));
+    QCOMPARE(CommittedReads::KeptCount(Conn), keptBefore + 1);
+
+    const QString refused = QStringLiteral("SELECT X FROM NO_SUCH_TABLE_YET WHERE X=?");
+    CommittedReads::Prepare(Conn, refused, {0});
+    QSqlError error;
+    QVERIFY(kept(refused, {1}, 1, &error).isEmpty());
+    QVERIFY2(error.databaseText().contains(QStringLiteral("NO_SUCH_TABLE_YET")),
+             qPrintable(error.databaseText()));
+    gestureEnds();
 }
 
 void TestCommittedReads::connectionOpenedAgain()
