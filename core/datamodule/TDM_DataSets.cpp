@@ -90,7 +90,7 @@ int yearOfField(TField *f)
     return f->AsDateTime().date().year();
 }
 
-// The sign-in opens, and the sign-out closes, some forty lists, most of them in a few
+// The sign-in opens, and the sign-out closes, some seventy lists, most of them in a few
 // milliseconds: drawing each one's name, with the main window's drawing that waited, took
 // longer than reading most of the lists. Every name is written; the form is drawn when the
 // last drawing has been up a tenth of a second, which the eye follows as well.
