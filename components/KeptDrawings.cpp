@@ -7,7 +7,8 @@
 
 #include <memory>
 
-TKeptDrawingsStyle::TKeptDrawingsStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name()))
+TKeptDrawingsStyle::TKeptDrawingsStyle(int Count)
+    : QProxyStyle(QStyleFactory::create(QApplication::style()->name())), m_kept(Count)
 {
 }
 

@@ -16,7 +16,8 @@ class QStyleOption;
 class TKeptDrawingsStyle : public QProxyStyle
 {
 public:
-    TKeptDrawingsStyle();
+    // Keeps the last Count looks drawn.
+    explicit TKeptDrawingsStyle(int Count = 16);
 
 protected:
     // What a drawing of Option at that size depends on: its size, the screen's density, its
@@ -24,10 +25,10 @@ protected:
     // does not tell: a disabled control's, an inactive window's), and the Extra the caller adds.
     static QString Look(const QStyleOption &Option, qreal Ratio, const QString &Extra);
     // The picture kept for Look, else drawn by Draw (on a picture of Size at Ratio filled with
-    // Under, its painter at the picture's top left) and kept. The last 16 looks are kept.
+    // Under, its painter at the picture's top left) and kept.
     const QPixmap &Kept(const QString &Look, QSize Size, qreal Ratio, const QColor &Under,
                         const std::function<void(QPainter &)> &Draw) const;
 
 private:
-    mutable QCache<QString, QPixmap> m_kept{16};
+    mutable QCache<QString, QPixmap> m_kept;
 };

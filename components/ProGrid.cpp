@@ -59,17 +59,21 @@ QColor gridLineColor()
 
 QImage TakePicture(int W, int H, int SheetWidth);
 
-// The record bar is drawn again at every row a list gains (each line the till rings). Qt's
-// painter shares any fill taller than about a hundred lines among its painting threads, and for
-// a bar a few pixels wide waking them costs more than the drawing itself. So the style's groove,
-// a gradient the bar's whole length, is drawn once for a bar's size and look and copied, and the
-// copy and the thumb are drawn a band at a time, each band short enough to be filled where it is
-// drawn; the arrows are drawn by the style as they always are. The bar so drawn covers its place
-// whole: its parents need not paint under it. A style whose bars fade in and out is left to
-// itself.
+// The record bar is drawn again at every row a list gains (each line the till rings), its thumb
+// a little shorter each time. Qt's painter shares any fill taller than about a hundred lines
+// among its painting threads, and for a bar a few pixels wide waking them costs more than the
+// drawing itself. So the bar without its arrows (the style's groove, a gradient the bar's whole
+// length, and the thumb) is drawn once for a bar's size, look and thumb, and copied: a till's
+// tickets go through the same thumbs again. The thumb and the copies are drawn a band at a time,
+// each band short enough to be filled where it is drawn; the arrows are drawn by the style as
+// they always are. The bar so drawn covers its place whole: its parents need not paint under
+// it. A style whose bars fade in and out is left to itself.
 class RecordBarStyle : public TKeptDrawingsStyle
 {
 public:
+    // A bar's pictures for some sixty thumbs, of a few bars' sizes.
+    RecordBarStyle() : TKeptDrawingsStyle(64) {}
+
     void drawComplexControl(ComplexControl Control, const QStyleOptionComplex *Option, QPainter *Painter,
                             const QWidget *Widget) const override
     {
@@ -81,34 +85,46 @@ public:
         }
         const QRect r = bar->rect;
         const qreal ratio = Painter->device()->devicePixelRatioF();
+        const bool withThumb = bar->subControls & SC_ScrollBarSlider;
+        const QRect thumbRect =
+            withThumb ? subControlRect(Control, bar, SC_ScrollBarSlider, Widget) : QRect();
+        const QString look = QString::number(int(bar->activeSubControls));
         // On the window's colour, which the bar's parents would have painted under it.
-        const QPixmap &groove = Kept(Look(*bar, ratio, QString::number(int(bar->activeSubControls))),
-                                     r.size(), ratio, bar->palette.color(QPalette::Window), [&](QPainter &P) {
-                                         QStyleOptionSlider only = *bar;
-                                         only.rect.moveTo(0, 0);
-                                         only.subControls = SC_ScrollBarGroove;
-                                         QProxyStyle::drawComplexControl(Control, &only, &P, Widget);
-                                     });
-        const int band = qMax(1, int(DeviceLines / qMax(qreal(1), ratio)));
-        for (int y = 0; y < r.height(); y += band) {
-            const QSize size(r.width(), qMin(band, r.height() - y));
-            Painter->drawPixmap(QRectF(r.topLeft() + QPoint(0, y), size), groove,
-                                QRectF(QPointF(0, y * ratio), QSizeF(size) * ratio));
-        }
-        // The thumb, as long as the rows shown are few among the list's, a band at a time too.
-        if (bar->subControls & SC_ScrollBarSlider) {
-            QStyleOptionSlider thumb = *bar;
-            thumb.subControls = SC_ScrollBarSlider;
-            const QRect around =
-                subControlRect(Control, bar, SC_ScrollBarSlider, Widget).adjusted(-2, -2, 2, 2) & r;
-            for (int y = around.top(); y <= around.bottom(); y += band) {
-                Painter->save();
-                Painter->setClipRect(QRect(r.left(), y, r.width(), qMin(band, around.bottom() + 1 - y)),
-                                     Qt::IntersectClip);
-                QProxyStyle::drawComplexControl(Control, &thumb, Painter, Widget);
-                Painter->restore();
-            }
-        }
+        const QColor under = bar->palette.color(QPalette::Window);
+        const QPixmap &picture =
+            Kept(Look(*bar, ratio,
+                      QStringLiteral("%1 %2 %3 %4 %5")
+                          .arg(look)
+                          .arg(thumbRect.x())
+                          .arg(thumbRect.y())
+                          .arg(thumbRect.width())
+                          .arg(thumbRect.height())),
+                 r.size(), ratio, under, [&](QPainter &P) {
+                     QStyleOptionSlider only = *bar;
+                     only.rect.moveTo(0, 0);
+                     only.subControls = SC_ScrollBarGroove;
+                     const QPixmap &groove =
+                         Kept(Look(*bar, ratio, look), r.size(), ratio, under, [&](QPainter &G) {
+                             QProxyStyle::drawComplexControl(Control, &only, &G, Widget);
+                         });
+                     copyInBands(P, QPoint(0, 0), groove, ratio);
+                     // The thumb, as long as the rows shown are few among the list's, a band at a time
+                     // too.
+                     if (!withThumb)
+                         return;
+                     QStyleOptionSlider thumb = only;
+                     thumb.subControls = SC_ScrollBarSlider;
+                     const QRect all(QPoint(0, 0), r.size());
+                     const QRect around = thumbRect.translated(-r.topLeft()).adjusted(-2, -2, 2, 2) & all;
+                     for (int y = around.top(); y <= around.bottom(); y += band(ratio)) {
+                         P.save();
+                         P.setClipRect(QRect(0, y, all.width(), qMin(band(ratio), around.bottom() + 1 - y)),
+                                       Qt::IntersectClip);
+                         QProxyStyle::drawComplexControl(Control, &thumb, &P, Widget);
+                         P.restore();
+                     }
+                 });
+        copyInBands(*Painter, r.topLeft(), picture, ratio);
         QStyleOptionSlider rest = *bar;
         rest.subControls &= ~(SC_ScrollBarGroove | SC_ScrollBarSlider);
         QProxyStyle::drawComplexControl(Control, &rest, Painter, Widget);
@@ -117,6 +133,16 @@ public:
 private:
     // Lines of the screen filled at once: below the count Qt shares among threads (96).
     static constexpr int DeviceLines = 64;
+    static int band(qreal Ratio) { return qMax(1, int(DeviceLines / qMax(qreal(1), Ratio))); }
+    static void copyInBands(QPainter &P, QPoint At, const QPixmap &Picture, qreal Ratio)
+    {
+        const QSize size = Picture.deviceIndependentSize().toSize();
+        for (int y = 0; y < size.height(); y += band(Ratio)) {
+            const QSize part(size.width(), qMin(band(Ratio), size.height() - y));
+            P.drawPixmap(QRectF(At + QPoint(0, y), part), Picture,
+                         QRectF(QPointF(0, y * Ratio), QSizeF(part) * Ratio));
+        }
+    }
 };
 
 QStyle *RecordBar()
@@ -1365,9 +1391,12 @@ void TProGrid::rememberShown(const std::vector<ShownRow> &Rows, const QRegion &P
                 r.key.clear();
             FShown.push_back(r);
         } else if (Painted.intersects(r.band)) {
-            // Shown in part, a row shows a mix of the old and of the new: both are painted
-            // again at the next change.
+            // Shown in part, a row that changed shows a mix of the old and of the new: both are
+            // painted again at the next change. One that did not change shows what it showed:
+            // its neighbour's paint, which covers the lines they share, left it as it was.
             if (!covers(r.band) || !covers(FShown[i].band)) {
+                if (r.key == FShown[i].key)
+                    continue;
                 r.key.clear();
                 r.band = r.band.united(FShown[i].band);
             }

@@ -863,6 +863,8 @@ void TestGrid::dataChangeRepaintsOnlyItsRows_data()
     // title left as it is) or "whole".
     QTest::addColumn<QString>("painted");
     QTest::newRow("row appended") << QStringLiteral("append") << QStringLiteral("few");
+    // Each line a till rings: the rows painted for the line before stay as they are.
+    QTest::newRow("row appended after others") << QStringLiteral("append again") << QStringLiteral("few");
     QTest::newRow("value of a middle row") << QStringLiteral("value") << QStringLiteral("few");
     QTest::newRow("last row deleted") << QStringLiteral("delete") << QStringLiteral("few");
     QTest::newRow("current row moved") << QStringLiteral("move") << QStringLiteral("few");
@@ -896,8 +898,23 @@ void TestGrid::dataChangeRepaintsOnlyItsRows()
     m_grid->viewport()->update();
     QTRY_VERIFY(!shown.screen.isNull());
     QTest::qWait(20);
+    const auto appendRow = [x](int Code) {
+        x->Append();
+        x->FieldByName(QStringLiteral("CODE"))->setAsInteger(Code);
+        x->FieldByName(QStringLiteral("REF"))->setAsString(QStringLiteral("CD%1").arg(Code));
+        x->Post();
+    };
+    if (change == QLatin1String("append again"))
+        for (const int code : {7, 8}) {
+            shown.painted = QRegion();
+            appendRow(code);
+            QTRY_VERIFY(!shown.painted.isEmpty());
+            QTest::qWait(20);
+        }
     shown.painted = QRegion();
-    if (change == QLatin1String("append") || change == QLatin1String("insert")) {
+    if (change == QLatin1String("append again")) {
+        appendRow(6);
+    } else if (change == QLatin1String("append") || change == QLatin1String("insert")) {
         x->Append();
         x->FieldByName(QStringLiteral("CODE"))->setAsInteger(6);
         x->FieldByName(QStringLiteral("REF"))->setAsString(QStringLiteral("CD1"));
@@ -949,7 +966,7 @@ void TestGrid::dataChangeRepaintsOnlyItsRows()
     // Put back for the other tests.
     if (x->State() == dsInsert || x->State() == dsEdit)
         x->Cancel();
-    m_folder.exec(QStringLiteral("DELETE FROM T_GRID WHERE CODE = 6"));
+    m_folder.exec(QStringLiteral("DELETE FROM T_GRID WHERE CODE IN (6, 7, 8)"));
     m_folder.exec(QStringLiteral("UPDATE T_GRID SET D = 'Jus' WHERE CODE = 3"));
     m_folder.exec(QStringLiteral("UPDATE OR INSERT INTO T_GRID VALUES (5, 'BC2', 'Soda', 2.5)"));
 
