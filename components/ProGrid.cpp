@@ -108,8 +108,8 @@ public:
                              QProxyStyle::drawComplexControl(Control, &only, &G, Widget);
                          });
                      copyInBands(P, QPoint(0, 0), groove, ratio);
-                     // The thumb, as long as the rows shown are few among the list's, a band at a time
-                     // too.
+                     // The thumb, as long as the rows shown are few among the list's, a band at
+                     // a time too.
                      if (!withThumb)
                          return;
                      QStyleOptionSlider thumb = only;
