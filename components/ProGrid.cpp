@@ -1080,7 +1080,7 @@ void TProGrid::paintBackdrop(QPainter &p, int W, int H, const std::vector<QStrin
 }
 
 std::vector<TProGrid::ShownRow> TProGrid::rowsToShow(int W, const std::vector<TField *> &Fields,
-                                                     std::vector<QStringList> *Texts)
+                                                     std::vector<QStringList> *Texts, const QRegion *Within)
 {
     std::vector<ShownRow> shown;
     TDataSet *ds = DataLink->DataSet();
@@ -1100,6 +1100,12 @@ std::vector<TProGrid::ShownRow> TProGrid::rowsToShow(int W, const std::vector<TF
         r.row = row;
         // A row paints from its top line to its bottom one, which the next row paints over.
         r.band = QRect(0, top, W, y - top + 1);
+        if (Within && !Within->intersects(r.band)) {
+            shown.push_back(r);
+            if (Texts)
+                Texts->push_back({});
+            continue;
+        }
         const TDataSetState s = ds->State();
         QString key =
             QStringLiteral("%1 %2 %3 %4").arg(top).arg(y).arg(row.current).arg(row.current ? int(s) : -1);
@@ -1236,8 +1242,10 @@ void TProGrid::paintRegion(QImage &bmp, const QRegion &Only, bool Shown)
         whole = true;
     const QRegion region = whole ? QRegion(0, 0, W, H) : Only;
 
+    // Rows outside what is painted again are neither read nor remembered (their texts are
+    // those of a line a till rings, every row of the ticket, at each line).
     std::vector<QStringList> texts;
-    const std::vector<ShownRow> rows = rowsToShow(W, fields, &texts);
+    const std::vector<ShownRow> rows = rowsToShow(W, fields, &texts, &region);
     // Every column of a row is filled, in an opaque colour, from the row's top line to its
     // bottom one: the columns' colour under the rows would be painted over at once, a whole
     // viewport of pixels at every opening of a list.

@@ -383,9 +383,10 @@ private:
         QRect band;
         QString key;
     };
-    // The rows as they are to be shown, each cell's text in Texts when given.
+    // The rows as they are to be shown, each cell's text in Texts when given. Given Within, a
+    // row outside it is given its band alone: no texts, its key not known.
     std::vector<ShownRow> rowsToShow(int W, const std::vector<TField *> &Fields,
-                                     std::vector<QStringList> *Texts);
+                                     std::vector<QStringList> *Texts, const QRegion *Within = nullptr);
     // What the title row shows (the columns' fields and captions in Fields and Captions).
     QString lookKey(int W, int H, std::vector<TField *> &Fields, std::vector<QString> &Captions) const;
     // What every row's picture depends on besides its texts: the title's look (TitleKey), the
