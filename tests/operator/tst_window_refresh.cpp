@@ -375,9 +375,6 @@ void TestWindowRefresh::productionReadsItsRecipesOnce()
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Operator::Messages().join(u'\n')));
 }
 
-OPERATOR_TEST_MAIN(TestWindowRefresh)
-#include "tst_window_refresh.moc"
-
 // A window opened from the ribbon draws the bar over it (its caption and buttons follow the
 // window) and the row of tabs with the window: not half done at a pause of the opening, before
 // the window is drawn, nor the tabs once more after it.
@@ -461,3 +458,6 @@ void TestWindowRefresh::openingDrawsTheBarOnce()
     }
     QVERIFY2(windowDrawn, qPrintable(paints.Text()));
 }
+
+OPERATOR_TEST_MAIN(TestWindowRefresh)
+#include "tst_window_refresh.moc"
