@@ -1422,10 +1422,13 @@ void TProGrid::rememberShown(const std::vector<ShownRow> &Rows, const QRegion &P
 void TProGrid::repaintChangedRows()
 {
     // A handler that paints cells may show anything: the whole grid is painted again, as it is
-    // while the dataset is not at rest (opening, computing its fields).
+    // while the dataset is not at rest (opening, computing its fields). Rows only given their
+    // places are the same records, where they were: the handler paints them as it did.
     const int W = viewport()->width(), H = viewport()->height();
-    if (OnDraw || !dataSetAtRest() || FShownLook.isEmpty() || FBitmap.size() != QSize(W, H) ||
-        !viewport()->isVisible()) {
+    const TDataSet *ds = DataLink->DataSet();
+    const bool handlerSame = ds && ds->RowsOnlyPlaced();
+    if ((OnDraw && !handlerSame) || !dataSetAtRest() || FShownLook.isEmpty() ||
+        FBitmap.size() != QSize(W, H) || !viewport()->isVisible()) {
         repaintGrid();
         return;
     }

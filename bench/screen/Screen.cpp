@@ -567,7 +567,7 @@ bool Report(const char *What, const std::vector<double> &Program, const std::vec
     const Figures p = Of(Program), b = Of(Bare);
     const double figure = Verdict == On::Median ? p.median : Verdict == On::P90 ? p.p90 : p.max;
     const double ratio = b.median > 0 ? p.median / b.median : 0, ratio90 = b.p90 > 0 ? p.p90 / b.p90 : 0;
-    bool met = p.n > 0 && figure <= BudgetMs;
+    bool met = p.n > 0 && (BudgetMs <= 0 || figure <= BudgetMs);
     if (MaxRatio > 0)
         met = met && b.n > 0 && ratio <= MaxRatio;
     const char *on = Verdict == On::Median ? "median" : Verdict == On::P90 ? "p90" : "every run";
@@ -575,7 +575,9 @@ bool Report(const char *What, const std::vector<double> &Program, const std::vec
     if (b.n > 0)
         std::printf("  bare    %s\n  ratio   %.2f (medians), %.2f (p90s)\n", qPrintable(Text(b)), ratio,
                     ratio90);
-    if (MaxRatio > 0)
+    if (BudgetMs <= 0)
+        std::printf("  budget  median within %.1fx the bare: %s\n", MaxRatio, met ? "MET" : "MISSED");
+    else if (MaxRatio > 0)
         std::printf("  budget  %s within %.0f ms and %.1fx the bare: %s\n", on, BudgetMs, MaxRatio,
                     met ? "MET" : "MISSED");
     else

@@ -181,8 +181,8 @@ QString Counted(const Figures &F);
 
 enum class On { Median, P90, Max };
 // The program's figures beside those of its statements replayed bare, the ratio of the medians
-// and of the p90s, and the verdict: the figure On within BudgetMs, and the ratio of the medians
-// within MaxRatio when one is given. True when met.
+// and of the p90s, and the verdict: the figure On within BudgetMs (none when 0), and the ratio of
+// the medians within MaxRatio when one is given. True when met.
 bool Report(const char *What, const std::vector<double> &Program, const std::vector<double> &Bare,
             double BudgetMs, On Verdict, double MaxRatio = 0);
 

@@ -11,11 +11,17 @@
 // sent meanwhile, replayed bare right after. Budget: every first opening after a sign-in within
 // 100 ms, and one drawing per opening.
 //
+// The payment lists ("Règlements client", "Règlements fournisseur") open on the open year's
+// payments: one per ticket of the year and a year of supplier payments, added through the
+// database's triggers before the first is timed (as the payment benches add them).
+//
 // Usage: bench_screen_lists [rounds, default 3] [part of a button's caption, default "Bon de
-// livraison"; "*" for every sales list]; BENCH_DETAIL=1 lists what the first round sent.
+// livraison"; "*" for every list above]; BENCH_DETAIL=1 lists what the first round sent.
 
+#include "bench/payments/BenchPayments.h"
 #include "bench/screen/ScreenProgram.h"
 #include "components/ProGrid.h"
+#include "core/datamodule/Globals.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"
 
@@ -24,12 +30,14 @@ namespace
 
 struct List {
     const char *page, *button;
+    bool payments = false; // the list shows the open year's payments
 };
 
 const List Lists[] = {
-    {"Documents de vente", "Bon de livraison"},   {"Documents de vente", "Factures"},
-    {"Documents de vente", "Devis et Proformas"}, {"Documents de vente", "Bon de commande"},
-    {"Documents de vente", "Avoirs clients"},     {"Documents d'achat", "Bon d'entrée"},
+    {"Documents de vente", "Bon de livraison"},        {"Documents de vente", "Factures"},
+    {"Documents de vente", "Devis et Proformas"},      {"Documents de vente", "Bon de commande"},
+    {"Documents de vente", "Avoirs clients"},          {"Documents d'achat", "Bon d'entrée"},
+    {"Documents de vente", "Règlements client", true}, {"Documents d'achat", "Règlements fournisseur", true},
 };
 
 // One of the active window's grids shows rows (the window is not Before).
@@ -65,6 +73,11 @@ int main(int argc, char **argv)
         for (const List &l : Lists)
             if (only == QLatin1String("*") || QString::fromUtf8(l.button).contains(only, Qt::CaseInsensitive))
                 lists << &l;
+        for (const List *l : lists) {
+            QSqlDatabase bare = QSqlDatabase::database(BenchProgram::BareConnection);
+            if (l->payments && !BenchPayments::addPayments(bare, CurrentYear))
+                return 1;
+        }
         std::map<const List *, Figures> figures;
         for (int r = 0; r < rounds; ++r) {
             if (r > 0 && !Operator::ChangeUser(QStringLiteral("Administrateur"))) {

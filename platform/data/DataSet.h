@@ -320,6 +320,10 @@ public:
 
     // ---- Fetching on demand -----------------------------------------------------------
     bool IsFetchComplete() const { return m_fetchComplete; }
+    // True while the links hear that the rows were given their places (a count come after the
+    // list's end was read): every record read stays as it was, where it was; only the rows'
+    // numbers are known now.
+    bool RowsOnlyPlaced() const { return m_rowsOnlyPlaced; }
     // A grid shows this dataset before it is read to its end: a dataset that can read its
     // last rows directly may get ready for Last (count its rows aside) without delaying
     // anything now.
@@ -441,6 +445,7 @@ protected:
     int storeNewRow(const QVector<QVariant> &values); // adds a posted insertion
     int rowIndexOfCurrent() const { return (m_cur >= 0 && m_cur < m_view.size()) ? m_view[m_cur] : -1; }
     void setFetchComplete(bool c) { m_fetchComplete = c; }
+    bool m_rowsOnlyPlaced = false;
     // Rows kept as places, not read yet; every row is read before a search, a filter, an
     // index, an insertion or a deletion needs them all.
     int m_unreadRows = 0;

@@ -13,6 +13,7 @@
 #include <QEvent>
 #include <QFutureWatcher>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <QSqlDriver>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QSqlField>
@@ -1341,6 +1342,7 @@ void TSQLQuery::countArrived(quint64 serial)
     } catch (const std::exception &) {
         return; // the reading that needs the rows says why
     }
+    const QScopedValueRollback placing(m_rowsOnlyPlaced, true);
     DataEvent(deDataSetChange);
 }
 

@@ -48,6 +48,8 @@ private slots:
     void repaintShowsWhatAFreshGridShows();
     void dataChangeRepaintsOnlyItsRows_data();
     void dataChangeRepaintsOnlyItsRows();
+    void countLeavesTheEndAsPainted_data();
+    void countLeavesTheEndAsPainted();
     void pictureOnAClosedGridsMemory();
     void wholePaintCoversEveryPixel_data();
     void wholePaintCoversEveryPixel();
@@ -979,6 +981,53 @@ void TestGrid::dataChangeRepaintsOnlyItsRows()
             area <= 2 * (m_grid->RowHeight() + 2) * all.width(),
             qPrintable(
                 QStringLiteral("%1 rows painted").arg(double(area) / all.width() / m_grid->RowHeight())));
+}
+
+void TestGrid::countLeavesTheEndAsPainted_data()
+{
+    QTest::addColumn<bool>("handler");
+    QTest::newRow("cells as the grid paints them") << false;
+    // A payment list paints its amounts through a handler.
+    QTest::newRow("cells painted by a handler") << true;
+}
+
+// A list opened on its end is counted aside: when the count comes, the rows shown are the same
+// records where they were, and the screen is not painted again (a list window's opening would
+// be drawn twice); only the record bar follows.
+void TestGrid::countLeavesTheEndAsPainted()
+{
+    QFETCH(bool, handler);
+    // A count that keeps the server busy a while (every pair of rows): the end comes first.
+    BigList list(QStringLiteral("SELECT * FROM T_BIG ORDER BY CODE"),
+                 QStringLiteral("SELECT COUNT(*) / 200 FROM T_BIG A CROSS JOIN (SELECT FIRST 200 CODE FROM "
+                                "T_BIG) B"));
+    TSQLQuery &big = list.big;
+    TProGrid &grid = list.grid;
+    TField *lib = big.FieldByName(QStringLiteral("LIB"));
+    if (handler)
+        grid.OnDraw = [lib](QObject *, const QRect &Rect, int, TFieldColumn *Column, TPaintState,
+                            QPainter &Canvas) {
+            Column->LockDrawing = true;
+            Canvas.setPen(lib->AsString().endsWith(u'7') ? Qt::red : Qt::black);
+            Canvas.drawText(Rect, Qt::AlignLeft | Qt::AlignVCenter, lib->AsString());
+        };
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    ShownPicture shown(&grid);
+    big.Last();
+    grid.viewport()->update();
+    QTRY_VERIFY((QRegion(grid.viewport()->rect()) - shown.painted).isEmpty());
+    QTest::qWait(20);
+    QVERIFY2(big.RecordCount() < 5000, "the count came before the end was shown");
+    shown.painted = QRegion();
+    QTRY_COMPARE(big.RecordCount(), 5000);
+    QTest::qWait(50);
+    QCOMPARE(grid.verticalScrollBar()->maximum(), 5000);
+    QImage expected;
+    grid.PaintTo(expected);
+    QCOMPARE(shown.screen, expected);
+    QVERIFY2(shown.painted.isEmpty(), qPrintable(QStringLiteral("painted again: %1 x %2")
+                                                     .arg(shown.painted.boundingRect().width())
+                                                     .arg(shown.painted.boundingRect().height())));
 }
 
 // A grid paints on the memory a closed grid's picture leaves, larger than its own and painted
