@@ -44,6 +44,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <optional>
 #include <utility>
 
 namespace
@@ -517,7 +518,17 @@ TLineOutcome TDocumentEditor::ConfirmTyped(const std::function<TLineOutcome(cons
                                            TLineAnswers Answers)
 {
     return RunTypedLine(
-        Confirm, std::move(Answers),
+        [this, &Confirm](const TLineAnswers &Given) {
+            // A line's write sets its fields, posts it and reads it again: the grid and the
+            // entry row follow it once, written, rather than at each field and read (each
+            // would work out the texts of every row on screen). Its questions are asked with
+            // the grid following again.
+            std::optional<TControlsHeld> held;
+            if (TDataSet *lines = m_lines->DataSet())
+                held.emplace(lines);
+            return Confirm(Given);
+        },
+        std::move(Answers),
         [this](const TLineOutcome &Question, TLineAnswers &Given) { return AskLine(Question, Given); },
         [this](TLineField Field) { return LineFieldEdit(Field); });
 }
