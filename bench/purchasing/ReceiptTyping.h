@@ -266,6 +266,27 @@ inline bool TypeLine(const Product &P, BenchProgram::SentStatements &Sent, Line 
     return shown;
 }
 
+// Lines, lines shown and total of the receipt on screen, read back from the folder: false when
+// the folder does not hold Expected lines.
+inline bool CheckLongReceipt(int Expected)
+{
+    TDataSet *h = Receipt()->Data->BE;
+    const int code = h->FieldByName(QStringLiteral("CODE"))->AsInteger();
+    const QVariantList check =
+        Operator::Rows(QStringLiteral("SELECT COUNT(*), SUM(QTE), SUM(PUHT * QTE) FROM "
+                                      "DETAILSBR WHERE NBON=%1 AND PRODUIT<>2147483647")
+                           .arg(code))
+            .value(0);
+    std::printf("the long receipt holds %d lines, %g units, %g HT; its header says %s\n",
+                check.value(0).toInt(), check.value(1).toDouble(), check.value(2).toDouble(),
+                qPrintable(Receipt()->MHT->text()));
+    if (check.value(0).toInt() != Expected) {
+        std::fprintf(stderr, "the long receipt does not hold its %d lines\n", Expected);
+        return false;
+    }
+    return true;
+}
+
 // Types receipts one after the other, each line's Enter sent by Enter, each line replayed bare
 // on a receipt of the bare side's own.
 class Typist
@@ -314,6 +335,32 @@ public:
         return true;
     }
 
+    // What the receipt benchmarks type: a receipt before anything is measured (the first reads
+    // of the lists behind the line; Warmed runs after it), then Small receipts of SmallLines
+    // lines, then one of LongLines lines; the first lines of the small receipts, their other
+    // lines and the long receipt's lines in turn (its header said on stdout, checked against the
+    // folder). False when a receipt could not be typed.
+    struct Typed {
+        std::vector<Line> first, others, all;
+    };
+    bool TypeAll(int Small, int SmallLines, int LongLines, Typed &T, const std::function<void()> &Warmed = {})
+    {
+        std::vector<Line> warmFirst, warmOthers;
+        if (!TypeReceipt(SmallLines, warmFirst, warmOthers, false, -1))
+            return false;
+        if (Warmed)
+            Warmed();
+        for (int r = 0; r < Small; ++r)
+            if (!TypeReceipt(SmallLines, T.first, T.others, r == 0, r == 0 ? 2 : -1))
+                return false;
+        std::vector<Line> longOthers;
+        if (!TypeReceipt(LongLines, T.all, longOthers, false, LongLines - 2))
+            return false;
+        T.all.insert(T.all.end(), longOthers.begin(), longOthers.end());
+        CheckLongReceipt(LongLines);
+        return true;
+    }
+
 private:
     QList<Product> m_products;
     TimedEnter m_enter;
@@ -323,26 +370,5 @@ private:
     qint64 m_bareCode = 2140000000, m_bareNumber = 9000000;
     int m_next = 0;
 };
-
-// Lines, lines shown and total of the receipt on screen, read back from the folder: false when
-// the folder does not hold Expected lines.
-inline bool CheckLongReceipt(int Expected)
-{
-    TDataSet *h = Receipt()->Data->BE;
-    const int code = h->FieldByName(QStringLiteral("CODE"))->AsInteger();
-    const QVariantList check =
-        Operator::Rows(QStringLiteral("SELECT COUNT(*), SUM(QTE), SUM(PUHT * QTE) FROM "
-                                      "DETAILSBR WHERE NBON=%1 AND PRODUIT<>2147483647")
-                           .arg(code))
-            .value(0);
-    std::printf("the long receipt holds %d lines, %g units, %g HT; its header says %s\n",
-                check.value(0).toInt(), check.value(1).toDouble(), check.value(2).toDouble(),
-                qPrintable(Receipt()->MHT->text()));
-    if (check.value(0).toInt() != Expected) {
-        std::fprintf(stderr, "the long receipt does not hold its %d lines\n", Expected);
-        return false;
-    }
-    return true;
-}
 
 } // namespace ReceiptTyping

@@ -51,22 +51,11 @@ int main(int argc, char **argv)
                 return true;
             });
 
-            // A receipt typed before anything is measured: the first reads of the lists behind the line.
-            std::vector<Line> warmFirst, warmOthers;
-            if (!typist.TypeReceipt(smallLines, warmFirst, warmOthers, false, -1))
+            Typist::Typed typed;
+            if (!typist.TypeAll(smallReceipts, smallLines, longLines, typed,
+                                [&repaints] { repaints.clear(); }))
                 return 1;
-            repaints.clear();
-            std::vector<Line> first, others;
-            for (int r = 0; r < smallReceipts; ++r)
-                if (!typist.TypeReceipt(smallLines, first, others, r == 0, r == 0 ? 2 : -1))
-                    return 1;
-            std::vector<Line> longFirst, longOthers;
-            if (!typist.TypeReceipt(longLines, longFirst, longOthers, false, longLines - 2))
-                return 1;
-            CheckLongReceipt(longLines);
-
-            std::vector<Line> all = longFirst;
-            all.insert(all.end(), longOthers.begin(), longOthers.end());
+            const std::vector<Line> &first = typed.first, &others = typed.others, &all = typed.all;
             std::printf("the machine's load: %s\n", qPrintable(ScreenBench::Load()));
             const auto report = [](const char *What, std::vector<Line>::const_iterator From,
                                    std::vector<Line>::const_iterator To) {

@@ -471,6 +471,16 @@ struct BigList {
     }
 };
 
+// A list whose count keeps the server busy a while (every pair of rows): its end comes first.
+struct LateCountedList : BigList {
+    LateCountedList()
+        : BigList(QStringLiteral("SELECT * FROM T_BIG ORDER BY CODE"),
+                  QStringLiteral(
+                      "SELECT COUNT(*) / 200 FROM T_BIG A CROSS JOIN (SELECT FIRST 200 CODE FROM T_BIG) B"))
+    {
+    }
+};
+
 } // namespace
 
 void TestGrid::largeTableReadOnDemand()
@@ -579,10 +589,7 @@ void TestGrid::endShownBeforeTheCount()
 {
     QFETCH(QString, step);
     QFETCH(int, pages);
-    // A count that keeps the server busy a while (every pair of rows): the end comes first.
-    BigList list(QStringLiteral("SELECT * FROM T_BIG ORDER BY CODE"),
-                 QStringLiteral("SELECT COUNT(*) / 200 FROM T_BIG A CROSS JOIN (SELECT FIRST 200 CODE FROM "
-                                "T_BIG) B"));
+    LateCountedList list;
     TSQLQuery &big = list.big;
     TProGrid &grid = list.grid;
     QVERIFY(QTest::qWaitForWindowExposed(&grid));
@@ -997,10 +1004,7 @@ void TestGrid::countLeavesTheEndAsPainted_data()
 void TestGrid::countLeavesTheEndAsPainted()
 {
     QFETCH(bool, handler);
-    // A count that keeps the server busy a while (every pair of rows): the end comes first.
-    BigList list(QStringLiteral("SELECT * FROM T_BIG ORDER BY CODE"),
-                 QStringLiteral("SELECT COUNT(*) / 200 FROM T_BIG A CROSS JOIN (SELECT FIRST 200 CODE FROM "
-                                "T_BIG) B"));
+    LateCountedList list;
     TSQLQuery &big = list.big;
     TProGrid &grid = list.grid;
     TField *lib = big.FieldByName(QStringLiteral("LIB"));
