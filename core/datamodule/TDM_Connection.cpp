@@ -8,6 +8,7 @@
 #include "platform/Guard.h"
 #include "platform/QuitSignals.h"
 #include "platform/data/CommittedReads.h"
+#include "platform/data/SideCounts.h"
 #include "platform/data/StallWatch.h"
 
 #include <QSqlError>
@@ -83,6 +84,8 @@ void TDM::CloseConnections()
 {
     for (const QString &name : {SQLConName, I3CName}) {
         if (QSqlDatabase::contains(name)) {
+            // The lists' counts attach to the folder too: let go of before it.
+            SideCounts::Release(name);
             QSqlDatabase db = QSqlDatabase::database(name, false);
             if (!db.isOpen())
                 continue;

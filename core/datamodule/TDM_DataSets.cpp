@@ -17,6 +17,7 @@
 #include "platform/QuitSignals.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/CommittedReads.h"
+#include "platform/data/SideCounts.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
 
@@ -576,6 +577,8 @@ void TDM::OpenDataSets()
         }
     }
     DBVersion = RequiredDBVersion;
+    // The first list opened on its end would wait for the attachment of its count.
+    SideCounts::Prepare(SQLConName);
     if (!note.isEmpty())
         SignInNotice(note);
     if (!failedLists.isEmpty())

@@ -5,6 +5,7 @@
 #include "platform/Guard.h"
 
 #include "platform/data/Resolver.h"
+#include "platform/data/SideCounts.h"
 #include "platform/data/StallWatch.h"
 #include "platform/data/Statements.h"
 
@@ -1239,31 +1240,9 @@ void TSQLQuery::AnticipateLast()
         reversedOrderSql().isEmpty())
         return;
     m_counting = true;
-    static QAtomicInt serial;
-    const QString source = m_connectionName;
-    const QString name = QStringLiteral("%1-count-%2").arg(source).arg(serial.fetchAndAddRelaxed(1));
     QVariantList values;
     const QString sql = countSql(values);
-    m_count = QtConcurrent::run([source, name, sql, values] {
-        int total = -1;
-        {
-            QSqlDatabase db = QSqlDatabase::cloneDatabase(source, name);
-            StallWatch::Note(db);
-            if (db.open()) {
-                QSqlQuery q(db);
-                q.setForwardOnly(true);
-                if (Statements::Prepare(q, sql)) {
-                    for (const QVariant &v : values)
-                        q.addBindValue(v);
-                    if (Statements::Exec(q) && Statements::Next(q))
-                        total = q.value(0).toInt();
-                }
-            }
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(name);
-        return total;
-    });
+    m_count = SideCounts::Count(m_connectionName, sql, values);
     // An end read before the count is placed as soon as the count comes. The watcher goes
     // with this query: a count that ends after the list is gone reaches nobody.
     const quint64 mine = ++m_countSerial;

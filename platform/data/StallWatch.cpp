@@ -1,5 +1,7 @@
 #include "platform/data/StallWatch.h"
 
+#include "platform/data/SideCounts.h"
+
 #include "platform/Guard.h"
 #include "platform/data/SqlDataSet.h"
 
@@ -236,6 +238,8 @@ bool throughServer(const QSqlDriver *Driver)
     if (known.isValid())
         return known.toBool();
     for (const QString &name : QSqlDatabase::connectionNames()) {
+        if (SideCounts::IsCountConnection(name))
+            continue; // noted when made
         const QSqlDatabase db = QSqlDatabase::database(name, false);
         if (db.driver() == Driver) {
             StallWatch::Note(db);

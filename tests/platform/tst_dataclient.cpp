@@ -3,6 +3,7 @@
 #include "platform/data/DataSetModel.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Resolver.h"
+#include "platform/data/SideCounts.h"
 #include "platform/data/SqlDataSet.h"
 #include "platform/data/Statements.h"
 #include "tests/support/TestFolder.h"
@@ -50,6 +51,7 @@ private slots:
     void queryCountedByItsOwnStatement();
     void endShownBeforeTheCount_data();
     void endShownBeforeTheCount();
+    void countsOnOneConnectionOfTheirOwn();
     void clientOpenedOnItsEnd_data();
     void clientOpenedOnItsEnd();
     void wordsChosenByTheServer_data();
@@ -1079,6 +1081,69 @@ void TestDataClient::endShownBeforeTheCount()
     if (step == QLatin1String("edit"))
         QVERIFY(q.Locate(QStringLiteral("V"), -1));
     QCOMPARE(openTransactions(), 0);
+}
+
+// The lists opened on their end are counted on one connection kept beside the folder's: each
+// count sees what is committed when it runs, nothing of it is left attached once the folder's
+// connection lets it go, and a connection of the same name opened on another folder is counted
+// on that folder.
+void TestDataClient::countsOnOneConnectionOfTheirOwn()
+{
+    // Counts asked while another ran went to attachments of their own: they end first.
+    QThreadPool::globalInstance()->waitForDone();
+    SideCounts::Release(Conn);
+    const auto attachments = [] {
+        return SelectValue(Other, QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE "
+                                                 "MON$SYSTEM_FLAG = 0"))
+            .toInt();
+    };
+    const int before = attachments();
+    fillLines(1000);
+    const auto counted = [](const QString &connection, int high) {
+        TSQLQuery q;
+        q.setConnectionName(connection);
+        q.setSQL(QStringLiteral("SELECT ID, V FROM T_LINES WHERE ID < :HIGH ORDER BY ID"));
+        q.ParamByName(QStringLiteral("HIGH"))->setValue(high);
+        q.setPacketRecords(50);
+        q.Open();
+        q.Last();
+        QElapsedTimer t;
+        t.start();
+        while (q.RecordCount() < 400 && !t.hasExpired(10000))
+            QTest::qWait(5);
+        return q.RecordCount();
+    };
+    for (int round = 0; round < 3; ++round) {
+        // Rows gone since the last count are not counted: each count is read anew.
+        ExecSql(Conn, QStringLiteral("DELETE FROM T_LINES WHERE ID = ?"), {round});
+        QCOMPARE(counted(Conn, 900), 900 - round - 1);
+        QVERIFY(SideCounts::Kept(Conn));
+        QCOMPARE(attachments(), before + 1);
+    }
+    SideCounts::Release(Conn);
+    QVERIFY(!SideCounts::Kept(Conn));
+    QCOMPARE(attachments(), before);
+
+    // The same connection name, closed without a word and opened on another folder.
+    const QString name = QStringLiteral("ANEW");
+    TestFolder first, second;
+    for (TestFolder *f : {&first, &second}) {
+        QVERIFY2(f->isValid(), qPrintable(f->errorString()));
+        QVERIFY(f->exec(QStringLiteral("CREATE TABLE T_LINES (ID INTEGER NOT NULL PRIMARY KEY, V INTEGER)")));
+        QVERIFY(
+            f->exec(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
+                                   "INSERT INTO T_LINES (ID, V) VALUES (:I, :I); I = I + 1; END END")
+                        .arg(f == &first ? 600 : 800)));
+    }
+    QVERIFY(first.open(name).isOpen());
+    QCOMPARE(counted(name, 1000), 600);
+    {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    QVERIFY(second.open(name).isOpen());
+    QCOMPARE(counted(name, 1000), 800);
 }
 
 void TestDataClient::clientOpenedOnItsEnd_data()

@@ -1,5 +1,7 @@
 #include "tests/support/TestFolder.h"
 
+#include "platform/data/SideCounts.h"
+
 #include "tests/support/TestServer.h"
 
 #include <QCoreApplication>
@@ -101,6 +103,8 @@ TestFolder::~TestFolder()
 void TestFolder::closeConnections()
 {
     for (const QString &name : std::as_const(m_connections)) {
+        // A list counted on the connection left one of its own on the folder.
+        SideCounts::Release(name);
         {
             QSqlDatabase db = QSqlDatabase::database(name, false);
             if (db.isOpen())
