@@ -25,8 +25,10 @@
 #include <QSqlError>
 #include <QStackedWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 namespace ReceiptTyping
 {
@@ -174,12 +176,34 @@ inline QString ReceiptState(TBE *w, const char *Step)
         .arg(Operator::FocusName());
 }
 
+// The time from each "Nouveau" to the new receipt's number ready for the keys, in order (the
+// program's own clock: a year of receipts read before the new one showed there).
+inline std::vector<double> &NewReceiptMs()
+{
+    static std::vector<double> all;
+    return all;
+}
+
+inline void ReportNewReceipts()
+{
+    std::vector<double> v = NewReceiptMs();
+    if (v.empty())
+        return;
+    const double first = v.front();
+    std::sort(v.begin(), v.end());
+    std::printf("\"Nouveau\" to the new receipt's number ready: the session's first %.1f ms; median %.1f ms, "
+                "max %.1f ms (%zu receipts)\n",
+                first, v[v.size() / 2], v.back(), v.size());
+}
+
 // "Nouveau", the number as proposed, the bench's supplier by the start of his name: false, with
 // the step that failed, when the receipt is not ready for its first line.
 inline bool NewReceipt(QString &Failed)
 {
     static QElapsedTimer supplierTyped;
     TBE *w = Receipt();
+    QElapsedTimer clicked;
+    clicked.start();
     if (!w || !Operator::ClickButton(QStringLiteral("Nouveau"))) {
         Failed = QStringLiteral("no \"Nouveau\"");
         return false;
@@ -190,6 +214,7 @@ inline bool NewReceipt(QString &Failed)
         Failed = ReceiptState(w, "the number never had the focus");
         return false;
     }
+    NewReceiptMs().push_back(double(clicked.nsecsElapsed()) / 1e6);
     Operator::Key(Qt::Key_Return);
     if (!Operator::FocusOn(w->TiersCode)) {
         Failed = ReceiptState(w, "the supplier box took no focus");
@@ -358,6 +383,7 @@ public:
             return false;
         T.all.insert(T.all.end(), longOthers.begin(), longOthers.end());
         CheckLongReceipt(LongLines);
+        ReportNewReceipts();
         return true;
     }
 

@@ -1050,6 +1050,10 @@ void TClientDataSet::checkUniqueKeys(const QVector<QVariant> &values, int except
 
 void TClientDataSet::InternalPost(bool inserting)
 {
+    // A new row whose place is among the rows not read yet (a document dated back) has them
+    // read first: read afterwards, they would bring it a second time, out of its place.
+    if (inserting && m_gapAt >= 0 && !comesAfterTheGap(editBuffer()))
+        InternalCloseGap();
     checkUniqueKeys(editBuffer(), inserting ? -1 : m_editRow);
     int row;
     if (inserting) {
@@ -1074,16 +1078,14 @@ void TClientDataSet::InternalPost(bool inserting)
     placeRowInView(row);
 }
 
-int TClientDataSet::placeInOwnOrder(int rowIndex) const
+bool TClientDataSet::ownOrder(QVector<int> &slotList, QVector<bool> &down) const
 {
     auto *q = m_provider ? qobject_cast<TSQLQuery *>(m_provider->DataSet()) : nullptr;
     if (!q || m_memory || m_unreadRows > 0 || m_describedBy != q || m_describedSql != q->SQL())
-        return -1;
+        return false;
     const QList<QPair<QString, bool>> order = q->OwnOrderColumns();
     if (order.isEmpty())
-        return -1;
-    QVector<int> slotList;
-    QVector<bool> down;
+        return false;
     for (const auto &[name, descending] : order) {
         int slot = -1;
         for (qsizetype c = 0; c < m_describedDefs.size() && c < m_sourceSlots.size() && slot < 0; ++c)
@@ -1091,10 +1093,19 @@ int TClientDataSet::placeInOwnOrder(int rowIndex) const
                 slot = m_sourceSlots[c];
         // A column the list does not show: the order is the server's alone.
         if (slot < 0)
-            return -1;
+            return false;
         slotList << slot;
         down << descending;
     }
+    return true;
+}
+
+int TClientDataSet::placeInOwnOrder(int rowIndex) const
+{
+    QVector<int> slotList;
+    QVector<bool> down;
+    if (!ownOrder(slotList, down))
+        return -1;
     const QVector<QVariant> &v = rows()[size_t(rowIndex)].v;
     const auto after = [&](int other) {
         const QVector<QVariant> &w = rows()[size_t(other)].v;
@@ -1122,6 +1133,30 @@ int TClientDataSet::placeInOwnOrder(int rowIndex) const
             lo = mid + 1;
     }
     return m_gapAt >= 0 ? qMax(lo, m_gapAt) : lo;
+}
+
+bool TClientDataSet::insertsWithGapOpen() const
+{
+    QVector<int> slotList;
+    QVector<bool> down;
+    return InsertsInOrder && ownOrder(slotList, down);
+}
+
+bool TClientDataSet::comesAfterTheGap(const QVector<QVariant> &Values) const
+{
+    QVector<int> slotList;
+    QVector<bool> down;
+    if (m_gapEdge.isEmpty() || !ownOrder(slotList, down))
+        return false;
+    for (qsizetype i = 0; i < slotList.size(); ++i) {
+        const QVariant v = Values.value(slotList[i]);
+        if (v.isNull())
+            return false; // the database's to fill: its place is not known
+        const int c = FilterExpression::compare(m_gapEdge.value(slotList[i]), v, false);
+        if (c != 0)
+            return down[i] ? c > 0 : c < 0;
+    }
+    return false; // equal to the edge: the server may read it before
 }
 
 void TClientDataSet::InternalDelete()

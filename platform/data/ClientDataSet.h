@@ -202,7 +202,14 @@ protected:
     QVariant curValueOf(const TField *f) const override;
     // Hook for descendants: called before the provider is used at Open.
     virtual void beforeProviderOpen() {}
+    bool insertsWithGapOpen() const override;
     int placeInOwnOrder(int rowIndex) const override;
+    // The columns of the source query's own order, and which of them descend; false when the
+    // order is not known here.
+    bool ownOrder(QVector<int> &slotList, QVector<bool> &down) const;
+    // Whether a record of these values comes after the first row read from the end, in the
+    // list's own order.
+    bool comesAfterTheGap(const QVector<QVariant> &Values) const;
 
 private:
     struct LogEntry {

@@ -1435,7 +1435,10 @@ void TDataSet::checkOperation(const std::function<void()> &op, const TDataSetErr
 
 void TDataSet::doBeginInsertAppend(bool append)
 {
-    readAllRows();
+    // A list read from its end takes a new row among the rows read, where its order puts it:
+    // the rows between are not read for it (a year of documents for a new one).
+    if (m_gapAt < 0 || m_unreadRows > 0 || !insertsWithGapOpen())
+        readAllRows();
     checkActive();
     CheckBrowseMode();
     if (!CanModify())
@@ -2109,8 +2112,13 @@ bool TDataSet::FindNext()
 bool TDataSet::keysEqual(const QVector<QVariant> &a, const QVector<QVariant> &b,
                          const QVector<int> &slotList) const
 {
+    // Looked at in place: a post looks at the keys of every row of the list.
+    static const QVariant none;
+    const auto at = [](const QVector<QVariant> &v, int s) -> const QVariant & {
+        return s >= 0 && s < v.size() ? v.at(s) : none;
+    };
     for (int s : slotList)
-        if (FilterExpression::compare(a.value(s), b.value(s), false) != 0)
+        if (FilterExpression::compare(at(a, s), at(b, s), false) != 0)
             return false;
     return true;
 }

@@ -424,6 +424,9 @@ protected:
     // The view position the rows' own order gives the posted row `rowIndex` among the rows
     // read (InsertsInOrder); -1 when that order is not known here.
     virtual int placeInOwnOrder(int rowIndex) const { return -1; }
+    // Whether a record may be inserted while the rows between the start and the end read are
+    // not read (the rows read then are checked for its keys, the server checking the others).
+    virtual bool insertsWithGapOpen() const { return false; }
 
     // Field list built by InternalOpen: binds persistent fields, creates the others.
     // Returns the slot of each source column in the record.

@@ -1160,6 +1160,8 @@ void TestDataClient::clientOpenedOnItsEnd_data()
     QTest::newRow("located among the rows read") << "locate end" << 1000 << 950 << 1000;
     QTest::newRow("located before them") << "locate start" << 1000 << 10 << 1000;
     QTest::newRow("new row posted") << "append" << 1000 << 1000 << 1001;
+    QTest::newRow("new row posted, its place among the rows not read")
+        << "append before" << 1000 << -5 << 1001;
     QTest::newRow("row deleted") << "delete" << 1000 << 998 << 999;
     QTest::newRow("refreshed up the list") << "refresh" << 1000 << 849 << 1000;
     QTest::newRow("refreshed, the current row deleted elsewhere") << "refresh deleted" << 1000 << 998 << 999;
@@ -1223,13 +1225,17 @@ void TestDataClient::clientOpenedOnItsEnd()
         QCOMPARE(cds.RecordCount(), 100);
     } else if (step == QLatin1String("locate start")) {
         QVERIFY(cds.Locate(QStringLiteral("ID"), 10));
-    } else if (step == QLatin1String("append")) {
+    } else if (step == QLatin1String("append") || step == QLatin1String("append before")) {
+        // A new document after a year of them: the rows before the end are not read for it. One
+        // dated back has its place among them: they are read to give it.
         cds.Append();
-        cds.FieldByName(QStringLiteral("ID"))->setAsInteger(1000);
+        cds.FieldByName(QStringLiteral("ID"))->setAsInteger(current);
         cds.FieldByName(QStringLiteral("V"))->setAsInteger(3000);
         cds.Post();
         QCOMPARE(cds.ApplyUpdates(0), 0);
-        QCOMPARE(cds.RecNo(), cds.RecordCount());
+        const bool after = step == QLatin1String("append");
+        QCOMPARE(cds.RecordCount(), after ? 101 : 1001);
+        QCOMPARE(cds.RecNo(), after ? cds.RecordCount() : 1);
     } else if (step == QLatin1String("delete")) {
         cds.Delete();
         QCOMPARE(cds.ApplyUpdates(0), 0);
