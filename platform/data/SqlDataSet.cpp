@@ -1122,7 +1122,12 @@ QList<QPair<QString, bool>> plainOrder(const QString &sql, qsizetype *listAt = n
 
 QList<QPair<QString, bool>> TSQLQuery::OwnOrderColumns() const
 {
-    return plainOrder(statementText(m_parsedSql));
+    // Asked at each post of a list that keeps its rows in their order: the text is read once.
+    if (m_ownOrderOf != m_parsedSql || m_ownOrderOf.isNull()) {
+        m_ownOrder = plainOrder(statementText(m_parsedSql));
+        m_ownOrderOf = m_parsedSql;
+    }
+    return m_ownOrder;
 }
 
 QString TSQLQuery::withOrderColumns(const QString &parsed) const

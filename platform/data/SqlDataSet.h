@@ -374,6 +374,8 @@ private:
     QString m_sql;
     QString m_countSql;
     QString m_parsedSql;
+    mutable QString m_ownOrderOf; // the text OwnOrderColumns last read
+    mutable QList<QPair<QString, bool>> m_ownOrder;
     QStringList m_paramOrder;
     TParams m_params;
     int m_packetRecords = 100;
