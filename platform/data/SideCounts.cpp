@@ -11,7 +11,9 @@
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlQuery>
+#include <QDeadlineTimer>
 #include <QPromise>
+#include <QSemaphore>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -204,6 +206,7 @@ public:
         const Identity of = identityOf(QSqlDatabase::database(Source, false));
         if (!claim())
             return QtConcurrent::run([Source, Sql, Values] { return countAlone(Source, Sql, Values); });
+        inUse(Source);
         auto promise = std::make_shared<QPromise<int>>();
         QFuture<int> counted = promise->future();
         promise->start();
@@ -211,6 +214,7 @@ public:
             {
                 const Free free{m_busy};
                 promise->addResult(countKept(Source, of, Sql, Values));
+                closeIfReleased(Source);
             }
             promise->finish();
         });
@@ -220,16 +224,33 @@ public:
     void prepare(const QString &Source)
     {
         const Identity of = identityOf(QSqlDatabase::database(Source, false));
-        if (claim())
-            QMetaObject::invokeMethod(m_worker, [this, Source, of] {
-                const Free free{m_busy};
-                keptFor(Source, of);
-            });
+        if (!claim())
+            return;
+        inUse(Source);
+        QMetaObject::invokeMethod(m_worker, [this, Source, of] {
+            const Free free{m_busy};
+            keptFor(Source, of);
+            closeIfReleased(Source);
+        });
     }
 
     void release(const QString &Source)
     {
-        onThread([Source] { closeKept(Source); });
+        if (!m_thread->isRunning())
+            return;
+        {
+            const std::lock_guard<std::mutex> lock(m_releasedLock);
+            m_released.insert(Source);
+        }
+        // A count on a server that stopped answering holds the thread up to its statement's
+        // limit: the goodbye waits no longer than its own limit, and the count lets the
+        // connection go when it ends.
+        auto closed = std::make_shared<QSemaphore>();
+        QMetaObject::invokeMethod(m_worker, [Source, closed] {
+            closeKept(Source);
+            closed->release();
+        });
+        closed->tryAcquire(1, StallWatch::CloseTimeoutMs);
     }
 
     bool isKept(const QString &Source)
@@ -249,39 +270,68 @@ private:
         bool idle = false;
         return m_busy.compare_exchange_strong(idle, true);
     }
+    // A source counted again is no longer let go of.
+    void inUse(const QString &Source)
+    {
+        const std::lock_guard<std::mutex> lock(m_releasedLock);
+        m_released.remove(Source);
+    }
+    void closeIfReleased(const QString &Source)
+    {
+        bool released = false;
+        {
+            const std::lock_guard<std::mutex> lock(m_releasedLock);
+            released = m_released.contains(Source);
+        }
+        if (released)
+            closeKept(Source);
+    }
     // Runs Work on the counting thread, once a count running there has ended.
     template <class F> void onThread(F Work)
     {
-        if (m_thread.isRunning())
+        if (m_thread->isRunning())
             QMetaObject::invokeMethod(m_worker, std::move(Work), Qt::BlockingQueuedConnection);
     }
     void stop()
     {
-        onThread([] {
+        if (!m_thread->isRunning())
+            return;
+        auto closed = std::make_shared<QSemaphore>();
+        QMetaObject::invokeMethod(m_worker, [closed] {
             const QStringList sources = kept().keys();
             for (const QString &s : sources)
                 closeKept(s);
+            closed->release();
         });
-        m_thread.quit();
-        m_thread.wait();
+        closed->tryAcquire(1, StallWatch::CloseTimeoutMs);
+        m_thread->quit();
+        // A count held by a server that stopped answering is left to the end of the process.
+        m_thread->wait(QDeadlineTimer(StallWatch::CloseTimeoutMs));
     }
 
     Counter()
     {
         m_worker = new QObject;
-        m_worker->moveToThread(&m_thread);
-        QObject::connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
-        m_thread.setObjectName(QStringLiteral("Comptages"));
-        m_thread.start();
+        m_worker->moveToThread(m_thread);
+        QObject::connect(m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
+        m_thread->setObjectName(QStringLiteral("Comptages"));
+        m_thread->start();
         // The connections are let go of before the application's end, while their thread is
         // still there to close them.
         qAddPostRoutine([] { Counter::get().stop(); });
     }
-    ~Counter() { stop(); }
+    ~Counter()
+    {
+        stop();
+        if (!m_thread->isRunning())
+            delete m_thread;
+    }
 
-    QThread m_thread;
+    QThread *m_thread = new QThread;
     QObject *m_worker = nullptr;
     std::atomic<bool> m_busy{false};
+    std::mutex m_releasedLock;
+    QSet<QString> m_released; // let go of by their folder connection, not counted on since
 };
 
 } // namespace

@@ -21,7 +21,9 @@ QFuture<int> Count(const QString &SourceName, const QString &Sql, const QVariant
 // Attaches the connection kept for SourceName ahead of the first count, on the counting thread.
 void Prepare(const QString &SourceName);
 
-// Closes the connection kept for SourceName, once a count running on it has ended.
+// Closes the connection kept for SourceName, once a count running on it has ended; waits no
+// longer than the limit of a goodbye (a count held by a server that stopped answering closes it
+// when it ends).
 void Release(const QString &SourceName);
 
 // Whether Name is a connection of the counts (of their thread: others may not look at it).
