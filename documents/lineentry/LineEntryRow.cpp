@@ -32,6 +32,10 @@
 
 void TLineEntryRow::init()
 {
+    // Lines come one by one under the operator's keys: the vertical bar showing up with the
+    // second row would narrow the rows' area and draw the whole grid again as the first line is
+    // written (the header's write already costs that line more than the next).
+    m_grid->setKeepsVerticalBar(true);
     Overlay = new TLineEntryOverlay(m_grid);
     // A click on the new-line row begins a line there; on a stored line, a click on a value of the
     // line gives the keys to its edit.
