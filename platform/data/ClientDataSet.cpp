@@ -1428,9 +1428,8 @@ int TClientDataSet::ApplyUpdates(int MaxErrors)
     QSqlDatabase db = ConnectionByName(conn);
     // One changed row (a record posted from a form) is written by a statement kept prepared
     // from the last apply, in a transaction of its own that ends with it: preparing costs the
-    // server more than running. Kept statements cannot run inside a transaction opened around
-    // them (the driver would keep its handle after the commit), so several rows, which must be
-    // written all or none, go in one transaction through fresh statements.
+    // server more than running. Several rows, which must be written all or none, go in one
+    // transaction through fresh statements.
     int toWrite = 0;
     for (int row : order) {
         const Row &r = rows()[size_t(row)];
@@ -1439,9 +1438,8 @@ int TClientDataSet::ApplyUpdates(int MaxErrors)
     }
     // Inside an operator action's transaction, its commit ends the rows' writing.
     const bool inAction = TActionTransaction::Active(conn);
-    Resolver::StatementCache *kept =
-        toWrite == 1 && !inAction ? &Resolver::statementsOf(m_provider) : nullptr;
-    const bool ownTransaction = !kept && !inAction && db.transaction();
+    const bool alone = toWrite == 1 && !inAction;
+    const bool ownTransaction = !alone && !inAction && db.transaction();
     // Several rows inside it still go all or none.
     const bool savepoint = inAction && toWrite > 1;
     const auto atSavepoint = [&db](const char *sql) {
@@ -1472,7 +1470,7 @@ int TClientDataSet::ApplyUpdates(int MaxErrors)
         }
         Resolver::Failure fail;
         const QVector<QVariant> &oldV = kind == ukInsert ? r.v : r.orig;
-        if (Resolver::writeRow(kind, mode, conn, table, Fields(), oldV, r.v, &fail, kept)) {
+        if (Resolver::writeRow(kind, mode, conn, table, Fields(), oldV, r.v, &fail, alone)) {
             applied.push_back(row);
         } else {
             errors.push_back({row, kind, fail.message, fail.code, fail.sql, fail.recordChanged});

@@ -66,7 +66,11 @@ constexpr unsigned short DaVersion = 1;
 constexpr unsigned short Dialect = 3;
 constexpr unsigned short CloseCursor = 1, DropStatement = 2;
 constexpr char StatementTypeItem = 21; // isc_info_sql_stmt_type
-constexpr int SelectStatement = 1, ProcedureStatement = 8;
+constexpr char RecordsItem = 23;       // isc_info_sql_records
+constexpr char EndItem = 1;            // isc_info_end
+constexpr int SelectStatement = 1, InsertStatement = 2, UpdateStatement = 3, DeleteStatement = 4,
+              ProcedureStatement = 8;
+constexpr char InsertCount = 14, UpdateCount = 15, DeleteCount = 16; // isc_info_req_*_count
 constexpr Status BadStatementHandle = 335544485;
 constexpr Status ReadOnlyTransaction = 335544361;
 constexpr Status Segment = 335544366, SegmentEnd = 335544367;
@@ -340,9 +344,11 @@ public:
     bool inherited() const { return m_inherited; }
 
     // The statement of Sql, prepared now when it is not kept yet; null when the server refuses
-    // it (error() says why) or it is not a query this path reads.
-    Kept *statement()
+    // it (error() says why) or it is not a query this path reads (with Writes, a statement that
+    // writes rows). Prepared in the read transaction, or in Transaction when given.
+    Kept *statement(Handle *Transaction = nullptr, bool Writes = false)
     {
+        Handle *in = Transaction ? Transaction : &m_conn.transaction;
         auto &list = m_conn.statements;
         for (auto it = list.begin(); it != list.end(); ++it)
             if (it->sql == m_sql) {
@@ -358,8 +364,7 @@ public:
         const QByteArray text = m_sql.toUtf8();
         k.out = std::make_unique<Area>(1);
         k.in = std::make_unique<Area>(1);
-        bool ok = !c().prepare(m_status, &m_conn.transaction, &k.statement, 0, text.constData(), Dialect,
-                               k.out->da());
+        bool ok = !c().prepare(m_status, in, &k.statement, 0, text.constData(), Dialect, k.out->da());
         if (ok && k.out->da()->sqld > k.out->da()->sqln) {
             k.out->resize(k.out->da()->sqld);
             ok = !c().describe(m_status, &k.statement, DaVersion, k.out->da());
@@ -381,7 +386,10 @@ public:
         }
         if (!ok)
             fail("Unable to prepare statement");
-        if (ok && (k.type == SelectStatement || k.type == ProcedureStatement)) {
+        const bool served =
+            Writes ? k.type == InsertStatement || k.type == UpdateStatement || k.type == DeleteStatement
+                   : k.type == SelectStatement || k.type == ProcedureStatement;
+        if (ok && served) {
             k.out->allocate();
             k.in->allocate();
             list.push_front(std::move(k));
@@ -528,6 +536,30 @@ public:
         return true;
     }
 
+    // A transaction of the write's own, as Qt's driver begins one for a statement run alone.
+    bool startWriting(Handle *Transaction)
+    {
+        TransactionBlock block{&m_conn.attachment, 0, nullptr};
+        if (c().startMultiple(m_status, Transaction, 1, &block)) {
+            *Transaction = NoHandle;
+            return fail("Could not start transaction");
+        }
+        return true;
+    }
+
+    // Runs the kept write in Transaction and commits it: false when the server refuses either,
+    // the transaction still to be rolled back by the caller.
+    bool write(Kept &K, Handle *Transaction, int *Affected)
+    {
+        if (c().execute(m_status, Transaction, &K.statement, DaVersion, K.in->da()))
+            return fail("Unable to execute query");
+        if (Affected)
+            *Affected = rowsWritten(K);
+        if (c().commit(m_status, Transaction))
+            return fail("Unable to commit transaction");
+        return true;
+    }
+
     const QSqlError &error() const { return m_error; }
     bool statementGone() const { return mentions(m_status, BadStatementHandle); }
     bool wouldWrite() const { return mentions(m_status, ReadOnlyTransaction); }
@@ -543,6 +575,31 @@ private:
             m_error = errorOf(m_status, QString::fromLatin1(What));
         }
         return false;
+    }
+
+    // The rows the write inserted, changed or deleted, as the server counts them; -1 unknown.
+    int rowsWritten(Kept &K)
+    {
+        const char counted = K.type == InsertStatement   ? InsertCount
+                             : K.type == UpdateStatement ? UpdateCount
+                                                         : DeleteCount;
+        char item = RecordsItem;
+        char buffer[64] = {};
+        Status s[20] = {};
+        if (c().info(s, &K.statement, 1, &item, sizeof buffer, buffer) || buffer[0] != RecordsItem)
+            return -1;
+        for (const char *p = buffer + 3; p < buffer + sizeof buffer - 3 && *p != EndItem;) {
+            const char type = *p++;
+            const short length = short(c().vaxInteger(p, 2));
+            p += 2;
+            if (length < 0 || p + length > buffer + sizeof buffer)
+                break;
+            const int value = c().vaxInteger(p, length);
+            p += length;
+            if (type == counted)
+                return value;
+        }
+        return -1;
     }
 
     QVector<QVariant> row(SqlDa *Out, int Columns)
@@ -842,6 +899,52 @@ bool Select(const QString &ConnectionName, const QString &Sql, const QVariantLis
             const Row &Each, QSqlError *Error)
 {
     return select(ConnectionName, Sql, Values, Columns, Each, Error, false);
+}
+
+Written Write(const QString &ConnectionName, const QString &Sql, const QVariantList &Values, int *Affected,
+              QSqlError *Error)
+{
+    QSqlDatabase db = ConnectionByName(ConnectionName);
+    Connection *conn = keptFor(ConnectionName, db);
+    if (!conn || TActionTransaction::Active(ConnectionName))
+        return Written::NotHere;
+    StallWatch bounded(ConnectionName);
+    const Client &c = Client::get();
+    for (int attempt = 0;; ++attempt) {
+        Run run(*conn, Sql);
+        Handle transaction = NoHandle;
+        const auto rollBack = [&c, &transaction] {
+            Status s[20] = {};
+            if (transaction != NoHandle && c.rollback(s, &transaction))
+                transaction = NoHandle; // gone with its attachment
+        };
+        Kept *k = run.startWriting(&transaction) ? run.statement(&transaction, true) : nullptr;
+        if (!k && transaction != NoHandle && run.error().type() == QSqlError::NoError) {
+            rollBack(); // not a write done here
+            return Written::NotHere;
+        }
+        if (k && !run.bind(*k, Values)) {
+            rollBack();
+            return Written::NotHere;
+        }
+        if (k && attempt == 0)
+            Statements::Announce(Sql, Values);
+        if (k && run.write(*k, &transaction, Affected))
+            return Written::Done;
+        rollBack();
+        // A statement that failed is prepared again next time: the server may have changed what
+        // it writes (a trigger altered), or the attachment gone.
+        if (k) {
+            Status s[20] = {};
+            c.free(s, &k->statement, DropStatement);
+            conn->statements.remove_if([&Sql](const Kept &x) { return x.sql == Sql; });
+        }
+        if (attempt == 0 && run.statementGone())
+            continue;
+        if (Error)
+            *Error = run.error();
+        return Written::Refused;
+    }
 }
 
 void Prepare(const QString &ConnectionName, const QString &Sql, const QVariantList &Values)

@@ -49,6 +49,20 @@ QVector<QVariant> FirstRow(const QString &ConnectionName, const QString &Sql, co
 QVector<QVariant> FirstRowCommittedByOthers(const QString &ConnectionName, const QString &Sql,
                                             const QVariantList &Values, int Columns);
 
+// How a write handed to Write ended.
+enum class Written { Done, Refused, NotHere };
+
+// Runs Sql, a statement that writes ("?" markers bound to Values in order), prepared once per
+// connection and kept, in a transaction of its own committed with it; Affected receives the rows
+// it wrote. Qt's driver commits a statement run alone without looking at the answer: a commit the
+// server refuses (a rule checked at commit, a disk that fails) would pass for written, and the
+// transaction would stay open, holding the row. Here it is a refusal (Error holds the server's
+// words), and the transaction is rolled back. NotHere when the statement does not go this way
+// (another driver or thread, a blob, a text too long for its column, an operator action's
+// transaction open): the caller writes it through Qt Sql and checks the commit itself.
+Written Write(const QString &ConnectionName, const QString &Sql, const QVariantList &Values, int *Affected,
+              QSqlError *Error);
+
 // Ends the connection's read transaction and lets go of the statements kept for it: a kept
 // statement holds the tables and procedures it reads, which the folder's update must be free to
 // drop and create again. Called before the connection closes; a connection closed without it is

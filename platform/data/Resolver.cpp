@@ -156,22 +156,44 @@ bool runPrepared(QSqlQuery &q, const QString &sql, const QVariantList &binds, Re
     return ok;
 }
 
-bool runStatement(const QString &conn, const QString &sql, const QVariantList &binds, int *affected,
-                  Resolver::Failure *failure, Resolver::StatementCache *kept)
+// The server's refusal of sql, as a failure of the row.
+void describe(Resolver::Failure *failure, const QSqlError &error, const QString &sql)
 {
-    if (kept) {
-        if (QSqlQuery *k = kept->statement(conn, sql)) {
-            for (const QVariant &b : binds)
-                k->addBindValue(b);
-            if (Statements::Exec(*k)) {
-                if (affected)
-                    *affected = k->numRowsAffected();
-                return true;
+    failure->message = SqlErrorText(error);
+    failure->code = error.nativeErrorCode().toInt();
+    failure->sql = sql;
+    failure->recordChanged = false;
+}
+
+bool runStatement(const QString &conn, const QString &sql, const QVariantList &binds, int *affected,
+                  Resolver::Failure *failure, bool alone)
+{
+    if (alone) {
+        QSqlError error;
+        switch (CommittedReads::Write(conn, sql, binds, affected, &error)) {
+        case CommittedReads::Written::Done:
+            return true;
+        case CommittedReads::Written::Refused:
+            describe(failure, error, sql);
+            return false;
+        case CommittedReads::Written::NotHere:
+            break;
+        }
+        // Through Qt Sql, in a transaction whose commit is looked at: the driver commits a
+        // statement run alone without looking at the server's answer.
+        QSqlDatabase db = ConnectionByName(conn);
+        if (db.transaction()) {
+            QSqlQuery q(db);
+            bool ok = runPrepared(q, sql, binds, failure);
+            if (ok && affected)
+                *affected = q.numRowsAffected();
+            if (QSqlError e; ok && !Statements::Commit(db, &e)) {
+                describe(failure, e, sql);
+                ok = false;
             }
-            // A refused run leaves its transaction open in the statement, and a statement of an
-            // attachment since closed cannot run at all: it goes, and a fresh statement (which
-            // runs the row again, nothing of the refused run being kept) reports the refusal.
-            kept->drop(conn, sql);
+            if (!ok)
+                db.rollback();
+            return ok;
         }
     }
     QSqlQuery q(ConnectionByName(conn));
@@ -186,45 +208,6 @@ bool runStatement(const QString &conn, const QString &sql, const QVariantList &b
 
 namespace Resolver
 {
-
-QString StatementCache::key(const QString &connectionName, const QString &sql)
-{
-    return connectionName + QLatin1Char('\n') + ConnectionByName(connectionName).databaseName() +
-           QLatin1Char('\n') + sql;
-}
-
-QSqlQuery *StatementCache::statement(const QString &connectionName, const QString &sql)
-{
-    const QString k = key(connectionName, sql);
-    auto it = m_queries.find(k);
-    if (it != m_queries.end())
-        return it->second.get();
-    // The texts vary with the columns changed and the nulls compared: a bound on what is kept.
-    if (m_queries.size() >= 64)
-        m_queries.clear();
-    auto q = std::make_unique<QSqlQuery>(ConnectionByName(connectionName));
-    if (!Statements::Prepare(*q, sql))
-        return nullptr;
-    return m_queries.emplace(k, std::move(q)).first->second.get();
-}
-
-void StatementCache::drop(const QString &connectionName, const QString &sql)
-{
-    m_queries.erase(key(connectionName, sql));
-}
-
-StatementCache &statementsOf(QObject *provider)
-{
-    // Only the thread of the user interface applies changes.
-    // Never destroyed: statements left at exit must not outlive the database client library.
-    static auto *kept = new std::map<const QObject *, std::unique_ptr<StatementCache>>;
-    auto it = kept->find(provider);
-    if (it == kept->end()) {
-        it = kept->emplace(provider, std::make_unique<StatementCache>()).first;
-        QObject::connect(provider, &QObject::destroyed, [provider] { kept->erase(provider); });
-    }
-    return *it->second;
-}
 
 void clearMetaCache()
 {
@@ -385,7 +368,7 @@ bool hasKey(const QList<TField *> &fields, const QString &table)
 
 bool writeRow(TUpdateKind kind, TUpdateMode mode, const QString &conn, const QString &table,
               const QList<TField *> &fields, const QVector<QVariant> &oldV, const QVector<QVariant> &newV,
-              Failure *failure, StatementCache *kept)
+              Failure *failure, bool alone)
 {
     if (table.isEmpty()) {
         failure->message = QStringLiteral("Impossible de déterminer la table à mettre à jour");
@@ -414,7 +397,7 @@ bool writeRow(TUpdateKind kind, TUpdateMode mode, const QString &conn, const QSt
         else
             sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                       .arg(qt, cols.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
-        return runStatement(conn, sql, binds, nullptr, failure, kept);
+        return runStatement(conn, sql, binds, nullptr, failure, alone);
     }
     QStringList conds;
     QVariantList whereBinds;
@@ -447,7 +430,7 @@ bool writeRow(TUpdateKind kind, TUpdateMode mode, const QString &conn, const QSt
     sql += QStringLiteral(" WHERE ") + conds.join(QLatin1String(" AND "));
     binds += whereBinds;
     int affected = -1;
-    if (!runStatement(conn, sql, binds, &affected, failure, kept))
+    if (!runStatement(conn, sql, binds, &affected, failure, alone))
         return false;
     if (affected == 0 || affected > 1) {
         failure->message =

@@ -49,31 +49,12 @@ struct Failure {
     bool recordChanged = false;
 };
 
-// Writing statements kept prepared, by their text. A kept statement runs in a transaction of
-// its own that commits with it; it must never run while a transaction is open on its
-// connection.
-class StatementCache
-{
-public:
-    // The statement for `sql` on `connectionName`, prepared now when new; null when the
-    // server refuses to prepare it.
-    QSqlQuery *statement(const QString &connectionName, const QString &sql);
-    void drop(const QString &connectionName, const QString &sql);
-    int size() const { return int(m_queries.size()); }
-
-private:
-    static QString key(const QString &connectionName, const QString &sql);
-    std::map<QString, std::unique_ptr<QSqlQuery>> m_queries;
-};
-
-// The statements kept for a provider; they go with it.
-StatementCache &statementsOf(QObject *provider);
-
-// Writes one change. Values are whole records indexed by field slot (TField::Index()). With
-// `kept`, the statement is taken from it (see StatementCache).
+// Writes one change. Values are whole records indexed by field slot (TField::Index()). `alone`:
+// the change is written and committed on its own, no transaction being open on the connection
+// (CommittedReads::Write, a statement kept prepared).
 bool writeRow(TUpdateKind kind, TUpdateMode mode, const QString &connectionName, const QString &table,
               const QList<TField *> &fields, const QVector<QVariant> &oldValues,
-              const QVector<QVariant> &newValues, Failure *failure, StatementCache *kept = nullptr);
+              const QVector<QVariant> &newValues, Failure *failure, bool alone = false);
 // Re-reads the table's columns of the row whose key fields hold `keyRecord`'s values; the
 // result is a record indexed by slot, with nulls for fields that are not columns.
 bool readRow(const QString &connectionName, const QString &table, const QList<TField *> &fields,

@@ -2,12 +2,14 @@
 // would): the line is not shown as saved, the operator is told in French, what was typed stays on
 // the entry row, and nothing of it is stored or left holding the folder's rows. Once the cause is
 // gone, the same line is accepted and the operator goes on. A new receipt's header is written
-// with its first line: refused together, then written together, once.
+// with its first line: refused together, then written together, once. A till's line, written on
+// its own as it is scanned, is refused the same way.
 
 #include "tests/support/Operator.h"
 
 #include "PurchaseSteps.h"
 #include "SalesSteps.h"
+#include "TillSteps.h"
 
 #include "components/qoDataSet.h"
 #include "purchasing/documents/BE.h"
@@ -22,12 +24,15 @@ private slots:
     void initTestCase();
     void refusedLineStaysTyped();
     void refusedFirstReceiptLine();
+    void refusedTillLine();
 };
 
 namespace
 {
 
 constexpr int Orangina = 5;
+constexpr int Cafe = 1;
+constexpr int NoRefusal = 1000000000;
 
 TBLF *Note()
 {
@@ -87,14 +92,18 @@ void TestRefusedCommit::initTestCase()
     // The server's refusal, in place before the program attaches (a connection reads the
     // folder's commit rules when it attaches): while G_REFUSE_COMMIT is 1, a transaction that
     // holds a delivery-note line of 7 units is refused when it commits; G_REFUSE_RECEIPT the
-    // same for a receipt line.
+    // same for a receipt line; G_REFUSE_TILL holds the coffee lines stored, and a transaction that
+    // holds one more is refused.
     QVERIFY(Operator::Exec(QStringLiteral("CREATE SEQUENCE G_REFUSE_COMMIT")));
     QVERIFY(Operator::Exec(QStringLiteral("CREATE SEQUENCE G_REFUSE_RECEIPT")));
+    QVERIFY(Operator::Exec(QStringLiteral("CREATE SEQUENCE G_REFUSE_TILL")));
+    QVERIFY(Operator::Exec(QStringLiteral("SET GENERATOR G_REFUSE_TILL TO %1").arg(NoRefusal)));
     QVERIFY(Operator::Exec(QStringLiteral("CREATE EXCEPTION E_REFUSE_COMMIT 'refused at commit'")));
     QVERIFY(Operator::Exec(QStringLiteral(
         "CREATE TRIGGER T_REFUSE_COMMIT ACTIVE ON TRANSACTION COMMIT AS BEGIN "
         "IF (GEN_ID(G_REFUSE_COMMIT, 0) = 1 AND EXISTS (SELECT 1 FROM DETAILBL WHERE QTE = 7) OR "
-        "GEN_ID(G_REFUSE_RECEIPT, 0) = 1 AND EXISTS (SELECT 1 FROM DETAILSBR WHERE QTE = 7)) THEN "
+        "GEN_ID(G_REFUSE_RECEIPT, 0) = 1 AND EXISTS (SELECT 1 FROM DETAILSBR WHERE QTE = 7) OR "
+        "(SELECT COUNT(*) FROM DETAILBL WHERE PRODUIT = 1) > GEN_ID(G_REFUSE_TILL, 0)) THEN "
         "EXCEPTION E_REFUSE_COMMIT; END")));
     QVERIFY(Operator::SignIn());
     QVERIFY(Operator::MainWindowActive());
@@ -203,6 +212,52 @@ void TestRefusedCommit::refusedFirstReceiptLine()
     QCOMPARE(Operator::Value(QStringLiteral("SELECT MHT FROM BE WHERE CODE=%1").arg(code)).toDouble(), 10.5);
     QCOMPARE(w->MHT->text(), QStringLiteral("10,50"));
     QVERIFY(!w->TiersCode->isEnabled());
+}
+
+void TestRefusedCommit::refusedTillLine()
+{
+    Operator::ClearMessages();
+    TillSteps::OpenTill();
+    TillSteps::NewCounterTicket();
+    TillSteps::FocusEntry();
+    const QString coffees = QStringLiteral("SELECT COUNT(*) FROM DETAILBL WHERE PRODUIT = %1").arg(Cafe);
+    const int stored = Operator::Value(coffees).toInt();
+    QVERIFY(Operator::Exec(QStringLiteral("SET GENERATOR G_REFUSE_TILL TO %1").arg(stored)));
+    Operator::Type(QStringLiteral("3760123450010"));
+    Operator::Key(Qt::Key_Return);
+    Operator::Settle(100);
+    // Told in French, the folder's rule adding its own sentence (here the test's), nothing of
+    // the engine's words.
+    const QStringList said = Operator::Messages();
+    QVERIFY2(!said.isEmpty(), "the refused line was taken as saved");
+    QVERIFY2(said.join(QLatin1Char(' ')).contains(QStringLiteral("Enregistrement impossible")),
+             qPrintable(Shown()));
+    for (QString m : said)
+        QVERIFY2(!EngineWords(m.remove(QStringLiteral("refused at commit"))), qPrintable(m));
+    Operator::ClearMessages();
+    // Not stored, not shown as rung, nothing left open.
+    const int ticket = TillSteps::Ticket();
+    QCOMPARE(Operator::Value(coffees).toInt(), stored);
+    TqoDataSet *lines = TillSteps::Till()->Data->Lines;
+    for (lines->First(); !lines->Eof(); lines->Next())
+        QVERIFY(lines->FieldByName(QStringLiteral("PRODUIT"))->AsInteger() != Cafe);
+    QCOMPARE(Operator::Value(
+                 QStringLiteral("SELECT COUNT(*) FROM MON$TRANSACTIONS T JOIN MON$ATTACHMENTS A "
+                                "ON A.MON$ATTACHMENT_ID = T.MON$ATTACHMENT_ID "
+                                "WHERE A.MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND A.MON$SYSTEM_FLAG = 0"))
+                 .toInt(),
+             0);
+
+    // The cause gone, the coffee scanned again is rung once.
+    QVERIFY(Operator::Exec(QStringLiteral("SET GENERATOR G_REFUSE_TILL TO %1").arg(NoRefusal)));
+    TillSteps::FocusEntry();
+    Operator::Type(QStringLiteral("3760123450010"));
+    Operator::Key(Qt::Key_Return);
+    Operator::Settle(100);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QCOMPARE(TillSteps::Charged(TillSteps::Ticket(), Cafe), 1.0);
+    QCOMPARE(TillSteps::Ticket(), ticket);
+    QCOMPARE(Operator::Value(coffees).toInt(), stored + 1);
 }
 
 OPERATOR_TEST_MAIN(TestRefusedCommit)

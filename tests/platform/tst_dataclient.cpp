@@ -1,5 +1,6 @@
 // Query datasets and client datasets against a real embedded copy of the template.
 #include "platform/data/ClientDataSet.h"
+#include "platform/data/CommittedReads.h"
 #include "platform/data/DataSetModel.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Resolver.h"
@@ -92,6 +93,8 @@ private slots:
     void editReadsOnlyTheRow();
     void actionInOneTransaction();
     void refusedCommitLeavesTheRowsPending();
+    void rowOnItsOwnRefusedAtCommit_data();
+    void rowOnItsOwnRefusedAtCommit();
 
 private:
     std::unique_ptr<TClientDataSet> openItems(TSQLQuery **query = nullptr);
@@ -582,7 +585,6 @@ void TestDataClient::keptStatementsRunAgain()
 {
     TSQLQuery *query = nullptr;
     auto cds = openItems(&query);
-    TDataSetProvider *provider = cds->Provider();
     TField *qte = cds->FieldByName(QStringLiteral("QTE"));
     TField *libelle = cds->FieldByName(QStringLiteral("LIBELLE"));
     const auto post = [&](int code, TField *f, const QVariant &v) {
@@ -602,9 +604,11 @@ void TestDataClient::keptStatementsRunAgain()
     // Changed values: one statement serves rows 1 and 2.
     post(1, qte, 5.0);
     QCOMPARE(cds->ApplyUpdates(0), 0);
+    const int kept = CommittedReads::KeptCount(Conn);
+    QVERIFY(kept > 0);
     post(2, qte, 6.0);
     QCOMPARE(cds->ApplyUpdates(0), 0);
-    QCOMPARE(Resolver::statementsOf(provider).size(), 1);
+    QCOMPARE(CommittedReads::KeptCount(Conn), kept);
     QCOMPARE(
         count(QStringLiteral("(CODE = 1 AND QTE = 5) OR (CODE = 2 AND QTE = 6) OR (CODE = 3 AND QTE = 3)")),
         3);
@@ -612,9 +616,11 @@ void TestDataClient::keptStatementsRunAgain()
     // A null sent by a statement, then a value by the same statement.
     post(2, libelle, QVariant());
     QCOMPARE(cds->ApplyUpdates(0), 0);
+    const int withLabel = CommittedReads::KeptCount(Conn);
+    QVERIFY(withLabel <= kept + 1); // kept already when an earlier test sent it
     post(3, libelle, QStringLiteral("Troisième"));
     QCOMPARE(cds->ApplyUpdates(0), 0);
-    QCOMPARE(Resolver::statementsOf(provider).size(), 2);
+    QCOMPARE(CommittedReads::KeptCount(Conn), withLabel);
     QCOMPARE(count(QStringLiteral("CODE = 2 AND LIBELLE IS NULL")), 1);
     QCOMPARE(count(QStringLiteral("CODE = 3 AND LIBELLE = 'Troisième'")), 1);
     // The old null is compared as such.
@@ -1644,6 +1650,97 @@ void TestDataClient::refusedCommitLeavesTheRowsPending()
     QCOMPARE(cds->ChangeCount(), 0);
     QCOMPARE(seenByOther(30), 1);
     QVERIFY(ddl.exec(QStringLiteral("DROP TRIGGER T_REFUSE_COMMIT")));
+}
+
+void TestDataClient::rowOnItsOwnRefusedAtCommit_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("new row") << int(ukInsert);
+    QTest::newRow("row changed") << int(ukModify);
+    QTest::newRow("row deleted") << int(ukDelete);
+}
+
+// A row posted on its own (a form's record, a till's line) is written and committed by one
+// statement kept prepared. A commit the server refuses is a refusal like any other: the row is
+// not taken as written, it stays pending as typed, nothing of it stays open on the server, and
+// it is written once the cause is gone.
+void TestDataClient::rowOnItsOwnRefusedAtCommit()
+{
+    QFETCH(int, kind);
+    QVERIFY(m_folder.exec(QStringLiteral("CREATE OR ALTER EXCEPTION E_T_REFUSE_ALONE 'refused at commit'")));
+    QVERIFY(
+        m_folder.exec(QStringLiteral("CREATE OR ALTER TRIGGER T_REFUSE_ALONE ACTIVE ON TRANSACTION COMMIT AS "
+                                     "BEGIN IF (RDB$GET_CONTEXT('USER_SESSION', 'REFUSE') = '1' AND ("
+                                     "EXISTS (SELECT 1 FROM T_ITEMS WHERE CODE = 30 OR QTE = 5) OR "
+                                     "NOT EXISTS (SELECT 1 FROM T_ITEMS WHERE CODE = 2))) THEN "
+                                     "EXCEPTION E_T_REFUSE_ALONE; END")));
+    const auto dropTrigger =
+        qScopeGuard([this] { m_folder.exec(QStringLiteral("DROP TRIGGER T_REFUSE_ALONE")); });
+    // A connection reads the database's triggers when it attaches.
+    {
+        QSqlDatabase conn = QSqlDatabase::database(Conn);
+        CommittedReads::Release(Conn);
+        conn.close();
+        QVERIFY(conn.open());
+    }
+    // Refused while asked, when the transaction holds the change (the one asking holds none).
+    const auto refuse = [](bool on) {
+        SelectValue(Conn,
+                    QStringLiteral("SELECT RDB$SET_CONTEXT('USER_SESSION', 'REFUSE', ?) FROM RDB$DATABASE"),
+                    {on ? QStringLiteral("1") : QStringLiteral("0")});
+    };
+    const auto stored = [](const QString &where) {
+        return SelectValue(Other, QStringLiteral("SELECT COUNT(*) FROM T_ITEMS WHERE ") + where).toInt();
+    };
+    const int attachment =
+        SelectValue(Conn, QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE")).toInt();
+    auto cds = openItems();
+    QStringList refusals;
+    cds->OnReconcileError = [&](TClientDataSet *, EReconcileError &e, TUpdateKind, TReconcileAction &a) {
+        refusals << e.Message;
+        a = raSkip; // pending, as typed
+    };
+    const auto change = [&] {
+        if (kind == ukInsert) {
+            cds->Append();
+            cds->FieldByName(QStringLiteral("CODE"))->setAsInteger(30);
+            cds->FieldByName(QStringLiteral("QTE"))->setAsFloat(5);
+            cds->Post();
+        } else if (kind == ukModify) {
+            QVERIFY(cds->Locate(QStringLiteral("CODE"), 2));
+            cds->Edit();
+            cds->FieldByName(QStringLiteral("QTE"))->setAsFloat(5);
+            cds->Post();
+        } else {
+            QVERIFY(cds->Locate(QStringLiteral("CODE"), 2));
+            cds->Delete();
+        }
+    };
+    // The same statement serves the row before and after the refusal.
+    QVERIFY(!TActionTransaction::Active(Conn));
+    refuse(true);
+    change();
+    QVERIFY(cds->ApplyUpdates(0) > 0);
+    QCOMPARE(refusals.size(), 1);
+    QVERIFY2(refusals.first().contains(QStringLiteral("refused at commit")), qPrintable(refusals.first()));
+    // The folder as it was.
+    QCOMPARE(stored(QStringLiteral("CODE = 2 AND QTE = 2")), 1);
+    QCOMPARE(stored(QStringLiteral("CODE = 30")), 0);
+    QCOMPARE(SelectValue(Other,
+                         QStringLiteral("SELECT COUNT(*) FROM MON$TRANSACTIONS WHERE MON$ATTACHMENT_ID = ?"),
+                         {attachment})
+                 .toInt(),
+             0);
+    QCOMPARE(cds->ChangeCount(), 1);
+    refuse(false);
+    QCOMPARE(cds->ApplyUpdates(0), 0);
+    QCOMPARE(cds->ChangeCount(), 0);
+    if (kind == ukInsert)
+        QCOMPARE(stored(QStringLiteral("CODE = 30 AND QTE = 5")), 1);
+    else if (kind == ukModify)
+        QCOMPARE(stored(QStringLiteral("CODE = 2 AND QTE = 5")), 1);
+    else
+        QCOMPARE(stored(QStringLiteral("CODE = 2")), 0);
 }
 
 // An operator action's writes and reads go in one transaction, committed when it ends; rows
