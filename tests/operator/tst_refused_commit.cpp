@@ -53,6 +53,16 @@ bool EngineWords(const QString &Text)
     return false;
 }
 
+// The program's transactions still open on the server (the test's own attachment aside).
+int TransactionsLeftOpen()
+{
+    return Operator::Value(QStringLiteral("SELECT COUNT(*) FROM MON$TRANSACTIONS T JOIN MON$ATTACHMENTS A "
+                                          "ON A.MON$ATTACHMENT_ID = T.MON$ATTACHMENT_ID "
+                                          "WHERE A.MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND "
+                                          "A.MON$SYSTEM_FLAG = 0"))
+        .toInt();
+}
+
 int NoteCode()
 {
     return Note()->Data->BL->FieldByName(QStringLiteral("CODE"))->AsInteger();
@@ -142,12 +152,7 @@ void TestRefusedCommit::refusedLineStaysTyped()
     QCOMPARE(lines->FieldByName(QStringLiteral("QTE"))->AsFloat(), 7.0);
     QCOMPARE(lines->UpdateStatus(), usInserted);
     // Nothing of the refused line is left open on the server.
-    QCOMPARE(Operator::Value(
-                 QStringLiteral("SELECT COUNT(*) FROM MON$TRANSACTIONS T JOIN MON$ATTACHMENTS A "
-                                "ON A.MON$ATTACHMENT_ID = T.MON$ATTACHMENT_ID "
-                                "WHERE A.MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND A.MON$SYSTEM_FLAG = 0"))
-                 .toInt(),
-             0);
+    QCOMPARE(TransactionsLeftOpen(), 0);
 
     // The cause gone, the next line is written, and the one kept with it.
     QVERIFY(Operator::Exec(QStringLiteral("SET GENERATOR G_REFUSE_COMMIT TO 0")));
@@ -186,12 +191,7 @@ void TestRefusedCommit::refusedFirstReceiptLine()
                        "PRODUIT<>2147483647")
             .arg(code);
     QCOMPARE(Operator::Rows(lines).value(0).value(0).toInt(), 0);
-    QCOMPARE(Operator::Value(
-                 QStringLiteral("SELECT COUNT(*) FROM MON$TRANSACTIONS T JOIN MON$ATTACHMENTS A "
-                                "ON A.MON$ATTACHMENT_ID = T.MON$ATTACHMENT_ID "
-                                "WHERE A.MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND A.MON$SYSTEM_FLAG = 0"))
-                 .toInt(),
-             0);
+    QCOMPARE(TransactionsLeftOpen(), 0);
     QCOMPARE(w->eCODE->text().toInt(), number);
     QVERIFY(w->TiersCode->currentData().toInt() != 0);
     // The line as typed, the keys on its price.
@@ -241,12 +241,7 @@ void TestRefusedCommit::refusedTillLine()
     TqoDataSet *lines = TillSteps::Till()->Data->Lines;
     for (lines->First(); !lines->Eof(); lines->Next())
         QVERIFY(lines->FieldByName(QStringLiteral("PRODUIT"))->AsInteger() != Cafe);
-    QCOMPARE(Operator::Value(
-                 QStringLiteral("SELECT COUNT(*) FROM MON$TRANSACTIONS T JOIN MON$ATTACHMENTS A "
-                                "ON A.MON$ATTACHMENT_ID = T.MON$ATTACHMENT_ID "
-                                "WHERE A.MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND A.MON$SYSTEM_FLAG = 0"))
-                 .toInt(),
-             0);
+    QCOMPARE(TransactionsLeftOpen(), 0);
 
     // The cause gone, the coffee scanned again is rung once.
     QVERIFY(Operator::Exec(QStringLiteral("SET GENERATOR G_REFUSE_TILL TO %1").arg(NoRefusal)));
