@@ -294,6 +294,9 @@ void TDM_BE::DetailsBECalcFields(TDataSet *D)
 
 void TDM_BE::PostDetailsBE()
 {
+    // The line's number, the line, and the product and header it changed read back: one
+    // transaction for the operator's line instead of four.
+    TActionTransaction action(TDM::SQLConName);
     const int product = DetailsBE->FieldByName(QStringLiteral("PRODUIT"))->AsInteger();
     if (!Produits->Locate(QStringLiteral("CODE"), product)) {
         // a product created since the list was read: read it again before giving up
@@ -307,15 +310,8 @@ void TDM_BE::PostDetailsBE()
     }
     KnowProductTexts(product, Produits->FieldByName(QStringLiteral("REF"))->AsString(),
                      Produits->FieldByName(QStringLiteral("D"))->AsString());
-    if (DetailsBE->State() == dsInsert || DetailsBE->State() == dsEdit) {
-        // The line's number, the line and the line read back: one transaction, whose commit the
-        // action checks (a refused one puts the line back as typed). What the line changed is read
-        // once it is committed, by statements kept prepared: inside the transaction, each would be
-        // prepared anew at every line.
-        TActionTransaction action(TDM::SQLConName);
+    if (DetailsBE->State() == dsInsert || DetailsBE->State() == dsEdit)
         DetailsBE->Post();
-        CommitAction(action);
-    }
     RefreshRecordSafe(Produits);
     // a kit broken down moved its components' stock: those are read again too
     QVariantList components;
@@ -336,6 +332,7 @@ void TDM_BE::PostDetailsBE()
             RefreshRecordSafe(Produits);
     Produits->Locate(QStringLiteral("CODE"), product);
     BE->RefreshRecord();
+    CommitAction(action);
 }
 
 void TDM_BE::DeleteLine()

@@ -6,7 +6,6 @@
 #include "core/datamodule/TDM.h"
 #include "core/session/Rights.h"
 #include "core/datamodule/TDataG.h"
-#include "platform/data/CommittedReads.h"
 #include "platform/data/SqlDataSet.h"
 
 TPurchaseFrame::TPurchaseFrame(QObject *parent) : TDataFrame(parent) {}
@@ -95,15 +94,11 @@ bool TPurchaseFrame::AdoptLines()
 
 int TPurchaseFrame::NextLine() const
 {
-    // Read as committed when it runs (another workstation's lines included), by a statement
-    // kept prepared; inside an operator's action, with what the action wrote.
     const QVariant max =
-        CommittedReads::FirstRow(
-            TDM::SQLConName,
-            QStringLiteral("SELECT MAX(NAUTO)\nFROM %1\nWHERE (%2=?)\nAND (NAUTO<>2147483647)")
-                .arg(m_linesTable, m_parentField),
-            {HeaderCode()}, 1)
-            .value(0);
+        SelectValue(TDM::SQLConName,
+                    QStringLiteral("SELECT MAX(NAUTO)\nFROM %1\nWHERE (%2=?)\nAND (NAUTO<>2147483647)")
+                        .arg(m_linesTable, m_parentField),
+                    {HeaderCode()});
     return max.isNull() ? 1 : max.toInt() + 1;
 }
 
