@@ -138,6 +138,15 @@ void whereClause(TUpdateMode mode, const QString &table, const QList<TField *> &
     }
 }
 
+// The server's refusal of sql, as a failure of the row.
+void describe(Resolver::Failure *failure, const QSqlError &error, const QString &sql)
+{
+    failure->message = SqlErrorText(error);
+    failure->code = error.nativeErrorCode().toInt();
+    failure->sql = sql;
+    failure->recordChanged = false;
+}
+
 // Prepares sql on q, binds binds and runs it; a refusal is described in failure.
 bool runPrepared(QSqlQuery &q, const QString &sql, const QVariantList &binds, Resolver::Failure *failure)
 {
@@ -147,22 +156,9 @@ bool runPrepared(QSqlQuery &q, const QString &sql, const QVariantList &binds, Re
             q.addBindValue(b);
         ok = Statements::Exec(q);
     }
-    if (!ok) {
-        failure->message = SqlErrorText(q.lastError());
-        failure->code = q.lastError().nativeErrorCode().toInt();
-        failure->sql = sql;
-        failure->recordChanged = false;
-    }
+    if (!ok)
+        describe(failure, q.lastError(), sql);
     return ok;
-}
-
-// The server's refusal of sql, as a failure of the row.
-void describe(Resolver::Failure *failure, const QSqlError &error, const QString &sql)
-{
-    failure->message = SqlErrorText(error);
-    failure->code = error.nativeErrorCode().toInt();
-    failure->sql = sql;
-    failure->recordChanged = false;
 }
 
 bool runStatement(const QString &conn, const QString &sql, const QVariantList &binds, int *affected,

@@ -10,8 +10,6 @@
 #include <QStringList>
 
 #include <functional>
-#include <map>
-#include <memory>
 
 struct SqlColumnMeta {
     bool computed = false;

@@ -1716,7 +1716,6 @@ void TestDataClient::rowOnItsOwnRefusedAtCommit()
             cds->Delete();
         }
     };
-    // The same statement serves the row before and after the refusal.
     QVERIFY(!TActionTransaction::Active(Conn));
     refuse(true);
     change();
