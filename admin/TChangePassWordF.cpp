@@ -11,6 +11,7 @@
 #include "core/dialogs/qoMessages.h"
 #include "platform/Drives.h"
 #include "platform/Exceptions.h"
+#include "platform/data/SqlDataSet.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -223,7 +224,8 @@ void TChangePassWordF::OkClick()
         return;
     }
 
-    QSqlQuery u(DM->SQLCon());
+    QString sql;
+    QVariantList values;
     if (physical) {
         if (mainRoot.isEmpty())
             mainRoot = substituteRoot;
@@ -231,20 +233,16 @@ void TChangePassWordF::OkClick()
             substituteRoot = mainRoot;
         const QString mainSerial = serialOf(mainRoot);
         const QString substituteSerial = serialOf(substituteRoot);
-        u.prepare(QStringLiteral("UPDATE COMMERCIAUX SET MOTDEPASSE=?, P2=?, NATURE=1 WHERE CODE=?"));
-        u.addBindValue(mainSerial);
-        u.addBindValue(substituteSerial.isEmpty() ? mainSerial.toInt() : substituteSerial.toInt());
-        u.addBindValue(Agent);
+        sql = QStringLiteral("UPDATE COMMERCIAUX SET MOTDEPASSE=?, P2=?, NATURE=1 WHERE CODE=?");
+        values = {mainSerial, substituteSerial.isEmpty() ? mainSerial.toInt() : substituteSerial.toInt(),
+                  Agent};
     } else {
         // Typed in capitals, kept as a hash compared in capitals; an empty one is no password.
         const QString typed = eConfirm->text();
-        u.prepare(QStringLiteral("UPDATE COMMERCIAUX SET MOTDEPASSE=?, NATURE=0 WHERE CODE=?"));
-        u.addBindValue(typed.isEmpty() ? QString(QLatin1String("")) : HashPasswordUpperCase(typed));
-        u.addBindValue(Agent);
+        sql = QStringLiteral("UPDATE COMMERCIAUX SET MOTDEPASSE=?, NATURE=0 WHERE CODE=?");
+        values = {typed.isEmpty() ? QString(QLatin1String("")) : HashPasswordUpperCase(typed), Agent};
     }
-    if (!u.exec())
-        throw Exception(u.lastError().databaseText().trimmed());
-    if (u.numRowsAffected() == 0)
+    if (ExecSql(TDM::SQLConName, sql, values) == 0)
         throw Exception(QStringLiteral("L'utilisateur n° %1 n'existe pas.").arg(Agent));
     ShowMsg(QStringLiteral("Opération de modification de mot de passe réussie"));
     accept();

@@ -17,8 +17,6 @@
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPainter>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QVBoxLayout>
 
 namespace
@@ -149,12 +147,8 @@ void TOpenExe::OKExercice()
         DM->Exercices->Edit();
     DM->Exercices->FieldByName(QStringLiteral("EXERCICE"))->setAsInteger(y);
     DM->Exercices->Post();
-    QSqlQuery q(DM->SQLCon());
-    q.prepare(QStringLiteral("UPDATE COMMERCIAUX\rSET COURANT=?\rWHERE CODE=?"));
-    q.addBindValue(y);
-    q.addBindValue(UserCode);
-    if (!q.exec())
-        throw Exception(q.lastError().databaseText().trimmed());
+    ExecSql(TDM::SQLConName, QStringLiteral("UPDATE COMMERCIAUX\rSET COURANT=?\rWHERE CODE=?"),
+            {y, UserCode});
     CurrentYear = y;
     accept();
 }

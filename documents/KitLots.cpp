@@ -9,6 +9,7 @@
 #include "core/session/Rights.h"
 #include "platform/Exceptions.h"
 #include "platform/data/SqlDataSet.h"
+#include "platform/data/Statements.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -127,16 +128,10 @@ void Write(const TKitRows &Rows, const QVariant &Document, const QVariant &Line,
         QStringLiteral("UPDATE %1 SET LOT=?\nWHERE (%2=?) AND (%3=?) AND (PRODUIT=?)%4")
             .arg(QLatin1String(Rows.Table), QLatin1String(Rows.Document), QLatin1String(Rows.Line),
                  Rows.RecipeLotKept ? QStringLiteral(" AND (COALESCE(LOT, 0)=0)") : QString());
-    for (auto it = Lots.cbegin(); it != Lots.cend(); ++it) {
-        QSqlQuery q(ConnectionByName(TDM::SQLConName));
-        q.prepare(sql);
-        q.addBindValue(it.value());
-        q.addBindValue(Document);
-        q.addBindValue(Line);
-        q.addBindValue(it.key());
-        if (!q.exec())
-            throw Exception(PostRefusedText(SqlErrorText(q.lastError())));
-    }
+    for (auto it = Lots.cbegin(); it != Lots.cend(); ++it)
+        if (QSqlError error; !Statements::Run(ConnectionByName(TDM::SQLConName), sql,
+                                              {it.value(), Document, Line, it.key()}, &error))
+            throw Exception(PostRefusedText(SqlErrorText(error)));
 }
 
 QList<TBoundStatement> LastLineStatements(const QVariant &Document, int SourceDocument, int SourceLine,

@@ -264,20 +264,15 @@ void TPrintData::RunProcedure()
     QStringList marks;
     for (int i = 0; i < declared.size(); ++i)
         marks << QStringLiteral("?");
-    QSqlQuery q(DM->SQLCon());
-    if (!q.prepare(QStringLiteral("EXECUTE PROCEDURE %1%2")
-                       .arg(proc.toUpper(),
-                            marks.isEmpty()
-                                ? QString()
-                                : QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')'))))
-        throw Exception(q.lastError().databaseText().isEmpty() ? q.lastError().text()
-                                                               : q.lastError().databaseText());
+    QVariantList values;
     for (const QString &name : declared)
-        q.addBindValue(offered.value(name));
-    if (!q.exec())
-        throw Exception(q.lastError().databaseText().isEmpty() ? q.lastError().text()
-                                                               : q.lastError().databaseText());
-    q.finish();
+        values << offered.value(name);
+    ExecSql(TDM::SQLConName,
+            QStringLiteral("EXECUTE PROCEDURE %1%2")
+                .arg(proc.toUpper(), marks.isEmpty() ? QString()
+                                                     : QLatin1Char('(') + marks.join(QStringLiteral(", ")) +
+                                                           QLatin1Char(')')),
+            values);
 }
 
 void TPrintData::ToutFiltrer(QStringList &Lines)

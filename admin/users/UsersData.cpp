@@ -216,12 +216,10 @@ void TUsersData::SetAllowed(Restriction Kind, int Tag, int Item, bool On)
         sql = t.TagColumn ? QStringLiteral("DELETE FROM %1 WHERE UID=? AND %2=? AND %3=?")
                                 .arg(table, item, QLatin1String(t.TagColumn))
                           : QStringLiteral("DELETE FROM %1 WHERE UID=? AND %2=?").arg(table, item);
-    QSqlQuery q = prepared(sql);
-    q.addBindValue(user);
-    q.addBindValue(Item);
+    QVariantList values{user, Item};
     if (t.TagColumn)
-        q.addBindValue(Tag);
-    run(q);
+        values << Tag;
+    ExecSql(TDM::SQLConName, sql, values);
 }
 
 TUsersData::LockChoice TUsersData::LockChoiceOf(const QVariant &Stored)
@@ -290,14 +288,7 @@ void TUsersData::PasteProperties(int From)
         return;
     if (Users->State() != dsBrowse)
         Users->Post();
-    {
-        // The procedure's work is committed when its statement is finished.
-        QSqlQuery q = prepared(QStringLiteral("EXECUTE PROCEDURE COPYUSER(?, ?)"));
-        q.addBindValue(From);
-        q.addBindValue(to);
-        run(q);
-        q.finish();
-    }
+    ExecSql(TDM::SQLConName, QStringLiteral("EXECUTE PROCEDURE COPYUSER(?, ?)"), {From, to});
     reread(to);
 }
 

@@ -5,6 +5,7 @@
 #include "core/datamodule/Routines.h"
 #include "core/datamodule/SessionStatus.h"
 #include "platform/data/SqlDataSet.h"
+#include "platform/data/Statements.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -545,10 +546,11 @@ QString RunSqlFile(bool Silent, const TDataSet *Criteria, const QString &FileNam
     // Values are written as literals: such files may define views, which take no parameters.
     ApplyCriteria(Criteria, lines);
     const QString sql = lines.join(u'\n');
-    QSqlQuery query(Connection);
-    if (query.exec(sql))
+    // A definition is checked when it is committed: that refusal is the file's too.
+    QSqlError error;
+    if (Statements::Run(Connection, sql, {}, &error))
         return QString();
-    const QString refusal = SqlErrorText(query.lastError()) + QStringLiteral("\rQuery :\r") + sql;
+    const QString refusal = SqlErrorText(error) + QStringLiteral("\rQuery :\r") + sql;
     if (!Silent)
         emit TSessionStatus::instance().notice(refusal);
     return refusal;

@@ -5,6 +5,8 @@
 #include <QCryptographicHash>
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
+#include "platform/data/SqlDataSet.h"
+
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -156,12 +158,12 @@ bool CheckUserPassword(const QString &ConnectionName, int Code, const QString &T
     if (rehash) {
         // Only the row still holding that clear text is changed: a password changed in the
         // meantime from another workstation is left alone.
-        QSqlQuery u(db);
-        if (u.prepare(QStringLiteral("UPDATE COMMERCIAUX SET MOTDEPASSE=? WHERE CODE=? AND MOTDEPASSE=?"))) {
-            u.addBindValue(RehashLegacyPassword(stored));
-            u.addBindValue(Code);
-            u.addBindValue(stored);
-            u.exec(); // a refusal keeps the clear text; the sign-in itself succeeded
+        try {
+            ExecSql(db.connectionName(),
+                    QStringLiteral("UPDATE COMMERCIAUX SET MOTDEPASSE=? WHERE CODE=? AND MOTDEPASSE=?"),
+                    {RehashLegacyPassword(stored), Code, stored});
+        } catch (const Exception &) {
+            // A refusal keeps the clear text; the sign-in itself succeeded.
         }
     }
     return true;
@@ -169,11 +171,7 @@ bool CheckUserPassword(const QString &ConnectionName, int Code, const QString &T
 
 void SetUserPassword(const QString &ConnectionName, int Code, const QString &NewPassword)
 {
-    QSqlDatabase db = openConnection(ConnectionName);
-    QSqlQuery u(db);
-    u.prepare(QStringLiteral("UPDATE COMMERCIAUX SET MOTDEPASSE=? WHERE CODE=?"));
-    u.addBindValue(NewPassword.isEmpty() ? QStringLiteral("") : HashPassword(NewPassword));
-    u.addBindValue(Code);
-    if (!u.exec())
-        throw Exception(u.lastError().databaseText().trimmed());
+    const QSqlDatabase db = openConnection(ConnectionName);
+    ExecSql(db.connectionName(), QStringLiteral("UPDATE COMMERCIAUX SET MOTDEPASSE=? WHERE CODE=?"),
+            {NewPassword.isEmpty() ? QStringLiteral("") : HashPassword(NewPassword), Code});
 }

@@ -175,28 +175,14 @@ bool runStatement(const QString &conn, const QString &sql, const QVariantList &b
         case CommittedReads::Written::NotHere:
             break;
         }
-        // Through Qt Sql, in a transaction whose commit is looked at: the driver commits a
-        // statement run alone without looking at the server's answer.
-        QSqlDatabase db = ConnectionByName(conn);
-        if (db.transaction()) {
-            QSqlQuery q(db);
-            bool ok = runPrepared(q, sql, binds, failure);
-            if (ok && affected)
-                *affected = q.numRowsAffected();
-            if (QSqlError e; ok && !Statements::Commit(db, &e)) {
-                describe(failure, e, sql);
-                ok = false;
-            }
-            if (!ok)
-                db.rollback();
-            return ok;
-        }
     }
-    QSqlQuery q(ConnectionByName(conn));
-    if (!runPrepared(q, sql, binds, failure))
+    // Through Qt Sql: in the transaction open on the connection (the caller's, an operator
+    // action's), else in one of its own whose commit is looked at.
+    QSqlError error;
+    if (!Statements::Run(ConnectionByName(conn), sql, binds, &error, affected)) {
+        describe(failure, error, sql);
         return false;
-    if (affected)
-        *affected = q.numRowsAffected();
+    }
     return true;
 }
 

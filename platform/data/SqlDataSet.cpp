@@ -371,16 +371,21 @@ QSqlDatabase ConnectionByName(const QString &connectionName)
     return db;
 }
 
+namespace
+{
+int runAlone(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
+{
+    QSqlError error;
+    int affected = 0;
+    if (!Statements::Run(db, sql, values, &error, &affected))
+        RaiseSqlError(error);
+    return affected;
+}
+} // namespace
+
 int ExecSql(const QString &connectionName, const QString &sql, const QVariantList &values)
 {
-    QSqlQuery q(ConnectionByName(connectionName));
-    if (!Statements::Prepare(q, sql))
-        RaiseSqlError(q.lastError());
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    if (!Statements::Exec(q))
-        RaiseSqlError(q.lastError());
-    return q.isSelect() ? 0 : q.numRowsAffected();
+    return runAlone(ConnectionByName(connectionName), sql, values);
 }
 
 QVariant SelectValue(const QString &connectionName, const QString &sql, const QVariantList &values)
@@ -1806,14 +1811,10 @@ int TSQLQuery::ExecSQL()
 {
     if (m_sql.trimmed().isEmpty())
         throw EDatabaseError(QStringLiteral("Le texte SQL de la requête %1 est vide").arg(Name()));
-    QSqlQuery q(Connection());
-    if (!Statements::Prepare(q, m_parsedSql))
-        RaiseSqlError(q.lastError());
+    QVariantList values;
     for (const QString &n : std::as_const(m_paramOrder))
-        q.addBindValue(m_params.ParamByName(n)->Value());
-    if (!Statements::Exec(q))
-        RaiseSqlError(q.lastError());
-    m_rowsAffected = q.isSelect() ? 0 : q.numRowsAffected();
+        values << m_params.ParamByName(n)->Value();
+    m_rowsAffected = runAlone(Connection(), m_parsedSql, values);
     return m_rowsAffected;
 }
 

@@ -137,7 +137,8 @@ QString ConstraintTextInFrench(const QString &ServerText);
 // A named connection that must be open (throws a French EDatabaseError otherwise).
 QSqlDatabase ConnectionByName(const QString &connectionName);
 // Runs one statement with bound values on a connection; throws on refusal. Returns the rows
-// affected. (Each call commits on its own unless the connection is inside a transaction.)
+// affected. (Each call commits on its own unless the connection is inside a transaction; a
+// commit the server refuses is a refusal.)
 int ExecSql(const QString &connectionName, const QString &sql, const QVariantList &values = {});
 // Runs a query that returns one row; the first column of it (null when no row).
 QVariant SelectValue(const QString &connectionName, const QString &sql, const QVariantList &values = {});

@@ -179,6 +179,54 @@ bool Commit(QSqlDatabase &Db, QSqlError *Error)
     return done;
 }
 
+Alone::Alone(const QSqlDatabase &Db) : m_db(Db)
+{
+    // Refused when a transaction is open on the connection already: the statement runs in it.
+    StallWatch bounded(m_db.connectionName());
+    m_own = m_db.transaction();
+}
+
+Alone::~Alone()
+{
+    if (m_own) {
+        StallWatch bounded(m_db.connectionName());
+        m_db.rollback();
+    }
+}
+
+bool Alone::Finish(bool Ok, QSqlError *Error)
+{
+    if (!m_own)
+        return Ok;
+    m_own = false;
+    StallWatch bounded(m_db.connectionName());
+    if (Ok && Commit(m_db, Error))
+        return true;
+    m_db.rollback();
+    return false;
+}
+
+bool Run(const QSqlDatabase &Db, const QString &Sql, const QVariantList &Values, QSqlError *Error,
+         int *Affected)
+{
+    Alone own(Db);
+    bool ok = false;
+    {
+        QSqlQuery q(Db);
+        ok = Prepare(q, Sql);
+        if (ok) {
+            for (const QVariant &v : Values)
+                q.addBindValue(v);
+            ok = Exec(q);
+        }
+        if (ok && Affected)
+            *Affected = q.isSelect() ? 0 : q.numRowsAffected();
+        if (!ok && Error)
+            *Error = q.lastError();
+    }
+    return own.Finish(ok, Error);
+}
+
 void Watch(Watcher W)
 {
     watcher() = std::move(W);

@@ -1,12 +1,12 @@
 #pragma once
 
+#include <QSqlDatabase>
 #include <QString>
 #include <QtGlobal>
 #include <QVariantList>
 
 #include <functional>
 
-class QSqlDatabase;
 class QSqlDriver;
 class QSqlError;
 class QSqlQuery;
@@ -40,6 +40,33 @@ quint64 Writes(const QSqlDriver *Driver);
 // When the server refuses (a rule checked at commit, a full disk, a lost connection), the
 // transaction is still Db's, so that QSqlDatabase::rollback ends it; Error then says why.
 bool Commit(QSqlDatabase &Db, QSqlError *Error);
+
+// A statement run while its connection holds no transaction is committed by Qt's Firebird
+// driver as it ends, without a look at the server's answer: a write the server refuses at
+// commit would pass for done, its transaction left open on the server. Made before the
+// statement is prepared, Alone gives it a transaction of its own when the connection holds
+// none (an operator action's or a caller's holds it as before); Finish ends that transaction.
+class Alone
+{
+public:
+    explicit Alone(const QSqlDatabase &Db);
+    ~Alone(); // an unfinished transaction of its own is rolled back
+    Alone(const Alone &) = delete;
+    Alone &operator=(const Alone &) = delete;
+    // Ok says whether the statements ran. Commits the transaction of its own when they did,
+    // else rolls it back; true when they ran and their commit (if any) was taken, Error
+    // otherwise left or set to the server's answer.
+    bool Finish(bool Ok, QSqlError *Error);
+
+private:
+    QSqlDatabase m_db;
+    bool m_own = false;
+};
+
+// Prepares Sql on Db, binds Values in order and runs it, in an Alone. False when the server
+// refused it or its commit (Error then says why); Affected, when given, the rows it changed.
+bool Run(const QSqlDatabase &Db, const QString &Sql, const QVariantList &Values, QSqlError *Error,
+         int *Affected = nullptr);
 
 // Tests only: Watcher is told the text of every statement sent from now on (an empty
 // function stops the watching).

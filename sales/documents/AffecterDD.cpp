@@ -21,12 +21,11 @@ namespace
 // One bound UPDATE of BED; true when exactly one row changed.
 bool UpdateOne(const QString &Connection, const QString &Sql, const QVariantList &Values)
 {
-    QSqlQuery q(ConnectionByName(Connection));
-    if (!q.prepare(Sql))
+    try {
+        return ExecSql(Connection, Sql, Values) == 1;
+    } catch (const EDatabaseError &) {
         return false;
-    for (const QVariant &v : Values)
-        q.addBindValue(v);
-    return q.exec() && q.numRowsAffected() == 1;
+    }
 }
 
 TProGrid *NotesGrid(QWidget *Parent, TqoDataSet *Notes, const QString &Name)

@@ -125,19 +125,15 @@ void TFParcours::PrixAfterPost(TDataSet *D)
     q.bindValue(QStringLiteral(":ITINERAIRE"), route);
     execOrThrow(q);
     const bool exists = q.next() && q.value(0).toInt() > 0;
-    QSqlQuery w(db);
-    if (!price.isValid()) {
-        w.prepare(QStringLiteral("DELETE FROM PRIXITINERAIRE WHERE (PT=:PT) AND (ITINERAIRE=:ITINERAIRE)"));
-    } else if (exists) {
-        w.prepare(QStringLiteral(
-            "UPDATE PRIXITINERAIRE SET PUHT=:PUHT WHERE (PT=:PT) AND (ITINERAIRE=:ITINERAIRE)"));
-        w.bindValue(QStringLiteral(":PUHT"), price);
-    } else {
-        w.prepare(QStringLiteral(
-            "INSERT INTO PRIXITINERAIRE (ITINERAIRE, PT, PUHT) VALUES (:ITINERAIRE, :PT, :PUHT)"));
-        w.bindValue(QStringLiteral(":PUHT"), price);
-    }
-    w.bindValue(QStringLiteral(":PT"), pt);
-    w.bindValue(QStringLiteral(":ITINERAIRE"), route);
-    execOrThrow(w);
+    if (!price.isValid())
+        ExecSql(TDM::SQLConName, QStringLiteral("DELETE FROM PRIXITINERAIRE WHERE (PT=?) AND (ITINERAIRE=?)"),
+                {pt, route});
+    else if (exists)
+        ExecSql(TDM::SQLConName,
+                QStringLiteral("UPDATE PRIXITINERAIRE SET PUHT=? WHERE (PT=?) AND (ITINERAIRE=?)"),
+                {price, pt, route});
+    else
+        ExecSql(TDM::SQLConName,
+                QStringLiteral("INSERT INTO PRIXITINERAIRE (ITINERAIRE, PT, PUHT) VALUES (?, ?, ?)"),
+                {route, pt, price});
 }

@@ -17,6 +17,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
+#include "platform/data/Statements.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -239,41 +240,54 @@ void TInventaireData::dropEvent()
     const int ec = Codes->FieldByName(QStringLiteral("EC"))->AsInteger();
     if (ec == 0)
         return;
-    QSqlQuery q(QSqlDatabase::database(TDM::SQLConName));
-    q.prepare(QStringLiteral("DELETE FROM EVENTS WHERE CODE=?"));
-    q.addBindValue(ec);
-    q.exec();
+    // A row left behind is only a stale criteria row.
+    Statements::Run(QSqlDatabase::database(TDM::SQLConName),
+                    QStringLiteral("DELETE FROM EVENTS WHERE CODE=?"), {ec}, nullptr);
 }
 
 void TInventaireData::writeStored(int Produit, int Lot, const QVariant &Count, const QString &Text)
 {
-    // One statement kept prepared per team: a count file writes thousands of rows, and
-    // preparing each one again costs as much as the write.
     const int team = Team();
-    if (!m_write || m_writeTeam != team) {
-        m_write = std::make_unique<QSqlQuery>(QSqlDatabase::database(TDM::SQLConName));
-        m_write->prepare(
-            QStringLiteral(
-                "UPDATE OR INSERT INTO STOCKINIT (PRODUIT, OPDATE, LOT, Q%1, T%1) VALUES (?, ?, ?, ?, ?) "
-                "MATCHING (PRODUIT, OPDATE, LOT)")
-                .arg(team));
-        m_writeTeam = team;
-    }
-    QSqlQuery &q = *m_write;
+    const QString sql =
+        QStringLiteral("UPDATE OR INSERT INTO STOCKINIT (PRODUIT, OPDATE, LOT, Q%1, T%1) VALUES "
+                       "(?, ?, ?, ?, ?) MATCHING (PRODUIT, OPDATE, LOT)")
+            .arg(team);
     // The count date as bound, made once per date: a count file writes it thousands of times.
     if (const QDate day = Date(); day != m_writeDay) {
         m_writeDay = day;
         m_writeAt = QDateTime(day, QTime(0, 0));
     }
+    const QVariant count =
+        Count.isNull() ? QVariant(QMetaType(QMetaType::Double)) : QVariant(Count.toDouble());
+    const auto refused = [](const QSqlError &Error) {
+        const QString e = Error.text();
+        return Exception(KnownErrorText(e).isEmpty() ? e : KnownErrorText(e));
+    };
+    // A count typed on its own is committed on its own, its commit looked at.
+    if (!TActionTransaction::Active(TDM::SQLConName)) {
+        m_write.reset();
+        if (QSqlError error; !Statements::Run(QSqlDatabase::database(TDM::SQLConName), sql,
+                                              {Produit, m_writeAt, Lot, count, Text}, &error))
+            throw refused(error);
+        return;
+    }
+    // A count file's, inside its transaction: one statement kept prepared per team, as the file
+    // writes thousands of rows and preparing each one again costs as much as the write.
+    if (!m_write || m_writeTeam != team) {
+        m_write = std::make_unique<QSqlQuery>(QSqlDatabase::database(TDM::SQLConName));
+        m_write->prepare(sql);
+        m_writeTeam = team;
+    }
+    QSqlQuery &q = *m_write;
     q.addBindValue(Produit);
     q.addBindValue(m_writeAt);
     q.addBindValue(Lot);
-    q.addBindValue(Count.isNull() ? QVariant(QMetaType(QMetaType::Double)) : QVariant(Count.toDouble()));
+    q.addBindValue(count);
     q.addBindValue(Text);
     if (!q.exec()) {
-        const QString e = q.lastError().text();
+        const QSqlError error = q.lastError();
         m_write.reset();
-        throw Exception(KnownErrorText(e).isEmpty() ? e : KnownErrorText(e));
+        throw refused(error);
     }
 }
 
@@ -286,12 +300,10 @@ void TInventaireData::PrepareInventaire()
     // The window's criteria row: the previous one goes, so rows do not pile up.
     dropEvent();
     int ec = 0;
-    QSqlQuery q(QSqlDatabase::database(TDM::SQLConName));
     for (int tries = 0; tries < 20 && ec == 0; ++tries) {
         const int code = int(QRandomGenerator::global()->bounded(50000, 2147483000));
-        q.prepare(QStringLiteral("INSERT INTO EVENTS (CODE) VALUES (?)"));
-        q.addBindValue(code);
-        if (q.exec())
+        if (Statements::Run(QSqlDatabase::database(TDM::SQLConName),
+                            QStringLiteral("INSERT INTO EVENTS (CODE) VALUES (?)"), {code}, nullptr))
             ec = code;
     }
     Codes->Edit();
@@ -701,15 +713,12 @@ void TInventaireData::ReadAgain(int First, int Count)
 
 void TInventaireData::Unvalidate()
 {
-    {
-        // The statement ends (and commits) before the list is read again.
-        QSqlQuery q(QSqlDatabase::database(TDM::SQLConName));
-        q.prepare(QStringLiteral("EXECUTE PROCEDURE DEVALIDER_INVENTAIRE(?)"));
-        q.addBindValue(QDateTime(Date(), QTime(0, 0)));
-        if (!q.exec())
-            throw Exception(dateRefusal(
-                q.lastError(), QStringLiteral("la validation de l'inventaire n'a pas été annulée.")));
-    }
+    // Committed before the list is read again.
+    if (QSqlError error; !Statements::Run(QSqlDatabase::database(TDM::SQLConName),
+                                          QStringLiteral("EXECUTE PROCEDURE DEVALIDER_INVENTAIRE(?)"),
+                                          {QDateTime(Date(), QTime(0, 0))}, &error))
+        throw Exception(
+            dateRefusal(error, QStringLiteral("la validation de l'inventaire n'a pas été annulée.")));
     PrepareInventaire();
 }
 

@@ -420,11 +420,13 @@ void TDataFabF::DropCopy(int Produit, int Num)
 {
     if (Produit == 0 || Num == 0)
         return;
-    QSqlQuery q(QSqlDatabase::database(TDM::SQLConName));
-    q.prepare(QStringLiteral("DELETE FROM LESFORMULES WHERE (PC=?) AND (NUM=?) AND (HIDDEN=1)"));
-    q.addBindValue(Produit);
-    q.addBindValue(Num);
-    q.exec();
+    try {
+        ExecSql(TDM::SQLConName,
+                QStringLiteral("DELETE FROM LESFORMULES WHERE (PC=?) AND (NUM=?) AND (HIDDEN=1)"),
+                {Produit, Num});
+    } catch (const Exception &) {
+        // The line is written already: a copy the server would not delete stays hidden.
+    }
 }
 
 void TDataFabF::OrderDeleted()

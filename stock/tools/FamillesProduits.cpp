@@ -18,6 +18,7 @@
 #include "platform/Guard.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
+#include "platform/data/Statements.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -54,12 +55,8 @@ double numberOf(const QString &Text, bool *Ok)
 // Runs a procedure with bound values; a refusal goes up with its French text.
 void runProcedure(const QString &Sql, const QVariantList &Values)
 {
-    QSqlQuery q(QSqlDatabase::database(TDM::SQLConName));
-    q.prepare(Sql);
-    for (const QVariant &v : Values)
-        q.addBindValue(v);
-    if (!q.exec()) {
-        const QString server = q.lastError().text();
+    if (QSqlError error; !Statements::Run(QSqlDatabase::database(TDM::SQLConName), Sql, Values, &error)) {
+        const QString server = error.text();
         const QString known = KnownErrorText(server);
         throw Exception(known.isEmpty() ? PostRefusedText(server) : known);
     }

@@ -38,6 +38,56 @@ const char *const Fixture[] = {
     "WHILE (I <= N) DO BEGIN LIB = 'n' || I; SUSPEND; I = I + 1; END END",
 };
 
+// A rule of the folder that refuses, while asked, the commit of a transaction that leaves an
+// item 30, a quantity of 5 or no item 2 (the one asking holds none of them). Conn attaches again
+// to read it: a connection reads the database's triggers when it attaches.
+class CommitRefusal
+{
+public:
+    explicit CommitRefusal(TestFolder &folder) : m_folder(folder)
+    {
+        m_armed =
+            m_folder.exec(QStringLiteral("CREATE OR ALTER EXCEPTION E_T_REFUSE_ALONE 'refused at commit'")) &&
+            m_folder.exec(
+                QStringLiteral("CREATE OR ALTER TRIGGER T_REFUSE_ALONE ACTIVE ON TRANSACTION COMMIT AS "
+                               "BEGIN IF (RDB$GET_CONTEXT('USER_SESSION', 'REFUSE') = '1' AND ("
+                               "EXISTS (SELECT 1 FROM T_ITEMS WHERE CODE = 30 OR QTE = 5) OR "
+                               "NOT EXISTS (SELECT 1 FROM T_ITEMS WHERE CODE = 2))) THEN "
+                               "EXCEPTION E_T_REFUSE_ALONE; END"));
+        QSqlDatabase conn = QSqlDatabase::database(Conn);
+        CommittedReads::Release(Conn);
+        conn.close();
+        m_armed = conn.open() && m_armed;
+        m_attachment =
+            SelectValue(Conn, QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE")).toInt();
+    }
+    ~CommitRefusal() { m_folder.exec(QStringLiteral("DROP TRIGGER T_REFUSE_ALONE")); }
+    bool armed() const { return m_armed; }
+    static void refuse(bool on)
+    {
+        SelectValue(Conn,
+                    QStringLiteral("SELECT RDB$SET_CONTEXT('USER_SESSION', 'REFUSE', ?) FROM RDB$DATABASE"),
+                    {on ? QStringLiteral("1") : QStringLiteral("0")});
+    }
+    // Items as another workstation reads them.
+    static int stored(const QString &where)
+    {
+        return SelectValue(Other, QStringLiteral("SELECT COUNT(*) FROM T_ITEMS WHERE ") + where).toInt();
+    }
+    int transactionsLeftOpen() const
+    {
+        return SelectValue(
+                   Other, QStringLiteral("SELECT COUNT(*) FROM MON$TRANSACTIONS WHERE MON$ATTACHMENT_ID = ?"),
+                   {m_attachment})
+            .toInt();
+    }
+
+private:
+    TestFolder &m_folder;
+    bool m_armed = false;
+    int m_attachment = 0;
+};
+
 } // namespace
 
 class TestDataClient : public QObject
@@ -95,6 +145,9 @@ private slots:
     void refusedCommitLeavesTheRowsPending();
     void rowOnItsOwnRefusedAtCommit_data();
     void rowOnItsOwnRefusedAtCommit();
+    void statementOnItsOwnRefusedAtCommit_data();
+    void statementOnItsOwnRefusedAtCommit();
+    void statementInATransactionCommitsWithIt();
 
 private:
     std::unique_ptr<TClientDataSet> openItems(TSQLQuery **query = nullptr);
@@ -1667,33 +1720,10 @@ void TestDataClient::rowOnItsOwnRefusedAtCommit_data()
 void TestDataClient::rowOnItsOwnRefusedAtCommit()
 {
     QFETCH(int, kind);
-    QVERIFY(m_folder.exec(QStringLiteral("CREATE OR ALTER EXCEPTION E_T_REFUSE_ALONE 'refused at commit'")));
-    QVERIFY(
-        m_folder.exec(QStringLiteral("CREATE OR ALTER TRIGGER T_REFUSE_ALONE ACTIVE ON TRANSACTION COMMIT AS "
-                                     "BEGIN IF (RDB$GET_CONTEXT('USER_SESSION', 'REFUSE') = '1' AND ("
-                                     "EXISTS (SELECT 1 FROM T_ITEMS WHERE CODE = 30 OR QTE = 5) OR "
-                                     "NOT EXISTS (SELECT 1 FROM T_ITEMS WHERE CODE = 2))) THEN "
-                                     "EXCEPTION E_T_REFUSE_ALONE; END")));
-    const auto dropTrigger =
-        qScopeGuard([this] { m_folder.exec(QStringLiteral("DROP TRIGGER T_REFUSE_ALONE")); });
-    // A connection reads the database's triggers when it attaches.
-    {
-        QSqlDatabase conn = QSqlDatabase::database(Conn);
-        CommittedReads::Release(Conn);
-        conn.close();
-        QVERIFY(conn.open());
-    }
-    // Refused while asked, when the transaction holds the change (the one asking holds none).
-    const auto refuse = [](bool on) {
-        SelectValue(Conn,
-                    QStringLiteral("SELECT RDB$SET_CONTEXT('USER_SESSION', 'REFUSE', ?) FROM RDB$DATABASE"),
-                    {on ? QStringLiteral("1") : QStringLiteral("0")});
-    };
-    const auto stored = [](const QString &where) {
-        return SelectValue(Other, QStringLiteral("SELECT COUNT(*) FROM T_ITEMS WHERE ") + where).toInt();
-    };
-    const int attachment =
-        SelectValue(Conn, QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE")).toInt();
+    CommitRefusal rule(m_folder);
+    QVERIFY(rule.armed());
+    const auto refuse = &CommitRefusal::refuse;
+    const auto stored = &CommitRefusal::stored;
     auto cds = openItems();
     QStringList refusals;
     cds->OnReconcileError = [&](TClientDataSet *, EReconcileError &e, TUpdateKind, TReconcileAction &a) {
@@ -1725,11 +1755,7 @@ void TestDataClient::rowOnItsOwnRefusedAtCommit()
     // The folder as it was.
     QCOMPARE(stored(QStringLiteral("CODE = 2 AND QTE = 2")), 1);
     QCOMPARE(stored(QStringLiteral("CODE = 30")), 0);
-    QCOMPARE(SelectValue(Other,
-                         QStringLiteral("SELECT COUNT(*) FROM MON$TRANSACTIONS WHERE MON$ATTACHMENT_ID = ?"),
-                         {attachment})
-                 .toInt(),
-             0);
+    QCOMPARE(rule.transactionsLeftOpen(), 0);
     QCOMPARE(cds->ChangeCount(), 1);
     refuse(false);
     QCOMPARE(cds->ApplyUpdates(0), 0);
@@ -1740,6 +1766,104 @@ void TestDataClient::rowOnItsOwnRefusedAtCommit()
         QCOMPARE(stored(QStringLiteral("CODE = 2 AND QTE = 5")), 1);
     else
         QCOMPARE(stored(QStringLiteral("CODE = 2")), 0);
+}
+
+void TestDataClient::statementOnItsOwnRefusedAtCommit_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::newRow("statement run") << "ExecSql";
+    QTest::newRow("query's statement") << "ExecSQL";
+    QTest::newRow("query's new row") << "insert";
+    QTest::newRow("query's row changed") << "modify";
+    QTest::newRow("query's row deleted") << "delete";
+}
+
+// A statement or a query's row written while nothing holds the connection in a transaction is
+// committed on its own: a commit the server refuses is a refusal, the folder as it was and
+// nothing left open on the server; the same step done again once the cause is gone is written.
+void TestDataClient::statementOnItsOwnRefusedAtCommit()
+{
+    QFETCH(QString, road);
+    CommitRefusal rule(m_folder);
+    QVERIFY(rule.armed());
+    TSQLQuery items;
+    items.setSQL(QStringLiteral("SELECT * FROM T_ITEMS ORDER BY CODE"));
+    items.setPacketRecords(-1);
+    TSQLQuery update;
+    update.setSQL(QStringLiteral("UPDATE T_ITEMS SET QTE = :Q WHERE CODE = :C"));
+    update.ParamByName(QStringLiteral("Q"))->setValue(5);
+    update.ParamByName(QStringLiteral("C"))->setValue(2);
+    if (road != QLatin1String("ExecSql") && road != QLatin1String("ExecSQL")) {
+        items.Open();
+        if (road == QLatin1String("insert")) {
+            items.Append();
+            items.FieldByName(QStringLiteral("CODE"))->setAsInteger(30);
+            items.FieldByName(QStringLiteral("QTE"))->setAsFloat(5);
+        } else {
+            QVERIFY(items.Locate(QStringLiteral("CODE"), 2));
+            if (road == QLatin1String("modify")) {
+                items.Edit();
+                items.FieldByName(QStringLiteral("QTE"))->setAsFloat(5);
+            }
+        }
+    }
+    const auto step = [&] {
+        if (road == QLatin1String("ExecSql"))
+            QCOMPARE(ExecSql(Conn, QStringLiteral("UPDATE T_ITEMS SET QTE = 5 WHERE CODE = 2")), 1);
+        else if (road == QLatin1String("ExecSQL"))
+            QCOMPARE(update.ExecSQL(), 1);
+        else if (road == QLatin1String("delete"))
+            items.Delete();
+        else
+            items.Post();
+    };
+    QVERIFY(!TActionTransaction::Active(Conn));
+    CommitRefusal::refuse(true);
+    try {
+        step();
+        QFAIL("a write refused at its commit passed for done");
+    } catch (const EDatabaseError &e) {
+        QVERIFY2(e.Message.contains(QStringLiteral("refused at commit")), qPrintable(e.Message));
+    }
+    QCOMPARE(CommitRefusal::stored(QStringLiteral("CODE = 2 AND QTE = 2")), 1);
+    QCOMPARE(CommitRefusal::stored(QStringLiteral("CODE = 30")), 0);
+    QCOMPARE(rule.transactionsLeftOpen(), 0);
+    // The row refused is still being typed, as it was.
+    if (road == QLatin1String("insert") || road == QLatin1String("modify"))
+        QCOMPARE(items.FieldByName(QStringLiteral("QTE"))->AsFloat(), 5.0);
+    CommitRefusal::refuse(false);
+    step();
+    if (road == QLatin1String("insert"))
+        QCOMPARE(CommitRefusal::stored(QStringLiteral("CODE = 30 AND QTE = 5")), 1);
+    else if (road == QLatin1String("delete"))
+        QCOMPARE(CommitRefusal::stored(QStringLiteral("CODE = 2")), 0);
+    else
+        QCOMPARE(CommitRefusal::stored(QStringLiteral("CODE = 2 AND QTE = 5")), 1);
+    items.Close();
+    QCOMPARE(rule.transactionsLeftOpen(), 0);
+}
+
+// Inside an operator action or a transaction of its caller's, a statement is that transaction's:
+// committed with it, not on its own.
+void TestDataClient::statementInATransactionCommitsWithIt()
+{
+    const auto seenByOther = [](double qte) {
+        return SelectValue(Other, QStringLiteral("SELECT COUNT(*) FROM T_ITEMS WHERE CODE = 3 AND QTE = ?"),
+                           {qte})
+            .toInt();
+    };
+    {
+        TActionTransaction action(Conn);
+        QCOMPARE(ExecSql(Conn, QStringLiteral("UPDATE T_ITEMS SET QTE = 7 WHERE CODE = 3")), 1);
+        QCOMPARE(seenByOther(7), 0);
+    }
+    QCOMPARE(seenByOther(7), 1);
+    QSqlDatabase db = QSqlDatabase::database(Conn);
+    QVERIFY(db.transaction());
+    QCOMPARE(ExecSql(Conn, QStringLiteral("UPDATE T_ITEMS SET QTE = 8 WHERE CODE = 3")), 1);
+    QCOMPARE(seenByOther(8), 0);
+    QVERIFY(db.rollback());
+    QCOMPARE(seenByOther(7), 1);
 }
 
 // An operator action's writes and reads go in one transaction, committed when it ends; rows
