@@ -261,7 +261,8 @@ void TInventaireData::writeStored(int Produit, int Lot, const QVariant &Count, c
         Count.isNull() ? QVariant(QMetaType(QMetaType::Double)) : QVariant(Count.toDouble());
     const auto refused = [](const QSqlError &Error) {
         const QString e = Error.text();
-        return Exception(KnownErrorText(e).isEmpty() ? e : KnownErrorText(e));
+        const QString known = KnownErrorText(e);
+        return Exception(known.isEmpty() ? PostRefusedText(e) : known);
     };
     // A count typed on its own is committed on its own, its commit looked at.
     if (!TActionTransaction::Active(TDM::SQLConName)) {

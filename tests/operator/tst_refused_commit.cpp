@@ -3,17 +3,20 @@
 // the entry row, and nothing of it is stored or left holding the folder's rows. Once the cause is
 // gone, the same line is accepted and the operator goes on. A new receipt's header is written
 // with its first line: refused together, then written together, once. A till's line, written on
-// its own as it is scanned, is refused the same way.
+// its own as it is scanned, is refused the same way, as is an inventory count typed on its own.
 
 #include "tests/support/Operator.h"
 
 #include "PurchaseSteps.h"
 #include "SalesSteps.h"
+#include "StockSteps.h"
 #include "TillSteps.h"
 
 #include "components/qoDataSet.h"
 #include "purchasing/documents/BE.h"
 #include "sales/documents/BLU.h"
+#include "stock/documents/InventaireData.h"
+#include "stock/documents/InventaireForm.h"
 
 #include <QLabel>
 
@@ -25,6 +28,7 @@ private slots:
     void refusedLineStaysTyped();
     void refusedFirstReceiptLine();
     void refusedTillLine();
+    void refusedInventoryCount();
 };
 
 namespace
@@ -103,8 +107,9 @@ void TestRefusedCommit::initTestCase()
     // folder's commit rules when it attaches): while G_REFUSE_COMMIT is 1, a transaction that
     // holds a delivery-note line of 7 units is refused when it commits; G_REFUSE_RECEIPT the
     // same for a receipt line; G_REFUSE_TILL holds the coffee lines stored, and a transaction that
-    // holds one more is refused.
+    // holds one more is refused; G_REFUSE_COUNT a count of 7 by the first team.
     QVERIFY(Operator::Exec(QStringLiteral("CREATE SEQUENCE G_REFUSE_COMMIT")));
+    QVERIFY(Operator::Exec(QStringLiteral("CREATE SEQUENCE G_REFUSE_COUNT")));
     QVERIFY(Operator::Exec(QStringLiteral("CREATE SEQUENCE G_REFUSE_RECEIPT")));
     QVERIFY(Operator::Exec(QStringLiteral("CREATE SEQUENCE G_REFUSE_TILL")));
     QVERIFY(Operator::Exec(QStringLiteral("SET GENERATOR G_REFUSE_TILL TO %1").arg(NoRefusal)));
@@ -113,6 +118,7 @@ void TestRefusedCommit::initTestCase()
         "CREATE TRIGGER T_REFUSE_COMMIT ACTIVE ON TRANSACTION COMMIT AS BEGIN "
         "IF (GEN_ID(G_REFUSE_COMMIT, 0) = 1 AND EXISTS (SELECT 1 FROM DETAILBL WHERE QTE = 7) OR "
         "GEN_ID(G_REFUSE_RECEIPT, 0) = 1 AND EXISTS (SELECT 1 FROM DETAILSBR WHERE QTE = 7) OR "
+        "GEN_ID(G_REFUSE_COUNT, 0) = 1 AND EXISTS (SELECT 1 FROM STOCKINIT WHERE Q1 = 7) OR "
         "(SELECT COUNT(*) FROM DETAILBL WHERE PRODUIT = 1) > GEN_ID(G_REFUSE_TILL, 0)) THEN "
         "EXCEPTION E_REFUSE_COMMIT; END")));
     QVERIFY(Operator::SignIn());
@@ -253,6 +259,49 @@ void TestRefusedCommit::refusedTillLine()
     QCOMPARE(TillSteps::Charged(TillSteps::Ticket(), Cafe), 1.0);
     QCOMPARE(TillSteps::Ticket(), ticket);
     QCOMPARE(Operator::Value(coffees).toInt(), stored + 1);
+}
+
+void TestRefusedCommit::refusedInventoryCount()
+{
+    Operator::ClearMessages();
+    QVERIFY(StockSteps::Counts());
+    auto *counts = Operator::Active<TEcartsStocks>();
+    TDataSet *list = counts->Data->Inventaire;
+    const auto stored = [] {
+        return Operator::Value(QStringLiteral("SELECT Q1 FROM STOCKINIT WHERE PRODUIT=%1").arg(Orangina));
+    };
+    const QVariant before = stored();
+    QVERIFY(Operator::FocusOn(counts->rxRef));
+    Operator::Key(Qt::Key_A, Qt::ControlModifier);
+    Operator::Type(QStringLiteral("ORA"));
+    QCOMPARE(list->FieldByName(QStringLiteral("PRODUIT"))->AsInteger(), Orangina);
+    Operator::Key(Qt::Key_Return);
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(counts->QteEdit));
+    QVERIFY(Operator::Exec(QStringLiteral("SET GENERATOR G_REFUSE_COUNT TO 1")));
+    Operator::Key(Qt::Key_A, Qt::ControlModifier);
+    Operator::Type(QStringLiteral("7"));
+    Operator::Key(Qt::Key_Down);
+    // Told in French; the count stays typed on its row, nothing stored or left open.
+    const QStringList said = Operator::Messages();
+    QVERIFY2(!said.isEmpty(), "the refused count was taken as saved");
+    QVERIFY2(said.join(QLatin1Char(' ')).contains(QStringLiteral("Enregistrement impossible")),
+             qPrintable(Shown()));
+    for (QString m : said)
+        QVERIFY2(!EngineWords(m.remove(QStringLiteral("refused at commit"))), qPrintable(m));
+    Operator::ClearMessages();
+    QCOMPARE(list->FieldByName(QStringLiteral("PRODUIT"))->AsInteger(), Orangina);
+    QCOMPARE(list->State(), dsEdit);
+    QCOMPARE(counts->QteEdit->text(), QStringLiteral("7"));
+    QCOMPARE(stored(), before);
+    QCOMPARE(TransactionsLeftOpen(), 0);
+
+    // The cause gone, Enter writes it.
+    QVERIFY(Operator::Exec(QStringLiteral("SET GENERATOR G_REFUSE_COUNT TO 0")));
+    QVERIFY(Operator::FocusOn(counts->QteEdit));
+    Operator::Key(Qt::Key_A, Qt::ControlModifier);
+    Operator::Enter(QStringLiteral("7"));
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QCOMPARE(stored().toDouble(), 7.0);
 }
 
 OPERATOR_TEST_MAIN(TestRefusedCommit)

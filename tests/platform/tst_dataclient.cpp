@@ -5,6 +5,7 @@
 #include "platform/data/DataSource.h"
 #include "platform/data/Resolver.h"
 #include "platform/data/SideCounts.h"
+#include "platform/data/StallWatch.h"
 #include "platform/data/SqlDataSet.h"
 #include "platform/data/Statements.h"
 #include "tests/support/TestFolder.h"
@@ -103,6 +104,7 @@ private slots:
     void endShownBeforeTheCount_data();
     void endShownBeforeTheCount();
     void countsOnOneConnectionOfTheirOwn();
+    void countsLetGoOfWithoutWaitingForACount();
     void clientOpenedOnItsEnd_data();
     void clientOpenedOnItsEnd();
     void wordsChosenByTheServer_data();
@@ -1203,6 +1205,29 @@ void TestDataClient::countsOnOneConnectionOfTheirOwn()
     QSqlDatabase::removeDatabase(name);
     QVERIFY(second.open(name).isOpen());
     QCOMPARE(counted(name, 1000), 800);
+}
+
+// Closing the folder lets go of the counts' connection without waiting for a long count
+// running there: the goodbye waits no longer than its own limit, and the connection is closed
+// once the count has ended, its result still delivered.
+void TestDataClient::countsLetGoOfWithoutWaitingForACount()
+{
+    QThreadPool::globalInstance()->waitForDone();
+    SideCounts::Release(Conn);
+    fillLines(3000);
+    SideCounts::Prepare(Conn);
+    QVERIFY(SideCounts::Kept(Conn));
+    const int limit = StallWatch::CloseTimeoutMs;
+    StallWatch::CloseTimeoutMs = 50;
+    const auto restore = qScopeGuard([limit] { StallWatch::CloseTimeoutMs = limit; });
+    // Nine million rows to count: far longer than the goodbye's limit.
+    QFuture<int> count =
+        SideCounts::Count(Conn, QStringLiteral("SELECT COUNT(*) FROM T_LINES A CROSS JOIN T_LINES B"), {});
+    SideCounts::Release(Conn);
+    QVERIFY2(!count.isFinished(), "the goodbye waited for the count");
+    count.waitForFinished();
+    QCOMPARE(count.result(), 9000000);
+    QVERIFY(!SideCounts::Kept(Conn));
 }
 
 void TestDataClient::clientOpenedOnItsEnd_data()
