@@ -57,6 +57,20 @@ bool EngineWords(const QString &Text)
     return false;
 }
 
+// Told in French, the folder's rule adding its own sentence (here the test's), nothing of the
+// engine's words; What names what was refused.
+void ToldInFrench(const char *What)
+{
+    const QStringList said = Operator::Messages();
+    QVERIFY2(!said.isEmpty(),
+             qPrintable(QStringLiteral("the refused %1 was taken as saved").arg(QLatin1String(What))));
+    QVERIFY2(said.join(QLatin1Char(' ')).contains(QStringLiteral("Enregistrement impossible")),
+             qPrintable(Shown()));
+    for (QString m : said)
+        QVERIFY2(!EngineWords(m.remove(QStringLiteral("refused at commit"))), qPrintable(m));
+    Operator::ClearMessages();
+}
+
 // The program's transactions still open on the server (the test's own attachment aside).
 int TransactionsLeftOpen()
 {
@@ -232,15 +246,9 @@ void TestRefusedCommit::refusedTillLine()
     Operator::Type(QStringLiteral("3760123450010"));
     Operator::Key(Qt::Key_Return);
     Operator::Settle(100);
-    // Told in French, the folder's rule adding its own sentence (here the test's), nothing of
-    // the engine's words.
-    const QStringList said = Operator::Messages();
-    QVERIFY2(!said.isEmpty(), "the refused line was taken as saved");
-    QVERIFY2(said.join(QLatin1Char(' ')).contains(QStringLiteral("Enregistrement impossible")),
-             qPrintable(Shown()));
-    for (QString m : said)
-        QVERIFY2(!EngineWords(m.remove(QStringLiteral("refused at commit"))), qPrintable(m));
-    Operator::ClearMessages();
+    ToldInFrench("line");
+    if (QTest::currentTestFailed())
+        return;
     // Not stored, not shown as rung, nothing left open.
     const int ticket = TillSteps::Ticket();
     QCOMPARE(Operator::Value(coffees).toInt(), stored);
@@ -281,14 +289,10 @@ void TestRefusedCommit::refusedInventoryCount()
     Operator::Key(Qt::Key_A, Qt::ControlModifier);
     Operator::Type(QStringLiteral("7"));
     Operator::Key(Qt::Key_Down);
-    // Told in French; the count stays typed on its row, nothing stored or left open.
-    const QStringList said = Operator::Messages();
-    QVERIFY2(!said.isEmpty(), "the refused count was taken as saved");
-    QVERIFY2(said.join(QLatin1Char(' ')).contains(QStringLiteral("Enregistrement impossible")),
-             qPrintable(Shown()));
-    for (QString m : said)
-        QVERIFY2(!EngineWords(m.remove(QStringLiteral("refused at commit"))), qPrintable(m));
-    Operator::ClearMessages();
+    ToldInFrench("count");
+    if (QTest::currentTestFailed())
+        return;
+    // The count stays typed on its row, nothing stored or left open.
     QCOMPARE(list->FieldByName(QStringLiteral("PRODUIT"))->AsInteger(), Orangina);
     QCOMPARE(list->State(), dsEdit);
     QCOMPARE(counts->QteEdit->text(), QStringLiteral("7"));
