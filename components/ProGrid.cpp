@@ -24,6 +24,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cstring>
 
 namespace
 {
@@ -905,6 +906,7 @@ void TProGrid::lookAtData()
 
 void TProGrid::repaintGrid()
 {
+    FMoved = QRegion();
     viewport()->update();
 }
 
@@ -1107,8 +1109,7 @@ std::vector<TProGrid::ShownRow> TProGrid::rowsToShow(int W, const std::vector<TF
             continue;
         }
         const TDataSetState s = ds->State();
-        QString key =
-            QStringLiteral("%1 %2 %3 %4").arg(top).arg(y).arg(row.current).arg(row.current ? int(s) : -1);
+        QString key = QStringLiteral("%1 %2").arg(row.current).arg(row.current ? int(s) : -1);
         QStringList texts;
         for (size_t j = 0; j < Fields.size(); ++j) {
             TField *f = Fields[j];
@@ -1375,8 +1376,10 @@ void TProGrid::paintRegion(QImage &bmp, const QRegion &Only, bool Shown)
         ds->setDisplayRow(-1);
         NowDrawing = false;
     }
-    if (Shown)
+    if (Shown) {
         rememberShown(rows, region, shownWhole, lookChanged && !shownWhole ? QString() : look);
+        FLastPainted = region;
+    }
 }
 
 void TProGrid::rememberShown(const std::vector<ShownRow> &Rows, const QRegion &Painted, bool Whole,
@@ -1403,7 +1406,7 @@ void TProGrid::rememberShown(const std::vector<ShownRow> &Rows, const QRegion &P
             // painted again at the next change. One that did not change shows what it showed:
             // its neighbour's paint, which covers the lines they share, left it as it was.
             if (!covers(r.band) || !covers(FShown[i].band)) {
-                if (r.key == FShown[i].key)
+                if (r.key == FShown[i].key && r.band == FShown[i].band)
                     continue;
                 r.key.clear();
                 r.band = r.band.united(FShown[i].band);
@@ -1418,6 +1421,64 @@ void TProGrid::rememberShown(const std::vector<ShownRow> &Rows, const QRegion &P
     if (gone && FShown.size() > Rows.size())
         FShown.resize(Rows.size());
 }
+
+namespace
+{
+// By how many rows the rows Now show again what the rows Was showed further down (positive) or
+// up; 0 when they are not those rows moved by whole rows. The rows must lie where they lay, all
+// as high (a current row of several lines would move the others by another height), whole in a
+// viewport Height high but for the last one's bottom line.
+template <class Row> int rowsMoved(const std::vector<Row> &Now, const std::vector<Row> &Was, int Height)
+{
+    const int n = int(Now.size());
+    if (n < 2 || Was.size() != Now.size())
+        return 0;
+    const QRect &first = Now.front().band;
+    const int pitch = Now[1].band.top() - first.top();
+    if (pitch <= 0 || Now.back().band.bottom() > Height)
+        return 0;
+    for (int i = 0; i < n; ++i) {
+        const QRect &band = Now[size_t(i)].band;
+        if (band != Was[size_t(i)].band || band != first.translated(0, i * pitch))
+            return 0;
+    }
+    // The move that leaves the most rows showing what they show, the shortest of those as good;
+    // none when it leaves no more than staying does (a list of lines that look alike).
+    const auto kept = [&](int Shift) {
+        int same = 0;
+        for (int i = qMax(0, -Shift); i < n && i + Shift < n; ++i) {
+            const QString &was = Was[size_t(i + Shift)].key;
+            same += !was.isEmpty() && was == Now[size_t(i)].key ? 1 : 0;
+        }
+        return same;
+    };
+    int best = 0, bestKept = kept(0);
+    for (int distance = 1; distance < n && bestKept < n - distance; ++distance)
+        for (const int shift : {distance, -distance})
+            if (const int k = kept(shift); k > bestKept) {
+                best = shift;
+                bestKept = k;
+            }
+    return best;
+}
+
+// Moves the lines of Area in Picture (32 bits a pixel) Dy lines down (up when negative); the
+// lines nothing is moved to keep what they held.
+void moveLines(QImage &Picture, const QRect &Area, int Dy)
+{
+    const QRect to = Area.translated(0, Dy) & Area;
+    if (to.isEmpty())
+        return;
+    uchar *bits = Picture.bits();
+    const qsizetype line = Picture.bytesPerLine();
+    const size_t length = size_t(to.width()) * sizeof(QRgb);
+    for (int i = 0; i < to.height(); ++i) {
+        const int y = Dy < 0 ? to.top() + i : to.bottom() - i;
+        memmove(bits + y * line + to.left() * sizeof(QRgb), bits + (y - Dy) * line + to.left() * sizeof(QRgb),
+                length);
+    }
+}
+} // namespace
 
 void TProGrid::repaintChangedRows()
 {
@@ -1442,17 +1503,51 @@ void TProGrid::repaintChangedRows()
     }
     const std::vector<ShownRow> rows = rowsToShow(W, fields, nullptr);
     QRegion changed;
+    // A line added under a full grid moves every row up by one: each shows what its neighbour
+    // showed, and painting them all again (every cell's text) costs more than the line itself.
+    // Their pixels are moved in the picture instead, and the viewport shows them from there:
+    // only the rows that show something else are painted.
+    QRect area;
+    if (const int shift = OnDraw ? 0 : rowsMoved(rows, FShown, H)) {
+        const int n = int(FShown.size());
+        const int pitch = FShown[1].band.top() - FShown[0].band.top();
+        // The rows' area alone: the title above and what lies under the last row stay.
+        area = QRect(QPoint(0, FShown.front().band.top()), QPoint(W - 1, FShown.back().band.bottom())) &
+               QRect(0, 0, W, H);
+        moveLines(FBitmap, area, -shift * pitch);
+        std::vector<ShownRow> moved(FShown.size());
+        for (int i = 0; i < n; ++i) {
+            moved[size_t(i)].band = FShown[size_t(i)].band;
+            if (i + shift >= 0 && i + shift < n) {
+                moved[size_t(i)].row = FShown[size_t(i + shift)].row;
+                moved[size_t(i)].key = FShown[size_t(i + shift)].key;
+            }
+        }
+        FShown = std::move(moved);
+        // Two neighbouring rows share two lines, which the lower one paints over the upper one's
+        // (all but the current row's marks beside the cells): the two lines the moved rows
+        // shared with a row left behind, or with the title, are painted again.
+        changed += QRect(0, FShown[size_t(qMax(0, -shift))].band.top(), W, 2);
+        changed += QRect(0, FShown[size_t(qMin(n - 1, n - 1 - shift))].band.bottom() - 1, W, 2);
+        // A row the picture holds as it was shown is the picture of what its key says (a row
+        // painted in part, under a widget laid over the grid, has none): every moved row whose
+        // key is still the same shows what it is to show.
+        FMoved = area;
+    }
     for (size_t i = 0; i < qMax(rows.size(), FShown.size()); ++i) {
         const ShownRow *was = i < FShown.size() ? &FShown[i] : nullptr;
         const ShownRow *now = i < rows.size() ? &rows[i] : nullptr;
-        if (was && now && !was->key.isEmpty() && was->key == now->key)
+        if (was && now && !was->key.isEmpty() && was->key == now->key && was->band == now->band)
             continue;
         if (was)
             changed += was->band;
         if (now)
             changed += now->band;
     }
-    if (!changed.isEmpty())
+    FMoved -= changed;
+    if (!area.isEmpty())
+        viewport()->update(changed + area);
+    else if (!changed.isEmpty())
         viewport()->update(changed);
 }
 
@@ -1460,7 +1555,11 @@ void TProGrid::paintEvent(QPaintEvent *e)
 {
     if (NowDrawing)
         return;
-    paintRegion(FBitmap, e->region(), true);
+    // What the picture holds already is only shown; a paint left with nothing to paint anew
+    // paints what it was asked (nothing would mean everything).
+    QRegion anew = e->region() - FMoved;
+    FMoved = QRegion();
+    paintRegion(FBitmap, anew.isEmpty() ? e->region() : anew, true);
     // The picture is opaque (as are the title's and the cells'): it is copied, never blended.
     QPainter p(viewport());
     p.setCompositionMode(QPainter::CompositionMode_Source);

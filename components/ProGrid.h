@@ -322,6 +322,9 @@ public:
     int RowOffsetAt(int y) const;
     // The last picture painted (the viewport's contents).
     QImage LastPaint() const { return FBitmap; }
+    // What the last paint painted anew in that picture; the rest of what it showed was there
+    // already (rows moved by whole rows).
+    QRegion LastPainted() const { return FLastPainted; }
     // Paints the grid into Canvas (what the viewport shows).
     void PaintTo(QImage &bitmap);
     // Makes Count sheets of Size ready for the grids' pictures to come (counting those left by
@@ -376,8 +379,8 @@ private:
         bool current;
     };
     std::vector<VisibleRow> visibleRows() const;
-    // A row as the viewport shows it: the band it paints and what it shows there (its place,
-    // whether it is the current one, its texts), empty when not known.
+    // A row as the viewport shows it: the band it paints and what it shows there (whether it is
+    // the current one, its texts: the same wherever it lies), empty when not known.
     struct ShownRow {
         VisibleRow row;
         QRect band;
@@ -455,6 +458,10 @@ private:
     // not known, the next change paints everything).
     std::vector<ShownRow> FShown;
     QString FShownLook;
+    // Rows the picture holds as they are to be shown, moved there by whole rows, that the
+    // viewport does not show there yet: the next paint shows them without painting them.
+    QRegion FMoved;
+    QRegion FLastPainted;
     // The title row as last painted, and what it showed.
     QImage FTitlePicture;
     QString FTitleKey;

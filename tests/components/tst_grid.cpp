@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScopeGuard>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyleOptionSlider>
 
@@ -48,6 +50,8 @@ private slots:
     void repaintShowsWhatAFreshGridShows();
     void dataChangeRepaintsOnlyItsRows_data();
     void dataChangeRepaintsOnlyItsRows();
+    void rowsMovedByWholeRowsAreNotPaintedAgain_data();
+    void rowsMovedByWholeRowsAreNotPaintedAgain();
     void countLeavesTheEndAsPainted_data();
     void countLeavesTheEndAsPainted();
     void pictureOnAClosedGridsMemory();
@@ -81,6 +85,11 @@ void TestGrid::initTestCase()
     for (const char *row : {"1, 'AA1', 'Café', 1.5", "2, 'AB2', 'Thé', 2", "3, 'AB3', 'Jus', 3.25",
                             "4, 'BC1', 'Eau', 0.8", "5, 'BC2', 'Soda', 2.5"})
         QVERIFY(m_folder.exec(QStringLiteral("INSERT INTO T_GRID VALUES (%1)").arg(QString::fromUtf8(row))));
+    QVERIFY(m_folder.exec(QStringLiteral("CREATE TABLE T_LINES (CODE INTEGER NOT NULL PRIMARY KEY, REF "
+                                         "VARCHAR(20), D VARCHAR(60), PRIX DOUBLE PRECISION)")));
+    QVERIFY(m_folder.exec(QStringLiteral(
+        "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 30) DO BEGIN INSERT INTO T_LINES "
+        "VALUES (:I, 'R' || :I, 'Article ' || :I, :I * 1.25); I = I + 1; END END")));
     QVERIFY(m_folder.exec(
         QStringLiteral("CREATE TABLE T_BIG (CODE INTEGER NOT NULL PRIMARY KEY, LIB VARCHAR(30))")));
     QVERIFY(m_folder.exec(
@@ -840,6 +849,7 @@ public:
     explicit ShownPicture(TProGrid *Grid) : m_grid(Grid) { Grid->viewport()->installEventFilter(this); }
     QImage screen;
     QRegion painted; // since the last clear
+    QRegion drawn;   // of that, what the grid painted anew in its picture
     bool eventFilter(QObject *o, QEvent *e) override
     {
         if (e->type() != QEvent::Paint || m_inside)
@@ -849,6 +859,7 @@ public:
         m_inside = true;
         QCoreApplication::sendEvent(o, e);
         m_inside = false;
+        drawn += m_grid->LastPainted();
         const QImage last = m_grid->LastPaint();
         if (screen.size() != last.size())
             screen = QImage(last.size(), last.format());
@@ -862,6 +873,22 @@ public:
 private:
     TProGrid *m_grid;
     bool m_inside = false;
+};
+
+// An opaque widget of one colour, as a line's editor laid over a grid's row.
+class PlainWidget : public QWidget
+{
+public:
+    PlainWidget(QWidget *Parent, const QColor &Colour) : QWidget(Parent), m_colour(Colour)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), m_colour); }
+
+private:
+    QColor m_colour;
 };
 } // namespace
 
@@ -988,6 +1015,151 @@ void TestGrid::dataChangeRepaintsOnlyItsRows()
             area <= 2 * (m_grid->RowHeight() + 2) * all.width(),
             qPrintable(
                 QStringLiteral("%1 rows painted").arg(double(area) / all.width() / m_grid->RowHeight())));
+}
+
+void TestGrid::rowsMovedByWholeRowsAreNotPaintedAgain_data()
+{
+    QTest::addColumn<QString>("moves");
+    // The most rows a move may paint again (each with the lines it shares with its neighbours);
+    // 0 when the whole grid may be.
+    QTest::addColumn<int>("rows");
+    // The line added and the one that was current.
+    QTest::newRow("lines added under a full grid") << QStringLiteral("append") << 2;
+    // A ticket's new line: a row being inserted under the others, then written.
+    QTest::newRow("lines entered under a full grid") << QStringLiteral("enter") << 2;
+    QTest::newRow("several rows down at once") << QStringLiteral("jump down") << 4;
+    QTest::newRow("one row up at a time") << QStringLiteral("up") << 2;
+    QTest::newRow("several rows up at once") << QStringLiteral("jump up") << 4;
+    QTest::newRow("back to the first row") << QStringLiteral("first") << 0;
+    // A row edited, then a line added, before the grid paints: the edited row too.
+    QTest::newRow("a row changed as the rows move") << QStringLiteral("change") << 3;
+    // Editors laid over a row stay where they are as the rows move under them.
+    QTest::newRow("a widget laid over the rows") << QStringLiteral("widget") << 3;
+    // Rows of different heights do not move as one.
+    QTest::newRow("current row of two lines") << QStringLiteral("tall") << 0;
+}
+
+// A grid whose rows move by whole rows (a line added under a full ticket, the current record
+// taken past an edge) moves the pixels of the rows it showed instead of painting them again.
+// After each move its picture and the screen (the window's backing store) show what a whole
+// paint shows, and only the rows that show something else were painted.
+void TestGrid::rowsMovedByWholeRowsAreNotPaintedAgain()
+{
+    QFETCH(QString, moves);
+    QFETCH(int, rows);
+    TDataSet *x = m_data->X;
+    const auto restore = qScopeGuard([this] {
+        m_folder.exec(QStringLiteral("DELETE FROM T_LINES WHERE CODE > 30"));
+        m_folder.exec(QStringLiteral("UPDATE T_LINES SET D = 'Article 27' WHERE CODE = 27"));
+    });
+    const int inView = m_grid->RowCount();
+    QVERIFY(inView > 6 && inView < 25);
+    const bool growing = moves == QLatin1String("append") || moves == QLatin1String("enter") ||
+                         moves == QLatin1String("widget") || moves == QLatin1String("tall");
+    if (moves == QLatin1String("tall"))
+        m_grid->setActiveRowLines(2);
+    x->Close();
+    // A grid that grows starts two rows short of full.
+    m_data->Q->setSQL(QStringLiteral("SELECT * FROM T_LINES WHERE CODE <= %1 ORDER BY CODE")
+                          .arg(growing ? m_grid->RowCount() - 2 : 30));
+    x->Open();
+    if (!growing && moves != QLatin1String("jump down")) {
+        x->Last();
+        if (moves != QLatin1String("first") && moves != QLatin1String("change"))
+            x->MoveBy(1 - inView); // the first row shown
+    }
+    QWidget *widget = nullptr;
+    if (moves == QLatin1String("widget")) {
+        widget = new PlainWidget(m_grid->viewport(), QColor(255, 0, 255));
+        widget->setGeometry(m_grid->ColumnLeft(1) + 2, rowTop(3) + 3, 80, m_grid->RowHeight() - 4);
+        widget->show();
+    }
+    ShownPicture shown(m_grid);
+    m_grid->viewport()->update();
+    QTRY_VERIFY(!shown.painted.isEmpty());
+    QTest::qWait(20);
+
+    int code = 30;
+    const auto fill = [&x, &code] {
+        ++code;
+        x->FieldByName(QStringLiteral("CODE"))->setAsInteger(code);
+        x->FieldByName(QStringLiteral("REF"))->setAsString(QStringLiteral("N%1").arg(code));
+        x->FieldByName(QStringLiteral("D"))->setAsString(QStringLiteral("Ligne %1").arg(code));
+    };
+    std::vector<std::pair<QString, std::function<void()>>> steps;
+    if (growing && moves != QLatin1String("enter")) {
+        for (int i = 0; i < 5; ++i)
+            steps.emplace_back(QStringLiteral("line %1 added").arg(i + 1), [&] {
+                x->Append();
+                fill();
+                x->Post();
+            });
+    } else if (moves == QLatin1String("enter")) {
+        for (int i = 0; i < 4; ++i) {
+            steps.emplace_back(QStringLiteral("line %1 begun").arg(i + 1), [&] { x->Append(); });
+            steps.emplace_back(QStringLiteral("line %1 written").arg(i + 1), [&] {
+                fill();
+                x->Post();
+            });
+        }
+    } else if (moves == QLatin1String("jump down")) {
+        // The current row leaves at the top.
+        steps.emplace_back(QStringLiteral("the first row shown to the one under the last"),
+                           [&] { x->MoveBy(inView); });
+        steps.emplace_back(QStringLiteral("three rows down"), [&] { x->MoveBy(3); });
+        steps.emplace_back(QStringLiteral("two rows down"), [&] { x->MoveBy(2); });
+    } else if (moves == QLatin1String("up")) {
+        for (int i = 0; i < 3; ++i)
+            steps.emplace_back(QStringLiteral("row up %1").arg(i + 1), [&] { x->Prior(); });
+    } else if (moves == QLatin1String("jump up")) {
+        steps.emplace_back(QStringLiteral("three rows up"), [&] { x->MoveBy(-3); });
+        steps.emplace_back(QStringLiteral("two rows up"), [&] { x->MoveBy(-2); });
+    } else if (moves == QLatin1String("first")) {
+        steps.emplace_back(QStringLiteral("first row"), [&] { x->First(); });
+    } else if (moves == QLatin1String("change")) {
+        steps.emplace_back(QStringLiteral("row edited, then a line added"), [&] {
+            x->MoveBy(-3);
+            x->Edit();
+            x->FieldByName(QStringLiteral("D"))->setAsString(QStringLiteral("Chocolat"));
+            x->Post();
+            x->Last();
+            x->Append();
+            fill();
+            x->Post();
+        });
+    }
+
+    const QPoint origin = m_grid->viewport()->mapTo(m_form.get(), QPoint());
+    const int width = m_grid->viewport()->width();
+    for (const auto &[name, step] : steps) {
+        shown.painted = shown.drawn = QRegion();
+        step();
+        QTRY_VERIFY2(!shown.painted.isEmpty(), qPrintable(name));
+        QTest::qWait(20);
+        QImage expected, picture = m_grid->LastPaint();
+        m_grid->PaintTo(expected);
+        // What lies under the widget is not painted: the widget shows there.
+        if (widget)
+            for (QImage *image : {&expected, &picture})
+                QPainter(image).fillRect(widget->geometry(), QColor(255, 0, 255));
+        QString found = FirstDifference(picture, expected);
+        QVERIFY2(found.isEmpty(), qPrintable(name + QStringLiteral(", the picture: ") + found));
+        const QImage screen =
+            m_grid->screen()
+                ->grabWindow(m_form->winId(), origin.x(), origin.y(), width, m_grid->viewport()->height())
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32);
+        found = FirstDifference(screen, expected);
+        QVERIFY2(found.isEmpty(), qPrintable(name + QStringLiteral(", the screen: ") + found));
+        int area = 0;
+        for (const QRect &r : shown.drawn)
+            area += r.width() * r.height();
+        // The lines the moved rows share with those left behind are painted again too.
+        QVERIFY2(rows == 0 || area <= (rows * (m_grid->RowHeight() + 2) + 4) * width,
+                 qPrintable(QStringLiteral("%1: %2 rows painted")
+                                .arg(name)
+                                .arg(double(area) / width / m_grid->RowHeight())));
+    }
 }
 
 void TestGrid::countLeavesTheEndAsPainted_data()
