@@ -1,12 +1,12 @@
 #include "core/session/Passwords.h"
 
 #include "platform/Exceptions.h"
+#include "platform/data/SqlDataSet.h"
+#include "platform/data/Statements.h"
 
 #include <QCryptographicHash>
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
-#include "platform/data/SqlDataSet.h"
-
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -158,13 +158,10 @@ bool CheckUserPassword(const QString &ConnectionName, int Code, const QString &T
     if (rehash) {
         // Only the row still holding that clear text is changed: a password changed in the
         // meantime from another workstation is left alone.
-        try {
-            ExecSql(db.connectionName(),
-                    QStringLiteral("UPDATE COMMERCIAUX SET MOTDEPASSE=? WHERE CODE=? AND MOTDEPASSE=?"),
-                    {RehashLegacyPassword(stored), Code, stored});
-        } catch (const Exception &) {
-            // A refusal keeps the clear text; the sign-in itself succeeded.
-        }
+        // A refusal keeps the clear text; the sign-in itself succeeded.
+        Statements::Run(db,
+                        QStringLiteral("UPDATE COMMERCIAUX SET MOTDEPASSE=? WHERE CODE=? AND MOTDEPASSE=?"),
+                        {RehashLegacyPassword(stored), Code, stored}, nullptr);
     }
     return true;
 }

@@ -18,6 +18,7 @@
 #include "platform/Exceptions.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
+#include "platform/data/Statements.h"
 #include "stock/production/FrameSets.h"
 
 #include <QApplication>
@@ -420,13 +421,10 @@ void TDataFabF::DropCopy(int Produit, int Num)
 {
     if (Produit == 0 || Num == 0)
         return;
-    try {
-        ExecSql(TDM::SQLConName,
-                QStringLiteral("DELETE FROM LESFORMULES WHERE (PC=?) AND (NUM=?) AND (HIDDEN=1)"),
-                {Produit, Num});
-    } catch (const Exception &) {
-        // The line is written already: a copy the server would not delete stays hidden.
-    }
+    // The line is written already: a copy the server would not delete stays hidden.
+    Statements::Run(QSqlDatabase::database(TDM::SQLConName),
+                    QStringLiteral("DELETE FROM LESFORMULES WHERE (PC=?) AND (NUM=?) AND (HIDDEN=1)"),
+                    {Produit, Num}, nullptr);
 }
 
 void TDataFabF::OrderDeleted()
