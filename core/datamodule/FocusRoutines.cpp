@@ -105,7 +105,9 @@ bool FocusControl(QWidget *Control)
 
 bool FocusAndSelect(QWidget *Control)
 {
-    QCoreApplication::processEvents();
+    // Not the operator's keys and clicks: typed on before the program got here, they are meant
+    // for the control focused now, and would run in the one being left.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     return FocusAndSelectAtOnce(Control);
 }
 

@@ -12,8 +12,9 @@ class QWidget;
 // An "edit" here is a one-line edit (QLineEdit, or the line edit of a spin box or of an
 // editable combo box) or a text editor (QPlainTextEdit, QTextEdit).
 
-// Finishes pending events (a closing dialog, a tab switch), then focuses Control when it
-// can take the focus, selecting all the text of an edit. False when it cannot be focused.
+// Finishes pending events (a closing dialog, a tab switch) but the operator's input, then
+// focuses Control when it can take the focus, selecting all the text of an edit. False when it
+// cannot be focused.
 bool FocusAndSelect(QWidget *Control);
 // The same without finishing pending events first: for a focus moved in the middle of the
 // program's own work (a line being written and shown), where finishing them would paint the

@@ -33,6 +33,8 @@ private slots:
     void initTestCase();
     void linesTypedOneAfterTheOther_data();
     void linesTypedOneAfterTheOther();
+    void linesTypedAhead_data();
+    void linesTypedAhead();
     void storedLineTypedOverThenLeft_data();
     void storedLineTypedOverThenLeft();
     void refusedWhenLeftByAClick_data();
@@ -152,6 +154,8 @@ struct Editor {
     // confirms the line.
     QStringList Keys;
     bool Priced; // the lines show their price, typed over like the quantity
+    // The row's lists between the reference and the quantity ("to:QteEdit"), each passed by Enter.
+    int Lists = 1;
 };
 
 const QList<Editor> &Editors()
@@ -186,9 +190,10 @@ const QList<Editor> &Editors()
          false, "DETAILSBR", received, true},
         {"supplier order", purchases, "Bon de commande", "TBCFF", "supplier:Fournisseur", "rxRef", false,
          "DETAILSBCF", bought, true},
-        {"issue note", stock, "Bons de sortie", "TBonDeSortie", "", "eREF", false, "DETAILSBS", moved, false},
+        {"issue note", stock, "Bons de sortie", "TBonDeSortie", "", "eREF", false, "DETAILSBS", moved, false,
+         2},
         {"transfer out", stock, "Cessions faites", "TBonDeCessionF", "", "eREF", false, "DETAILSCF", moved,
-         false},
+         false, 0},
         {"write-off", stock, "PV de sortie", "TPV_F", "", "eREF", false, "DETAILSPV", moved, false},
     };
     return editors;
@@ -353,6 +358,67 @@ void TestEntryRowKeys::linesTypedOneAfterTheOther()
     if (cell != QLatin1String("QTE"))
         QCOMPARE(LinesOf(table, lines[0].Product),
                  qMakePair(before[0].first + 1, before[0].second + QByteArray(lines[0].Quantity).toDouble()));
+}
+
+// Three lines typed in one run, faster than the program writes them (a busy workstation): every
+// key reaches the program while it still works on the keys before, and each line is stored as
+// typed, in order, with its own quantity.
+void TestEntryRowKeys::linesTypedAhead_data()
+{
+    QTest::addColumn<QString>("editor");
+    for (const Editor &e : Editors())
+        QTest::newRow(e.Name) << QString::fromLatin1(e.Name);
+}
+
+void TestEntryRowKeys::linesTypedAhead()
+{
+    QFETCH(QString, editor);
+    const Editor *e = EditorNamed(editor);
+    QVERIFY(e);
+    const QString table = QString::fromLatin1(e->Table);
+    struct Line {
+        const char *Ref;
+        int Product;
+        const char *Quantity, *Price;
+    };
+    const Line lines[] = {{"BIERE25", 6, "2", "4"}, {"COCA33", 4, "12", "2"}, {"ORANGINA", 5, "3", "5"}};
+    QList<QPair<int, double>> before;
+    for (const Line &l : lines)
+        before << LinesOf(table, l.Product);
+    GestureSteps::CloseWindows();
+    TProGrid *grid = nullptr;
+    QLineEdit *ref = Begin(*e, grid);
+    QVERIFY2(ref, qPrintable(Where()));
+
+    QString run;
+    for (const Line &l : lines)
+        for (const QString &key : e->Keys) {
+            if (key == QLatin1String("%r"))
+                run += QLatin1String(l.Ref);
+            else if (key == QLatin1String("%q"))
+                run += QLatin1String(l.Quantity);
+            else if (key == QLatin1String("%p"))
+                run += QLatin1String(l.Price);
+            else if (key == QLatin1String("%c"))
+                run += QLatin1Char('1');
+            if (key.startsWith(QLatin1String("to:")))
+                run += QString(e->Lists, QLatin1Char('\r'));
+            else
+                run += QLatin1Char('\r');
+        }
+    QVERIFY(Operator::TypeAhead(run));
+    Operator::Settle(200);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Operator::Messages().join(QLatin1Char('|'))));
+    for (int i = 0; i < 3; ++i)
+        QVERIFY2(
+            LinesOf(table, lines[i].Product) ==
+                qMakePair(before[i].first + 1, before[i].second + QByteArray(lines[i].Quantity).toDouble()),
+            qPrintable(QStringLiteral("%1: %2 lines, %3")
+                           .arg(QLatin1String(lines[i].Ref))
+                           .arg(LinesOf(table, lines[i].Product).first - before[i].first)
+                           .arg(LinesOf(table, lines[i].Product).second - before[i].second)));
+    QVERIFY2(Operator::Focus() == ref, qPrintable(Operator::FocusName()));
+    QVERIFY2(ref->text().isEmpty(), qPrintable(ref->text()));
 }
 
 // A stored line's quantity typed over after a click on its cell, then the document left without

@@ -21,6 +21,9 @@
 //   key:Return|F4|Escape     one key
 //   expect:Name              the focus is in the control of that name
 //   to:Name                  Enter until the focus reaches the control of that name (at most 4)
+//   ahead:Text               typed at once, faster than the program takes it ("\r" is Enter)
+//
+// A family typed ahead types two lines in one run: each is stored as typed.
 class TestStockLineEntry : public QObject
 {
     Q_OBJECT
@@ -108,6 +111,11 @@ bool TestStockLineEntry::run(const QString &Step)
         Operator::Settle(50);
         return true;
     }
+    if (verb == QLatin1String("ahead")) {
+        const bool taken = Operator::TypeAhead(arg);
+        Operator::Settle(200);
+        return taken;
+    }
     if (verb == QLatin1String("key")) {
         const int key = arg == QLatin1String("F4")       ? Qt::Key_F4
                         : arg == QLatin1String("Escape") ? Qt::Key_Escape
@@ -134,7 +142,8 @@ bool TestStockLineEntry::run(const QString &Step)
 void TestStockLineEntry::lineTypedByKeys_data()
 {
     QTest::addColumn<QStringList>("script");
-    QTest::addColumn<QString>("readBack"); // counts the rows the line must have written
+    QTest::addColumn<QString>("readBack"); // counts the rows the lines must have written
+    QTest::addColumn<int>("lines");
     // Each family types its own quantity, so that the read-back finds its line only.
     QTest::newRow("issue note") << QStringList{QStringLiteral("open:Stock|Bons de sortie|TBonDeSortie"),
                                                QStringLiteral("button:Nouveau"),
@@ -145,8 +154,8 @@ void TestStockLineEntry::lineTypedByKeys_data()
                                                QStringLiteral("to:QteEdit"),
                                                QStringLiteral("enter:11"),
                                                QStringLiteral("expect:eREF")}
-                                << QStringLiteral(
-                                       "SELECT COUNT(*) FROM DETAILSBS WHERE PRODUIT=4 AND QTE=11");
+                                << QStringLiteral("SELECT COUNT(*) FROM DETAILSBS WHERE PRODUIT=4 AND QTE=11")
+                                << 1;
     QTest::newRow("write-off") << QStringList{QStringLiteral("open:Stock|PV de sortie|TPV_F"),
                                               QStringLiteral("button:Nouveau"),
                                               QStringLiteral("key:F4"),
@@ -156,7 +165,8 @@ void TestStockLineEntry::lineTypedByKeys_data()
                                               QStringLiteral("to:QteEdit"),
                                               QStringLiteral("enter:12"),
                                               QStringLiteral("expect:eREF")}
-                               << QStringLiteral("SELECT COUNT(*) FROM DETAILSPV WHERE PRODUIT=5 AND QTE=12");
+                               << QStringLiteral("SELECT COUNT(*) FROM DETAILSPV WHERE PRODUIT=5 AND QTE=12")
+                               << 1;
     QTest::newRow("transfer out") << QStringList{QStringLiteral("open:Stock|Cessions faites|TBonDeCessionF"),
                                                  QStringLiteral("button:Nouveau"),
                                                  QStringLiteral("key:F4"),
@@ -166,7 +176,8 @@ void TestStockLineEntry::lineTypedByKeys_data()
                                                  QStringLiteral("enter:13"),
                                                  QStringLiteral("expect:eREF")}
                                   << QStringLiteral(
-                                         "SELECT COUNT(*) FROM DETAILSCF WHERE PRODUIT=6 AND QTE=13");
+                                         "SELECT COUNT(*) FROM DETAILSCF WHERE PRODUIT=6 AND QTE=13")
+                                  << 1;
     QTest::newRow("reintegration")
         << QStringList{QStringLiteral("open:Stock|Bons de réintégration|TFReintegration"),
                        QStringLiteral("button:Nouveau"),
@@ -181,7 +192,8 @@ void TestStockLineEntry::lineTypedByKeys_data()
                        QStringLiteral("enter:0,5"),
                        QStringLiteral("expect:rxRef")}
         << QStringLiteral("SELECT COUNT(*) FROM REINTEGRATIONS WHERE PRODUIT=4 AND "
-                          "QTE=14 AND PMP=0.5");
+                          "QTE=14 AND PMP=0.5")
+        << 1;
     // A click on the new-line row, where no editor lies, gives its search the keys as F4 does.
     QTest::newRow("reintegration, row clicked")
         << QStringList{QStringLiteral("open:Stock|Bons de réintégration|TFReintegration"),
@@ -197,7 +209,8 @@ void TestStockLineEntry::lineTypedByKeys_data()
                        QStringLiteral("enter:0,5"),
                        QStringLiteral("expect:rxRef")}
         << QStringLiteral("SELECT COUNT(*) FROM REINTEGRATIONS WHERE PRODUIT=4 AND "
-                          "QTE=19 AND PMP=0.5");
+                          "QTE=19 AND PMP=0.5")
+        << 1;
     QTest::newRow("packaging")
         << QStringList{QStringLiteral("open:Documents d'achat|Bon de sortie|TSortieEmballage"),
                        QStringLiteral("button:Nouveau"),
@@ -209,7 +222,8 @@ void TestStockLineEntry::lineTypedByKeys_data()
                        QStringLiteral("expect:QteEdit"),
                        QStringLiteral("enter:15")}
         << QStringLiteral("SELECT COUNT(*) FROM DETAILBEMBALLAGE WHERE PRODUIT=20 AND QTE=15 "
-                          "AND INFOS='Casier bleu'");
+                          "AND INFOS='Casier bleu'")
+        << 1;
     // A product of the house: its recipe typed on the card, then an order that makes it.
     QTest::newRow("recipe") << QStringList{QStringLiteral("open:Fichiers|Produits|TProductsF"),
                                            QStringLiteral("button:Nouveau"),
@@ -228,7 +242,8 @@ void TestStockLineEntry::lineTypedByKeys_data()
                                            QStringLiteral("expect:eREF")}
                             << QStringLiteral(
                                    "SELECT COUNT(*) FROM FORMULE F JOIN PRODUITS P ON P.CODE=F.PC "
-                                   "WHERE P.REF='SIROP' AND F.PRODUIT=5 AND F.QTE=16 AND F.DIVIDER=4");
+                                   "WHERE P.REF='SIROP' AND F.PRODUIT=5 AND F.QTE=16 AND F.DIVIDER=4")
+                            << 1;
     QTest::newRow("production order")
         << QStringList{QStringLiteral("open:Stock|Production|TFabF"),
                        QStringLiteral("button:Nouveau"),
@@ -242,24 +257,92 @@ void TestStockLineEntry::lineTypedByKeys_data()
                        QStringLiteral("enter:1"),
                        QStringLiteral("expect:rxRef")}
         << QStringLiteral("SELECT COUNT(*) FROM DETAILSFABRICATION D JOIN PRODUITS P "
-                          "ON P.CODE=D.PRODUIT WHERE P.REF='SIROP' AND D.QTE=17");
+                          "ON P.CODE=D.PRODUIT WHERE P.REF='SIROP' AND D.QTE=17")
+        << 1;
     QTest::newRow("inventory count") << QStringList{QStringLiteral(
                                                         "open:Stock|Saisie des inventaires|TEcartsStocks"),
                                                     QStringLiteral("cell:GProduits|E1"),
                                                     QStringLiteral("focus:xE1"), QStringLiteral("enter:18")}
-                                     << QStringLiteral("SELECT COUNT(*) FROM STOCKINIT WHERE Q1=18");
+                                     << QStringLiteral("SELECT COUNT(*) FROM STOCKINIT WHERE Q1=18") << 1;
+
+    // Two lines typed at once, ahead of the program.
+    QTest::newRow("issue note, typed ahead")
+        << QStringList{QStringLiteral("open:Stock|Bons de sortie|TBonDeSortie"),
+                       QStringLiteral("button:Nouveau"),
+                       QStringLiteral("key:F4"),
+                       QStringLiteral("expect:eREF"),
+                       QStringLiteral("ahead:COCA33\r\r\r21\rORANGINA\r\r\r22\r"),
+                       QStringLiteral("expect:eREF")}
+        << QStringLiteral("SELECT COUNT(*) FROM DETAILSBS WHERE PRODUIT=4 AND QTE=21 OR PRODUIT=5 AND QTE=22")
+        << 2;
+    QTest::newRow("reintegration, typed ahead")
+        << QStringList{QStringLiteral("open:Stock|Bons de réintégration|TFReintegration"),
+                       QStringLiteral("button:Nouveau"),
+                       QStringLiteral("focus:eStructure"),
+                       QStringLiteral("type:Atel"),
+                       QStringLiteral("key:F4"),
+                       QStringLiteral("expect:rxRef"),
+                       QStringLiteral("ahead:COCA33\r23\r0,5\rORANGINA\r24\r0,5\r"),
+                       QStringLiteral("expect:rxRef")}
+        << QStringLiteral("SELECT COUNT(*) FROM REINTEGRATIONS WHERE PMP=0.5 AND (PRODUIT=4 AND QTE=23 OR "
+                          "PRODUIT=5 AND QTE=24)")
+        << 2;
+    QTest::newRow("packaging, typed ahead")
+        << QStringList{QStringLiteral("open:Documents d'achat|Bon de sortie|TSortieEmballage"),
+                       QStringLiteral("button:Nouveau"), QStringLiteral("focus:rxD"),
+                       QStringLiteral("ahead:Cai\rCasier vert\r25\r")}
+        << QStringLiteral(
+               "SELECT COUNT(*) FROM DETAILBEMBALLAGE WHERE PRODUIT=20 AND QTE=25 AND INFOS='Casier vert'")
+        << 1;
+    QTest::newRow("recipe, typed ahead")
+        << QStringList{QStringLiteral("open:Fichiers|Produits|TProductsF"),
+                       QStringLiteral("button:Nouveau"),
+                       QStringLiteral("expect:CodeArt"),
+                       QStringLiteral("type:MENTHE"),
+                       QStringLiteral("focus:eDesignation"),
+                       QStringLiteral("type:Sirop de menthe"),
+                       QStringLiteral("button:Valider"),
+                       QStringLiteral("tab:Nomenclatures"),
+                       QStringLiteral("focus:eREF"),
+                       QStringLiteral("ahead:ORANGINA\r26\r4\rCOCA33\r27\r2\r"),
+                       QStringLiteral("expect:eREF")}
+        << QStringLiteral(
+               "SELECT COUNT(*) FROM FORMULE F JOIN PRODUITS P ON P.CODE=F.PC WHERE P.REF='MENTHE' "
+               "AND (F.PRODUIT=5 AND F.QTE=26 AND F.DIVIDER=4 OR F.PRODUIT=4 AND F.QTE=27 AND "
+               "F.DIVIDER=2)")
+        << 2;
+    QTest::newRow("production order, typed ahead")
+        << QStringList{QStringLiteral("open:Stock|Production|TFabF"),
+                       QStringLiteral("button:Nouveau"),
+                       QStringLiteral("expect:NumFab"),
+                       QStringLiteral("key:Return"),
+                       QStringLiteral("focus:rxRef"),
+                       QStringLiteral("ahead:SIROP\r28\r1\rMENTHE\r29\r1\r"),
+                       QStringLiteral("expect:rxRef")}
+        << QStringLiteral(
+               "SELECT COUNT(*) FROM DETAILSFABRICATION D JOIN PRODUITS P ON P.CODE=D.PRODUIT WHERE "
+               "P.REF='SIROP' AND D.QTE=28 OR P.REF='MENTHE' AND D.QTE=29")
+        << 2;
+    // Enter on a count saves it and goes to the next row's count (the first row's count, clicked,
+    // is typed over).
+    QTest::newRow("inventory count, typed ahead")
+        << QStringList{QStringLiteral("open:Stock|Saisie des inventaires|TEcartsStocks"),
+                       QStringLiteral("cell:GProduits|E1"), QStringLiteral("focus:xE1"),
+                       QStringLiteral("ahead:{Ctrl+A}30\r31\r32\r")}
+        << QStringLiteral("SELECT COUNT(*) FROM STOCKINIT WHERE Q1 IN (30, 31, 32)") << 3;
 }
 
 void TestStockLineEntry::lineTypedByKeys()
 {
     QFETCH(QStringList, script);
     QFETCH(QString, readBack);
+    QFETCH(int, lines);
     Operator::ClearMessages();
     for (const QString &step : std::as_const(script))
         QVERIFY2(run(step), qPrintable(step));
     Operator::Settle(100);
     QCOMPARE(Operator::Messages(), QStringList());
-    QCOMPARE(Operator::Value(readBack).toInt(), 1);
+    QCOMPARE(Operator::Value(readBack).toInt(), lines);
     Operator::Key(Qt::Key_F6, Qt::ControlModifier);
     Operator::Settle(100);
 }

@@ -654,6 +654,107 @@ void Operator::Key(int K, Qt::KeyboardModifiers Modifiers)
     QCoreApplication::processEvents();
 }
 
+// The display server's road into the program: a key queued there is taken when the program
+// next reads its window system's events (never inside a wait that leaves the operator's input
+// aside), with the others that arrived meanwhile, and reaches the window that has the keys
+// then. Qt's platform interface, whose header Debian does not ship: the declaration of the one
+// function used, as Qt's library exports it.
+class QWindowSystemInterface
+{
+public:
+    struct AsynchronousDelivery {
+    };
+    template <typename Delivery>
+    static bool handleKeyEvent(QWindow *window, ulong timestamp, QEvent::Type t, int k,
+                               Qt::KeyboardModifiers mods, const QString &text = QString(),
+                               bool autorep = false, ushort count = 1);
+};
+
+namespace
+{
+QList<QKeyCombination> keysOf(const QString &Keys)
+{
+    QList<QKeyCombination> keys;
+    for (int i = 0; i < Keys.size(); ++i) {
+        const QChar c = Keys.at(i);
+        if (c == QLatin1Char('{')) {
+            const int end = Keys.indexOf(QLatin1Char('}'), i);
+            const QKeySequence named = QKeySequence::fromString(Keys.mid(i + 1, end - i - 1));
+            if (end > i && !named.isEmpty())
+                keys << named[0];
+            i = end;
+            continue;
+        }
+        if (c == QLatin1Char('\r'))
+            keys << QKeyCombination(Qt::Key_Return);
+        else if (c == QLatin1Char('\t'))
+            keys << QKeyCombination(Qt::Key_Tab);
+        else if (c.isLetter() && c.unicode() < 128)
+            keys << QKeyCombination(c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier,
+                                    Qt::Key(Qt::Key_A + (c.toUpper().unicode() - 'A')));
+        else if (c.unicode() < 128)
+            keys << QKeyCombination(Qt::Key(c.unicode()));
+    }
+    return keys;
+}
+
+QString textOf(QKeyCombination K)
+{
+    const int key = K.key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        return QStringLiteral("\r");
+    if (key == Qt::Key_Escape)
+        return QString(QChar(27));
+    if (key == Qt::Key_Tab)
+        return QStringLiteral("\t");
+    if (key == Qt::Key_Backspace)
+        return QString(QChar(8));
+    if (key >= 0x20 && key < 0x80 && !(K.keyboardModifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        return K.keyboardModifiers() & Qt::ShiftModifier ? QString(QChar(key))
+                                                         : QString(QChar(key)).toLower();
+    return QString();
+}
+} // namespace
+
+bool Operator::TypeAhead(const QString &Keys, int Gap, int ms)
+{
+    keepMainWindowActive();
+    // times as a display server gives them: milliseconds of a clock that only goes on
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    ulong at = ulong(clock.elapsed()) + 1000;
+    // typed into the window that has the keys now: a window that shows up later (a question)
+    // never had them
+    QWindow *to = QGuiApplication::focusWindow();
+    if (!to)
+        return false;
+    for (const QKeyCombination k : keysOf(Keys)) {
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+            QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
+                to, at, type, k.key(), k.keyboardModifiers(), textOf(k));
+        at += ulong(Gap);
+    }
+    // Every key taken: a key of the end's own, seen once all before it were.
+    bool taken = false;
+    struct Last : QObject {
+        bool *Taken;
+        ulong At;
+        bool eventFilter(QObject *, QEvent *E) override
+        {
+            if (E->type() == QEvent::KeyRelease && static_cast<QKeyEvent *>(E)->timestamp() == At)
+                *Taken = true;
+            return false;
+        }
+    } last;
+    last.Taken = &taken;
+    last.At = at - ulong(Gap);
+    qApp->installEventFilter(&last);
+    const bool done = WaitFor([&taken] { return taken; }, ms);
+    qApp->removeEventFilter(&last);
+    return done;
+}
+
 void Operator::Enter(const QString &Text)
 {
     Type(Text);
