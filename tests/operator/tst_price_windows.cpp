@@ -30,6 +30,7 @@ private slots:
     void initTestCase();
     void pricesTypedByKeys();
     void barcodes();
+    void pricesTypedAhead();
     void refusedPriceShown();
     void minimumStockRowTyped();
 
@@ -270,6 +271,30 @@ void TestPriceWindows::minimumStockRowTyped()
     QCOMPARE(w->rxRef->text(), QStringLiteral("COCA33"));
     QVERIFY(Operator::WaitFor([w] { return Operator::Focus() == w->QteEdit; }, 2000));
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Operator::Messages().join(QLatin1Char('|'))));
+}
+
+// Two products' prices typed at once, faster than the window takes them: each is written to its
+// own product, and the next row's search waits.
+void TestPriceWindows::pricesTypedAhead()
+{
+    Operator::ClearMessages();
+    QVERIFY(Operator::Home(QStringLiteral("Saisie rapide des prix")));
+    QVERIFY(Operator::WaitForWindow(QStringLiteral("TSaisiePrixF")));
+    Operator::Settle(100);
+    QVERIFY(Operator::FocusOn(Prices()->eREF));
+    QVERIFY(
+        Operator::TypeAhead(QStringLiteral("{Ctrl+A}BIE\r{Ctrl+A}4,67\r\r{Ctrl+A}THE\r{Ctrl+A}2,71\r\r")));
+    Operator::Settle(200);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Operator::Messages().join(QLatin1Char('|'))));
+    QCOMPARE(
+        Operator::Value(QStringLiteral("SELECT COUNT(*) FROM PRIXPRODUITS WHERE PRODUIT=6 AND VALEUR=4.67"))
+            .toInt(),
+        1);
+    QCOMPARE(
+        Operator::Value(QStringLiteral("SELECT COUNT(*) FROM PRIXPRODUITS WHERE PRODUIT=3 AND VALEUR=2.71"))
+            .toInt(),
+        1);
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(Prices()->eREF));
 }
 
 OPERATOR_TEST_MAIN(TestPriceWindows)

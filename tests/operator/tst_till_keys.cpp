@@ -44,6 +44,8 @@ private slots:
     void refusedPaymentStoresNothing();
     void ticketPaidAndPrinted();
     void typedOnWhileACodeIsLookedUp();
+    void codesTypedAhead_data();
+    void codesTypedAhead();
     void unknownBarcodeRefusedToTheWaiter();
     void othersTicketIsLocked_data();
     void othersTicketIsLocked();
@@ -722,6 +724,45 @@ void TestTillKeys::typedOnWhileACodeIsLookedUp()
              qPrintable(Shown()));
     QCOMPARE(Value(QStringLiteral("SELECT COUNT(*) FROM PRODUITS")).toInt(), products);
     QCOMPARE(Charged(Ticket(), Coca), 1.0);
+    QVERIFY(Till()->eCB->text().isEmpty());
+}
+
+// Codes scanned and keys typed faster than the till takes them (a busy workstation): each
+// reaches the ticket as typed, in order, the quantity typed after a line on that line; a question
+// that comes up meanwhile takes none of them, and answered "Non" the keys after it ring up their
+// product.
+void TestTillKeys::codesTypedAhead_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QList<double>>("charged"); // Coca, Orangina, Bière
+    QTest::addColumn<QStringList>("told");
+    QTest::newRow("three codes and a quantity")
+        << CocaBarcode + QLatin1Char('\r') + OranginaBarcode + QStringLiteral("\r3*") + BiereBarcode +
+               QLatin1Char('\r')
+        << QList<double>{1, 3, 1} << QStringList();
+    QTest::newRow("a reference asked about, then a code")
+        << QStringLiteral("COCA33\r") + OranginaBarcode + QLatin1Char('\r') << QList<double>{0, 1, 0}
+        << QStringList{QStringLiteral(
+               "Le code à barres que vous avez introduit n'existe pas. Désirez-vous le créer ?")};
+}
+
+void TestTillKeys::codesTypedAhead()
+{
+    QFETCH(QString, typed);
+    QFETCH(QList<double>, charged);
+    QFETCH(QStringList, told);
+    NewCounterTicket();
+    FocusEntry();
+    Operator::ClearMessages();
+    const int products = Value(QStringLiteral("SELECT COUNT(*) FROM PRODUITS")).toInt();
+    Operator::Answer(QStringLiteral("Désirez-vous le créer"), 7);
+    QVERIFY(Operator::TypeAhead(typed));
+    Operator::Settle(300);
+    QVERIFY2(Operator::Messages() == told, qPrintable(Shown()));
+    QCOMPARE(Value(QStringLiteral("SELECT COUNT(*) FROM PRODUITS")).toInt(), products);
+    const int ticket = Ticket();
+    QCOMPARE((QList<double>{Charged(ticket, Coca), Charged(ticket, Orangina), Charged(ticket, Biere)}),
+             charged);
     QVERIFY(Till()->eCB->text().isEmpty());
 }
 
