@@ -955,7 +955,8 @@ void TVAC::NouveauBon(int TableCode)
     const QString rs = DM ? DM->GetRS() : QString();
     SetDisplay(rs + QStringLiteral("    BIENVENU(ES)"), QStringLiteral("TOTAL : 0.00"));
     OpenBL(NewTicket, TableCode);
-    QApplication::processEvents();
+    // shown at once; the keys typed meanwhile wait for the new ticket's entry
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void TVAC::OpenBL(int CX, int TableCode)

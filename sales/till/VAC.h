@@ -198,6 +198,7 @@ private:
     void refreshLine();
     void enableControls(bool Ready);
     void focusEntry();
+    void backToTicket();
     void runGuarded(const std::function<void()> &Action);
     bool windowKey(int Key, Qt::KeyboardModifiers Mods);
     void bindForPrint();

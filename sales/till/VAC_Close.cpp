@@ -77,10 +77,19 @@ void TVAC::F10()
         return;
     }
     Reglement->PostCurrentRow();
-    Details->setCurrentWidget(P_VC);
-    QApplication::processEvents();
+    backToTicket();
     focusEntry();
     OpenDrawer();
+}
+
+// The ticket's page shown again before the drawer or the printer: the keys are back on the entry
+// at once, and what the cashier types meanwhile (the next customer's codes) waits for it rather
+// than running in the page's buttons the payment page left them to.
+void TVAC::backToTicket()
+{
+    Details->setCurrentWidget(P_VC);
+    focusEntry();
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void TVAC::EncaisserClick()
@@ -127,8 +136,7 @@ void TVAC::F11()
         Reglement->PostCurrentRow();
         paid = true;
     }
-    Details->setCurrentWidget(P_VC);
-    QApplication::processEvents();
+    backToTicket();
     PrintTicket();
     focusEntry();
     m_reloadLines = true;
@@ -145,8 +153,7 @@ void TVAC::F12()
     if (PaymentShown())
         Reglement->PostCurrentRow();
     Data->LibererTable();
-    Details->setCurrentWidget(P_VC);
-    QApplication::processEvents();
+    backToTicket();
     PrintTicket();
     focusEntry();
     OpenDrawer();
@@ -158,8 +165,7 @@ void TVAC::ImprimerClick()
     SwitchBL->setCurrentWidget(tComptoir);
     if (PaymentShown())
         Reglement->PostCurrentRow();
-    Details->setCurrentWidget(P_VC);
-    QApplication::processEvents();
+    backToTicket();
     if (!Data->VC->Active() || Data->VC->IsEmpty())
         return;
     Data->PostBL();

@@ -734,16 +734,21 @@ void TestTillKeys::typedOnWhileACodeIsLookedUp()
 void TestTillKeys::codesTypedAhead_data()
 {
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<QList<double>>("charged"); // Coca, Orangina, Bière
+    QTest::addColumn<QList<double>>("charged"); // the product at 100, Coca, Orangina, Bière
     QTest::addColumn<QStringList>("told");
     QTest::newRow("three codes and a quantity")
         << CocaBarcode + QLatin1Char('\r') + OranginaBarcode + QStringLiteral("\r3*") + BiereBarcode +
                QLatin1Char('\r')
-        << QList<double>{1, 3, 1} << QStringList();
+        << QList<double>{0, 1, 3, 1} << QStringList();
     QTest::newRow("a reference asked about, then a code")
-        << QStringLiteral("COCA33\r") + OranginaBarcode + QLatin1Char('\r') << QList<double>{0, 1, 0}
+        << QStringLiteral("COCA33\r") + OranginaBarcode + QLatin1Char('\r') << QList<double>{0, 0, 1, 0}
         << QStringList{QStringLiteral(
                "Le code à barres que vous avez introduit n'existe pas. Désirez-vous le créer ?")};
+    // Paid as proposed and printed (F12), a code at once: rung up from the entry, never typed
+    // into the buttons the payment page left the keys to (its "-" would take the paid line off).
+    QTest::newRow("a ticket paid, a code at once")
+        << HundredBarcode + QStringLiteral("\r{F10}\r\r{F12}") + CocaBarcode + QLatin1Char('\r')
+        << QList<double>{1, 1, 0, 0} << QStringList();
 }
 
 void TestTillKeys::codesTypedAhead()
@@ -761,7 +766,8 @@ void TestTillKeys::codesTypedAhead()
     QVERIFY2(Operator::Messages() == told, qPrintable(Shown()));
     QCOMPARE(Value(QStringLiteral("SELECT COUNT(*) FROM PRODUITS")).toInt(), products);
     const int ticket = Ticket();
-    QCOMPARE((QList<double>{Charged(ticket, Coca), Charged(ticket, Orangina), Charged(ticket, Biere)}),
+    QCOMPARE((QList<double>{Charged(ticket, Hundred), Charged(ticket, Coca), Charged(ticket, Orangina),
+                            Charged(ticket, Biere)}),
              charged);
     QVERIFY(Till()->eCB->text().isEmpty());
 }
