@@ -126,7 +126,7 @@ void TSimpleAccessF::FileMatch(const TFoundFile &File)
     }
     list->addItem(QFileInfo(File.Name).completeBaseName());
     updateCaptions();
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void TSimpleAccessF::updateCaptions()

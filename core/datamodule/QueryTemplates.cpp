@@ -514,7 +514,7 @@ void OpenTemplateLines(const TDataSet *Criteria, TDataSet *DataSet, QStringList 
     }
 
     DataSet->Close();
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     try {
         // A list read in packets that opens on its last row reads its end first: the rows
         // before it are read as the operator walks up to them.
@@ -532,10 +532,10 @@ void OpenTemplateLines(const TDataSet *Criteria, TDataSet *DataSet, QStringList 
                                        "La requête a été copiée dans le presse-papiers.")
                             .arg(e.Message));
     }
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     if (GoLast) {
         DataSet->Last();
-        QCoreApplication::processEvents();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
 }
 

@@ -59,7 +59,7 @@ QString serverText(const QSqlError &e)
 void pump()
 {
     if (QCoreApplication::instance())
-        QCoreApplication::processEvents();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 } // namespace

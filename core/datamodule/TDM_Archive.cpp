@@ -48,7 +48,7 @@ void operationsShow(const QString &Gras, const QString &Simple)
         Operations->Ecrire(Gras, Simple);
         Operations->show();
     }
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void operationsBar(int Position)
@@ -215,7 +215,7 @@ QString ArchivePasswordSetting()
 
 void TDM::ArchiverProgress(double Progress)
 {
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     operationsBar(static_cast<int>(std::floor(Progress)));
 }
 

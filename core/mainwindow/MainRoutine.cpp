@@ -103,7 +103,7 @@ int RunProgram(int argc, char **argv, const std::function<void()> &registerModul
     (void)mutex.tryLock(0);
 
     TMF *mainForm = CreateProgramObjects(app, registerModules);
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     // Shown at once over the screen it is maximised on: shown at its designed size, it was drawn
     // whole a first time there, and whole again over the screen a moment later.
     if (const QScreen *s = QGuiApplication::primaryScreen())

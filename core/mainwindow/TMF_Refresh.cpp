@@ -433,7 +433,7 @@ void ReadSharedLists(const QStringList &Names)
 
 void TMF::RefreshLookupData()
 {
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     if (!DataSetsOpen)
         return;
     WindowDisabled disabled(this);
@@ -449,7 +449,7 @@ void TMF::RefreshLookupData()
 
 void TMF::RefreshWindowData()
 {
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     if (!DataSetsOpen)
         return;
     RefreshReadOnce once;

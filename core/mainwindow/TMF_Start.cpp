@@ -86,7 +86,7 @@ void TMF::FormShow()
             Operations->close();
     }
 
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     DisableRightBearingCommands();
     ApplyUserRights();
 

@@ -30,7 +30,7 @@ namespace
 
 void ProcessMessages()
 {
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 // Errors while closing a window are not allowed to stop the closing.

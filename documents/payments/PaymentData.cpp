@@ -384,7 +384,7 @@ bool TPaymentData::IsRG(int TDocument, int TX) const
 
 void TPaymentData::OpenDocuments()
 {
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     Documents->InnerQuery()->ParamByName(QStringLiteral("TIERS"))->setValue(Tiers());
     if (Documents->Active()) {
         // What the list was given locally goes; the rows are read again for this customer.
@@ -397,7 +397,7 @@ void TPaymentData::OpenDocuments()
     Documents->FieldByName(QStringLiteral("REGLEMENT"))->setReadOnly(false);
     // What remains on each document is worked out on the rows as read, in their final order.
     Documents->Resync();
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void TPaymentData::OpenDetails()

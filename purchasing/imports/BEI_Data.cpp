@@ -674,7 +674,7 @@ int TBEIData::AddOrderLines(TDataSet *Lines, int Order, bool Units, int Number, 
                 ++written;
             else if (o.What == TLineOutcome::Refused && !o.Text.isEmpty())
                 return written;
-            QApplication::processEvents();
+            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         }
     }
     return written;

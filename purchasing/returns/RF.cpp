@@ -260,7 +260,7 @@ bool TRFF::SearchEntered(QWidget *)
 
 void TRFF::PrepareData()
 {
-    QApplication::processEvents();
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     Data->Wire();
     eDate->setDateRange(FiscalYearStart(), FiscalYearEnd());
     Fournisseur->SetParties(QStringLiteral(

@@ -889,7 +889,7 @@ void TVAC::ListReports()
 
 void TVAC::RefreshData()
 {
-    QApplication::processEvents();
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     TDM::RefreshDataSet(Data->Cuisine);
     Data->PX->Close();
     Data->ForgetProducts();

@@ -37,6 +37,7 @@ private slots:
     void selectedAmountReadable();
     void nextPaymentShowsItsOwnLines_data();
     void nextPaymentShowsItsOwnLines();
+    void paymentTypedAhead();
 
 private:
     qint64 m_lastPayment = 0;
@@ -612,6 +613,26 @@ void TestPayments::nextPaymentShowsItsOwnLines()
         QCOMPARE(lines.first().at(1).toInt(), firstLine + i);
         QCOMPARE(lines.first().at(2).toDouble(), i == 0 ? 40.0 : 20.0);
     }
+}
+
+// A payment typed at once, faster than the window takes it (the amount, the customer's code, Enter,
+// the bar's "Valider"): saved with its amount for its customer.
+void TestPayments::paymentTypedAhead()
+{
+    Operator::ClearMessages();
+    if (Operator::ActiveClass() != QLatin1String("TRGC")) {
+        QVERIFY(Operator::Ribbon(QStringLiteral("Documents de vente"), QStringLiteral("Règlements client")));
+        QVERIFY(Operator::WaitForWindow(QStringLiteral("TRGC")));
+        Operator::Settle(100);
+    }
+    const double received = Balance();
+    Operator::Answer(QStringLiteral("pas été épuisé en entier"), 1);
+    QVERIFY(Operator::TypeAhead(QStringLiteral("{Ctrl+Num++}{Ctrl+A}17\rCL0003\r{Ctrl+E}")));
+    Operator::Settle(200);
+    QCOMPARE(Operator::Messages(), QStringList{QStringLiteral("Le règlement n'a pas été épuisé en entier.")});
+    QCOMPARE(Num(QStringLiteral("SELECT COUNT(*) FROM REGLEMENT_C WHERE TIERS=%1 AND RECU=17").arg(Customer)),
+             1.0);
+    QCOMPARE(Balance(), received - 17);
 }
 
 OPERATOR_TEST_MAIN(TestPayments)

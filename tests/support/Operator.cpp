@@ -735,14 +735,16 @@ bool Operator::TypeAhead(const QString &Keys, int Gap, int ms)
                 to, at, type, k.key(), k.keyboardModifiers(), textOf(k));
         at += ulong(Gap);
     }
-    // Every key taken: a key of the end's own, seen once all before it were.
+    // The last key taken: the program came to it once it had come to all before it.
     bool taken = false;
     struct Last : QObject {
         bool *Taken;
         ulong At;
         bool eventFilter(QObject *, QEvent *E) override
         {
-            if (E->type() == QEvent::KeyRelease && static_cast<QKeyEvent *>(E)->timestamp() == At)
+            // its press, or the shortcut it ran (a question the shortcut asks has its release)
+            if ((E->type() == QEvent::KeyPress || E->type() == QEvent::ShortcutOverride) &&
+                static_cast<QKeyEvent *>(E)->timestamp() == At)
                 *Taken = true;
             return false;
         }

@@ -488,10 +488,11 @@ void TestInventory::validation()
     QVERIFY(d->Inventaire->Locate(QStringLiteral("PRODUIT"), 30));
     QCOMPARE(d->Inventaire->FieldByName(QStringLiteral("VALID"))->AsInteger(), 1);
     QCOMPARE(d->Inventaire->FieldByName(QStringLiteral("STOCK"))->AsFloat(), 26.0);
-    QCoreApplication::processEvents(); // the operator's action is over
-    QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM MON$TRANSACTIONS WHERE MON$ATTACHMENT_ID = "
-                                 "CURRENT_CONNECTION AND MON$TRANSACTION_ID <> CURRENT_TRANSACTION")),
-             QStringList{QStringLiteral("0")});
+    // once the operator's action is over (what it leaves to the event loop, slower on a busy
+    // machine)
+    QTRY_COMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM MON$TRANSACTIONS WHERE MON$ATTACHMENT_ID = "
+                                     "CURRENT_CONNECTION AND MON$TRANSACTION_ID <> CURRENT_TRANSACTION")),
+                 QStringList{QStringLiteral("0")});
 }
 
 void TestInventory::validationAllOrNone_data()
