@@ -366,13 +366,19 @@ void TestEntryRowKeys::linesTypedOneAfterTheOther()
 void TestEntryRowKeys::linesTypedAhead_data()
 {
     QTest::addColumn<QString>("editor");
-    for (const Editor &e : Editors())
-        QTest::newRow(e.Name) << QString::fromLatin1(e.Name);
+    // The run begins in the new document's customer code, F4 then takes it to the lines.
+    QTest::addColumn<bool>("fromCustomer");
+    for (const Editor &e : Editors()) {
+        QTest::newRow(e.Name) << QString::fromLatin1(e.Name) << false;
+        if (QByteArray(e.Party) == "customer" && !e.SavedFirst)
+            QTest::addRow("%s, from the customer", e.Name) << QString::fromLatin1(e.Name) << true;
+    }
 }
 
 void TestEntryRowKeys::linesTypedAhead()
 {
     QFETCH(QString, editor);
+    QFETCH(bool, fromCustomer);
     const Editor *e = EditorNamed(editor);
     QVERIFY(e);
     const QString table = QString::fromLatin1(e->Table);
@@ -387,10 +393,25 @@ void TestEntryRowKeys::linesTypedAhead()
         before << LinesOf(table, l.Product);
     GestureSteps::CloseWindows();
     TProGrid *grid = nullptr;
-    QLineEdit *ref = Begin(*e, grid);
-    QVERIFY2(ref, qPrintable(Where()));
-
+    QLineEdit *ref = nullptr;
+    QLineEdit *customer = nullptr;
     QString run;
+    if (fromCustomer) {
+        QWidget *w =
+            Started(e->Page, QString::fromUtf8(e->Button), QString::fromLatin1(e->Window), QString());
+        QVERIFY2(w, qPrintable(Where()));
+        customer = Operator::Shown<QLineEdit>(QStringLiteral("rxClient"), w);
+        QVERIFY(customer && Operator::FocusOn(customer));
+        ref = Operator::Shown<QLineEdit>(QString::fromLatin1(e->Search), w);
+        if (!ref) // laid over the lines once F4 asks for them
+            ref = w->findChild<QLineEdit *>(QString::fromLatin1(e->Search));
+        QVERIFY(ref);
+        run = QStringLiteral("{Ctrl+A}CL0002\r{F4}");
+    } else {
+        ref = Begin(*e, grid);
+        QVERIFY2(ref, qPrintable(Where()));
+    }
+
     for (const Line &l : lines)
         for (const QString &key : e->Keys) {
             if (key == QLatin1String("%r"))
@@ -419,6 +440,8 @@ void TestEntryRowKeys::linesTypedAhead()
                            .arg(LinesOf(table, lines[i].Product).second - before[i].second)));
     QVERIFY2(Operator::Focus() == ref, qPrintable(Operator::FocusName()));
     QVERIFY2(ref->text().isEmpty(), qPrintable(ref->text()));
+    if (customer)
+        QCOMPARE(customer->text(), QStringLiteral("CL0002"));
 }
 
 // A stored line's quantity typed over after a click on its cell, then the document left without
