@@ -33,8 +33,6 @@ private slots:
     void initTestCase();
     void linesTypedOneAfterTheOther_data();
     void linesTypedOneAfterTheOther();
-    void linesTypedAhead_data();
-    void linesTypedAhead();
     void storedLineTypedOverThenLeft_data();
     void storedLineTypedOverThenLeft();
     void refusedWhenLeftByAClick_data();
@@ -44,6 +42,9 @@ private slots:
     void emptySearchEntered_data();
     void emptySearchEntered();
     void storedDiscountShownAsItsCell();
+    // Last: its lines take from the stock the refusals above count on.
+    void linesTypedAhead_data();
+    void linesTypedAhead();
 };
 
 namespace
@@ -217,6 +218,13 @@ QLineEdit *Begin(const Editor &E, TProGrid *&Grid)
     return Grid ? search : nullptr;
 }
 
+// A line as the tests type it: its reference, its product, its quantity and its price.
+struct Line {
+    const char *Ref;
+    int Product;
+    const char *Quantity, *Price;
+};
+
 // Where the program stands, for a failure's message: the window on screen and what it said.
 QString Where()
 {
@@ -299,11 +307,6 @@ void TestEntryRowKeys::linesTypedOneAfterTheOther()
     const Editor *e = EditorNamed(editor);
     QVERIFY(e);
     const QString table = QString::fromLatin1(e->Table);
-    struct Line {
-        const char *Ref;
-        int Product;
-        const char *Quantity, *Price;
-    };
     const Line lines[] = {{"BIERE25", 6, "2", "4"}, {"COCA33", 4, "3", "2"}};
     QList<QPair<int, double>> before, cellsBefore;
     for (const Line &l : lines) {
@@ -382,11 +385,6 @@ void TestEntryRowKeys::linesTypedAhead()
     const Editor *e = EditorNamed(editor);
     QVERIFY(e);
     const QString table = QString::fromLatin1(e->Table);
-    struct Line {
-        const char *Ref;
-        int Product;
-        const char *Quantity, *Price;
-    };
     const Line lines[] = {{"BIERE25", 6, "2", "4"}, {"COCA33", 4, "12", "2"}, {"ORANGINA", 5, "3", "5"}};
     QList<QPair<int, double>> before;
     for (const Line &l : lines)

@@ -141,6 +141,10 @@ bool TestStockLineEntry::run(const QString &Step)
 
 void TestStockLineEntry::lineTypedByKeys_data()
 {
+    // A new reintegration, its structure chosen by the start of its name.
+    const QStringList reintegration = {QStringLiteral("open:Stock|Bons de réintégration|TFReintegration"),
+                                       QStringLiteral("button:Nouveau"), QStringLiteral("focus:eStructure"),
+                                       QStringLiteral("type:Atel")};
     QTest::addColumn<QStringList>("script");
     QTest::addColumn<QString>("readBack"); // counts the rows the lines must have written
     QTest::addColumn<int>("lines");
@@ -179,35 +183,19 @@ void TestStockLineEntry::lineTypedByKeys_data()
                                          "SELECT COUNT(*) FROM DETAILSCF WHERE PRODUIT=6 AND QTE=13")
                                   << 1;
     QTest::newRow("reintegration")
-        << QStringList{QStringLiteral("open:Stock|Bons de réintégration|TFReintegration"),
-                       QStringLiteral("button:Nouveau"),
-                       QStringLiteral("focus:eStructure"),
-                       QStringLiteral("type:Atel"),
-                       QStringLiteral("key:F4"),
-                       QStringLiteral("expect:rxRef"),
-                       QStringLiteral("enter:COCA33"),
-                       QStringLiteral("expect:QteEdit"),
-                       QStringLiteral("enter:14"),
-                       QStringLiteral("expect:PUEdit"),
-                       QStringLiteral("enter:0,5"),
-                       QStringLiteral("expect:rxRef")}
+        << reintegration + QStringList{QStringLiteral("key:F4"),       QStringLiteral("expect:rxRef"),
+                                       QStringLiteral("enter:COCA33"), QStringLiteral("expect:QteEdit"),
+                                       QStringLiteral("enter:14"),     QStringLiteral("expect:PUEdit"),
+                                       QStringLiteral("enter:0,5"),    QStringLiteral("expect:rxRef")}
         << QStringLiteral("SELECT COUNT(*) FROM REINTEGRATIONS WHERE PRODUIT=4 AND "
                           "QTE=14 AND PMP=0.5")
         << 1;
     // A click on the new-line row, where no editor lies, gives its search the keys as F4 does.
     QTest::newRow("reintegration, row clicked")
-        << QStringList{QStringLiteral("open:Stock|Bons de réintégration|TFReintegration"),
-                       QStringLiteral("button:Nouveau"),
-                       QStringLiteral("focus:eStructure"),
-                       QStringLiteral("type:Atel"),
-                       QStringLiteral("cell:GRL|MHT"),
-                       QStringLiteral("expect:rxRef"),
-                       QStringLiteral("enter:COCA33"),
-                       QStringLiteral("expect:QteEdit"),
-                       QStringLiteral("enter:19"),
-                       QStringLiteral("expect:PUEdit"),
-                       QStringLiteral("enter:0,5"),
-                       QStringLiteral("expect:rxRef")}
+        << reintegration + QStringList{QStringLiteral("cell:GRL|MHT"), QStringLiteral("expect:rxRef"),
+                                       QStringLiteral("enter:COCA33"), QStringLiteral("expect:QteEdit"),
+                                       QStringLiteral("enter:19"),     QStringLiteral("expect:PUEdit"),
+                                       QStringLiteral("enter:0,5"),    QStringLiteral("expect:rxRef")}
         << QStringLiteral("SELECT COUNT(*) FROM REINTEGRATIONS WHERE PRODUIT=4 AND "
                           "QTE=19 AND PMP=0.5")
         << 1;
@@ -276,14 +264,9 @@ void TestStockLineEntry::lineTypedByKeys_data()
         << QStringLiteral("SELECT COUNT(*) FROM DETAILSBS WHERE PRODUIT=4 AND QTE=21 OR PRODUIT=5 AND QTE=22")
         << 2;
     QTest::newRow("reintegration, typed ahead")
-        << QStringList{QStringLiteral("open:Stock|Bons de réintégration|TFReintegration"),
-                       QStringLiteral("button:Nouveau"),
-                       QStringLiteral("focus:eStructure"),
-                       QStringLiteral("type:Atel"),
-                       QStringLiteral("key:F4"),
-                       QStringLiteral("expect:rxRef"),
-                       QStringLiteral("ahead:COCA33\r23\r0,5\rORANGINA\r24\r0,5\r"),
-                       QStringLiteral("expect:rxRef")}
+        << reintegration + QStringList{QStringLiteral("key:F4"), QStringLiteral("expect:rxRef"),
+                                       QStringLiteral("ahead:COCA33\r23\r0,5\rORANGINA\r24\r0,5\r"),
+                                       QStringLiteral("expect:rxRef")}
         << QStringLiteral("SELECT COUNT(*) FROM REINTEGRATIONS WHERE PMP=0.5 AND (PRODUIT=4 AND QTE=23 OR "
                           "PRODUIT=5 AND QTE=24)")
         << 2;
