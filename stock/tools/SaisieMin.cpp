@@ -256,8 +256,10 @@ void TSaisieMinF::Apply()
 bool TSaisieMinF::eventFilter(QObject *Watched, QEvent *Event)
 {
     const bool search = Watched == rxRef || Watched == rxRef_O || Watched == rxD || Watched == qoCB;
-    if (search && Event->type() == QEvent::FocusIn)
+    if (search && Event->type() == QEvent::FocusIn) {
+        m_searchedIn = static_cast<QLineEdit *>(Watched);
         VueProduit->Popup(GProduits->viewport(), m_overlay->CurrentRowRect());
+    }
     if (Event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(Watched, Event);
     auto *k = static_cast<QKeyEvent *>(Event);
@@ -283,11 +285,17 @@ bool TSaisieMinF::eventFilter(QObject *Watched, QEvent *Event)
     }
     if (Watched == QteEdit) {
         Guarded([this] {
+            const bool added = Data->OnEntryLine();
             Data->EnterQuantity(QteEdit->Value());
             Data->Details->Next();
             for (QLineEdit *e : {rxRef, rxRef_O, rxD, qoCB})
                 e->clear();
             place();
+            // A product added, the next one is searched for as this one was, as on every entry
+            // row; a stored row's quantity goes on down the column. At once: the keys typed on
+            // meanwhile are the next product's.
+            if (added && Data->OnEntryLine())
+                FocusAndSelectAtOnce(m_searchedIn ? m_searchedIn : rxRef);
         });
         return true;
     }

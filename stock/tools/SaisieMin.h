@@ -74,4 +74,5 @@ protected:
 private:
     void place();
     TLineEntryOverlay *m_overlay = nullptr; // the entry edits over the current row
+    QLineEdit *m_searchedIn = nullptr;      // the search the entry line's product was found by
 };

@@ -33,6 +33,7 @@ private slots:
     void pricesTypedAhead();
     void refusedPriceShown();
     void minimumStockRowTyped();
+    void minimumStockRowsTypedAhead();
 
 private:
     static TSaisiePrixF *Prices() { return Operator::Active<TSaisiePrixF>(); }
@@ -295,6 +296,29 @@ void TestPriceWindows::pricesTypedAhead()
             .toInt(),
         1);
     QCOMPARE(Operator::Focus(), static_cast<QWidget *>(Prices()->eREF));
+}
+
+// Two products of the grid typed in one run from the entry row's search, faster than the window
+// writes them: each row stored with its own quantity, and the keys back in the search, where the
+// next product is typed.
+void TestPriceWindows::minimumStockRowsTypedAhead()
+{
+    Operator::ClearMessages();
+    auto *w = Operator::Active<TSaisieMinF>();
+    QVERIFY(w);
+    const int grid =
+        Operator::Value(QStringLiteral("SELECT CODE FROM STOCKS_MIN WHERE LIBELLE='Hiver'")).toInt();
+    QVERIFY(Operator::WaitFor([w] { return w->rxRef->isVisible(); }, 2000));
+    QVERIFY(Operator::FocusOn(w->rxRef));
+    QVERIFY(Operator::TypeAhead(QStringLiteral("{Ctrl+A}COCA33\r7\rBIERE25\r8\r")));
+    Operator::Settle(200);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Operator::Messages().join(QLatin1Char('|'))));
+    QCOMPARE(
+        Operator::Rows(
+            QStringLiteral("SELECT PRODUIT, QTE FROM DETAILS_MIN WHERE PARENT=%1 ORDER BY NL").arg(grid)),
+        (QList<QVariantList>{{5, 6.0}, {4, 7.0}, {6, 8.0}}));
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->rxRef));
+    QCOMPARE(w->rxRef->text(), QString());
 }
 
 OPERATOR_TEST_MAIN(TestPriceWindows)
