@@ -31,6 +31,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 TSaisieMinData::TSaisieMinData(QObject *parent) : TDataFrame(parent)
 {
     setObjectName(QStringLiteral("Data"));
@@ -161,6 +163,24 @@ TSaisieMinF::TSaisieMinF(QWidget *parent) : QWidget(parent)
     GridNames->AddField(QStringLiteral("LIBELLE"), TLineEntry::Confirming)
         ->setObjectName(QStringLiteral("eLIBELLE"));
     GridNames->OnRowChanged = [this] { Guarded([this] { Data->OpenDetails(); }); };
+    // A grid just named stays the current one, its products typed next from the entry row's
+    // search: moving on as a renamed grid does would give its products to the grid after it.
+    GridNames->OnConfirm = [this](bool Forward) {
+        TDataSet *P = Data->Parents;
+        const bool named = P->State() == dsInsert;
+        GridNames->PostPending();
+        if (!named) {
+            Forward ? P->Next() : P->Prior();
+            return true;
+        }
+        Data->OpenDetails();
+        place();
+        m_productsNext = true;
+        return true;
+    };
+    GridNames->Landing = [this]() -> QWidget * {
+        return std::exchange(m_productsNext, false) ? static_cast<QWidget *>(rxRef) : nullptr;
+    };
     // "Nouveau" starts a grid: its name is what the operator types next.
     Data->Parents->AfterInsert = [this](TDataSet *) {
         QTimer::singleShot(0, this, [this] {

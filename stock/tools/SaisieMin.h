@@ -75,4 +75,5 @@ private:
     void place();
     TLineEntryOverlay *m_overlay = nullptr; // the entry edits over the current row
     QLineEdit *m_searchedIn = nullptr;      // the search the entry line's product was found by
+    bool m_productsNext = false;            // a grid named: the keys go on to its products
 };
