@@ -235,7 +235,7 @@ void TestImportWindows::commentSaved()
     QCOMPARE(w->DF->currentIndex(), 0);
 }
 
-// Two lines typed from a new file's reference in one run, faster than the window writes them:
+// F4 and two lines typed from a new file's date in one run, faster than the window writes them:
 // each stored with its own declaration line, quantity, price and other charges, in order, and
 // the keys end in the reference, where the next line is typed.
 void TestImportWindows::linesTypedAhead()
@@ -246,12 +246,10 @@ void TestImportWindows::linesTypedAhead()
     QVERIFY(NewFileOfTheForeignSupplier(w));
     QVERIFY(Operator::ShowTab(w->Details, QStringLiteral("Facture d'achat")));
     QVERIFY(Operator::FocusOn(w->eDate));
-    Operator::Key(Qt::Key_F4);
-    Operator::Settle(50);
-    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->eRef));
     // the edits show a value already: each is typed over
-    QVERIFY(Operator::TypeAhead(QStringLiteral("ORANGINA\r{Ctrl+A}4\r{Ctrl+A}21\r{Ctrl+A}2,5\r{Ctrl+A}0,25\r"
-                                               "BIERE25\r{Ctrl+A}5\r{Ctrl+A}22\r{Ctrl+A}3\r{Ctrl+A}0\r")));
+    QVERIFY(
+        Operator::TypeAhead(QStringLiteral("{F4}ORANGINA\r{Ctrl+A}4\r{Ctrl+A}21\r{Ctrl+A}2,5\r{Ctrl+A}0,25\r"
+                                           "BIERE25\r{Ctrl+A}5\r{Ctrl+A}22\r{Ctrl+A}3\r{Ctrl+A}0\r")));
     Operator::Settle(200);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
     const int file = w->Data->BEI->FieldByName(QStringLiteral("CODE"))->AsInteger();

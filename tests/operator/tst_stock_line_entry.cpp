@@ -304,16 +304,14 @@ void TestStockLineEntry::lineTypedByKeys_data()
         << QStringLiteral("SELECT COUNT(*) FROM DETAILSCR WHERE PRODUIT=4 AND QTE=33 AND PUHT=2.5 OR "
                           "PRODUIT=5 AND QTE=34 AND PUHT=1")
         << 2;
-    // An internal transfer to the workshop: the quantity, the delivered quantity, the transport
-    // units and the transport's cost.
+    // An internal transfer to the workshop, F4 typed on with the lines: the quantity, the delivered
+    // quantity, the transport units and the transport's cost.
     QTest::newRow("internal transfer, typed ahead")
         << QStringList{QStringLiteral("open:Documents d'achat|Bon de dotation|TDotation"),
                        QStringLiteral("button:Nouveau"),
                        QStringLiteral("focus:eDestination"),
                        QStringLiteral("type:ATE"),
-                       QStringLiteral("key:F4"),
-                       QStringLiteral("expect:rxRef"),
-                       QStringLiteral("ahead:COCA33\r{Ctrl+A}35\r{Ctrl+A}4\r{Ctrl+A}1\r{Ctrl+A}5\r"
+                       QStringLiteral("ahead:{F4}COCA33\r{Ctrl+A}35\r{Ctrl+A}4\r{Ctrl+A}1\r{Ctrl+A}5\r"
                                       "ORANGINA\r{Ctrl+A}36\r{Ctrl+A}7\r{Ctrl+A}2\r{Ctrl+A}8\r"),
                        QStringLiteral("expect:rxRef")}
         << QStringLiteral("SELECT COUNT(*) FROM DETAILSDOTATION WHERE PRODUIT=4 AND QTE=35 AND QE=4 AND QL=1 "
