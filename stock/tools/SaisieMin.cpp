@@ -31,6 +31,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 TSaisieMinData::TSaisieMinData(QObject *parent) : TDataFrame(parent)
 {
     setObjectName(QStringLiteral("Data"));
@@ -161,6 +163,24 @@ TSaisieMinF::TSaisieMinF(QWidget *parent) : QWidget(parent)
     GridNames->AddField(QStringLiteral("LIBELLE"), TLineEntry::Confirming)
         ->setObjectName(QStringLiteral("eLIBELLE"));
     GridNames->OnRowChanged = [this] { Guarded([this] { Data->OpenDetails(); }); };
+    // A grid just named stays the current one, its products typed next from the entry row's
+    // search: moving on as a renamed grid does would give its products to the grid after it.
+    GridNames->OnConfirm = [this](bool Forward) {
+        TDataSet *P = Data->Parents;
+        const bool named = P->State() == dsInsert;
+        GridNames->PostPending();
+        if (!named) {
+            Forward ? P->Next() : P->Prior();
+            return true;
+        }
+        Data->OpenDetails();
+        place();
+        m_productsNext = true;
+        return true;
+    };
+    GridNames->Landing = [this]() -> QWidget * {
+        return std::exchange(m_productsNext, false) ? static_cast<QWidget *>(rxRef) : nullptr;
+    };
     // "Nouveau" starts a grid: its name is what the operator types next.
     Data->Parents->AfterInsert = [this](TDataSet *) {
         QTimer::singleShot(0, this, [this] {
@@ -256,8 +276,10 @@ void TSaisieMinF::Apply()
 bool TSaisieMinF::eventFilter(QObject *Watched, QEvent *Event)
 {
     const bool search = Watched == rxRef || Watched == rxRef_O || Watched == rxD || Watched == qoCB;
-    if (search && Event->type() == QEvent::FocusIn)
+    if (search && Event->type() == QEvent::FocusIn) {
+        m_searchedIn = static_cast<QLineEdit *>(Watched);
         VueProduit->Popup(GProduits->viewport(), m_overlay->CurrentRowRect());
+    }
     if (Event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(Watched, Event);
     auto *k = static_cast<QKeyEvent *>(Event);
@@ -283,11 +305,17 @@ bool TSaisieMinF::eventFilter(QObject *Watched, QEvent *Event)
     }
     if (Watched == QteEdit) {
         Guarded([this] {
+            const bool added = Data->OnEntryLine();
             Data->EnterQuantity(QteEdit->Value());
             Data->Details->Next();
             for (QLineEdit *e : {rxRef, rxRef_O, rxD, qoCB})
                 e->clear();
             place();
+            // A product added, the next one is searched for as this one was, as on every entry
+            // row; a stored row's quantity goes on down the column. At once: the keys typed on
+            // meanwhile are the next product's.
+            if (added && Data->OnEntryLine())
+                FocusAndSelectAtOnce(m_searchedIn ? m_searchedIn : rxRef);
         });
         return true;
     }

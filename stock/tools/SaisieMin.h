@@ -74,4 +74,6 @@ protected:
 private:
     void place();
     TLineEntryOverlay *m_overlay = nullptr; // the entry edits over the current row
+    QLineEdit *m_searchedIn = nullptr;      // the search the entry line's product was found by
+    bool m_productsNext = false;            // a grid named: the keys go on to its products
 };

@@ -17,7 +17,8 @@
 
 // The "Code à barres" column of the product list, of the labels window and of the inventory
 // counts shows each product's barcode: its shortest one when it has several (the one its
-// labels print), nothing when it has none; a barcode added on the card shows in the list.
+// labels print), nothing when it has none; a barcode added on the card shows in the list. The
+// labels window's numbers typed ahead land on their products.
 class TestBarcodeColumns : public QObject
 {
     Q_OBJECT
@@ -26,6 +27,7 @@ private slots:
     void shownInEachList_data();
     void shownInEachList();
     void barcodeAddedOnTheCard();
+    void labelsTypedAhead();
 };
 
 namespace
@@ -144,6 +146,30 @@ void TestBarcodeColumns::barcodeAddedOnTheCard()
     QCOMPARE(ShownBarcode(w, QStringLiteral("CODEBARRE"), QStringLiteral("CODE"), NoBarcode),
              QStringLiteral("12345670"));
     QVERIFY(Operator::ShowTab(card->PageProduit, QStringLiteral("Informations générales")));
+}
+
+// The labels of two products typed in one run, faster than the window takes them: the reference
+// and Enter, the number of labels and Enter, which goes on to the search. Each number is on its
+// own product's row, none on another, and the keys end in the search.
+void TestBarcodeColumns::labelsTypedAhead()
+{
+    Operator::ClearMessages();
+    const ListWindow w = Open(QStringLiteral("labels"));
+    QVERIFY(w.Grid);
+    auto *labels = Operator::Active<TFEtiquettes>();
+    QVERIFY(Operator::FocusOn(labels->rxRef));
+    // the search shows the current row's reference: typed over
+    QVERIFY(Operator::TypeAhead(QStringLiteral("{Ctrl+A}COCA33\r3\rORANGINA\r5\r")));
+    Operator::Settle(200);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Operator::Messages().join(QLatin1Char('|'))));
+    QMap<int, int> labelled;
+    const TField *code = w.List->FieldByName(QStringLiteral("CODE"));
+    const TField *count = w.List->FieldByName(QStringLiteral("QTE"));
+    for (int row = 0; row < w.List->RecordCount(); ++row)
+        if (const int n = w.List->valueAt(row, count).toInt())
+            labelled[w.List->valueAt(row, code).toInt()] += n;
+    QCOMPARE(labelled, (QMap<int, int>{{4, 3}, {5, 5}}));
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(labels->rxRef));
 }
 
 OPERATOR_TEST_MAIN(TestBarcodeColumns)

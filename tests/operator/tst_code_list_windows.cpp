@@ -18,8 +18,8 @@
 
 // The small code lists of the "Fichiers" page typed as the operator does, through the main
 // window: activities edited in place in their grid, a family's margin rates typed over the
-// rates' grid, an assignment's structure picked by its name. The folder is read back after
-// each step.
+// rates' grid (two of them typed ahead), an assignment's structure picked by its name. The folder is read
+// back after each step.
 class TestCodeListWindows : public QObject
 {
     Q_OBJECT
@@ -27,11 +27,14 @@ private slots:
     void initTestCase();
     void activitiesEditedInPlace();
     void familyMarginRates();
+    void familyRatesTypedAhead();
     void assignmentStructurePicked();
 
 private:
     static double number(const QString &Sql) { return Operator::Value(Sql).toDouble(); }
     static bool open(const QString &Button, const QString &Class);
+    // A family clicked in the tree of the "Familles" window: its rates shown.
+    static bool clickFamily(TFamillesProduitsF *W, int Family);
 };
 
 namespace
@@ -63,6 +66,20 @@ bool TestCodeListWindows::open(const QString &Button, const QString &Class)
         return false;
     Operator::Settle(200);
     return true;
+}
+
+bool TestCodeListWindows::clickFamily(TFamillesProduitsF *W, int Family)
+{
+    QTreeWidgetItem *item = nullptr;
+    for (QTreeWidgetItem *i : W->Tree->findItems(QStringLiteral("*"), Qt::MatchWildcard | Qt::MatchRecursive))
+        if (i->data(0, Qt::UserRole).toInt() == Family)
+            item = i;
+    if (!item)
+        return false;
+    W->Tree->scrollToItem(item);
+    Operator::Click(W->Tree->viewport(), W->Tree->visualItemRect(item).center());
+    Operator::Settle(100);
+    return W->CurrentCode() == Family;
 }
 
 // "Activités": the edit lies over the clicked row's cell; typed over, Down writes the row and
@@ -107,15 +124,7 @@ void TestCodeListWindows::familyMarginRates()
     auto *w = qobject_cast<TFamillesProduitsF *>(Operator::ActiveWindow());
     QVERIFY(w);
     const int family = 12;
-    QTreeWidgetItem *item = nullptr;
-    for (QTreeWidgetItem *i : w->Tree->findItems(QStringLiteral("*"), Qt::MatchWildcard | Qt::MatchRecursive))
-        if (i->data(0, Qt::UserRole).toInt() == family)
-            item = i;
-    QVERIFY(item);
-    w->Tree->scrollToItem(item);
-    Operator::Click(w->Tree->viewport(), w->Tree->visualItemRect(item).center());
-    Operator::Settle(100);
-    QCOMPARE(w->CurrentCode(), family);
+    QVERIFY(clickFamily(w, family));
     QVERIFY(Operator::WaitFor([w] { return w->eTaux->isVisible(); }, 2000));
     QCOMPARE(w->eTaux->parentWidget(), w->RatesGrid->viewport());
     QVERIFY(Operator::FocusOn(w->eTarif));
@@ -154,6 +163,35 @@ void TestCodeListWindows::familyMarginRates()
     QCOMPARE(w->Taux->FieldByName(QStringLiteral("TAUX"))->AsFloat(), 25.0);
     QCOMPARE(w->eTaux->text(), QStringLiteral("25"));
     QVERIFY(Operator::Exec(QStringLiteral("DROP TRIGGER TAUXFAMILLE_REFUS")));
+}
+
+// The rates of a family's two tariffs typed down their column in one run, faster than the window
+// writes them: Enter writes a rate and goes on to the next tariff's, each stored for its own
+// tariff with its base kept.
+void TestCodeListWindows::familyRatesTypedAhead()
+{
+    const int family = 12;
+    QVERIFY(Operator::Exec(
+        QStringLiteral("INSERT INTO TAUXFAMILLE (FAMILLE, TARIF, NATURE, TAUX) VALUES (%1, 1, 2, 10)")
+            .arg(family)));
+    QVERIFY(open(QStringLiteral("Familles"), QStringLiteral("TFamillesProduitsF")));
+    auto *w = qobject_cast<TFamillesProduitsF *>(Operator::ActiveWindow());
+    QVERIFY(w);
+    QVERIFY(clickFamily(w, family));
+    QCOMPARE(w->Taux->RecordCount(), 2);
+    w->Taux->First();
+    const int first = w->Taux->FieldByName(QStringLiteral("TARIF"))->AsInteger();
+    const int second = first == 1 ? 7 : 1;
+    QVERIFY(Operator::WaitFor([w] { return w->eTaux->isVisible(); }, 2000));
+    QVERIFY(Operator::FocusOn(w->eTaux));
+    QVERIFY(Operator::TypeAhead(QStringLiteral("{Ctrl+A}12\r{Ctrl+A}27\r")));
+    Operator::Settle(200);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    const QString rate = QStringLiteral("SELECT NATURE, TAUX FROM TAUXFAMILLE WHERE FAMILLE=%1 AND TARIF=%2");
+    QCOMPARE(Operator::Rows(rate.arg(family).arg(first)), (QList<QVariantList>{{first == 1 ? 2 : 3, 12.0}}));
+    QCOMPARE(Operator::Rows(rate.arg(family).arg(second)),
+             (QList<QVariantList>{{second == 1 ? 2 : 3, 27.0}}));
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->eTaux));
 }
 
 // "Affectations", "Nouveau": no structure yet; entering the code picker sorts the structures on

@@ -45,6 +45,7 @@ private slots:
     void lineTypedWithTheKeyboard();
     void deviationsTyped();
     void commentSaved();
+    void linesTypedAhead();
     void rateRefusedWithNothingToPay();
     void pickersByCodeAndName_data();
     void pickersByCodeAndName();
@@ -232,6 +233,34 @@ void TestImportWindows::commentSaved()
     QVERIFY(Stored("INFOSBE", m_file, Coca).toString().contains(QStringLiteral("Carton ouvert")));
     QVERIFY(Stored("INFOSBE", m_file, Beer).isNull());
     QCOMPARE(w->DF->currentIndex(), 0);
+}
+
+// F4 and two lines typed from a new file's date in one run, faster than the window writes them:
+// each stored with its own declaration line, quantity, price and other charges, in order, and
+// the keys end in the reference, where the next line is typed.
+void TestImportWindows::linesTypedAhead()
+{
+    TBEI *w = m_window;
+    QVERIFY(w);
+    Operator::ClearMessages();
+    QVERIFY(NewFileOfTheForeignSupplier(w));
+    QVERIFY(Operator::ShowTab(w->Details, QStringLiteral("Facture d'achat")));
+    QVERIFY(Operator::FocusOn(w->eDate));
+    // the edits show a value already: each is typed over
+    QVERIFY(
+        Operator::TypeAhead(QStringLiteral("{F4}ORANGINA\r{Ctrl+A}4\r{Ctrl+A}21\r{Ctrl+A}2,5\r{Ctrl+A}0,25\r"
+                                           "BIERE25\r{Ctrl+A}5\r{Ctrl+A}22\r{Ctrl+A}3\r{Ctrl+A}0\r")));
+    Operator::Settle(200);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    const int file = w->Data->BEI->FieldByName(QStringLiteral("CODE"))->AsInteger();
+    QVERIFY(file != m_file);
+    QCOMPARE(
+        Operator::Rows(QStringLiteral("SELECT PRODUIT, LIGNED10, QTE, PUHTEURO, ONDA FROM DETAILSBEI WHERE "
+                                      "BEI=%1 ORDER BY NL")
+                           .arg(file)),
+        (QList<QVariantList>{{5, 4, 21.0, 2.5, 0.25}, {Beer, 5, 22.0, 3.0, 0.0}}));
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->eRef));
+    QCOMPARE(w->eRef->text(), QString());
 }
 
 // "Taux de change" of a new file: adding a rate stores the file first; the rate typed with Enter

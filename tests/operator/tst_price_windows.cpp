@@ -33,6 +33,8 @@ private slots:
     void pricesTypedAhead();
     void refusedPriceShown();
     void minimumStockRowTyped();
+    void minimumStockRowsTypedAhead_data();
+    void minimumStockRowsTypedAhead();
 
 private:
     static TSaisiePrixF *Prices() { return Operator::Active<TSaisiePrixF>(); }
@@ -295,6 +297,58 @@ void TestPriceWindows::pricesTypedAhead()
             .toInt(),
         1);
     QCOMPARE(Operator::Focus(), static_cast<QWidget *>(Prices()->eREF));
+}
+
+// Two products of a grid typed in one run from the entry row's search, faster than the window
+// writes them: each row stored with its own quantity in that grid, and the keys back in the
+// search, where the next product is typed. A new grid is named first in the same run: its
+// products follow its name, the other grids keep theirs.
+void TestPriceWindows::minimumStockRowsTypedAhead_data()
+{
+    QTest::addColumn<bool>("newGrid");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("grid");
+    QTest::addColumn<QList<QVariantList>>("rows"); // the grid's products and quantities, in order
+
+    QTest::newRow("on a grid's entry row") << false << "{Ctrl+A}COCA33\r7\rBIERE25\r8\r"
+                                           << "Hiver" << QList<QVariantList>{{5, 6.0}, {4, 7.0}, {6, 8.0}};
+    QTest::newRow("a new grid named, then its products")
+        << true << "Printemps\rCOCA33\r4\rORANGINA\r5\r"
+        << "Printemps" << QList<QVariantList>{{4, 4.0}, {5, 5.0}};
+}
+
+void TestPriceWindows::minimumStockRowsTypedAhead()
+{
+    QFETCH(bool, newGrid);
+    QFETCH(QString, keys);
+    QFETCH(QString, grid);
+    QFETCH(QList<QVariantList>, rows);
+    Operator::ClearMessages();
+    auto *w = Operator::Active<TSaisieMinF>();
+    QVERIFY(w);
+    const QString others =
+        QStringLiteral("SELECT S.LIBELLE, D.PRODUIT, D.QTE FROM DETAILS_MIN D JOIN STOCKS_MIN S "
+                       "ON S.CODE=D.PARENT WHERE S.LIBELLE<>'%1' ORDER BY S.CODE, D.NL")
+            .arg(grid);
+    const QList<QVariantList> othersBefore = Operator::Rows(others);
+    if (newGrid) {
+        QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
+        Operator::Settle(100);
+        QCOMPARE(Operator::FocusName(), QStringLiteral("eLIBELLE"));
+    } else {
+        QVERIFY(Operator::WaitFor([w] { return w->rxRef->isVisible(); }, 2000));
+        QVERIFY(Operator::FocusOn(w->rxRef));
+    }
+    QVERIFY(Operator::TypeAhead(keys));
+    Operator::Settle(200);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Operator::Messages().join(QLatin1Char('|'))));
+    QCOMPARE(Operator::Rows(QStringLiteral("SELECT D.PRODUIT, D.QTE FROM DETAILS_MIN D JOIN STOCKS_MIN S ON "
+                                           "S.CODE=D.PARENT WHERE S.LIBELLE='%1' ORDER BY D.NL")
+                                .arg(grid)),
+             rows);
+    QCOMPARE(Operator::Rows(others), othersBefore);
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->rxRef));
+    QCOMPARE(w->rxRef->text(), QString());
 }
 
 OPERATOR_TEST_MAIN(TestPriceWindows)

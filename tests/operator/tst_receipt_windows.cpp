@@ -46,6 +46,7 @@ private slots:
     void expenseTypedAndSpread();
     void renumberedThenDeleted();
     void kitBrokenDownByKeys();
+    void kitComponentsTypedAhead();
     void printedMarkInTheList();
     void lotsSpreadByTheAssistant();
     void debtAndSupplierFollowTheLines();
@@ -58,6 +59,7 @@ constexpr int Coca = 4;     // "COCA33"
 constexpr int Orangina = 5; // "ORANGINA", 3760123450058
 constexpr int Beer = 6;     // "BIERE25", 3760123450065
 constexpr int Kit = 20;     // a kit of the fixture: one Coca-Cola, two Orangina
+constexpr int Lemonade = 22;
 
 QString Shown()
 {
@@ -94,6 +96,24 @@ int Inked(const QImage &Image, const QRect &Area)
 
 void TestReceiptWindows::initTestCase()
 {
+    QVERIFY(Operator::Exec(
+        QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA, RECEP, LIV, MPRIXLIV, MPRIXRECEP, "
+                       "UTIC, TIC, LOT) "
+                       "VALUES (%1, 'COFFRET', 'Coffret boissons', 4, 20, 1, 1, 1, 1, 1, 0, 0)")
+            .arg(Kit)));
+    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO LESFORMULES (PC, NUM) VALUES (%1, 1)").arg(Kit)));
+    QVERIFY(Operator::Exec(
+        QStringLiteral("INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE) VALUES (%1, 1, 1, %2, 1)")
+            .arg(Kit)
+            .arg(Coca)));
+    QVERIFY(Operator::Exec(
+        QStringLiteral("INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE) VALUES (%1, 1, 2, %2, 2)")
+            .arg(Kit)
+            .arg(Orangina)));
+    // a product bought by itself, put in a kit by hand
+    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA) "
+                                          "VALUES (%1, 'LIMONADE', 'Limonade 1 l', 1, 10)")
+                               .arg(Lemonade)));
     QVERIFY(Operator::SignIn());
     Operator::PrintToFiles();
     QVERIFY(Operator::MainWindowActive());
@@ -323,20 +343,6 @@ void TestReceiptWindows::renumberedThenDeleted()
 // again opens the kit without asking.
 void TestReceiptWindows::kitBrokenDownByKeys()
 {
-    QVERIFY(Operator::Exec(
-        QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA, RECEP, LIV, MPRIXLIV, MPRIXRECEP, "
-                       "UTIC, TIC, LOT) "
-                       "VALUES (%1, 'COFFRET', 'Coffret boissons', 4, 20, 1, 1, 1, 1, 1, 0, 0)")
-            .arg(Kit)));
-    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO LESFORMULES (PC, NUM) VALUES (%1, 1)").arg(Kit)));
-    QVERIFY(Operator::Exec(
-        QStringLiteral("INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE) VALUES (%1, 1, 1, %2, 1)")
-            .arg(Kit)
-            .arg(Coca)));
-    QVERIFY(Operator::Exec(
-        QStringLiteral("INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE) VALUES (%1, 1, 2, %2, 2)")
-            .arg(Kit)
-            .arg(Orangina)));
     auto *w = PurchaseSteps::NewReceipt();
     QVERIFY(w);
     QVERIFY(Operator::FocusOn(w->eDate));
@@ -459,6 +465,38 @@ void TestReceiptWindows::kitBrokenDownByKeys()
     Operator::ClearMessages();
     QCOMPARE(Operator::Value(components).toInt(), 2);
     QVERIFY(Operator::Rows(component.arg(Beer)).isEmpty());
+    Operator::Click(w->Kit->Revenir);
+    Operator::Settle(50);
+}
+
+// The kit's components typed in one run, faster than the tab writes them: the two of its
+// composition (quantity and price of the first, Enter going on to the second's price), then two
+// more on the insert row, each stored as typed, in order; the keys end on the insert row's search.
+void TestReceiptWindows::kitComponentsTypedAhead()
+{
+    auto *w = PurchaseSteps::NewReceipt();
+    QVERIFY(w);
+    QVERIFY(Operator::FocusOn(w->eDate));
+    Operator::Key(Qt::Key_F4);
+    PurchaseSteps::TypeLine(w->rxREF, QStringLiteral("COFFRET"), QStringLiteral("1"), QStringLiteral("300"));
+    const int receipt = ReceiptOf(w);
+    QVERIFY(Operator::ClickRow(w->GrilleBE, QStringLiteral("PRODUIT"), Kit, 1));
+    Operator::Answer(QStringLiteral("désassembler"), 6);
+    Operator::Click(w->eKIT);
+    Operator::Settle(100);
+    QVERIFY(
+        Operator::WaitFor([w] { return Operator::Focus() == static_cast<QWidget *>(w->Kit->QteKit); }, 2000));
+    Operator::ClearMessages();
+    QVERIFY(Operator::TypeAhead(QStringLiteral("{Ctrl+A}1\r{Ctrl+A}100\r{Ctrl+A}50\r"
+                                               "BIERE\r{Ctrl+A}3\r{Ctrl+A}0\rLIMO\r{Ctrl+A}4\r{Ctrl+A}5\r")));
+    Operator::Settle(200);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QCOMPARE(Operator::Rows(
+                 QStringLiteral("SELECT PRODUIT, QTE, PRIX FROM KITBE WHERE BE=%1 ORDER BY NL").arg(receipt)),
+             (QList<QVariantList>{
+                 {Coca, 1.0, 100.0}, {Orangina, 2.0, 50.0}, {Beer, 3.0, 0.0}, {Lemonade, 4.0, 5.0}}));
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->Kit->rxRef_));
+    QCOMPARE(w->Kit->rxRef_->text(), QString());
     Operator::Click(w->Kit->Revenir);
     Operator::Settle(50);
 }

@@ -49,6 +49,9 @@ void TestStockLineEntry::initTestCase()
                                           "VALUES (3001, 8, 'ST01', 'Atelier central')")));
     QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA, ABREVUM, PRIX) "
                                           "VALUES (20, 'CAISSE', 'Caisse consignée', 2, 20, 'U', 2)")));
+    // a unit of the group that hands goods over
+    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO CLIENTS (CODE, PRINCIPAL, RSOUNOM, FRCLT) "
+                                          "VALUES (700, 'U1', 'Unité Nord', 2)")));
     QVERIFY(Operator::SignIn());
 }
 
@@ -269,6 +272,33 @@ void TestStockLineEntry::lineTypedByKeys_data()
                                        QStringLiteral("expect:rxRef")}
         << QStringLiteral("SELECT COUNT(*) FROM REINTEGRATIONS WHERE PMP=0.5 AND (PRODUIT=4 AND QTE=23 OR "
                           "PRODUIT=5 AND QTE=24)")
+        << 2;
+    // A transfer received from a unit: the quantity and the price typed over.
+    QTest::newRow("received transfer, typed ahead")
+        << QStringList{QStringLiteral("open:Stock|Cessions reçues|TCRF"),
+                       QStringLiteral("button:Nouveau"),
+                       QStringLiteral("focus:eUnit"),
+                       QStringLiteral("type:Unité N"),
+                       QStringLiteral("key:F4"),
+                       QStringLiteral("expect:rxRef"),
+                       QStringLiteral(
+                           "ahead:COCA33\r{Ctrl+A}33\r{Ctrl+A}2,5\rORANGINA\r{Ctrl+A}34\r{Ctrl+A}1\r"),
+                       QStringLiteral("expect:rxRef")}
+        << QStringLiteral("SELECT COUNT(*) FROM DETAILSCR WHERE PRODUIT=4 AND QTE=33 AND PUHT=2.5 OR "
+                          "PRODUIT=5 AND QTE=34 AND PUHT=1")
+        << 2;
+    // An internal transfer to the workshop, F4 typed on with the lines: the quantity, the delivered
+    // quantity, the transport units and the transport's cost.
+    QTest::newRow("internal transfer, typed ahead")
+        << QStringList{QStringLiteral("open:Documents d'achat|Bon de dotation|TDotation"),
+                       QStringLiteral("button:Nouveau"),
+                       QStringLiteral("focus:eDestination"),
+                       QStringLiteral("type:ATE"),
+                       QStringLiteral("ahead:{F4}COCA33\r{Ctrl+A}35\r{Ctrl+A}4\r{Ctrl+A}1\r{Ctrl+A}5\r"
+                                      "ORANGINA\r{Ctrl+A}36\r{Ctrl+A}7\r{Ctrl+A}2\r{Ctrl+A}8\r"),
+                       QStringLiteral("expect:rxRef")}
+        << QStringLiteral("SELECT COUNT(*) FROM DETAILSDOTATION WHERE PRODUIT=4 AND QTE=35 AND QE=4 AND QL=1 "
+                          "AND TRANSPORT=5 OR PRODUIT=5 AND QTE=36 AND QE=7 AND QL=2 AND TRANSPORT=8")
         << 2;
     QTest::newRow("packaging, typed ahead")
         << QStringList{QStringLiteral("open:Documents d'achat|Bon de sortie|TSortieEmballage"),

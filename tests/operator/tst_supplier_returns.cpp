@@ -32,6 +32,7 @@ private slots:
     void linesTakenThroughThePicker();
     void deletingADocument();
     void returnBeyondTheReceiptRefused();
+    void linesTypedAhead();
     void documentsPrinted_data();
     void documentsPrinted();
     void twoNumberSeries();
@@ -396,6 +397,27 @@ void TestSupplierReturns::returnBeyondTheReceiptRefused()
     QCOMPARE(w->Data->DetailsRF->FieldByName(QStringLiteral("QTE"))->AsFloat(), 5.0);
     Operator::ClearMessages();
     Operator::Key(Qt::Key_Escape);
+    closeTab();
+}
+
+// Two lines typed by hand on the lines' page in one run, faster than the window writes them (a
+// busy workstation): each is stored with its own product, quantity and price, in order, and the
+// keys end in the reference's search, where the next line is typed.
+void TestSupplierReturns::linesTypedAhead()
+{
+    TRFF *w = newReturn();
+    QVERIFY(w);
+    QVERIFY(Operator::ShowTab(w->Details, w->Data->Kind.LinesPage));
+    QVERIFY(Operator::FocusOn(w->rxRef));
+    QVERIFY(Operator::TypeAhead(QStringLiteral("COCA33\r2\r3\rORANGINA\r4\r5\r")));
+    Operator::Settle(200);
+    QCOMPARE(messages(), QString());
+    QCOMPARE(
+        Operator::Rows(QStringLiteral("SELECT PRODUIT, QTE, PUHT FROM DETAILSRF WHERE RF=%1 ORDER BY LINE")
+                           .arg(documentCode(w))),
+        (QList<QVariantList>{{Coca, 2.0, 3.0}, {5, 4.0, 5.0}}));
+    QVERIFY2(w->rxRef->hasFocus(), qPrintable(Operator::FocusName()));
+    QCOMPARE(w->rxRef->text(), QString());
     closeTab();
 }
 
