@@ -680,8 +680,11 @@ QList<QKeyCombination> keysOf(const QString &Keys)
         if (c == QLatin1Char('{')) {
             const int end = Keys.indexOf(QLatin1Char('}'), i);
             const QKeySequence named = QKeySequence::fromString(Keys.mid(i + 1, end - i - 1));
-            if (end > i && !named.isEmpty())
-                keys << named[0];
+            if (end < 0 || named.isEmpty()) {
+                qWarning("TypeAhead: no key named in %s", qPrintable(Keys.mid(i)));
+                return {};
+            }
+            keys << named[0];
             i = end;
             continue;
         }
@@ -723,13 +726,16 @@ bool Operator::TypeAhead(const QString &Keys, int Gap, int ms)
     static QElapsedTimer clock;
     if (!clock.isValid())
         clock.start();
+    const QList<QKeyCombination> keys = keysOf(Keys);
+    if (keys.isEmpty())
+        return false;
     ulong at = ulong(clock.elapsed()) + 1000;
     // typed into the window that has the keys now: a window that shows up later (a question)
     // never had them
     QWindow *to = QGuiApplication::focusWindow();
     if (!to)
         return false;
-    for (const QKeyCombination k : keysOf(Keys)) {
+    for (const QKeyCombination k : keys) {
         for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
             QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
                 to, at, type, k.key(), k.keyboardModifiers(), textOf(k));
