@@ -78,7 +78,6 @@ void TVAC::F10()
     }
     Reglement->PostCurrentRow();
     backToTicket();
-    focusEntry();
     OpenDrawer();
 }
 
