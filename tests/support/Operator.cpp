@@ -599,6 +599,15 @@ void keepMainWindowActive()
         mf->focusWidget()->setFocus(Qt::ActiveWindowFocusReason);
 }
 
+// The key a keyboard types a character with (Shift for a capital); Key_unknown beyond ASCII.
+QKeyCombination keyOf(QChar C)
+{
+    if (C.isLetter() && C.unicode() < 128)
+        return QKeyCombination(C.isUpper() ? Qt::ShiftModifier : Qt::NoModifier,
+                               Qt::Key(Qt::Key_A + (C.toUpper().unicode() - 'A')));
+    return QKeyCombination(C.unicode() < 128 ? Qt::Key(C.unicode()) : Qt::Key_unknown);
+}
+
 QWidget *keyTarget()
 {
     keepMainWindowActive();
@@ -621,16 +630,11 @@ QWidget *Operator::Focus()
 void Operator::Type(const QString &Text)
 {
     for (const QChar c : Text) {
-        Qt::Key key = Qt::Key_unknown;
-        if (c.isLetter() && c.unicode() < 128)
-            key = Qt::Key(Qt::Key_A + (c.toUpper().unicode() - 'A'));
-        else if (c.isDigit())
-            key = Qt::Key(Qt::Key_0 + (c.unicode() - '0'));
-        else if (c.unicode() < 128)
-            key = Qt::Key(c.unicode());
+        const QKeyCombination k = keyOf(c);
+        // a capital beyond ASCII carries Shift too, as a keyboard types it
         const Qt::KeyboardModifiers mods = c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier;
-        QTest::sendKeyEvent(QTest::Press, keyTarget(), key, QString(c), mods);
-        QTest::sendKeyEvent(QTest::Release, keyTarget(), key, QString(c), mods);
+        QTest::sendKeyEvent(QTest::Press, keyTarget(), k.key(), QString(c), mods);
+        QTest::sendKeyEvent(QTest::Release, keyTarget(), k.key(), QString(c), mods);
     }
     QCoreApplication::processEvents();
 }
@@ -692,11 +696,8 @@ QList<QKeyCombination> keysOf(const QString &Keys)
             keys << QKeyCombination(Qt::Key_Return);
         else if (c == QLatin1Char('\t'))
             keys << QKeyCombination(Qt::Key_Tab);
-        else if (c.isLetter() && c.unicode() < 128)
-            keys << QKeyCombination(c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier,
-                                    Qt::Key(Qt::Key_A + (c.toUpper().unicode() - 'A')));
         else if (c.unicode() < 128)
-            keys << QKeyCombination(Qt::Key(c.unicode()));
+            keys << keyOf(c);
     }
     return keys;
 }
