@@ -439,6 +439,20 @@ void TVACData::appendLine(const TLineAnswers &A, const std::function<void()> &Fi
 
 TLineOutcome TVACData::Ring(TTillRing &E)
 {
+    // A counter ticket is written at its first product: its header and that line go to the
+    // folder at one commit's cost (each commit waits for the disk), the header held until the
+    // line joins it. A line refused, or a question asked first, leaves the header written alone.
+    std::optional<CommittedReads::Together> together;
+    if (!E.Started && VC->Active() && (VC->State() == dsInsert || (E.FromBarcode && VC->IsEmpty())))
+        together.emplace(TDM::SQLConName);
+    const TLineOutcome o = ringProduct(E);
+    if (together)
+        together->Finish();
+    return o;
+}
+
+TLineOutcome TVACData::ringProduct(TTillRing &E)
+{
     // A ring sets a dozen fields, posts the line and re-reads the ticket: the grid, the line's
     // band and the total follow it once, when it ends, rather than at every field and re-read
     // (each would recount the grid and lay its scroll bars out again while the operator waits).
