@@ -437,18 +437,23 @@ void TVACData::appendLine(const TLineAnswers &A, const std::function<void()> &Fi
     }
 }
 
-TLineOutcome TVACData::Ring(TTillRing &E)
+TLineOutcome TVACData::withHeaderHeld(bool Starting, const std::function<TLineOutcome()> &RingIt)
 {
-    // A counter ticket is written at its first product: its header and that line go to the
-    // folder at one commit's cost (each commit waits for the disk), the header held until the
-    // line joins it. A line refused, or a question asked first, leaves the header written alone.
+    // A ticket is written at its first line: its header and that line go to the folder at one
+    // commit's cost (each commit waits for the disk), the header held until the line joins it.
+    // A line refused, or a question asked first, leaves the header written alone.
     std::optional<CommittedReads::Together> together;
-    if (!E.Started && VC->Active() && (VC->State() == dsInsert || (E.FromBarcode && VC->IsEmpty())))
+    if (Starting && VC->Active() && (VC->State() == dsInsert || VC->IsEmpty()))
         together.emplace(TDM::SQLConName);
-    const TLineOutcome o = ringProduct(E);
+    const TLineOutcome o = RingIt();
     if (together)
         together->Finish();
     return o;
+}
+
+TLineOutcome TVACData::Ring(TTillRing &E)
+{
+    return withHeaderHeld(!E.Started, [&] { return ringProduct(E); });
 }
 
 TLineOutcome TVACData::ringProduct(TTillRing &E)
@@ -459,7 +464,8 @@ TLineOutcome TVACData::ringProduct(TTillRing &E)
     const TControlsHeld ticketHeld(VC), linesHeld(Lines);
     // Each statement of a ring runs in a transaction of its own: in one transaction around
     // the ring, its snapshot would hide the lines another till rang meanwhile on the same
-    // ticket, and the line would take a number already given.
+    // ticket, and the line would take a number already given. (A new ticket's header, held
+    // for its first line, is no one else's yet: see withHeaderHeld.)
     // The ring passes the edit lock once (below, or the window's check of a barcode): its
     // posts of the ticket and of the line do not ask again.
     struct Checked {
@@ -545,6 +551,11 @@ TLineOutcome TVACData::ringProduct(TTillRing &E)
 }
 
 TLineOutcome TVACData::RingOrderLine(TTillOrderRing &E)
+{
+    return withHeaderHeld(!E.Started, [&] { return ringOrderLine(E); });
+}
+
+TLineOutcome TVACData::ringOrderLine(TTillOrderRing &E)
 {
     if (!E.Started && CanBL() != 0)
         return TLineOutcome::refused(LockedTicketText(0, false));
