@@ -1,7 +1,6 @@
 #include "platform/data/SqlDataSet.h"
 
 #include "platform/data/ActionRenewal.h"
-#include "platform/data/CommittedReads.h"
 
 #include "platform/Guard.h"
 
@@ -489,7 +488,6 @@ TActionTransaction::TActionTransaction(const QString &connectionName)
     QSqlDatabase db = QSqlDatabase::database(connectionName, false);
     if (!db.isOpen())
         return;
-    CommittedReads::OtherRoad(db.driver());
     {
         StallWatch bounded(connectionName);
         if (!db.transaction())
