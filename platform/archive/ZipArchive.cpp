@@ -603,6 +603,14 @@ public:
         return result;
     }
 
+    bool traditionallyEncrypted(zip_uint64_t index) const
+    {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        return zip_stat_index(m_zip, index, 0, &st) == 0 && (st.valid & ZIP_STAT_ENCRYPTION_METHOD) &&
+               st.encryption_method == ZIP_EM_TRAD_PKWARE;
+    }
+
     quint32 crc(qsizetype index) const
     {
         zip_stat_t st;
@@ -630,8 +638,15 @@ public:
         quint32 crc = static_cast<quint32>(crc32(0L, nullptr, 0));
         for (;;) {
             const zip_int64_t n = zip_fread(f, buf.data(), static_cast<zip_uint64_t>(buf.size()));
-            if (n < 0)
+            if (n < 0) {
+                // The traditional encryption checks a password on one byte only: a wrong one that
+                // passes it shows as data that does not inflate, or whose check sum is wrong.
+                const int code = zip_error_code_zip(zip_file_get_error(f));
+                if (traditionallyEncrypted(index) && (code == ZIP_ER_ZLIB || code == ZIP_ER_COMPRESSED_DATA ||
+                                                      code == ZIP_ER_CRC || code == ZIP_ER_INCONS))
+                    throw Exception(describe(ZIP_ER_WRONGPASSWD, m_path));
                 fail(zip_file_get_error(f), m_path);
+            }
             if (n == 0)
                 break;
             crc = static_cast<quint32>(
@@ -835,23 +850,15 @@ void write(const QString &archivePath, const QList<Input> &inputs, const QString
 // Opening an encrypted entry checks its password. The traditional encryption does that on
 // one byte, so one wrong password in 256 gets past the opening; its first bytes then inflate
 // to nonsense, which tells it.
-static void checkPassword(const Reader &reader, zip_uint64_t index, const QString &archivePath)
+// Only the traditional encryption lets a wrong password open an entry (one in 256 does): its
+// data then tells, but only read to the end, where the check sum is.
+static void checkPassword(const Reader &reader, zip_uint64_t index)
 {
-    zip_file_t *f = reader.open(index);
-    std::unique_ptr<zip_file_t, int (*)(zip_file_t *)> guard(f, zip_fclose);
-    zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat_index(reader.handle(), index, 0, &st) != 0 || !(st.valid & ZIP_STAT_ENCRYPTION_METHOD) ||
-        st.encryption_method != ZIP_EM_TRAD_PKWARE || !(st.valid & ZIP_STAT_COMP_METHOD) ||
-        st.comp_method == ZIP_CM_STORE)
+    if (!reader.traditionallyEncrypted(index)) {
+        zip_fclose(reader.open(index));
         return;
-    char probe[4096];
-    if (zip_fread(f, probe, sizeof probe) >= 0)
-        return;
-    const int code = zip_error_code_zip(zip_file_get_error(f));
-    if (code == ZIP_ER_ZLIB || code == ZIP_ER_COMPRESSED_DATA || code == ZIP_ER_CRC)
-        throw Exception(describe(ZIP_ER_WRONGPASSWD, archivePath));
-    fail(zip_file_get_error(f), archivePath);
+    }
+    reader.readEntry(index, [](const char *, qint64) { return true; });
 }
 
 namespace Testing
@@ -867,7 +874,7 @@ QList<Entry> list(const QString &archivePath, const QString &password)
     for (qsizetype i = 0; i < result.size(); ++i) {
         if (!result[i].encrypted)
             continue;
-        checkPassword(reader, static_cast<zip_uint64_t>(i), archivePath);
+        checkPassword(reader, static_cast<zip_uint64_t>(i));
     }
     return result;
 }
@@ -885,8 +892,8 @@ void extract(const QString &archivePath, const QString &password, const QString 
         throw Exception(QStringLiteral("L'archive %1 ne contient pas le fichier %2.")
                             .arg(shortName(archivePath), quotedEntry(entryName)));
 
-    if (entries[index].encrypted)
-        checkPassword(reader, static_cast<zip_uint64_t>(index), archivePath);
+    // The password is checked by the reading itself: a wrong one stops it before the old file
+    // is touched.
 
     // The new file replaces the old one only once it is whole and accepted.
     const QString temp = temporaryBeside(destinationPath);

@@ -56,7 +56,7 @@ QByteArray readFile(const QString &path)
 
 // An archive built by hand with libzip, with whatever names and encryption a test needs.
 void buildArchive(const QString &path, const QList<QPair<QByteArray, QByteArray>> &entries, int method,
-                  const QString &password)
+                  const QString &password, zip_int32_t compression = ZIP_CM_DEFAULT)
 {
     int err = 0;
     zip_t *za = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
@@ -67,6 +67,7 @@ void buildArchive(const QString &path, const QList<QPair<QByteArray, QByteArray>
         QVERIFY(src);
         const zip_int64_t idx = zip_file_add(za, e.first.constData(), src, ZIP_FL_ENC_RAW);
         QVERIFY2(idx >= 0, zip_strerror(za));
+        QCOMPARE(zip_set_file_compression(za, static_cast<zip_uint64_t>(idx), compression, 0), 0);
         if (method != ZIP_EM_NONE)
             QCOMPARE(zip_file_set_encryption(za, static_cast<zip_uint64_t>(idx),
                                              static_cast<zip_uint16_t>(method),
@@ -243,55 +244,67 @@ void TestArchive::hostileArchiveRefused()
 void TestArchive::wrongPasswordRefusedInFrench_data()
 {
     QTest::addColumn<int>("method");
-    QTest::newRow("AES-256") << int(ZIP_EM_AES_256);
-    if (zip_encryption_method_supported(ZIP_EM_TRAD_PKWARE, 1))
-        QTest::newRow("traditional") << int(ZIP_EM_TRAD_PKWARE);
+    QTest::addColumn<int>("compression");
+    QTest::newRow("AES-256") << int(ZIP_EM_AES_256) << int(ZIP_CM_DEFLATE);
+    if (zip_encryption_method_supported(ZIP_EM_TRAD_PKWARE, 1)) {
+        QTest::newRow("traditional") << int(ZIP_EM_TRAD_PKWARE) << int(ZIP_CM_DEFLATE);
+        // Nothing to inflate: only the check sum at the end tells a wrong password.
+        QTest::newRow("traditional, stored") << int(ZIP_EM_TRAD_PKWARE) << int(ZIP_CM_STORE);
+    }
 }
 
 void TestArchive::wrongPasswordRefusedInFrench()
 {
     QFETCH(int, method);
+    QFETCH(int, compression);
     QTemporaryDir dir;
     const QString zipPath = dir.filePath(QStringLiteral("w.QVK"));
-    buildArchive(zipPath, {{"W.QVB", sample(20000, 9)}}, method, QStringLiteral("another secret"));
+    buildArchive(zipPath, {{"W.QVB", sample(20000, 9)}}, method, QStringLiteral("another secret"),
+                 compression);
     writeFile(dir.filePath(QStringLiteral("W.QVB")), "old");
-    for (int step = 0; step < 2; ++step) {
-        try {
-            if (step == 0)
-                Zip::list(zipPath, kPassword);
-            else
-                Zip::extract(zipPath, kPassword, QStringLiteral("W.QVB"),
-                             dir.filePath(QStringLiteral("W.QVB")));
-            QFAIL("a wrong password was accepted");
-        } catch (const Exception &e) {
-            QVERIFY2(e.Message.contains(QStringLiteral("mot de passe de l'archive")), qPrintable(e.Message));
-            QVERIFY(!e.Message.contains(kPassword));
+    const auto refused = [&](const QString &password) {
+        for (int step = 0; step < 2; ++step) {
+            try {
+                if (step == 0)
+                    Zip::list(zipPath, password);
+                else
+                    Zip::extract(zipPath, password, QStringLiteral("W.QVB"),
+                                 dir.filePath(QStringLiteral("W.QVB")));
+                return false;
+            } catch (const Exception &e) {
+                if (!e.Message.contains(QStringLiteral("mot de passe de l'archive")) ||
+                    e.Message.contains(password))
+                    return false;
+            }
         }
-    }
+        return true;
+    };
+    QVERIFY2(refused(kPassword), "a wrong password was accepted");
     QCOMPARE(readFile(dir.filePath(QStringLiteral("W.QVB"))), QByteArray("old"));
     if (method != ZIP_EM_TRAD_PKWARE)
         return;
-    // One wrong password in 256 passes the traditional encryption's one-byte check: such a
-    // password must be refused all the same, before any restore starts.
-    QString lucky;
-    for (int i = 0; i < 5000 && lucky.isEmpty(); ++i) {
+    // One wrong password in 256 passes the traditional encryption's one-byte check: each such
+    // password must be refused all the same, before any restore starts. Their data may inflate
+    // a long way before it goes wrong.
+    int lucky = 0;
+    for (int i = 0; i < 20000; ++i) {
         const QString candidate = QStringLiteral("essai %1").arg(i);
         zip_t *z = zip_open(QFile::encodeName(zipPath).constData(), ZIP_RDONLY, nullptr);
         QVERIFY(z);
         zip_file_t *f = zip_fopen_index_encrypted(z, 0, 0, candidate.toUtf8().constData());
-        if (f) {
-            lucky = candidate;
+        if (f)
             zip_fclose(f);
-        }
         zip_discard(z);
+        if (!f)
+            continue;
+        ++lucky;
+        QVERIFY2(refused(candidate), qPrintable(QStringLiteral("\"%1\" passes the one-byte check and was "
+                                                               "accepted")
+                                                    .arg(candidate)));
     }
-    QVERIFY2(!lucky.isEmpty(), "no password passed the one-byte check");
-    try {
-        Zip::list(zipPath, lucky);
-        QFAIL("a wrong password that passes the one-byte check was accepted");
-    } catch (const Exception &e) {
-        QVERIFY2(e.Message.contains(QStringLiteral("mot de passe de l'archive")), qPrintable(e.Message));
-    }
+    QVERIFY2(lucky > 0, "no password passed the one-byte check");
+    QCOMPARE(readFile(dir.filePath(QStringLiteral("W.QVB"))), QByteArray("old"));
+    QCOMPARE(Zip::list(zipPath, QStringLiteral("another secret")).size(), 1);
 }
 
 void TestArchive::readsTraditionalEncryption()
