@@ -94,6 +94,9 @@ enum SqlType {
 // Read-only, read committed, the last committed version of a row (no waiting on a writer): the
 // server counts such a transaction as committed from its start.
 const char ReadCommittedOnly[] = {3 /*version3*/, 8 /*read*/, 15 /*read_committed*/, 17 /*rec_version*/};
+// The held writes' transaction: reads in it see the others' commits as the gesture's reads do.
+const char ReadCommittedWrite[] = {3 /*version3*/, 9 /*write*/, 6 /*wait*/, 15 /*read_committed*/,
+                                   17 /*rec_version*/};
 
 struct Client {
     using StartMultiple = Status (*)(Status *, Handle *, short, void *);
@@ -302,6 +305,14 @@ struct Connection {
     // page, and a line reads several times.
     Handle transaction = NoHandle;
     bool endPlanned = false;
+    // Writes handed over together (CommittedReads::Together): the open scopes, and the
+    // transaction the first write is held in until the next one joins it. Reads meanwhile go
+    // to it, so that what was written is read back.
+    int together = 0;
+    Handle held = NoHandle;
+    // What the held transaction wrote, to be written again one by one should its commit be
+    // refused: each write then meets its own refusal.
+    std::vector<std::pair<QString, QVariantList>> heldWrites;
 };
 
 constexpr int MaxKept = 64;
@@ -328,6 +339,11 @@ public:
     // The gesture's read transaction, begun now when there is none yet.
     bool start()
     {
+        if (m_conn.held != NoHandle) {
+            m_in = &m_conn.held;
+            m_inherited = true;
+            return true;
+        }
         m_inherited = m_conn.transaction != NoHandle;
         if (m_inherited)
             return true;
@@ -348,7 +364,7 @@ public:
     // writes rows). Prepared in the read transaction, or in Transaction when given.
     Kept *statement(Handle *Transaction = nullptr, bool Writes = false)
     {
-        Handle *in = Transaction ? Transaction : &m_conn.transaction;
+        Handle *in = Transaction ? Transaction : m_in;
         auto &list = m_conn.statements;
         for (auto it = list.begin(); it != list.end(); ++it)
             if (it->sql == m_sql) {
@@ -501,7 +517,7 @@ public:
         if (out->sqld < Columns)
             return fail("Not enough columns");
         if (K.type == ProcedureStatement) {
-            if (c().execute2(m_status, &m_conn.transaction, &K.statement, DaVersion, K.in->da(), out))
+            if (c().execute2(m_status, m_in, &K.statement, DaVersion, K.in->da(), out))
                 return fail("Unable to execute query");
             if (out->sqld > 0) {
                 const QVector<QVariant> values = row(out, Columns);
@@ -515,7 +531,7 @@ public:
         if (K.cursorOpen)
             c().free(s, &K.statement, CloseCursor);
         K.cursorOpen = false;
-        if (c().execute(m_status, &m_conn.transaction, &K.statement, DaVersion, K.in->da()))
+        if (c().execute(m_status, m_in, &K.statement, DaVersion, K.in->da()))
             return fail("Unable to execute query");
         K.cursorOpen = true;
         bool more = true;
@@ -536,10 +552,12 @@ public:
         return true;
     }
 
-    // A transaction of the write's own, as Qt's driver begins one for a statement run alone.
-    bool startWriting(Handle *Transaction)
+    // A transaction of the write's own, as Qt's driver begins one for a statement run alone
+    // (Held: the transaction writes handed over together are held in).
+    bool startWriting(Handle *Transaction, bool Held = false)
     {
-        TransactionBlock block{&m_conn.attachment, 0, nullptr};
+        TransactionBlock block{&m_conn.attachment, Held ? long(sizeof ReadCommittedWrite) : 0,
+                               Held ? ReadCommittedWrite : nullptr};
         if (c().startMultiple(m_status, Transaction, 1, &block)) {
             *Transaction = NoHandle;
             return fail("Could not start transaction");
@@ -549,13 +567,13 @@ public:
 
     // Runs the kept write in Transaction and commits it: false when the server refuses either,
     // the transaction still to be rolled back by the caller.
-    bool write(Kept &K, Handle *Transaction, int *Affected)
+    bool write(Kept &K, Handle *Transaction, int *Affected, bool Commit = true)
     {
         if (c().execute(m_status, Transaction, &K.statement, DaVersion, K.in->da()))
             return fail("Unable to execute query");
         if (Affected)
             *Affected = rowsWritten(K);
-        if (c().commit(m_status, Transaction))
+        if (Commit && c().commit(m_status, Transaction))
             return fail("Unable to commit transaction");
         return true;
     }
@@ -681,7 +699,7 @@ private:
         Quad id;
         std::memcpy(&id, Id, sizeof id);
         Handle handle = NoHandle;
-        if (c().openBlob(m_status, &m_conn.attachment, &m_conn.transaction, &handle, &id, 0, nullptr)) {
+        if (c().openBlob(m_status, &m_conn.attachment, m_in, &handle, &id, 0, nullptr)) {
             fail("Unable to open BLOB");
             return QByteArray();
         }
@@ -704,6 +722,7 @@ private:
 
     Connection &m_conn;
     QString m_sql;
+    Handle *m_in = &m_conn.transaction; // the reads' transaction
     Status m_status[20] = {};
     bool m_inherited = false;
     bool m_failed = false;
@@ -815,6 +834,10 @@ Connection *keptFor(const QString &Name, QSqlDatabase &db)
     // Another attachment (the connection closed and opened again): its statements went with
     // the old one.
     if (conn.driver != db.driver() || conn.attachment != attachment) {
+        if (conn.held != NoHandle)
+            qWarning("A write held for the next one went with its attachment");
+        conn.held = NoHandle; // its transaction went with the attachment
+        conn.heldWrites.clear();
         endReads(conn, false);
         conn.statements.clear();
         conn.driver = db.driver();
@@ -901,13 +924,12 @@ bool Select(const QString &ConnectionName, const QString &Sql, const QVariantLis
     return select(ConnectionName, Sql, Values, Columns, Each, Error, false);
 }
 
-Written Write(const QString &ConnectionName, const QString &Sql, const QVariantList &Values, int *Affected,
-              QSqlError *Error)
+namespace
 {
-    QSqlDatabase db = ConnectionByName(ConnectionName);
-    Connection *conn = keptFor(ConnectionName, db);
-    if (!conn || TActionTransaction::Active(ConnectionName))
-        return Written::NotHere;
+// The statement alone, in a transaction of its own committed with it.
+Written writeAlone(Connection *conn, const QString &ConnectionName, const QString &Sql,
+                   const QVariantList &Values, int *Affected, QSqlError *Error)
+{
     StallWatch bounded(ConnectionName);
     const Client &c = Client::get();
     for (int attempt = 0;; ++attempt) {
@@ -947,6 +969,109 @@ Written Write(const QString &ConnectionName, const QString &Sql, const QVariantL
     }
 }
 
+// Ends the held transaction. Should the server refuse its commit, it is rolled back and its
+// writes run again one by one, each in a transaction of its own, so that the one refused meets
+// its own refusal and those before it are kept, as if they had never been held. False, with
+// Error, when one is refused (those after it are not written); the last write's rows in
+// LastAffected.
+bool commitHeld(Connection &Conn, const QString &Name, QSqlError *Error, int *LastAffected = nullptr)
+{
+    if (Conn.held == NoHandle)
+        return true;
+    const Client &c = Client::get();
+    std::vector<std::pair<QString, QVariantList>> writes;
+    writes.swap(Conn.heldWrites);
+    Status s[20] = {};
+    {
+        StallWatch bounded(Name);
+        if (!c.commit(s, &Conn.held)) {
+            Conn.held = NoHandle;
+            return true;
+        }
+        Status r[20] = {};
+        c.rollback(r, &Conn.held);
+    }
+    Conn.held = NoHandle;
+    for (size_t i = 0; i < writes.size(); ++i) {
+        int *affected = i + 1 == writes.size() ? LastAffected : nullptr;
+        QSqlError error;
+        Written w = writeAlone(&Conn, Name, writes[i].first, writes[i].second, affected, &error);
+        if (w == Written::NotHere)
+            w = Statements::Run(ConnectionByName(Name), writes[i].first, writes[i].second, &error, affected)
+                    ? Written::Done
+                    : Written::Refused;
+        if (w != Written::Done) {
+            if (Error)
+                *Error = error;
+            return false;
+        }
+    }
+    return true;
+}
+
+// The other roads (Qt Sql, an operator action) cannot see the held transaction: what it holds is
+// committed before they run.
+bool flushHeld(Connection &Conn, const QString &Name, QSqlError *Error)
+{
+    Conn.together = Conn.together > 0 ? -1 : Conn.together; // nothing held any more in the scope
+    return commitHeld(Conn, Name, Error);
+}
+
+// A write while a Together scope is open: the first is held in a transaction left open; the
+// next joins it and commits both.
+Written writeTogether(Connection *conn, const QString &ConnectionName, const QString &Sql,
+                      const QVariantList &Values, int *Affected, QSqlError *Error)
+{
+    StallWatch bounded(ConnectionName);
+    const Client &c = Client::get();
+    if (conn->held == NoHandle) {
+        Run run(*conn, Sql);
+        Kept *k = run.startWriting(&conn->held, true) ? run.statement(&conn->held, true) : nullptr;
+        if (k && run.bind(*k, Values)) {
+            Statements::Announce(Sql, Values);
+            if (run.write(*k, &conn->held, Affected, false)) {
+                conn->heldWrites.emplace_back(Sql, Values);
+                return Written::Done;
+            }
+        }
+        Status s[20] = {};
+        if (conn->held != NoHandle)
+            c.rollback(s, &conn->held);
+        conn->held = NoHandle;
+        conn->together = -1;
+        // Not a write done here, or refused: alone, it meets its own answer.
+        return writeAlone(conn, ConnectionName, Sql, Values, Affected, Error);
+    }
+    conn->together = -1; // one joins, the rest go alone
+    Run run(*conn, Sql);
+    Kept *k = run.statement(&conn->held, true);
+    if (k && run.bind(*k, Values)) {
+        Statements::Announce(Sql, Values);
+        if (run.write(*k, &conn->held, Affected, false)) {
+            conn->heldWrites.emplace_back(Sql, Values);
+            return commitHeld(*conn, ConnectionName, Error, Affected) ? Written::Done : Written::Refused;
+        }
+    }
+    // A refused statement leaves its transaction as it was: what was held is committed, and the
+    // write goes alone (a refusal there is its own).
+    if (!commitHeld(*conn, ConnectionName, Error))
+        return Written::Refused;
+    return writeAlone(conn, ConnectionName, Sql, Values, Affected, Error);
+}
+} // namespace
+
+Written Write(const QString &ConnectionName, const QString &Sql, const QVariantList &Values, int *Affected,
+              QSqlError *Error)
+{
+    QSqlDatabase db = ConnectionByName(ConnectionName);
+    Connection *conn = keptFor(ConnectionName, db);
+    if (!conn || TActionTransaction::Active(ConnectionName))
+        return Written::NotHere;
+    if (conn->together > 0)
+        return writeTogether(conn, ConnectionName, Sql, Values, Affected, Error);
+    return writeAlone(conn, ConnectionName, Sql, Values, Affected, Error);
+}
+
 void Prepare(const QString &ConnectionName, const QString &Sql, const QVariantList &Values)
 {
     QSqlError error;
@@ -969,6 +1094,54 @@ QVector<QVariant> FirstRowCommittedByOthers(const QString &ConnectionName, const
     return firstRow(ConnectionName, Sql, Values, Columns, true);
 }
 
+Together::Together(const QString &ConnectionName) : m_name(ConnectionName)
+{
+    QSqlDatabase db = ConnectionByName(ConnectionName);
+    Connection *conn = keptFor(ConnectionName, db);
+    // Inside another scope, or an operator action's transaction, the writes go as they would.
+    if (!conn || conn->together != 0 || TActionTransaction::Active(ConnectionName))
+        return;
+    conn->together = 1;
+    m_open = true;
+}
+
+Together::~Together()
+{
+    QSqlError error;
+    if (!end(&error))
+        qWarning("Writes handed over together refused at their end: %s", qPrintable(error.text()));
+}
+
+void Together::Finish()
+{
+    QSqlError error;
+    if (!end(&error))
+        RaiseSqlError(error);
+}
+
+bool Together::end(QSqlError *Error)
+{
+    if (!m_open)
+        return true;
+    m_open = false;
+    auto &all = connections();
+    const auto it = all.find(m_name);
+    if (it == all.end())
+        return true;
+    it->second.together = 0;
+    return commitHeld(it->second, m_name, Error);
+}
+
+void OtherRoad(const QSqlDriver *Driver)
+{
+    for (auto &[name, conn] : connections())
+        if (conn.held != NoHandle && conn.driver == Driver) {
+            QSqlError error;
+            if (!flushHeld(conn, name, &error))
+                RaiseSqlError(error);
+        }
+}
+
 void Release(const QString &ConnectionName)
 {
     auto &all = connections();
@@ -977,6 +1150,11 @@ void Release(const QString &ConnectionName)
         return;
     const QSqlDatabase db = QSqlDatabase::database(ConnectionName, false);
     const bool attached = stillAttached(it->second, db);
+    if (attached && it->second.held != NoHandle) {
+        QSqlError error;
+        if (!commitHeld(it->second, ConnectionName, &error))
+            qWarning("Writes held at the connection's close refused: %s", qPrintable(error.text()));
+    }
     endReads(it->second, attached);
     // Statements of an attachment already closed went with it.
     if (attached)

@@ -5,6 +5,8 @@
 #include <QVariant>
 #include <QVector>
 
+class QSqlDriver;
+
 #include <functional>
 
 // Reads the operator waits for at every line (a barcode, a price, a line's number, a row read
@@ -62,6 +64,33 @@ enum class Written { Done, Refused, NotHere };
 // transaction open): the caller writes it through Qt Sql and checks the commit itself.
 Written Write(const QString &ConnectionName, const QString &Sql, const QVariantList &Values, int *Affected,
               QSqlError *Error);
+
+// Two writes that go to the folder together, at one commit's cost: while the scope lives, the
+// first write handed to Write on the connection runs in a transaction left open (the reads
+// meanwhile go to it, and see it), and the next one joins it and commits both. Refused, that
+// write is refused alone and the first one is kept; a commit the server refuses is written
+// again one write at a time, each meeting its own answer. Whatever goes another road meanwhile
+// (Qt Sql, an operator action) has the first one committed before it runs. Inside an operator
+// action, or another scope, it changes nothing.
+class Together
+{
+public:
+    explicit Together(const QString &ConnectionName);
+    ~Together(); // commits a write still held; a refusal there is only logged
+    Together(const Together &) = delete;
+    Together &operator=(const Together &) = delete;
+    // Commits a write still held; throws EDatabaseError when the server refuses it.
+    void Finish();
+
+private:
+    bool end(QSqlError *Error);
+    QString m_name;
+    bool m_open = false;
+};
+
+// Before a statement on Driver's connection goes through Qt Sql or an operator action: a write
+// held by a Together is committed first. Throws EDatabaseError when the server refuses it.
+void OtherRoad(const QSqlDriver *Driver);
 
 // Ends the connection's read transaction and lets go of the statements kept for it: a kept
 // statement holds the tables and procedures it reads, which the folder's update must be free to

@@ -1,6 +1,7 @@
 #include "platform/data/SqlDataSet.h"
 
 #include "platform/data/ActionRenewal.h"
+#include "platform/data/CommittedReads.h"
 
 #include "platform/Guard.h"
 
@@ -488,6 +489,7 @@ TActionTransaction::TActionTransaction(const QString &connectionName)
     QSqlDatabase db = QSqlDatabase::database(connectionName, false);
     if (!db.isOpen())
         return;
+    CommittedReads::OtherRoad(db.driver());
     {
         StallWatch bounded(connectionName);
         if (!db.transaction())

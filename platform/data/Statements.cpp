@@ -1,5 +1,6 @@
 #include "platform/data/Statements.h"
 
+#include "platform/data/CommittedReads.h"
 #include "platform/data/StallWatch.h"
 
 #include <QHash>
@@ -97,6 +98,7 @@ quint64 Writes(const QSqlDriver *Driver)
 
 bool Prepare(QSqlQuery &Query, const QString &Sql)
 {
+    CommittedReads::OtherRoad(Query.driver());
     StallWatch bounded(Query);
     return Query.prepare(Sql);
 }
@@ -126,6 +128,7 @@ bool Exec(QSqlQuery &Query)
 
 bool Exec(QSqlQuery &Query, const QString &Sql)
 {
+    CommittedReads::OtherRoad(Query.driver());
     if (watcher())
         watcher()(Sql);
     if (const ValuesWatcher w = valuesWatcher())
@@ -181,6 +184,7 @@ bool Commit(QSqlDatabase &Db, QSqlError *Error)
 
 Alone::Alone(const QSqlDatabase &Db) : m_db(Db)
 {
+    CommittedReads::OtherRoad(m_db.driver());
     // Refused when a transaction is open on the connection already: the statement runs in it.
     StallWatch bounded(m_db.connectionName());
     m_own = m_db.transaction();

@@ -437,7 +437,26 @@ void TVACData::appendLine(const TLineAnswers &A, const std::function<void()> &Fi
     }
 }
 
+TLineOutcome TVACData::withHeaderHeld(bool Starting, const std::function<TLineOutcome()> &RingIt)
+{
+    // A ticket is written at its first line: its header and that line go to the folder at one
+    // commit's cost (each commit waits for the disk), the header held until the line joins it.
+    // A line refused, or a question asked first, leaves the header written alone.
+    std::optional<CommittedReads::Together> together;
+    if (Starting && VC->Active() && (VC->State() == dsInsert || VC->IsEmpty()))
+        together.emplace(TDM::SQLConName);
+    const TLineOutcome o = RingIt();
+    if (together)
+        together->Finish();
+    return o;
+}
+
 TLineOutcome TVACData::Ring(TTillRing &E)
+{
+    return withHeaderHeld(!E.Started, [&] { return ringProduct(E); });
+}
+
+TLineOutcome TVACData::ringProduct(TTillRing &E)
 {
     // A ring sets a dozen fields, posts the line and re-reads the ticket: the grid, the line's
     // band and the total follow it once, when it ends, rather than at every field and re-read
@@ -445,7 +464,8 @@ TLineOutcome TVACData::Ring(TTillRing &E)
     const TControlsHeld ticketHeld(VC), linesHeld(Lines);
     // Each statement of a ring runs in a transaction of its own: in one transaction around
     // the ring, its snapshot would hide the lines another till rang meanwhile on the same
-    // ticket, and the line would take a number already given.
+    // ticket, and the line would take a number already given. (A new ticket's header, held
+    // for its first line, is no one else's yet: see withHeaderHeld.)
     // The ring passes the edit lock once (below, or the window's check of a barcode): its
     // posts of the ticket and of the line do not ask again.
     struct Checked {
@@ -531,6 +551,11 @@ TLineOutcome TVACData::Ring(TTillRing &E)
 }
 
 TLineOutcome TVACData::RingOrderLine(TTillOrderRing &E)
+{
+    return withHeaderHeld(!E.Started, [&] { return ringOrderLine(E); });
+}
+
+TLineOutcome TVACData::ringOrderLine(TTillOrderRing &E)
 {
     if (!E.Started && CanBL() != 0)
         return TLineOutcome::refused(LockedTicketText(0, false));

@@ -27,6 +27,20 @@ const char *const Fixture[] = {
     "BEGIN Y = X * R; N = 'n' || X; END",
     "CREATE PROCEDURE P_ADD (X INTEGER) RETURNS (N INTEGER) AS "
     "BEGIN INSERT INTO T_LIST (ID, LIB) VALUES (:X, 'p'); N = X; END",
+    // A header and its line: the line refused as it is written ("refused"), or at the commit of
+    // a transaction that wrote it ("at commit").
+    "CREATE TABLE T_HEAD (ID INTEGER NOT NULL PRIMARY KEY, LIB VARCHAR(20), TX BIGINT)",
+    "CREATE TABLE T_LINE (ID INTEGER NOT NULL PRIMARY KEY, HEAD INTEGER NOT NULL REFERENCES T_HEAD(ID), "
+    "LIB VARCHAR(20), TX BIGINT)",
+    "CREATE EXCEPTION E_TOGETHER 'refusé'",
+    "CREATE TRIGGER T_HEAD_BI FOR T_HEAD BEFORE INSERT AS BEGIN NEW.TX = CURRENT_TRANSACTION; "
+    "IF (NEW.LIB = 'refused') THEN EXCEPTION E_TOGETHER 'En-tête refusé'; END",
+    "CREATE TRIGGER T_LINE_BI FOR T_LINE BEFORE INSERT AS BEGIN NEW.TX = CURRENT_TRANSACTION; "
+    "IF (NEW.LIB = 'refused') THEN EXCEPTION E_TOGETHER 'Ligne refusée'; END",
+    "CREATE TRIGGER T_TOGETHER_COMMIT ON TRANSACTION COMMIT AS BEGIN "
+    "IF (EXISTS(SELECT 1 FROM T_HEAD WHERE LIB = 'at commit' AND TX = CURRENT_TRANSACTION) OR "
+    "EXISTS(SELECT 1 FROM T_LINE WHERE LIB = 'at commit' AND TX = CURRENT_TRANSACTION)) THEN "
+    "EXCEPTION E_TOGETHER 'Refusé à la validation'; END",
 };
 
 QList<QVector<QVariant>> throughQt(const QString &Sql, const QVariantList &Values, int Columns)
@@ -126,6 +140,8 @@ private slots:
     void connectionLetGoAfterARead_data();
     void connectionLetGoAfterARead();
     void releasedStatementsFreeWhatTheyRead();
+    void writesHandedOverTogether_data();
+    void writesHandedOverTogether();
 
 private:
     TestFolder m_folder;
@@ -396,6 +412,110 @@ void TestCommittedReads::releasedStatementsFreeWhatTheyRead()
                  .value(0)
                  .toInt(),
              3);
+}
+
+void TestCommittedReads::writesHandedOverTogether_data()
+{
+    // The header's and the line's LIB ("" for no line), the line's road, what is stored after the
+    // scope, the refusal's words, and whether both went at one commit.
+    QTest::addColumn<QString>("head");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("lineThroughQt");
+    QTest::addColumn<QStringList>("stored");
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<bool>("oneCommit");
+    const QString none;
+    QTest::newRow("both written") << "h"
+                                  << "l" << false << QStringList{"h", "l"} << none << true;
+    QTest::newRow("the line refused as written")
+        << "h"
+        << "refused" << false << QStringList{"h"} << "Ligne refusée" << false;
+    QTest::newRow("the line refused at the commit")
+        << "h"
+        << "at commit" << false << QStringList{"h"} << "Refusé à la validation" << false;
+    QTest::newRow("the header refused at the commit")
+        << "at commit"
+        << "l" << false << QStringList{} << "Refusé à la validation" << false;
+    QTest::newRow("the header refused as written")
+        << "refused" << none << false << QStringList{} << "En-tête refusé" << false;
+    QTest::newRow("the header alone") << "h" << none << false << QStringList{"h"} << none << false;
+    QTest::newRow("the header alone, refused at the end")
+        << "at commit" << none << false << QStringList{} << "Refusé à la validation" << false;
+    // Another road cannot see the held header: waiting on its row would wait for ever.
+    QTest::newRow("the line through Qt Sql") << "h"
+                                             << "l" << true << QStringList{"h", "l"} << none << false;
+}
+
+// Two writes handed over together go at one commit's cost; every refusal is the write's own, and
+// what comes before a refused write is kept, as when each went alone.
+void TestCommittedReads::writesHandedOverTogether()
+{
+    QFETCH(QString, head);
+    QFETCH(QString, line);
+    QFETCH(bool, lineThroughQt);
+    QFETCH(QStringList, stored);
+    QFETCH(QString, refusal);
+    QFETCH(bool, oneCommit);
+    QVERIFY(ExecSqlOk(Other, QStringLiteral("DELETE FROM T_LINE")));
+    QVERIFY(ExecSqlOk(Other, QStringLiteral("DELETE FROM T_HEAD")));
+    const int attachment = attachmentOf(Conn);
+    gestureEnds();
+
+    QString told;
+    try {
+        CommittedReads::Together together(Conn);
+        QSqlError error;
+        int affected = -1;
+        const auto written = CommittedReads::Write(
+            Conn, QStringLiteral("INSERT INTO T_HEAD (ID, LIB) VALUES (?, ?)"), {1, head}, &affected, &error);
+        QVERIFY(written != CommittedReads::Written::NotHere);
+        if (written == CommittedReads::Written::Refused) {
+            told = error.databaseText();
+        } else {
+            QCOMPARE(affected, 1);
+            // Held, the header is read back by the reads that follow, not yet by the others.
+            QCOMPARE(
+                CommittedReads::FirstRow(Conn, QStringLiteral("SELECT LIB FROM T_HEAD WHERE ID=?"), {1}, 1)
+                    .value(0)
+                    .toString(),
+                head);
+            QCOMPARE(SelectValue(Other, QStringLiteral("SELECT COUNT(*) FROM T_HEAD")).toInt(), 0);
+        }
+        if (!line.isEmpty() && told.isEmpty()) {
+            const QString sql = QStringLiteral("INSERT INTO T_LINE (ID, HEAD, LIB) VALUES (?, 1, ?)");
+            if (lineThroughQt) {
+                ExecSql(Conn, sql, {10, line});
+            } else {
+                affected = -1;
+                if (CommittedReads::Write(Conn, sql, {10, line}, &affected, &error) ==
+                    CommittedReads::Written::Refused)
+                    told = error.databaseText();
+                else
+                    QCOMPARE(affected, 1);
+            }
+        }
+        together.Finish();
+    } catch (const EDatabaseError &e) {
+        told = e.Message;
+    }
+    if (refusal.isEmpty())
+        QVERIFY2(told.isEmpty(), qPrintable(told));
+    else
+        QVERIFY2(told.contains(refusal), qPrintable(told));
+
+    QStringList found;
+    QSet<qint64> transactions;
+    QSqlQuery q(QSqlDatabase::database(Other));
+    QVERIFY(q.exec(QStringLiteral("SELECT LIB, TX FROM T_HEAD UNION ALL SELECT LIB, TX FROM T_LINE")));
+    while (q.next()) {
+        found << q.value(0).toString();
+        transactions << q.value(1).toLongLong();
+    }
+    QCOMPARE(found, stored);
+    if (stored.size() == 2)
+        QCOMPARE(transactions.size() == 1, oneCommit);
+    gestureEnds();
+    QCOMPARE(openTransactionsOf(attachment), 0);
 }
 
 QTEST_GUILESS_MAIN(TestCommittedReads)
