@@ -1283,6 +1283,17 @@ TClientDataSet::TTakenChange TClientDataSet::TakeBackChange()
     return c;
 }
 
+TClientDataSet::TTakenChange TClientDataSet::TakeBackAppliedInsert()
+{
+    checkActive();
+    if (State() == dsBrowse) {
+        const int row = rowIndexOfCurrent();
+        if (row >= 0 && !rows()[size_t(row)].dead && rows()[size_t(row)].status == usUnmodified)
+            rows()[size_t(row)].status = usInserted;
+    }
+    return TakeBackChange();
+}
+
 bool TClientDataSet::ResumeChange(const TTakenChange &Change)
 {
     if (Change.Row < 0 || !Active() || State() != dsBrowse)

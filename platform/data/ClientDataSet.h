@@ -137,6 +137,9 @@ public:
     };
     TTakenChange TakeBackChange();
     bool ResumeChange(const TTakenChange &Change);
+    // The current record's insert, applied, then refused after all (a write held for the next
+    // one and refused with it): given back as TakeBackChange gives a pending one.
+    TTakenChange TakeBackAppliedInsert();
     // Re-reads from the table, in a few statements, the rows whose KeyField holds one of Keys (values kept
     // by triggers come back); rows with a pending change and rows not read yet are left as they are.
     void RefreshRecords(const QString &KeyField, const QVariantList &Keys);

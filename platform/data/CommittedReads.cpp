@@ -313,6 +313,9 @@ struct Connection {
     // What the held transaction wrote, to be written again one by one should its commit be
     // refused: each write then meets its own refusal.
     std::vector<std::pair<QString, QVariantList>> heldWrites;
+    // The scope's first write was held and, in the end, refused: it is not in the folder.
+    bool heldRefused = false;
+    QString heldRefusal; // the server's words then
 };
 
 constexpr int MaxKept = 64;
@@ -836,6 +839,8 @@ Connection *keptFor(const QString &Name, QSqlDatabase &db)
     if (conn.driver != db.driver() || conn.attachment != attachment) {
         if (conn.held != NoHandle)
             qWarning("A write held for the next one went with its attachment");
+        if (conn.held != NoHandle)
+            conn.heldRefused = true;
         conn.held = NoHandle; // its transaction went with the attachment
         conn.heldWrites.clear();
         endReads(conn, false);
@@ -1001,6 +1006,10 @@ bool commitHeld(Connection &Conn, const QString &Name, QSqlError *Error, int *La
                     ? Written::Done
                     : Written::Refused;
         if (w != Written::Done) {
+            if (i == 0) {
+                Conn.heldRefused = true;
+                Conn.heldRefusal = SqlErrorText(error);
+            }
             if (Error)
                 *Error = error;
             return false;
@@ -1102,7 +1111,9 @@ Together::Together(const QString &ConnectionName) : m_name(ConnectionName)
     if (!conn || conn->together != 0 || TActionTransaction::Active(ConnectionName))
         return;
     conn->together = 1;
-    m_open = true;
+    conn->heldRefused = false;
+    conn->heldRefusal.clear();
+    m_open = m_began = true;
 }
 
 Together::~Together()
@@ -1117,6 +1128,20 @@ void Together::Finish()
     QSqlError error;
     if (!end(&error))
         RaiseSqlError(error);
+}
+
+bool Together::FirstRefused() const
+{
+    const auto &all = connections();
+    const auto it = all.find(m_name);
+    return m_began && it != all.end() && it->second.heldRefused;
+}
+
+QString Together::FirstRefusal() const
+{
+    const auto &all = connections();
+    const auto it = all.find(m_name);
+    return FirstRefused() ? it->second.heldRefusal : QString();
 }
 
 bool Together::end(QSqlError *Error)

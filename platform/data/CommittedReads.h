@@ -81,11 +81,17 @@ public:
     Together &operator=(const Together &) = delete;
     // Commits a write still held; throws EDatabaseError when the server refuses it.
     void Finish();
+    // The first write was held and, in the end, refused (with the next one, then alone, or its
+    // connection lost): it is not in the folder, though it was answered as done. Its writer
+    // takes it back.
+    bool FirstRefused() const;
+    QString FirstRefusal() const; // the server's words, when it said any
 
 private:
     bool end(QSqlError *Error);
     QString m_name;
     bool m_open = false;
+    bool m_began = false;
 };
 
 // Before a statement on Driver's connection goes through Qt Sql or an operator action: a write

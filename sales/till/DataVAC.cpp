@@ -437,23 +437,46 @@ void TVACData::appendLine(const TLineAnswers &A, const std::function<void()> &Fi
     }
 }
 
-TLineOutcome TVACData::withHeaderHeld(bool Starting, const std::function<TLineOutcome()> &RingIt)
+TLineOutcome TVACData::withHeaderHeld(bool &Started, const std::function<TLineOutcome()> &RingIt)
 {
     // A ticket is written at its first line: its header and that line go to the folder at one
     // commit's cost (each commit waits for the disk), the header held until the line joins it.
     // A line refused, or a question asked first, leaves the header written alone.
     std::optional<CommittedReads::Together> together;
-    if (Starting && VC->Active() && (VC->State() == dsInsert || VC->IsEmpty()))
+    if (!Started && VC->Active() && (VC->State() == dsInsert || VC->IsEmpty()))
         together.emplace(TDM::SQLConName);
-    const TLineOutcome o = RingIt();
-    if (together)
-        together->Finish();
+    const int lastSaved = LastBLCode;
+    // A header refused in the end, after the ticket took it as written, is not in the folder:
+    // the ticket is shown unsaved again, as typed, and its next line begins it anew (a line
+    // stored meanwhile would belong to no ticket).
+    const auto takenBack = [&] {
+        if (!together || !together->FirstRefused() || VC->State() != dsBrowse)
+            return;
+        Started = false;
+        LastBLCode = lastSaved;
+        const TControlsHeld ticketHeld(VC);
+        VC->ResumeChange(VC->TakeBackAppliedInsert());
+    };
+    TLineOutcome o;
+    try {
+        o = RingIt();
+        if (together)
+            together->Finish();
+    } catch (...) {
+        // What the line met afterwards (its ticket missing) is not the cause.
+        const QString refusal = together ? together->FirstRefusal() : QString();
+        takenBack();
+        if (!refusal.isEmpty())
+            throw Exception(PostRefusedText(refusal));
+        throw;
+    }
+    takenBack();
     return o;
 }
 
 TLineOutcome TVACData::Ring(TTillRing &E)
 {
-    return withHeaderHeld(!E.Started, [&] { return ringProduct(E); });
+    return withHeaderHeld(E.Started, [&] { return ringProduct(E); });
 }
 
 TLineOutcome TVACData::ringProduct(TTillRing &E)
@@ -552,7 +575,7 @@ TLineOutcome TVACData::ringProduct(TTillRing &E)
 
 TLineOutcome TVACData::RingOrderLine(TTillOrderRing &E)
 {
-    return withHeaderHeld(!E.Started, [&] { return ringOrderLine(E); });
+    return withHeaderHeld(E.Started, [&] { return ringOrderLine(E); });
 }
 
 TLineOutcome TVACData::ringOrderLine(TTillOrderRing &E)

@@ -204,7 +204,7 @@ private:
     // What is still to be asked before Produit goes on a line: a kit's formula, the product's lot,
     // then each lot-managed component's lot; none when A answers everything.
     std::optional<TLineOutcome> lineQuestions(int Produit, const TLineAnswers &A);
-    TLineOutcome withHeaderHeld(bool Starting, const std::function<TLineOutcome()> &RingIt);
+    TLineOutcome withHeaderHeld(bool &Started, const std::function<TLineOutcome()> &RingIt);
     TLineOutcome ringProduct(TTillRing &Entry);
     TLineOutcome ringOrderLine(TTillOrderRing &Entry);
     // A line appended, filled by Fill, served from the till's depot and posted; a kit's component

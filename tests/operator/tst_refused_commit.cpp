@@ -3,7 +3,8 @@
 // the entry row, and nothing of it is stored or left holding the folder's rows. Once the cause is
 // gone, the same line is accepted and the operator goes on. A new receipt's header is written
 // with its first line: refused together, then written together, once. A till's line, written on
-// its own as it is scanned, is refused the same way, as is an inventory count typed on its own.
+// its own as it is scanned, is refused the same way, as is an inventory count typed on its own. A
+// counter ticket refused at its first line stays unsaved, and no line is stored without it.
 
 #include "tests/support/Operator.h"
 
@@ -28,6 +29,7 @@ private slots:
     void refusedLineStaysTyped();
     void refusedFirstReceiptLine();
     void refusedTillLine();
+    void refusedTillTicket();
     void refusedInventoryCount();
 };
 
@@ -121,19 +123,23 @@ void TestRefusedCommit::initTestCase()
     // folder's commit rules when it attaches): while G_REFUSE_COMMIT is 1, a transaction that
     // holds a delivery-note line of 7 units is refused when it commits; G_REFUSE_RECEIPT the
     // same for a receipt line; G_REFUSE_TILL holds the coffee lines stored, and a transaction that
-    // holds one more is refused; G_REFUSE_COUNT a count of 7 by the first team.
+    // holds one more is refused; G_REFUSE_COUNT a count of 7 by the first team; G_REFUSE_TICKET
+    // the tickets stored, and a transaction that holds one more is refused.
     QVERIFY(Operator::Exec(QStringLiteral("CREATE SEQUENCE G_REFUSE_COMMIT")));
     QVERIFY(Operator::Exec(QStringLiteral("CREATE SEQUENCE G_REFUSE_COUNT")));
     QVERIFY(Operator::Exec(QStringLiteral("CREATE SEQUENCE G_REFUSE_RECEIPT")));
     QVERIFY(Operator::Exec(QStringLiteral("CREATE SEQUENCE G_REFUSE_TILL")));
     QVERIFY(Operator::Exec(QStringLiteral("SET GENERATOR G_REFUSE_TILL TO %1").arg(NoRefusal)));
+    QVERIFY(Operator::Exec(QStringLiteral("CREATE SEQUENCE G_REFUSE_TICKET")));
+    QVERIFY(Operator::Exec(QStringLiteral("SET GENERATOR G_REFUSE_TICKET TO %1").arg(NoRefusal)));
     QVERIFY(Operator::Exec(QStringLiteral("CREATE EXCEPTION E_REFUSE_COMMIT 'refused at commit'")));
     QVERIFY(Operator::Exec(QStringLiteral(
         "CREATE TRIGGER T_REFUSE_COMMIT ACTIVE ON TRANSACTION COMMIT AS BEGIN "
         "IF (GEN_ID(G_REFUSE_COMMIT, 0) = 1 AND EXISTS (SELECT 1 FROM DETAILBL WHERE QTE = 7) OR "
         "GEN_ID(G_REFUSE_RECEIPT, 0) = 1 AND EXISTS (SELECT 1 FROM DETAILSBR WHERE QTE = 7) OR "
         "GEN_ID(G_REFUSE_COUNT, 0) = 1 AND EXISTS (SELECT 1 FROM STOCKINIT WHERE Q1 = 7) OR "
-        "(SELECT COUNT(*) FROM DETAILBL WHERE PRODUIT = 1) > GEN_ID(G_REFUSE_TILL, 0)) THEN "
+        "(SELECT COUNT(*) FROM DETAILBL WHERE PRODUIT = 1) > GEN_ID(G_REFUSE_TILL, 0) OR "
+        "(SELECT COUNT(*) FROM BL) > GEN_ID(G_REFUSE_TICKET, 0)) THEN "
         "EXCEPTION E_REFUSE_COMMIT; END")));
     QVERIFY(Operator::SignIn());
     QVERIFY(Operator::MainWindowActive());
@@ -267,6 +273,49 @@ void TestRefusedCommit::refusedTillLine()
     QCOMPARE(TillSteps::Charged(TillSteps::Ticket(), Cafe), 1.0);
     QCOMPARE(TillSteps::Ticket(), ticket);
     QCOMPARE(Operator::Value(coffees).toInt(), stored + 1);
+}
+
+void TestRefusedCommit::refusedTillTicket()
+{
+    Operator::ClearMessages();
+    TillSteps::OpenTill();
+    TillSteps::NewCounterTicket();
+    TDataSet *ticket = TillSteps::Till()->Data->VC;
+    QCOMPARE(ticket->State(), dsInsert);
+    const QString tickets = QStringLiteral("SELECT COUNT(*) FROM BL");
+    const QString strays = QStringLiteral(
+        "SELECT COUNT(*) FROM DETAILBL D WHERE NOT EXISTS (SELECT 1 FROM BL B WHERE B.CODE = D.BL)");
+    const int stored = Operator::Value(tickets).toInt();
+    const int straysBefore = Operator::Value(strays).toInt();
+    QVERIFY(Operator::Exec(QStringLiteral("SET GENERATOR G_REFUSE_TICKET TO %1").arg(stored)));
+    // Scanned twice: the ticket refused the first time must not be taken as stored the second.
+    for (int scan = 0; scan < 2; ++scan) {
+        TillSteps::FocusEntry();
+        Operator::Type(QStringLiteral("3760123450010"));
+        Operator::Key(Qt::Key_Return);
+        Operator::Settle(100);
+        ToldInFrench("ticket");
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(Operator::Value(tickets).toInt(), stored);
+        QCOMPARE(Operator::Value(strays).toInt(), straysBefore);
+        QCOMPARE(ticket->State(), dsInsert);
+        TqoDataSet *lines = TillSteps::Till()->Data->Lines;
+        QVERIFY(!lines->Active() || lines->IsEmpty());
+        QCOMPARE(TransactionsLeftOpen(), 0);
+    }
+
+    // The cause gone, the coffee scanned again begins the ticket, with its line.
+    QVERIFY(Operator::Exec(QStringLiteral("SET GENERATOR G_REFUSE_TICKET TO %1").arg(NoRefusal)));
+    TillSteps::FocusEntry();
+    Operator::Type(QStringLiteral("3760123450010"));
+    Operator::Key(Qt::Key_Return);
+    Operator::Settle(100);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QCOMPARE(Operator::Value(tickets).toInt(), stored + 1);
+    QCOMPARE(TillSteps::Charged(TillSteps::Ticket(), Cafe), 1.0);
+    QCOMPARE(Operator::Value(strays).toInt(), straysBefore);
+    QCOMPARE(ticket->State(), dsBrowse);
 }
 
 void TestRefusedCommit::refusedInventoryCount()

@@ -417,33 +417,36 @@ void TestCommittedReads::releasedStatementsFreeWhatTheyRead()
 void TestCommittedReads::writesHandedOverTogether_data()
 {
     // The header's and the line's LIB ("" for no line), the line's road, what is stored after the
-    // scope, the refusal's words, and whether both went at one commit.
+    // scope, the refusal's words, whether both went at one commit, and whether the header, once
+    // answered as written, was refused in the end.
     QTest::addColumn<QString>("head");
     QTest::addColumn<QString>("line");
     QTest::addColumn<bool>("lineThroughQt");
     QTest::addColumn<QStringList>("stored");
     QTest::addColumn<QString>("refusal");
     QTest::addColumn<bool>("oneCommit");
+    QTest::addColumn<bool>("headerTakenBack");
     const QString none;
     QTest::newRow("both written") << "h"
-                                  << "l" << false << QStringList{"h", "l"} << none << true;
+                                  << "l" << false << QStringList{"h", "l"} << none << true << false;
     QTest::newRow("the line refused as written")
         << "h"
-        << "refused" << false << QStringList{"h"} << "Ligne refusée" << false;
+        << "refused" << false << QStringList{"h"} << "Ligne refusée" << false << false;
     QTest::newRow("the line refused at the commit")
         << "h"
-        << "at commit" << false << QStringList{"h"} << "Refusé à la validation" << false;
+        << "at commit" << false << QStringList{"h"} << "Refusé à la validation" << false << false;
     QTest::newRow("the header refused at the commit")
         << "at commit"
-        << "l" << false << QStringList{} << "Refusé à la validation" << false;
+        << "l" << false << QStringList{} << "Refusé à la validation" << false << true;
     QTest::newRow("the header refused as written")
-        << "refused" << none << false << QStringList{} << "En-tête refusé" << false;
-    QTest::newRow("the header alone") << "h" << none << false << QStringList{"h"} << none << false;
+        << "refused" << none << false << QStringList{} << "En-tête refusé" << false << false;
+    QTest::newRow("the header alone") << "h" << none << false << QStringList{"h"} << none << false << false;
     QTest::newRow("the header alone, refused at the end")
-        << "at commit" << none << false << QStringList{} << "Refusé à la validation" << false;
+        << "at commit" << none << false << QStringList{} << "Refusé à la validation" << false << true;
     // Another road cannot see the held header: waiting on its row would wait for ever.
-    QTest::newRow("the line through Qt Sql") << "h"
-                                             << "l" << true << QStringList{"h", "l"} << none << false;
+    QTest::newRow("the line through Qt Sql")
+        << "h"
+        << "l" << true << QStringList{"h", "l"} << none << false << false;
 }
 
 // Two writes handed over together go at one commit's cost; every refusal is the write's own, and
@@ -456,14 +459,15 @@ void TestCommittedReads::writesHandedOverTogether()
     QFETCH(QStringList, stored);
     QFETCH(QString, refusal);
     QFETCH(bool, oneCommit);
+    QFETCH(bool, headerTakenBack);
     QVERIFY(ExecSqlOk(Other, QStringLiteral("DELETE FROM T_LINE")));
     QVERIFY(ExecSqlOk(Other, QStringLiteral("DELETE FROM T_HEAD")));
     const int attachment = attachmentOf(Conn);
     gestureEnds();
 
     QString told;
+    CommittedReads::Together together(Conn);
     try {
-        CommittedReads::Together together(Conn);
         QSqlError error;
         int affected = -1;
         const auto written = CommittedReads::Write(
@@ -512,6 +516,9 @@ void TestCommittedReads::writesHandedOverTogether()
         transactions << q.value(1).toLongLong();
     }
     QCOMPARE(found, stored);
+    QCOMPARE(together.FirstRefused(), headerTakenBack);
+    if (headerTakenBack)
+        QVERIFY2(together.FirstRefusal().contains(refusal), qPrintable(together.FirstRefusal()));
     if (stored.size() == 2)
         QCOMPARE(transactions.size() == 1, oneCommit);
     gestureEnds();
