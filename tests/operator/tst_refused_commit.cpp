@@ -115,6 +115,15 @@ bool ShownAsSaved(int Product)
     return false;
 }
 
+// The coffee's barcode scanned on the till's entry.
+void ScanCoffee()
+{
+    TillSteps::FocusEntry();
+    Operator::Type(QStringLiteral("3760123450010"));
+    Operator::Key(Qt::Key_Return);
+    Operator::Settle(100);
+}
+
 } // namespace
 
 void TestRefusedCommit::initTestCase()
@@ -245,13 +254,10 @@ void TestRefusedCommit::refusedTillLine()
     Operator::ClearMessages();
     TillSteps::OpenTill();
     TillSteps::NewCounterTicket();
-    TillSteps::FocusEntry();
     const QString coffees = QStringLiteral("SELECT COUNT(*) FROM DETAILBL WHERE PRODUIT = %1").arg(Cafe);
     const int stored = Operator::Value(coffees).toInt();
     QVERIFY(Operator::Exec(QStringLiteral("SET GENERATOR G_REFUSE_TILL TO %1").arg(stored)));
-    Operator::Type(QStringLiteral("3760123450010"));
-    Operator::Key(Qt::Key_Return);
-    Operator::Settle(100);
+    ScanCoffee();
     ToldInFrench("line");
     if (QTest::currentTestFailed())
         return;
@@ -265,10 +271,7 @@ void TestRefusedCommit::refusedTillLine()
 
     // The cause gone, the coffee scanned again is rung once.
     QVERIFY(Operator::Exec(QStringLiteral("SET GENERATOR G_REFUSE_TILL TO %1").arg(NoRefusal)));
-    TillSteps::FocusEntry();
-    Operator::Type(QStringLiteral("3760123450010"));
-    Operator::Key(Qt::Key_Return);
-    Operator::Settle(100);
+    ScanCoffee();
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
     QCOMPARE(TillSteps::Charged(TillSteps::Ticket(), Cafe), 1.0);
     QCOMPARE(TillSteps::Ticket(), ticket);
@@ -290,10 +293,7 @@ void TestRefusedCommit::refusedTillTicket()
     QVERIFY(Operator::Exec(QStringLiteral("SET GENERATOR G_REFUSE_TICKET TO %1").arg(stored)));
     // Scanned twice: the ticket refused the first time must not be taken as stored the second.
     for (int scan = 0; scan < 2; ++scan) {
-        TillSteps::FocusEntry();
-        Operator::Type(QStringLiteral("3760123450010"));
-        Operator::Key(Qt::Key_Return);
-        Operator::Settle(100);
+        ScanCoffee();
         ToldInFrench("ticket");
         if (QTest::currentTestFailed())
             return;
@@ -307,10 +307,7 @@ void TestRefusedCommit::refusedTillTicket()
 
     // The cause gone, the coffee scanned again begins the ticket, with its line.
     QVERIFY(Operator::Exec(QStringLiteral("SET GENERATOR G_REFUSE_TICKET TO %1").arg(NoRefusal)));
-    TillSteps::FocusEntry();
-    Operator::Type(QStringLiteral("3760123450010"));
-    Operator::Key(Qt::Key_Return);
-    Operator::Settle(100);
+    ScanCoffee();
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
     QCOMPARE(Operator::Value(tickets).toInt(), stored + 1);
     QCOMPARE(TillSteps::Charged(TillSteps::Ticket(), Cafe), 1.0);
