@@ -570,8 +570,6 @@ public:
     Reader(const Reader &) = delete;
     Reader &operator=(const Reader &) = delete;
 
-    zip_t *handle() const { return m_zip; }
-
     // Every entry, each name checked.
     QList<Entry> entries() const
     {
@@ -847,9 +845,6 @@ void write(const QString &archivePath, const QList<Input> &inputs, const QString
         throw Exception(describe(ZIP_ER_RENAME, archivePath));
 }
 
-// Opening an encrypted entry checks its password. The traditional encryption does that on
-// one byte, so one wrong password in 256 gets past the opening; its first bytes then inflate
-// to nonsense, which tells it.
 // Only the traditional encryption lets a wrong password open an entry (one in 256 does): its
 // data then tells, but only read to the end, where the check sum is.
 static void checkPassword(const Reader &reader, zip_uint64_t index)
@@ -892,10 +887,8 @@ void extract(const QString &archivePath, const QString &password, const QString 
         throw Exception(QStringLiteral("L'archive %1 ne contient pas le fichier %2.")
                             .arg(shortName(archivePath), quotedEntry(entryName)));
 
-    // The password is checked by the reading itself: a wrong one stops it before the old file
-    // is touched.
-
-    // The new file replaces the old one only once it is whole and accepted.
+    // The new file replaces the old one only once it is whole and accepted; the password is
+    // checked by the reading itself, so a wrong one stops it before the old file is touched.
     const QString temp = temporaryBeside(destinationPath);
     struct TempGuard {
         QString path;

@@ -837,10 +837,10 @@ Connection *keptFor(const QString &Name, QSqlDatabase &db)
     // Another attachment (the connection closed and opened again): its statements went with
     // the old one.
     if (conn.driver != db.driver() || conn.attachment != attachment) {
-        if (conn.held != NoHandle)
+        if (conn.held != NoHandle) {
             qWarning("A write held for the next one went with its attachment");
-        if (conn.held != NoHandle)
             conn.heldRefused = true;
+        }
         conn.held = NoHandle; // its transaction went with the attachment
         conn.heldWrites.clear();
         endReads(conn, false);
