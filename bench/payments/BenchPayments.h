@@ -55,7 +55,19 @@ inline bool addPayments(QSqlDatabase &db, int year)
                            "MOD(:N, 90)); N = N + 1; END END")
                 .arg(year));
     std::printf("payments added through the triggers in %.1f s\n", double(t.elapsed()) / 1000.0);
-    return ok;
+    if (!ok)
+        return false;
+    // Each payment wrote its customer's balance anew: the old versions of 16,000 customers
+    // are the garbage of a bulk load a moment old, which the engine collects on the next
+    // reading of the table. A folder in use had them collected long before a list opens;
+    // the reading is done here so that the first list opened is not charged with it.
+    QElapsedTimer s;
+    s.start();
+    for (const char *table : {"CLIENTS", "REGLEMENT_C", "DETAILS_C", "REGLEMENT_F"})
+        if (!BareValue(db, QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).isValid())
+            return false;
+    std::printf("the old versions left by them collected in %lld ms\n", qlonglong(s.elapsed()));
+    return true;
 }
 
 } // namespace BenchPayments
