@@ -13,7 +13,7 @@ class TDataSet;
 // its rules need.
 
 // The datasets of a window that the tab manager re-reads, by role. A window maps each
-// role it has to its own dataset (a frame's "Data.Produits", its own "RG", ...).
+// role it has to its own dataset (a frame's "Data.Produits", its own "Comptes", ...).
 enum class WindowData {
     Produits,      // the product list of the window's frame
     Formules,      // the recipes of the production window
@@ -26,7 +26,6 @@ enum class WindowData {
     Decoupage,     // administrative divisions
     DELEGUES,      // delegates of the division window
     Tiers,         // the third party shown
-    RG,            // the payments list
     Comptes,       // the accounts list
     Caisses,       // the cash desks list
     Prix,          // the quick price entry's prices

@@ -979,6 +979,11 @@ TPaymentList::~TPaymentList()
     }
 }
 
+void TPaymentList::RefreshData()
+{
+    FindCriteria();
+}
+
 void TPaymentList::PrepareData()
 {
     CX = -1;

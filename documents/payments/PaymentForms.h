@@ -145,11 +145,17 @@ private:
 };
 
 // The list of payments of a period with its criteria (TRGC, TRGF).
-class TPaymentList : public QWidget
+class TPaymentList : public QWidget, public IBusinessForm
 {
     Q_OBJECT
+    Q_INTERFACES(IBusinessForm)
 public:
     ~TPaymentList() override;
+
+    // The tab manager re-opens the list when its tab comes back: from its criteria, on its
+    // last row with only the last screen read, as when the window opened.
+    void RefreshData() override;
+    using IBusinessForm::NavigatorExecute;
 
     // Read on demand: opened on its last row, only the last screen is read; the rows above
     // are read as they are shown.
@@ -162,7 +168,7 @@ public:
     QWidget *ePiece = nullptr;
     int CX = -1;
 
-    void PrepareData();
+    void PrepareData() override;
     void FindCriteria();
     void NavigatorExecute(QObject *Sender, int Index, bool &Continue);
     // Opens the payment window on a new payment (Code -1) or a chosen one.

@@ -17,7 +17,7 @@ void registerTreasuryFeature()
     // found again.
     using namespace Rereads;
     FormRegistry::instance().declareRefresh(
-        {{"TRGF", {Lists({"TX", "FM", "Caisses", "CaissesBanques"})}, {Own(WindowData::RG)}},
+        {{"TRGF", {Lists({"TX", "FM", "Caisses", "CaissesBanques"})}, {Call(&IBusinessForm::RefreshData)}},
          {"TFoundsTransferAll", {Lists({"Caisses", "CaissesBanques"})}},
          {"TMoneyLent", {Lists({"Caisses", "CaissesBanques", "TX", "ATX"})}},
          {"TFExpense",

@@ -12,7 +12,7 @@ void registerCustomerPaymentsFeature()
     FormRegistry::instance().declareRefresh(
         {{"TRGC",
           {Lists({"CX", "TX", "Produits", "PFX", "Lots", "Caisses", "CaissesBanques"})},
-          {Own(WindowData::RG)}}});
+          {Call(&IBusinessForm::RefreshData)}}});
     FormRegistry &forms = FormRegistry::instance();
     forms.registerForm<TMvtClient>(QStringLiteral("TMvtClient"));
     forms.registerForm<TRGC>(QStringLiteral("TRGC"));

@@ -6,6 +6,8 @@
 #include "core/datamodule/TDM.h"
 #include "core/mainwindow/TMF.h"
 #include "core/mainwindow/WindowInput.h"
+#include "documents/payments/PaymentForms.h"
+#include "platform/data/SqlDataSet.h"
 #include "platform/data/Statements.h"
 #include "sales/documents/SalesEditor.h"
 #include "stock/products/Products.h"
@@ -35,6 +37,8 @@ private slots:
     void documentListsReadWithTheDocumentPage_data();
     void documentListsReadWithTheDocumentPage();
     void productionReadsItsRecipesOnce();
+    void paymentListReadWhenItsTabComesBack_data();
+    void paymentListReadWhenItsTabComesBack();
     void openingDrawsTheBarOnce_data();
     void openingDrawsTheBarOnce();
 };
@@ -372,6 +376,53 @@ void TestWindowRefresh::productionReadsItsRecipesOnce()
     watch.Run([&] { QVERIFY(Operator::ShowTab(tabs, caption)); });
     QCOMPARE(Operator::ActiveClass(), QStringLiteral("TFabF"));
     QCOMPARE(watch.Reads(QStringLiteral("FORMULES")), 1);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Operator::Messages().join(u'\n')));
+}
+
+// A list of payments shows what another workstation entered meanwhile once its tab comes back.
+void TestWindowRefresh::paymentListReadWhenItsTabComesBack_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("windowClass");
+    QTest::addColumn<QString>("payment");
+    QTest::newRow("customers") << "Documents de vente"
+                               << "Règlements client"
+                               << "TRGC"
+                               << "INSERT INTO REGLEMENT_C (CODE, NUMERO, TIERS, OPDATE, RECU, RENDU, "
+                                  "OBSERVATION) VALUES (3941, 3941, 1001, CURRENT_DATE, 12, 0, '%1')";
+    QTest::newRow("suppliers") << "Documents d'achat"
+                               << "Règlements fournisseur"
+                               << "TRGF"
+                               << "INSERT INTO REGLEMENT_F (CODE, NUMERO, TIERS, OPDATE, MONTANT, "
+                                  "OBSERVATION) VALUES (3942, 3942, 2001, CURRENT_DATE, 12, '%1')";
+}
+
+void TestWindowRefresh::paymentListReadWhenItsTabComesBack()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, button);
+    QFETCH(QString, windowClass);
+    QFETCH(QString, payment);
+    Operator::ClearMessages();
+    QVERIFY(Operator::Ribbon(page, button));
+    QVERIFY(Operator::WaitForWindow(windowClass));
+    auto *list = Operator::Active<TPaymentList>();
+    QVERIFY(list);
+    QTabWidget *tabs = Operator::MainWindow()->WindowsPanel;
+    const QString caption = tabs->tabText(tabs->currentIndex()).remove(u'&');
+    const QString observation = QStringLiteral("Versement du quai (%1)").arg(windowClass);
+    const auto shown = [&] {
+        return list->RG->Active() && list->RG->Locate(QStringLiteral("OBSERVATION"), observation);
+    };
+    QVERIFY(!shown());
+
+    QVERIFY(Operator::Ribbon(QStringLiteral("Documents de vente"), QStringLiteral("Clients")));
+    QVERIFY(Operator::WaitForWindow(QStringLiteral("TClientsF")));
+    QVERIFY(Operator::Exec(payment.arg(observation)));
+    QVERIFY(Operator::ShowTab(tabs, caption));
+    QCOMPARE(Operator::ActiveClass(), windowClass);
+    QVERIFY(shown());
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Operator::Messages().join(u'\n')));
 }
 
