@@ -15,6 +15,7 @@
 //   open:Page|Button|Class   the ribbon's button, then the window of that class
 //   button:Caption           a button of the main window (or of the open dialog)
 //   focus:Name               a click in the visible control of that name
+//   click:Name               a click on it whatever it does (a list drops down)
 //   cell:Grid|Column         a click in that column of the grid's first row
 //   tab:Caption              the page of that caption of the window's tab widgets
 //   type:Text, enter:Text    typed (then Enter)
@@ -102,6 +103,12 @@ bool TestStockLineEntry::run(const QString &Step)
     }
     if (verb == QLatin1String("focus"))
         return Operator::FocusOn(Operator::Shown(arg));
+    if (verb == QLatin1String("click")) {
+        QWidget *control = Operator::Shown(arg);
+        Operator::Click(control);
+        Operator::Settle(100);
+        return control != nullptr;
+    }
     if (verb == QLatin1String("cell"))
         return clickCell(args.value(0), args.value(1));
     if (verb == QLatin1String("tab"))
@@ -265,6 +272,15 @@ void TestStockLineEntry::lineTypedByKeys_data()
                        QStringLiteral("ahead:COCA33\r\r\r21\rORANGINA\r\r\r22\r"),
                        QStringLiteral("expect:eREF")}
         << QStringLiteral("SELECT COUNT(*) FROM DETAILSBS WHERE PRODUIT=4 AND QTE=21 OR PRODUIT=5 AND QTE=22")
+        << 2;
+    // The structure's list dropped down by a click and searched by keys, then F4 and the lines
+    // typed on in the same run: the list closes and the lines get the keys that follow.
+    QTest::newRow("issue note, list open, typed ahead")
+        << QStringList{QStringLiteral("open:Stock|Bons de sortie|TBonDeSortie"),
+                       QStringLiteral("button:Nouveau"), QStringLiteral("click:eSTRUCTURE"),
+                       QStringLiteral("ahead:Ate{F4}COCA33\r\r\r37\rORANGINA\r\r\r38\r"),
+                       QStringLiteral("expect:eREF")}
+        << QStringLiteral("SELECT COUNT(*) FROM DETAILSBS WHERE PRODUIT=4 AND QTE=37 OR PRODUIT=5 AND QTE=38")
         << 2;
     QTest::newRow("reintegration, typed ahead")
         << reintegration + QStringList{QStringLiteral("key:F4"), QStringLiteral("expect:rxRef"),

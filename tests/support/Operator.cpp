@@ -734,6 +734,11 @@ bool Operator::TypeAhead(const QString &Keys, int Gap, int ms)
     // typed into the window that has the keys now: a window that shows up later (a question)
     // never had them
     QWindow *to = QGuiApplication::focusWindow();
+    // An open drop-down list takes the keys from its window without being the display's
+    // window with the keys: they are addressed to that window, which hands them to the list
+    // while it is open and to its own focused control once the list has closed.
+    if (QWidget *list = QApplication::activePopupWidget(); list && list->parentWidget())
+        to = list->parentWidget()->window()->windowHandle();
     if (!to)
         return false;
     for (const QKeyCombination k : keys) {

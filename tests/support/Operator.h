@@ -104,7 +104,8 @@ public:
     // keys now, queued as a display server's keys are. The program takes them when it next reads
     // its input (not in its own waits that leave the input aside), several at a time, each to
     // the control of that window that has the keys then: a question shown meanwhile never gets
-    // them. "\r" is Enter, "{F4}" a named key. True once the last key was taken.
+    // them; a drop-down list open gets them until it closes. "\r" is Enter, "{F4}" a named key.
+    // True once the last key was taken.
     static bool TypeAhead(const QString &Keys, int Gap = 20, int ms = 20000);
     // A left click in the middle of a control (or at Pos). A click on a tool window of the
     // main window (with a title bar) activates it: the keys go to it while it is shown and
