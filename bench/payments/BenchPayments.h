@@ -57,7 +57,7 @@ inline bool addPayments(QSqlDatabase &db, int year)
     std::printf("payments added through the triggers in %.1f s\n", double(t.elapsed()) / 1000.0);
     if (!ok)
         return false;
-    // Each payment wrote its customer's balance anew: the old versions of 16,000 customers
+    // Each payment wrote its customer's balance anew: the old versions of every customer paid
     // are the garbage of a bulk load a moment old, which the engine collects on the next
     // reading of the table. A folder in use had them collected long before a list opens;
     // the reading is done here so that the first list opened is not charged with it.
