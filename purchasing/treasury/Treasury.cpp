@@ -575,6 +575,11 @@ TCaissesF::TCaissesF(QWidget *parent)
     Navigator->OnScroll = [this](QObject *) { cEXTERNE->setEnabled(X->State() == dsInsert); };
 }
 
+TDataSet *TCaissesF::WindowDataSet(WindowData Role)
+{
+    return Role == WindowData::Caisses ? X : nullptr;
+}
+
 void TCaissesF::FormShow()
 {
     X->AddIndex(QStringLiteral("CAISSE"), QStringLiteral("LIBELLE"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/contracts/BusinessForm.h"
 #include "core/dialogs/TRefTableF.h"
 
 #include <QWidget>
@@ -122,12 +123,16 @@ protected:
 };
 
 // "Caisses & banques".
-class TCaissesF : public TRefTableF
+class TCaissesF : public TRefTableF, public IBusinessForm
 {
     Q_OBJECT
+    Q_INTERFACES(IBusinessForm)
 public:
     explicit TCaissesF(QWidget *parent = nullptr);
     void FormShow() override;
+    // The cash desks (Caisses), read again with the one shown when the tab comes back.
+    TDataSet *WindowDataSet(WindowData Role) override;
+    using IBusinessForm::NavigatorExecute;
     void NavigatorExecute(QObject *Sender, int Index, bool &Continue) override;
     TqoDBEdit *eREPORT = nullptr;
     class TGMCheckBox *cEXTERNE = nullptr;

@@ -305,6 +305,11 @@ bool TDestinationsF::eventFilter(QObject *Watched, QEvent *Event)
 
 // ---- Accounts -------------------------------------------------------------------------------
 
+TDataSet *TFComptes::WindowDataSet(WindowData Role)
+{
+    return Role == WindowData::Comptes ? X : nullptr;
+}
+
 TFComptes::TFComptes(QWidget *parent) : TCodeListF(Kind("TFComptes"), parent)
 {
     setObjectName(QStringLiteral("FComptes"));

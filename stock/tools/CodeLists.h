@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/contracts/BusinessForm.h"
 #include "core/dialogs/TRefTableF.h"
 
 #include <QList>
@@ -87,11 +88,15 @@ protected:
 };
 
 // "Comptes comptables": an account's number is typed once, then only renamed.
-class TFComptes : public TCodeListF
+class TFComptes : public TCodeListF, public IBusinessForm
 {
     Q_OBJECT
+    Q_INTERFACES(IBusinessForm)
 public:
     explicit TFComptes(QWidget *parent = nullptr);
+    // The accounts (Comptes), which the main window reads again when the tab comes back.
+    TDataSet *WindowDataSet(WindowData Role) override;
+    using IBusinessForm::NavigatorExecute;
     void NavigatorExecute(QObject *Sender, int Index, bool &Continue) override;
     bool Rename();
     QPushButton *RenameButton = nullptr;

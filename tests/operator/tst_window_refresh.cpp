@@ -3,6 +3,7 @@
 #include "components/qoSpeedButton.h"
 #include "core/mainwindow/NavigatorBar.h"
 #include "core/datamodule/SimpleDataSet.h"
+#include "core/contracts/FormRegistry.h"
 #include "core/datamodule/TDM.h"
 #include "core/mainwindow/TMF.h"
 #include "core/mainwindow/WindowInput.h"
@@ -39,6 +40,8 @@ private slots:
     void productionReadsItsRecipesOnce();
     void paymentListReadWhenItsTabComesBack_data();
     void paymentListReadWhenItsTabComesBack();
+    void windowsReReadOnReturnOfferTheirData_data();
+    void windowsReReadOnReturnOfferTheirData();
     void openingDrawsTheBarOnce_data();
     void openingDrawsTheBarOnce();
 };
@@ -424,6 +427,34 @@ void TestWindowRefresh::paymentListReadWhenItsTabComesBack()
     QCOMPARE(Operator::ActiveClass(), windowClass);
     QVERIFY(shown());
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Operator::Messages().join(u'\n')));
+}
+
+// Every window whose class the main window's rules re-read when its tab comes back (its own
+// list, the record it shows, a routine of its own) offers the main window what those rules ask:
+// a window that does not is never re-read, and shows what another workstation changed only once
+// it is opened again.
+void TestWindowRefresh::windowsReReadOnReturnOfferTheirData_data()
+{
+    QTest::addColumn<QString>("windowClass");
+    FormRegistry &forms = FormRegistry::instance();
+    QStringList classes = forms.classNames();
+    classes.sort();
+    for (const RefreshRule &rule : forms.refreshRules()) {
+        if (rule.Window.empty())
+            continue;
+        for (const QString &c : std::as_const(classes))
+            if (forms.isOfClass(c, QString::fromLatin1(rule.Class)))
+                QTest::newRow(qPrintable(c + QLatin1String(" (") + QString::fromLatin1(rule.Class) + u')'))
+                    << c;
+    }
+}
+
+void TestWindowRefresh::windowsReReadOnReturnOfferTheirData()
+{
+    QFETCH(QString, windowClass);
+    std::unique_ptr<QWidget> form(FormRegistry::instance().create(windowClass, nullptr));
+    QVERIFY(form);
+    QVERIFY2(BusinessFormOf(form.get()), qPrintable(form->metaObject()->className()));
 }
 
 // A window opened from the ribbon draws the bar over it (its caption and buttons follow the
