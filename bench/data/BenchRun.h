@@ -3,6 +3,7 @@
 #include "platform/Drives.h"
 
 #include <cstdio>
+#include <unistd.h>
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -48,6 +49,12 @@ inline QString CopyBenchFolder(const QString &Cached, const QString &Folder)
         return QString();
     }
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    // The copy's pages go to the disk now: left to the system, they would be written back in
+    // the middle of the measures (half a minute later), and every synchronous write of the
+    // program and of the bare statements would wait behind them.
+    QFile written(path);
+    if (written.open(QIODevice::ReadWrite))
+        ::fsync(written.handle());
     return path;
 }
 

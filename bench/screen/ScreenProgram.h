@@ -138,8 +138,11 @@ inline double Replay(const QList<BenchStatement> &Sent, int *Refused = nullptr, 
     if (writes)
         db.transaction();
     const int failed = BareReplay(Sent, Detail);
+    const qint64 committing = ScreenBench::Now();
     if (writes && !db.commit())
         std::fprintf(stderr, "the bare commit failed\n");
+    if (Detail && writes)
+        std::printf("  %7.1f ms  COMMIT\n", ScreenBench::Ms(ScreenBench::Now() - committing));
     if (Refused)
         *Refused += failed;
     if (CpuMs)

@@ -211,7 +211,9 @@ EngineWork ProgramEngineWork()
 
 int main(int argc, char **argv)
 {
-    const int rounds = argc > 1 ? qMax(20, atoi(argv[1])) : 200;
+    // Twenty first lines of a counter ticket by default: the p90 of ten is merely their second
+    // slowest, which one stall of the disk decides.
+    const int rounds = argc > 1 ? qMax(20, atoi(argv[1])) : 400;
     const int perTicket = argc > 2 ? qMax(2, atoi(argv[2])) : 20;
     return ScreenProgram::Run(argc > 1 ? 1 : argc, argv, [rounds, perTicket](ScreenProgram::Session &S) {
         const int products = BenchFolder::sizes().products;
@@ -227,6 +229,8 @@ int main(int argc, char **argv)
         BareTickets bare;
         int showSent = qEnvironmentVariableIsSet("BENCH_DETAIL") ? 2 : 0;
         int showEvents = qEnvironmentVariableIntValue("BENCH_DETAIL") >= 2 ? 6 : 0;
+        // Each bare statement's time, for the first twelve lines (BENCH_DETAIL=3).
+        int showStatementTimes = qEnvironmentVariableIntValue("BENCH_DETAIL") >= 3 ? 12 : 0;
         EventTrace trace;
         DrawStart drawStart(Operator::MainWindow());
         // Where each kind of line goes: [0] the other lines, [1] the first of a counter ticket.
@@ -303,7 +307,8 @@ int main(int argc, char **argv)
             const int ticket = data->VC->FieldByName(QStringLiteral("CODE"))->AsInteger();
             const int number = data->VC->FieldByName(QStringLiteral("NUMERO"))->AsInteger();
             (First ? bareFirsts : bareLines)
-                .push_back(ScreenProgram::Replay(bare.OnTwin(ticket, number, one), &failedBare));
+                .push_back(ScreenProgram::Replay(bare.OnTwin(ticket, number, one), &failedBare,
+                                                 showStatementTimes > 0 && showStatementTimes--));
             return true;
         };
 

@@ -68,6 +68,10 @@ struct Refusal {
 // customer's balance) is tried again, after a short pause, this many times before it is refused.
 constexpr int MaxConflictRetries = 6;
 
+// A dataset's write left unread (TReadBackLater): absent outside the scope, then false, true
+// once a write is owed its reading.
+constexpr const char *ReadBackLaterKey = "vornaReadBackLater";
+
 // The engine's words when another transaction changed (or holds) the row the write needs.
 bool isLockConflict(const QString &ServerText)
 {
@@ -591,12 +595,37 @@ void TDM::SAUVEGARDE(TDataSet *DataSet)
             throw;
         }
         D->setProperty("vornaMergeDepth", depth);
+    } else if (D->property(ReadBackLaterKey).isValid()) {
+        D->setProperty(ReadBackLaterKey, true);
     } else {
         // The values the database computed (totals, stock, balances) appear in the record.
         RefreshRecordSafe(D);
     }
     if (D->Tag() == 1)
         D->setTag(0);
+}
+
+TReadBackLater::TReadBackLater(TDataSet *DataSet) : m_d(DataSet)
+{
+    if (m_d)
+        m_d->setProperty(ReadBackLaterKey, false);
+}
+
+TReadBackLater::~TReadBackLater()
+{
+    if (m_d)
+        m_d->setProperty(ReadBackLaterKey, QVariant());
+}
+
+bool TReadBackLater::Owed() const
+{
+    return m_d && m_d->property(ReadBackLaterKey).toBool();
+}
+
+void ReadBackDone(TDataSet *DataSet)
+{
+    if (DataSet && DataSet->property(ReadBackLaterKey).isValid())
+        DataSet->setProperty(ReadBackLaterKey, false);
 }
 
 // ---- After a deletion -------------------------------------------------------------------------------

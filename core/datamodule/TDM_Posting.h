@@ -88,6 +88,24 @@ TField *RepairKeyField(TDataSet *DataSet);
 // the whole dataset. Never raises.
 void RefreshRecordSafe(TDataSet *DataSet);
 
+// While it lives, a record of DataSet that SAUVEGARDE writes is not re-read there: its owner
+// re-reads it once the work that follows the post is done, which reads it again anyway (a
+// ticket's first line re-reads its ticket for the total), and says so with ReadBackDone.
+// Owed: a write was left unread since.
+class TReadBackLater
+{
+public:
+    explicit TReadBackLater(TDataSet *DataSet);
+    ~TReadBackLater();
+    TReadBackLater(const TReadBackLater &) = delete;
+    TReadBackLater &operator=(const TReadBackLater &) = delete;
+    bool Owed() const;
+
+private:
+    TDataSet *m_d;
+};
+void ReadBackDone(TDataSet *DataSet);
+
 // French texts of the refusals that no repair can cure.
 QString PostRefusedText(const QString &ServerText);
 // The French sentence a rule of the folder gave with its refusal (a line per exception that

@@ -1144,6 +1144,13 @@ QString Together::FirstRefusal() const
     return FirstRefused() ? it->second.heldRefusal : QString();
 }
 
+bool Together::Holding() const
+{
+    const auto &all = connections();
+    const auto it = all.find(m_name);
+    return m_open && it != all.end() && it->second.held != NoHandle;
+}
+
 bool Together::end(QSqlError *Error)
 {
     if (!m_open)

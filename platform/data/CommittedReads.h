@@ -86,6 +86,8 @@ public:
     // takes it back.
     bool FirstRefused() const;
     QString FirstRefusal() const; // the server's words, when it said any
+    // The scope's first write is held, not committed yet: what it wrote is no one else's.
+    bool Holding() const;
 
 private:
     bool end(QSqlError *Error);

@@ -294,6 +294,7 @@ bool TVACData::PostBL()
         F(VC, "DT")->setAsDateTime(QDateTime::currentDateTime());
         F(VC, "NUMERO")->setAsInteger(NextBL());
         F(VC, "CODE")->setAsInteger(RandomKey());
+        m_heldTicket = F(VC, "CODE")->AsInteger();
         VC->Post();
         LastBLCode = F(VC, "CODE")->AsInteger();
         return true;
@@ -445,6 +446,24 @@ TLineOutcome TVACData::withHeaderHeld(bool &Started, const std::function<TLineOu
     std::optional<CommittedReads::Together> together;
     if (!Started && VC->Active() && (VC->State() == dsInsert || VC->IsEmpty()))
         together.emplace(TDM::SQLConName);
+    struct HeldHeader {
+        TVACData &d;
+        ~HeldHeader()
+        {
+            d.m_headerHeld = nullptr;
+            d.m_heldTicket = 0;
+        }
+    } heldHeader{*this};
+    m_headerHeld = together ? &*together : nullptr;
+    m_heldTicket = 0;
+    // The new ticket is read back once, with its first line's total, not also at its own post.
+    std::optional<TReadBackLater> readBack;
+    if (together)
+        readBack.emplace(VC);
+    const auto readOwed = [&] {
+        if (readBack && readBack->Owed() && !together->FirstRefused() && VC->State() == dsBrowse)
+            RefreshRecordSafe(VC);
+    };
     const int lastSaved = LastBLCode;
     // A header refused in the end, after the ticket took it as written, is not in the folder:
     // the ticket is shown unsaved again, as typed, and its next line begins it anew (a line
@@ -462,9 +481,11 @@ TLineOutcome TVACData::withHeaderHeld(bool &Started, const std::function<TLineOu
         o = RingIt();
         if (together)
             together->Finish();
+        readOwed();
     } catch (...) {
         // What the line met afterwards (its ticket missing) is not the cause.
         const QString refusal = together ? together->FirstRefusal() : QString();
+        readOwed();
         takenBack();
         if (!refusal.isEmpty())
             throw Exception(PostRefusedText(refusal));
@@ -760,8 +781,10 @@ void TVACData::ChangeLine(const std::function<void()> &Change)
 
 void TVACData::CalcBL()
 {
-    if (VC->Active() && !VC->IsEmpty() && VC->State() == dsBrowse)
+    if (VC->Active() && !VC->IsEmpty() && VC->State() == dsBrowse) {
         VC->RefreshRecord();
+        ReadBackDone(VC);
+    }
     Line1 = PadRight20(QStringLiteral("TOTAL :") + QString::number(TotalTTC(), 'f', 2));
     Line2 = PadRight20(QStringLiteral("MERCI DE VOTRE VISITE    ") + (DM ? DM->GetRS() : QString()));
     TextPosition = 0;
@@ -953,7 +976,9 @@ void TVACData::LinesBeforePost(TDataSet *DataSet)
     }
     if (F(DataSet, "BL")->IsNull()) {
         F(DataSet, "BL")->setAsInteger(TicketCode());
-        const auto next = MaxLine();
+        // A header not committed yet is no other till's to add lines to.
+        const bool firstOfHeld = m_headerHeld && m_heldTicket == TicketCode() && m_headerHeld->Holding();
+        const auto next = firstOfHeld ? QPair<int, int>(1, 1) : MaxLine();
         F(DataSet, "NAUTO")->setAsInteger(next.first);
         F(DataSet, "ITEM")->setAsInteger(next.second);
     }

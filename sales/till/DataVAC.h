@@ -15,6 +15,11 @@
 #include "core/datamodule/TDM_Keys.h"
 #include "documents/lineentry/LineOutcome.h"
 
+namespace CommittedReads
+{
+class Together;
+}
+
 // A product rung up on the ticket (by barcode, tile or the product list), with the answers
 // the cashier gave so far (a zero price, the kit's formula, the lot). The frame fills in what it
 // read (the price), so that asking the cashier and ringing again reads nothing twice.
@@ -216,6 +221,10 @@ private:
     QHash<int, ProductInfo> m_products;
     bool m_initialised = false;
     bool m_lockChecked = false; // the ring being posted has passed the edit lock
+    // The ticket the ring being posted began, its header held for the first line (see
+    // withHeaderHeld): its first line is its line 1, with nothing to read.
+    const CommittedReads::Together *m_headerHeld = nullptr;
+    int m_heldTicket = 0;
     // The name of the user who rang the ticket up, asked once per user: the header's fields
     // are calculated again at every change of a field.
     std::optional<int> m_etabliParCode;

@@ -464,6 +464,9 @@ void TestTill::refusedLineLeavesTheTicket()
     QCOMPARE(till()->Data->Lines->RecordCount(), lines);
     QCOMPARE(TillSteps::Charged(t, 5), 0.0);
     QCOMPARE(till()->lTotal->text(), before);
+    // The ticket kept shows what the folder made of it (its fiscal year is the folder's).
+    QCOMPARE(till()->Data->VC->FieldByName(QStringLiteral("EXERCICE"))->AsInteger(),
+             Operator::Value(QStringLiteral("SELECT EXERCICE FROM BL WHERE CODE=%1").arg(t)).toInt());
     // The band's line is the one the ticket kept, not the one refused.
     if (!firstLine)
         QVERIFY2(till()->lLigne->text().endsWith(QStringLiteral(" = 3,80")),
@@ -527,12 +530,24 @@ void TestTill::oneBarcodeRunsEachStatementOnce()
     QCOMPARE(till()->Data->Lines->FieldByName(QStringLiteral("PRODUIT"))->AsInteger(), 4);
     if (newTicket)
         QCOMPARE(till()->Data->Lines->RecordCount(), 1);
-    // The ticket's totals are read back after each write that changes them: after the new
-    // ticket is stored, and after its line.
+    // The ticket is read back once, with its line's total (a new ticket with its first line),
+    // and a new ticket's first line is its line 1 without asking.
     const auto headerRead = [](const QString &s) {
         return s.startsWith(QStringLiteral("SELECT")) && s.endsWith(QStringLiteral("FROM BL WHERE CODE = ?"));
     };
-    QVERIFY2(std::count_if(sent.cbegin(), sent.cend(), headerRead) == (newTicket ? 2 : 1), qPrintable(all));
+    QVERIFY2(std::count_if(sent.cbegin(), sent.cend(), headerRead) == 1, qPrintable(all));
+    QVERIFY2(count(QStringLiteral("SELECT MAX(NAUTO)")) == (newTicket ? 0 : 1), qPrintable(all));
+    if (newTicket) {
+        QCOMPARE(
+            Operator::Value(QStringLiteral("SELECT MIN(NAUTO) || '/' || MIN(ITEM) FROM DETAILBL WHERE BL=%1")
+                                .arg(TillSteps::Ticket()))
+                .toString(),
+            QStringLiteral("1/1"));
+        QCOMPARE(
+            till()->Data->VC->FieldByName(QStringLiteral("EXERCICE"))->AsInteger(),
+            Operator::Value(QStringLiteral("SELECT EXERCICE FROM BL WHERE CODE=%1").arg(TillSteps::Ticket()))
+                .toInt());
+    }
     // Any other statement once.
     QStringList seen;
     for (const QString &s : std::as_const(sent)) {
