@@ -49,8 +49,8 @@ inline QString CopyBenchFolder(const QString &Cached, const QString &Folder)
         return QString();
     }
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-    // The copy's pages go to the disk now: left to the system, they would be written back in
-    // the middle of the measures (half a minute later), and every synchronous write of the
+    // The copy's pages go to the disk now: left to the system, they would be written back
+    // when it chooses, maybe in the middle of the measures, and every synchronous write of the
     // program and of the bare statements would wait behind them.
     QFile written(path);
     if (written.open(QIODevice::ReadWrite))
