@@ -159,7 +159,7 @@ int main(int argc, char **argv)
         ScreenBench::Report("Products window, a later opening", laterOpen, laterBare, 100,
                             ScreenBench::On::Max);
         std::printf("  drawings per opening: %s\n",
-                    qPrintable(ScreenBench::Text(ScreenBench::Of(openRepaints))));
+                    qPrintable(ScreenBench::Counted(ScreenBench::Of(openRepaints))));
         ScreenBench::Report("Reference search, the first key after an opening (key to the list drawn)",
                             firstKeys, firstKeysBare, 100, ScreenBench::On::Max);
         ScreenBench::Report("Reference search, the later keys", keys, keysBare, 100, ScreenBench::On::Max);
@@ -172,7 +172,8 @@ int main(int argc, char **argv)
         const ScreenBench::Figures e = ScreenBench::Of(echoes);
         std::printf("  the key's echo drawn: %s; at once (every echo within 16 ms): %s\n",
                     qPrintable(ScreenBench::Text(e)), e.max <= 16 ? "MET" : "MISSED");
-        std::printf("  drawings per key: %s\n", qPrintable(ScreenBench::Text(ScreenBench::Of(keyRepaints))));
+        std::printf("  drawings per key: %s\n",
+                    qPrintable(ScreenBench::Counted(ScreenBench::Of(keyRepaints))));
         std::printf("  processor time of the main thread: per opening %s; per key %s\n",
                     qPrintable(ScreenBench::Text(ScreenBench::Of(openCpu))),
                     qPrintable(ScreenBench::Text(ScreenBench::Of(keyCpu))));
