@@ -294,7 +294,8 @@ bool TVACData::PostBL()
         F(VC, "DT")->setAsDateTime(QDateTime::currentDateTime());
         F(VC, "NUMERO")->setAsInteger(NextBL());
         F(VC, "CODE")->setAsInteger(RandomKey());
-        m_heldTicket = F(VC, "CODE")->AsInteger();
+        if (m_headerHeld)
+            m_heldTicket = F(VC, "CODE")->AsInteger();
         VC->Post();
         LastBLCode = F(VC, "CODE")->AsInteger();
         return true;
@@ -455,7 +456,6 @@ TLineOutcome TVACData::withHeaderHeld(bool &Started, const std::function<TLineOu
         }
     } heldHeader{*this};
     m_headerHeld = together ? &*together : nullptr;
-    m_heldTicket = 0;
     // The new ticket is read back once, with its first line's total, not also at its own post.
     std::optional<TReadBackLater> readBack;
     if (together)
