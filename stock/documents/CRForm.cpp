@@ -19,6 +19,7 @@
 #include "stock/documents/ListSearch.h"
 #include "documents/editor/DocumentWidgets.h"
 #include "documents/lineentry/LineEntryRow.h"
+#include "stock/documents/HiddenCosts.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -62,6 +63,8 @@ TCRF::TCRF(TCRData *Frame, QWidget *parent)
     SharedListsWithDocumentPage();
     PrepareData();
     Pages->setCurrentIndex(0);
+    // The prices the ceding unit gave stay: they are what the goods come in at.
+    HideCosts(this, {QStringLiteral("CMUP")});
 }
 
 namespace

@@ -19,6 +19,7 @@
 #include "stock/documents/ListSearch.h"
 #include "core/datamodule/QueryTemplates.h"
 #include "documents/lineentry/LineEntryRow.h"
+#include "stock/documents/HiddenCosts.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -56,6 +57,7 @@ TDotation::TDotation(TDOTDM *Frame, QWidget *parent)
     Pages->addWidget(buildDocument());
     PrepareData();
     Pages->setCurrentIndex(0);
+    HideCosts(this, {QStringLiteral("CMUP"), QStringLiteral("PMP")});
 }
 
 QWidget *TDotation::buildList()

@@ -20,6 +20,8 @@
 #include "documents/PrintedMark.h"
 #include "documents/editor/DocumentWidgets.h"
 #include "documents/lineentry/LineEntryRow.h"
+#include "core/session/Rights.h"
+#include "stock/documents/HiddenCosts.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -226,6 +228,9 @@ TFReintegration::TFReintegration(TDataReintegration *Frame, QWidget *parent)
     SharedListsWithDocumentPage();
     PrepareData();
     Pages->setCurrentIndex(0);
+    // The goods come back at a cost: the one typed, or the issue's.
+    HideCosts(this,
+              {QStringLiteral("CMUP"), QStringLiteral("PMP"), QStringLiteral("PUHT"), QStringLiteral("MHT")});
 }
 
 QWidget *TFReintegration::buildList()
@@ -388,7 +393,8 @@ QWidget *TFReintegration::buildDocument()
     Row->Editable = [this] { return !Data->RL->IsEmpty() || Data->RL->State() == dsInsert; };
     // The cost of a line that came from an issue note is the issue's, never typed.
     Row->PriceEditable = [this] {
-        return Data->IsPlaceholder() || Data->DetailsRL->FieldByName(QStringLiteral("BL"))->AsInteger() == 0;
+        return CanSeeCosts() && (Data->IsPlaceholder() ||
+                                 Data->DetailsRL->FieldByName(QStringLiteral("BL"))->AsInteger() == 0);
     };
     Minus = Row->Minus;
     OfferLineOperations(&Data->OrderedLines, TLineOperations::Delete);
