@@ -28,6 +28,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
+#include <QIntValidator>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -74,6 +75,14 @@ TReliquatsBSM::TReliquatsBSM(TDataReintegration *Data, QWidget *parent) : QWidge
     UseMult->setObjectName(QStringLiteral("UseMult"));
     UseMult->setChecked(true);
     connect(UseMult, &QCheckBox::toggled, this, GuardSlot([this](bool) { fillLines(); }));
+    rechBL = new QLineEdit(this);
+    rechBL->setObjectName(QStringLiteral("rechBL"));
+    rechBL->setMaximumWidth(80);
+    rechBL->setValidator(new QIntValidator(0, 2147483647, rechBL));
+    connect(rechBL, &QLineEdit::textEdited, this,
+            GuardSlot([this](const QString &Typed) { findNote(Typed); }));
+    crit->addWidget(new QLabel(QStringLiteral("N° :"), this));
+    crit->addWidget(rechBL);
     crit->addWidget(new QLabel(QStringLiteral("Du :"), this));
     crit->addWidget(eDebut);
     crit->addWidget(new QLabel(QStringLiteral("au :"), this));
@@ -151,6 +160,23 @@ void TReliquatsBSM::fillNotes()
     if (BSM->rowCount() > 0)
         BSM->setCurrentCell(BSM->rowCount() - 1, 0);
     fillLines();
+}
+
+void TReliquatsBSM::findNote(const QString &Typed)
+{
+    // The note of that number, else the first whose number starts with what is typed so far.
+    const QString typed = Typed.trimmed();
+    if (typed.isEmpty())
+        return;
+    int found = -1;
+    for (int r = 0; r < BSM->rowCount() && found < 0; ++r)
+        if (BSM->item(r, 0)->text() == typed)
+            found = r;
+    for (int r = 0; r < BSM->rowCount() && found < 0; ++r)
+        if (BSM->item(r, 0)->text().startsWith(typed))
+            found = r;
+    if (found >= 0 && found != BSM->currentRow())
+        BSM->setCurrentCell(found, 0);
 }
 
 void TReliquatsBSM::fillLines()
@@ -442,6 +468,13 @@ QWidget *TFReintegration::buildDocument()
                     Picker->ShowMe(Data->RL->FieldByName(QStringLiteral("CLIENT"))->AsInteger());
             }));
     v->addWidget(Corps, 1);
+    auto *foot = new QHBoxLayout;
+    TqoDBEdit *by = HeaderEdit(page, Data->dsRL, "EstablishedBy", "Etabli par", 80);
+    by->setReadOnly(true);
+    by->setVisible(!IsTG2());
+    foot->addWidget(by);
+    foot->addStretch(1);
+    v->addLayout(foot);
     return page;
 }
 
