@@ -258,6 +258,9 @@ void TestInventoryWindows::costsHiddenFromTheClerk_data()
     QTest::newRow("internal transfers") << "Documents d'achat"
                                         << "Bon de dotation"
                                         << "TDotation" << QStringList{"CMUP", "PMP"};
+    QTest::newRow("quick prices") << "home"
+                                  << "Saisie rapide des prix"
+                                  << "TSaisiePrixF" << QStringList{"CMUP", "DPA"};
     QTest::newRow("production") << "Stock"
                                 << "Production"
                                 << "TFabF" << QStringList{"CMUP", "PMP", "RESSOURCES", "PRIX"};
@@ -272,8 +275,9 @@ void TestInventoryWindows::costsHiddenFromTheClerk()
     QFETCH(QString, button);
     QFETCH(QString, window);
     QFETCH(QStringList, costs);
-    // Lucas may open the stock windows (rights 5xx) and has the right 115 that hides costs.
-    QVERIFY(Operator::Exec(QStringLiteral("UPDATE COMMERCIAUX SET V1=16384, V5=2147483647 WHERE CODE=2")));
+    // Lucas may open the stock windows (rights 5xx) and the sale prices (103, 104), and has the
+    // right 115 that hides costs.
+    QVERIFY(Operator::Exec(QStringLiteral("UPDATE COMMERCIAUX SET V1=16396, V5=2147483647 WHERE CODE=2")));
     QVERIFY(
         Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET MODULES = BIN_OR(COALESCE(MODULES, 0), 2)")));
     const auto shownCosts = [&] {
@@ -288,7 +292,7 @@ void TestInventoryWindows::costsHiddenFromTheClerk()
         QVERIFY(
             Operator::ChangeUser(clerk ? QStringLiteral("Lucas (serveur)") : QStringLiteral("Administrateur"),
                                  clerk ? QStringLiteral("LUCAS") : QString()));
-        QVERIFY(Operator::Ribbon(page, button));
+        QVERIFY(page == QLatin1String("home") ? Operator::Home(button) : Operator::Ribbon(page, button));
         QVERIFY(Operator::WaitForWindow(window));
         Operator::Settle(100);
         if (clerk)
