@@ -5,7 +5,8 @@
 // every run compresses the same bytes. The copy is the program's own path: TDM::Enregistre
 // (backup lock, compression, AES-256, reading the archive back, unlock).
 //
-// Run on 1 core, 2 cores and every core (the process's affinity), each several times:
+// Run on 1 core, 2 cores and every core the process was given (its affinity at start, never
+// beyond it), each several times:
 // medians with minimum and maximum. The processor time of both sides is printed beside the
 // elapsed time: on a machine shared with other work the elapsed time of one core also
 // counts the others' turns, the processor time does not.
@@ -24,7 +25,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
+#include <QStringList>
 
 #include <sched.h>
 #include <sys/resource.h>
@@ -139,14 +140,29 @@ double cpuSeconds(int who)
            static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
+// The processors this process was given when it started, in order: the runs keep to them
+// (a machine shared by several benches hands each its own).
+QList<int> givenProcessors()
+{
+    QList<int> given;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0)
+        return given;
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &set))
+            given << c;
+    return given;
+}
+
 // Runs this process (and what it starts: zip, the compression threads) on the first `cores`
-// processors.
-bool useCores(int cores)
+// processors of those it was given.
+bool useCores(const QList<int> &given, int cores)
 {
     cpu_set_t set;
     CPU_ZERO(&set);
-    for (int c = 0; c < cores; ++c)
-        CPU_SET(c, &set);
+    for (int c = 0; c < cores && c < given.size(); ++c)
+        CPU_SET(given[c], &set);
     return sched_setaffinity(0, sizeof set, &set) == 0;
 }
 
@@ -175,17 +191,26 @@ int main(int argc, char **argv)
         return 1;
     }
     const double size = static_cast<double>(QFileInfo(db).size()) / (1024.0 * 1024.0);
-    const int all = QThread::idealThreadCount();
-    std::printf("folder: %.0f MB, made in %.1f s; %d cores; %d runs each\n", size, t.elapsed() / 1000.0, all,
-                runs);
+    const QList<int> given = givenProcessors();
+    if (given.isEmpty()) {
+        std::fprintf(stderr, "cannot read the processors this process may run on\n");
+        return 1;
+    }
+    const int all = static_cast<int>(given.size());
+    QStringList names;
+    for (int c : given)
+        names << QString::number(c);
+    std::printf("folder: %.0f MB, made in %.1f s; %d cores given (%s); %d runs each\n", size,
+                t.elapsed() / 1000.0, all, qPrintable(names.join(u',')), runs);
 
     TDM dm;
     double zipSize = 0, ourSize = 0;
     QList<int> coreCounts = {1, 2, all};
     coreCounts.removeIf([all](int c) { return c > all; });
+    coreCounts.erase(std::unique(coreCounts.begin(), coreCounts.end()), coreCounts.end());
     bool met = true;
     for (int cores : std::as_const(coreCounts)) {
-        if (!useCores(cores)) {
+        if (!useCores(given, cores)) {
             std::fprintf(stderr, "cannot run on %d cores\n", cores);
             continue;
         }

@@ -43,12 +43,17 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <QPointer>
+#include <QScopeGuard>
 
 #include <optional>
 #include <utility>
 
 namespace
 {
+// The date edit whose typing is being written to the header: the header going into edit shows
+// it again, which must not set the edit back to what the header held before the key.
+QPointer<QDateEdit> WritingDate;
 // Hands the key presses of the controls it watches to the window first.
 class TKeyPreview : public QObject
 {
@@ -383,8 +388,11 @@ QDateEdit *TDocumentEditor::FieldDate(QWidget *Page, const QString &Name, const 
                 if (typed.isNull() == f->IsNull() &&
                     (typed.isNull() || typed.toDateTime() == f->AsDateTime()))
                     return;
-                if (h->State() == dsBrowse)
+                if (h->State() == dsBrowse) {
+                    WritingDate = e;
+                    const auto written = qScopeGuard([] { WritingDate = nullptr; });
                     h->Edit();
+                }
                 f->setValue(typed);
             }));
     return e;
@@ -668,6 +676,8 @@ bool TDocumentEditor::ShowHeaderFields()
             c.Combo->setCurrentIndex(i < 0 ? 0 : i);
         }
         for (const auto &[edit, field] : std::as_const(m_dates)) {
+            if (edit == WritingDate)
+                continue;
             const QSignalBlocker quiet(edit);
             ShowOptionalDate(edit, h->FieldByName(field)->Value());
         }

@@ -910,6 +910,9 @@ void TLineEntryRow::Sync()
             Middle[i]->clear();
     }
     Minus->setVisible(!newRow && (Deletable ? Deletable() : any));
+    // A line's comment is a stored line's, like its deletion.
+    if (InfosLine)
+        InfosLine->setVisible(!newRow && any);
     if (!newRow) {
         QteEdit->setText(QLocale().toString(l->FieldByName(m_qty)->AsFloat()));
         if (PUEdit)

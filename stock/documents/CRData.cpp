@@ -111,7 +111,8 @@ TCRData::TCRData(QObject *parent) : TDataFrame(parent)
                           .Key = QStringLiteral("NL"),
                           .Placeholder = [this] { return IsPlaceholder(); },
                           .CheckLock = [this] { CanBE(); },
-                          .Remove = [this] { removeLine(); }};
+                          .Remove = [this] { removeLine(); },
+                          .NoteField = QStringLiteral("INFOSBE")};
     DetailsBE->BeforePost = [this](TDataSet *D) {
         CanBE();
         if (D->FieldByName(QStringLiteral("BE"))->IsNull() ||

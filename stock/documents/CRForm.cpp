@@ -1,6 +1,7 @@
 #include "stock/documents/CRForm.h"
 
 #include "documents/editor/DocumentWidgets.h"
+#include "documents/editor/LineComment.h"
 #include "documents/editor/LineOperations.h"
 #include "components/ProGrid.h"
 #include "components/qoDBEdit.h"
@@ -19,6 +20,7 @@
 #include "stock/documents/ListSearch.h"
 #include "documents/editor/DocumentWidgets.h"
 #include "documents/lineentry/LineEntryRow.h"
+#include "stock/documents/HiddenCosts.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -31,6 +33,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -62,6 +65,8 @@ TCRF::TCRF(TCRData *Frame, QWidget *parent)
     SharedListsWithDocumentPage();
     PrepareData();
     Pages->setCurrentIndex(0);
+    // The prices the ceding unit gave stay: they are what the goods come in at.
+    HideCosts(this, {QStringLiteral("CMUP")});
 }
 
 namespace
@@ -151,7 +156,13 @@ QWidget *TCRF::buildDocument()
     refs->addStretch();
     v->addLayout(refs);
 
-    GrilleCR = new TProGrid(page);
+    // The lines, and beside them the current line's comment ("Informations complémentaires").
+    auto *body = new QTabWidget(page);
+    body->setObjectName(QStringLiteral("Corps"));
+    auto *linesPage = new QWidget;
+    auto *lv = new QVBoxLayout(linesPage);
+    lv->setContentsMargins(0, 0, 0, 0);
+    GrilleCR = new TProGrid(linesPage);
     GrilleCR->setObjectName(QStringLiteral("GrilleCR"));
     GrilleCR->setDataSource(Data->dsDetailsBE);
     AddGridColumns(GrilleCR, {{"REF", "Référence", 110},
@@ -161,7 +172,9 @@ QWidget *TCRF::buildDocument()
                               {"PUHT", "P.U. HT", 90},
                               {"MQX", "Mult. Qté", 60},
                               {"MHT", "Total HT", 100}});
-    v->addWidget(GrilleCR, 1);
+    lv->addWidget(GrilleCR, 1);
+    body->addTab(linesPage, QStringLiteral("Détails du bon"));
+    v->addWidget(body, 1);
 
     Row = new TLineEntryRow(GrilleCR, Data->Produits, QStringLiteral("rxRef"), QStringLiteral("rxD"),
                             QStringLiteral("QTE"), QStringLiteral("D"), this);
@@ -200,7 +213,10 @@ QWidget *TCRF::buildDocument()
     bar->addWidget(imp);
     bar->addStretch();
     v->addLayout(bar);
-    OfferLineOperations(&Data->OrderedLines, TLineOperations::Delete | TLineOperations::Move, bar);
+    TLineOperations *operations = OfferLineOperations(
+        &Data->OrderedLines, TLineOperations::Delete | TLineOperations::Move | TLineOperations::Comment, bar,
+        body);
+    body->setTabText(body->indexOf(operations->Commentaires), QStringLiteral("Informations complémentaires"));
     auto *foot = new QHBoxLayout;
     foot->addWidget(HeaderEdit(page, Data->dsCR, "CHAUFFEUR", "Enlevées par :"));
     foot->addWidget(HeaderEdit(page, Data->dsCR, "MATRICULE", "Matricule :"));

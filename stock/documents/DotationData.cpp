@@ -75,6 +75,8 @@ TDOTDM::TDOTDM(QObject *parent) : TDataFrame(parent)
                               }};
     for (const char *f : {"REF", "D", "eLot"})
         DetailsDotation->AddField(QString::fromLatin1(f), ftString, 100, fkCalculated);
+    // "Date d'Exp.": the column is the note's, its value left empty.
+    DetailsDotation->AddField(QStringLiteral("ExpDate"), ftDate, 0, fkCalculated);
     DetailsDotation->AddField(QStringLiteral("MHT"), ftFloat, 0, fkCalculated);
     DetailsDotation->AddIndex(QStringLiteral("LINE"), QStringLiteral("ITEM;LINE"));
     DetailsDotation->setIndexName(QStringLiteral("LINE"));
@@ -120,6 +122,17 @@ TDOTDM::TDOTDM(QObject *parent) : TDataFrame(parent)
     Criteria->CreateDataSet();
     // A product 0 searches every note.
     Criteria->FieldByName(QStringLiteral("PRODUIT"))->setDefaultExpression(QStringLiteral("0"));
+}
+
+void TDOTDM::SetRegistration(const QString &Registration)
+{
+    if (!Dotations->Active())
+        return;
+    if (Dotations->State() == dsBrowse && !Dotations->IsEmpty())
+        Dotations->Edit();
+    if (Dotations->State() == dsBrowse)
+        return;
+    Dotations->FieldByName(QStringLiteral("MATRICULE"))->setAsString(Registration);
 }
 
 QString TDOTDM::PlaceName(const QVariant &Place)

@@ -47,6 +47,9 @@ public:
     int GetNext() const;
     int GetNextLine() const;
     void NewNote();
+    // The vehicle's registration written to the note shown (a stored note goes into edit);
+    // nothing without a note.
+    void SetRegistration(const QString &Registration);
     // Stores the note being inserted (I, or the next number below 1) or edited. The own
     // stock (no place), the workshop (0) and each depot are distinct places; the same place
     // on both sides is refused. True when a stored note is current afterwards.

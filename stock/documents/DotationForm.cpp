@@ -18,7 +18,9 @@
 #include "stock/documents/DotationData.h"
 #include "stock/documents/ListSearch.h"
 #include "core/datamodule/QueryTemplates.h"
+#include "core/datamodule/QueriesXI.h"
 #include "documents/lineentry/LineEntryRow.h"
+#include "stock/documents/HiddenCosts.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -29,6 +31,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QToolButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -56,6 +60,7 @@ TDotation::TDotation(TDOTDM *Frame, QWidget *parent)
     Pages->addWidget(buildDocument());
     PrepareData();
     Pages->setCurrentIndex(0);
+    HideCosts(this, {QStringLiteral("CMUP"), QStringLiteral("PMP")});
 }
 
 QWidget *TDotation::buildList()
@@ -119,11 +124,57 @@ void TDotation::listed()
 void TDotation::fillRegistrations()
 {
     QList<QPair<QString, QVariant>> items{{QString(), QVariant()}};
+    QStringList known;
     if (DM && DM->MX && DM->MX->Active())
         for (DM->MX->First(); !DM->MX->Eof(); DM->MX->Next())
-            if (const QString m = DM->MX->FieldByName(QStringLiteral("MATRICULE"))->AsString(); !m.isEmpty())
+            if (const QString m = DM->MX->FieldByName(QStringLiteral("MATRICULE"))->AsString();
+                !m.isEmpty()) {
                 items.append({m, m});
+                known << m;
+            }
     FillChoices(eMatriculeCritere, items);
+    if (!eVehicule)
+        return;
+    for (const QString &m : std::as_const(m_newRegistrations))
+        if (!known.contains(m)) {
+            items.append({m, m});
+            known << m;
+        }
+    FillChoices(eVehicule, items);
+    showRegistration();
+}
+
+void TDotation::showRegistration()
+{
+    if (!eVehicule)
+        return;
+    // The note's registration stays shown even when no list holds it (typed elsewhere).
+    const QString m =
+        Data->Dotations->Active() && (!Data->Dotations->IsEmpty() || Data->Dotations->State() == dsInsert)
+            ? Data->Dotations->FieldByName(QStringLiteral("MATRICULE"))->AsString()
+            : QString();
+    const QSignalBlocker block(eVehicule);
+    int i = eVehicule->findText(m);
+    if (i < 0) {
+        eVehicule->addItem(m, m);
+        i = eVehicule->count() - 1;
+    }
+    eVehicule->setCurrentIndex(i);
+}
+
+void TDotation::newRegistration()
+{
+    TDataSet *note = Data->Dotations;
+    if (!note->Active() || (note->IsEmpty() && note->State() != dsInsert))
+        return;
+    QString typed;
+    if (!AskNote(QStringLiteral("Nouveau matricule"), typed, false) || typed.trimmed().isEmpty())
+        return;
+    typed = typed.trimmed();
+    if (!m_newRegistrations.contains(typed))
+        m_newRegistrations << typed;
+    Data->SetRegistration(typed);
+    fillRegistrations();
 }
 
 void TDotation::fillPlaces(QComboBox *Which, QList<QPair<QString, QVariant>> First)
@@ -172,6 +223,8 @@ QWidget *TDotation::buildDocument()
     head->addWidget(new QLabel(QStringLiteral("Destination :"), page));
     head->addWidget(eDestination);
     head->addWidget(HeaderEdit(page, Data->dsDotations, "NBC", "BC N° :", 50));
+    head->addWidget(new QLabel(QStringLiteral(" du :"), page));
+    head->addWidget(FieldDate(page, QStringLiteral("eDATEBC"), QStringLiteral("DATEBC")));
     head->addWidget(Multiplicateurs);
     v->addLayout(head);
 
@@ -187,6 +240,7 @@ QWidget *TDotation::buildDocument()
                              {"QL", "Unité de transport", 90},
                              {"TRANSPORT", "Frais de transport", 100},
                              {"eLot", "N° de lot", 90},
+                             {"ExpDate", "Date d'Exp.", 80},
                              {"PUHT", "Prix HT", 80},
                              {"MHT", "Montant HT", 100}});
     v->addWidget(DCFGrid, 1);
@@ -222,7 +276,19 @@ QWidget *TDotation::buildDocument()
     foot->addWidget(HeaderEdit(page, Data->dsDotations, "MHT", "Total HT :", 70));
     foot->addWidget(HeaderEdit(page, Data->dsDotations, "CHAUFFEUR", "Enlevée par :", 90));
     foot->addWidget(HeaderEdit(page, Data->dsDotations, "BE", "N° du bon d'enlèvement :", 150));
-    foot->addWidget(HeaderEdit(page, Data->dsDotations, "MATRICULE", "Matricule :", 70));
+    foot->addWidget(new QLabel(QStringLiteral("Matricule :"), page));
+    eVehicule = new QComboBox(page);
+    eVehicule->setObjectName(QStringLiteral("eVehicule"));
+    eVehicule->setMinimumWidth(140);
+    connect(eVehicule, &QComboBox::activated, this,
+            GuardSlot([this](int) { Data->SetRegistration(eVehicule->currentText()); }));
+    foot->addWidget(eVehicule);
+    eVehiculeNew = new QToolButton(page);
+    eVehiculeNew->setObjectName(QStringLiteral("eVehiculeNew"));
+    eVehiculeNew->setText(QStringLiteral("+"));
+    eVehiculeNew->setToolTip(QStringLiteral("Nouveau matricule"));
+    connect(eVehiculeNew, &QToolButton::clicked, this, GuardSlot([this] { newRegistration(); }));
+    foot->addWidget(eVehiculeNew);
     v->addLayout(foot);
     return page;
 }
@@ -256,6 +322,9 @@ void TDotation::ShowHeader()
     const bool any = ShowHeaderFields();
     eOrigine->setEnabled(any);
     eDestination->setEnabled(any);
+    eVehicule->setEnabled(any);
+    eVehiculeNew->setEnabled(any);
+    showRegistration();
 }
 
 void TDotation::OpenLines()

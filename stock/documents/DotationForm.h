@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QStringList>
+
 #include "documents/editor/DocumentEditor.h"
 
 class QCheckBox;
 class QComboBox;
+class QToolButton;
 class QDateEdit;
 class QLineEdit;
 class QStackedWidget;
@@ -37,6 +40,10 @@ public:
     QComboBox *eDestinationCritere = nullptr;
     QLineEdit *eBECritere = nullptr;
     QComboBox *eMatriculeCritere = nullptr;
+    // The note's registration: one of the notes' registrations, or a new one ("Nouveau
+    // matricule", eVehiculeNew) offered from then on.
+    QComboBox *eVehicule = nullptr;
+    QToolButton *eVehiculeNew = nullptr;
 
     void PrepareData() override;
     // Shown again: depots added elsewhere are offered; the places chosen stay.
@@ -65,6 +72,9 @@ private:
     void fillPlaces(QComboBox *Which, QList<QPair<QString, QVariant>> First);
     // The registrations of the notes, after "any".
     void fillRegistrations();
+    void newRegistration();
+    void showRegistration();
+    QStringList m_newRegistrations; // typed since the window opened, not yet on a stored note
     void find();
     // What follows a new reading of the list.
     void listed();

@@ -22,6 +22,7 @@
 #include "platform/data/DataSource.h"
 #include "documents/editor/DocumentWidgets.h"
 #include "stock/documents/InventaireData.h"
+#include "stock/documents/HiddenCosts.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -61,6 +62,7 @@ TEcartsStocks::TEcartsStocks(QWidget *parent) : QWidget(parent), Data(new TInven
     buildNavigator();
     wireCriteria();
     PrepareData();
+    HideCosts(this, {QStringLiteral("CMUP")});
 }
 
 QHBoxLayout *TEcartsStocks::buildHead()

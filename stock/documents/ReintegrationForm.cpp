@@ -20,12 +20,15 @@
 #include "documents/PrintedMark.h"
 #include "documents/editor/DocumentWidgets.h"
 #include "documents/lineentry/LineEntryRow.h"
+#include "core/session/Rights.h"
+#include "stock/documents/HiddenCosts.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
+#include <QIntValidator>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -72,6 +75,14 @@ TReliquatsBSM::TReliquatsBSM(TDataReintegration *Data, QWidget *parent) : QWidge
     UseMult->setObjectName(QStringLiteral("UseMult"));
     UseMult->setChecked(true);
     connect(UseMult, &QCheckBox::toggled, this, GuardSlot([this](bool) { fillLines(); }));
+    rechBL = new QLineEdit(this);
+    rechBL->setObjectName(QStringLiteral("rechBL"));
+    rechBL->setMaximumWidth(80);
+    rechBL->setValidator(new QIntValidator(0, 2147483647, rechBL));
+    connect(rechBL, &QLineEdit::textEdited, this,
+            GuardSlot([this](const QString &Typed) { findNote(Typed); }));
+    crit->addWidget(new QLabel(QStringLiteral("N° :"), this));
+    crit->addWidget(rechBL);
     crit->addWidget(new QLabel(QStringLiteral("Du :"), this));
     crit->addWidget(eDebut);
     crit->addWidget(new QLabel(QStringLiteral("au :"), this));
@@ -151,6 +162,23 @@ void TReliquatsBSM::fillNotes()
     fillLines();
 }
 
+void TReliquatsBSM::findNote(const QString &Typed)
+{
+    // The note of that number, else the first whose number starts with what is typed so far.
+    const QString typed = Typed.trimmed();
+    if (typed.isEmpty())
+        return;
+    int found = -1;
+    for (int r = 0; r < BSM->rowCount() && found < 0; ++r)
+        if (BSM->item(r, 0)->text() == typed)
+            found = r;
+    for (int r = 0; r < BSM->rowCount() && found < 0; ++r)
+        if (BSM->item(r, 0)->text().startsWith(typed))
+            found = r;
+    if (found >= 0 && found != BSM->currentRow())
+        BSM->setCurrentCell(found, 0);
+}
+
 void TReliquatsBSM::fillLines()
 {
     Lines->setRowCount(0);
@@ -226,6 +254,9 @@ TFReintegration::TFReintegration(TDataReintegration *Frame, QWidget *parent)
     SharedListsWithDocumentPage();
     PrepareData();
     Pages->setCurrentIndex(0);
+    // The goods come back at a cost: the one typed, or the issue's.
+    HideCosts(this,
+              {QStringLiteral("CMUP"), QStringLiteral("PMP"), QStringLiteral("PUHT"), QStringLiteral("MHT")});
 }
 
 QWidget *TFReintegration::buildList()
@@ -388,7 +419,8 @@ QWidget *TFReintegration::buildDocument()
     Row->Editable = [this] { return !Data->RL->IsEmpty() || Data->RL->State() == dsInsert; };
     // The cost of a line that came from an issue note is the issue's, never typed.
     Row->PriceEditable = [this] {
-        return Data->IsPlaceholder() || Data->DetailsRL->FieldByName(QStringLiteral("BL"))->AsInteger() == 0;
+        return CanSeeCosts() && (Data->IsPlaceholder() ||
+                                 Data->DetailsRL->FieldByName(QStringLiteral("BL"))->AsInteger() == 0);
     };
     Minus = Row->Minus;
     OfferLineOperations(&Data->OrderedLines, TLineOperations::Delete);
@@ -436,6 +468,13 @@ QWidget *TFReintegration::buildDocument()
                     Picker->ShowMe(Data->RL->FieldByName(QStringLiteral("CLIENT"))->AsInteger());
             }));
     v->addWidget(Corps, 1);
+    auto *foot = new QHBoxLayout;
+    TqoDBEdit *by = HeaderEdit(page, Data->dsRL, "EstablishedBy", "Etabli par", 80);
+    by->setReadOnly(true);
+    by->setVisible(!IsTG2());
+    foot->addWidget(by);
+    foot->addStretch(1);
+    v->addLayout(foot);
     return page;
 }
 

@@ -34,6 +34,7 @@ public:
     QCheckBox *UseMult = nullptr;  // "Utiliser les multiplicateurs de quantités"
     QDateEdit *eDebut = nullptr;
     QDateEdit *eFin = nullptr;
+    QLineEdit *rechBL = nullptr; // "N° :", the note of that number found while it is typed
 
     // Lists the structure's issue notes of the fiscal year, the last one current.
     void ShowMe(int TX);
@@ -49,6 +50,7 @@ signals:
 private:
     void fillNotes();
     void fillLines();
+    void findNote(const QString &Typed);
     TDataReintegration *m_data;
     int m_tx = 0;
     QList<OpenIssueLine> m_lines;

@@ -23,6 +23,7 @@
 #include "documents/lineentry/RowDropDown.h"
 #include "stock/documents/StockLineEntry.h"
 #include "stock/documents/ListSearch.h"
+#include "stock/documents/HiddenCosts.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -60,6 +61,9 @@ TStockDocumentForm::TStockDocumentForm(TStockDocumentData *Frame, const QString 
     SharedListsWithDocumentPage();
     PrepareData();
     Pages->setCurrentIndex(0);
+    // The notes are valued at the average cost of their day.
+    HideCosts(this, {QStringLiteral("CMUP"), QStringLiteral("PMP"), QStringLiteral("MHT"),
+                     QStringLiteral("TotalHT")});
 }
 
 QWidget *TStockDocumentForm::buildList()

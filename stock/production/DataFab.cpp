@@ -19,6 +19,7 @@
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
 #include "platform/data/Statements.h"
+#include "stock/production/DataNomenclature.h"
 #include "stock/production/FrameSets.h"
 
 #include <QApplication>
@@ -48,6 +49,9 @@ bool acceptsEmptyRecipes()
 }
 
 const QString EntryText = QStringLiteral("cliquez ici pour insérer un produit.");
+const QString ZeroCostQuestion =
+    QStringLiteral("Le prix de revient de la composition est nul : les produits fabriqués entreront en stock "
+                   "à un coût de 0. Continuer ?");
 } // namespace
 
 TDataFabF::TDataFabF(QObject *parent) : TDataFrame(parent)
@@ -318,7 +322,37 @@ QPair<QString, QString> TDataFabF::productNames(int Produit)
     return *it;
 }
 
-void TDataFabF::writeLine(int Produit, int Formule, int Lot, const LineEntry &E,
+bool TDataFabF::costTyped() const
+{
+    return Fab->Active() && !Fab->IsEmpty() && intOf(Fab, "AUTOPRICE") == 0;
+}
+
+std::optional<double> TDataFabF::OfferedCost() const
+{
+    if (!costTyped() || !Formules->Active() || Formules->IsEmpty())
+        return std::nullopt;
+    return TNomenclatureData::CompositionCost(TDM::SQLConName, intOf(Formules, "CODE"),
+                                              intOf(Formules, "FORMULE"));
+}
+
+std::optional<TLineOutcome> TDataFabF::typedCost(int Produit, int Formule, const LineEntry &E,
+                                                 double &Cost) const
+{
+    Cost = 0;
+    if (!costTyped())
+        return std::nullopt;
+    Cost = E.UnitCost ? *E.UnitCost
+                      : TNomenclatureData::CompositionCost(TDM::SQLConName, Produit, Formule).value_or(0);
+    // The cost is what the made product enters stock at: a 0 values every unit made at nothing
+    // while its components left stock at their cost.
+    if (Cost != 0 || E.Answers.ZeroPrice.value_or(false))
+        return std::nullopt;
+    if (E.Answers.ZeroPrice)
+        return TLineOutcome::declined(TLineField::Price);
+    return TLineOutcome::ask(TLineOutcome::ZeroPrice, ZeroCostQuestion);
+}
+
+void TDataFabF::writeLine(int Produit, int Formule, int Lot, const LineEntry &E, double Cost,
                           const QHash<int, int> &ComponentLots)
 {
     // The database makes the consumption from the recipe with the line; the components' lots go
@@ -329,8 +363,8 @@ void TDataFabF::writeLine(int Produit, int Formule, int Lot, const LineEntry &E,
     Lines->FieldByName(QStringLiteral("NOMENCLATURE"))->setAsInteger(Formule);
     Lines->FieldByName(QStringLiteral("LOT"))->setAsInteger(Lot);
     Lines->FieldByName(QStringLiteral("QTE"))->setAsFloat(E.Quantity);
-    if (intOf(Fab, "AUTOPRICE") == 0)
-        Lines->FieldByName(QStringLiteral("PMP"))->setAsFloat(E.UnitCost);
+    if (costTyped())
+        Lines->FieldByName(QStringLiteral("PMP"))->setAsFloat(Cost);
     postOrDrop(Lines);
     if (!ComponentLots.isEmpty())
         KitLots::Write(KitLots::MadeProduct, headerCode(), Lines->FieldByName(QStringLiteral("NL"))->Value(),
@@ -387,18 +421,25 @@ TLineOutcome TDataFabF::ConfirmerFab(const LineEntry &E)
             CopyWaiting = true;
             return TLineOutcome::declined();
         }
+        double cost = 0;
+        if (const std::optional<TLineOutcome> ask = typedCost(produit, formule, E, cost))
+            return *ask;
         QHash<int, int> chosen;
         if (const std::optional<TLineOutcome> ask = componentLots(produit, formule, E.Answers, chosen))
             return *ask;
-        writeLine(produit, formule, lot, E, chosen);
+        writeLine(produit, formule, lot, E, cost, chosen);
         return TLineOutcome::written();
     }
     if (OnEntryLine())
         return declined();
+    double cost = 0;
+    if (const std::optional<TLineOutcome> ask =
+            typedCost(intOf(Lines, "PRODUIT"), intOf(Lines, "NOMENCLATURE"), E, cost))
+        return *ask;
     Lines->Edit();
     Lines->FieldByName(QStringLiteral("QTE"))->setAsFloat(E.Quantity);
-    if (intOf(Fab, "AUTOPRICE") == 0)
-        Lines->FieldByName(QStringLiteral("PMP"))->setAsFloat(E.UnitCost);
+    if (costTyped())
+        Lines->FieldByName(QStringLiteral("PMP"))->setAsFloat(cost);
     postOrDrop(Lines);
     RefreshRecordSafe(Lines);
     OpenKITFab();
@@ -407,10 +448,13 @@ TLineOutcome TDataFabF::ConfirmerFab(const LineEntry &E)
 
 TLineOutcome TDataFabF::AcceptCopy(int Produit, int Copy, const LineEntry &E)
 {
+    double cost = 0;
+    if (const std::optional<TLineOutcome> ask = typedCost(Produit, Copy, E, cost))
+        return *ask;
     QHash<int, int> chosen;
     if (const std::optional<TLineOutcome> ask = componentLots(Produit, Copy, E.Answers, chosen))
         return *ask;
-    writeLine(Produit, Copy, PendingLot, E, chosen);
+    writeLine(Produit, Copy, PendingLot, E, cost, chosen);
     // The line holds its own consumption now; the copy is never read again.
     DropCopy(Produit, Copy);
     PendingLot = 0;

@@ -36,9 +36,11 @@ public:
 
     // What the operator confirmed on the line entry.
     struct LineEntry {
-        bool NewLine = true;       // the entry row (product and recipe from Formules) or the current line
-        double Quantity = 0;       // QteEdit
-        double UnitCost = 0;       // PUEdit, written when the order does not compute its cost
+        bool NewLine = true; // the entry row (product and recipe from Formules) or the current line
+        double Quantity = 0; // QteEdit
+        // PUEdit, written when the order does not compute its cost; none: the composition cost
+        // of the line's recipe (OfferedCost), as the card shows it.
+        std::optional<double> UnitCost;
         bool EditRecipe = false;   // "Permettez moi de modifier la nomenclature avant sa validation"
         int Number = 0;            // NumFab, for a new order's first post
         TLineAnswers Answers = {}; // the lot of a lot-managed product, once asked
@@ -63,8 +65,14 @@ public:
     // A new order dated the working date, its cost mode the company's option.
     void NewOrder();
 
+    // The unit cost a new line made by Formules' current recipe is offered when the order does
+    // not compute it: the recipe's components at their average cost. None when the order
+    // computes it or the cost cannot be read.
+    std::optional<double> OfferedCost() const;
+
     // The production line entry: declined, back to the quantity, without an order or a
-    // quantity above 0 (beep); a new line of a lot-managed product asks its lot (Lot). With
+    // quantity above 0 (beep); a new line of a lot-managed product asks its lot (Lot); a cost
+    // of 0 where the operator gives it is written only once agreed (ZeroPrice). With
     // EditRecipe a new line is not written but declined with CopyWaiting set: a one-off copy
     // of the recipe waits in the editor (AcceptCopy or DropCopy).
     TLineOutcome ConfirmerFab(const LineEntry &E);
@@ -137,8 +145,13 @@ private:
     void kitCalcFields(TDataSet *D);
     void ressourcesCalcFields(TDataSet *D);
     void childBeforePost(TDataSet *D);
-    void writeLine(int Produit, int Formule, int Lot, const LineEntry &E,
+    void writeLine(int Produit, int Formule, int Lot, const LineEntry &E, double Cost,
                    const QHash<int, int> &ComponentLots = {});
+    // The unit cost to write for recipe Formule of Produit (the typed one, else the recipe's
+    // composition), into Cost; the ZeroPrice question while a cost of 0 is not agreed, and
+    // nothing when the order computes its cost.
+    std::optional<TLineOutcome> typedCost(int Produit, int Formule, const LineEntry &E, double &Cost) const;
+    bool costTyped() const;
     // The lot of each component of Produit's recipe Formule managed by lot and given no lot by
     // the recipe, into Chosen: the ComponentLot question for the first still unanswered.
     std::optional<TLineOutcome> componentLots(int Produit, int Formule, const TLineAnswers &Answers,

@@ -32,11 +32,15 @@ const QString RessourcesSql = QStringLiteral("select *\nFROM RESSOURCESFORMULE\n
                                              "AND(FORMULE=:Formule))\nOR(RESSOURCE=2147483647)");
 // A divider of 0 or less in the data counts as 1: the editor never writes one, but a divider
 // of 0 made the whole cost fail.
-const QString CostSql = QStringLiteral(
+const QString ComponentsCostSql = QStringLiteral(
     "SELECT A.QTE*B.CMUP/IIF(COALESCE(A.DIVIDER, 1)<1, 1, A.DIVIDER) AS VALEUR\nFROM FORMULE A, PRODUITS B\n"
-    "WHERE (A.PRODUIT=B.CODE)\nAND   (A.FORMULE=:FORMULE)\nAND   (A.PC=:PC)\nUNION ALL\n"
-    "SELECT A.QTE*B.UNITE AS VALEUR\nFROM RESSOURCESFORMULE A, RESSOURCES B\nWHERE (A.RESSOURCE=B.CODE)\n"
-    "AND   (A.FORMULE=:FORMULE)\nAND   (A.PC=:PC)");
+    "WHERE (A.PRODUIT=B.CODE)\nAND   (A.FORMULE=:FORMULE)\nAND   (A.PC=:PC)");
+const QString CostSql =
+    ComponentsCostSql +
+    QStringLiteral(
+        "\nUNION ALL\n"
+        "SELECT A.QTE*B.UNITE AS VALEUR\nFROM RESSOURCESFORMULE A, RESSOURCES B\nWHERE (A.RESSOURCE=B.CODE)\n"
+        "AND   (A.FORMULE=:FORMULE)\nAND   (A.PC=:PC)");
 
 // The dataset's fields in the order the posting repairs expect: a clash repair changes the
 // first field (the number of the row).
@@ -202,14 +206,25 @@ void TNomenclatureData::OpenFormule()
 
 std::optional<double> TNomenclatureData::RecipeCost(const QString &Connection, int Pc, int Num)
 {
+    return sumCost(Connection, CostSql, 2, Pc, Num);
+}
+
+std::optional<double> TNomenclatureData::CompositionCost(const QString &Connection, int Pc, int Num)
+{
+    return sumCost(Connection, ComponentsCostSql, 1, Pc, Num);
+}
+
+std::optional<double> TNomenclatureData::sumCost(const QString &Connection, const QString &Sql, int Selects,
+                                                 int Pc, int Num)
+{
     QSqlQuery q(ConnectionByName(Connection));
     q.setForwardOnly(true);
     QStringList names;
     // One bound value per occurrence, in the statement's order (FORMULE, PC, FORMULE, PC).
-    const QString sql = ParseSqlParams(CostSql, &names);
+    const QString sql = ParseSqlParams(Sql, &names);
     if (!q.prepare(sql))
         return std::nullopt;
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < Selects; ++i) {
         q.addBindValue(Num);
         q.addBindValue(Pc);
     }

@@ -77,6 +77,9 @@ public:
     // A divider of 0 or less counts as 1. Empty when the cost cannot be read: a partial sum
     // would be shown as if it were the cost.
     static std::optional<double> RecipeCost(const QString &Connection, int Pc, int Num);
+    // The components' part alone (Σ QTE × CMUP ÷ DIVIDER): what a production line made by the
+    // recipe costs before its resources, which the line adds itself.
+    static std::optional<double> CompositionCost(const QString &Connection, int Pc, int Num);
     // The cost as the label shows it (",0.00" with the workstation's separators).
     static QString CostText(double Cost);
 
@@ -122,6 +125,8 @@ public:
     static constexpr int None = 2147483647;
 
 private:
+    static std::optional<double> sumCost(const QString &Connection, const QString &Sql, int Selects, int Pc,
+                                         int Num);
     int productCode() const;
     // Lines can take an entry: they are open and the owner names a product; a pending change
     // of theirs is dropped first.

@@ -23,6 +23,7 @@
 #include "stock/production/DataNomenclature.h"
 #include "stock/production/Nomenclatures.h"
 #include "stock/production/ProductionWidgets.h"
+#include "stock/documents/HiddenCosts.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -32,6 +33,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMap>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -108,6 +110,8 @@ TFabF::TFabF(TDataFabF *Frame, QWidget *parent)
         PrepareData();
     });
     Pages->setCurrentIndex(0);
+    HideCosts(this, {QStringLiteral("CMUP"), QStringLiteral("PMP"), QStringLiteral("RESSOURCES"),
+                     QStringLiteral("PRIX")});
 }
 
 TFabF::~TFabF() = default;
@@ -302,8 +306,17 @@ void TFabF::buildLineEntry()
     rxD = LineRow->D;
     QteEdit = LineRow->QteEdit;
     LineRow->IsNewRow = [this] { return Data->OnEntryLine(); };
-    // The cost is typed when the order does not compute it.
-    LineRow->PriceEditable = [this] { return Data->Fab->Active() && intOf(Data->Fab, "AUTOPRICE") == 0; };
+    // The cost is typed when the order does not compute it, by a user who sees costs; the
+    // others' lines take the recipe's.
+    LineRow->PriceEditable = [this] {
+        return CanSeeCosts() && Data->Fab->Active() && intOf(Data->Fab, "AUTOPRICE") == 0;
+    };
+    // A recipe found offers its composition cost, as the product card shows the recipe's.
+    LineRow->Infos = [this](int) {
+        const std::optional<double> cost = Data->OfferedCost();
+        m_offeredCost = cost ? QLocale().toString(*cost) : QString();
+        return QPair<QVariant, QVariant>(0.0, cost ? QVariant(*cost) : QVariant());
+    };
     LineRow->Confirm = [this](const ProductEntry &E) { return ConfirmerFab(E); };
     LineRow->Keys();
     KeepTyped(LineRow);
@@ -559,7 +572,7 @@ void TFabF::closeEvent(QCloseEvent *Event)
 
 QWidget *TFabF::LineFieldEdit(TLineField Field) const
 {
-    return Field == TLineField::Quantity ? QteEdit : nullptr;
+    return Field == TLineField::Quantity ? QteEdit : Field == TLineField::Price ? PUEdit : nullptr;
 }
 
 bool TFabF::ConfirmerFab(const ProductEntry &E)
@@ -595,7 +608,8 @@ void TFabF::AcceptCopy()
         return;
     TDataFabF::LineEntry e;
     e.Quantity = TLineEntryRow::Number(QteEdit).value_or(0);
-    e.UnitCost = TLineEntryRow::Number(PUEdit).value_or(0);
+    if (PUEdit->text() != m_offeredCost || m_offeredCost.isEmpty())
+        e.UnitCost = TLineEntryRow::Number(PUEdit).value_or(0);
     const TLineOutcome r = ConfirmTyped([&](const TLineAnswers &Answers) {
         e.Answers = Answers;
         return Data->AcceptCopy(intOf(copy, "PC"), intOf(copy, "NUM"), e);

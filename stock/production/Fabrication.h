@@ -103,6 +103,9 @@ protected:
     void DocumentPageShown() override;
 
 private:
+    // The cost the entry row offered for the recipe its searches found, as shown: left as it
+    // is, the line takes the cost of the recipe it is made by (a changed copy's own).
+    QString m_offeredCost;
     QWidget *buildList();
     QWidget *buildOrder();
     QWidget *buildLines();

@@ -1,4 +1,5 @@
 #include "stock/production/Nomenclatures.h"
+#include "stock/documents/HiddenCosts.h"
 
 #include "components/ProGrid.h"
 #include "components/RxToolEdit.h"
@@ -134,6 +135,7 @@ TFNomenclatures::TFNomenclatures(QWidget *parent) : QWidget(parent)
     }
     // Applying a recipe to past production is a production right.
     qoApplyFormula->setEnabled(HasRight(503));
+    HideCosts(this, {QStringLiteral("PMP")}, {TopBand});
 }
 
 QWidget *TFNomenclatures::buildCostBand()

@@ -1,4 +1,5 @@
 #include "stock/products/Lots.h"
+#include "stock/documents/HiddenCosts.h"
 
 #include "core/services/LotChoice.h"
 
@@ -109,6 +110,7 @@ TFLots::TFLots(QWidget *parent) : QDialog(parent)
     restorePlacement();
     Pages->setCurrentIndex(1);
     cbDisponibles->setEnabled(true);
+    HideCosts(this, {QStringLiteral("CMUP")});
 }
 
 void TFLots::createLots()

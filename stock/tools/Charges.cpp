@@ -37,7 +37,9 @@ const CodeListKind &chargesKind()
          {"TVA", "TVA :", false},
          {"TIC", "Taxe/Unité :", false},
          {"UTIC", "Contenance :", false}},
-        {{"CODE", 1}, {"NATURE", 10}, {"LOT", 0}, {"UTIC", 1}, {"TTIC", 0}}};
+        {{"CODE", 1}, {"NATURE", 10}, {"LOT", 0}, {"UTIC", 1}, {"TTIC", 0}},
+        false,
+        {{"rxRef", "REF"}, {"rxD", "D"}}};
     return k;
 }
 
@@ -51,7 +53,9 @@ const CodeListKind &formesKind()
                                 TDM::ppMasterData,
                                 {{"REF", "Réf.", 120}, {"LIBELLE", "Forme juridique", 320}},
                                 {{"REF", "Réf. :", true}, {"LIBELLE", "Forme juridique :", false}},
-                                {{"CODE", 1}}};
+                                {{"CODE", 1}},
+                                false,
+                                {{"rxRef", "REF"}, {"rxD", "LIBELLE"}}};
     return k;
 }
 

@@ -9,6 +9,7 @@
 #include "components/qoPanel.h"
 #include "components/qoTypes.h"
 #include "core/datamodule/DataFrame.h"
+#include "documents/lineentry/GridSearches.h"
 #include "documents/lineentry/LineEntryOverlay.h"
 #include "core/datamodule/TDM.h"
 #include "core/dialogs/qoMessages.h"
@@ -91,7 +92,9 @@ const QHash<QString, CodeListKind> &kinds()
                                         TDM::ppPlainTables,
                                         {{"LIBELLE", "Libellé", 320}},
                                         {{"LIBELLE", "Libellé :", true}},
-                                        {{"NATURE", TKitchenF::Nature}}}},
+                                        {{"NATURE", TKitchenF::Nature}},
+                                        false,
+                                        {{"rxD", "LIBELLE"}}}},
         {QStringLiteral("TFComptes"),
          K{"Comptes comptables",
            "Comptes comptable",
@@ -101,7 +104,9 @@ const QHash<QString, CodeListKind> &kinds()
            TDM::ppMasterData,
            {{"COMPTE", "N° de compte", 140}, {"LIBELLE", "Libellé du compte", 320}},
            {{"COMPTE", "N° de compte :", false}, {"LIBELLE", "Libellé du compte :", true}},
-           {{"CODE", 1}}}},
+           {{"CODE", 1}},
+           false,
+           {{"rxRef", "COMPTE"}, {"rxD", "LIBELLE"}}}},
         {QStringLiteral("TRessourcesF"),
          K{"Ressources ...",
            "Ressources",
@@ -111,7 +116,9 @@ const QHash<QString, CodeListKind> &kinds()
            TDM::ppMasterData,
            {{"REF", "Réf.", 100}, {"LIBELLE", "Libellé", 260}, {"UNITE", "Valeur (U)", 90}},
            {{"REF", "Réf. :", false}, {"LIBELLE", "Libellé :", true}, {"UNITE", "Valeur (U) :", false}},
-           {{"CODE", 1}, {"KIND", 0}}}},
+           {{"CODE", 1}, {"KIND", 0}},
+           false,
+           {{"rxRef", "REF"}, {"rxD", "LIBELLE"}}}},
         {QStringLiteral("TPrefixesF"), K{"Préfixes",
                                          "Préfixes",
                                          "PFX",
@@ -162,6 +169,11 @@ TCodeListF::TCodeListF(const CodeListKind &Kind, QWidget *parent)
         X->setIndexName(QString::fromLatin1(Kind.Index));
     if (Kind.InPlace)
         editInPlace(Kind);
+    if (!Kind.Searches.isEmpty()) {
+        Searches = new TGridSearches(Grid, X);
+        for (const auto &[name, field] : Kind.Searches)
+            Searches->Add(QString::fromLatin1(name), QString::fromLatin1(field));
+    }
 }
 
 void TCodeListF::editInPlace(const CodeListKind &Kind)

@@ -8,6 +8,7 @@
 class QComboBox;
 class QPushButton;
 class TDataSet;
+class TGridSearches;
 
 // What tells one small reference list from another: its table and query, its captions, the
 // columns of its grid, the edits of its entry band and the values of a new row.
@@ -33,6 +34,8 @@ struct CodeListKind {
     QList<std::pair<const char *, int>> Defaults;
     // The grid is edited in place: the edits lie over their cells of the current row, no band.
     bool InPlace = false;
+    // The type-ahead searches over the grid's columns: the search's name and its field.
+    QList<std::pair<const char *, const char *>> Searches = {};
 };
 
 // The code lists: one editor over a kind; the lists with rules of their own derive from it.
@@ -45,6 +48,8 @@ public:
 
     // The kinds of the plain lists, by class name.
     static const CodeListKind &Kind(const char *ClassName);
+
+    TGridSearches *Searches = nullptr; // none where the list has no search
 
 protected:
     // Asks Question with the current Field and stores the non-blank answer in capitals

@@ -35,6 +35,7 @@
 #include <QSqlQuery>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 namespace
@@ -90,6 +91,7 @@ TTreeCodeListF::TTreeCodeListF(const QString &Caption, const QString &NavigatorC
 
     auto *lay = new QHBoxLayout(this);
     auto *left = new QVBoxLayout;
+    m_left = left;
     Tree = new QTreeWidget(this);
     Tree->setObjectName(QStringLiteral("Tree"));
     Tree->setHeaderHidden(true);
@@ -141,6 +143,30 @@ TTreeCodeListF::TTreeCodeListF(const QString &Caption, const QString &NavigatorC
     };
     // A posted or deleted row shows in the tree at once.
     X->AfterPost = [this](TDataSet *) { QTimer::singleShot(0, this, [this] { FillTree(CurrentCode()); }); };
+}
+
+void TTreeCodeListF::AddSearch()
+{
+    auto *row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("   Rechercher :"), this));
+    Rechercher = new QLineEdit(this);
+    Rechercher->setObjectName(QStringLiteral("Rechercher"));
+    row->addWidget(Rechercher, 1);
+    m_left->insertLayout(0, row);
+    connect(Rechercher, &QLineEdit::textEdited, this,
+            GuardSlot([this](const QString &Typed) { findInTree(Typed); }));
+}
+
+void TTreeCodeListF::findInTree(const QString &Typed)
+{
+    if (Typed.isEmpty())
+        return;
+    for (QTreeWidgetItemIterator it(Tree); *it; ++it)
+        if ((*it)->text(0).startsWith(Typed, Qt::CaseInsensitive)) {
+            Tree->setCurrentItem(*it);
+            Tree->scrollToItem(*it);
+            return;
+        }
 }
 
 TTreeCodeListF::~TTreeCodeListF()
@@ -330,6 +356,7 @@ TFamillesProduitsF::TFamillesProduitsF(QWidget *parent)
         D->FieldByName(QStringLiteral("NATURE"))->setAsInteger(0);
         D->FieldByName(QStringLiteral("AUTOPRICE"))->setAsInteger(0);
     };
+    AddSearch();
     auto *form = static_cast<QFormLayout *>(Band->layout());
     buildAccountRows(form);
     form->addRow(buildRatesPanel());

@@ -12,6 +12,7 @@ class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
+class QVBoxLayout;
 class QTreeWidgetItem;
 class TDataFrame;
 class TDataSet;
@@ -55,8 +56,12 @@ public:
     QTreeWidget *Tree = nullptr;
     QPushButton *LevelUpButton = nullptr;
     QLineEdit *LabelEdit = nullptr;
+    QLineEdit *Rechercher = nullptr; // where the tree has its search
 
 protected:
+    // "   Rechercher :" above the tree: the first row whose text starts with what is typed
+    // (any case) becomes the current one.
+    void AddSearch();
     TTreeCodeListF(const QString &Caption, const QString &NavigatorCaption, const QString &Table,
                    const QString &Sql, const QString &ParentField, const QString &TextField, QWidget *parent);
     bool eventFilter(QObject *Watched, QEvent *Event) override;
@@ -71,6 +76,8 @@ protected:
 
 private:
     void treeDropped(QTreeWidgetItem *Item);
+    void findInTree(const QString &Typed);
+    QVBoxLayout *m_left = nullptr;
     bool m_shown = false;
 };
 

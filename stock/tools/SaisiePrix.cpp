@@ -1,4 +1,5 @@
 #include "stock/production/FrameSets.h"
+#include "stock/documents/HiddenCosts.h"
 #include "stock/tools/SaisiePrix.h"
 
 #include "components/ProGrid.h"
@@ -253,6 +254,8 @@ TSaisiePrixF::TSaisiePrixF(QWidget *parent) : QWidget(parent)
         Data->OpenPrix(0);
         showRow();
     });
+    // The sale prices are typed here; their costs are not the clerk's to see.
+    HideCosts(this, {QStringLiteral("CMUP"), QStringLiteral("DPA")});
 }
 
 QHBoxLayout *TSaisiePrixF::buildTariffBand()

@@ -7,10 +7,13 @@
 #include "core/datamodule/SimpleDataSet.h"
 #include "core/datamodule/TDM.h"
 #include "core/mainwindow/TMF.h"
+#include "core/dialogs/TRefTableF.h"
 #include "stock/tools/CodeLists.h"
 #include "stock/tools/FamillesProduits.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTreeWidget>
@@ -29,6 +32,9 @@ private slots:
     void familyMarginRates();
     void familyRatesTypedAhead();
     void assignmentStructurePicked();
+    void listsSearchedByTyping_data();
+    void listsSearchedByTyping();
+    void familyFoundByTyping();
 
 private:
     static double number(const QString &Sql) { return Operator::Value(Sql).toDouble(); }
@@ -52,8 +58,26 @@ void TestCodeListWindows::initTestCase()
           "INSERT INTO SECTEURS (CODE, SECTEUR) VALUES (6, 'Hôtellerie')",
           "INSERT INTO TPRIX (CODE, LIBELLE, NATURE) VALUES (7, 'Détail', 2)",
           "INSERT INTO CLIENTS (CODE, PRINCIPAL, RSOUNOM, FRCLT) VALUES (300, 'S02', 'Atelier', 8)",
-          "INSERT INTO CLIENTS (CODE, PRINCIPAL, RSOUNOM, FRCLT) VALUES (301, 'S01', 'Bureau', 8)"})
+          "INSERT INTO CLIENTS (CODE, PRINCIPAL, RSOUNOM, FRCLT) VALUES (301, 'S01', 'Bureau', 8)",
+          // Two rows in each list searched by typing.
+          "INSERT INTO PRODUITS (CODE, REF, D, NATURE) VALUES (901, 'TRANSP', 'Transport routier', 10)",
+          "INSERT INTO PRODUITS (CODE, REF, D, NATURE) VALUES (902, 'DOUANE', 'Frais de douane', 10)",
+          "INSERT INTO RESSOURCES (CODE, REF, LIBELLE, KIND, UNITE) VALUES (901, 'MO', 'Main d''oeuvre', 2, "
+          "12)",
+          "INSERT INTO RESSOURCES (CODE, REF, LIBELLE, KIND, UNITE) VALUES (902, 'FOUR', 'Four à pain', 0, "
+          "3)",
+          "INSERT INTO GC (CODE, LIBELLE, NATURE) VALUES (901, 'Cuisine chaude', 38)",
+          "INSERT INTO GC (CODE, LIBELLE, NATURE) VALUES (902, 'Pâtisserie', 38)",
+          "INSERT INTO FJ (CODE, REF, LIBELLE) VALUES (901, 'SARL', 'Société à responsabilité limitée')",
+          "INSERT INTO FJ (CODE, REF, LIBELLE) VALUES (902, 'EI', 'Entreprise individuelle')",
+          "INSERT INTO COMPTES (CODE, COMPTE, LIBELLE) VALUES (901, '601000', 'Achats de matières')",
+          "INSERT INTO COMPTES (CODE, COMPTE, LIBELLE) VALUES (902, '706000', 'Prestations de services')",
+          "INSERT INTO FAMILLE (CODE, MASTER, LIBELLE, NATURE) VALUES (901, 0, 'Boissons chaudes', 0)",
+          "INSERT INTO FAMILLE (CODE, MASTER, LIBELLE, NATURE) VALUES (902, 901, 'Thés', 0)"})
         QVERIFY2(Operator::Exec(QString::fromUtf8(sql)), sql);
+    // Production and import files are on: the resources and the charges are listed.
+    QVERIFY(
+        Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET MODULES = BIN_OR(COALESCE(MODULES, 0), 18)")));
     QVERIFY(Operator::SignIn());
     QApplication::setActiveWindow(Operator::MainWindow());
 }
@@ -226,6 +250,118 @@ void TestCodeListWindows::assignmentStructurePicked()
     QCOMPARE(
         Operator::Value(QStringLiteral("SELECT STRUCTURE FROM DESTINATION WHERE LIBELLE='Cuisine'")).toInt(),
         301);
+}
+
+void TestCodeListWindows::listsSearchedByTyping_data()
+{
+    // "ribbon:Page|Button", "home:Button" or "menu:Item" of the products' menu
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("search"); // the search over the column clicked
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("found"); // the row's CODE
+    QTest::newRow("charges by reference") << "ribbon:Fichiers|Charges et prestations"
+                                          << "TChargesF"
+                                          << "rxRef"
+                                          << "REF"
+                                          << "dou" << 902;
+    QTest::newRow("charges by designation") << "ribbon:Fichiers|Charges et prestations"
+                                            << "TChargesF"
+                                            << "rxD"
+                                            << "D"
+                                            << "transport" << 901;
+    QTest::newRow("legal forms by label") << "home:qoFJ"
+                                          << "TFormesF"
+                                          << "rxD"
+                                          << "LIBELLE"
+                                          << "entreprise" << 902;
+    QTest::newRow("kitchens") << "ribbon:Fichiers|Cuisines"
+                              << "TKitchenF"
+                              << "rxD"
+                              << "LIBELLE"
+                              << "pât" << 902;
+    QTest::newRow("accounts by number") << "menu:Comptes comptables"
+                                        << "TFComptes"
+                                        << "rxRef"
+                                        << "COMPTE"
+                                        << "706" << 902;
+    QTest::newRow("resources by label") << "ribbon:Fichiers|Ressources"
+                                        << "TRessourcesF"
+                                        << "rxD"
+                                        << "LIBELLE"
+                                        << "four" << 902;
+    QTest::newRow("resources by reference") << "ribbon:Fichiers|Ressources"
+                                            << "TRessourcesF"
+                                            << "rxRef"
+                                            << "REF"
+                                            << "mo" << 901;
+}
+
+// A list's search is laid over the cell clicked in its column and takes the keys: what is
+// typed brings the first row starting with it (any case); the other column's search hides.
+void TestCodeListWindows::listsSearchedByTyping()
+{
+    QFETCH(QString, road);
+    QFETCH(QString, window);
+    QFETCH(QString, search);
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(int, found);
+    Operator::ClearMessages();
+    Operator::MainWindowActive();
+    const QString how = road.section(u':', 0, 0), what = road.section(u':', 1);
+    if (how == QLatin1String("ribbon")) {
+        QVERIFY(Operator::Ribbon(what.section(u'|', 0, 0), what.section(u'|', 1)));
+    } else if (how == QLatin1String("home")) {
+        QVERIFY(Operator::Home(what));
+    } else {
+        QAction *item = nullptr;
+        for (QAction *a : Operator::MainWindow()->MenuProducts->actions())
+            if (a->text() == what)
+                item = a;
+        QVERIFY(item);
+        item->trigger();
+    }
+    QVERIFY(Operator::WaitForWindow(window));
+    Operator::Settle(200);
+    auto *list = qobject_cast<TRefTableF *>(Operator::ActiveWindow());
+    QVERIFY(list);
+    TProGrid *grid = list->Grid;
+    // Another row than the one looked for, clicked in the column searched.
+    QVERIFY(
+        Operator::ClickRow(grid, QStringLiteral("CODE"), found == 901 ? 902 : 901, grid->ColumnIndex(field)));
+    Operator::Settle(50);
+    QCOMPARE(Operator::FocusName(), search);
+    auto *edit = Operator::Shown<QLineEdit>(search, grid);
+    QVERIFY(edit);
+    for (QLineEdit *other : grid->viewport()->findChildren<QLineEdit *>())
+        if (other != edit &&
+            (other->objectName() == QLatin1String("rxRef") || other->objectName() == QLatin1String("rxD")))
+            QVERIFY(!other->isVisible());
+    Operator::Type(typed);
+    Operator::Settle(50);
+    QCOMPARE(list->X->FieldByName(QStringLiteral("CODE"))->AsInteger(), found);
+    QCOMPARE(Shown(), QString());
+    Operator::Key(Qt::Key_F6, Qt::ControlModifier);
+    Operator::Settle(100);
+}
+
+// "Rechercher :" over the family tree: the first family starting with what is typed is chosen,
+// under its parent as well.
+void TestCodeListWindows::familyFoundByTyping()
+{
+    QVERIFY(open(QStringLiteral("Familles"), QStringLiteral("TFamillesProduitsF")));
+    auto *w = Operator::Active<TFamillesProduitsF>();
+    QVERIFY(w && w->Rechercher);
+    QVERIFY(Operator::FocusOn(w->Rechercher));
+    Operator::Type(QStringLiteral("th"));
+    Operator::Settle(50);
+    QCOMPARE(w->CurrentCode(), 902);
+    QCOMPARE(w->X->FieldByName(QStringLiteral("LIBELLE"))->AsString(), QStringLiteral("Thés"));
+    QCOMPARE(Shown(), QString());
+    Operator::Key(Qt::Key_F6, Qt::ControlModifier);
+    Operator::Settle(100);
 }
 
 OPERATOR_TEST_MAIN(TestCodeListWindows)

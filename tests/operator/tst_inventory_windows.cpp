@@ -33,6 +33,8 @@ private slots:
     void initTestCase();
     void countGridByKeys();
     void barcodeFileAndValidation();
+    void costsHiddenFromTheClerk_data();
+    void costsHiddenFromTheClerk();
 
 private:
     static TEcartsStocks *Counts() { return Operator::Active<TEcartsStocks>(); }
@@ -59,6 +61,9 @@ void TestInventoryWindows::initTestCase()
     QVERIFY(
         Operator::Exec(QStringLiteral("CREATE TRIGGER TEST_COUNT FOR STOCKINIT BEFORE INSERT OR UPDATE AS "
                                       "BEGIN IF (NEW.Q1 < 0) THEN EXCEPTION E_X3; END")));
+    // Production, depots and units: every stock window of the ribbon shown.
+    QVERIFY(
+        Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET MODULES = BIN_OR(COALESCE(MODULES, 0), 322)")));
     QVERIFY(Operator::SignIn());
     QApplication::setActiveWindow(Operator::MainWindow());
 }
@@ -223,6 +228,88 @@ void TestInventoryWindows::barcodeFileAndValidation()
     QCOMPARE(Count(5).toDouble(), 32.0);
     QCOMPARE(Count(4).toDouble(), 45.0);
     QCOMPARE(Stock(5), 32.0);
+}
+
+void TestInventoryWindows::costsHiddenFromTheClerk_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QStringList>("costs"); // the columns of costs and of values at cost
+    const QStringList valued{"CMUP", "PMP", "MHT", "TotalHT"};
+    QTest::newRow("inventories") << "Stock"
+                                 << "Saisie des inventaires"
+                                 << "TEcartsStocks" << QStringList{"CMUP"};
+    QTest::newRow("issue notes") << "Stock"
+                                 << "Bons de sortie"
+                                 << "TBonDeSortie" << valued;
+    QTest::newRow("write-offs") << "Stock"
+                                << "PV de sortie"
+                                << "TPV_F" << valued;
+    QTest::newRow("transfers out") << "Stock"
+                                   << "Cessions faites"
+                                   << "TBonDeCessionF" << valued;
+    QTest::newRow("reintegrations") << "Stock"
+                                    << "Bons de réintégration"
+                                    << "TFReintegration" << QStringList{"CMUP", "PMP", "PUHT", "MHT"};
+    QTest::newRow("transfers received") << "Stock"
+                                        << "Cessions reçues"
+                                        << "TCRF" << QStringList{"CMUP"};
+    QTest::newRow("internal transfers") << "Documents d'achat"
+                                        << "Bon de dotation"
+                                        << "TDotation" << QStringList{"CMUP", "PMP"};
+    QTest::newRow("quick prices") << "home"
+                                  << "Saisie rapide des prix"
+                                  << "TSaisiePrixF" << QStringList{"CMUP", "DPA"};
+    QTest::newRow("production") << "Stock"
+                                << "Production"
+                                << "TFabF" << QStringList{"CMUP", "PMP", "RESSOURCES", "PRIX"};
+}
+
+// "Masquer les coûts et les prix de revient": the stock clerk who has it sees no cost column in
+// any grid of a stock window (its product lists included), where the administrator sees them;
+// the production cost is not his to type.
+void TestInventoryWindows::costsHiddenFromTheClerk()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, button);
+    QFETCH(QString, window);
+    QFETCH(QStringList, costs);
+    // Lucas may open the stock windows (rights 5xx) and the sale prices (103, 104), and has the
+    // right 115 that hides costs.
+    QVERIFY(Operator::Exec(QStringLiteral("UPDATE COMMERCIAUX SET V1=16396, V5=2147483647 WHERE CODE=2")));
+    QVERIFY(
+        Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET MODULES = BIN_OR(COALESCE(MODULES, 0), 2)")));
+    const auto shownCosts = [&] {
+        QStringList shown;
+        for (TProGrid *g : Operator::ActiveWindow()->findChildren<TProGrid *>())
+            for (const QString &c : costs)
+                if (g->ColumnIndex(c) >= 0)
+                    shown << g->objectName() + QLatin1Char('.') + c;
+        return shown;
+    };
+    for (const bool clerk : {false, true}) {
+        QVERIFY(
+            Operator::ChangeUser(clerk ? QStringLiteral("Lucas (serveur)") : QStringLiteral("Administrateur"),
+                                 clerk ? QStringLiteral("LUCAS") : QString()));
+        QVERIFY(page == QLatin1String("home") ? Operator::Home(button) : Operator::Ribbon(page, button));
+        QVERIFY(Operator::WaitForWindow(window));
+        Operator::Settle(100);
+        if (clerk)
+            QCOMPARE(shownCosts(), QStringList());
+        else
+            QVERIFY(!shownCosts().isEmpty());
+        if (window == QLatin1String("TFabF") && clerk) {
+            QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
+            Operator::Settle(100);
+            auto *pu = Operator::ActiveWindow()->findChild<QLineEdit *>(QStringLiteral("PUEdit"));
+            QVERIFY(pu);
+            QVERIFY(!pu->isVisible());
+        }
+        Operator::Key(Qt::Key_F6, Qt::ControlModifier);
+        Operator::Settle(100);
+    }
+    QVERIFY(Operator::ChangeUser(QStringLiteral("Administrateur")));
 }
 
 OPERATOR_TEST_MAIN(TestInventoryWindows)

@@ -305,6 +305,17 @@ bool SupplierChosenIn(QWidget *Window, const char *Name)
     return combo->currentData().toInt() == 2001;
 }
 
+// The ceding unit of a received transfer, by its name's start.
+bool UnitChosen(QWidget *Window)
+{
+    auto *unit = Operator::Shown<QComboBox>(QStringLiteral("eUnit"), Window);
+    if (!unit || !Operator::FocusOn(unit))
+        return false;
+    Operator::Type(QStringLiteral("Unité N"));
+    Operator::Settle(50);
+    return unit->currentData().toInt() == 700;
+}
+
 const QStringList PurchaseKeys = {QStringLiteral("%r"), QStringLiteral("%q"), QStringLiteral("%p")};
 const QStringList StockKeys = {QStringLiteral("%r"), QStringLiteral("to:QteEdit"), QStringLiteral("%q")};
 const char *const Selected = "Êtes vous sûr de vouloir supprimer la ligne sélectionnée ?";
@@ -344,6 +355,8 @@ const LinedEditor LinedEditors[] = {
      "DETAILSCF", "CF", "LINE", true, Selected},
     {"write-off", "Stock", "PV de sortie", "TPV_F", nullptr, nullptr, StockKeys, "GrilleBS", "DETAILSPV",
      "PV", "LINE", true, Selected},
+    {"transfer received", "Stock", "Cessions reçues", "TCRF", UnitChosen, nullptr, PurchaseKeys, "GrilleCR",
+     "DETAILSCR", "BE", "NL", true, Selected},
     // The house's two dishes with a recipe (initTestCase), each made at a cost of 1.
     {"production order",
      "Stock",
@@ -366,7 +379,8 @@ const LinedEditor LinedEditors[] = {
 QString NoteColumn(const LinedEditor &E)
 {
     const QLatin1String table(E.LinesTable);
-    if (table == QLatin1String("DETAILSBR") || table == QLatin1String("DETAILSBEI"))
+    if (table == QLatin1String("DETAILSBR") || table == QLatin1String("DETAILSBEI") ||
+        table == QLatin1String("DETAILSCR"))
         return QStringLiteral("INFOSBE");
     return table == QLatin1String("DETAILSBCF") ? QStringLiteral("INFOSBCF") : QString();
 }
@@ -480,6 +494,9 @@ void TestLineOperations::initTestCase()
         Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET MODULES = BIN_OR(COALESCE(MODULES, 0), 274)")));
     QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM, PRIX, TFX) "
                                           "VALUES (2002, -1, 'FR0002', 'Brauerei München', 1, 2)")));
+    // A unit of the company that cedes goods to this one.
+    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO CLIENTS (CODE, PRINCIPAL, RSOUNOM, FRCLT) "
+                                          "VALUES (700, 'U1', 'Unité Nord', 2)")));
     for (const char *sql :
          {"INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA, LOT) VALUES (50, 'MIEL', 'Miel de "
           "lavande', 1, 5.5, 1)",

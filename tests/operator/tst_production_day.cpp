@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QLocale>
 #include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -49,6 +50,7 @@ private slots:
     void recipeChosenAtSale_data();
     void recipeChosenAtSale();
     void ordersSortedByTheirTitles();
+    void costOfferedFromTheRecipe();
 
 private:
     static void selectAll() { RecipeSteps::SelectAll(); }
@@ -980,6 +982,60 @@ void TestProductionDay::ordersSortedByTheirTitles()
     Operator::Key(Qt::Key_F6, Qt::ControlModifier);
     Operator::Settle(100);
     QVERIFY(Operator::Exec(QStringLiteral("DELETE FROM FABRICATION WHERE CODE BETWEEN 9701 AND 9703")));
+}
+
+// An order whose cost is typed offers, once the recipe is named, its components at their
+// average cost; left as offered, the units made enter stock at it. A cost of 0 is asked first:
+// "Non" writes nothing and leaves the operator on the cost, "Oui" writes it.
+void TestProductionDay::costOfferedFromTheRecipe()
+{
+    QVERIFY(m_limonade != 0);
+    Operator::ClearMessages();
+    const double offered =
+        number(QStringLiteral("SELECT SUM(F.QTE*P.CMUP/F.DIVIDER) FROM FORMULE F JOIN PRODUITS P ON "
+                              "P.CODE=F.PRODUIT WHERE F.PC=%1 AND F.FORMULE=1")
+                   .arg(m_limonade));
+    QVERIFY(offered > 0);
+    const int before = lines();
+    QVERIFY(newOrder());
+    QVERIFY(!Operator::Shown<QCheckBox>(QStringLiteral("SaisieAuto"))->isChecked());
+    Operator::Enter(QStringLiteral("LIMONADE"));
+    QCOMPARE(Operator::FocusName(), QStringLiteral("QteEdit"));
+    Operator::Enter(QStringLiteral("2"));
+    QCOMPARE(Operator::FocusName(), QStringLiteral("PUEdit"));
+    auto *pu = Operator::Shown<QLineEdit>(QStringLiteral("PUEdit"));
+    QVERIFY(pu);
+    QCOMPARE(pu->text(), QLocale().toString(offered));
+    Operator::Key(Qt::Key_Return);
+    Operator::Settle(100);
+    QCOMPARE(Operator::Messages(), QStringList());
+    QCOMPARE(lines(), before + 1);
+    const QString lastLine =
+        QStringLiteral(
+            "SELECT %2 FROM DETAILSFABRICATION WHERE PRODUIT=%1 AND FABRICATION=(SELECT FIRST 1 CODE "
+            "FROM FABRICATION ORDER BY NUMERO DESC) ORDER BY NL DESC")
+            .arg(m_limonade);
+    QVERIFY(qAbs(number(lastLine.arg(QStringLiteral("PMP"))) - offered) < 1e-4);
+    QVERIFY(qAbs(number(lastLine.arg(QStringLiteral("PRIX"))) - offered) < 1e-4);
+
+    QCOMPARE(Operator::FocusName(), QStringLiteral("rxRef"));
+    Operator::Enter(QStringLiteral("LIMONADE"));
+    Operator::Enter(QStringLiteral("1"));
+    QCOMPARE(Operator::FocusName(), QStringLiteral("PUEdit"));
+    selectAll();
+    const QString question = QStringLiteral("Le prix de revient de la composition est nul");
+    for (const int answer : {7, 6}) {
+        Operator::Answer(question, answer);
+        Operator::Enter(answer == 7 ? QStringLiteral("0") : QString());
+        Operator::Settle(100);
+        QCOMPARE(Operator::Messages().size(), 1);
+        QVERIFY(Operator::Messages().first().startsWith(question));
+        Operator::ClearMessages();
+        QCOMPARE(lines(), answer == 7 ? before + 1 : before + 2);
+        if (answer == 7)
+            QCOMPARE(Operator::FocusName(), QStringLiteral("PUEdit"));
+    }
+    QCOMPARE(number(lastLine.arg(QStringLiteral("PMP"))), 0.0);
 }
 
 OPERATOR_TEST_MAIN(TestProductionDay)

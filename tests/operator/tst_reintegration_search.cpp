@@ -22,7 +22,8 @@
 // The reintegration notes' search page as the operator keys it: the structure (code or name),
 // the product (reference or designation) and the period narrow the list, by number; the
 // number typed finds its note, also one made since the list was read; an unknown number is
-// told. A new note's "Ajouter des lignes" lists its structure's issue notes only.
+// told. A new note's "Ajouter des lignes" lists its structure's issue notes only, found by
+// their number too.
 class TestReintegrationSearch : public QObject
 {
     Q_OBJECT
@@ -266,6 +267,17 @@ void TestReintegrationSearch::pickerListsTheStructuresIssueNotes()
     // The printed one carries the mark.
     QCOMPARE(notes->item(0, 2)->data(Qt::UserRole).toInt(), 0);
     QCOMPARE(notes->item(1, 2)->data(Qt::UserRole).toInt(), 1);
+    // A note found by its number as it is typed, its open lines shown.
+    QVERIFY(Operator::FocusOn(w->Picker->rechBL));
+    Operator::Type(QStringLiteral("21"));
+    QCOMPARE(notes->currentRow(), 0);
+    SalesSteps::TypeOver(w->Picker->rechBL, QStringLiteral("23"));
+    QCOMPARE(notes->currentRow(), 1);
+    // The stored note says who made it.
+    auto *by = w->findChild<QLineEdit *>(QStringLiteral("EstablishedBy"));
+    QVERIFY(by && by->isVisible());
+    QCOMPARE(by->text(),
+             Operator::Value(QStringLiteral("SELECT COMMERCIAL FROM COMMERCIAUX WHERE CODE=1")).toString());
     // The period narrowed: only the March note.
     w->Picker->eFin->setDate(QDate(m_year, 4, 1));
     Operator::Settle(50);

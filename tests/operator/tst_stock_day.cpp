@@ -388,6 +388,40 @@ void TestStockDay::transferBetweenDepots()
     QCOMPARE(number(QStringLiteral("SELECT STOCK FROM STOCKDOT WHERE PRODUIT=6 AND TIERS=%1").arg(m_depot)),
              10.0);
     QCOMPARE(stockOf(6), 120.0);
+
+    // The pick-up: the customer order's date, and a registration no note had yet, typed once
+    // ("Nouveau matricule") and then offered by the note's list; the lines show their expiry.
+    auto *grid = Operator::Shown<TProGrid>(QStringLiteral("DCFGrid"));
+    QVERIFY(grid && grid->ColumnIndex(QStringLiteral("ExpDate")) >= 0);
+    auto *orderDate = Operator::Shown(QStringLiteral("eDATEBC"));
+    QVERIFY(orderDate && orderDate->isEnabled());
+    QVERIFY(Operator::FocusOn(orderDate));
+    Operator::Type(QStringLiteral("15/03/2026"));
+    Operator::Key(Qt::Key_Tab);
+    bool asked = false;
+    Operator::OnDialog([&asked](QWidget *Dialog) {
+        auto *typed = Dialog->findChild<QLineEdit *>(QStringLiteral("eEdit"));
+        if (!typed || !typed->hasFocus())
+            return false;
+        asked = true;
+        Operator::Type(QStringLiteral("AB-123-CD"));
+        Operator::Key(Qt::Key_Return);
+        return true;
+    });
+    auto *newRegistration = Operator::Shown(QStringLiteral("eVehiculeNew"));
+    QVERIFY(newRegistration);
+    QCOMPARE(newRegistration->toolTip(), QStringLiteral("Nouveau matricule"));
+    Operator::Click(newRegistration);
+    Operator::Settle(100);
+    QVERIFY(asked);
+    auto *registration = Operator::Shown<QComboBox>(QStringLiteral("eVehicule"));
+    QVERIFY(registration);
+    QCOMPARE(registration->currentText(), QStringLiteral("AB-123-CD"));
+    QVERIFY(Operator::ClickButton(QStringLiteral("Valider")));
+    Operator::Settle(100);
+    QCOMPARE(Operator::Messages(), QStringList());
+    QCOMPARE(Operator::Rows(QStringLiteral("SELECT MATRICULE, CAST(DATEBC AS DATE) FROM DOTATIONS")),
+             (QList<QVariantList>{{QStringLiteral("AB-123-CD"), QDate(2026, 3, 15)}}));
 }
 
 // A transfer out to another unit of the company, the goods taken from the reserve depot

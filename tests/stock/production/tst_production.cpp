@@ -21,6 +21,8 @@ private slots:
     void numbering();
     void lines_data();
     void lines();
+    void typedCost_data();
+    void typedCost();
     void quantityNotAboveZeroWritesNothing();
     void lotManagedProduct();
     void emptyRecipeRefusedThroughTheLine();
@@ -186,6 +188,65 @@ void TestProduction::lines()
     QCOMPARE(rows("SELECT QTE, PMP FROM DETAILSFABRICATION WHERE NL=2"),
              QStringLiteral("8,%1").arg(autoprice ? 19 : 60));
     QCOMPARE(data->LineCount(), 2);
+}
+
+void TestProduction::typedCost_data()
+{
+    QTest::addColumn<QStringList>("setup");
+    QTest::addColumn<double>("typed");   // below 0: the edit left as offered
+    QTest::addColumn<int>("zeroAgreed"); // the answer to the zero cost (-1: none yet)
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<double>("pmp"); // the line's composition cost, when written
+    // The recipe's components at their average cost: 3 ÷ 2 of sugar at 10, 2 of flour at 4;
+    // the resources (2 × 1.5) are the line's own and added to the cost price, not to it.
+    QTest::newRow("left to the recipe") << QStringList() << -1.0 << -1 << int(TLineOutcome::Written) << 23.0;
+    QTest::newRow("typed") << QStringList() << 7.5 << -1 << int(TLineOutcome::Written) << 7.5;
+    QTest::newRow("0 typed, asked") << QStringList() << 0.0 << -1 << int(TLineOutcome::Ask) << 0.0;
+    QTest::newRow("0 typed, declined") << QStringList() << 0.0 << 0 << int(TLineOutcome::Refused) << 0.0;
+    QTest::newRow("0 typed, agreed") << QStringList() << 0.0 << 1 << int(TLineOutcome::Written) << 0.0;
+    // Components that cost nothing yet: the recipe's cost is 0 and is not taken silently.
+    const QStringList free{"UPDATE FORMULE SET PRODUIT=24 WHERE PC=20 AND FORMULE=1 AND NL=1",
+                           "DELETE FROM FORMULE WHERE PC=20 AND FORMULE=1 AND NL=2"};
+    QTest::newRow("recipe costing 0, asked") << free << -1.0 << -1 << int(TLineOutcome::Ask) << 0.0;
+    QTest::newRow("recipe costing 0, agreed") << free << -1.0 << 1 << int(TLineOutcome::Written) << 0.0;
+}
+
+// An order that does not compute its cost offers the recipe's and takes it when the operator
+// leaves it; a cost of 0, typed or taken, is written only once agreed: the units made would
+// enter stock at nothing while their components left at their cost.
+void TestProduction::typedCost()
+{
+    QFETCH(QStringList, setup);
+    QFETCH(double, typed);
+    QFETCH(int, zeroAgreed);
+    QFETCH(int, outcome);
+    QFETCH(double, pmp);
+    start(1, setup);
+    newOrder(1);
+    QVERIFY(data->Formules->Locate("CODE;FORMULE", QVariantList{20, 1}));
+    QVERIFY(!data->OfferedCost()); // the order computes it
+    newOrder(0);
+    QVERIFY(data->Formules->Locate("CODE;FORMULE", QVariantList{20, 1}));
+    QCOMPARE(data->OfferedCost().value_or(-1), setup.isEmpty() ? 23.0 : 0.0);
+    TDataFabF::LineEntry e;
+    e.Quantity = 4;
+    if (typed >= 0)
+        e.UnitCost = typed;
+    if (zeroAgreed >= 0)
+        e.Answers.ZeroPrice = zeroAgreed == 1;
+    const TLineOutcome o = data->ConfirmerFab(e);
+    QCOMPARE(int(o.What), outcome);
+    if (o.What == TLineOutcome::Ask)
+        QCOMPARE(o.Asked, TLineOutcome::ZeroPrice);
+    if (o.What != TLineOutcome::Written) {
+        QCOMPARE(f->count("SELECT COUNT(*) FROM DETAILSFABRICATION WHERE NL<>2147483647"), 0);
+        QCOMPARE(num("SELECT STOCK FROM PRODUITS WHERE CODE=21"), 100.0);
+        return;
+    }
+    QCOMPARE(rows("SELECT PMP, PRIX FROM DETAILSFABRICATION WHERE NL<>2147483647"),
+             QStringLiteral("%1,%2").arg(pmp).arg(pmp + 3));
+    // The units made enter stock at that cost.
+    QCOMPARE(num("SELECT CMUP FROM PRODUITS WHERE CODE=20"), pmp + 3);
 }
 
 void TestProduction::quantityNotAboveZeroWritesNothing()
