@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QSqlError>
@@ -148,8 +149,8 @@ QString readableText(ReportExport::Format format, const QString &file)
             .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
     } else if (format == ReportExport::Format::Rtf) {
         QString out;
-        static const QRegularExpression unicode(QStringLiteral("^\\\\u(-?\\d+)\\?"));
-        static const QRegularExpression word(QStringLiteral("^\\\\[a-z]+-?\\d* ?"));
+        static const QRegularExpression unicode(QStringLiteral("\\\\u(-?\\d+)\\?"));
+        static const QRegularExpression word(QStringLiteral("\\\\[a-z]+-?\\d* ?"));
         for (int i = 0; i < s.size();) {
             const QStringView rest = QStringView(s).mid(i);
             if (rest.startsWith(QLatin1Char('\\'))) {
@@ -158,13 +159,15 @@ QString readableText(ReportExport::Format format, const QString &file)
                     i += 2;
                     continue;
                 }
-                const auto u = unicode.matchView(rest);
+                const auto u = unicode.match(s, i, QRegularExpression::NormalMatch,
+                                             QRegularExpression::AnchorAtOffsetMatchOption);
                 if (u.hasMatch()) {
                     out += QChar(ushort(u.captured(1).toShort()));
                     i += int(u.capturedLength());
                     continue;
                 }
-                const auto w = word.matchView(rest);
+                const auto w = word.match(s, i, QRegularExpression::NormalMatch,
+                                          QRegularExpression::AnchorAtOffsetMatchOption);
                 if (w.hasMatch()) {
                     out += QLatin1Char(' ');
                     i += int(w.capturedLength());
@@ -236,6 +239,17 @@ void saveScreen(const QImage &image, const QString &name)
     const QString dir = qEnvironmentVariable("VORNA_SCREENS_DIR");
     if (!dir.isEmpty())
         image.save(QDir(dir).filePath(name));
+}
+
+// An exported file kept for a person (or another program) to open, when asked for.
+void keepExport(const QString &file)
+{
+    const QString dir = qEnvironmentVariable("VORNA_SCREENS_DIR");
+    if (!dir.isEmpty()) {
+        const QString copy = QDir(dir).filePath(QFileInfo(file).fileName());
+        QFile::remove(copy);
+        QFile::copy(file, copy);
+    }
 }
 
 } // namespace
@@ -1185,6 +1199,7 @@ private slots:
         QString error;
         QVERIFY2(ReportExport::write(r.prepared(), ReportExport::Format::Spreadsheet, xlsx, &error),
                  qPrintable(error));
+        keepExport(xlsx);
         QHash<QString, int> styles;
         QStringList entries;
         const QHash<QString, QVariant> cells = WorkbookReader::cells(xlsx, &styles, &entries);
@@ -1246,6 +1261,7 @@ private slots:
         QString error;
         QVERIFY2(ReportExport::write(r.prepared(), ReportExport::Format(format), path, &error),
                  qPrintable(error));
+        keepExport(path);
         const QString text = readableText(ReportExport::Format(format), path);
         int at = 0;
         for (const QString &expected :
@@ -1281,6 +1297,7 @@ private slots:
         QString error;
         QVERIFY2(ReportExport::write(r.prepared(), ReportExport::Format::Dbf, path, &error),
                  qPrintable(error));
+        keepExport(path);
         const DbfTable t = readDbf(path);
         QVERIFY(t.valid);
         const QList<QPair<QString, char>> fields = {{QStringLiteral("PRODUIT"), 'C'},
