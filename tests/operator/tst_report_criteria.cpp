@@ -11,7 +11,6 @@
 #include "core/services/Service.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/report/ReportPreview.h"
-#include "tests/operator/StockSteps.h"
 #include "tests/support/WorkbookReader.h"
 
 #include <QComboBox>
@@ -35,12 +34,12 @@ class TestReportCriteria : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    void spreadsheetFromThePreview();
     void productPickedByKeys();
     void periodFromTheMenu_data();
     void periodFromTheMenu();
     void periodTypedBackwardsRefused();
     void lotAndChargeBesideTheProduct();
-    void spreadsheetFromThePreview();
 
 private:
     static TPrintForm *openSalesReport();
@@ -265,14 +264,21 @@ void TestReportCriteria::lotAndChargeBesideTheProduct()
 
 // The report shown in its preview ("Imprimer"), "Exporter" → "Tableur (Excel)..." and the file
 // named in the file dialog: the workbook a spreadsheet program opens holds the period's lines
-// as numbers, the tea and coffee ticket among them, each TTC its HT with the 10 % VAT, and the
-// HT amounts adding up to the total printed under them.
+// as numbers, the two coffees of the ticket among them with their TTC the HT and its 10 % VAT,
+// and the HT amounts adding up, to the cent each line prints, to the total printed under them.
 void TestReportCriteria::spreadsheetFromThePreview()
 {
     // The preview itself this time, not the files the other rows print to.
     Service<IReportRunner>::Get()->RouteOutputToPdf(QString());
     TPrintForm *w = openSalesReport();
     QVERIFY(w);
+    // Every product (no row before this one chose any) of the whole year.
+    QVERIFY(w->ProductPicker->Ref->text().isEmpty());
+    bool year = false;
+    QTimer::singleShot(0, w, [&year] { year = Operator::PickMenuItem(QStringLiteral("Toute l'année")); });
+    Operator::Click(w->bPeriode);
+    Operator::Settle(50);
+    QVERIFY(year);
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("ventes.xlsx"));
     bool shown = false, picked = false;
@@ -282,7 +288,7 @@ void TestReportCriteria::spreadsheetFromThePreview()
         if (!preview)
             return false;
         shown = true;
-        named = StockSteps::ChooseFile(file);
+        named = ReportSteps::SaveAs(file);
         // The menu runs its own loop: the item is picked from inside it.
         QTimer::singleShot(
             0, preview, [&picked] { picked = Operator::PickMenuItem(QStringLiteral("Tableur (Excel)...")); });
@@ -306,15 +312,15 @@ void TestReportCriteria::spreadsheetFromThePreview()
     int captionRow = 0;
     for (auto it = cells.constBegin(); it != cells.constEnd(); ++it) {
         const QString caption = it.value().toString();
-        if (caption == QLatin1String("Désignation") || caption == QLatin1String("HT") ||
-            caption == QLatin1String("TTC") || caption == QLatin1String("Quantité")) {
+        if (caption == QStringLiteral("Désignation") || caption == QStringLiteral("HT") ||
+            caption == QStringLiteral("TTC") || caption == QStringLiteral("Quantité")) {
             column.insert(caption, WorkbookReader::columnOf(it.key()));
             captionRow = WorkbookReader::rowOf(it.key());
         }
     }
     QCOMPARE(column.size(), 4);
     double sumHT = 0, totalHT = -1;
-    int coffees = 0;
+    int coffees = 0, lines = 0;
     for (int row = captionRow + 1; cells.contains(QStringLiteral("A%1").arg(row)) ||
                                    cells.contains(column[QStringLiteral("HT")] + QString::number(row));
          ++row) {
@@ -327,8 +333,9 @@ void TestReportCriteria::spreadsheetFromThePreview()
             break;
         }
         sumHT += ht.toDouble();
+        ++lines;
         if (cells.value(column[QStringLiteral("Désignation")] + QString::number(row)).toString() ==
-            QLatin1String("Café expresso")) {
+            QStringLiteral("Café expresso")) {
             ++coffees;
             QCOMPARE(cells.value(column[QStringLiteral("Quantité")] + QString::number(row)).toDouble(), 2.0);
             QVERIFY2(qAbs(ht.toDouble() * 1.1 - ttc.toDouble()) < 0.006,
@@ -336,7 +343,11 @@ void TestReportCriteria::spreadsheetFromThePreview()
         }
     }
     QCOMPARE(coffees, 1);
-    QVERIFY2(qAbs(sumHT - totalHT) < 0.005, qPrintable(QStringLiteral("%1 / %2").arg(sumHT).arg(totalHT)));
+    // Each line is the amount printed, to the cent: the total, of the amounts themselves, is
+    // theirs give or take half a cent a line.
+    QVERIFY(lines >= 2);
+    QVERIFY2(qAbs(sumHT - totalHT) <= 0.005 * lines + 1e-9,
+             qPrintable(QStringLiteral("%1 / %2").arg(sumHT).arg(totalHT)));
     Operator::Key(Qt::Key_F6, Qt::ControlModifier);
 }
 
