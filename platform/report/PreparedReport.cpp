@@ -8,6 +8,9 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QSaveFile>
+#include <QDataStream>
+#include <QFile>
 
 #include <algorithm>
 
@@ -398,7 +401,7 @@ bool PreparedReport::exportToPdf(const QString &fileName, QString *error) const
     return true;
 }
 
-void PreparedReport::printOn(QPrinter *printer) const
+void PreparedReport::printOn(QPrinter *printer, const std::function<void(QPainter *, int)> &over) const
 {
     if (pages.isEmpty())
         return;
@@ -418,6 +421,138 @@ void PreparedReport::printOn(QPrinter *printer) const
             printer->newPage();
         }
         paintPage(&painter, i);
+        if (over)
+            over(&painter, i);
     }
     painter.end();
+}
+
+// ---- Prepared report files -------------------------------------------------------------------
+//
+// A QDataStream (Qt 6.0 encoding, big-endian) holding:
+//   quint32 magic 0x56505245 ("VPRE"), quint16 version (1),
+//   qint32 page count, then per page: QSizeF size (mm), qint32 item count, then per item:
+//     qint8 kind, QRectF rect, QStringList lines, QString font (QFont::toString()), QColor color,
+//     qint32 alignment, double lineHeight, ascent, padding,
+//     frame: bool left, top, right, bottom, double width, QColor color,
+//     QColor fill, double lineWidth, QColor lineColor, QPointF from, to,
+//     QImage image, bool keepAspect, QString modules, bool showText, QVariant value,
+//     qint32 bandType;
+//   qint32 outline entry count, then per entry: QString text, qint32 level, qint32 page, double y.
+// Counts are checked against what remains of the file, so a damaged file is refused rather
+// than read as a huge report.
+
+namespace
+{
+constexpr quint32 kPreparedMagic = 0x56505245;
+constexpr quint16 kPreparedVersion = 1;
+
+void writeItem(QDataStream &out, const ReportPageItem &it)
+{
+    out << qint8(it.kind) << it.rect << it.lines << it.font.toString() << it.color << qint32(it.align)
+        << it.lineHeight << it.ascent << it.padding;
+    out << it.frame.left << it.frame.top << it.frame.right << it.frame.bottom << it.frame.width
+        << it.frame.color;
+    out << it.fill << it.lineWidth << it.lineColor << it.from << it.to << it.image << it.keepAspect
+        << it.modules << it.showText << it.value << qint32(it.bandType);
+}
+
+bool readItem(QDataStream &in, ReportPageItem &it)
+{
+    qint8 kind = 0;
+    QString font;
+    qint32 align = 0, band = -1;
+    in >> kind >> it.rect >> it.lines >> font >> it.color >> align >> it.lineHeight >> it.ascent >>
+        it.padding;
+    in >> it.frame.left >> it.frame.top >> it.frame.right >> it.frame.bottom >> it.frame.width >>
+        it.frame.color;
+    in >> it.fill >> it.lineWidth >> it.lineColor >> it.from >> it.to >> it.image >> it.keepAspect >>
+        it.modules >> it.showText >> it.value >> band;
+    if (in.status() != QDataStream::Ok || kind < ReportPageItem::Text || kind > ReportPageItem::Barcode)
+        return false;
+    it.kind = ReportPageItem::Kind(kind);
+    it.font.fromString(font);
+    it.align = Qt::Alignment(align);
+    it.bandType = band;
+    return true;
+}
+} // namespace
+
+bool PreparedReport::save(const QString &fileName, QString *error) const
+{
+    QSaveFile file(fileName);
+    if (file.open(QIODevice::WriteOnly)) {
+        QDataStream out(&file);
+        out.setVersion(QDataStream::Qt_6_0);
+        out << kPreparedMagic << kPreparedVersion << qint32(pages.size());
+        for (const PreparedPage &pg : pages) {
+            out << pg.size << qint32(pg.items.size());
+            for (const ReportPageItem &it : pg.items)
+                writeItem(out, it);
+        }
+        out << qint32(outline.size());
+        for (const ReportOutlineEntry &e : outline)
+            out << e.text << qint32(e.level) << qint32(e.page) << e.y;
+        if (out.status() == QDataStream::Ok && file.commit())
+            return true;
+    }
+    if (error)
+        *error = QStringLiteral("Impossible d'écrire le fichier « %1 ».").arg(fileName);
+    return false;
+}
+
+bool PreparedReport::load(const QString &fileName, QString *error)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("Impossible de lire le fichier « %1 ».").arg(fileName);
+        return false;
+    }
+    const QString refused =
+        QStringLiteral("Le fichier « %1 » n'est pas un état préparé lisible.").arg(fileName);
+    QDataStream in(&file);
+    in.setVersion(QDataStream::Qt_6_0);
+    quint32 magic = 0;
+    quint16 version = 0;
+    qint32 pageCount = -1;
+    in >> magic >> version >> pageCount;
+    // Every page and item takes more than one byte of the file.
+    auto sane = [&file](qint32 n) { return n >= 0 && n <= file.size() - file.pos(); };
+    PreparedReport read;
+    bool ok = in.status() == QDataStream::Ok && magic == kPreparedMagic && version == kPreparedVersion &&
+              sane(pageCount);
+    for (qint32 p = 0; ok && p < pageCount; ++p) {
+        PreparedPage pg;
+        qint32 items = -1;
+        in >> pg.size >> items;
+        ok = in.status() == QDataStream::Ok && sane(items) && pg.size.width() > 0 && pg.size.height() > 0;
+        for (qint32 i = 0; ok && i < items; ++i) {
+            ReportPageItem it;
+            ok = readItem(in, it);
+            pg.items.append(it);
+        }
+        read.pages.append(pg);
+    }
+    qint32 entries = -1;
+    if (ok) {
+        in >> entries;
+        ok = in.status() == QDataStream::Ok && sane(entries);
+    }
+    for (qint32 i = 0; ok && i < entries; ++i) {
+        ReportOutlineEntry e;
+        qint32 level = 0, page = 0;
+        in >> e.text >> level >> page >> e.y;
+        e.level = level;
+        e.page = page;
+        ok = in.status() == QDataStream::Ok && page >= 0 && page < read.pages.size();
+        read.outline.append(e);
+    }
+    if (!ok || read.pages.isEmpty()) {
+        if (error)
+            *error = refused;
+        return false;
+    }
+    *this = read;
+    return true;
 }

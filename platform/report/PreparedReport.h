@@ -7,6 +7,9 @@
 #include <QList>
 #include <QSizeF>
 #include <QStringList>
+#include <QVariant>
+
+#include <functional>
 
 class QPainter;
 class QPrinter;
@@ -37,6 +40,19 @@ struct ReportPageItem {
 
     QString modules; // barcodes: '1' bar, '0' space
     bool showText = true;
+
+    // Texts made of one [expression] alone keep its value (numbers, dates), so that a
+    // spreadsheet gets numbers it can add up rather than their printed form.
+    QVariant value;
+    int bandType = -1; // the ReportBandType of the band that printed it
+};
+
+// A heading of the preview's outline: a group header's text and where it printed.
+struct ReportOutlineEntry {
+    QString text;
+    int level = 0; // 0: the outermost group
+    int page = 0;  // 0-based
+    double y = 0;  // mm from the paper's top
 };
 
 struct PreparedPage {
@@ -52,6 +68,7 @@ class PreparedReport
 {
 public:
     QList<PreparedPage> pages;
+    QList<ReportOutlineEntry> outline; // in print order
 
     int pageCount() const { return int(pages.size()); }
     bool isEmpty() const { return pages.isEmpty(); }
@@ -68,8 +85,14 @@ public:
     bool exportToPdf(const QString &fileName, QString *error = nullptr) const;
 
     // Paints every page (or the printer's page range) on a printer already set up; each
-    // page takes its own size.
-    void printOn(QPrinter *printer) const;
+    // page takes its own size. `over` draws on each page after it (the preview's marks).
+    void printOn(QPrinter *printer, const std::function<void(QPainter *, int page)> &over = {}) const;
+
+    // A prepared report kept in a file of its own, to be shown again later without the data
+    // it was filled from (see PreparedReport.cpp for the layout). A French message on failure;
+    // a failed load leaves this report as it was.
+    bool save(const QString &fileName, QString *error = nullptr) const;
+    bool load(const QString &fileName, QString *error = nullptr);
 };
 
 // Text measurement shared by the filling and the designer: millimetres at a fixed high

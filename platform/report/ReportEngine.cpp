@@ -735,11 +735,15 @@ QList<ReportEngine::TextPiece> ReportEngine::pieces(const QString &text, const R
 }
 
 QString ReportEngine::expand(const QString &text, const ReportFormat &format, const ReportBand *band,
-                             const ReportPage *page)
+                             const ReportPage *page, QVariant *alone)
 {
+    if (alone)
+        *alone = QVariant();
     if (!text.contains(QLatin1Char('[')))
         return text;
     const QList<TextPiece> list = pieces(text, band, page);
+    if (alone && list.size() == 1 && list.first().expression >= 0)
+        *alone = value(list.first().expression);
     QString out;
     for (const TextPiece &p : list) {
         if (p.expression < 0) {

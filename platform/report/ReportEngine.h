@@ -44,8 +44,9 @@ public:
     int compile(const QString &expression, const ReportBand *band, const ReportPage *page);
     QVariant value(int expression); // throws Exception
     // A text with [expressions], each value formatted; compiled once per band and text.
+    // With `alone`, a text that is one [expression] alone also gives its raw value there.
     QString expand(const QString &text, const ReportFormat &format, const ReportBand *band,
-                   const ReportPage *page);
+                   const ReportPage *page, QVariant *alone = nullptr);
     // The value of a text that is one [expression] alone (pictures), else the expanded text.
     QVariant expandValue(const QString &text, const ReportBand *band, const ReportPage *page);
 

@@ -14,6 +14,28 @@ namespace
 
 constexpr double kEps = 0.001;
 
+// The values a spreadsheet keeps as numbers or dates; any other prints as its text.
+bool isCellValue(const QVariant &v)
+{
+    if (v.isNull())
+        return false;
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::QDate:
+    case QMetaType::QDateTime:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // One master band with what surrounds it on the page.
 struct DataBlock {
     const ReportBand *master = nullptr;
@@ -75,6 +97,19 @@ private:
     double m_rowHeight = 0;
 
     QHash<QString, QImage> m_images;
+
+    // Where the last band went: its page and its first item there (for the outline).
+    int m_placedPage = -1;
+    int m_placedItem = 0;
+    int m_placedCount = 0;
+    // Outline entries waiting for their page to be known for sure: a block kept together may
+    // still move them to the next one.
+    struct PendingHeading {
+        int entry;
+        int item;
+    };
+    QList<PendingHeading> m_headings;
+    void addHeading(int level);
 };
 
 const ReportBand *Filler::bandOf(ReportBandType type) const
@@ -232,12 +267,14 @@ double Filler::layout(const ReportBand &band, QList<ReportPageItem> *items)
         it.lineWidth = o.lineWidth;
         it.lineColor = o.lineColor;
         it.color = o.textColor;
+        it.bandType = int(band.type);
         QString text;
+        QVariant alone;
         ReportBarcodeType barType = o.barType;
         try {
             if (o.type == ReportObjectType::Text || o.type == ReportObjectType::Barcode)
                 text = m_e.expand(o.text, o.type == ReportObjectType::Text ? o.format : ReportFormat(), &band,
-                                  m_page);
+                                  m_page, o.type == ReportObjectType::Text ? &alone : nullptr);
             if (!o.onBeforePrint.isEmpty() || events) {
                 ReportObjectState st;
                 st.name = o.name;
@@ -248,6 +285,8 @@ double Filler::layout(const ReportBand &band, QList<ReportPageItem> *items)
                 m_e.beforePrint(o.onBeforePrint, st);
                 if (!st.visible)
                     continue;
+                if (st.text != text)
+                    alone = QVariant(); // the event wrote its own text: the printed one counts
                 text = st.text;
                 barType = st.barType;
             }
@@ -265,6 +304,8 @@ double Filler::layout(const ReportBand &band, QList<ReportPageItem> *items)
             it.lines = text.isEmpty() ? QStringList()
                                       : ReportTextMetrics::breakLines(
                                             it.font, text, o.rect.width() - 2 * it.padding, o.wordWrap);
+            if (isCellValue(alone))
+                it.value = alone;
             if (o.stretch) {
                 const double need = it.lines.size() * it.lineHeight + 2 * ReportTextMetrics::PaddingTop;
                 if (need > it.rect.height())
@@ -313,6 +354,9 @@ double Filler::layout(const ReportBand &band, QList<ReportPageItem> *items)
 void Filler::place(const QList<ReportPageItem> &items, double height, double x)
 {
     PreparedPage &pg = m_out.pages.last();
+    m_placedPage = int(m_out.pages.size()) - 1;
+    m_placedItem = int(pg.items.size());
+    m_placedCount = int(items.size());
     const QPointF off(m_page->marginLeft + x, m_y);
     for (ReportPageItem it : items) {
         it.rect.translate(off);
@@ -470,8 +514,18 @@ void Filler::newPage()
     startPage(false);
     if (moving) {
         const double dy = m_y - m_keep.y;
+        const int base = int(m_out.pages.last().items.size());
+        // Headings of the moved block follow it, with their item's new place.
+        for (PendingHeading &h : m_headings) {
+            ReportOutlineEntry &e = m_out.outline[h.entry];
+            if (e.page == m_keep.page && h.item >= m_keep.item) {
+                e.page = int(m_out.pages.size()) - 1;
+                e.y += dy;
+                h.item = base + h.item - m_keep.item;
+            }
+        }
         m_keep.page = int(m_out.pages.size()) - 1;
-        m_keep.item = int(m_out.pages.last().items.size());
+        m_keep.item = base;
         m_keep.y = m_y;
         for (ReportPageItem it : moved) {
             it.rect.translate(0, dy);
@@ -481,6 +535,27 @@ void Filler::newPage()
         }
         m_y += movedHeight;
     }
+}
+
+void Filler::addHeading(int level)
+{
+    if (m_placedPage < 0 || m_placedCount == 0)
+        return;
+    const PreparedPage &pg = m_out.pages[m_placedPage];
+    QStringList texts;
+    double y = -1;
+    for (int i = m_placedItem; i < m_placedItem + m_placedCount && i < pg.items.size(); ++i) {
+        const ReportPageItem &it = pg.items[i];
+        if (y < 0)
+            y = it.rect.top();
+        if (it.kind == ReportPageItem::Text && !it.lines.isEmpty())
+            texts << it.lines.join(QLatin1Char(' ')).simplified();
+    }
+    texts.removeAll(QString());
+    if (texts.isEmpty())
+        return;
+    m_out.outline.append({texts.join(QLatin1Char(' ')), level, m_placedPage, y});
+    m_headings.append({int(m_out.outline.size()) - 1, m_placedItem});
 }
 
 void Filler::beginKeep(const void *owner)
@@ -631,7 +706,9 @@ void Filler::fillBlock(const DataBlock &blk)
             if (h->keepTogether)
                 beginKeep(h);
             m_e.line = 0;
+            m_placedCount = 0;
             printBand(*h);
+            addHeading(lvl);
         }
         previous = keys;
         ++row;

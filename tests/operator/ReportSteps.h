@@ -8,7 +8,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
+
+#include <memory>
 
 namespace ReportSteps
 {
@@ -48,6 +52,24 @@ inline bool CatalogueReport(const QString &Name, const QString &Xfr)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(Xfr.toUtf8()) < 0)
         return false;
     return QDir().mkpath(catalogue + QLatin1Char('/') + Name);
+}
+
+// The next file dialog answered with Name typed over the name it proposes; the flag turns
+// true once it was.
+inline std::shared_ptr<bool> SaveAs(const QString &Name)
+{
+    auto chosen = std::make_shared<bool>(false);
+    Operator::OnDialog([chosen, Name](QWidget *d) {
+        auto *files = qobject_cast<QFileDialog *>(d);
+        auto *edit = files ? files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")) : nullptr;
+        if (!edit || !Operator::FocusOn(edit))
+            return false;
+        Operator::Key(Qt::Key_A, Qt::ControlModifier);
+        Operator::Enter(Name);
+        *chosen = true;
+        return true;
+    });
+    return chosen;
 }
 
 } // namespace ReportSteps

@@ -7,10 +7,16 @@
 #include "components/qoLookupWindow.h"
 #include "core/datamodule/Globals.h"
 #include "core/datamodule/TDM.h"
+#include "core/services/ReportRunner.h"
+#include "core/services/Service.h"
 #include "platform/data/ClientDataSet.h"
+#include "platform/report/ReportPreview.h"
+#include "tests/support/WorkbookReader.h"
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QListWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -28,6 +34,7 @@ class TestReportCriteria : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    void spreadsheetFromThePreview();
     void productPickedByKeys();
     void periodFromTheMenu_data();
     void periodFromTheMenu();
@@ -252,6 +259,95 @@ void TestReportCriteria::lotAndChargeBesideTheProduct()
     QCOMPARE(lots->currentText(), QStringLiteral("Tous les lots"));
     QCOMPARE(criterion("CHARGE"), 900);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    Operator::Key(Qt::Key_F6, Qt::ControlModifier);
+}
+
+// The report shown in its preview ("Imprimer"), "Exporter" → "Tableur (Excel)..." and the file
+// named in the file dialog: the workbook a spreadsheet program opens holds the period's lines
+// as numbers, the two coffees of the ticket among them with their TTC the HT and its 10 % VAT,
+// and the HT amounts adding up, to the cent each line prints, to the total printed under them.
+void TestReportCriteria::spreadsheetFromThePreview()
+{
+    // The preview itself this time, not the files the other rows print to.
+    Service<IReportRunner>::Get()->RouteOutputToPdf(QString());
+    TPrintForm *w = openSalesReport();
+    QVERIFY(w);
+    // Every product (no row before this one chose any) of the whole year.
+    QVERIFY(w->ProductPicker->Ref->text().isEmpty());
+    bool year = false;
+    QTimer::singleShot(0, w, [&year] { year = Operator::PickMenuItem(QStringLiteral("Toute l'année")); });
+    Operator::Click(w->bPeriode);
+    Operator::Settle(50);
+    QVERIFY(year);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("ventes.xlsx"));
+    bool shown = false, picked = false;
+    std::shared_ptr<bool> named;
+    Operator::OnDialog([&](QWidget *d) {
+        auto *preview = qobject_cast<ReportPreview *>(d);
+        if (!preview)
+            return false;
+        shown = true;
+        named = ReportSteps::SaveAs(file);
+        // The menu runs its own loop: the item is picked from inside it.
+        QTimer::singleShot(
+            0, preview, [&picked] { picked = Operator::PickMenuItem(QStringLiteral("Tableur (Excel)...")); });
+        Operator::ClickButton(QStringLiteral("Exporter"), preview);
+        Operator::WaitFor([&file] { return QFile::exists(file); }, 10000);
+        preview->accept();
+        return true;
+    });
+    QVERIFY(Operator::ClickButton(QStringLiteral("Imprimer")));
+    QVERIFY(Operator::WaitFor([&shown] { return shown; }, 20000));
+    Operator::Settle(100);
+    Operator::PrintToFiles();
+    QVERIFY(picked);
+    QVERIFY(named && *named);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+
+    const QHash<QString, QVariant> cells = WorkbookReader::cells(file);
+    QVERIFY2(!cells.isEmpty(), qPrintable(file));
+    // The columns as the captions name them.
+    QHash<QString, QString> column;
+    int captionRow = 0;
+    for (auto it = cells.constBegin(); it != cells.constEnd(); ++it) {
+        const QString caption = it.value().toString();
+        if (caption == QStringLiteral("Désignation") || caption == QStringLiteral("HT") ||
+            caption == QStringLiteral("TTC") || caption == QStringLiteral("Quantité")) {
+            column.insert(caption, WorkbookReader::columnOf(it.key()));
+            captionRow = WorkbookReader::rowOf(it.key());
+        }
+    }
+    QCOMPARE(column.size(), 4);
+    double sumHT = 0, totalHT = -1;
+    int coffees = 0, lines = 0;
+    for (int row = captionRow + 1; cells.contains(QStringLiteral("A%1").arg(row)) ||
+                                   cells.contains(column[QStringLiteral("HT")] + QString::number(row));
+         ++row) {
+        const QVariant ht = cells.value(column[QStringLiteral("HT")] + QString::number(row));
+        const QVariant ttc = cells.value(column[QStringLiteral("TTC")] + QString::number(row));
+        QCOMPARE(ht.typeId(), QMetaType::Double);
+        QCOMPARE(ttc.typeId(), QMetaType::Double);
+        if (!cells.contains(column[QStringLiteral("Désignation")] + QString::number(row))) {
+            totalHT = ht.toDouble(); // the total's row
+            break;
+        }
+        sumHT += ht.toDouble();
+        ++lines;
+        if (cells.value(column[QStringLiteral("Désignation")] + QString::number(row)).toString() ==
+            QStringLiteral("Café expresso")) {
+            ++coffees;
+            QCOMPARE(cells.value(column[QStringLiteral("Quantité")] + QString::number(row)).toDouble(), 2.0);
+            QVERIFY2(qAbs(ht.toDouble() * 1.1 - ttc.toDouble()) < 0.006,
+                     qPrintable(QStringLiteral("%1 %2").arg(ht.toDouble()).arg(ttc.toDouble())));
+        }
+    }
+    QCOMPARE(coffees, 1);
+    // Each line is the amount printed, to the cent: the total, of the amounts themselves, is
+    // theirs give or take half a cent a line.
+    QVERIFY(lines >= 2);
+    QVERIFY2(qAbs(sumHT - totalHT) <= 0.005 * lines + 1e-9,
+             qPrintable(QStringLiteral("%1 / %2").arg(sumHT).arg(totalHT)));
     Operator::Key(Qt::Key_F6, Qt::ControlModifier);
 }
 

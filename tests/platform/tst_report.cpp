@@ -3,12 +3,15 @@
 #include "platform/Exceptions.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportFormat.h"
+#include "platform/report/ReportExport.h"
 #include "platform/report/ReportPreview.h"
 #include "tests/support/TestFolder.h"
+#include "tests/support/WorkbookReader.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QSqlError>
@@ -17,6 +20,8 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QStandardPaths>
+#include <QTreeWidget>
+#include <QUrlQuery>
 #include <QtTest>
 
 namespace
@@ -81,12 +86,170 @@ QString pdfText(const QString &pdf, int page = 0)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+// A bill of three lines: a caption row, one row per line (product, quantity, unit price, their
+// product, the day) and the total, each amount a text of its own as an invoice prints them.
+ReportRowsSource *billLines()
+{
+    auto *s = new ReportRowsSource(
+        {QStringLiteral("PRODUIT"), QStringLiteral("QTE"), QStringLiteral("PRIX"), QStringLiteral("JOUR")});
+    s->addRow({QStringLiteral("Café"), 2, 1.5, QDate(2024, 3, 5)});
+    s->addRow({QStringLiteral("Thé à la menthe"), 3, 2.25, QDate(2024, 3, 6)});
+    s->addRow({QStringLiteral("Croissant & <beurre>"), 4, 0.95, QDate(2024, 3, 7)});
+    return s;
+}
+
+void billTemplate(Report &r, ReportDataSource *lines)
+{
+    r.setDataSource(QStringLiteral("L"), lines);
+    ReportPage &p = r.reportTemplate().pages.first();
+    p.bands.clear();
+    ReportBand title = makeBand(ReportBandType::ReportTitle, QStringLiteral("Titre"), 10);
+    ReportObject t = textObject(QStringLiteral("T"), 0, 0, 120, 8, QStringLiteral("Facture n° 12"));
+    t.bold = true;
+    t.fontSize = 14;
+    title.objects << t;
+    ReportBand head = makeBand(ReportBandType::ColumnHeader, QStringLiteral("Entete"), 6);
+    const QStringList captions = {QStringLiteral("Produit"), QStringLiteral("Qté"), QStringLiteral("Prix"),
+                                  QStringLiteral("Montant"), QStringLiteral("Date")};
+    const QList<double> x = {0, 60, 80, 105, 135};
+    for (int i = 0; i < captions.size(); ++i) {
+        ReportObject o = textObject(QStringLiteral("C%1").arg(i), x[i], 0, 25, 6, captions[i]);
+        o.bold = true;
+        head.objects << o;
+    }
+    ReportBand data = makeBand(ReportBandType::MasterData, QStringLiteral("Lignes"), 6, QStringLiteral("L"));
+    data.objects << textObject(QStringLiteral("P"), x[0], 0, 58, 6, QStringLiteral("[L.\"PRODUIT\"]"))
+                 << textObject(QStringLiteral("Q"), x[1], 0, 18, 6, QStringLiteral("[L.\"QTE\"]"))
+                 << textObject(QStringLiteral("U"), x[2], 0, 23, 6, QStringLiteral("[L.\"PRIX\"]"))
+                 << textObject(QStringLiteral("M"), x[3], 0, 28, 6,
+                               QStringLiteral("[L.\"QTE\" * L.\"PRIX\"]"))
+                 << textObject(QStringLiteral("D"), x[4], 0, 30, 6, QStringLiteral("[L.\"JOUR\"]"));
+    data.objects[3].format = {ReportFormat::Number, QStringLiteral("#,##0.00")};
+    data.objects[3].align = Qt::AlignRight | Qt::AlignTop;
+    ReportBand total = makeBand(ReportBandType::Summary, QStringLiteral("Total"), 6);
+    total.objects << textObject(QStringLiteral("TL"), x[0], 0, 40, 6, QStringLiteral("Total"))
+                  << textObject(QStringLiteral("TM"), x[3], 0, 28, 6,
+                                QStringLiteral("[SUM(L.\"QTE\" * L.\"PRIX\")]"));
+    p.bands << title << head << data << total;
+}
+
+// The texts of a page, an RTF document or a text file, as a reader sees them.
+QString readableText(ReportExport::Format format, const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    QString s = QString::fromUtf8(f.readAll());
+    if (format == ReportExport::Format::Html) {
+        s.remove(QRegularExpression(QStringLiteral("<style>.*</style>"),
+                                    QRegularExpression::DotMatchesEverythingOption));
+        s.replace(QRegularExpression(QStringLiteral("<[^>]*>")), QStringLiteral(" "));
+        s.replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+            .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+            .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    } else if (format == ReportExport::Format::Rtf) {
+        QString out;
+        static const QRegularExpression unicode(QStringLiteral("\\\\u(-?\\d+)\\?"));
+        static const QRegularExpression word(QStringLiteral("\\\\[a-z]+-?\\d* ?"));
+        for (int i = 0; i < s.size();) {
+            const QStringView rest = QStringView(s).mid(i);
+            if (rest.startsWith(QLatin1Char('\\'))) {
+                if (rest.size() > 1 && QStringLiteral("\\{}").contains(rest[1])) {
+                    out += rest[1];
+                    i += 2;
+                    continue;
+                }
+                const auto u = unicode.match(s, i, QRegularExpression::NormalMatch,
+                                             QRegularExpression::AnchorAtOffsetMatchOption);
+                if (u.hasMatch()) {
+                    out += QChar(ushort(u.captured(1).toShort()));
+                    i += int(u.capturedLength());
+                    continue;
+                }
+                const auto w = word.match(s, i, QRegularExpression::NormalMatch,
+                                          QRegularExpression::AnchorAtOffsetMatchOption);
+                if (w.hasMatch()) {
+                    out += QLatin1Char(' ');
+                    i += int(w.capturedLength());
+                    continue;
+                }
+            }
+            if (rest[0] != QLatin1Char('{') && rest[0] != QLatin1Char('}'))
+                out += rest[0];
+            ++i;
+        }
+        s = out;
+    }
+    return s.simplified();
+}
+
+struct DbfTable {
+    QList<QPair<QString, char>> fields;
+    QList<QStringList> records;
+    bool valid = false;
+};
+
+// A dBase III file read back: field names and types, and each record's values, trimmed.
+DbfTable readDbf(const QString &file)
+{
+    DbfTable t;
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return t;
+    const QByteArray b = f.readAll();
+    if (b.size() < 33 || b[0] != 0x03)
+        return t;
+    auto u16 = [&b](int at) { return int(uchar(b[at])) | int(uchar(b[at + 1])) << 8; };
+    const int count = u16(4) | u16(6) << 16;
+    const int headerLength = u16(8);
+    const int recordLength = u16(10);
+    QList<int> widths;
+    for (int at = 32; at < headerLength - 1; at += 32) {
+        t.fields.append({QString::fromLatin1(b.mid(at, 11).constData()), b[at + 11]});
+        widths << uchar(b[at + 16]);
+    }
+    if (b[headerLength - 1] != 0x0D || b.size() != headerLength + count * recordLength + 1)
+        return t;
+    for (int r = 0; r < count; ++r) {
+        int at = headerLength + r * recordLength + 1;
+        QStringList values;
+        for (int w : std::as_const(widths)) {
+            values << QString::fromLatin1(b.mid(at, w)).trimmed(); // Latin-1 is what cp1252 is here
+            at += w;
+        }
+        t.records << values;
+    }
+    t.valid = true;
+    return t;
+}
+
+int darkPixels(const QImage &image)
+{
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128)
+                ++dark;
+    return dark;
+}
+
 // Screens of the engine's output for a person to look at, when asked for.
 void saveScreen(const QImage &image, const QString &name)
 {
     const QString dir = qEnvironmentVariable("VORNA_SCREENS_DIR");
     if (!dir.isEmpty())
         image.save(QDir(dir).filePath(name));
+}
+
+// An exported file kept for a person (or another program) to open, when asked for.
+void keepExport(const QString &file)
+{
+    const QString dir = qEnvironmentVariable("VORNA_SCREENS_DIR");
+    if (!dir.isEmpty()) {
+        const QString copy = QDir(dir).filePath(QFileInfo(file).fileName());
+        QFile::remove(copy);
+        QFile::copy(file, copy);
+    }
 }
 
 } // namespace
@@ -665,6 +828,10 @@ private slots:
             QStringLiteral("Général : 18,5 de 2,5 à 5, dernier Crêpe"),
         };
         QCOMPARE(texts, expected);
+        // Each group is a heading of the preview's outline.
+        QCOMPARE(r.prepared().outline.size(), 2);
+        QCOMPARE(r.prepared().outline[1].text, QStringLiteral("Groupe : Desserts"));
+        QCOMPARE(r.prepared().outline[1].level, 0);
         // A second run starts its sums again.
         QCOMPARE(r.prepare().pages.first().texts(), expected);
     }
@@ -999,7 +1166,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&preview));
         QVERIFY(!preview.printAction()->isVisible());
         QVERIFY(!preview.exportAction()->isVisible());
+        QVERIFY(!preview.saveAction()->isVisible());
+        QVERIFY(!preview.quickExportAction()->isVisible());
         QVERIFY(!preview.editAction()->isVisible());
+        QVERIFY(preview.openAction()->isVisible() && preview.findAction()->isVisible());
         preview.previewWidget()->updatePreview();
         QCOMPARE(preview.previewWidget()->pageCount(), 1);
         ReportPreview full(&r, ReportPreviewOptions());
@@ -1014,6 +1184,457 @@ private slots:
             documents = QDir::homePath();
         QCOMPARE(QFileInfo(full.suggestedExportFile()).absolutePath(), QDir(documents).absolutePath());
         QCOMPARE(QFileInfo(full.suggestedExportFile()).fileName(), QStringLiteral("Liste.pdf"));
+    }
+
+    // The spreadsheet a spreadsheet program opens: a workbook whose cells hold the numbers
+    // and dates themselves, so that the amounts multiply and add up there as on paper.
+    void spreadsheetExport()
+    {
+        std::unique_ptr<ReportRowsSource> lines(billLines());
+        Report r;
+        billTemplate(r, lines.get());
+        r.prepare();
+        QTemporaryDir dir;
+        const QString xlsx = dir.filePath(QStringLiteral("facture.xlsx"));
+        QString error;
+        QVERIFY2(ReportExport::write(r.prepared(), ReportExport::Format::Spreadsheet, xlsx, &error),
+                 qPrintable(error));
+        keepExport(xlsx);
+        QHash<QString, int> styles;
+        QStringList entries;
+        const QHash<QString, QVariant> cells = WorkbookReader::cells(xlsx, &styles, &entries);
+        for (const char *part : {"[Content_Types].xml", "_rels/.rels", "xl/workbook.xml",
+                                 "xl/_rels/workbook.xml.rels", "xl/styles.xml", "xl/worksheets/sheet1.xml"})
+            QVERIFY2(entries.contains(QString::fromLatin1(part)), part);
+        QCOMPARE(cells.value(QStringLiteral("A1")).toString(), QStringLiteral("Facture n° 12"));
+        QCOMPARE(styles.value(QStringLiteral("A1")), 3); // bold
+        QCOMPARE(cells.value(QStringLiteral("B2")).toString(), QStringLiteral("Qté"));
+        // Each line: quantity times price is the amount, all three numbers; the day a date.
+        double total = 0;
+        const QStringList products = {QStringLiteral("Café"), QStringLiteral("Thé à la menthe"),
+                                      QStringLiteral("Croissant & <beurre>")};
+        for (int i = 0; i < products.size(); ++i) {
+            const QString row = QString::number(3 + i);
+            QCOMPARE(cells.value(QStringLiteral("A") + row).toString(), products[i]);
+            const QVariant q = cells.value(QStringLiteral("B") + row),
+                           p = cells.value(QStringLiteral("C") + row),
+                           m = cells.value(QStringLiteral("D") + row);
+            QCOMPARE(q.typeId(), QMetaType::Double);
+            QCOMPARE(m.typeId(), QMetaType::Double);
+            QVERIFY(qFuzzyCompare(q.toDouble() * p.toDouble(), m.toDouble()));
+            total += m.toDouble();
+            QCOMPARE(styles.value(QStringLiteral("E") + row), 1);
+            QCOMPARE(QDate(1899, 12, 30).addDays(qint64(cells.value(QStringLiteral("E") + row).toDouble())),
+                     QDate(2024, 3, 5 + i));
+        }
+        QCOMPARE(cells.value(QStringLiteral("A6")).toString(), QStringLiteral("Total"));
+        QVERIFY(qFuzzyCompare(cells.value(QStringLiteral("D6")).toDouble(), total));
+        QVERIFY(qFuzzyCompare(total, 13.55));
+
+        // A folder that does not exist: refused, nothing written.
+        QVERIFY(!ReportExport::write(r.prepared(), ReportExport::Format::Spreadsheet,
+                                     dir.filePath(QStringLiteral("absent/f.xlsx")), &error));
+        QVERIFY2(error.startsWith(QStringLiteral("Impossible d'écrire le fichier")), qPrintable(error));
+    }
+
+    void textExports_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("web page") << int(ReportExport::Format::Html) << "facture.html";
+        QTest::newRow("word processor") << int(ReportExport::Format::Rtf) << "facture.rtf";
+        QTest::newRow("dot-matrix text") << int(ReportExport::Format::Text) << "facture.txt";
+    }
+
+    // The web page, the RTF document and the text read back: every text of the bill, its lines
+    // in order, the accents and the characters each format must escape intact.
+    void textExports()
+    {
+        QFETCH(int, format);
+        QFETCH(QString, file);
+        std::unique_ptr<ReportRowsSource> lines(billLines());
+        Report r;
+        billTemplate(r, lines.get());
+        r.prepare();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(file);
+        QString error;
+        QVERIFY2(ReportExport::write(r.prepared(), ReportExport::Format(format), path, &error),
+                 qPrintable(error));
+        keepExport(path);
+        const QString text = readableText(ReportExport::Format(format), path);
+        int at = 0;
+        for (const QString &expected :
+             {QStringLiteral("Facture n° 12"), QStringLiteral("Produit"), QStringLiteral("Montant"),
+              QStringLiteral("Café"), QStringLiteral("3,00"), QStringLiteral("05/03/2024"),
+              QStringLiteral("Thé à la menthe"), QStringLiteral("6,75"),
+              QStringLiteral("Croissant & <beurre>"), QStringLiteral("3,80"), QStringLiteral("Total"),
+              QStringLiteral("13,55")}) {
+            const int found = int(text.indexOf(expected, at));
+            QVERIFY2(found >= 0,
+                     qPrintable(expected + QStringLiteral(" absent (ou pas à sa place) de :\n") + text));
+            at = found + int(expected.size());
+        }
+        if (format == int(ReportExport::Format::Text)) {
+            // The dot-matrix text keeps the columns: the quantity under its caption.
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const QStringList rows = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"));
+            QCOMPARE(rows.value(1).indexOf(QStringLiteral("Qté")), rows.value(2).indexOf(QLatin1Char('2')));
+        }
+    }
+
+    // The dBase table: the data rows alone, fields named after the captions above them,
+    // numbers in numeric fields that multiply out, the accents in the Windows code page.
+    void dbfExport()
+    {
+        std::unique_ptr<ReportRowsSource> lines(billLines());
+        Report r;
+        billTemplate(r, lines.get());
+        r.prepare();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("facture.dbf"));
+        QString error;
+        QVERIFY2(ReportExport::write(r.prepared(), ReportExport::Format::Dbf, path, &error),
+                 qPrintable(error));
+        keepExport(path);
+        const DbfTable t = readDbf(path);
+        QVERIFY(t.valid);
+        const QList<QPair<QString, char>> fields = {{QStringLiteral("PRODUIT"), 'C'},
+                                                    {QStringLiteral("QTE"), 'N'},
+                                                    {QStringLiteral("PRIX"), 'N'},
+                                                    {QStringLiteral("MONTANT"), 'N'},
+                                                    {QStringLiteral("DATE"), 'D'}};
+        QCOMPARE(t.fields, fields);
+        QCOMPARE(t.records.size(), 3);
+        QCOMPARE(t.records[0], QStringList({"Café", "2", "1.50", "3.00", "20240305"}));
+        QCOMPARE(t.records[2][0], QStringLiteral("Croissant & <beurre>"));
+        for (const QStringList &rec : t.records)
+            QVERIFY(qFuzzyCompare(rec[1].toDouble() * rec[2].toDouble(), rec[3].toDouble()));
+    }
+
+    void imageExports_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("lossless");
+        QTest::newRow("BMP") << int(ReportExport::Format::Bmp) << "pages.bmp" << true;
+        QTest::newRow("JPEG") << int(ReportExport::Format::Jpeg) << "pages.jpg" << false;
+        QTest::newRow("GIF") << int(ReportExport::Format::Gif) << "pages.gif" << false;
+        QTest::newRow("TIFF") << int(ReportExport::Format::Tiff) << "pages.tif" << true;
+    }
+
+    // One picture per page, named after the file with the page number from the second page
+    // on, each read back as the page drawn at 150 dpi.
+    void imageExports()
+    {
+        QFETCH(int, format);
+        QFETCH(QString, file);
+        QFETCH(bool, lossless);
+        ReportRowsSource rows({QStringLiteral("N")});
+        for (int i = 1; i <= 30; ++i)
+            rows.addRow({i});
+        Report r;
+        r.setDataSource(QStringLiteral("Nombres"), &rows);
+        ReportPage &p = r.reportTemplate().pages.first();
+        p.setPaper(QStringLiteral("A6"));
+        ReportBand m =
+            makeBand(ReportBandType::MasterData, QStringLiteral("D"), 8, QStringLiteral("Nombres"));
+        ReportObject o =
+            textObject(QStringLiteral("N"), 0, 0, 60, 8, QStringLiteral("Ligne [Nombres.\"N\"]"));
+        o.fontSize = 14;
+        o.frame.setAll(true);
+        m.objects << o;
+        p.bands << m;
+        QCOMPARE(r.prepare().pageCount(), 2);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(file);
+        QString error;
+        QVERIFY2(ReportExport::write(r.prepared(), ReportExport::Format(format), path, &error),
+                 qPrintable(error));
+        const QStringList files =
+            ReportExport::filesWritten(r.prepared(), ReportExport::Format(format), path);
+        QCOMPARE(files.size(), 2);
+        QCOMPARE(files[0], path);
+        QCOMPARE(QFileInfo(files[1]).fileName(),
+                 QFileInfo(file).completeBaseName() + QStringLiteral("-2.") + QFileInfo(file).suffix());
+        for (int page = 0; page < 2; ++page) {
+            const QImage read(files[page]);
+            QVERIFY2(!read.isNull(), qPrintable(files[page]));
+            const QImage drawn = r.prepared().pageImage(page, 150);
+            QCOMPARE(read.size(), drawn.size()); // A6 at 150 dpi
+            if (lossless) {
+                QCOMPARE(read.convertToFormat(QImage::Format_RGB32), drawn);
+            } else {
+                const int expected = darkPixels(drawn);
+                QVERIFY(expected > 1000);
+                QVERIFY2(qAbs(darkPixels(read) - expected) < expected / 20,
+                         qPrintable(QStringLiteral("%1 / %2").arg(darkPixels(read)).arg(expected)));
+            }
+        }
+    }
+
+    // Sending by mail: the report is written first, as a file the mail program can read, and
+    // the desktop's mail program is given it with the address, the subject and the message as
+    // they were typed. An address that could pass for something else is refused before
+    // anything is written or started.
+    void mailSendsTheExportedFile()
+    {
+        std::unique_ptr<ReportRowsSource> lines(billLines());
+        Report r;
+        billTemplate(r, lines.get());
+        r.prepare();
+        QString program;
+        QStringList arguments;
+        QUrl url;
+        int started = 0;
+        ReportExport::StartProgram = [&](const QString &p, const QStringList &a) {
+            program = p;
+            arguments = a;
+            ++started;
+            return true;
+        };
+        ReportExport::OpenUrl = [&](const QUrl &u) {
+            url = u;
+            ++started;
+            return true;
+        };
+        ReportExport::Mail mail;
+        mail.address = QStringLiteral("compta@exemple.fr");
+        mail.subject = QStringLiteral("Facture n° 12 & \"relance\"; $(rm -rf ~)");
+        mail.body = QStringLiteral("Bonjour,\nci-joint la facture.");
+        mail.format = ReportExport::Format::Spreadsheet;
+        QString error;
+        QStringList attached;
+        QVERIFY2(
+            ReportExport::sendByMail(r.prepared(), mail, QStringLiteral("../Facture 12"), &error, &attached),
+            qPrintable(error));
+        QCOMPARE(started, 1);
+        QCOMPARE(attached.size(), 1);
+        QCOMPARE(QFileInfo(attached[0]).fileName(), QStringLiteral("Facture 12.xlsx"));
+        QVERIFY(WorkbookReader::cells(attached[0]).value(QStringLiteral("A3")).toString() ==
+                QStringLiteral("Café"));
+        if (!program.isEmpty()) {
+            // Each text is one argument of its own, never a command line.
+            QCOMPARE(arguments.value(arguments.indexOf(QStringLiteral("--subject")) + 1), mail.subject);
+            QCOMPARE(arguments.value(arguments.indexOf(QStringLiteral("--body")) + 1), mail.body);
+            QCOMPARE(arguments.value(arguments.indexOf(QStringLiteral("--attach")) + 1), attached[0]);
+            QCOMPARE(arguments.last(), mail.address);
+        } else {
+            QCOMPARE(url.scheme(), QStringLiteral("mailto"));
+            QCOMPARE(url.path(), mail.address);
+            const QUrlQuery query(url);
+            QCOMPARE(query.queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded), mail.subject);
+            QCOMPARE(query.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded), mail.body);
+            QCOMPARE(query.queryItemValue(QStringLiteral("attach"), QUrl::FullyDecoded), attached[0]);
+        }
+        QDir(QFileInfo(attached[0]).absolutePath()).removeRecursively();
+
+        for (const QString &bad : {QStringLiteral("-oProxyCommand=x@y.fr"), QStringLiteral("a@b.fr b@c.fr"),
+                                   QStringLiteral("a@b.fr;c@d.fr"), QStringLiteral("pas une adresse")}) {
+            mail.address = bad;
+            attached.clear();
+            QVERIFY2(
+                !ReportExport::sendByMail(r.prepared(), mail, QStringLiteral("Facture"), &error, &attached),
+                qPrintable(bad));
+            QVERIFY2(error.contains(QStringLiteral("adresse électronique")), qPrintable(error));
+            QVERIFY(attached.isEmpty());
+        }
+        QCOMPARE(started, 1);
+
+        // No mail program at all: said, with the file to attach by hand.
+        ReportExport::StartProgram = [](const QString &, const QStringList &) { return false; };
+        ReportExport::OpenUrl = [](const QUrl &) { return false; };
+        mail.address.clear();
+        QVERIFY(!ReportExport::sendByMail(r.prepared(), mail, QStringLiteral("Facture"), &error, &attached));
+        QVERIFY2(error.startsWith(QStringLiteral("Aucun programme de messagerie")) &&
+                     error.contains(QDir::toNativeSeparators(attached.value(0))),
+                 qPrintable(error));
+        QVERIFY(QFileInfo(attached.value(0)).size() > 0);
+        QDir(QFileInfo(attached[0]).absolutePath()).removeRecursively();
+        ReportExport::StartProgram = nullptr;
+        ReportExport::OpenUrl = nullptr;
+    }
+
+    // A prepared report saved and opened again shows the same pages, values and outline
+    // without its data; a file that is not one, or is cut short, is refused and changes nothing.
+    void preparedReportFiles()
+    {
+        std::unique_ptr<ReportRowsSource> sales(salesSource());
+        Report r;
+        r.setDataSource(QStringLiteral("Ventes"), sales.get());
+        ReportPage &p = r.reportTemplate().pages.first();
+        ReportBand gh = makeBand(ReportBandType::GroupHeader, QStringLiteral("Groupe"), 6);
+        gh.condition = QStringLiteral("Ventes.\"CATEGORIE\"");
+        gh.startNewPage = true;
+        gh.objects << textObject(QStringLiteral("G"), 0, 0, 100, 6, QStringLiteral("[Ventes.\"CATEGORIE\"]"));
+        ReportBand m =
+            makeBand(ReportBandType::MasterData, QStringLiteral("Donnees"), 5, QStringLiteral("Ventes"));
+        m.objects << textObject(QStringLiteral("P"), 0, 0, 50, 5, QStringLiteral("[Ventes.\"PRODUIT\"]"))
+                  << textObject(QStringLiteral("M"), 60, 0, 30, 5, QStringLiteral("[Ventes.\"MONTANT\"]"));
+        ReportObject logo;
+        logo.type = ReportObjectType::Picture;
+        logo.name = QStringLiteral("Logo");
+        logo.rect = QRectF(100, 0, 5, 5);
+        m.objects << logo;
+        p.bands << gh << m;
+        PreparedReport original = r.prepare();
+        QCOMPARE(original.pageCount(), 2);
+        QImage dot(4, 4, QImage::Format_RGB32);
+        dot.fill(Qt::red);
+        original.pages[0].items.last().image = dot;
+
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("ventes.etp"));
+        QString error;
+        QVERIFY2(original.save(file, &error), qPrintable(error));
+        PreparedReport read;
+        QVERIFY2(read.load(file, &error), qPrintable(error));
+        QCOMPARE(read.pageCount(), 2);
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(read.pages[i].texts(), original.pages[i].texts());
+            QCOMPARE(read.pages[i].size, original.pages[i].size);
+            QCOMPARE(read.pageImage(i, 60), original.pageImage(i, 60));
+        }
+        QCOMPARE(read.pages[0].items[2].value, QVariant(2.5));
+        QCOMPARE(read.pages[0].items[2].bandType, int(ReportBandType::MasterData));
+        QCOMPARE(read.outline.size(), 2);
+        QCOMPARE(read.outline[1].text, QStringLiteral("Desserts"));
+        QCOMPARE(read.outline[1].page, 1);
+
+        // Refusals leave the report read before as it was.
+        QFile whole(file);
+        QVERIFY(whole.open(QIODevice::ReadOnly));
+        const QByteArray bytes = whole.readAll();
+        const QList<QByteArray> damaged = {bytes.left(bytes.size() / 2), QByteArray("%PDF-1.7 ") + bytes,
+                                           QByteArray()};
+        for (const QByteArray &bad : damaged) {
+            QFile out(dir.filePath(QStringLiteral("abime.etp")));
+            QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write(bad);
+            out.close();
+            QVERIFY(!read.load(out.fileName(), &error));
+            QVERIFY2(error.contains(QStringLiteral("n'est pas un état préparé")), qPrintable(error));
+            QCOMPARE(read.pageCount(), 2);
+        }
+        QVERIFY(!read.load(dir.filePath(QStringLiteral("absent.etp")), &error));
+    }
+
+    // The preview's outline lists the groups with their pages; its search marks each place
+    // of a text in turn, going round, and says when no page holds it; a prepared report opened
+    // in it replaces the pages; the quick export writes a workbook beside the user's documents
+    // and hands it to the desktop.
+    void previewFindOutlineAndQuickExport()
+    {
+        QTemporaryDir home;
+        const QByteArray oldHome = qgetenv("HOME");
+        const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral(".config"))));
+        QDir(home.path()).mkdir(QStringLiteral("Documents"));
+
+        std::unique_ptr<ReportRowsSource> sales(salesSource());
+        Report r;
+        r.setFileName(QStringLiteral("/nulle/part/Ventes.fr3"));
+        r.setDataSource(QStringLiteral("Ventes"), sales.get());
+        ReportPage &p = r.reportTemplate().pages.first();
+        ReportBand gh = makeBand(ReportBandType::GroupHeader, QStringLiteral("Groupe"), 6);
+        gh.condition = QStringLiteral("Ventes.\"CATEGORIE\"");
+        gh.startNewPage = true;
+        gh.objects << textObject(QStringLiteral("G"), 0, 0, 100, 6,
+                                 QStringLiteral("Rayon [Ventes.\"CATEGORIE\"]"));
+        ReportBand m =
+            makeBand(ReportBandType::MasterData, QStringLiteral("Donnees"), 5, QStringLiteral("Ventes"));
+        m.objects << textObject(QStringLiteral("P"), 0, 0, 50, 5,
+                                QStringLiteral("[Ventes.\"PRODUIT\"] (thé ou café)"))
+                  << textObject(QStringLiteral("M"), 60, 0, 30, 5, QStringLiteral("[Ventes.\"MONTANT\"]"));
+        p.bands << gh << m;
+        r.prepare();
+        ReportPreview preview(&r, ReportPreviewOptions());
+        preview.show();
+        preview.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&preview));
+
+        QTreeWidget *outline = preview.outlineTree();
+        QVERIFY(preview.outlineAction()->isVisible() && outline->isVisible());
+        QCOMPARE(outline->topLevelItemCount(), 2);
+        QCOMPARE(outline->topLevelItem(1)->text(0), QStringLiteral("Rayon Desserts"));
+        outline->setCurrentItem(outline->topLevelItem(1));
+        QCOMPARE(preview.previewWidget()->currentPage(), 2);
+        preview.outlineAction()->trigger();
+        QVERIFY(!outline->isVisible());
+
+        // Ctrl+F opens the search; each Enter marks the next place, F3 too, round to the first.
+        QTest::keyClick(&preview, Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(preview.findEdit()->isVisible() && preview.findEdit()->hasFocus());
+        QTest::keyClicks(preview.findEdit(), QStringLiteral("THÉ"));
+        QTest::keyClick(preview.findEdit(), Qt::Key_Return);
+        QCOMPARE(preview.foundPage(), 0);
+        QCOMPARE(preview.foundItem()->lines.join(QLatin1Char(' ')), QStringLiteral("Café (thé ou café)"));
+        QTest::keyClick(preview.findEdit(), Qt::Key_Return);
+        QCOMPARE(preview.foundItem()->lines.join(QLatin1Char(' ')), QStringLiteral("Thé (thé ou café)"));
+        QTest::keyClick(preview.findEdit(), Qt::Key_F3);
+        QCOMPARE(preview.foundPage(), 1);
+        QCOMPARE(preview.previewWidget()->currentPage(), 2);
+        QCOMPARE(preview.foundItem()->lines.join(QLatin1Char(' ')), QStringLiteral("Tarte (thé ou café)"));
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(preview.findText(QStringLiteral("thé")));
+        QCOMPARE(preview.foundPage(), 0); // round again
+        QCOMPARE(preview.foundItem()->lines.join(QLatin1Char(' ')), QStringLiteral("Café (thé ou café)"));
+        // The mark is drawn on the page.
+        const QImage marked = preview.previewWidget()->grab().toImage();
+        bool yellow = false;
+        for (int y = 0; y < marked.height() && !yellow; y += 2)
+            for (int x = 0; x < marked.width() && !yellow; x += 2) {
+                const QColor c = marked.pixelColor(x, y);
+                yellow = c.red() > 200 && c.green() > 200 && c.blue() < 160;
+            }
+        QVERIFY(yellow);
+        QVERIFY(!preview.findText(QStringLiteral("chocolat")));
+        QCOMPARE(preview.foundPage(), -1);
+
+        // Quick export: a workbook in the documents folder, under a name not yet taken.
+        QUrl opened;
+        ReportExport::OpenUrl = [&opened](const QUrl &u) {
+            opened = u;
+            return true;
+        };
+        QString error;
+        const QString first = preview.quickExport(&error);
+        const QString second = preview.quickExport(&error);
+        ReportExport::OpenUrl = nullptr;
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        QCOMPARE(QFileInfo(first).absoluteFilePath(),
+                 QDir(documents).filePath(QStringLiteral("Ventes.xlsx")));
+        QCOMPARE(QFileInfo(second).fileName(), QStringLiteral("Ventes (2).xlsx"));
+        QCOMPARE(opened, QUrl::fromLocalFile(second));
+        QCOMPARE(WorkbookReader::cells(first).value(QStringLiteral("A2")).toString(),
+                 QStringLiteral("Café (thé ou café)"));
+
+        // A prepared report opened in the preview replaces the pages, and designing is gone.
+        QVERIFY(preview.savePrepared(home.filePath(QStringLiteral("ventes.etp")), &error));
+        ReportRowsSource other(
+            {QStringLiteral("CATEGORIE"), QStringLiteral("PRODUIT"), QStringLiteral("MONTANT")});
+        other.addRow({QStringLiteral("Vins"), QStringLiteral("Rouge"), 12});
+        Report small;
+        small.setDataSource(QStringLiteral("Ventes"), &other);
+        small.setTemplate(r.reportTemplate());
+        small.prepare();
+        ReportPreview later(&small, ReportPreviewOptions());
+        QCOMPARE(later.outlineTree()->topLevelItemCount(), 1);
+        QVERIFY(later.openPrepared(home.filePath(QStringLiteral("ventes.etp")), &error));
+        QCOMPARE(later.shownReport().pageCount(), 2);
+        QCOMPARE(later.outlineTree()->topLevelItemCount(), 2);
+        QVERIFY(!later.editAction()->isVisible());
+        later.previewWidget()->updatePreview();
+        QCOMPARE(later.previewWidget()->pageCount(), 2);
+
+        qputenv("HOME", oldHome);
+        if (oldConfig.isEmpty())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", oldConfig);
     }
 
     void outputRefusals()
