@@ -6,6 +6,7 @@
 #include "platform/Guard.h"
 #include "tst_dbedit_fixture.h"
 
+#include <QClipboard>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -29,6 +30,9 @@ private slots:
     void enterAndEscapeStayInEdit();
     void functionKeys();
     void maxLengthFollowsField();
+    void pasted_data();
+    void pasted();
+    void typedBeyondTheColumn();
     void partsLayout();
     void unfocusedRightAlignedText();
 
@@ -39,6 +43,7 @@ private:
     TqoDBEdit *m_edit = nullptr;
     QLineEdit *m_other = nullptr;
     QStringList m_errors;
+    QStringList m_said;
 };
 
 void TestDbEdit::initTestCase()
@@ -54,6 +59,11 @@ void TestDbEdit::initTestCase()
 void TestDbEdit::init()
 {
     m_errors.clear();
+    m_said.clear();
+    MsgDlgHook = [this](const QString &Text, int, int) {
+        m_said << Text;
+        return 1;
+    };
     QVERIFY(fillFicheTable(m_folder));
     m_form = new QWidget;
     m_data = new FicheData(m_form);
@@ -71,6 +81,7 @@ void TestDbEdit::init()
 
 void TestDbEdit::cleanup()
 {
+    MsgDlgHook = nullptr;
     delete m_form;
     m_form = nullptr;
 }
@@ -267,6 +278,91 @@ void TestDbEdit::maxLengthFollowsField()
     m_edit->setMaxLength(5);
     m_edit->setDataField(QStringLiteral("NOM"));
     QCOMPARE(m_edit->MaxLength(), 5);
+}
+
+void TestDbEdit::pasted_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("clip");
+    QTest::addColumn<bool>("replacing"); // the whole text selected, else pasted at its end
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QString>("said"); // a part of the one message shown, empty: none
+    const QString name = QStringLiteral("Café du port");
+    QTest::newRow("several lines in a name")
+        << "NOM"
+        << "Ligne 1\nLigne 2\r\nLigne 3\rLigne 4" << true << "Ligne 1 Ligne 2 Ligne 3 Ligne 4"
+        << QVariant("Ligne 1 Ligne 2 Ligne 3 Ligne 4") << QString();
+    QTest::newRow("five thousand characters in a name")
+        << "NOM" << QString(5000, u'x') << true << QString(40, u'x') << QVariant(QString(40, u'x'))
+        << QString();
+    QTest::newRow("several long lines at the end of a short text")
+        << "COURT"
+        << "abcdef\nghijkl" << false << "courtabcdef " << QVariant("courtabcdef ") << QString();
+    QTest::newRow("nothing but line breaks over a name") << "NOM"
+                                                         << "\r\n\n  \n"
+                                                         << true << name << QVariant(name) << QString();
+    // Empty: the text shown before.
+    QTest::newRow("letters in a number") << "QTE"
+                                         << "12abc" << true << "" << QVariant(12.5) << "attend un nombre";
+    QTest::newRow("a number in a number") << "QTE"
+                                          << "7" << true << "7" << QVariant(7.0) << QString();
+}
+
+// Whatever is pasted into a one-line edit is kept to one line that fits the column, and never
+// takes the value away: a paste of nothing leaves it, letters in a number are refused aloud.
+void TestDbEdit::pasted()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, clip);
+    QFETCH(bool, replacing);
+    QFETCH(QString, shown);
+    QFETCH(QVariant, stored);
+    QFETCH(QString, said);
+    m_edit->setDataField(field);
+    m_edit->setFocus();
+    QCoreApplication::processEvents();
+    const QString before = m_edit->text();
+    replacing ? m_edit->selectAll() : m_edit->end(false);
+    QGuiApplication::clipboard()->setText(clip);
+    QTest::keyClick(m_edit, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(m_edit->text(), shown.isEmpty() ? before : shown);
+    QCOMPARE(m_said.size(), said.isEmpty() ? 0 : 1);
+    if (!said.isEmpty())
+        QVERIFY2(m_said.first().contains(said), qPrintable(m_said.first()));
+    if (m_data->ds->State() != dsBrowse)
+        m_data->ds->Post();
+    QVERIFY(m_errors.isEmpty());
+    const QVariant v = storedValue(field, 1);
+    if (stored.typeId() == QMetaType::Double)
+        QCOMPARE(v.toDouble(), stored.toDouble());
+    else
+        QCOMPARE(v.toString(), stored.toString());
+}
+
+// A character typed into a full text is refused with a word, not dropped silently.
+void TestDbEdit::typedBeyondTheColumn()
+{
+    m_edit->setDataField(QStringLiteral("COURT"));
+    m_edit->setFocus();
+    m_edit->end(false);
+    typeText(m_edit, QStringLiteral("abcdefgHIJ"));
+    QCOMPARE(m_edit->text(), QStringLiteral("courtabcdefg"));
+    QCOMPARE(m_said.size(), 3);
+    QVERIFY2(m_said.first().contains(QStringLiteral("ne prend que 12 caractères")),
+             qPrintable(m_said.first()));
+    m_data->ds->Post();
+    QCOMPARE(storedValue(QStringLiteral("COURT"), 1).toString(), QStringLiteral("courtabcdefg"));
+    // Letters in a number: each refused aloud, nothing changed.
+    m_said.clear();
+    m_edit->setDataField(QStringLiteral("QTE"));
+    m_edit->setFocus();
+    m_edit->selectAll();
+    typeText(m_edit, QStringLiteral("x"));
+    QCOMPARE(m_said.size(), 1);
+    QVERIFY2(m_said.first().contains(QStringLiteral("attend un nombre")), qPrintable(m_said.first()));
+    QCOMPARE(m_data->ds->State(), dsBrowse);
+    QCOMPARE(storedValue(QStringLiteral("QTE"), 1).toDouble(), 12.5);
 }
 
 void TestDbEdit::partsLayout()
