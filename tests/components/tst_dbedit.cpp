@@ -1,4 +1,6 @@
 #include "components/BarButton.h"
+#include "components/DateEditGuard.h"
+#include "components/RxToolEdit.h"
 #include "components/TitleButton.h"
 #include "components/qoButton.h"
 #include "components/qoDBEdit.h"
@@ -7,6 +9,7 @@
 #include "tst_dbedit_fixture.h"
 
 #include <QClipboard>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -33,6 +36,8 @@ private slots:
     void pasted_data();
     void pasted();
     void typedBeyondTheColumn();
+    void typedDate_data();
+    void typedDate();
     void partsLayout();
     void unfocusedRightAlignedText();
 
@@ -363,6 +368,66 @@ void TestDbEdit::typedBeyondTheColumn()
     QVERIFY2(m_said.first().contains(QStringLiteral("attend un nombre")), qPrintable(m_said.first()));
     QCOMPARE(m_data->ds->State(), dsBrowse);
     QCOMPARE(storedValue(QStringLiteral("QTE"), 1).toDouble(), 12.5);
+}
+
+void TestDbEdit::typedDate_data()
+{
+    QTest::addColumn<QString>("typed");
+    // How the operator reaches the date edit: the day part selected by Tab, or the whole text.
+    QTest::addColumn<bool>("wholeText");
+    QTest::addColumn<QDate>("shown"); // afterwards; the date before when refused
+    QTest::addColumn<bool>("refused");
+    const QDate before(2026, 12, 18);
+    QTest::newRow("31/02/2026") << "31/02/2026" << false << before << true;
+    QTest::newRow("31022026") << "31022026" << false << before << true;
+    QTest::newRow("31/02/2026 over the whole text") << "31/02/2026" << true << before << true;
+    QTest::newRow("30/02/26, left by Tab") << "30/02/26" << false << before << true;
+    QTest::newRow("29/02/2028, a leap year") << "29/02/2028" << false << QDate(2028, 2, 29) << false;
+    QTest::newRow("15/03/2026") << "15/03/2026" << false << QDate(2026, 3, 15) << false;
+    QTest::newRow("15032026 over the whole text") << "15032026" << true << QDate(2026, 3, 15) << false;
+    QTest::newRow("05/01/27, left by Tab") << "05/01/27" << false << QDate(2027, 1, 5) << false;
+    QTest::newRow("the day alone") << "20" << false << QDate(2026, 12, 20) << false;
+    QTest::newRow("32/01/2026") << "32/01/2026" << false << before << true;
+    QTest::newRow("15/13/2026") << "15/13/2026" << false << before << true;
+}
+
+// Every day-first date edit: a whole date typed is the date shown when it exists; one that does
+// not exist is refused in French and the date shown before stays. What the platform's edit
+// would make of it (another day of its choosing) never shows.
+void TestDbEdit::typedDate()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, wholeText);
+    QFETCH(QDate, shown);
+    QFETCH(bool, refused);
+    InstallDateEditGuard();
+    auto *date = new QDateEdit(m_form);
+    date->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    date->setDate(QDate(2026, 12, 18));
+    m_form->layout()->addWidget(date);
+    QList<QDate> changes;
+    connect(date, &QDateEdit::dateChanged, this, [&changes](const QDate &d) { changes << d; });
+    m_other->setFocus();
+    QCoreApplication::processEvents();
+    QTest::keyClick(m_other, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    QVERIFY(date->hasFocus());
+    if (wholeText)
+        date->findChild<QLineEdit *>()->selectAll();
+    for (const QChar c : typed)
+        QTest::keyClick(date, c.toLatin1());
+    QTest::keyClick(date, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    QCOMPARE(date->date(), shown);
+    QCOMPARE(m_said.size(), refused ? 1 : 0);
+    if (refused)
+        QVERIFY2(m_said.first().contains(QStringLiteral("« %1 »").arg(typed)), qPrintable(m_said.first()));
+    // A year of two digits is read when the edit is left: refused, the date is typed again there.
+    if (refused && typed.endsWith(QLatin1String("/26")))
+        QVERIFY(date->hasFocus());
+    // The window that follows the edit ends with the date shown.
+    QCOMPARE(changes.isEmpty() ? QDate(2026, 12, 18) : changes.last(), shown);
+    delete date;
 }
 
 void TestDbEdit::partsLayout()
