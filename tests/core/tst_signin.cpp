@@ -86,33 +86,6 @@ QVariant connectionId()
     return SelectValue(TDM::SQLConName, QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE"));
 }
 
-// Damages the folder's file as a failing disk or a copy cut short would: the last data page
-// overwritten with garbage or emptied, or the file cut inside a page or at a page boundary
-// halfway.
-bool DamageFolderFile(const QString &File, const QString &Damage)
-{
-    QFile f(File);
-    if (!f.open(QIODevice::ReadWrite))
-        return false;
-    const QByteArray head = f.read(18);
-    const qint64 page = qint64(quint8(head[16])) | (qint64(quint8(head[17])) << 8);
-    const qint64 pages = f.size() / page;
-    if (Damage.startsWith(QLatin1String("cut"))) {
-        const qint64 half = pages / 2 * page;
-        return f.resize(Damage == QLatin1String("cut inside") ? half + page / 2 : half);
-    }
-    qint64 data = -1;
-    for (qint64 p = 2; p < pages; ++p) {
-        f.seek(p * page);
-        if (quint8(f.read(1)[0]) == 5)
-            data = p;
-    }
-    if (data < 0 || !f.seek(data * page))
-        return false;
-    return f.write(Damage == QLatin1String("zeros") ? QByteArray(page, '\0')
-                                                    : QByteArray(page, char(0xA5))) == page;
-}
-
 QString runTestMe(SignInFixture &f)
 {
     QString error;
@@ -154,7 +127,7 @@ private slots:
         SignInFixture f;
         QVERIFY2(f.folder.isValid(), qPrintable(f.folder.errorString()));
         f.folder.closeConnections();
-        QVERIFY(DamageFolderFile(f.folder.databasePath(), damage));
+        QVERIFY(TestFolder::damage(f.folder.databasePath(), damage));
         bool offered = false;
         const auto link = QObject::connect(&TSessionStatus::instance(), &TSessionStatus::repairOffered,
                                            [&offered](bool On) { offered = On; });
