@@ -47,10 +47,25 @@ QByteArray formatOfSignature(const QByteArray &b)
     }
 }
 
+// A picture written by a graphic field of the platform carries its header: the word 1, the
+// word $0100 and the size of what follows (a bitmap, as a rule). The picture is what follows.
+QByteArray withoutGraphicHeader(const QByteArray &b)
+{
+    if (b.size() <= 8 || quint8(b[0]) != 0x01 || quint8(b[1]) != 0x00)
+        return b;
+    const quint32 size = quint32(quint8(b[4])) | (quint32(quint8(b[5])) << 8) |
+                         (quint32(quint8(b[6])) << 16) | (quint32(quint8(b[7])) << 24);
+    const QByteArray rest = b.mid(8);
+    // The size is that of the picture; a header that says otherwise is no header of that kind.
+    if (size != 0 && size <= quint32(rest.size()))
+        return rest.left(qsizetype(size));
+    return b;
+}
+
 TPicture decode(QIODevice &stream, const TLoadCustomImageEvent &custom)
 {
     stream.seek(0);
-    const QByteArray bytes = stream.readAll();
+    const QByteArray bytes = withoutGraphicHeader(stream.readAll());
     const QByteArray format = formatOfSignature(bytes);
     TPicture g;
     if (!format.isEmpty() && format != "WMF")

@@ -594,7 +594,14 @@ void TIceTabSet::mouseMoveEvent(QMouseEvent *e)
         if (m_dragging) {
             TIceTab *over = GetItemFromPos(pos.x(), pos.y());
             const int ix = over ? m_tabs->IndexOf(over) : -1;
-            if (ix >= 0 && ix != m_ixTabStartDrag && ix != m_ixTabEndDrag) {
+            if (over && !over->m_enabled) {
+                // A disabled tab takes no drop: the marker leaves, and a release here moves nothing.
+                if (m_ixTabEndDrag >= 0) {
+                    m_ixTabEndDrag = -1;
+                    m_tabDragPointerVisible = false;
+                    update();
+                }
+            } else if (ix >= 0 && ix != m_ixTabStartDrag && ix != m_ixTabEndDrag) {
                 m_ixTabEndDrag = ix;
                 m_tabDragPointerVisible = true;
                 update();

@@ -1,5 +1,7 @@
 #include "components/RxToolEdit.h"
 
+#include "components/DateEditGuard.h"
+#include "components/qoHooks.h"
 #include "components/qoSharedDraw.h"
 
 #include <QAction>
@@ -10,6 +12,7 @@
 #include <QPainter>
 #include <QRegularExpressionValidator>
 #include <QScreen>
+#include <QTimer>
 #include <QTextCharFormat>
 #include <QVBoxLayout>
 
@@ -136,6 +139,7 @@ QDate TDateEdit::clampDate(const QDate &d) const
 void TDateEdit::setDate(const QDate &date)
 {
     const QDate d = clampDate(date);
+    m_kept = d;
     const QString t = d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
     if (t == text())
         return;
@@ -159,8 +163,23 @@ void TDateEdit::setMaxDate(const QDate &d)
 
 void TDateEdit::focusOutEvent(QFocusEvent *e)
 {
-    if (!text().trimmed().isEmpty())
-        setDate(Date().isValid() ? Date() : QDate());
+    const QString typed = text().trimmed();
+    const bool leaving = e->reason() != Qt::PopupFocusReason && e->reason() != Qt::ActiveWindowFocusReason;
+    if (leaving && !typed.isEmpty() && !Date().isValid()) {
+        // A date that does not exist (31/02/2026) is refused where it was typed: the date
+        // shown before comes back, and the operator types it again.
+        const QDate before = m_kept;
+        setText(before.isValid() ? before.toString(QStringLiteral("dd/MM/yyyy")) : QString());
+        TCustomComboEdit::focusOutEvent(e);
+        AskUser(ImpossibleDateText(typed), 0, 0x4);
+        QTimer::singleShot(0, this, [this] {
+            setFocus(Qt::OtherFocusReason);
+            selectAll();
+        });
+        return;
+    }
+    if (!typed.isEmpty())
+        setDate(Date());
     TCustomComboEdit::focusOutEvent(e);
 }
 

@@ -77,6 +77,8 @@ protected:
 
 private:
     QDate m_minDate, m_maxDate;
+    // The last date the edit showed: a date typed that does not exist gives it back.
+    QDate m_kept;
     QCalendarWidget *m_calendar = nullptr;
     QWidget *m_popup = nullptr;
 };

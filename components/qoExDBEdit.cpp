@@ -48,13 +48,38 @@ void TExFieldDataLink::Reset()
     RecordChanged(nullptr);
 }
 
+namespace
+{
+constexpr int WarningKind = 0;
+constexpr int OkButton = 0x4;
+
+QString fieldCaption(const TField *Field)
+{
+    const QString label = Field->DisplayLabel().trimmed();
+    return label.isEmpty() ? Field->FieldName() : label;
+}
+} // namespace
+
+QString NumberRefusal(const TField *Field, const QString &Text)
+{
+    return QStringLiteral("« %1 » attend un nombre : « %2 » n'est pas accepté.")
+        .arg(fieldCaption(Field), Text.left(40));
+}
+
+QString LengthRefusal(const TField *Field, int Size)
+{
+    return QStringLiteral("« %1 » ne prend que %2 caractères.").arg(fieldCaption(Field)).arg(Size);
+}
+
 bool TExFieldDataLink::EditForKey(QKeyEvent *e)
 {
     const QString t = e->text();
     if (!t.isEmpty() && t.at(0) >= QLatin1Char(' ') && !(e->modifiers() & Qt::ControlModifier) &&
         !FieldAcceptsChar(m_field, t.at(0))) {
-        QApplication::beep();
+        // The character is refused where it is typed, and said: a letter lost in a number
+        // without a word looks like a value taken.
         e->accept();
+        AskUser(NumberRefusal(m_field, t), WarningKind, OkButton);
         return false;
     }
     bool editing = false;
@@ -255,6 +280,7 @@ void TExDBEdit::dataChange()
         const QString t = m_focused && m_dataLink.CanModify() ? f->Text() : f->DisplayText();
         if (t != text())
             setText(t);
+        m_shownText = t;
         if (!(m_focused && m_dataLink.CanModify())) {
             if (m_dataLink.Editing() && m_dataLink.IsModified())
                 setModified(true);
@@ -262,6 +288,7 @@ void TExDBEdit::dataChange()
     } else {
         m_alignment = taLeftJustify;
         clear();
+        m_shownText.clear();
     }
     m_settingText = false;
     update();
@@ -278,6 +305,53 @@ void TExDBEdit::updateData()
         f->setText(text());
 }
 
+QString OneLineText(const QString &Text, int Size)
+{
+    QString t = Text;
+    // A line break of any system, and the separators of the rich text, each become one blank.
+    t.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    for (const QChar c : {QChar(u'\r'), QChar(u'\n'), QChar(0x2028), QChar(0x2029), QChar(0x0B), QChar(0x0C)})
+        t.replace(c, QLatin1Char(' '));
+    if (Size > 0 && t.size() > Size)
+        t.truncate(Size);
+    return t;
+}
+
+void TExDBEdit::keepOneLine()
+{
+    const QString typed = text();
+    const TField *f = Field();
+    const int size = f && f->IsText() && !f->IsBlob() ? f->Size() : 0;
+    QString kept = OneLineText(typed, size);
+    // A number field takes a paste only when every character could have been typed.
+    if (f && f->IsNumeric() && kept != m_shownText && !std::all_of(kept.begin(), kept.end(), [f](QChar c) {
+            return c == QLatin1Char(' ') || FieldAcceptsChar(f, c);
+        })) {
+        const QString refused = kept;
+        m_settingText = true;
+        setText(m_shownText);
+        m_settingText = false;
+        AskUser(NumberRefusal(f, refused), WarningKind, OkButton);
+        return;
+    }
+    // Text that came in one piece (a paste, a drop: no key gives a line break or several
+    // characters at once) holding nothing but blanks and line breaks leaves the value it
+    // replaced: a name pasted empty by mistake would otherwise be stored empty.
+    const bool inOnePiece = kept != typed || typed.size() > m_shownText.size() + 1;
+    if (inOnePiece && kept.trimmed().isEmpty() && !m_shownText.trimmed().isEmpty())
+        kept = m_shownText;
+    if (kept == typed) {
+        m_shownText = typed;
+        return;
+    }
+    const int caret = qMin(int(OneLineText(typed.left(cursorPosition()), 0).size()), int(kept.size()));
+    m_settingText = true;
+    setText(kept);
+    setCursorPosition(caret);
+    m_settingText = false;
+    m_shownText = kept;
+}
+
 void TExDBEdit::userEdited()
 {
     if (m_settingText)
@@ -292,6 +366,7 @@ void TExDBEdit::userEdited()
             return;
         }
     }
+    keepOneLine();
     m_dataLink.Modified();
 }
 
@@ -342,6 +417,14 @@ void TExDBEdit::keyPressEvent(QKeyEvent *e)
     }
     if (IsModifyingKey(e) && !m_dataLink.EditForKey(e))
         return;
+    const QString typed = e->text();
+    if (!typed.isEmpty() && typed.at(0) >= QLatin1Char(' ') && !(e->modifiers() & Qt::ControlModifier) &&
+        !hasSelectedText() && m_maxLength > 0 && text().size() >= m_maxLength && Field()) {
+        // The edit would drop the character: the operator is told where the text stops.
+        e->accept();
+        AskUser(LengthRefusal(Field(), m_maxLength), WarningKind, OkButton);
+        return;
+    }
     QLineEdit::keyPressEvent(e);
     if ((key == Qt::Key_Return || key == Qt::Key_Enter) && keepsDialogKeys() && EnterReachesButtons(this))
         e->accept();

@@ -122,14 +122,23 @@ private:
     void updateData();
     void resetMaxLength();
     void userEdited();
+    // The text typed or pasted kept to one line that fits the field's column.
+    void keepOneLine();
 
     TExFieldDataLink m_dataLink;
     TAlignment m_alignment = taLeftJustify;
     bool m_focused = false;
     bool m_settingText = false;
     int m_maxLength = 0;
+    // The text as it stood before the operator's last change.
+    QString m_shownText;
 };
 
+// The French refusals of the edits: Text typed into a number field, a text beyond Size.
+QString NumberRefusal(const TField *Field, const QString &Text);
+QString LengthRefusal(const TField *Field, int Size);
+// Text made one line (each line break one blank) and cut to Size characters (0: not cut).
+QString OneLineText(const QString &Text, int Size);
 // True when Field accepts the character typed (the numeric fields take digits, signs and,
 // for decimals, the separator and exponent letters; others take every character).
 bool FieldAcceptsChar(const TField *field, QChar c);

@@ -1,5 +1,7 @@
 #include "admin/repair/RepairRun.h"
 
+#include "core/datamodule/FolderCheck.h"
+
 #include "core/datamodule/Connection.h"
 #include "core/datamodule/FocusRoutines.h"
 #include "core/datamodule/Globals.h"
@@ -553,8 +555,17 @@ void TRepairRun::replaceOnServer(const QString &DestFile, const QString &NewBack
     }
 }
 
+QString TRepairRun::KeptFileName(const QString &File, const QDateTime &At)
+{
+    const QFileInfo info(File);
+    return info.absolutePath() + QLatin1Char('/') + info.completeBaseName() +
+           QStringLiteral("-avant-reparation-") + At.toString(QStringLiteral("yyyyMMdd-HHmmss")) +
+           QLatin1Char('.') + info.suffix();
+}
+
 void TRepairRun::Execute()
 {
+    m_keptFile.clear();
     const QString file = FolderFile.isEmpty() ? DbFolder + DbName + DotDbExt : FolderFile;
     // A folder of another computer is reached through its server only: read there into a
     // copy of this computer, and the new database written back there at the end.
@@ -575,10 +586,22 @@ void TRepairRun::Execute()
     const QString oldBackup = TempFolder() + info.completeBaseName() + QStringLiteral("-ancien.fbk");
     const QString newBackup = TempFolder() + info.completeBaseName() + QStringLiteral(".fbk");
     bool keepOldBackup = false;
+    QString kept;
     try {
         FirebirdClientPath();
         if (!remote && !info.exists())
             throw Exception(QStringLiteral("Le fichier du dossier est introuvable :\r%1").arg(file));
+        if (!remote) {
+            // The folder's file as it stands (damaged, perhaps) is kept beside it before anything
+            // reads it: whatever the run cannot carry over is still there to be looked at.
+            kept = KeptFileName(file, QDateTime::currentDateTime());
+            if (!QFile::copy(file, kept)) {
+                kept.clear();
+                throw Exception(
+                    QStringLiteral("Impossible de garder une copie du dossier à côté de lui, dans %1")
+                        .arg(info.absolutePath()));
+            }
+        }
         QDir().mkpath(LogsFolder());
         QDir().mkpath(TempFolder());
         for (const QString &f : {srcCopy, destFile, oldBackup, newBackup})
@@ -596,6 +619,11 @@ void TRepairRun::Execute()
                     QStringLiteral("Impossible de copier le dossier dans %1").arg(TempFolder()));
         } else if (!QFile::copy(file, srcCopy)) {
             throw Exception(QStringLiteral("Impossible de copier le dossier dans %1").arg(TempFolder()));
+        } else if (!CompleteCutCopy(srcCopy, CheckFolderFile(srcCopy))) {
+            // A file cut short: its copy is made whole with empty pages, so that what was kept
+            // is read; the tables that lost pages say so in the transfer log.
+            throw Exception(
+                QStringLiteral("Impossible de compléter la copie du dossier dans %1").arg(TempFolder()));
         }
         const QString templateFile = ProgramFolder + QStringLiteral("QVK.QVB");
         if (QFileInfo::exists(templateFile)) {
@@ -733,6 +761,7 @@ void TRepairRun::Execute()
                 QStringLiteral("Impossible d'écrire le nouveau dossier dans %1").arg(info.absolutePath()));
         if (std::rename(QFile::encodeName(replacement).constData(), QFile::encodeName(file).constData()) != 0)
             throw Exception(QStringLiteral("Impossible de remplacer le fichier du dossier."));
+        m_keptFile = kept;
         for (const QString &f : {srcCopy, destFile, oldBackup, newBackup})
             QFile::remove(f);
         CloseOperation();
@@ -740,6 +769,9 @@ void TRepairRun::Execute()
         CloseOperation();
         cleanup();
         QFile::remove(replacement);
+        // The folder's file stays as it was: its copy is not needed.
+        if (!kept.isEmpty())
+            QFile::remove(kept);
         for (const QString &f : {srcCopy, destFile, newBackup})
             QFile::remove(f);
         if (!keepOldBackup)

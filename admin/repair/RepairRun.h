@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
@@ -54,6 +55,11 @@ public:
 
     QString LogsFolder() const;
     QString TempFolder() const;
+    // Where the folder's file as it stood before the run was kept, beside the folder, once a
+    // run on this computer has put the new database in its place (empty otherwise).
+    QString KeptFile() const { return m_keptFile; }
+    // The name that keeps a folder's file before it is replaced: beside it, dated.
+    static QString KeptFileName(const QString &File, const QDateTime &At);
     int OldVersion() const { return m_oldVersion; }
 
     // The destination column that also receives a source column: "NL" for "NAUTO".
@@ -78,5 +84,6 @@ private:
     void cleanup();
 
     QStringList m_connections;
+    QString m_keptFile;
     int m_oldVersion = 0;
 };

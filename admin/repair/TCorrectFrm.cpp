@@ -4,6 +4,7 @@
 #include "admin/users/UsersData.h"
 #include "core/datamodule/Globals.h"
 #include "core/datamodule/TDM.h"
+#include "core/dialogs/qoMessages.h"
 #include "platform/Exceptions.h"
 #include "platform/Guard.h"
 
@@ -83,6 +84,13 @@ void TCorrectFrm::HeaderClick()
         return;
     }
     m_running = false;
+    // The run ends with its result said: where the old file went, where the log is.
+    QString done = QStringLiteral("Le dossier a été réparé et mis à jour.");
+    if (!Run->KeptFile().isEmpty())
+        done += QStringLiteral("\rL'ancien fichier du dossier est gardé sous :\r") + Run->KeptFile();
+    done += QStringLiteral("\rLe compte rendu de la copie des données est dans :\r") + Run->LogsFolder() +
+            QStringLiteral("Transfert.txt");
+    MsgDlg(done, mtInformation, mbOK);
     accept();
 }
 

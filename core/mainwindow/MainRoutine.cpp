@@ -1,5 +1,6 @@
 #include "core/mainwindow/MainRoutine.h"
 
+#include "components/DateEditGuard.h"
 #include "core/mainwindow/Application.h"
 #include "core/datamodule/Connection.h"
 #include "core/datamodule/DataSetAccessImpl.h"
@@ -55,6 +56,7 @@ TMF *CreateProgramObjects(Application &app, const std::function<void()> &registe
     InstallFrench();
 
     InstallMessageHooks();
+    InstallDateEditGuard();
     InstallPostingAnswers();
     InstallDataSetAccess();
     InstallDataLinkAdapter();

@@ -258,7 +258,15 @@ qsizetype TReportRights::DigitsPosition(const QString &Text, const QString &Key)
 
 QString TReportRights::Digits(const QString &Key) const
 {
-    return m_entries.value(Key.trimmed().toUpper());
+    const QString key = Key.trimmed().toUpper();
+    const auto it = m_entries.constFind(key);
+    if (it != m_entries.constEnd())
+        return *it;
+    // Folders whose rights were written before top-level keys took their leading "-" keep
+    // them readable: "-07;" is found as "07;", a whole entry, never inside "12-07;".
+    if (key.size() > 2 && key.startsWith(u'-'))
+        return m_entries.value(key.mid(1));
+    return QString();
 }
 
 bool ReportModulesAdmit(const QString &FirstLine)
@@ -391,10 +399,10 @@ int BuildReportsMenu(const QString &Prefix, const QString &Folder, QMenu *Owner)
             if (!ReportModulesAdmit(firstLineOf(entry.filePath())))
                 continue;
             const qsizetype dash = name.indexOf(u'-');
-            // The key is the report's path in the catalogue, as the users window writes it:
-            // a report at the top has its code alone.
+            // The key is the report's path in the catalogue: the prefix, "-", the code and ";"
+            // (a report at the top has "-" and its code).
             const QString code = dash < 0 ? QString() : name.left(dash);
-            const QString key = (Prefix.isEmpty() ? code : Prefix + u'-' + code) + u';';
+            const QString key = Prefix + u'-' + code + u';';
             const QString caption = name.mid(dash + 1, name.size() - (dash + 1) - 4);
             QString digits = QStringLiteral("1111");
             if (!IsAdmin()) {

@@ -94,7 +94,8 @@ public:
     TReportRights() = default;
     explicit TReportRights(const QString &Text) { Parse(Text); }
     void Parse(const QString &Text);
-    // The four digits of Key, empty when the key is not listed.
+    // The four digits of Key, empty when the key is not listed. A top-level key ("-07;") is
+    // also found as written by older versions ("07;").
     QString Digits(const QString &Key) const;
     int Count() const { return int(m_entries.size()); }
     // Where the entry of Key stands in Text: the position of its four digits (-1 when the

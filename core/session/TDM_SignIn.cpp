@@ -1,6 +1,8 @@
 #include "core/datamodule/TDM.h"
 
 #include "core/contracts/FormRegistry.h"
+#include "core/datamodule/Connection.h"
+#include "core/datamodule/FolderCheck.h"
 #include "core/datamodule/Globals.h"
 #include "core/session/Rights.h"
 #include "core/datamodule/SearchIndexes.h"
@@ -58,6 +60,22 @@ void TDM::TestMe()
     setSignedOutCaptions();
     UserCode = 0;
     SignInError.clear();
+
+    // A damaged file is told before the engine opens it (the engine would open it and say
+    // nothing until a window reads a damaged page), and the repair is offered. Looked at only
+    // while this program holds no connection of its own to it, whose pages it may not have
+    // written yet.
+    if (!Connected()) {
+        const DatabaseTarget target = ResolveDatabaseTarget(DbServer, DbFolder, DbName, DotDbExt);
+        if (target.host.isEmpty()) {
+            const QString refusal = FolderFileRefusal(CheckFolderFile(target.path));
+            if (!refusal.isEmpty()) {
+                showUpgradeCommand();
+                SignInError = refusal;
+                throw Exception(refusal);
+            }
+        }
+    }
 
     if (!ConnectToDB(true))
         return;

@@ -6,6 +6,7 @@
 #include "core/dialogs/DialogHeader.h"
 #include "core/datamodule/Globals.h"
 #include "core/session/Passwords.h"
+#include "core/session/SignIn.h"
 #include "core/datamodule/SessionStatus.h"
 #include "core/datamodule/TDM.h"
 #include "platform/Exceptions.h"
@@ -237,8 +238,17 @@ void TUserPassWordF::OkClick()
                       QStringLiteral(" essai(s) pour ") + QStringLiteral("introduire le mot de passe"));
     ePassWord->selectAll();
     ePassWord->setFocus();
-    if (essais > 2)
+    if (essais > 2) {
         AnnulerPassage();
+        // The dialog goes away with the folder: the operator is told why.
+        SignInNotice(ThirdWrongPasswordText());
+    }
+}
+
+QString ThirdWrongPasswordText()
+{
+    return QStringLiteral("Mot de passe incorrect pour la troisième fois : le dossier a été fermé.\r"
+                          "Ouvrez à nouveau le dossier pour vous connecter.");
 }
 
 void TUserPassWordF::AnnulerPassage()

@@ -64,3 +64,5 @@ private:
 // Creates, shows modally and frees the password dialog. With no password user at all the
 // folder is closed and the user told so.
 void SignInWithPassword();
+// The notice shown once the third wrong password has closed the folder.
+QString ThirdWrongPasswordText();

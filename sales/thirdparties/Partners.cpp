@@ -26,8 +26,11 @@ TPartnersF::TPartnersF(QWidget *parent)
     Data = new TDataPartner(this);
     Selector = new TIceTabSet(this);
     Selector->setObjectName(QStringLiteral("Selector"));
+    // A tab carries its category: dragged elsewhere in the strip, it still lists its own.
+    int category = 0;
     for (const char *c : {"Employés", "Associés", "Externes", "Serveurs"})
-        Selector->AddTab(QString::fromUtf8(c));
+        Selector->AddTab(QString::fromUtf8(c))->setTag(category++);
+    Selector->setCloseTab(false);
     buildShell(Data->Tiers, Data->dsTiers,
                {{"PRINCIPAL", "Code"}, {"RSOUNOM", "Nom ou raison sociale"}, {"MOUVEMENT", "Solde"}});
     static_cast<QVBoxLayout *>(layout())->insertWidget(0, Selector);
@@ -64,9 +67,8 @@ TPartnersF::TPartnersF(QWidget *parent)
     if (!IsAdmin() && !RightBit(125))
         AncienSoldeLines->setReadOnly(true);
     connect(Selector, &TIceTabSet::tabSelected, this, GuardSlot([this](TIceTab *tab, bool selected) {
-                if (selected)
-                    SelectorTabSelected(Selector->TabIndex());
-                Q_UNUSED(tab);
+                if (selected && tab && tab->Enabled())
+                    SelectorTabSelected(tab->Tag());
             }));
 }
 
@@ -78,21 +80,23 @@ TqoDataSet *TPartnersF::CardList() const
 void TPartnersF::FormShow()
 {
     const QList<bool> allowed = TDataPartner::AllowedCategories();
-    for (int i = 0; i < 4; ++i)
-        Selector->Tabs()->Items(i)->setEnabled(allowed[i]);
-    for (int i = 0; i < 3; ++i)
-        if (allowed[i]) {
-            Selector->setTabIndex(i);
-            SelectorTabSelected(i);
-            return;
-        }
+    TIceTabList *tabs = Selector->Tabs();
+    for (int i = 0; i < tabs->Count(); ++i)
+        tabs->Items(i)->setEnabled(allowed.value(tabs->Items(i)->Tag()));
+    for (int category = 0; category < 3; ++category)
+        for (int i = 0; i < tabs->Count(); ++i)
+            if (tabs->Items(i)->Tag() == category && allowed[category]) {
+                Selector->setTabIndex(i);
+                SelectorTabSelected(category);
+                return;
+            }
 }
 
-void TPartnersF::SelectorTabSelected(int Index)
+void TPartnersF::SelectorTabSelected(int Category)
 {
-    if (Index < 0)
+    if (Category < 0 || !TDataPartner::AllowedCategories().value(Category))
         return;
-    Data->OpenTX(Index);
+    Data->OpenTX(Category);
     ScrollTiers();
 }
 

@@ -18,7 +18,8 @@ public:
     TProGrid *AncienSoldeGrid = nullptr;
     TGridRowEditor *AncienSoldeLines = nullptr; // the opening balance typed in place
 
-    void SelectorTabSelected(int Index);
+    // Lists the partners of Category (0 employees, 1 associates, 2 external, 3 servers).
+    void SelectorTabSelected(int Category);
 
 protected:
     TqoDataSet *CardList() const override;

@@ -317,6 +317,9 @@ QWidget *TProductsF::buildGeneral()
     eRich->setObjectName(QStringLiteral("eRich"));
     eRich->setDataSource(Data->dsiProduits);
     eRich->setDataField(QStringLiteral("DESIGNATION"));
+    // The toolbar finishes the card's editing itself: Save posts it, Cancel gives it back.
+    eRich->setShowSave(true);
+    eRich->setShowCancel(true);
     PageInfos->addTab(eRich, QStringLiteral("Désignation"));
     // "Définitions" and "Autres informations", built when first shown
     auto *defs = new QWidget;
@@ -413,6 +416,8 @@ void TProductsF::buildInfos(QWidget *page)
     eInfos->setObjectName(QStringLiteral("eInfos"));
     eInfos->setDataSource(Data->dsiProduits);
     eInfos->setDataField(QStringLiteral("INFOS"));
+    eInfos->setShowSave(true);
+    eInfos->setShowCancel(true);
     v->addWidget(eInfos);
 }
 

@@ -1,4 +1,6 @@
 #include "components/BarButton.h"
+#include "components/DateEditGuard.h"
+#include "components/RxToolEdit.h"
 #include "components/TitleButton.h"
 #include "components/qoButton.h"
 #include "components/qoDBEdit.h"
@@ -6,6 +8,8 @@
 #include "platform/Guard.h"
 #include "tst_dbedit_fixture.h"
 
+#include <QClipboard>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -29,6 +33,11 @@ private slots:
     void enterAndEscapeStayInEdit();
     void functionKeys();
     void maxLengthFollowsField();
+    void pasted_data();
+    void pasted();
+    void typedBeyondTheColumn();
+    void typedDate_data();
+    void typedDate();
     void partsLayout();
     void unfocusedRightAlignedText();
 
@@ -39,6 +48,7 @@ private:
     TqoDBEdit *m_edit = nullptr;
     QLineEdit *m_other = nullptr;
     QStringList m_errors;
+    QStringList m_said;
 };
 
 void TestDbEdit::initTestCase()
@@ -54,6 +64,11 @@ void TestDbEdit::initTestCase()
 void TestDbEdit::init()
 {
     m_errors.clear();
+    m_said.clear();
+    MsgDlgHook = [this](const QString &Text, int, int) {
+        m_said << Text;
+        return 1;
+    };
     QVERIFY(fillFicheTable(m_folder));
     m_form = new QWidget;
     m_data = new FicheData(m_form);
@@ -71,6 +86,7 @@ void TestDbEdit::init()
 
 void TestDbEdit::cleanup()
 {
+    MsgDlgHook = nullptr;
     delete m_form;
     m_form = nullptr;
 }
@@ -267,6 +283,151 @@ void TestDbEdit::maxLengthFollowsField()
     m_edit->setMaxLength(5);
     m_edit->setDataField(QStringLiteral("NOM"));
     QCOMPARE(m_edit->MaxLength(), 5);
+}
+
+void TestDbEdit::pasted_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("clip");
+    QTest::addColumn<bool>("replacing"); // the whole text selected, else pasted at its end
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QString>("said"); // a part of the one message shown, empty: none
+    const QString name = QStringLiteral("Café du port");
+    QTest::newRow("several lines in a name")
+        << "NOM"
+        << "Ligne 1\nLigne 2\r\nLigne 3\rLigne 4" << true << "Ligne 1 Ligne 2 Ligne 3 Ligne 4"
+        << QVariant("Ligne 1 Ligne 2 Ligne 3 Ligne 4") << QString();
+    QTest::newRow("five thousand characters in a name")
+        << "NOM" << QString(5000, u'x') << true << QString(40, u'x') << QVariant(QString(40, u'x'))
+        << QString();
+    QTest::newRow("several long lines at the end of a short text")
+        << "COURT"
+        << "abcdef\nghijkl" << false << "courtabcdef " << QVariant("courtabcdef ") << QString();
+    QTest::newRow("nothing but line breaks over a name") << "NOM"
+                                                         << "\r\n\n  \n"
+                                                         << true << name << QVariant(name) << QString();
+    // Empty: the text shown before.
+    QTest::newRow("letters in a number") << "QTE"
+                                         << "12abc" << true << "" << QVariant(12.5) << "attend un nombre";
+    QTest::newRow("a number in a number") << "QTE"
+                                          << "7" << true << "7" << QVariant(7.0) << QString();
+}
+
+// Whatever is pasted into a one-line edit is kept to one line that fits the column, and never
+// takes the value away: a paste of nothing leaves it, letters in a number are refused aloud.
+void TestDbEdit::pasted()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, clip);
+    QFETCH(bool, replacing);
+    QFETCH(QString, shown);
+    QFETCH(QVariant, stored);
+    QFETCH(QString, said);
+    m_edit->setDataField(field);
+    m_edit->setFocus();
+    QCoreApplication::processEvents();
+    const QString before = m_edit->text();
+    replacing ? m_edit->selectAll() : m_edit->end(false);
+    QGuiApplication::clipboard()->setText(clip);
+    QTest::keyClick(m_edit, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(m_edit->text(), shown.isEmpty() ? before : shown);
+    QCOMPARE(m_said.size(), said.isEmpty() ? 0 : 1);
+    if (!said.isEmpty())
+        QVERIFY2(m_said.first().contains(said), qPrintable(m_said.first()));
+    if (m_data->ds->State() != dsBrowse)
+        m_data->ds->Post();
+    QVERIFY(m_errors.isEmpty());
+    const QVariant v = storedValue(field, 1);
+    if (stored.typeId() == QMetaType::Double)
+        QCOMPARE(v.toDouble(), stored.toDouble());
+    else
+        QCOMPARE(v.toString(), stored.toString());
+}
+
+// A character typed into a full text is refused with a word, not dropped silently.
+void TestDbEdit::typedBeyondTheColumn()
+{
+    m_edit->setDataField(QStringLiteral("COURT"));
+    m_edit->setFocus();
+    m_edit->end(false);
+    typeText(m_edit, QStringLiteral("abcdefgHIJ"));
+    QCOMPARE(m_edit->text(), QStringLiteral("courtabcdefg"));
+    QCOMPARE(m_said.size(), 3);
+    QVERIFY2(m_said.first().contains(QStringLiteral("ne prend que 12 caractères")),
+             qPrintable(m_said.first()));
+    m_data->ds->Post();
+    QCOMPARE(storedValue(QStringLiteral("COURT"), 1).toString(), QStringLiteral("courtabcdefg"));
+    // Letters in a number: each refused aloud, nothing changed.
+    m_said.clear();
+    m_edit->setDataField(QStringLiteral("QTE"));
+    m_edit->setFocus();
+    m_edit->selectAll();
+    typeText(m_edit, QStringLiteral("x"));
+    QCOMPARE(m_said.size(), 1);
+    QVERIFY2(m_said.first().contains(QStringLiteral("attend un nombre")), qPrintable(m_said.first()));
+    QCOMPARE(m_data->ds->State(), dsBrowse);
+    QCOMPARE(storedValue(QStringLiteral("QTE"), 1).toDouble(), 12.5);
+}
+
+void TestDbEdit::typedDate_data()
+{
+    QTest::addColumn<QString>("typed");
+    // How the operator reaches the date edit: the day part selected by Tab, or the whole text.
+    QTest::addColumn<bool>("wholeText");
+    QTest::addColumn<QDate>("shown"); // afterwards; the date before when refused
+    QTest::addColumn<bool>("refused");
+    const QDate before(2026, 12, 18);
+    QTest::newRow("31/02/2026") << "31/02/2026" << false << before << true;
+    QTest::newRow("31022026") << "31022026" << false << before << true;
+    QTest::newRow("31/02/2026 over the whole text") << "31/02/2026" << true << before << true;
+    QTest::newRow("30/02/26, left by Tab") << "30/02/26" << false << before << true;
+    QTest::newRow("29/02/2028, a leap year") << "29/02/2028" << false << QDate(2028, 2, 29) << false;
+    QTest::newRow("15/03/2026") << "15/03/2026" << false << QDate(2026, 3, 15) << false;
+    QTest::newRow("15032026 over the whole text") << "15032026" << true << QDate(2026, 3, 15) << false;
+    QTest::newRow("05/01/27, left by Tab") << "05/01/27" << false << QDate(2027, 1, 5) << false;
+    QTest::newRow("the day alone") << "20" << false << QDate(2026, 12, 20) << false;
+    QTest::newRow("32/01/2026") << "32/01/2026" << false << before << true;
+    QTest::newRow("15/13/2026") << "15/13/2026" << false << before << true;
+}
+
+// Every day-first date edit: a whole date typed is the date shown when it exists; one that does
+// not exist is refused in French and the date shown before stays. What the platform's edit
+// would make of it (another day of its choosing) never shows.
+void TestDbEdit::typedDate()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, wholeText);
+    QFETCH(QDate, shown);
+    QFETCH(bool, refused);
+    InstallDateEditGuard();
+    auto *date = new QDateEdit(m_form);
+    date->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    date->setDate(QDate(2026, 12, 18));
+    m_form->layout()->addWidget(date);
+    QList<QDate> changes;
+    connect(date, &QDateEdit::dateChanged, this, [&changes](const QDate &d) { changes << d; });
+    m_other->setFocus();
+    QCoreApplication::processEvents();
+    QTest::keyClick(m_other, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    QVERIFY(date->hasFocus());
+    if (wholeText)
+        date->findChild<QLineEdit *>()->selectAll();
+    for (const QChar c : typed)
+        QTest::keyClick(date, c.toLatin1());
+    QTest::keyClick(date, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    QCOMPARE(date->date(), shown);
+    QCOMPARE(m_said.size(), refused ? 1 : 0);
+    if (refused)
+        QVERIFY2(m_said.first().contains(QStringLiteral("« %1 »").arg(typed)), qPrintable(m_said.first()));
+    // A year of two digits is read when the edit is left: refused, the date is typed again there.
+    if (refused && typed.endsWith(QLatin1String("/26")))
+        QVERIFY(date->hasFocus());
+    // The window that follows the edit ends with the date shown.
+    QCOMPARE(changes.isEmpty() ? QDate(2026, 12, 18) : changes.last(), shown);
+    delete date;
 }
 
 void TestDbEdit::partsLayout()

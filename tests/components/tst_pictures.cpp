@@ -166,6 +166,21 @@ void TestPictures::blobSignatures_data()
     QTest::newRow("métafichier") << QByteArray("\xD7\xCD\xC6\x9A\x00\x00\x00\x00", 8) << QByteArray()
                                  << QSize() << QStringLiteral("Les images au format métafichier Windows");
     QTest::newRow("texte") << QByteArray("bonjour") << QByteArray() << QSize() << unreadable;
+    // A graphic field of the platform wrote the word 1, the word $0100 and the picture's size
+    // before the picture: the picture is read behind that header.
+    const auto withHeader = [](const QByteArray &Picture) {
+        QByteArray h("\x01\x00\x00\x01", 4);
+        const quint32 n = quint32(Picture.size());
+        for (int i = 0; i < 4; ++i)
+            h += char((n >> (8 * i)) & 0xFF);
+        return h + Picture;
+    };
+    QTest::newRow("bitmap behind the graphic header")
+        << withHeader(encoded(img, "BMP")) << QByteArray("BMP") << QSize(7, 5) << QString();
+    QTest::newRow("jpeg behind the graphic header")
+        << withHeader(encoded(img, "JPEG")) << QByteArray("JPEG") << QSize(7, 5) << QString();
+    QTest::newRow("graphic header saying too much")
+        << QByteArray("\x01\x00\x00\x01\xFF\x00\x00\x00BMxx", 12) << QByteArray() << QSize() << unreadable;
 }
 
 void TestPictures::blobSignatures()
@@ -188,7 +203,9 @@ void TestPictures::blobSignatures()
     QCOMPARE(pic.isEmpty(), format.isEmpty());
     if (!format.isEmpty()) {
         QCOMPARE(QSize(pic.Width(), pic.Height()), size);
-        QCOMPARE(pic.Data(), bytes);
+        // The picture keeps its own bytes (a header is not written back).
+        QVERIFY(bytes.endsWith(pic.Data()) && pic.Data().size() >= bytes.size() - 8);
+        QVERIFY(pic.Data().startsWith(encoded(sample(1, 1), format.constData()).left(2)));
     }
     QVERIFY2(pic.Error().startsWith(error), qPrintable(pic.Error()));
     QCOMPARE(scratch.data().size(), 0);

@@ -328,6 +328,18 @@ private slots:
         QTest::newRow("zero digits are kept as such") << "07;0000"
                                                       << "07;"
                                                       << "0000";
+        QTest::newRow("top-level key with its minus") << "12-05;0001\r\n-07;0110"
+                                                      << "-07;"
+                                                      << "0110";
+        QTest::newRow("top-level key written without its minus") << "07;0110"
+                                                                 << "-07;"
+                                                                 << "0110";
+        QTest::newRow("the minus key does not match a nested one") << "12-07;0110"
+                                                                   << "-07;"
+                                                                   << "";
+        QTest::newRow("the minus key first") << "07;0000\r\n-07;1111"
+                                             << "-07;"
+                                             << "1111";
     }
     void reportRights()
     {
@@ -379,7 +391,7 @@ private slots:
         QCOMPARE(top, (QStringList{"Caisse", "Ventes", "-"}));
         QAction *caisse = menu.actions().at(0);
         QCOMPARE(caisse->property("Tag").toInt(), 1111);
-        QCOMPARE(caisse->property("ReportKey").toString(), QStringLiteral("07;"));
+        QCOMPARE(caisse->property("ReportKey").toString(), QStringLiteral("-07;"));
         QCOMPARE(caisse->property("Hint").toString(), root + "07-Caisse.xfr");
         QMenu *ventes = menu.actions().at(1)->menu();
         QVERIFY(ventes);
@@ -400,6 +412,16 @@ private slots:
         QMenu *sub = menu.actions().at(0)->menu();
         QCOMPARE(sub->actions().size(), 1); // "Mensuel" only: "Etat des ventes" has 0000
         QCOMPARE(sub->actions().at(0)->menu()->actions().at(0)->property("Tag").toInt(), 200);
+
+        // A top-level report is listed by its key with the leading minus, and by the key
+        // older versions wrote without it.
+        for (const char *rights : {"-07;0110", "07;0110"}) {
+            ClearReportsMenu(&menu);
+            UserReportRights.Parse(QString::fromLatin1(rights));
+            QCOMPARE(BuildReportsMenu(QString(), root, &menu), 1);
+            QCOMPARE(menu.actions().at(0)->text(), QStringLiteral("Caisse"));
+            QCOMPARE(menu.actions().at(0)->property("Tag").toInt(), 110);
+        }
     }
 };
 

@@ -3,6 +3,7 @@
 
 #include "SignInFixture.h"
 #include "core/datamodule/SearchIndexes.h"
+#include "core/datamodule/SessionStatus.h"
 
 #include "core/datamodule/SimpleDataSet.h"
 #include "core/datamodule/UDataServices.h"
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -103,6 +105,44 @@ class TestSignIn : public QObject
     Q_OBJECT
 
 private slots:
+    void damagedFolder_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("said"); // a part of the refusal
+        QTest::newRow("a page in use overwritten") << "garbage"
+                                                   << "est endommagé";
+        QTest::newRow("a page in use emptied") << "zeros"
+                                               << "est endommagé";
+        QTest::newRow("cut inside a page") << "cut inside"
+                                           << "est incomplet";
+        QTest::newRow("cut at a page boundary") << "cut at boundary"
+                                                << "est incomplet";
+    }
+    // A folder whose file is damaged or cut short is refused in French before the engine opens
+    // it, and the repair is offered; nobody is signed in and no connection stays open.
+    void damagedFolder()
+    {
+        QFETCH(QString, damage);
+        QFETCH(QString, said);
+        SignInFixture f;
+        QVERIFY2(f.folder.isValid(), qPrintable(f.folder.errorString()));
+        f.folder.closeConnections();
+        QVERIFY(TestFolder::damage(f.folder.databasePath(), damage));
+        bool offered = false;
+        const auto link = QObject::connect(&TSessionStatus::instance(), &TSessionStatus::repairOffered,
+                                           [&offered](bool On) { offered = On; });
+        bool seen = false;
+        withDialog([](TUserPassWordF *) {}, &seen);
+        const QString error = runTestMe(f);
+        QObject::disconnect(link);
+        QVERIFY2(error.contains(said) && error.contains(QStringLiteral("Mettre à jour")), qPrintable(error));
+        QVERIFY(!error.contains(QStringLiteral("I/O error")));
+        QVERIFY(offered);
+        QVERIFY(!seen);
+        QCOMPARE(UserCode, 0);
+        QVERIFY(!f.dm->Connected());
+    }
+
     void versionGate_data()
     {
         QTest::addColumn<int>("version");
@@ -221,6 +261,10 @@ private slots:
         QVERIFY(seen);
         QCOMPARE(intro, QStringLiteral("Vous disposez de trois (03) essais pour introduire le mot de passe"));
         QCOMPARE(UserCode, signedIn);
+        // The folder closed by the third wrong password says so; nothing else is announced.
+        const bool closedByThird = typed.size() == 3 && !signedIn;
+        QCOMPARE(f.notices.filter(QStringLiteral("troisième fois")),
+                 closedByThird ? QStringList{ThirdWrongPasswordText()} : QStringList{});
         QCOMPARE(DataSetsOpen, signedIn != 0);
         for (int i = 0; i < messages.size(); ++i)
             QCOMPARE(shown.value(i), messages[i]);

@@ -41,6 +41,8 @@ private slots:
     void noteDiscount();
     void documentNumber_data();
     void documentNumber();
+    void documentDate_data();
+    void documentDate();
 };
 
 namespace
@@ -494,6 +496,46 @@ int documentsOf(const char *Table)
     return Operator::Value(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(Table))).toInt();
 }
 
+// A new document left: "Annuler", "Oui" to its question.
+struct AbandonNew {
+    TDocumentEditor *W;
+    ~AbandonNew()
+    {
+        if (W->HeaderDataSet()->State() != dsInsert)
+            return;
+        Operator::Answer(QStringLiteral("abandonner"), 6);
+        Operator::MainWindowActive();
+        Operator::ClickButton(QStringLiteral("Annuler"));
+        Operator::Settle(100);
+        Operator::Messages();
+    }
+};
+
+// The window of N on screen, opened from its ribbon button (its modules turned on first).
+void OpenNumbered(const NumberedWindow &n)
+{
+    if (Operator::ActiveClass() != QLatin1String(n.Class)) {
+        // The modules are read at sign-in: on, they show the window's button once signed in again.
+        if (n.Modules &&
+            Operator::Value(
+                QStringLiteral("SELECT BIN_AND(COALESCE(MODULES, 0), %1) FROM ENTREPRISE").arg(n.Modules))
+                    .toInt() != n.Modules) {
+            QVERIFY(Operator::Exec(
+                QStringLiteral("UPDATE ENTREPRISE SET MODULES = BIN_OR(COALESCE(MODULES, 0), %1)")
+                    .arg(n.Modules)));
+            QVERIFY(Operator::ChangeUser(QStringLiteral("Administrateur")));
+        }
+        Operator::ClearMessages();
+        QVERIFY(Operator::Ribbon(QString::fromUtf8(n.Page), QString::fromUtf8(n.Button)));
+        Operator::Settle(50);
+        // From a note with something left to invoice, "Factures" offers its menu first.
+        if (Operator::ActiveClass() != QLatin1String(n.Class))
+            Operator::PickMenuItem(QStringLiteral("Facturation"));
+        QVERIFY2(Operator::WaitForWindow(QString::fromLatin1(n.Class)), qPrintable(Operator::ActiveClass()));
+        Operator::Settle(100);
+    }
+}
+
 void TestBadValues::documentNumber_data()
 {
     QTest::addColumn<int>("window");
@@ -546,42 +588,13 @@ void TestBadValues::documentNumber()
     const qint64 number = stored == 0 ? typed.toLongLong() : stored;
     const int before = documentsOf(n.Table);
     const int holding = number > 0 ? documentsNumbered(n.Table, number) : 0;
-    if (Operator::ActiveClass() != QLatin1String(n.Class)) {
-        // The modules are read at sign-in: on, they show the window's button once signed in again.
-        if (n.Modules &&
-            Operator::Value(
-                QStringLiteral("SELECT BIN_AND(COALESCE(MODULES, 0), %1) FROM ENTREPRISE").arg(n.Modules))
-                    .toInt() != n.Modules) {
-            QVERIFY(Operator::Exec(
-                QStringLiteral("UPDATE ENTREPRISE SET MODULES = BIN_OR(COALESCE(MODULES, 0), %1)")
-                    .arg(n.Modules)));
-            QVERIFY(Operator::ChangeUser(QStringLiteral("Administrateur")));
-        }
-        Operator::ClearMessages();
-        QVERIFY(Operator::Ribbon(QString::fromUtf8(n.Page), QString::fromUtf8(n.Button)));
-        Operator::Settle(50);
-        // From a note with something left to invoice, "Factures" offers its menu first.
-        if (Operator::ActiveClass() != QLatin1String(n.Class))
-            Operator::PickMenuItem(QStringLiteral("Facturation"));
-        QVERIFY2(Operator::WaitForWindow(QString::fromLatin1(n.Class)), qPrintable(Operator::ActiveClass()));
-        Operator::Settle(100);
-    }
+    OpenNumbered(n);
+    if (QTest::currentTestFailed())
+        return;
     auto *w = Operator::Active<TDocumentEditor>();
     QVERIFY(w);
     // Whatever the row finds, the new document is abandoned ("Annuler", "Oui" to its question).
-    struct Abandon {
-        TDocumentEditor *W;
-        ~Abandon()
-        {
-            if (W->HeaderDataSet()->State() != dsInsert)
-                return;
-            Operator::Answer(QStringLiteral("abandonner"), 6);
-            Operator::MainWindowActive();
-            Operator::ClickButton(QStringLiteral("Annuler"));
-            Operator::Settle(100);
-            Operator::Messages();
-        }
-    } abandon{w};
+    AbandonNew abandon{w};
     Operator::ClearMessages();
     QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
     Operator::Settle(100);
@@ -618,6 +631,59 @@ void TestBadValues::documentNumber()
         QVERIFY2(after == before + 1 && holdingAfter == holding + 1, qPrintable(what));
         QCOMPARE(afterwards, shown);
     }
+}
+
+void TestBadValues::documentDate_data()
+{
+    QTest::addColumn<int>("window");
+    QTest::addColumn<QString>("typed");
+    // The date the header holds afterwards; null: the date it held before, the refusal shown.
+    QTest::addColumn<QDate>("taken");
+    for (int i = 0; i < int(std::size(numberedWindows)); ++i) {
+        QTest::addRow("%s, 31/02/2026", numberedWindows[i].Class) << i << "31/02/2026" << QDate();
+        QTest::addRow("%s, 31022026", numberedWindows[i].Class) << i << "31022026" << QDate();
+        QTest::addRow("%s, 27/02/2026", numberedWindows[i].Class) << i << "27/02/2026" << QDate(2026, 2, 27);
+    }
+}
+
+// A date typed over a new document's date (the whole text selected), then Tab: a date that
+// exists is the document's; one that does not is refused in French and the date shown before
+// stays, in the edit and in the document.
+void TestBadValues::documentDate()
+{
+    QFETCH(int, window);
+    QFETCH(QString, typed);
+    QFETCH(QDate, taken);
+    const NumberedWindow &n = numberedWindows[window];
+    OpenNumbered(n);
+    if (QTest::currentTestFailed())
+        return;
+    auto *w = Operator::Active<TDocumentEditor>();
+    QVERIFY(w);
+    AbandonNew abandon{w};
+    Operator::ClearMessages();
+    QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
+    Operator::Settle(100);
+    QCOMPARE(w->HeaderDataSet()->State(), dsInsert);
+    if (!w->eDate)
+        QSKIP("the window's header has no date edit");
+    const QDate before = w->eDate->date();
+    QVERIFY(Operator::FocusOn(w->eDate));
+    Operator::Key(Qt::Key_A, Qt::ControlModifier);
+    Operator::Type(typed);
+    Operator::Key(Qt::Key_Tab);
+    Operator::Settle(50);
+    const QStringList said = Operator::Messages();
+    const QDate expected = taken.isNull() ? before : taken;
+    const QString what = QStringLiteral("typed «%1», shown %2, messages: %3")
+                             .arg(typed, w->eDate->date().toString(Qt::ISODate), said.join(u'|'));
+    QVERIFY2(w->eDate->date() == expected, qPrintable(what));
+    QVERIFY2(w->HeaderDataSet()->FieldByName(QStringLiteral("OPDATE"))->AsDateTime().date() == expected,
+             qPrintable(what));
+    if (taken.isNull())
+        QVERIFY2(said.size() == 1 && said.first().contains(QStringLiteral("n'existe pas")), qPrintable(what));
+    else
+        QVERIFY2(said.isEmpty(), qPrintable(what));
 }
 
 OPERATOR_TEST_MAIN(TestBadValues)

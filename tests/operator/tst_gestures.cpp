@@ -9,6 +9,7 @@
 #include "platform/data/DataSource.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QtTest>
@@ -26,6 +27,8 @@ private slots:
     void initTestCase();
     void typedValue_data();
     void typedValue();
+    void pastedText_data();
+    void pastedText();
 };
 
 namespace
@@ -140,6 +143,57 @@ QString Stored(const Window &W, const QVariant &Key)
                : v.toString().trimmed();
 }
 
+// A window opened afresh on the first record of its list, the page of its field shown.
+struct Opened {
+    TDataSet *Data = nullptr;
+    TProGrid *List = nullptr;
+    QVariant First, Second;
+    TExDBEdit *Edit = nullptr;
+};
+
+void OpenOnFirstRecord(const Window &W, Opened &O)
+{
+    QVERIFY(Open(W));
+    TDataSet *data = NavigatedData();
+    QVERIFY2(data && data->Active() && data->RecordCount() >= 2, "a window listing two records at least");
+    TProGrid *list = ListOf(data);
+    QVERIFY2(list, "the window's list");
+    const QString key = data->Fields().first()->FieldName();
+    // The first two records of the list, the first one picked by a click.
+    data->First();
+    O.First = data->FieldByName(key)->Value();
+    data->Next();
+    O.Second = data->FieldByName(key)->Value();
+    data->First();
+    Operator::Settle(50);
+    if (W.Card)
+        Operator::DoubleClick(list->viewport(), Operator::CellPoint(list, 0, 0));
+    else
+        Operator::Click(list->viewport(), Operator::CellPoint(list, 0, 0));
+    Operator::Settle(50);
+    QCOMPARE(data->FieldByName(key)->Value(), O.First);
+    if (W.Tab) {
+        QTabWidget *pages = nullptr;
+        for (QTabWidget *t : Operator::ActiveWindow()->findChildren<QTabWidget *>())
+            for (int i = 0; i < t->count() && !pages; ++i)
+                if (t->isVisible() && t->tabText(i) == QString::fromUtf8(W.Tab))
+                    pages = t;
+        QVERIFY2(pages, W.Tab);
+        QVERIFY(Operator::ShowTab(pages, QString::fromUtf8(W.Tab)));
+    }
+    O.Edit = EditOf(QLatin1String(W.Field));
+    if (!O.Edit) {
+        QStringList shown;
+        for (TExDBEdit *e : Operator::ActiveWindow()->findChildren<TExDBEdit *>())
+            if (e->isVisible())
+                shown << e->DataField();
+        QFAIL(qPrintable(
+            QStringLiteral("no edit of %1 among %2").arg(QLatin1String(W.Field), shown.join(u' '))));
+    }
+    O.Data = data;
+    O.List = list;
+}
+
 } // namespace
 
 void TestGestures::initTestCase()
@@ -194,46 +248,15 @@ void TestGestures::typedValue()
     const QString g = QString::fromLatin1(Gestures[gesture]);
     Operator::ClearMessages();
 
-    QVERIFY(Open(W));
-    TDataSet *data = NavigatedData();
-    QVERIFY2(data && data->Active() && data->RecordCount() >= 2, "a window listing two records at least");
-    TProGrid *list = ListOf(data);
-    QVERIFY2(list, "the window's list");
-    const QString key = data->Fields().first()->FieldName();
-    // The first two records of the list, the first one picked by a click.
-    data->First();
-    const QVariant first = data->FieldByName(key)->Value();
-    data->Next();
-    const QVariant second = data->FieldByName(key)->Value();
-    data->First();
-    Operator::Settle(50);
-    if (W.Card)
-        Operator::DoubleClick(list->viewport(), Operator::CellPoint(list, 0, 0));
-    else
-        Operator::Click(list->viewport(), Operator::CellPoint(list, 0, 0));
-    Operator::Settle(50);
-    QCOMPARE(data->FieldByName(key)->Value(), first);
+    Opened o;
+    OpenOnFirstRecord(W, o);
+    if (QTest::currentTestFailed())
+        return;
+    TProGrid *list = o.List;
+    const QVariant first = o.First, second = o.Second;
     const QString before = Stored(W, second);
     const QString firstBefore = Stored(W, first);
-
-    if (W.Tab) {
-        QTabWidget *pages = nullptr;
-        for (QTabWidget *t : Operator::ActiveWindow()->findChildren<QTabWidget *>())
-            for (int i = 0; i < t->count() && !pages; ++i)
-                if (t->isVisible() && t->tabText(i) == QString::fromUtf8(W.Tab))
-                    pages = t;
-        QVERIFY2(pages, W.Tab);
-        QVERIFY(Operator::ShowTab(pages, QString::fromUtf8(W.Tab)));
-    }
-    TExDBEdit *edit = EditOf(QLatin1String(W.Field));
-    if (!edit) {
-        QStringList shown;
-        for (TExDBEdit *e : Operator::ActiveWindow()->findChildren<TExDBEdit *>())
-            if (e->isVisible())
-                shown << e->DataField();
-        QFAIL(qPrintable(
-            QStringLiteral("no edit of %1 among %2").arg(QLatin1String(W.Field), shown.join(u' '))));
-    }
+    TExDBEdit *edit = o.Edit;
     const QString typed = QString::fromUtf8(W.Typed).arg(gesture + 1);
     QVERIFY(Operator::FocusOn(edit));
     Operator::Key(Qt::Key_A, Qt::ControlModifier);
@@ -276,6 +299,64 @@ void TestGestures::typedValue()
         QEXPECT_FAIL("", W.KnownReason, Continue);
     QCOMPARE(Stored(W, first), W.EscapeCancels && g == QLatin1String("Escape") ? firstBefore : typed);
     QCOMPARE(Stored(W, second), before);
+}
+
+void TestGestures::pastedText_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("pasted");
+    // What the record holds afterwards; empty: what it held before.
+    QTest::addColumn<QString>("stored");
+    // The one-line text fields of the windows (a number is no place for a paste of lines).
+    for (const Window &w : Windows) {
+        if (QChar::fromLatin1(w.Typed[0]).isDigit())
+            continue;
+        QTest::addRow("%s: several lines", w.Name)
+            << QString::fromLatin1(w.Name) << QStringLiteral("Ligne un\nLigne deux\r\nfin")
+            << QStringLiteral("Ligne un Ligne deux fin");
+        QTest::addRow("%s: 5000 characters", w.Name)
+            << QString::fromLatin1(w.Name) << QStringLiteral("Long ") + QString(4995, u'z')
+            << QStringLiteral("Long ");
+        QTest::addRow("%s: nothing but line breaks", w.Name)
+            << QString::fromLatin1(w.Name) << QStringLiteral("\r\n\r\n") << QString();
+    }
+}
+
+// A text pasted over a window's one-line field (the whole text selected), the tab then closed:
+// the record holds it on one line cut to its column, and never loses its value to a paste of
+// nothing.
+void TestGestures::pastedText()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, pasted);
+    QFETCH(QString, stored);
+    const Window *found = nullptr;
+    for (const Window &w : Windows)
+        if (window == QLatin1String(w.Name))
+            found = &w;
+    QVERIFY(found);
+    const Window &W = *found;
+    Operator::ClearMessages();
+    Opened o;
+    OpenOnFirstRecord(W, o);
+    if (QTest::currentTestFailed())
+        return;
+    const QString before = Stored(W, o.First);
+    const int column = o.Edit->Field() ? o.Edit->Field()->Size() : 0;
+    QVERIFY2(column > 5 && column < 4000, qPrintable(QString::number(column)));
+    QVERIFY(Operator::FocusOn(o.Edit));
+    Operator::Key(Qt::Key_A, Qt::ControlModifier);
+    QGuiApplication::clipboard()->setText(pasted);
+    Operator::Key(Qt::Key_V, Qt::ControlModifier);
+    Operator::Key(Qt::Key_Tab);
+    Operator::Settle(50);
+    CloseTab();
+    QCOMPARE(GestureSteps::MessagesBesidesTheCopyQuestion(), QStringList());
+    QString expected = stored.isEmpty() ? before : stored;
+    // The long paste: its start, then as much of the rest as the column holds.
+    if (pasted.size() > 1000)
+        expected = pasted.left(column);
+    QCOMPARE(Stored(W, o.First), expected.trimmed());
 }
 
 OPERATOR_TEST_MAIN(TestGestures)

@@ -1115,6 +1115,34 @@ void TestThirdPartyWindows::partnerKindsFollowTheUser()
     if (selected >= 0)
         QCOMPARE(w->Data->TX, selected);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    // The strip offers no close crosses.
+    QVERIFY(!w->Selector->CloseTab());
+
+    // The waiters' tab dragged onto the first one: it moves there when that tab is enabled and
+    // still lists the waiters; a disabled tab takes no drop. The category follows the tab, never
+    // the place it was dropped on.
+    const auto pointOf = [w](TIceTab *Tab) {
+        for (int x = 0; x < w->Selector->width(); x += 2)
+            for (int y = 1; y < w->Selector->height(); y += 2)
+                if (w->Selector->GetItemFromPos(x, y) == Tab)
+                    return QPoint(x + 4, y + 2);
+        return QPoint();
+    };
+    TIceTab *waiters = w->Selector->Tabs()->Items(3);
+    TIceTab *first = w->Selector->Tabs()->Items(0);
+    const QPoint from = pointOf(waiters), onto = pointOf(first);
+    QVERIFY(!from.isNull() && !onto.isNull());
+    const int listedBefore = w->Data->Tiers->Active() ? w->Data->TX : -1;
+    Operator::Drag(w->Selector, from, onto - from);
+    Operator::Settle(100);
+    if (enabled[0]) {
+        QCOMPARE(w->Selector->Tabs()->Items(0), waiters);
+        QCOMPARE(w->Data->TX, 3);
+    } else {
+        QCOMPARE(w->Selector->Tabs()->Items(0), first);
+        QCOMPARE(w->Data->Tiers->Active() ? w->Data->TX : -1, listedBefore);
+    }
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
 }
 
 // A user who may open the customers but not change their packaging (no right 118) sees the

@@ -190,3 +190,27 @@ int serverPort()
 {
     return sharedServer().port();
 }
+
+bool TestFolder::damage(const QString &File, const QString &Damage)
+{
+    QFile f(File);
+    if (!f.open(QIODevice::ReadWrite))
+        return false;
+    const QByteArray head = f.read(18);
+    const qint64 page = qint64(quint8(head[16])) | (qint64(quint8(head[17])) << 8);
+    const qint64 pages = f.size() / page;
+    if (Damage.startsWith(QLatin1String("cut"))) {
+        const qint64 half = pages / 2 * page;
+        return f.resize(Damage == QLatin1String("cut inside") ? half + page / 2 : half);
+    }
+    qint64 data = -1;
+    for (qint64 p = 2; p < pages; ++p) {
+        f.seek(p * page);
+        if (quint8(f.read(1)[0]) == 5)
+            data = p;
+    }
+    if (data < 0 || !f.seek(data * page))
+        return false;
+    return f.write(Damage == QLatin1String("zeros") ? QByteArray(page, '\0')
+                                                    : QByteArray(page, char(0xA5))) == page;
+}

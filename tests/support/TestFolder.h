@@ -33,6 +33,10 @@ public:
     // holds now); invalid when there is no row.
     QVariant value(const QString &sql);
 
+    // Damages a folder's file as a failing disk or a copy cut short would: "garbage" or "zeros"
+    // over its last data page, "cut inside" a page or "cut at boundary" of a page, halfway.
+    static bool damage(const QString &File, const QString &Damage);
+
     static QString binDir();       // where the program and QVK.QVB stand
     static QString templatePath(); // binDir() + "QVK.QVB"
 

@@ -1,9 +1,11 @@
 #include "admin/repair/RepairRun.h"
 #include "admin/repair/TCorrectFrm.h"
+#include "core/datamodule/FolderCheck.h"
 #include "core/datamodule/Globals.h"
 #include "core/dialogs/Traitement.h"
 #include "platform/Exceptions.h"
 #include "platform/Registry.h"
+#include "tests/support/DialogAnswerer.h"
 #include "tests/support/TestFolder.h"
 
 #include <QCryptographicHash>
@@ -167,6 +169,8 @@ class TestRepair : public QObject
 private slots:
     void cleanup() { TRepairRun::PhaseHook = nullptr; }
     void upgradesAnOldFolder();
+    void damagedFolderKeptAndRepaired_data();
+    void damagedFolderKeptAndRepaired();
     void failureLeavesTheFolderAsItWas_data();
     void failureLeavesTheFolderAsItWas();
     void transferFieldName();
@@ -174,6 +178,7 @@ private slots:
     void failureOnAnotherComputer_data();
     void failureOnAnotherComputer();
     void formTellsTheFailureAndCloses();
+    void formTellsTheResult();
     void formRefusesOtherUsers();
 };
 
@@ -196,8 +201,13 @@ void TestRepair::upgradesAnOldFolder()
                 << label.text() + QStringLiteral(" | ") +
                        QTextDocumentFragment::fromHtml(progress.Texte->text()).toPlainText().simplified();
     };
+    const QByteArray old = digest(o.run.FolderFile);
     o.run.Execute();
     Operations = nullptr;
+    // The folder's file as it stood stays beside the new one.
+    QVERIFY(o.run.KeptFile().startsWith(QFileInfo(o.run.FolderFile).absolutePath() +
+                                        QStringLiteral("/QVK_TEST-avant-reparation-")));
+    QCOMPARE(digest(o.run.KeptFile()), old);
     QCOMPARE(phases, (QStringList{"copie", "suppression", "conversion", "transfert", "options", "stock",
                                   "remplacement", "installation"}));
     QCOMPARE(captions,
@@ -247,6 +257,36 @@ void TestRepair::upgradesAnOldFolder()
     QVERIFY(!transfer.contains(QStringLiteral("SECRETHASH")));
     QVERIFY(QFileInfo::exists(o.run.LogsFolder() + QStringLiteral("Completed.txt")));
     QVERIFY(!QFileInfo::exists(o.run.FolderFile + QStringLiteral(".nouveau")));
+}
+
+void TestRepair::damagedFolderKeptAndRepaired_data()
+{
+    QTest::addColumn<QString>("damage");
+    for (const char *d : {"garbage", "zeros", "cut inside", "cut at boundary"})
+        QTest::newRow(d) << QString::fromLatin1(d);
+}
+
+// A folder whose file is damaged or cut short: the repair keeps the file as it was beside the
+// folder, and either puts a new database in its place with whatever could be read (the tables
+// that lost pages said in the log) or stops in French with the file untouched.
+void TestRepair::damagedFolderKeptAndRepaired()
+{
+    QFETCH(QString, damage);
+    OldFolder o;
+    QVERIFY(TestFolder::damage(o.run.FolderFile, damage));
+    const QByteArray damaged = digest(o.run.FolderFile);
+    try {
+        o.run.Execute();
+    } catch (const Exception &e) {
+        QVERIFY2(e.Message.startsWith(QStringLiteral("La mise à jour du dossier a échoué")),
+                 qPrintable(e.Message));
+        QCOMPARE(digest(o.run.FolderFile), damaged);
+        QVERIFY(o.run.KeptFile().isEmpty());
+        return;
+    }
+    QCOMPARE(digest(o.run.KeptFile()), damaged);
+    QCOMPARE(o.value(QStringLiteral("SELECT DBVERSION FROM ENTREPRISE")).toInt(), 131);
+    QCOMPARE(CheckFolderFile(o.run.FolderFile).What, TFolderFileState::Sound);
 }
 
 void TestRepair::failureLeavesTheFolderAsItWas_data()
@@ -374,6 +414,32 @@ void TestRepair::formTellsTheFailureAndCloses()
     QCOMPARE(digest(o.run.FolderFile), before);
     form.Fermer->click();
     QCOMPARE(form.result(), int(QDialog::Rejected));
+}
+
+// A run that went through ends with its result said in French: where the old file is kept.
+void TestRepair::formTellsTheResult()
+{
+    OldFolder o;
+    UserCode = 1;
+    TCorrectFrm form;
+    form.Timer1->stop();
+    form.Run->FolderFile = o.run.FolderFile;
+    form.Run->ProgramFolder = o.program;
+    form.Run->WorkRoot = o.run.WorkRoot;
+    DialogAnswerer answerer;
+    QStringList said;
+    answerer.OnMessage([&said](const TShownDialog &d) {
+        said << d.Text;
+        return 1;
+    });
+    form.show();
+    form.HeaderClick();
+    QCOMPARE(form.result(), int(QDialog::Accepted));
+    QCOMPARE(said.size(), 1);
+    QVERIFY2(said.first().contains(QStringLiteral("Le dossier a été réparé")) &&
+                 said.first().contains(form.Run->KeptFile()) && !form.Run->KeptFile().isEmpty(),
+             qPrintable(said.first()));
+    QVERIFY(QFileInfo::exists(form.Run->KeptFile()));
 }
 
 void TestRepair::formRefusesOtherUsers()
