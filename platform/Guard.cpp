@@ -1,5 +1,7 @@
 #include "platform/Guard.h"
 
+#include "platform/ServerLoss.h"
+
 #include "platform/Exceptions.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/SqlDataSet.h"
@@ -81,16 +83,33 @@ int &serverLossesTold()
     return count;
 }
 
+bool &lossPending()
+{
+    static bool pending = false;
+    return pending;
+}
+
 QString told(QString Text)
 {
     if (IsServerLossText(Text)) {
-        if (QuietServerLoss::Active())
+        if (QuietServerLoss::Active() || lossPending())
             return QString();
+        lossPending() = true;
         ++serverLossesTold();
     }
     return Text;
 }
 } // namespace
+
+bool ServerLossPending()
+{
+    return lossPending();
+}
+
+void ServerLossMended()
+{
+    lossPending() = false;
+}
 
 int ServerLossesTold()
 {

@@ -2,6 +2,7 @@
 
 #include "platform/Exceptions.h"
 #include "platform/Registry.h"
+#include "platform/data/StallWatch.h"
 
 #include <QAtomicInt>
 #include <QDir>
@@ -276,6 +277,17 @@ ServerReach ReachServer(const QString &Host, const QString &Path, int Ms)
 {
     if (Host.trimmed().isEmpty())
         return {};
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    // A server that says nothing is found so without the client, which would hold a thread
+    // (and the program's exit after it) for minutes. One that refuses at once (nothing listens,
+    // no such computer) is asked through the client, for its own words.
+    const bool answers = StallWatch::ServerAnswers(Host, -1, Path, Ms);
+    const int spent =
+        int(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+    if (!answers && spent >= Ms)
+        return {false, QString()};
+    Ms = std::max(1, Ms - spent);
     // The attempt runs on a thread of its own, with a connection of its own, and is left to
     // end by itself when the server does not answer in time: the client gives it up later.
     struct Attempt {

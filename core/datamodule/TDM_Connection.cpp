@@ -7,6 +7,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Guard.h"
 #include "platform/QuitSignals.h"
+#include "platform/ServerLoss.h"
 #include "platform/data/CommittedReads.h"
 #include "platform/data/SideCounts.h"
 #include "platform/data/StallWatch.h"
@@ -157,6 +158,7 @@ bool TDM::ConnectToDB(bool WithServer)
         emit TSessionStatus::instance().notice(ConnectionError);
     } else {
         lossesToldAtConnect = ServerLossesTold();
+        ServerLossMended();
         QuitSignals::reclaim();
         EndLeftOverBackup(SQLCon());
     }

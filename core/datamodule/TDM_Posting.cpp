@@ -178,9 +178,9 @@ private:
                                  "pendant l'enregistrement.");
     throw Exception(what +
                     QStringLiteral("\rCe qui était enregistré avant reste dans le dossier ; la dernière "
-                                   "modification a peut-être été enregistrée : rouvrez le dossier "
-                                   "depuis l'écran d'accueil et vérifiez-la avant de la saisir de "
-                                   "nouveau."));
+                                   "modification a peut-être été enregistrée : une fois le serveur "
+                                   "revenu, rouvrez le dossier par le bouton « Rouvrir le dossier » de "
+                                   "l'écran d'accueil et vérifiez-la avant de la saisir de nouveau."));
 }
 
 // The rows of a query on the folder's own description (Sql with the one value Name, Columns
@@ -545,6 +545,7 @@ void TDM::SAUVEGARDE(TDataSet *DataSet)
         const QList<TField *> &fields = D->Fields();
         QVector<bool> changed(fields.size(), false);
         QVector<QVariant> kept(fields.size());
+        QVector<QVariant> shown(fields.size()); // what the operator saw before changing it
         const QStringList keyFields = SplitFieldNames(D->KeyFieldNames());
         for (int i = 0; i < fields.size(); ++i) {
             TField *f = fields[i];
@@ -554,6 +555,7 @@ void TDM::SAUVEGARDE(TDataSet *DataSet)
             if (!sameValue(f->Value(), f->OldValue())) {
                 changed[i] = true;
                 kept[i] = f->IsNull() ? QVariant() : f->Value();
+                shown[i] = f->OldValue();
             }
         }
         // The record is found again by its whole key.
@@ -573,6 +575,18 @@ void TDM::SAUVEGARDE(TDataSet *DataSet)
             throw Exception(
                 QStringLiteral("Enregistrement introuvable : il a été supprimé par un autre "
                                "utilisateur.\rVos modifications n'ont pas pu être enregistrées."));
+        }
+        // A value the operator changed that another workstation changed too since the record was
+        // shown: neither is written over the other. The record is the folder's again, on screen.
+        for (int i = 0; i < fields.size(); ++i) {
+            if (!changed[i])
+                continue;
+            const QVariant now = fields[i]->IsNull() ? QVariant() : fields[i]->Value();
+            if (!sameValue(now, shown[i]) && !sameValue(now, kept[i])) {
+                if (D->Tag() == 1)
+                    D->setTag(0);
+                throw Exception(ChangedMeanwhileText());
+            }
         }
         D->Edit();
         for (int i = 0; i < fields.size(); ++i) {
@@ -626,6 +640,32 @@ void ReadBackDone(TDataSet *DataSet)
 {
     if (DataSet && DataSet->property(ReadBackLaterKey).isValid())
         DataSet->setProperty(ReadBackLaterKey, false);
+}
+
+QString ChangedMeanwhileText()
+{
+    return QStringLiteral("Cet enregistrement a été modifié sur un autre poste depuis son affichage : votre "
+                          "modification n'a pas été enregistrée.\rIl vient d'être relu : vérifiez-le, puis "
+                          "saisissez de nouveau ce qui doit l'être.");
+}
+
+bool ChangedSinceShown(TDataSet *Shown, TDataSet *Current, const QStringList &Fields)
+{
+    const bool present = Current && Current->Active() && !Current->IsEmpty();
+    for (const QString &name : Fields) {
+        TField *f = Shown->FindField(name);
+        if (!f)
+            continue;
+        const QVariant typed = f->IsNull() ? QVariant() : f->Value();
+        const QVariant was = f->OldValue();
+        if (sameValue(typed, was))
+            continue;
+        TField *c = present ? Current->FindField(name) : nullptr;
+        const QVariant now = c && !c->IsNull() ? c->Value() : QVariant();
+        if (!sameValue(now, was) && !sameValue(now, typed))
+            return true;
+    }
+    return false;
 }
 
 // ---- After a deletion -------------------------------------------------------------------------------

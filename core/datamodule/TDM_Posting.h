@@ -106,6 +106,15 @@ private:
 };
 void ReadBackDone(TDataSet *DataSet);
 
+// The French message of a save refused because the record changed on another workstation
+// since it was shown (the record is read again before it is said).
+QString ChangedMeanwhileText();
+// A record shown from Shown (its values as read are its old values) and written through
+// Current, the same row read again just before the write: true when a field among Fields that
+// the operator changed in Shown holds in Current neither the value shown nor the one typed,
+// that is, another workstation changed it meanwhile. A row missing from Current holds nulls.
+bool ChangedSinceShown(TDataSet *Shown, TDataSet *Current, const QStringList &Fields);
+
 // French texts of the refusals that no repair can cure.
 QString PostRefusedText(const QString &ServerText);
 // The French sentence a rule of the folder gave with its refusal (a line per exception that

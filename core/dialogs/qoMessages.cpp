@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -121,6 +122,10 @@ TqoHeader *makeHeader(QDialog *form, int height, bool bold)
     return header;
 }
 
+// Keys that come closer together than this are typed by a machine (a scanner's burst), not
+// by someone who read the message.
+constexpr qint64 HeldKeysMs = 1500;
+
 // The message and input forms: the window's close box gives 2, and Esc does nothing
 // unless a cancel button takes it.
 class TMessageForm : public QDialog
@@ -128,14 +133,46 @@ class TMessageForm : public QDialog
 public:
     explicit TMessageForm(QWidget *parent) : QDialog(parent) {}
 
+    // A message that keys meant for the window behind it must not close unseen: every key is
+    // taken by the message, and Enter, Space or Esc close it only once the keys have stopped
+    // for a moment and the message has been on screen that long; a click on its button always
+    // does. Nothing typed meanwhile reaches the window behind.
+    void HoldKeys()
+    {
+        m_holdKeys = true;
+        setProperty("holdsKeys", true);
+        setFocusPolicy(Qt::StrongFocus);
+        m_quiet.start();
+    }
+
 protected:
     void keyPressEvent(QKeyEvent *e) override
     {
+        if (m_holdKeys) {
+            e->accept();
+            const bool settled = m_quiet.elapsed() >= HeldKeysMs && !e->isAutoRepeat();
+            m_quiet.restart();
+            const int key = e->key();
+            if (settled && e->modifiers() == Qt::NoModifier &&
+                (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space ||
+                 key == Qt::Key_Escape))
+                done(1);
+            return;
+        }
         if (e->key() == Qt::Key_Escape) {
             e->accept();
             return;
         }
         QDialog::keyPressEvent(e);
+    }
+    bool event(QEvent *e) override
+    {
+        // No shortcut of the button's caption closes it either.
+        if (m_holdKeys && e->type() == QEvent::ShortcutOverride) {
+            e->accept();
+            return true;
+        }
+        return QDialog::event(e);
     }
     void closeEvent(QCloseEvent *e) override
     {
@@ -143,6 +180,10 @@ protected:
         QDialog::closeEvent(e);
     }
     void reject() override { done(2); }
+
+private:
+    bool m_holdKeys = false;
+    QElapsedTimer m_quiet;
 };
 
 // Blue marks the button that Enter presses: the default takes the sky look, and the
@@ -187,6 +228,11 @@ int MsgDlg(const QString &Text, int Kind, int Buttons)
 
     TMessageForm form(QApplication::activeWindow());
     form.setObjectName(QStringLiteral("MsgDlg"));
+    // The message of a lost server comes in the middle of typing (a scanner ringing a burst):
+    // the keys that follow are not its answer.
+    const bool holdKeys = IsServerLossText(Text) && Buttons == mbOK;
+    if (holdKeys)
+        form.HoldKeys();
     form.setWindowTitle(AppTitle);
     form.setFont(messageFont());
     const QFontMetrics fm(form.font());
@@ -278,8 +324,10 @@ int MsgDlg(const QString &Text, int Kind, int Buttons)
         if (kButtons[bit].scheme == csTransparentSilver && bit != defaultBit)
             b->setColorFocusRect(clBlack);
         b->setModalResult(kButtons[bit].result);
-        b->setDefault(bit == defaultBit);
-        b->setCancel(bit == cancelBit);
+        b->setDefault(bit == defaultBit && !holdKeys);
+        b->setCancel(bit == cancelBit && !holdKeys);
+        if (holdKeys)
+            b->setFocusPolicy(Qt::NoFocus);
         created[bit] = b;
     }
     int x = clientWidth - 3;
@@ -293,6 +341,8 @@ int MsgDlg(const QString &Text, int Kind, int Buttons)
     QWidget *first = defaultBit >= 0 ? created[defaultBit] : nullptr;
     for (int bit = 0; bit < 12 && !first; ++bit)
         first = created[bit];
+    if (holdKeys)
+        first = &form;
     if (first)
         first->setFocus();
     centre(&form);

@@ -1,8 +1,10 @@
 #include "core/mainwindow/TMF.h"
 
 #include "core/mainwindow/Application.h"
+#include "core/mainwindow/FolderReopen.h"
 #include "core/datamodule/Globals.h"
 #include "core/session/Rights.h"
+#include "core/services/RefusalReaders.h"
 #include "core/services/Service.h"
 #include "core/services/Session.h"
 #include "core/dialogs/qoMessages.h"
@@ -32,10 +34,12 @@ void TMF::AppException(const std::exception &E)
 {
     // The engine's words in French; nothing when there is nothing to tell (an abort, a lost
     // server already told).
-    if (const QString text = ExceptionText(E); !text.isEmpty()) {
+    if (const QString text = RefusalReaders::Read(ExceptionText(E)); !text.isEmpty()) {
         // News (a window not in this version) is not shown as a fault.
         const int kind = dynamic_cast<const EInformation *>(&E) ? mtInformation : mtError;
         MsgDlg(text, kind, mbOK);
+        if (IsServerLossText(text))
+            ShowHomeAfterServerLoss();
     }
     ForceEnable();
 }

@@ -4,6 +4,7 @@
 #include "core/datamodule/SessionStatus.h"
 #include "core/datamodule/UDataServices.h"
 #include "core/dialogs/qoMessages.h"
+#include "core/mainwindow/FolderReopen.h"
 #include "core/mainwindow/Ribbon.h"
 #include "core/mainwindow/TMenuFrame.h"
 #include "core/session/Rights.h"
@@ -79,6 +80,7 @@ void TMF::ListenToSession()
             return;
         RTF->setAcceptRichText(false);
         RTF->setPlainText(ReportRights);
+        SetNamedVisible(this, QString::fromLatin1(ReopenFolderButton), false);
         if (Impression_) {
             ClearReportsMenu(Impression_);
             BuildReportsMenu(QString(), ExeFolder + QStringLiteral("Impressions"), Impression_);

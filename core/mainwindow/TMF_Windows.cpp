@@ -1,6 +1,7 @@
 #include "core/mainwindow/TMF.h"
 
 #include "core/mainwindow/Application.h"
+#include "core/mainwindow/FolderReopen.h"
 #include "core/datamodule/FocusRoutines.h"
 #include "core/contracts/FormRegistry.h"
 #include "core/datamodule/Globals.h"
@@ -242,6 +243,8 @@ void TMF::WindowsPanelChange()
     WindowDisabled disabled(this);
     PaintTabs();
     auto *sheet = qobject_cast<TqoTabsheet *>(WindowsPanel->currentWidget());
+    if (WindowWaitsForFolder(sheet))
+        return;
     CurrentSheet = sheet;
     if (!sheet)
         return;

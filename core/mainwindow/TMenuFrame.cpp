@@ -3,6 +3,7 @@
 #include "components/qoButton.h"
 #include "components/qoSpeedButton.h"
 #include "core/mainwindow/Application.h"
+#include "core/mainwindow/FolderReopen.h"
 #include "core/datamodule/Connection.h"
 #include "core/datamodule/DataSetAccess.h"
 #include "core/datamodule/FocusRoutines.h"
@@ -212,6 +213,10 @@ QWidget *TMenuFrame::commandBlock(QBoxLayout *Blocks, const QString &Caption)
 
 void TMenuFrame::buildFolderCommands(QWidget *folders)
 {
+    // Shown only once the folder's server was lost, first of the block.
+    AddButton(folders, QString::fromLatin1(ReopenFolderButton), QStringLiteral("Rouvrir le dossier"), [] {
+        ReopenFolderAfterLoss();
+    })->hide();
     AddButton(folders, QStringLiteral("NewFolder"), QStringLiteral("Nouveau dossier"),
               [] { Service<IFolderDialogs>::Get()->OpenNewCompanyWizard(); });
     AddButton(folders, QStringLiteral("OpenFolder"), QStringLiteral("Ouvrir &un dossier"),

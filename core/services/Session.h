@@ -21,4 +21,7 @@ public:
     // (a server that stopped answering); empty otherwise. The program ending says it: no
     // reopening of the folder will.
     virtual QString LetGoUnanswered() { return QString(); }
+    // Opens the folder again after its server was lost, for the user signed in, the windows left
+    // as they are (signed out: the sign-in). False, the operator told why, when it did not open.
+    virtual bool ReopenFolder() { return false; }
 };

@@ -235,6 +235,16 @@ public:
     bool Enregistre(const QString &ToWhere) override { return DM && DM->Enregistre(ToWhere); }
     QString GetRS() override { return DM ? DM->GetRS() : QString(); }
     QString LetGoUnanswered() override { return DM ? DM->LetGoUnanswered() : QString(); }
+    bool ReopenFolder() override
+    {
+        if (!DM)
+            return false;
+        if (!DataSetsOpen) {
+            DM->TestMe();
+            return DataSetsOpen;
+        }
+        return DM->ConnectToDB(false);
+    }
 };
 } // namespace
 

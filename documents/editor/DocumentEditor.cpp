@@ -7,6 +7,8 @@
 #include "core/mainwindow/TMF.h"
 #include "core/mainwindow/WindowInput.h"
 #include "core/mainwindow/WindowPlacement.h"
+#include "core/services/RefusalReaders.h"
+#include "platform/data/ClientDataSet.h"
 #include "platform/Registry.h"
 #include "platform/Exceptions.h"
 #include "platform/Guard.h"
@@ -97,6 +99,39 @@ TDocumentEditor::TDocumentEditor(const TEditorSetup &Setup, QWidget *parent)
     Actions.Refresh = [this] { ShowHeader(); };
     Actions.CanDelete = [this] { CheckLock(); };
     Actions.ShowList = [this] { ShowList(); };
+    // A refusal met while the document is on screen (its line refused) may come from the document
+    // being deleted on another workstation meanwhile: its header is read again, and a document
+    // gone is said so and shown no longer.
+    RefusalReaders::Add(this, [this](const QString &Text) {
+        auto *h = qobject_cast<TClientDataSet *>(m_header->DataSet());
+        if (!isVisible() || Pages->currentIndex() != 1 || !h || !h->Active() || h->IsEmpty() ||
+            h->State() != dsBrowse || h->UpdateStatus() != usUnmodified)
+            return Text;
+        try {
+            h->RefreshRecord();
+            return Text;
+        } catch (const EDatabaseError &e) {
+            if (e.ErrorCode != DBERR_RECORDCHANGED)
+                return Text;
+        } catch (...) {
+            return Text;
+        }
+        Guarded([this, h] {
+            h->Refresh();
+            if (auto *l = qobject_cast<TClientDataSet *>(m_lines->DataSet()); l && l->Active()) {
+                if (l->State() != dsBrowse)
+                    l->Cancel();
+                l->CancelUpdates();
+                l->Refresh();
+            }
+            m_shownCode = -1;
+            eCODE->clear();
+            ShowHeader();
+            ShowList();
+        });
+        return QStringLiteral("Ce document a été supprimé sur un autre poste depuis son affichage : il n'est "
+                              "plus à l'écran, et ce qui vient d'y être saisi n'a pas été enregistré.");
+    });
 }
 
 void TDocumentEditor::FollowChanges()

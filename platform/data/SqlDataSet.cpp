@@ -298,8 +298,9 @@ QString EngineTextInFrench(const QString &ServerText)
           QStringLiteral("Connection reset by peer"), QStringLiteral("Broken pipe"),
           QStringLiteral("Unable to complete network request")},
          "La connexion au serveur de la base de données a été perdue.\rCe qui était enregistré avant reste "
-         "dans le dossier ; la dernière opération a peut-être été enregistrée : rouvrez le dossier depuis "
-         "l'écran d'accueil et vérifiez-la avant de la saisir de nouveau."},
+         "dans le dossier ; la dernière opération a peut-être été enregistrée : une fois le serveur revenu, "
+         "rouvrez le dossier par le bouton « Rouvrir le dossier » de l'écran d'accueil et vérifiez-la avant "
+         "de la saisir de nouveau."},
         {{QStringLiteral("deadlock"), QStringLiteral("lock conflict"),
           QStringLiteral("update conflicts with concurrent"), QStringLiteral("concurrent transaction")},
          "Un autre poste enregistre en ce moment les mêmes données : votre saisie n'a pas été enregistrée."
@@ -350,8 +351,9 @@ namespace
         throw EDatabaseError(
             QStringLiteral("Le serveur de la base de données ne répond plus : la connexion a été "
                            "coupée.\rCe qui était enregistré avant reste dans le dossier ; la dernière "
-                           "opération a peut-être été enregistrée : rouvrez le dossier depuis l'écran "
-                           "d'accueil et vérifiez-la avant de la saisir de nouveau."),
+                           "opération a peut-être été enregistrée : une fois le serveur revenu, rouvrez le "
+                           "dossier par le bouton « Rouvrir le dossier » de l'écran d'accueil et "
+                           "vérifiez-la avant de la saisir de nouveau."),
             e.nativeErrorCode().toInt());
     throw EDatabaseError(SqlErrorText(e), e.nativeErrorCode().toInt());
 }

@@ -2,26 +2,30 @@
 
 #include "platform/data/SideCounts.h"
 
-#include "platform/Guard.h"
-#include "platform/data/SqlDataSet.h"
-
-#include <QAtomicInt>
+#include <QByteArray>
 #include <QLibrary>
 #include <QSqlDatabase>
 #include <QSqlDriver>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 int StallWatch::TimeoutMs = 15000;
 int StallWatch::StatementTimeoutMs = 120000;
@@ -50,7 +54,7 @@ thread_local bool lastCut = false;
 // a server busy with it (a lock another workstation holds, a machine under load) still takes a
 // new connection; a frozen one, or a road to it that no longer carries anything, does not.
 struct Road {
-    QString Host, Path, User, Password, Options;
+    QString Host, Path;
     int Port = -1;
 };
 
@@ -69,36 +73,24 @@ std::map<const QSqlDriver *, Road> &roads()
 // What a look at the server found: 0 while it is under way, 1 it answered, 2 it did not.
 using Look = std::shared_ptr<std::atomic<int>>;
 
-// A connection of its own to the server, made on a thread of its own and left to end by itself
-// when the server does not answer: the watch reads the answer when it comes, if it comes in time.
-Look lookAtServer(const Road &R)
+// A look at the server, on a thread of its own: a connection request in the server's own
+// protocol, over a socket of the look's own with a deadline of its own. The database client is
+// not used for it: an attachment through a road that carries nothing waits minutes for its
+// answer, and the client's shutdown at the program's exit would wait for that thread.
+Look lookAtServer(const Road &R, int Ms)
 {
     Look look = std::make_shared<std::atomic<int>>(0);
-    std::thread([look, R] {
-        static QAtomicInt counter;
-        const QString name = QStringLiteral("vorna-stall-look-%1").arg(counter.fetchAndAddRelaxed(1));
-        bool answered = false;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), name);
-            db.setHostName(R.Host);
-            db.setDatabaseName(R.Path);
-            db.setUserName(R.User);
-            db.setPassword(R.Password);
-            db.setConnectOptions(R.Options);
-            db.setPort(R.Port);
-            answered = db.open();
-            if (!answered) {
-                // A refusal in the server's own words (too many connections, say) is an answer
-                // too; only the network's silence or failure is none.
-                const QString words = db.lastError().databaseText() + u' ' + db.lastError().driverText();
-                answered = !words.trimmed().isEmpty() && !IsServerLossText(EngineTextInFrench(words));
-            }
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(name);
-        *look = answered ? 1 : 2;
+    std::thread([look, R, Ms] {
+        *look = StallWatch::ServerAnswers(R.Host, R.Port, R.Path, Ms) ? 1 : 2;
     }).detach();
     return look;
+}
+
+// How long a look at the server may take within a limit of Ms: it starts before the limit, so
+// that the call is cut at its limit when nothing answers.
+int lookMs(int Ms)
+{
+    return std::clamp(Ms / 4, 250, 3000);
 }
 
 // The calls in flight and their deadlines; the thread sleeps until the nearest one.
@@ -125,7 +117,8 @@ public:
         Call call;
         call.attachment = attachment;
         call.ms = ms;
-        call.deadline = now + std::chrono::milliseconds(ms);
+        // With a road, the server is looked at before the limit: its silence is known at it.
+        call.deadline = now + std::chrono::milliseconds(road ? ms - lookMs(ms) : ms);
         call.end = now + std::chrono::milliseconds(std::max(ms, StallWatch::StatementTimeoutMs));
         call.cut = std::move(cut);
         call.road = std::move(road);
@@ -171,7 +164,10 @@ private:
                 continue;
             const bool answered = *call.look == 1;
             call.look.reset();
-            call.deadline = answered ? std::min(call.end, now + std::chrono::milliseconds(call.ms)) : now;
+            // The next look ends a limit from now.
+            call.deadline =
+                answered ? std::min(call.end, now + std::chrono::milliseconds(call.ms - lookMs(call.ms)))
+                         : now;
         }
     }
 
@@ -201,10 +197,11 @@ private:
             }
             Call &due = nearest->second;
             if (due.road && !due.look && now < due.end) {
-                // Past the limit: busy or gone? The server is asked for a connection of its own,
-                // for as long as the limit again, at most a few seconds.
-                due.look = lookAtServer(*due.road);
-                due.deadline = now + std::chrono::milliseconds(std::clamp(due.ms, 500, 5000));
+                // Near the limit: busy or gone? The server is asked whether it takes a connection,
+                // for what is left of the limit.
+                const int ms = lookMs(due.ms);
+                due.look = lookAtServer(*due.road, ms);
+                due.deadline = now + std::chrono::milliseconds(ms);
                 continue;
             }
             Call call = nearest->second;
@@ -260,8 +257,7 @@ void StallWatch::Note(const QSqlDatabase &Db)
     d->setProperty(ServerProperty, server);
     std::lock_guard<std::mutex> lock(roadsLock());
     if (server)
-        roads()[d] = {Db.hostName(), Db.databaseName(),   Db.userName(),
-                      Db.password(), Db.connectOptions(), Db.port()};
+        roads()[d] = {Db.hostName(), Db.databaseName(), Db.port()};
     else
         roads().erase(d);
 }
@@ -314,9 +310,124 @@ StallWatch::~StallWatch()
         lastCut = true;
 }
 
+void StallWatch::CutNow(const QString &connectionName)
+{
+    const QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+    if (!db.isOpen() || db.hostName().trimmed().isEmpty() || !cancelOperation())
+        return;
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || handle.metaType().sizeOf() != sizeof(unsigned int))
+        return;
+    unsigned int attachment = *static_cast<const unsigned int *>(handle.constData());
+    if (attachment == 0)
+        return;
+    intptr_t status[20] = {};
+    cancelOperation()(status, &attachment, kCancelAbort);
+}
+
 bool StallWatch::TakeCut()
 {
     const bool cut = lastCut;
     lastCut = false;
     return cut;
+}
+
+namespace
+{
+
+// The words of the server's protocol that a connection request is made of (big-endian, strings
+// padded to four bytes).
+void putInt(QByteArray &Packet, quint32 Value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        Packet.append(char((Value >> shift) & 0xFF));
+}
+
+void putBytes(QByteArray &Packet, const QByteArray &Bytes)
+{
+    putInt(Packet, quint32(Bytes.size()));
+    Packet.append(Bytes);
+    while (Packet.size() % 4)
+        Packet.append('\0');
+}
+
+// A request to attach Path, offering the protocols of the servers of these years: any server
+// answers it, by its acceptance or its refusal.
+QByteArray connectRequest(const QString &Path)
+{
+    constexpr quint32 opConnect = 1, opAttach = 19, connectVersion3 = 3, archGeneric = 1;
+    constexpr quint32 ptypeRpc = 2, ptypeLazySend = 5, protocolFlag = 0x8000;
+    QByteArray user;
+    const QByteArray login = QByteArrayLiteral("vorna");
+    user.append(char(1)); // the operating system's user
+    user.append(char(login.size()));
+    user.append(login);
+    QByteArray p;
+    putInt(p, opConnect);
+    putInt(p, opAttach);
+    putInt(p, connectVersion3);
+    putInt(p, archGeneric);
+    putBytes(p, Path.toUtf8());
+    const quint32 versions[] = {10, protocolFlag | 13};
+    putInt(p, quint32(std::size(versions)));
+    putBytes(p, user);
+    quint32 weight = 1;
+    for (quint32 v : versions) {
+        putInt(p, v);
+        putInt(p, archGeneric);
+        putInt(p, ptypeRpc);
+        putInt(p, ptypeLazySend);
+        putInt(p, weight++);
+    }
+    return p;
+}
+
+} // namespace
+
+bool StallWatch::ServerAnswers(const QString &Host, int Port, const QString &Path, int Ms)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(std::max(Ms, 1));
+    const auto left = [&deadline] {
+        return int(std::max<long long>(
+            0, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count()));
+    };
+    // "host/port" or "host/service" as the client names a server; its own port otherwise.
+    QString name = Host.trimmed();
+    QString service = Port > 0 ? QString::number(Port) : QStringLiteral("3050");
+    if (const qsizetype slash = name.indexOf(u'/'); slash >= 0) {
+        service = name.mid(slash + 1).trimmed();
+        name = name.left(slash).trimmed();
+    }
+    if (name.isEmpty())
+        return false;
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo *found = nullptr;
+    if (getaddrinfo(name.toUtf8().constData(), service.toUtf8().constData(), &hints, &found) != 0 || !found)
+        return false;
+    const QByteArray request = connectRequest(Path);
+    bool answered = false;
+    for (addrinfo *a = found; a && !answered && left() > 0; a = a->ai_next) {
+        const int s = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
+        if (s < 0)
+            continue;
+        pollfd p{s, POLLOUT, 0};
+        int error = 0;
+        socklen_t length = sizeof error;
+        const bool connected = (::connect(s, a->ai_addr, a->ai_addrlen) == 0 ||
+                                (errno == EINPROGRESS && ::poll(&p, 1, left()) == 1 &&
+                                 ::getsockopt(s, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0));
+        if (connected &&
+            ::send(s, request.constData(), size_t(request.size()), MSG_NOSIGNAL) == request.size()) {
+            // Its first word is enough: acceptance or refusal, the server is there.
+            p = {s, POLLIN, 0};
+            char reply[4];
+            answered = ::poll(&p, 1, left()) == 1 && ::recv(s, reply, sizeof reply, 0) > 0;
+        }
+        ::close(s);
+    }
+    freeaddrinfo(found);
+    return answered;
 }

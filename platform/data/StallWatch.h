@@ -53,6 +53,17 @@ public:
     // cannot look it up from there) and for the look at a server a call waits on.
     static void Note(const QSqlDatabase &Db);
 
+    // Drops the connection connectionName on this side at once (a server known lost): every call
+    // on it fails at once instead of waiting its limit. Closing or opening it again is the
+    // caller's.
+    static void CutNow(const QString &connectionName);
+
+    // Whether the server Host (as the client names it: "name" or "name/port", Port when it has
+    // none) answers a request to attach Path within Ms, by its acceptance or its refusal; false
+    // when nothing comes back in time (a hung machine, a road that carries nothing) or nothing
+    // listens. Made without the database client, whose own wait would outlast Ms by minutes.
+    static bool ServerAnswers(const QString &Host, int Port, const QString &Path, int Ms);
+
 private:
     StallWatch(const QString &connectionName, int Ms, bool LookFirst);
     void start(const QSqlDriver *Driver, int Ms, bool LookFirst);

@@ -1066,6 +1066,20 @@ void TDataProduitsF::PrixAfterPost(TDataSet *D)
     PrixProduits->Open();
     PrixProduits->FieldByName(QStringLiteral("PRODUIT"))->setDefaultExpression(QString::number(code));
     PrixProduits->FieldByName(QStringLiteral("TARIF"))->setDefaultExpression(QString::number(tarif));
+    // The price as it stands now against the one the card showed: another workstation's price
+    // is not written over; the card shows it instead, once this post is over.
+    if (ChangedSinceShown(D, PrixProduits,
+                          {QStringLiteral("NATURE"), QStringLiteral("VALEUR"), QStringLiteral("REMISE"),
+                           QStringLiteral("QX"), QStringLiteral("MAXREMISE")})) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, tarif] {
+                OpenPrix();
+                Prix->Locate(QStringLiteral("TARIF"), tarif, 0);
+            },
+            Qt::QueuedConnection);
+        throw Exception(ChangedMeanwhileText());
+    }
     if (!D->FieldByName(QStringLiteral("VALEUR"))->AsString().isEmpty()) {
         if (PrixProduits->IsEmpty())
             PrixProduits->Append();

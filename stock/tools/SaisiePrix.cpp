@@ -13,6 +13,7 @@
 #include "core/datamodule/SimpleDataSet.h"
 #include "core/datamodule/TDM.h"
 #include "core/datamodule/TDM_Keys.h"
+#include "core/datamodule/TDM_Posting.h"
 #include "core/mainwindow/WindowPlacement.h"
 #include "core/dialogs/qoMessages.h"
 #include "platform/Exceptions.h"
@@ -189,6 +190,19 @@ void TSaisiePrixData::PostPrice()
     QPrixProduits->ParamByName(QStringLiteral("PRODUIT"))->setAsInteger(produit);
     QPrixProduits->ParamByName(QStringLiteral("TARIF"))->setAsInteger(tarif);
     PrixProduits->Open();
+    // Another workstation's price since the list showed it is not written over: the list shows
+    // it instead of what was typed.
+    const QStringList written = {QStringLiteral("NATURE"), QStringLiteral("VALEUR"),
+                                 QStringLiteral("REMISE")};
+    if (ChangedSinceShown(Prix, PrixProduits, written)) {
+        Prix->Edit();
+        for (const QString &f : written)
+            Prix->FieldByName(f)->setValue(PrixProduits->IsEmpty() ? QVariant()
+                                                                   : PrixProduits->FieldByName(f)->Value());
+        Prix->Post();
+        Prix->MergeChangeLog();
+        throw Exception(ChangedMeanwhileText());
+    }
     TField *valeur = Prix->FieldByName(QStringLiteral("VALEUR"));
     try {
         if (!valeur->IsNull()) {
@@ -213,6 +227,8 @@ void TSaisiePrixData::PostPrice()
             PrixProduits->Cancel();
         throw;
     }
+    // What the list shows is now what the folder holds: the next change is measured from it.
+    Prix->MergeChangeLog();
 }
 
 bool TSaisiePrixData::GoToProduct(int Produit, bool Made)

@@ -9,7 +9,10 @@
 #include "tests/support/TestServer.h"
 #include "tests/core/tst_posting_fixture.h"
 
+#include "core/datamodule/Connection.h"
+
 #include <QElapsedTimer>
+#include <QTcpServer>
 
 #include <atomic>
 #include <thread>
@@ -94,9 +97,11 @@ private slots:
         QElapsedTimer t;
         t.start();
         const QString raised = raisedText([&] { gc->Post(); });
+        const qint64 took = t.elapsed();
         StallWatch::TimeoutMs = 15000;
         answerer.reset();
-        QVERIFY2(t.elapsed() < 10000, "the window stayed frozen");
+        // Told at the workstation's limit, not a look at the server later.
+        QVERIFY2(took < 2 * 1500, qPrintable(QString::number(took)));
         QVERIFY2(asked.isEmpty(), qPrintable(asked.join(QLatin1String(" | "))));
         QVERIFY2(raised.contains(said), qPrintable(raised));
         QVERIFY(raised.contains(QStringLiteral("Ce qui était enregistré avant reste dans le dossier")));
@@ -119,6 +124,39 @@ private slots:
         f.other = QSqlDatabase();
         QSqlDatabase::removeDatabase(QStringLiteral("lost-other"));
         f.dm->CloseConnections();
+    }
+
+    // Whether the server answers is asked without the database client, whose own wait on a road
+    // that carries nothing lasts minutes and holds the program's exit: a server that answers says
+    // so, one behind a frozen network or where nothing listens does not, within the time given.
+    void serverLookedAtWithinItsTime_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<bool>("answers");
+        QTest::newRow("server answering") << "server" << true;
+        QTest::newRow("through a network that answers") << "forward" << true;
+        QTest::newRow("network frozen") << "frozen" << false;
+        QTest::newRow("nothing listening") << "closed" << false;
+    }
+    void serverLookedAtWithinItsTime()
+    {
+        QFETCH(QString, road);
+        QFETCH(bool, answers);
+        ServerRelay path(server->port());
+        QString host = road == QLatin1String("server") ? server->host() : path.host();
+        if (road == QLatin1String("frozen"))
+            path.setMode(ServerRelay::Freeze);
+        if (road == QLatin1String("closed")) {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+            host = QStringLiteral("127.0.0.1/%1").arg(probe.serverPort());
+        }
+        const QString database = QStringLiteral("/nowhere/DEMO.QVB");
+        QCOMPARE(StallWatch::ServerAnswers(host, -1, database, 1500), answers);
+        // Reaching the server for a folder says the same, the refusal in the server's words.
+        const ServerReach reach = ReachServer(host, database, 1500);
+        QCOMPARE(reach.answered, answers || road == QLatin1String("closed"));
+        path.setMode(ServerRelay::Forward);
     }
 
     // A server that answers but is slow to let the write through (another workstation holds

@@ -289,6 +289,53 @@ private slots:
         QCOMPARE(StopApplyLoop, 0);
     }
 
+    // A value changed on another workstation since the record was read, then changed here too: the
+    // save is refused in French, the record read again shows the other workstation's value, and
+    // the folder keeps it, whatever the dataset's profile. Changed here to what the other
+    // workstation wrote, nothing is lost: it is saved without a word.
+    void sameValueChangedMeanwhileIsNotWrittenOver_data()
+    {
+        QTest::addColumn<int>("profile");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("master data") << int(TDM::ppMasterData) << "Jardin" << true;
+        QTest::newRow("random keys") << int(TDM::ppRandomKeys) << "Jardin" << true;
+        QTest::newRow("incremented keys") << int(TDM::ppIncrementedKeys) << "Jardin" << true;
+        QTest::newRow("plain tables") << int(TDM::ppPlainTables) << "Jardin" << true;
+        QTest::newRow("the same value typed") << int(TDM::ppRandomKeys) << "Patio" << false;
+    }
+    void sameValueChangedMeanwhileIsNotWrittenOver()
+    {
+        QFETCH(int, profile);
+        QFETCH(QString, typed);
+        QFETCH(bool, refused);
+        PostingFixture f;
+        QVERIFY(f.otherExec(QStringLiteral("INSERT INTO SALLES (CODE, LIBELLE, COLOR, TEXTCOLOR, LINE) "
+                                           "VALUES (5, 'Terrasse', 1, 1, 1)")));
+        TqoDataSet *rooms = f.dataset(QStringLiteral("SELECT * FROM SALLES"), TDM::TPostingProfile(profile));
+        QVERIFY(rooms->Locate(QStringLiteral("CODE"), 5));
+        QVERIFY(f.otherExec(QStringLiteral("UPDATE SALLES SET LIBELLE='Patio', COLOR=99 WHERE CODE=5")));
+        rooms->Edit();
+        rooms->FieldByName(QStringLiteral("LIBELLE"))->setValue(typed);
+        rooms->FieldByName(QStringLiteral("TEXTCOLOR"))->setValue(7);
+        const QString text = raisedText([&] { rooms->Post(); });
+        if (refused) {
+            QVERIFY2(text.contains(QStringLiteral("modifié sur un autre poste")), qPrintable(text));
+            QCOMPARE(rooms->State(), dsBrowse);
+            QCOMPARE(rooms->ChangeCount(), 0);
+            QCOMPARE(f.value(QStringLiteral("SELECT TEXTCOLOR FROM SALLES WHERE CODE=5")).toInt(), 1);
+            QCOMPARE(rooms->FieldByName(QStringLiteral("TEXTCOLOR"))->AsInteger(), 1);
+        } else {
+            QCOMPARE(text, QStringLiteral("<none>"));
+            QCOMPARE(f.value(QStringLiteral("SELECT TEXTCOLOR FROM SALLES WHERE CODE=5")).toInt(), 7);
+        }
+        QCOMPARE(f.value(QStringLiteral("SELECT LIBELLE FROM SALLES WHERE CODE=5")).toString(),
+                 QStringLiteral("Patio"));
+        QCOMPARE(rooms->FieldByName(QStringLiteral("LIBELLE"))->AsString(), QStringLiteral("Patio"));
+        QCOMPARE(rooms->FieldByName(QStringLiteral("COLOR"))->AsInteger(), 99);
+        QCOMPARE(StopApplyLoop, 0);
+    }
+
     void mergedFieldThatCannotBeAssignedIsCleared()
     {
         PostingFixture f;

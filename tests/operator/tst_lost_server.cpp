@@ -1,11 +1,16 @@
-// The till on a folder served by the Firebird server when the server stops answering (a hung
-// machine, a pulled cable) or goes (a killed server): mid-ticket and at sign-out the operator
-// gets one French message within the workstation's limits, saying what happened and what was
-// kept, and the program answers afterwards.
+// The till and the delivery-note editor on a folder served by the Firebird server when the
+// server stops answering (a hung machine, a pulled cable) or goes (a killed server): mid-ticket,
+// mid-burst of a scanner, mid-note and at sign-out or quit the operator gets one French message
+// within the workstation's limits, saying what happened and what was kept; keys that follow do
+// not close it unseen nor bring it back; the home screen offers to open the folder again, which
+// brings back the window the operator worked in.
 
+#include "tests/operator/SalesSteps.h"
 #include "tests/operator/TillSteps.h"
 
 #include "core/datamodule/Globals.h"
+#include "core/mainwindow/TMF.h"
+#include "sales/documents/BLU.h"
 
 #include "tests/support/ServerRelay.h"
 #include "tests/support/TestFolder.h"
@@ -107,6 +112,46 @@ class TestLostServer : public QObject
         return TillSteps::Till() != nullptr;
     }
 
+    // After the message: the home screen on the front, its button "Rouvrir le dossier" shown, and
+    // the message not said again by the keys that come nor by the windows asked for.
+    static QString homeOffersReopen(const QStringList &Told)
+    {
+        Operator::Settle(200);
+        if (Operator::ActiveClass() != QLatin1String("TMenuFrame"))
+            return QStringLiteral("on screen: %1").arg(Operator::ActiveClass());
+        QWidget *reopen = Operator::Button(QStringLiteral("Rouvrir le dossier"));
+        if (!reopen || !reopen->isVisible())
+            return QStringLiteral("no button Rouvrir le dossier");
+        for (Qt::Key k : {Qt::Key_Return, Qt::Key_Escape, Qt::Key_Return})
+            Operator::Key(k);
+        // The window left is asked for by its tab: the home screen stays.
+        QTabWidget *tabs = Operator::MainWindow()->WindowsPanel;
+        for (int i = tabs->count() - 1; i >= 0; --i)
+            if (auto *sheet = qobject_cast<TqoTabsheet *>(tabs->widget(i));
+                sheet && sheet->Classe != QLatin1String("TMenuFrame")) {
+                tabs->setCurrentIndex(i);
+                break;
+            }
+        Operator::Settle(500);
+        if (Operator::ActiveClass() != QLatin1String("TMenuFrame"))
+            return QStringLiteral("shown meanwhile: %1").arg(Operator::ActiveClass());
+        if (Operator::Messages() != Told)
+            return joined(Operator::Messages());
+        return QString();
+    }
+
+    // The server back, "Rouvrir le dossier": the window of class Class back on screen, without a
+    // word.
+    static bool reopened(const QString &Class)
+    {
+        relay->setMode(ServerRelay::Forward);
+        Operator::ClearMessages();
+        if (!Operator::Home(QStringLiteral("Rouvrir le dossier")) || !Operator::WaitForWindow(Class))
+            return false;
+        Operator::Settle(200);
+        return Operator::Messages().isEmpty();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -123,16 +168,21 @@ private slots:
         QTest::addColumn<int>("mode");
         QTest::addColumn<bool>("atWrite"); // the road frozen as the line is written
         QTest::addColumn<QString>("said");
-        QTest::newRow("server frozen") << int(ServerRelay::Freeze) << false << "ne répond plus";
-        QTest::newRow("server killed") << int(ServerRelay::Cut) << false << "a été perdue";
+        QTest::addColumn<int>("burst"); // barcodes the scanner goes on with while the message shows
+        QTest::newRow("server frozen") << int(ServerRelay::Freeze) << false << "ne répond plus" << 0;
+        QTest::newRow("server killed") << int(ServerRelay::Cut) << false << "a été perdue" << 0;
         QTest::newRow("server frozen as the line is written")
-            << int(ServerRelay::Forward) << true << "ne répond plus";
+            << int(ServerRelay::Forward) << true << "ne répond plus" << 0;
+        QTest::newRow("server killed mid-burst") << int(ServerRelay::Cut) << false << "a été perdue" << 5;
+        QTest::newRow("server frozen mid-burst")
+            << int(ServerRelay::Freeze) << false << "ne répond plus" << 5;
     }
     void ringWhenTheServerGoes()
     {
         QFETCH(int, mode);
         QFETCH(bool, atWrite);
         QFETCH(QString, said);
+        QFETCH(int, burst);
         const int ticket = ticketWithOneLine();
         QVERIFY(ticket != 0);
         QCOMPARE(Operator::Messages(), QStringList());
@@ -144,6 +194,23 @@ private slots:
                 own(d);
                 relay->setMode(ServerRelay::Freeze);
             };
+        // The scanner goes on while the message shows: its codes and their Enter come to the
+        // message, which stays on screen until its button is clicked.
+        auto stayed = std::make_shared<bool>(true);
+        if (burst > 0)
+            Operator::OnDialog([burst, stayed](QWidget *d) {
+                if (d->objectName() != QLatin1String("MsgDlg"))
+                    return false;
+                for (int i = 0; i < burst; ++i) {
+                    Operator::Type(QString::fromLatin1(i % 2 ? Coca : Orangina));
+                    Operator::Key(Qt::Key_Return);
+                }
+                Operator::Settle(50);
+                *stayed = d->isVisible();
+                if (d->isVisible())
+                    Operator::Click(d->findChild<QWidget *>(QStringLiteral("Button1")));
+                return true;
+            });
         qint64 took = 0;
         const QStringList messages = told(
             ServerRelay::Mode(mode),
@@ -153,21 +220,69 @@ private slots:
             },
             took);
         beforePost = own;
+        relay->setMode(ServerRelay::Mode(mode));
         // What the message says was kept is what the folder holds: the ticket's line rung before.
         const QString wrong = oneFrenchMessage(
             messages, took, said, QStringLiteral("Ce qui était enregistré avant reste dans le dossier"));
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
-        // The till still answers the operator.
-        TillSteps::FocusEntry();
-        QVERIFY(Operator::Focus() == TillSteps::Till()->eCB);
+        QVERIFY(*stayed);
+        const QString home = homeOffersReopen(messages);
+        QVERIFY2(home.isEmpty(), qPrintable(home));
 
-        QVERIFY(signedInAgain());
+        // The till back with its ticket, nothing of the burst left in its entry.
+        QVERIFY(reopened(QStringLiteral("TVAC")));
+        QCOMPARE(TillSteps::Ticket(), ticket);
+        QCOMPARE(TillSteps::Till()->eCB->text(), QString());
         QCOMPARE(TillSteps::Charged(ticket, 4), 1.0);
         // And the work goes on.
         const int next = ticketWithOneLine();
         QVERIFY(next != 0);
         QCOMPARE(Operator::Messages(), QStringList());
         QCOMPARE(TillSteps::Charged(next, 4), 1.0);
+    }
+
+    // The delivery-note editor, a note of one line on screen, its next line typed as the server
+    // stops answering or goes: one message, not said again by the keys and windows that follow;
+    // the folder opened again from the home screen shows the note again, its first line kept.
+    void noteWhenTheServerGoes_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("server frozen") << int(ServerRelay::Freeze) << "ne répond plus";
+        QTest::newRow("server killed") << int(ServerRelay::Cut) << "a été perdue";
+    }
+    void noteWhenTheServerGoes()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, said);
+        Operator::ClearMessages();
+        SalesSteps::OpenSalesWindow(QStringLiteral("Bon de livraison"), QStringLiteral("TBLF"));
+        SalesSteps::BeginDocument(QStringLiteral("CL0001"));
+        SalesSteps::TypeLine(QStringLiteral("BIERE25"), QStringLiteral("1"), QStringLiteral("4"));
+        QCOMPARE(Operator::Messages(), QStringList());
+        const int note = Operator::Active<TBLF>()->Data->BL->FieldByName(QStringLiteral("CODE"))->AsInteger();
+        QVERIFY(note != 0);
+
+        qint64 took = 0;
+        const QStringList messages = told(
+            ServerRelay::Mode(mode),
+            [] { SalesSteps::TypeLine(QStringLiteral("COCA33"), QStringLiteral("2"), QStringLiteral("4")); },
+            took);
+        relay->setMode(ServerRelay::Mode(mode));
+        const QString wrong = oneFrenchMessage(messages, took, said, QStringLiteral("avant reste"));
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        const QString home = homeOffersReopen(messages);
+        QVERIFY2(home.isEmpty(), qPrintable(home));
+
+        QVERIFY(reopened(QStringLiteral("TBLF")));
+        QCOMPARE(Operator::Active<TBLF>()->Data->BL->FieldByName(QStringLiteral("CODE"))->AsInteger(), note);
+        QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM DETAILBL WHERE BL=%1 AND PRODUIT=6 AND "
+                                                "NAUTO<>2147483647")
+                                     .arg(note))
+                     .toInt(),
+                 1);
+        // The till's tab, for the rows that follow.
+        TillSteps::OpenTill();
     }
 
     // The operator leaves while the server does not answer: the folder is let go within the

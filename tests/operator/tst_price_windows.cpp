@@ -35,6 +35,7 @@ private slots:
     void minimumStockRowTyped();
     void minimumStockRowsTypedAhead_data();
     void minimumStockRowsTypedAhead();
+    void priceChangedElsewhereIsNotWrittenOver();
 
 private:
     static TSaisiePrixF *Prices() { return Operator::Active<TSaisiePrixF>(); }
@@ -349,6 +350,34 @@ void TestPriceWindows::minimumStockRowsTypedAhead()
     QCOMPARE(Operator::Rows(others), othersBefore);
     QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->rxRef));
     QCOMPARE(w->rxRef->text(), QString());
+}
+
+// A price changed on another workstation after the window showed it, then typed over here: the
+// operator is told in French, the window shows the folder's price, which is not written over.
+void TestPriceWindows::priceChangedElsewhereIsNotWrittenOver()
+{
+    Operator::ClearMessages();
+    QVERIFY(Operator::Home(QStringLiteral("Saisie rapide des prix")));
+    QVERIFY(Operator::WaitForWindow(QStringLiteral("TSaisiePrixF")));
+    Operator::Settle(100);
+    FindByReference(QStringLiteral("COCA"));
+    QCOMPARE(Current("PRODUIT"), 4);
+    const int tarif = Current("TARIF");
+    QVERIFY(!Stored(4, tarif).isNull());
+    QVERIFY(Operator::Exec(
+        QStringLiteral("UPDATE PRIXPRODUITS SET NATURE=0, VALEUR=9 WHERE PRODUIT=4 AND TARIF=%1")
+            .arg(tarif)));
+    Operator::Key(Qt::Key_A, Qt::ControlModifier);
+    Operator::Enter(QStringLiteral("6"));
+    Operator::Key(Qt::Key_Return);
+    Operator::Settle(100);
+    const QStringList said = Operator::Messages();
+    QVERIFY2(said.size() == 1 && said[0].contains(QStringLiteral("modifié sur un autre poste")),
+             qPrintable(said.join(u'|')));
+    QCOMPARE(Stored(4, tarif).toDouble(), 9.0);
+    TDataSet *prices = Prices()->Data->Prix;
+    QVERIFY(prices->Locate(QStringLiteral("PRODUIT;TARIF"), QVariantList{4, tarif}, 0));
+    QCOMPARE(prices->FieldByName(QStringLiteral("VALEUR"))->AsFloat(), 9.0);
 }
 
 OPERATOR_TEST_MAIN(TestPriceWindows)

@@ -140,7 +140,11 @@ void answerDialog(QWidget *d)
         }
         ++i;
     }
-    if (isMessage) {
+    if (isMessage && d->property("holdsKeys").toBool()) {
+        // A message that takes no key at first (a lost server's): its button, as a person does.
+        if (QWidget *ok = d->findChild<QWidget *>(QStringLiteral("Button1")))
+            Operator::Click(ok);
+    } else if (isMessage) {
         Operator::Key(Qt::Key_Return);
     } else {
         s.messages << QStringLiteral("[dialog] ") + d->windowTitle() + QStringLiteral(" ") +

@@ -193,6 +193,12 @@ bool Workstations::Tell(const QString &Text)
     return f.open(QIODevice::WriteOnly) && f.write(Text.toUtf8()) >= 0;
 }
 
+QString Workstations::Heard(const QString &Name)
+{
+    QFile f(meetingFile(qEnvironmentVariable(MeetingVariable), Name, ".told"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
 int Workstations::RunStation(int argc, char **argv, const std::function<int(int, char **)> &Tests)
 {
     return Operator::RunOnServer(argc, argv, Tests, qEnvironmentVariable(FolderVariable),

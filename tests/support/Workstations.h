@@ -58,6 +58,8 @@ public:
     static bool Meet(const QString &Point);
     // Leaves Text for the test.
     static bool Tell(const QString &Text);
+    // What workstation Name left with Tell() so far in this run (the other one's, after a Meet).
+    static QString Heard(const QString &Name);
     // The workstation's tests run inside the program opened on the folder through the server.
     static int RunStation(int argc, char **argv, const std::function<int(int, char **)> &Tests);
 
