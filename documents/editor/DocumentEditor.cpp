@@ -329,6 +329,7 @@ QDateEdit *TDocumentEditor::DateEdit(QWidget *Page)
     eDate->setObjectName(QStringLiteral("eDate"));
     eDate->setCalendarPopup(true);
     BindHeaderDate(eDate, m_header->DataSet());
+    RefuseImpossibleDates(eDate);
     return eDate;
 }
 
@@ -338,6 +339,7 @@ QDateEdit *TDocumentEditor::PlainDateEdit(QWidget *Page, const QString &Name)
     e->setObjectName(Name);
     e->setCalendarPopup(true);
     e->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    RefuseImpossibleDates(e);
     return e;
 }
 
