@@ -1,6 +1,7 @@
 #include "documents/lineentry/EntryEdits.h"
 
 #include "components/NumberKeys.h"
+#include "core/dialogs/qoMessages.h"
 #include "platform/Exceptions.h"
 #include "platform/Guard.h"
 #include "platform/data/DataSet.h"
@@ -10,6 +11,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPointer>
+#include <QTimer>
 #include <QVariant>
 
 #include <cmath>
@@ -72,15 +75,29 @@ QString ShownNumber(double Value, TNumberKind Kind)
 
 namespace
 {
+// A whole number as the messages print it: 1 000 000.
+QString WholeText(double Value)
+{
+    return QLocale(QLocale::French)
+        .toString(Value, 'f', 0)
+        .replace(QChar(0x202F), QLatin1Char(' '))
+        .replace(QChar(0xA0), QLatin1Char(' '));
+}
+
 QString QuantityRefusal()
 {
-    QLocale french(QLocale::French);
     return QStringLiteral("Quantité trop élevée : une ligne ne peut dépasser %1 unités.")
-        .arg(french.toString(MaxLineQuantity, 'f', 0)
-                 .replace(QChar(0x202F), QLatin1Char(' '))
-                 .replace(QChar(0xA0), QLatin1Char(' ')));
+        .arg(WholeText(MaxLineQuantity));
 }
 } // namespace
+
+QString LinePriceRefusal(double Price)
+{
+    if (std::abs(Price) <= MaxUnitPrice)
+        return {};
+    return QStringLiteral("Prix trop élevé : un prix unitaire ne peut dépasser %1.")
+        .arg(WholeText(MaxUnitPrice));
+}
 
 QString LineQuantityRefusal(double Quantity)
 {
@@ -131,6 +148,63 @@ protected:
 };
 } // namespace
 
+namespace
+{
+// Watches a date edit for a date typed that does not exist. Qt's own edit keeps such a text as
+// unfinished and, on leaving, puts back the last date it took or a neighbouring one: the
+// operator would go on with a date he never typed.
+class TImpossibleDates : public QObject
+{
+public:
+    explicit TImpossibleDates(QDateEdit *Edit) : QObject(Edit), m_edit(Edit) {}
+
+protected:
+    bool eventFilter(QObject *, QEvent *Event) override
+    {
+        bool leaving = false;
+        if (Event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(Event)->key();
+            leaving =
+                key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab || key == Qt::Key_Backtab;
+        } else if (Event->type() == QEvent::FocusOut) {
+            const Qt::FocusReason why = static_cast<QFocusEvent *>(Event)->reason();
+            leaving = why != Qt::PopupFocusReason && why != Qt::ActiveWindowFocusReason;
+        }
+        if (!leaving)
+            return false;
+        const QLineEdit *line = m_edit->findChild<QLineEdit *>();
+        const QString typed = line ? line->text().trimmed() : QString();
+        // An empty optional date, or a date being chosen in the calendar, is no typed date.
+        if (typed.isEmpty() || m_edit->date() <= EmptyDate ||
+            QDate::fromString(typed, m_edit->displayFormat()).isValid())
+            return false;
+        const QDate kept = m_edit->date();
+        QPointer<QDateEdit> edit = m_edit;
+        // Told once the key or the focus change is over: a message box taking the focus from
+        // inside the edit's own focus change would leave the edit half left.
+        QTimer::singleShot(0, m_edit, [edit, typed, kept] {
+            if (!edit)
+                return;
+            edit->setDate(kept);
+            MsgDlg(QStringLiteral("Date invalide : %1 n'existe pas.\rVeuillez saisir une date du calendrier.")
+                       .arg(typed),
+                   mtError, mbOK);
+            edit->setFocus();
+            edit->setSelectedSection(QDateTimeEdit::DaySection);
+        });
+        return Event->type() == QEvent::KeyPress;
+    }
+
+private:
+    QDateEdit *m_edit;
+};
+} // namespace
+
+void RefuseImpossibleDates(QDateEdit *Edit)
+{
+    Edit->installEventFilter(new TImpossibleDates(Edit));
+}
+
 QDateEdit *OptionalDateEdit(QWidget *Parent, const QString &Name)
 {
     auto *e = new TOptionalDateEdit(Parent);
@@ -140,6 +214,7 @@ QDateEdit *OptionalDateEdit(QWidget *Parent, const QString &Name)
     e->setMinimumDate(EmptyDate);
     e->setSpecialValueText(QStringLiteral(" "));
     e->setDate(EmptyDate);
+    RefuseImpossibleDates(e);
     return e;
 }
 

@@ -34,6 +34,11 @@ constexpr double MaxLineQuantity = 1000000;
 QString LineQuantityRefusal(double Quantity);
 // Raises that refusal; nothing otherwise.
 void CheckLineQuantity(double Quantity);
+// The largest unit price a line takes, in either direction: a price typed with a few zeros too
+// many would turn a document's totals into amounts no customer owes.
+constexpr double MaxUnitPrice = 10000000;
+// The French refusal of a unit price beyond MaxUnitPrice; empty otherwise.
+QString LinePriceRefusal(double Price);
 
 class QDate;
 class QDateEdit;
@@ -42,6 +47,10 @@ class QVariant;
 QDateEdit *OptionalDateEdit(QWidget *Parent, const QString &Name);
 QVariant OptionalDate(const QDateEdit *Edit);
 void ShowOptionalDate(QDateEdit *Edit, const QVariant &Value);
+// A date that no calendar has (31/02) typed into Edit is refused in French when the operator
+// leaves it or presses Enter, and the edit shows its date again, instead of taking another date
+// without a word.
+void RefuseImpossibleDates(QDateEdit *Edit);
 
 class TDataSet;
 // Search edits over one list, each with its own column: typing in one moves the list to the

@@ -30,6 +30,7 @@ const TSalesDocumentKind TBLDM::DeliveryNote = {
     .ReportKind = "BL",
     .NotFound = "BL introuvable.",
     .PrefixChoice = 3,
+    .ChoosesLot = true,
 };
 
 TBLDM::TBLDM(QObject *parent) : TSalesDocumentData(DeliveryNote, parent)
@@ -113,6 +114,15 @@ int invoiceLineProduct(int Invoice, int Line)
         .toInt();
 }
 
+// A stocked product managed by lot.
+bool sellsByLot(int Product)
+{
+    return SelectValue(TDM::SQLConName,
+                       QStringLiteral("SELECT COUNT(*) FROM PRODUITS WHERE CODE=? AND LOT<>0 AND NATURE=1"),
+                       {Product})
+               .toInt() > 0;
+}
+
 } // namespace
 
 std::optional<TLineOutcome> TBLDM::DeliveryQuestion(int Invoice, const TTakenLine &Line) const
@@ -120,7 +130,20 @@ std::optional<TLineOutcome> TBLDM::DeliveryQuestion(int Invoice, const TTakenLin
     if (Line.Quantity <= 0)
         return std::nullopt;
     const int product = invoiceLineProduct(Invoice, Line.Line);
-    if (!product || !IsKit(product))
+    if (!product)
+        return std::nullopt;
+    // The goods leave the stock with the note: a product managed by lot leaves it from a lot
+    // held where the note serves from, never from none.
+    if (Line.Lot == 0 && !Line.Answers.Lot && sellsByLot(product)) {
+        TLineOutcome ask = TLineOutcome::ask(TLineOutcome::StockLot, {}, product);
+        ask.LotRequest.iProduit = product;
+        ask.LotRequest.iTiers = Lieu();
+        ask.LotRequest.iVente = true;
+        ask.LotRequest.Subject =
+            QStringLiteral("« %1 » : %2").arg(ProductRef(product), ProductDesignation(product));
+        return ask;
+    }
+    if (!IsKit(product))
         return std::nullopt;
     if (!Line.Answers.Formula)
         return TLineOutcome::ask(TLineOutcome::Formula, {}, product);
@@ -156,7 +179,8 @@ void TBLDM::DeliverInvoiceLines(int Invoice, const QList<TTakenLine> &Taken, boo
         if (l.Answers.Formula)
             recipe = *l.Answers.Formula;
         work.append({QStringLiteral("EXECUTE PROCEDURE INVOICE_LINE_TO_DELIVERY(?, ?, ?, ?, ?, ?, ?)"),
-                     {Invoice, l.Line, DocumentKey(), l.Quantity, Multipliers ? 1 : 0, l.Lot, recipe}});
+                     {Invoice, l.Line, DocumentKey(), l.Quantity, Multipliers ? 1 : 0,
+                      l.Lot != 0 || !l.Answers.Lot ? l.Lot : l.Answers.Lot->eLot, recipe}});
         work.append(KitLots::LastLineStatements(DocumentKey(), Invoice, l.Line, l.Answers.ComponentLots));
     }
     TakeLines(work);

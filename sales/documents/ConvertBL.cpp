@@ -1,5 +1,7 @@
 #include "sales/documents/ConvertBL.h"
 
+#include "documents/editor/DocumentWidgets.h"
+
 #include "components/ProGrid.h"
 #include "components/qoDataSet.h"
 #include "core/datamodule/Globals.h"
@@ -107,7 +109,8 @@ QSplitter *TConvertBL::buildLists()
 {
     auto *split = new QSplitter(Qt::Horizontal, this);
     UDetails = SalesLists::Grid(split, "UDetails", VAC,
-                                {{"NUMERO", "N°", 70},
+                                {{"PRINTED", " ", 24},
+                                 {"NUMERO", "N°", 70},
                                  {"OPDATE", "Date", 90},
                                  {"TTC", "Total TTC", 90},
                                  {"EstablishedBy", "Etabli par", 110},
@@ -120,6 +123,8 @@ QSplitter *TConvertBL::buildLists()
                                  {"D", "Désignation", 220},
                                  {"LotNumber", qPrintable(LotNumberCaption()), 90},
                                  {"PUHT", "P.U.H.T", 90}});
+    SalesLists::ShowPrintedMark(UDetails, VAC);
+    SortByNumberOrDate(UDetails, VAC);
     split->setStretchFactor(1, 2);
     split->setSizes({420, 880});
     return split;

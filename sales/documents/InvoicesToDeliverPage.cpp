@@ -4,6 +4,7 @@
 #include "documents/editor/LineQuestions.h"
 #include "platform/Guard.h"
 #include "sales/documents/BLU.h"
+#include "sales/documents/NoteLots.h"
 #include "sales/documents/TrouveBL.h"
 
 #include <QCheckBox>
@@ -37,7 +38,10 @@ void TInvoicesToDeliverPage::Open()
     if (!m_editor->IsReady())
         return;
     m_editor->PostHeaderFor(this);
-    Factures->ShowMe(0, m_editor->Data->BL->FieldByName(QStringLiteral("CLIENT"))->AsInteger(), true);
+    // The lots offered are those of the depot the note serves from, as its own lot edit offers them.
+    Factures->ShowMe(m_editor->Lots->Depot(),
+                     m_editor->Data->BL->FieldByName(QStringLiteral("CLIENT"))->AsInteger(),
+                     m_editor->Lots->qoAvailableLots->isChecked());
 }
 
 void TInvoicesToDeliverPage::Deliver(int What)

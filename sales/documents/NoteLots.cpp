@@ -12,6 +12,7 @@
 #include "sales/documents/SalesEditor.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
@@ -249,6 +250,20 @@ bool TNoteLots::eventFilter(QObject *Watched, QEvent *Event)
         FocusEdit(m_editor->QteEdit);
         return true;
     default:
-        return false;
+        break;
     }
+    // A figure no lot number starts with is the quantity typed on: it goes to the quantity,
+    // rather than being lost in the lot list.
+    const QString typed = key->text();
+    if (typed.size() != 1 ||
+        !(typed.at(0).isDigit() || typed == QLatin1String(",") || typed == QLatin1String(".")))
+        return false;
+    for (int i = 1; i < eLOT->count(); ++i)
+        if (eLOT->itemText(i).startsWith(typed, Qt::CaseInsensitive))
+            return false;
+    FocusEdit(m_editor->QteEdit);
+    m_editor->QteEdit->clear();
+    QKeyEvent again(QEvent::KeyPress, key->key(), key->modifiers(), typed);
+    QApplication::sendEvent(m_editor->QteEdit, &again);
+    return true;
 }

@@ -9,12 +9,15 @@
 #include "platform/data/SqlDataSet.h"
 
 #include <QBoxLayout>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QCompleter>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStringListModel>
 
 namespace SalesLists
 {
@@ -87,12 +90,34 @@ QList<TRecherche *> LineSearches(QWidget *Parent, QBoxLayout *Row, TDataSet *Lin
     return out;
 }
 
-TLotEditor::TLotEditor(TProGrid *Grid, TDataSet *Lines, const char *Column)
-    : TTypedQuantity(Grid, Lines, QString::fromLatin1(Column), "eLotFacture")
+TLotEditor::TLotEditor(TProGrid *Grid, TDataSet *Lines, const char *Column, TDataSet *Lots)
+    : TTypedQuantity(Grid, Lines, QString::fromLatin1(Column), "eLotFacture"), m_lots(Lots),
+      m_completer(new QCompleter(this)), m_numbers(new QStringListModel(this))
 {
     Edit->setAlignment(Qt::AlignLeft);
     // The lot column is the last: its edit keeps to the column's width.
     Edit->setMaximumWidth(160);
+    m_completer->setModel(m_numbers);
+    m_completer->setCaseSensitivity(Qt::CaseInsensitive);
+    m_completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+    // Dropped down on demand only: a number typed whole and Enter stay the operator's.
+    m_completer->setWidget(Edit);
+    connect(m_completer, qOverload<const QString &>(&QCompleter::activated), this,
+            [this](const QString &Number) {
+                Edit->setText(Number);
+                Edit->setModified(true);
+                Edit->setFocus();
+            });
+}
+
+void TLotEditor::Follow()
+{
+    QStringList numbers;
+    if (m_lots->Active())
+        for (m_lots->First(); !m_lots->Eof(); m_lots->Next())
+            numbers << m_lots->FieldByName(QStringLiteral("NUMERO"))->AsString();
+    m_numbers->setStringList(numbers);
+    TTypedQuantity::Follow();
 }
 
 QString TLotEditor::CellText() const
@@ -106,18 +131,55 @@ void TLotEditor::StoreText(const QString &Text)
     const QString typed = Text.trimmed();
     int lot = 0;
     if (!typed.isEmpty() && typed != QLatin1String("0")) {
-        const QVariant found = SelectValue(
-            TDM::SQLConName, QStringLiteral("SELECT LOT FROM LOTS WHERE (PRODUIT=?) AND (NUMERO=?)"),
-            {m_lines->FieldByName(QStringLiteral("PRODUIT"))->AsInteger(), typed});
-        if (found.isNull())
-            throw Exception(QStringLiteral("Ce lot n'existe pas pour ce produit : « %1 ».").arg(typed));
-        lot = found.toInt();
+        // Only a lot offered: one the depot holds, with stock left there when only those are
+        // shown. The lot the line already has stays whatever it holds now.
+        bool found = false;
+        if (m_lots->Active())
+            for (m_lots->First(); !found && !m_lots->Eof(); m_lots->Next())
+                if (m_lots->FieldByName(QStringLiteral("NUMERO"))
+                        ->AsString()
+                        .compare(typed, Qt::CaseInsensitive) == 0) {
+                    lot = m_lots->FieldByName(QStringLiteral("LOT"))->AsInteger();
+                    found = true;
+                }
+        if (!found && typed.compare(CellText(), Qt::CaseInsensitive) == 0)
+            return;
+        if (!found)
+            throw Exception(
+                QStringLiteral("Ce lot n'est pas disponible pour ce produit à cet endroit : « %1 ».")
+                    .arg(Quoted(typed)));
     }
     if (m_lines->FieldByName(QStringLiteral("LOT"))->AsInteger() == lot)
         return;
     m_lines->Edit();
     m_lines->FieldByName(QStringLiteral("LOT"))->setAsInteger(lot);
     m_lines->Post();
+}
+
+bool TLotEditor::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (Watched == Edit && Event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(Event);
+        const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier));
+        if (plain && (key->key() == Qt::Key_F4 ||
+                      (key->key() == Qt::Key_Down && !m_completer->popup()->isVisible()))) {
+            // The lots offered, to be picked from.
+            m_completer->setCompletionPrefix(QString());
+            m_completer->complete();
+            return true;
+        }
+        // Left at the start of the lot goes back to the quantity before it.
+        if (plain && key->key() == Qt::Key_Left && Edit->cursorPosition() == 0 && !Edit->hasSelectedText() &&
+            m_previous && m_previous->isVisible()) {
+            if (Guarded([this] {
+                    if (Edit->isModified())
+                        Store();
+                }))
+                m_previous->setFocus();
+            return true;
+        }
+    }
+    return TTypedQuantity::eventFilter(Watched, Event);
 }
 
 } // namespace SalesLists

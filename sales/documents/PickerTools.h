@@ -12,6 +12,8 @@
 
 class QBoxLayout;
 class QComboBox;
+class QCompleter;
+class QStringListModel;
 class QLineEdit;
 class QWidget;
 class TDataSet;
@@ -35,17 +37,29 @@ QLineEdit *ProductCriterion(QWidget *Parent, QBoxLayout *Row, std::function<void
 QList<TRecherche *> LineSearches(QWidget *Parent, QBoxLayout *Row, TDataSet *Lines,
                                  std::initializer_list<const char *> Fields, QWidget *Next);
 
-// The lot a line is served from, typed by its number over the lot column (0 or nothing: no
-// lot); a number the product has no lot of is refused in French.
+// The lot a line is served from, picked over the lot column among the lots offered (Lots:
+// LOT, NUMERO, STOCK), their list dropped down by Down or F4 and completed as its number is
+// typed; 0 or nothing: no lot. A number not offered is refused in French.
 class TLotEditor : public TTypedQuantity
 {
     Q_OBJECT
 public:
-    TLotEditor(TProGrid *Grid, TDataSet *Lines, const char *Column);
+    TLotEditor(TProGrid *Grid, TDataSet *Lines, const char *Column, TDataSet *Lots);
+    // The line's lot shown, the lots offered listed.
+    void Follow();
+    // The edit Left at the start of the text goes back to.
+    void SetPrevious(QWidget *Previous) { m_previous = Previous; }
 
 protected:
     QString CellText() const override;
     void StoreText(const QString &Text) override;
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
+
+private:
+    TDataSet *m_lots;
+    QWidget *m_previous = nullptr;
+    QCompleter *m_completer;
+    QStringListModel *m_numbers;
 };
 
 } // namespace SalesLists

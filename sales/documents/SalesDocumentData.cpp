@@ -505,9 +505,10 @@ bool TSalesDocumentData::choosesLot(int Product) const
     if (!Kind.ChoosesLot || !Produits->Active() || !Produits->Locate(QStringLiteral("CODE"), Product))
         return false;
     const TField *byLot = Produits->FindField(QStringLiteral("LOT"));
+    // Notes and retail sales move the stock with every line, as the invoices of goods do.
     const int nature = static_cast<int>(ValueOr0(Header, "DETAIL"));
-    return byLot && byLot->AsInteger() != 0 && F(Produits, "NATURE")->AsInteger() == 1 &&
-           (nature == 7 || nature == 9);
+    const bool movesStock = Kind.Complement == 3 || nature == 7 || nature == 9;
+    return byLot && byLot->AsInteger() != 0 && F(Produits, "NATURE")->AsInteger() == 1 && movesStock;
 }
 
 void TSalesDocumentData::DeleteLine()
@@ -746,6 +747,10 @@ TLineOutcome TSalesDocumentData::ConfirmLine(TTypedLine &T)
         R == F(Lines, "REMISE")->AsFloat() && (!T.VatShown || T.Vat == F(Lines, "TVA")->AsFloat()))
         return TLineOutcome::unchanged();
 
+    if (const QString refusal = LinePriceRefusal(std::max(std::abs(U), std::abs(T.Price)));
+        !refusal.isEmpty())
+        return TLineOutcome::refused(refusal, TLineField::Price);
+
     PostHeader(T.Numero);
     if (U < 0)
         return TLineOutcome::refused(QStringLiteral("Prix négatif"), TLineField::Price);
@@ -768,7 +773,8 @@ TLineOutcome TSalesDocumentData::ConfirmLine(TTypedLine &T)
                                                     "minimal autorisé.\rDésirez-vous continuer ?"));
         if (!*A.BelowMinimum)
             return TLineOutcome::declined(TLineField::Price);
-    } else if (const std::optional<TLineOutcome> zero = TLineOutcome::zeroPrice(U, A)) {
+    } else if (const std::optional<TLineOutcome> zero = TLineOutcome::zeroPrice(stored(U), A)) {
+        // A price that the price decimals turn into nothing is a zero price all the same.
         return *zero;
     }
     if (K == 1)
@@ -824,6 +830,9 @@ TLineOutcome TSalesDocumentData::ConfirmLine(TTypedLine &T)
             ask.LotRequest.iProduit = product;
             ask.LotRequest.iTiers = T.Depot;
             ask.LotRequest.iVente = true;
+            // Named, as a kit's component is: the operator sees whose lot he chooses.
+            ask.LotRequest.Subject = QStringLiteral("« %1 » : %2")
+                                         .arg(F(Produits, "REF")->AsString(), F(Produits, "D")->AsString());
             if (T.Multipliers == 1)
                 if (const TField *mqx = Produits->FindField(QStringLiteral("MQX")); mqx && mqx->AsFloat() > 0)
                     ask.LotRequest.MX = mqx->AsFloat();
@@ -835,6 +844,23 @@ TLineOutcome TSalesDocumentData::ConfirmLine(TTypedLine &T)
         // No more than the lot holds leaves it.
         if (A.Lot->QteLot > 0 && A.Lot->QteLot <= Q)
             Q = A.Lot->QteLot;
+    }
+
+    if (product != 0) {
+        // What the line adds to the note, with its multipliers as the database will store them.
+        double mqx = 1;
+        if (existing || found)
+            mqx = F(Lines, "MQX")->AsFloat();
+        else if (T.Multipliers == 1)
+            if (const TField *m = Produits->FindField(QStringLiteral("MQX")); m && m->AsFloat() > 0)
+                mqx = m->AsFloat();
+        double added = LineTotalWithTax(stored(U), Q, M, mqx, R, K, T.Vat, Tx);
+        if (existing || found)
+            added -= LineTotalWithTax(F(Lines, "PUHT")->AsFloat(), F(Lines, "QTE")->AsFloat(),
+                                      F(Lines, "MPRIX")->AsFloat(), F(Lines, "MQX")->AsFloat(),
+                                      F(Lines, "REMISE")->AsFloat(), K, F(Lines, "TVA")->AsFloat(), Tx);
+        if (const QString refusal = CreditLimitRefusal(added); !refusal.isEmpty())
+            return TLineOutcome::refused(refusal, TLineField::Quantity);
     }
 
     if (!existing && !found && !freeLine && Kind.WarnsOfReservations && T.Document < 1)
@@ -867,6 +893,45 @@ TLineOutcome TSalesDocumentData::ConfirmLine(TTypedLine &T)
     F(Lines, "PUHT")->setAsFloat(stored(U));
     PostLine(componentLots);
     return TLineOutcome::written();
+}
+
+double TSalesDocumentData::LineTotalWithTax(double Unit, double Quantity, double PriceMultiplier,
+                                            double QuantityMultiplier, double Discount, int DiscountKind,
+                                            double Vat, double Tax)
+{
+    const double units = Quantity * (PriceMultiplier == 0 ? 1 : PriceMultiplier) *
+                         (QuantityMultiplier == 0 ? 1 : QuantityMultiplier);
+    const double gross = Unit * units;
+    const double off = DiscountKind == 1 ? Discount * units : gross * Discount / 100;
+    return (gross - off) * (1 + Vat / 100) + Tax * units;
+}
+
+QString TSalesDocumentData::CreditLimitRefusal(double Added) const
+{
+    // An ordinary note reaches the customer's account only once invoiced: the goods leave before
+    // his debt grows, so the limit is held here. Retail notes and invoices count in his account
+    // at once, and the database holds them to it.
+    if (Added <= 0 || Kind.Complement != 3 || ValueOr0(Header, "DETAIL") != 0)
+        return {};
+    const int customer = static_cast<int>(ValueOr0(Header, "CLIENT"));
+    if (customer == 0 || customer == Placeholder)
+        return {};
+    const QVariant limit =
+        SelectValue(TDM::SQLConName, QStringLiteral("SELECT SOLDEMAX FROM CLIENTS WHERE CODE=?"), {customer});
+    if (limit.isNull() || limit.toDouble() < 0)
+        return {};
+    const double projected = ClientBalance(customer) + ValueOr0(Header, "TotalTTC") + Added;
+    if (projected <= limit.toDouble() + 0.005)
+        return {};
+    const QLocale french(QLocale::French);
+    const auto money = [&french](double V) {
+        return french.toString(V, 'f', 2)
+            .replace(QChar(0x202F), QLatin1Char(' '))
+            .replace(QChar(0xA0), QLatin1Char(' '));
+    };
+    return QStringLiteral("Créance maximale autorisée atteinte.\rCréance maximale autorisée : %1\r"
+                          "Solde prévisionnel avec cette ligne : %2")
+        .arg(money(limit.toDouble()), money(projected));
 }
 
 // ---- Operations over every line ---------------------------------------------------------

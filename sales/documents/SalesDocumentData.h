@@ -71,9 +71,9 @@ struct TSalesDocumentKind {
     bool StampInTotal = false;
     // A product line typed by hand that eats into reserved goods asks first (invoices).
     bool WarnsOfReservations = false;
-    // A stocked product managed by lot, typed by hand on an invoice of goods (natures 7 and
-    // 9), is served from the lot the operator chooses with its stock (invoices); otherwise the
-    // lot comes with the typed line.
+    // A stocked product managed by lot, on a document that moves the stock (a note, an invoice
+    // of goods: natures 7 and 9), is served from a lot: the one the line comes with, else the
+    // one the operator chooses among those with stock where the line is served.
     bool ChoosesLot = false;
     const char *DeleteLineQuestion = "Êtes vous sûr de vouloir supprimer la ligne sélectionnée ?";
     const char *DeleteQuestion = "Êtes vous sûr de vouloir supprimer ce document ?";
@@ -209,6 +209,15 @@ public:
     QString CustomerRefusal() const;
     // Raises CustomerRefusal.
     void CheckCustomer() const;
+    // Why a note may not grow by Added (with tax) for its customer: his balance, the note and
+    // Added would pass the credit limit he was given; empty when they would not.
+    QString CreditLimitRefusal(double Added) const;
+    // A line's amount with tax: Unit excluding tax for Quantity packs of PriceMultiplier priced
+    // units, QuantityMultiplier units each, less Discount (per unit when DiscountKind is 1, else
+    // a percentage), plus the consumption tax Tax per unit.
+    static double LineTotalWithTax(double Unit, double Quantity, double PriceMultiplier,
+                                   double QuantityMultiplier, double Discount, int DiscountKind, double Vat,
+                                   double Tax);
 
     // ---- Operations over every line --------------------------------------------------------
     // Spreads a discount rate over the product lines (per unit when TREMISE is 1).

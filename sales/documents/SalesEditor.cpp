@@ -395,6 +395,7 @@ void TSalesEditor::buildProductWindow()
     Row->ProductLayout()->addWidget(ProductPages);
     VueProduit->installEventFilter(this);
     dbProd->installEventFilter(this);
+    rxRef->installEventFilter(this);
 }
 
 void TSalesEditor::hookKeys(QWidget *W)
@@ -983,6 +984,7 @@ double TSalesEditor::typedPrice(bool &Whole) const
 
 void TSalesEditor::ClearLineEditors()
 {
+    m_refKeys.clear();
     rxRef->ForceClear();
     rxD->ForceClear();
     for (QLineEdit *e : {QteEdit, PUEdit, eRemise})
@@ -1093,6 +1095,7 @@ void TSalesEditor::ChooseProduct()
     if (!p->Active() || p->IsEmpty())
         return;
     m_product = F(p, "CODE")->AsInteger();
+    m_refKeys.clear();
     rxRef->setText(F(p, "REF")->AsString());
     rxD->setText(F(p, "D")->AsString());
     VueProduit->hide();
@@ -1208,14 +1211,81 @@ bool TSalesEditor::IsNewLineRow() const
 void TSalesEditor::ClearLine(QWidget *)
 {
     Row->HideProducts();
+    TDataSet *l = m_data->Lines;
+    if (l->Active() && !l->IsEmpty() && !m_data->IsPlaceholder()) {
+        // On a stored line Esc takes back what was typed over it, a refused save's values still
+        // pending in the line included: the line shows as stored, and leaving it has nothing left
+        // to confirm.
+        if (l->State() == dsEdit)
+            l->Cancel();
+        if (m_data->Lines->UpdateStatus() != usUnmodified)
+            m_data->Lines->RevertRecord();
+        m_product = 0;
+        scrollLines();
+        FocusAndSelect(QteEdit);
+        return;
+    }
     ClearLineEditors();
     QteEdit->setFocus();
 }
 
-bool TSalesEditor::SearchEntered(QWidget *)
+bool TSalesEditor::SearchEntered(QWidget *Search)
 {
+    if (Search == rxRef && !referenceOrBarcodeEntered())
+        return false;
     ChooseProduct();
     return false; // the product chosen, the quantity has the focus already
+}
+
+void TSalesEditor::followRefKeys(const QKeyEvent *Key)
+{
+    if (Key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) {
+        m_refKeys.clear();
+        return;
+    }
+    if (Key->key() == Qt::Key_Backspace) {
+        m_refKeys.chop(1);
+        return;
+    }
+    const QString text = Key->text();
+    if (text.isEmpty() || !text.at(0).isPrint()) {
+        if (Key->key() != Qt::Key_Return && Key->key() != Qt::Key_Enter && Key->key() != Qt::Key_Shift)
+            m_refKeys.clear();
+        return;
+    }
+    // The search shows the nearest reference whole, selected: the keys are followed from the
+    // search's entry, not from what it shows.
+    m_refKeys += text;
+}
+
+bool TSalesEditor::referenceOrBarcodeEntered()
+{
+    // A scanner types its barcode and Enter into the reference search whatever the search
+    // chosen: the product carrying that barcode is the one meant, not the reference the letters
+    // came nearest to. A text that is neither is refused rather than taken for another product.
+    const QString field = rxRef->Field();
+    // What the keys typed: the search drops a letter that no reference goes on with, so its own
+    // text may no longer hold the code.
+    const QString typed = (m_refKeys.isEmpty() ? rxRef->text() : m_refKeys).trimmed();
+    m_refKeys.clear();
+    TDataSet *p = m_data->Produits;
+    if (field.isEmpty() || typed.isEmpty() || !p->Active() || p->State() != dsBrowse)
+        return true; // the barcode search looks the code up itself
+    const QString shown = p->IsEmpty() ? QString() : F(p, qPrintable(field))->AsString();
+    if (shown.compare(typed, Qt::CaseInsensitive) == 0)
+        return true;
+    const QVariant scanned = SelectValue(
+        TDM::SQLConName, QStringLiteral("SELECT PRODUIT\rFROM CODEBARRE\rWHERE CODEBARRE=?"), {typed});
+    if (!scanned.isNull() && p->Locate(QStringLiteral("CODE"), scanned.toInt()))
+        return true;
+    if (!shown.isEmpty() && shown.startsWith(typed, Qt::CaseInsensitive))
+        return true;
+    rxRef->selectAll();
+    MsgDlg(
+        QStringLiteral("Aucun produit ne porte la référence ou le code à barres « %1 ».").arg(typed.left(60)),
+        mtError, mbOK);
+    FocusAndSelect(rxRef);
+    return false;
 }
 
 bool TSalesEditor::FormKey(QKeyEvent *Event)
@@ -1261,6 +1331,8 @@ bool TSalesEditor::eventFilter(QObject *Watched, QEvent *Event)
     if (Event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(Watched, Event);
     auto *key = static_cast<QKeyEvent *>(Event);
+    if (Watched == rxRef)
+        followRefKeys(key);
     if (InfosEdit && Watched == InfosEdit && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) &&
         !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier))) {
         // The designations are typed down the lines: the next line's is offered at once.

@@ -254,6 +254,13 @@ private:
     void buildDocumentPage();
     void buildProductWindow();
     void scrollLines();
+    // Enter in the reference search: true when it names a product (its reference, a barcode
+    // scanned into it, or a reference being typed), which is then current; a text that names
+    // none is refused.
+    bool referenceOrBarcodeEntered();
+    // The keys typed into the reference search since it was last emptied or left (m_refKeys).
+    void followRefKeys(const QKeyEvent *Key);
+    QString m_refKeys;
     void proposePrice();
     void showTotals();
     void setEditValue(QLineEdit *Edit, double Value) const;

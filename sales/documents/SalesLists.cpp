@@ -177,6 +177,16 @@ bool TTypedQuantity::eventFilter(QObject *Watched, QEvent *Event)
         QMetaObject::invokeMethod(Edit, &QLineEdit::selectAll, Qt::QueuedConnection);
     if (Watched == Edit && Event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(Event)->key();
+        // Right at the end of the text goes on to the next field of the line.
+        if (key == Qt::Key_Right && m_next && m_next->isVisible() &&
+            Edit->cursorPosition() == Edit->text().size() && !Edit->hasSelectedText()) {
+            if (Guarded([this] {
+                    if (Edit->isModified())
+                        Store();
+                }))
+                m_next->setFocus();
+            return true;
+        }
         if (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Return || key == Qt::Key_Enter) {
             if (Guarded([this] { Store(); })) {
                 if (key == Qt::Key_Up)

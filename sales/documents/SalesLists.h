@@ -59,6 +59,8 @@ public:
     void Follow();
     // Keeps the quantity typed on the current line; a wrong one is refused in French.
     void Store();
+    // The edit Right at the end of the text goes on to (the next column's), and back by Left.
+    void SetNext(QWidget *Next) { m_next = Next; }
 
 protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;
@@ -69,6 +71,8 @@ protected:
 
     TDataSet *m_lines;
     const QString m_field;
+
+    QWidget *m_next = nullptr;
 
 private:
     TLineEntryOverlay *m_overlay;

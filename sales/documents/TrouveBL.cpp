@@ -2,6 +2,7 @@
 
 #include "components/ProGrid.h"
 #include "core/datamodule/Globals.h"
+#include "documents/editor/DocumentWidgets.h"
 #include "documents/lineentry/LineEntryOverlay.h"
 #include "core/datamodule/SimpleDataSet.h"
 #include "core/datamodule/TDM.h"
@@ -60,8 +61,11 @@ TFTrouveBL::TFTrouveBL(const char *SqlParent, const char *SqlDetails, bool Divid
     eFin = top.Fin;
     UseMult = top.UseMult;
     auto *split = new QSplitter(Qt::Horizontal, this);
-    UDetails = SalesLists::Grid(split, "UDetails", QBL,
-                                {{"NUMERO", "N°", 70}, {"OPDATE", "Date", 90}, {"TTC", "Total TTC", 90}});
+    UDetails = SalesLists::Grid(
+        split, "UDetails", QBL,
+        {{"PRINTED", " ", 24}, {"NUMERO", "N°", 70}, {"OPDATE", "Date", 90}, {"TTC", "Total TTC", 90}});
+    SalesLists::ShowPrintedMark(UDetails, QBL);
+    SortByNumberOrDate(UDetails, QBL);
     GDetails = SalesLists::Grid(split, "GDetails", Lines,
                                 {{"Qt", "Reliquat", 70},
                                  {"MVT", Divider ? "A Livrer" : "Quantité", 70},
@@ -82,8 +86,11 @@ TFTrouveBL::TFTrouveBL(const char *SqlParent, const char *SqlDetails, bool Divid
     v->insertLayout(1, searches);
     // Lines split over lots take each part's lot here.
     if (Divider) {
-        m_lot = new SalesLists::TLotEditor(GDetails, Lines, "LotNumber");
+        Lot = SalesLists::Simple(this, "Lot");
+        m_lot = new SalesLists::TLotEditor(GDetails, Lines, "LotNumber", Lot);
         eLotFacture = m_lot->Edit;
+        m_quantity->SetNext(eLotFacture);
+        m_lot->SetPrevious(eMvt);
     }
     GDetails->installEventFilter(this);
     eDebut->setDate(CompanyStart());
@@ -97,7 +104,7 @@ TFTrouveBL::TFTrouveBL(const char *SqlParent, const char *SqlDetails, bool Divid
         if (!m_loading) {
             m_quantity->Follow();
             if (m_lot)
-                m_lot->Follow();
+                Guarded([this] { followLots(); });
         }
     };
     SalesLists::LocateByNumber(rechBL, QBL);
@@ -183,7 +190,30 @@ void TFTrouveBL::documentScrolled()
     Lines->LogChanges = true;
     m_quantity->Follow();
     if (m_lot)
-        m_lot->Follow();
+        followLots();
+}
+
+void TFTrouveBL::OpenLots(bool Available, int Product, int Depot)
+{
+    if (!Lot)
+        return;
+    Lot->Close();
+    Lot->setCommandText(QStringLiteral("SELECT A.*\rFROM STOCKDEPOTS A\rWHERE (A.PRODUIT=:PRODUIT)\r"
+                                       "AND   (A.DX=:DX)") +
+                        (Available ? QStringLiteral("\rAND  (A.STOCK>0)") : QString()) +
+                        QStringLiteral("\rAND   (A.NATURE IN (0, 2))\rORDER BY A.NUMERO"));
+    Lot->InnerQuery()->ParamByName(QStringLiteral("PRODUIT"))->setValue(Product);
+    Lot->InnerQuery()->ParamByName(QStringLiteral("DX"))->setValue(Depot);
+    Lot->Open();
+}
+
+void TFTrouveBL::followLots()
+{
+    // The lots offered for the line are those of its product at the depot the note serves
+    // from, with stock left there when only those are wanted.
+    const bool any = Lines->Active() && !Lines->IsEmpty();
+    OpenLots(m_disponible, any ? F(Lines, "PRODUIT")->AsInteger() : 0, m_depot);
+    m_lot->Follow();
 }
 
 void TFTrouveBL::SplitLine()

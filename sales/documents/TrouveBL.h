@@ -26,10 +26,15 @@ public:
     QCheckBox *UseMult = nullptr;
     class TRecherche *rxREF = nullptr, *rxD = nullptr;
     QLineEdit *eLotFacture = nullptr; // the lot of the line (lines split over lots)
-    const bool UseDivider;            // lines may be split to serve them from several lots
+    // The lots of the current line's product that the line may be served from (NUMERO, STOCK).
+    TSimpleDataSet *Lot = nullptr;
+    const bool UseDivider; // lines may be split to serve them from several lots
 
     void ShowMe(int Depot, int Customer, bool Disponible);
     void Rechercher();
+    // The lots of Product held at Depot (0: the main stock) that a sale may take, only those with
+    // stock left there when Available.
+    void OpenLots(bool Available, int Product, int Depot);
     // Ctrl + "/": the current line once more with no lot.
     void SplitLine();
 
@@ -47,6 +52,7 @@ protected:
 
 private:
     void documentScrolled();
+    void followLots();
 
     const QString m_sqlParent;
     SalesLists::TTypedQuantity *m_quantity = nullptr;

@@ -287,8 +287,15 @@ void TestBadValues::typedNumber_data()
         // A negative payment is a refund (to the customer, from the supplier).
         if (!till)
             add("-1", QStringLiteral("-1"), payment ? -1.0 : none);
-        // A price or a payment may be that large; a quantity or a rate may not.
-        add("1e9", QStringLiteral("1000000000"), till ? 1.0 : price || payment ? 1e9 : none);
+        // A payment or a purchase price may be that large; a sales price, a quantity or a rate
+        // may not.
+        add("1e9", QStringLiteral("1000000000"), till ? 1.0 : r.F == ReceiptPrice || payment ? 1e9 : none);
+        if (r.F == NotePrice) {
+            // A few zeros too many, refused as the billion is; a price that the price decimals
+            // make nothing of is a zero price, asked about.
+            add("99 999 999", QStringLiteral("99999999"), none);
+            add("below a cent", QStringLiteral("0,001"), none, zeroPrice);
+        }
         // Letters are refused by the edit, which keeps what it showed: the price proposed, no
         // quantity, no discount.
         add("letters", QStringLiteral("abc"),

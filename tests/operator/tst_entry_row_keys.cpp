@@ -37,6 +37,8 @@ private slots:
     void storedLineTypedOverThenLeft();
     void refusedWhenLeftByAClick_data();
     void refusedWhenLeftByAClick();
+    void escapeGivesTheStoredLineBack_data();
+    void escapeGivesTheStoredLineBack();
     void newLineFromAHeaderBox_data();
     void newLineFromAHeaderBox();
     void emptySearchEntered_data();
@@ -552,6 +554,58 @@ void TestEntryRowKeys::refusedWhenLeftByAClick()
     GestureSteps::CloseWindows();
     QCOMPARE(Operator::Messages(), QStringList());
     QCOMPARE(LinesOf(table, products[0]), qMakePair(before[0].first + 1, before[0].second + 2));
+}
+
+// A stored line's quantity, price and discount typed over, then Esc: the line shows as it is
+// stored again, and a click on another row goes there without a word, the line unchanged.
+void TestEntryRowKeys::escapeGivesTheStoredLineBack_data()
+{
+    QTest::addColumn<QString>("editor");
+    for (const char *editor : {"invoice", "delivery note", "customer order", "quote"})
+        QTest::newRow(editor) << QString::fromLatin1(editor);
+}
+
+void TestEntryRowKeys::escapeGivesTheStoredLineBack()
+{
+    QFETCH(QString, editor);
+    const Editor *e = EditorNamed(editor);
+    QVERIFY(e);
+    const QString table = QString::fromLatin1(e->Table);
+    GestureSteps::CloseWindows();
+    const int products[] = {6, 4};
+    const QPair<int, double> before = LinesOf(table, products[0]);
+    TProGrid *grid = nullptr;
+    QLineEdit *ref = Begin(*e, grid);
+    QVERIFY2(ref, qPrintable(Where()));
+    TypeLine(e->Keys, "BIERE25", "2", "4");
+    TypeLine(e->Keys, "COCA33", "3", "2");
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(Operator::Messages(), QStringList());
+    auto *quantity = Operator::Shown<QLineEdit>(QStringLiteral("QteEdit"));
+    auto *price = Operator::Shown<QLineEdit>(QStringLiteral("PUEdit"));
+    QVERIFY(quantity && price);
+
+    QVERIFY(ClickLineOf(grid, products[0], grid->ColumnIndex(QStringLiteral("QTE"))));
+    const QString storedQuantity = quantity->text(), storedPrice = price->text();
+    QVERIFY(Operator::FocusOn(quantity));
+    Operator::Key(Qt::Key_A, Qt::ControlModifier);
+    Operator::Type(QStringLiteral("7"));
+    QVERIFY(Operator::FocusOn(price));
+    Operator::Key(Qt::Key_A, Qt::ControlModifier);
+    Operator::Type(QStringLiteral("9"));
+    Operator::Key(Qt::Key_Escape);
+    Operator::Settle(50);
+    QCOMPARE(quantity->text(), storedQuantity);
+    QCOMPARE(price->text(), storedPrice);
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(quantity));
+    // Nothing is left to confirm: the other line is reached at once.
+    QVERIFY(ClickLineOf(grid, products[1], 0));
+    Operator::Settle(100);
+    QCOMPARE(Operator::Messages(), QStringList());
+    QCOMPARE(grid->DataSource()->DataSet()->FieldByName(QStringLiteral("PRODUIT"))->AsInteger(), products[1]);
+    QCOMPARE(LinesOf(table, products[0]), qMakePair(before.first + 1, before.second + 2));
+    GestureSteps::CloseWindows();
 }
 
 // F4 in a list box or a date edit of the header, which would drop their own list or calendar

@@ -53,8 +53,8 @@ private slots:
     void lotAskedOnEveryRoad();
     void lotAskedOnPurchaseRoads_data();
     void lotAskedOnPurchaseRoads();
-    void kitSoldTakesItsComponentsLot_data();
-    void kitSoldTakesItsComponentsLot();
+    void soldLotAskedOnEveryRoad_data();
+    void soldLotAskedOnEveryRoad();
     void componentAddedToASoldKitTakesItsLot();
     void productionTakesItsComponentsLot_data();
     void productionTakesItsComponentsLot();
@@ -468,7 +468,7 @@ void ComponentLotAsked(const LotAnswers &Answers, const QString &Answer, const Q
 
 } // namespace
 
-void TestLotRoads::kitSoldTakesItsComponentsLot_data()
+void TestLotRoads::soldLotAskedOnEveryRoad_data()
 {
     QTest::addColumn<QString>("road");
     QTest::addColumn<QString>("kit");
@@ -533,35 +533,66 @@ void TestLotRoads::kitSoldTakesItsComponentsLot_data()
         << "note, invoice"
         << "COFFRET"
         << "" << QStringLiteral("« CIRE » du kit n'a aucun lot en stock");
+    // The honey itself, its lot edit left empty on a note: the lot is asked all the same, on every
+    // road of a sale.
+    QTest::newRow("honey, delivery note") << "note"
+                                          << "MIEL"
+                                          << "M-001" << QString();
+    QTest::newRow("honey, delivery note, lot choice cancelled") << "note"
+                                                                << "MIEL"
+                                                                << "cancel" << QString();
+    QTest::newRow("honey, invoice of goods") << "invoice"
+                                             << "MIEL"
+                                             << "M-001" << QString();
+    QTest::newRow("honey, delivery note from an order") << "note, order"
+                                                        << "MIEL"
+                                                        << "M-001" << QString();
+    QTest::newRow("honey, delivery note from an order, lot choice cancelled") << "note, order"
+                                                                              << "MIEL"
+                                                                              << "cancel" << QString();
+    QTest::newRow("honey, invoice of goods from an order") << "invoice, order"
+                                                           << "MIEL"
+                                                           << "M-001" << QString();
+    QTest::newRow("honey, delivery note from an invoice") << "note, invoice"
+                                                          << "MIEL"
+                                                          << "M-001" << QString();
+    QTest::newRow("honey, delivery note from an invoice, lot choice cancelled") << "note, invoice"
+                                                                                << "MIEL"
+                                                                                << "cancel" << QString();
 }
 
-// A gift basket sold on a delivery note, an invoice of goods or at the till, typed, taken from
-// the customer's order or delivered from an invoice: its jar of honey leaves the stock from the lot the
-// operator chose, never from lot 0, the lot dialog naming the jar. The choice cancelled, no line is written
-// and the typing (or the line to take) stays; a component without any lot in stock is refused in French,
-// nothing written.
-void TestLotRoads::kitSoldTakesItsComponentsLot()
+// A gift basket, or a jar of honey itself, sold on a delivery note, an invoice of goods or at the
+// till, typed, taken from the customer's order or delivered from an invoice: the jar of honey leaves
+// the stock from the lot the operator chose, never from lot 0, the lot dialog naming the jar. The
+// choice cancelled, no line is written and the typing (or the line to take) stays; a component
+// without any lot in stock is refused in French, nothing written.
+void TestLotRoads::soldLotAskedOnEveryRoad()
 {
     QFETCH(QString, road);
     QFETCH(QString, kit);
     QFETCH(QString, answer);
     QFETCH(QString, refusal);
-    const int kitCode = kit == QLatin1String("PANIER") ? 60 : 61;
+    const int kitCode = kit == QLatin1String("PANIER") ? 60 : kit == QLatin1String("MIEL") ? Honey : 61;
+    const bool honey = kitCode == Honey;
     const bool fromOrder = road.endsWith(QLatin1String(", order"));
     const bool fromInvoice = road.endsWith(QLatin1String(", invoice"));
-    // Each row's own invoice of one kit to deliver to CL0001.
+    // Each row's own invoice of one kit (or jar) to deliver to CL0001, numbered after the invoices
+    // the rows before made.
     static int invoice = 9850;
     if (fromInvoice) {
         ++invoice;
-        QVERIFY(
-            Operator::Exec(QStringLiteral("INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, CLIENT, OPDATE, "
-                                          "PRIX) VALUES (%1, %1, 10, 9, 1001, CURRENT_DATE, 1)")
-                               .arg(invoice)));
+        QVERIFY(Operator::Exec(
+            QStringLiteral(
+                "INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, CLIENT, OPDATE, PRIX) VALUES (%1, "
+                "(SELECT COALESCE(MAX(NUMERO), 0) + 1 FROM BL WHERE DETAIL BETWEEN 6 AND 10), 10, 9, "
+                "1001, CURRENT_DATE, 1)")
+                .arg(invoice)));
         QVERIFY(Operator::Exec(
             QStringLiteral("INSERT INTO DETAILBL (BL, NAUTO, ITEM, PRODUIT, NOMENCLATURE, QTE, "
-                           "MQX, PUHT, MPRIX, TVA) VALUES (%1, 1, 1, %2, 1, 1, 1, 10, 1, 5.5)")
+                           "MQX, PUHT, MPRIX, TVA) VALUES (%1, 1, 1, %2, %3, 1, 1, 10, 1, 5.5)")
                 .arg(invoice)
-                .arg(kitCode)));
+                .arg(kitCode)
+                .arg(honey ? 0 : 1)));
     }
     // Each row's own order for CL0001 of one kit, and of a can (the pending orders list the
     // orders of goods kept in stock); at the till, the counter's customer's order of one kit.
@@ -621,7 +652,15 @@ void TestLotRoads::kitSoldTakesItsComponentsLot()
         Operator::Click(note->Factures->LivrerLigne);
         Operator::Settle(100);
     } else if (editor) {
-        SalesSteps::TypeLine(kit, QStringLiteral("1"), QStringLiteral("10"));
+        Operator::Key(Qt::Key_F4);
+        Operator::Settle(50);
+        Operator::Enter(kit);
+        // A note offers the lots in its own edit: Enter leaves it empty.
+        if (Operator::FocusName() == QLatin1String("eLOT"))
+            Operator::Key(Qt::Key_Return);
+        Operator::Enter(QStringLiteral("1"));
+        Operator::Enter(QStringLiteral("10"));
+        Operator::Settle(100);
     } else {
         Operator::Enter(kit == QLatin1String("PANIER") ? QStringLiteral("9900060")
                                                        : QStringLiteral("9900061"));
@@ -634,13 +673,14 @@ void TestLotRoads::kitSoldTakesItsComponentsLot()
     if (answer == QLatin1String("M-001")) {
         QCOMPARE(KitLines(kitCode), linesBefore + 1);
         QCOMPARE(LotStock(answer), before - 1);
-        QCOMPARE(Operator::Value(QStringLiteral("SELECT K.LOT FROM KITBL K JOIN DETAILBL D ON D.BL=K.BL AND "
-                                                "D.NAUTO=K.NAUTO JOIN BL B ON B.CODE=D.BL WHERE D.PRODUIT=60 "
-                                                "AND K.PRODUIT=%1 AND B.DETAIL<>9 "
-                                                "ORDER BY D.BL DESC, D.NAUTO DESC ROWS 1")
-                                     .arg(Honey))
-                     .toInt(),
-                 1);
+        const QString lotOfLine =
+            honey ? QStringLiteral("SELECT D.LOT FROM DETAILBL D JOIN BL B ON B.CODE=D.BL WHERE D.PRODUIT=%1 "
+                                   "AND B.DETAIL<>9 ORDER BY B.DT DESC, D.BL DESC ROWS 1")
+                  : QStringLiteral("SELECT K.LOT FROM KITBL K JOIN DETAILBL D ON D.BL=K.BL AND "
+                                   "D.NAUTO=K.NAUTO JOIN BL B ON B.CODE=D.BL WHERE D.PRODUIT=60 "
+                                   "AND K.PRODUIT=%1 AND B.DETAIL<>9 "
+                                   "ORDER BY D.BL DESC, D.NAUTO DESC ROWS 1");
+        QCOMPARE(Operator::Value(lotOfLine.arg(Honey)).toInt(), 1);
     } else {
         QCOMPARE(KitLines(kitCode), linesBefore);
         QCOMPARE(LotStock(QStringLiteral("M-001")), before);

@@ -1,5 +1,6 @@
 #include "tests/support/Operator.h"
 #include "tests/operator/PrintedSteps.h"
+#include "tests/operator/GestureSteps.h"
 #include "tests/operator/PurchaseSteps.h"
 
 #include "components/ProGrid.h"
@@ -14,6 +15,7 @@
 #include <QCheckBox>
 #include <QDate>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -34,6 +36,8 @@ private slots:
     void initTestCase();
     void documentPrinted_data();
     void documentPrinted();
+    void vatPrintedAsTheFolderHoldsIt_data();
+    void vatPrintedAsTheFolderHoldsIt();
     void supplierPaymentPrinted();
     void delegatesListed();
     void purchaseTypedWithTax_data();
@@ -587,6 +591,114 @@ void TestPrintedDocuments::documentPrinted()
                                             QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))} +
                                 expected)
         QVERIFY2(d.Text.contains(e), qPrintable(e + QStringLiteral(" missing in:\n") + d.Text));
+}
+
+// Prices kept to three decimals: each line's VAT counts to the tenth of a cent as the folder counts
+// the document's, three lines of 2,32 at 10 % holding 0,696 of VAT, 0,70 on the document. The
+// paper prints that one figure for the rate, the one the folder holds, never a sum of lines
+// rounded one by one (0,69).
+void TestPrintedDocuments::vatPrintedAsTheFolderHoldsIt_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("windowClass");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<QString>("header"); // %1 the code, %2 the fiscal year
+    QTest::addColumn<QString>("line");   // %1 the code, %2 the line's number
+    QTest::addColumn<QString>("vat");    // the VAT the folder holds for the document
+    const QString bl = QStringLiteral("INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, EXERCICE, CLIENT, "
+                                      "COMMERCIAL, OPDATE, MP) VALUES (%1, 951, %3, %4, %2, 1001, 1, "
+                                      "CURRENT_DATE, 4)");
+    const QString blLine = QStringLiteral("INSERT INTO DETAILBL (BL, NAUTO, ITEM, PRODUIT, QTE, MQX, MPRIX, "
+                                          "PUHT, TVA, REMISE, TREMISE) VALUES (%1, %2, %2, 4, 1, 1, 1, 2.32, "
+                                          "10, 0, 0)");
+    const QString rl = QStringLiteral("INSERT INTO RL (CODE, NUMERO, NATURE, EXERCICE, CMP, CLIENT, OPDATE, "
+                                      "COMMERCIAL) VALUES (%1, 951, %3, %2, %4, 1001, CURRENT_DATE, 1)");
+    const QString rlLine = QStringLiteral("INSERT INTO DETAILSRL (ID, RL, NL, BL, PRODUIT, QTE, MQX, PUHT, "
+                                          "MPRIX, TVA, REMISE, TREMISE) VALUES (%1%2, %1, %2, 0, 4, 1, 1, "
+                                          "2.32, 1, 10, 0, 0)");
+    const QString sales = QStringLiteral("BL");
+    QTest::newRow("credit note") << "Avoirs clients"
+                                 << "TAvoirsF"
+                                 << "CODE"
+                                 << "Avoir"
+                                 << QString(rl)
+                                        .replace(QStringLiteral("%3"), QStringLiteral("1"))
+                                        .replace(QStringLiteral("%4"), QStringLiteral("10"))
+                                 << rlLine << "RL";
+    QTest::newRow("customer return") << "Retours clients"
+                                     << "TRLF"
+                                     << "CODE"
+                                     << "RL"
+                                     << QString(rl)
+                                            .replace(QStringLiteral("%3"), QStringLiteral("0"))
+                                            .replace(QStringLiteral("%4"), QStringLiteral("0"))
+                                     << rlLine << "RL";
+    QTest::newRow("invoice") << "Factures"
+                             << "TFactureF"
+                             << "CODE"
+                             << "Facture"
+                             << QString(bl)
+                                    .replace(QStringLiteral("%3"), QStringLiteral("10"))
+                                    .replace(QStringLiteral("%4"), QStringLiteral("7"))
+                             << blLine << sales;
+    QTest::newRow("delivery note") << "Bon de livraison"
+                                   << "TBLF"
+                                   << "CODE"
+                                   << "BL"
+                                   << QString(bl)
+                                          .replace(QStringLiteral("%3"), QStringLiteral("3"))
+                                          .replace(QStringLiteral("%4"), QStringLiteral("0"))
+                                   << blLine << sales;
+}
+
+void TestPrintedDocuments::vatPrintedAsTheFolderHoldsIt()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, windowClass);
+    QFETCH(QString, key);
+    QFETCH(QString, report);
+    QFETCH(QString, header);
+    QFETCH(QString, line);
+    QFETCH(QString, vat);
+    static int code = 9970;
+    ++code;
+    const QVariant decimals = Operator::Value(QStringLiteral("SELECT DEC_PRIX FROM ENTREPRISE"));
+    QVERIFY(Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET DEC_PRIX = 1000")));
+    const auto restored = qScopeGuard([decimals] {
+        Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET DEC_PRIX = %1")
+                           .arg(decimals.isNull() ? QStringLiteral("NULL") : decimals.toString()));
+    });
+    QVERIFY(Operator::Exec(header.arg(code).arg(QDate::currentDate().year())));
+    for (int n = 1; n <= 3; ++n)
+        QVERIFY(Operator::Exec(line.arg(code).arg(n)));
+    const double held =
+        Operator::Value(QStringLiteral("SELECT TVA FROM %1 WHERE CODE=%2").arg(vat).arg(code)).toDouble();
+    QVERIFY2(SameCents(held, 0.70), qPrintable(QString::number(held)));
+
+    GestureSteps::CloseWindows();
+    Operator::ClearMessages();
+    QVERIFY(Operator::Ribbon(QStringLiteral("Documents de vente"), button));
+    Operator::Settle(50);
+    if (Operator::ActiveClass() != windowClass)
+        Operator::PickMenuItem(QStringLiteral("Facturation"));
+    QVERIFY2(Operator::WaitForWindow(windowClass),
+             qPrintable(Operator::ActiveClass() + QLatin1Char(' ') + Shown()));
+    auto *w = Operator::Active<TDocumentEditor>();
+    QVERIFY(w);
+    const auto shown = [&] {
+        TDataSet *h = w->HeaderDataSet();
+        return h && h->Active() && !h->IsEmpty() && h->FieldByName(key)->AsInteger() == code;
+    };
+    QVERIFY2(shown() || PickDocument(w, key, code), qPrintable(Shown()));
+    Operator::Settle(100);
+    const QString pdf = PrintWith(report);
+    QVERIFY2(!pdf.isEmpty(), qPrintable(Shown()));
+    const PrintedDocument d = PrintedDocument::Read(pdf, {QStringLiteral("COCA33")});
+    QCOMPARE(d.Rates.size(), 1);
+    QVERIFY2(SameCents(d.Rates.first().Amount, held), qPrintable(d.Text));
+    QVERIFY2(SameCents(d.Total(QStringLiteral("TVA")), held), qPrintable(d.Text));
+    GestureSteps::CloseWindows();
 }
 
 // The brewery paid 150,00 and the payment allocated to the purchase invoice: the paper the

@@ -33,6 +33,8 @@ private slots:
     void footerShowsEveryAmount();
     void quantityBeyondTheBoundRefused_data();
     void quantityBeyondTheBoundRefused();
+    void scannedIntoTheReference_data();
+    void scannedIntoTheReference();
 };
 
 namespace
@@ -301,6 +303,49 @@ void TestSalesEntry::quantityBeyondTheBoundRefused()
                                  .arg(r->Data->DocumentCode()))
                  .toInt(),
              0);
+}
+
+// A barcode scanned into the reference search of a note (searching by "Réf.") and Enter, then the
+// quantity and the price: the product carrying the barcode is the line's, with the quantity
+// typed; a code that is neither a reference nor a barcode is refused in French, nothing chosen.
+void TestSalesEntry::scannedIntoTheReference_data()
+{
+    QTest::addColumn<QString>("scanned");
+    QTest::addColumn<int>("product"); // 0: refused
+    QTest::newRow("Orangina's barcode") << "3760123450058" << 5;
+    QTest::newRow("a reference typed whole") << "BIERE25" << 6;
+    QTest::newRow("a reference begun") << "BIER" << 6;
+    QTest::newRow("no such code") << "9999999999999" << 0;
+}
+
+void TestSalesEntry::scannedIntoTheReference()
+{
+    QFETCH(QString, scanned);
+    QFETCH(int, product);
+    SalesSteps::OpenSalesWindow(QStringLiteral("Bon de livraison"), QStringLiteral("TBLF"));
+    TSalesEditor *w = SalesSteps::Editor();
+    QVERIFY(w);
+    Operator::ClearMessages();
+    SalesSteps::BeginDocument(QStringLiteral("CL0002"));
+    SalesSteps::TypeLine(scanned, QStringLiteral("3"), QStringLiteral("2"));
+    const QVariant key = w->Frame()->DocumentKey();
+    const QList<QVariantList> lines =
+        key.isNull()
+            ? QList<QVariantList>()
+            : Operator::Rows(QStringLiteral("SELECT PRODUIT, QTE FROM DETAILBL WHERE BL=%1 AND PRODUIT "
+                                            "NOT IN (0, 2147483647)")
+                                 .arg(key.toString()));
+    const QString said = Shown();
+    Operator::Key(Qt::Key_Escape);
+    SalesSteps::AbandonNew();
+    if (product == 0) {
+        QVERIFY2(said.contains(QStringLiteral("Aucun produit ne porte la référence ou le code à barres")),
+                 qPrintable(said));
+        QCOMPARE(lines, QList<QVariantList>());
+        return;
+    }
+    QVERIFY2(said.isEmpty(), qPrintable(said));
+    QCOMPARE(lines, (QList<QVariantList>{{product, 3.0}}));
 }
 
 OPERATOR_TEST_MAIN(TestSalesEntry)

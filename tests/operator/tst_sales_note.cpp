@@ -23,6 +23,8 @@ private slots:
     void deleteAsksOnceAndRemovesEverything();
     void lineTypedRightAfterNew_data();
     void lineTypedRightAfterNew();
+    void lineHeldToLimits_data();
+    void lineHeldToLimits();
 };
 
 namespace
@@ -196,6 +198,58 @@ void TestSalesNote::lineTypedRightAfterNew()
              number);
     QCOMPARE(Operator::Rows(QStringLiteral("SELECT PRODUIT, QTE FROM DETAILBL WHERE BL=%1").arg(code)),
              (QList<QVariantList>{{5, 2.0}}));
+}
+
+// A line that would take the customer's balance and the note past the credit limit he was given
+// (CL0001: 500,00) is refused with the limit and the balance it would reach; a customer without a
+// limit takes it. A unit price with a few zeros too many is refused whoever the customer.
+void TestSalesNote::lineHeldToLimits_data()
+{
+    QTest::addColumn<QString>("customer");
+    QTest::addColumn<QString>("quantity");
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<QStringList>("refusal"); // what the message says; empty: the line is written
+    QTest::newRow("within the limit") << "CL0001"
+                                      << "10"
+                                      << "4" << QStringList();
+    QTest::newRow("beyond the limit")
+        << "CL0001"
+        << "1000"
+        << "4"
+        << QStringList{QStringLiteral("Créance maximale autorisée atteinte."), QStringLiteral("500,00")};
+    QTest::newRow("no limit") << "CL0002"
+                              << "1000"
+                              << "4" << QStringList();
+    QTest::newRow("price of 99 999 999")
+        << "CL0002"
+        << "1"
+        << "99999999" << QStringList{QStringLiteral("Prix trop élevé"), QStringLiteral("10 000 000")};
+}
+
+void TestSalesNote::lineHeldToLimits()
+{
+    QFETCH(QString, customer);
+    QFETCH(QString, quantity);
+    QFETCH(QString, price);
+    QFETCH(QStringList, refusal);
+    Operator::ClearMessages();
+    BeginNote(customer);
+    TypeLine(QStringLiteral("COCA33"), quantity, price);
+    const QString said = Shown();
+    const int code = Note()->Data->BL->FieldByName(QStringLiteral("CODE"))->AsInteger();
+    const int lines =
+        Operator::Value(QStringLiteral("SELECT COUNT(*) FROM DETAILBL WHERE BL=%1 AND PRODUIT=4").arg(code))
+            .toInt();
+    Operator::Key(Qt::Key_Escape);
+    Operator::Settle(50);
+    if (refusal.isEmpty()) {
+        QVERIFY2(said.isEmpty(), qPrintable(said));
+        QCOMPARE(lines, 1);
+        return;
+    }
+    for (const QString &part : refusal)
+        QVERIFY2(said.contains(part), qPrintable(said));
+    QCOMPARE(lines, 0);
 }
 
 OPERATOR_TEST_MAIN(TestSalesNote)

@@ -49,7 +49,7 @@ namespace
 // 9112 (ORANGINA only). CL0003's invoice 9121 issued before delivery: 4 COCA33 to deliver,
 // COCA33 has lot "L-7".
 const int Note1 = 9101, Note2 = 9102, NoteA = 9111, NoteB = 9112;
-// CL0003's invoices issued before delivery, one per road: lots typed (three), a note delivering
+// CL0003's invoices issued before delivery, one per road: lots typed (four), a note delivering
 // the invoice.
 const int LotInvoice = 9121, DeliveredInvoice = 9125;
 // CL0003's invoice whose line of lot "L-7" is split to be delivered from two lots.
@@ -152,8 +152,8 @@ void TestSalesPickers::initTestCase()
          {std::tuple{Note1, 901, 3, 0, 1001}, std::tuple{Note2, 902, 3, 0, 1001},
           std::tuple{NoteA, 911, 3, 0, 1002}, std::tuple{NoteB, 912, 3, 0, 1002},
           std::tuple{9121, 921, 10, 9, 1003}, std::tuple{9122, 922, 10, 9, 1003},
-          std::tuple{9123, 923, 10, 9, 1003}, std::tuple{9125, 925, 10, 9, 1003},
-          std::tuple{9126, 926, 10, 9, 1003}})
+          std::tuple{9123, 923, 10, 9, 1003}, std::tuple{9124, 924, 10, 9, 1003},
+          std::tuple{9125, 925, 10, 9, 1003}, std::tuple{9126, 926, 10, 9, 1003}})
         fixture << QStringLiteral("INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, CLIENT, OPDATE, PRIX) "
                                   "VALUES (%1, %2, %3, %4, %5, CURRENT_DATE, 1)")
                        .arg(code)
@@ -166,7 +166,7 @@ void TestSalesPickers::initTestCase()
          {"9101, 1, 4, 3, 1, 10, 10", "9101, 2, 6, 2, 6, 5, 20", "9102, 1, 5, 4, 1, 8, 10",
           "9111, 1, 4, 4, 1, 10, 10", "9111, 2, 5, 2, 1, 10, 10", "9112, 1, 5, 5, 1, 10, 10",
           "9121, 1, 4, 4, 1, 10, 10", "9122, 1, 4, 4, 1, 10, 10", "9123, 1, 4, 4, 1, 10, 10",
-          "9125, 1, 4, 4, 1, 10, 10", "9126, 1, 4, 4, 1, 10, 10"})
+          "9124, 1, 4, 4, 1, 10, 10", "9125, 1, 4, 4, 1, 10, 10", "9126, 1, 4, 4, 1, 10, 10"})
         fixture << QStringLiteral(
                        "INSERT INTO DETAILBL (BL, NAUTO, PRODUIT, QTE, MQX, PUHT, TVA, ITEM, MPRIX) "
                        "VALUES (%1, 1, 1)")
@@ -175,6 +175,9 @@ void TestSalesPickers::initTestCase()
             << QStringLiteral("UPDATE DETAILBL SET MOVEMENT=6 WHERE BL=9101 AND NAUTO=2")
             << QStringLiteral("UPDATE DETAILBL SET MOVEMENT=4 WHERE BL=9102")
             << QStringLiteral("INSERT INTO LOTS (PRODUIT, LOT, NUMERO) VALUES (4, 7, 'L-7')")
+            // L-7 holds 20 cans in the main stock; L-8 none.
+            << QStringLiteral("EXECUTE PROCEDURE STOCK_MOVE(4, 7, NULL, CURRENT_DATE, 20, 4, 0)")
+            << QStringLiteral("INSERT INTO LOTS (PRODUIT, LOT, NUMERO) VALUES (4, 8, 'L-8')")
             << QStringLiteral("UPDATE DETAILBL SET LOT=7 WHERE BL=%1").arg(SplitInvoice);
     for (const QString &sql : fixture)
         QVERIFY2(Operator::Exec(sql), qPrintable(sql));
@@ -285,11 +288,12 @@ void TestSalesPickers::lotTypedForALine_data()
     QTest::newRow("a lot of the product") << "L-7" << 7 << false;
     QTest::newRow("no lot") << "0" << 0 << false;
     QTest::newRow("unknown number") << "L-9" << 0 << true;
+    QTest::newRow("a lot with no stock where the note serves from") << "L-8" << 0 << true;
 }
 
-// The lot of an invoice line to deliver typed by its number: a lot of the product is taken,
-// "0" takes none, an unknown number is refused, stays to be corrected and is refused again when
-// the line is delivered.
+// The lot of an invoice line to deliver typed by its number: a lot of the product the note's
+// depot holds is taken, "0" takes none, a number of no lot there (none such, or one without
+// stock left) is refused, stays to be corrected and is refused again when the line is delivered.
 void TestSalesPickers::lotTypedForALine()
 {
     QFETCH(QString, typed);
