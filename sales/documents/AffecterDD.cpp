@@ -5,6 +5,7 @@
 #include "core/datamodule/DataFrame.h"
 #include "core/datamodule/TDM.h"
 #include "core/datamodule/TDM_Posting.h"
+#include "core/datamodule/TDataG.h"
 #include "core/dialogs/qoMessages.h"
 #include "platform/Guard.h"
 #include "platform/data/SqlDataSet.h"
@@ -40,9 +41,6 @@ TProGrid *NotesGrid(QWidget *Parent, TqoDataSet *Notes, const QString &Name)
         {"TIERS", "Fournisseur"},  {"NBC", "N° BC"},        {"DATEBC", "Date BC"},
         {"FACTURE", "N° Facture"}, {"DATEFACTURE", "Date"}, {"TTC", "TTC"}};
     for (const auto &c : columns) {
-        // The supplier's columns where the list names them (the credit notes' lists).
-        if (QByteArray(c[0]).contains("TIERS") && !Notes->FindField(QString::fromUtf8(c[0])))
-            continue;
         TFieldColumn *col = g->AddColumn();
         col->setFieldName(QString::fromUtf8(c[0]));
         col->Title()->setCaption(QString::fromUtf8(c[1]));
@@ -85,7 +83,20 @@ TAffecterDDF::TAffecterDDF(QWidget *parent) : QWidget(parent)
                                  "NULL)AND(DETTE=1)"),
                   TDM::ppPlainTables, false)
               .Data;
+    NameSuppliers(Debours);
+    NameSuppliers(BED);
     build();
+}
+
+void TAffecterDDF::NameSuppliers(TDataSet *Notes)
+{
+    Notes->AddField(QStringLiteral("CODE_TIERS"), ftString, 100, fkCalculated);
+    Notes->AddField(QStringLiteral("TIERS"), ftString, 100, fkCalculated);
+    Notes->OnCalcFields = [](TDataSet *D) {
+        const int supplier = D->FieldByName(QStringLiteral("FOURNISSEUR"))->AsInteger();
+        D->FieldByName(QStringLiteral("CODE_TIERS"))->setAsString(ThirdPartyCode(supplier));
+        D->FieldByName(QStringLiteral("TIERS"))->setAsString(ThirdPartyName(supplier));
+    };
 }
 
 TAffecterDDF::TAffecterDDF(TqoDataSet *Linked, TqoDataSet *Free, const QString &Column,

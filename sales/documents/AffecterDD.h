@@ -30,6 +30,10 @@ public:
     static bool DetachNote(const QString &Connection, int Document, int Note,
                            const QString &Column = QStringLiteral("DOCUMENT"));
 
+    // Adds to a list of notes the supplier's code and name (CODE_TIERS, TIERS), read from its
+    // FOURNISSEUR.
+    static void NameSuppliers(TDataSet *Notes);
+
     void OpenDebours(TDataSet *Header, int CanBL);
     void Attach();
     void Detach();

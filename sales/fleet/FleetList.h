@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/dialogs/TRefTableF.h"
+#include "documents/lineentry/GridRowEditor.h"
 
 #include <QList>
 #include <QPair>
@@ -21,6 +22,17 @@ protected:
     void setRequiredFields(const QList<QPair<QString, QString>> &Fields);
     // The window's own rule before a post; runs before the blank values are cleared.
     std::function<void(TDataSet *)> BeforePostRule;
+    // A grid of the details panel under its Title, whose Fields are typed in place over the
+    // current row (Enter from one to the next, the last storing the row); "+" and "-" at the
+    // row's end when CanAppend. Grid receives the grid; the row editor is returned.
+    struct TypedColumn {
+        const char *Field;
+        const char *Caption;
+        int Width;
+    };
+    TGridRowEditor *addTypedGrid(const QString &Title, const QString &Name, TDataSource *Source,
+                                 std::initializer_list<TypedColumn> Columns, const QList<TRowField> &Fields,
+                                 bool CanAppend, TProGrid *&Grid);
 
 private:
     QList<QPair<QString, QString>> m_required;

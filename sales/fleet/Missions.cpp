@@ -112,6 +112,13 @@ void TMissions::buildMissionEdits(QGridLayout *grid, TDataSource *ds, int row)
                              {"KMR", "Km retour :", false}};
     int column = 0;
     for (const Entry &e : entries) {
+        // The customer's price and its taxes under their heading, on a row of their own.
+        if (QByteArray(e.Field) == "PUHT") {
+            auto *heading = new QLabel(QStringLiteral("Prix appliqué au client"), this);
+            heading->setObjectName(QStringLiteral("PrixClient"));
+            grid->addWidget(heading, row, 0, 1, 2);
+            ++row;
+        }
         TqoDBEdit *edit = dbEdit(ds, QString::fromLatin1(e.Field), QString::fromUtf8(e.Caption));
         edit->setReadOnly(e.ReadOnly);
         grid->addWidget(edit, row, column);

@@ -8,10 +8,12 @@
 #include "platform/data/Field.h"
 #include "platform/data/SqlDataSet.h"
 
-#include <QLabel>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QToolButton>
+
+#include <utility>
 
 namespace
 {
@@ -56,18 +58,11 @@ TFParcours::TFParcours(QWidget *parent)
     // Every kind of goods is listed once: nothing can be added.
     Prix->AfterInsert = [](TDataSet *D) { D->Cancel(); };
 
-    addPanelWidget(new QLabel(QStringLiteral("Prix par marchandise")));
-    PricesG = new TProGrid(this);
-    PricesG->setObjectName(QStringLiteral("PricesG"));
-    PricesG->setDataSource(dsPrix);
-    for (auto [f, c, w] : {std::tuple{"LIBELLE", "Marchandise", 200}, {"PUHT", "Prix HT", 100}}) {
-        TFieldColumn *col = PricesG->AddColumn();
-        col->setFieldName(QString::fromLatin1(f));
-        col->Title()->setCaption(QString::fromUtf8(c));
-        col->setWidth(w);
-    }
-    PricesG->setMinimumHeight(180);
-    addPanelWidget(PricesG);
+    PricesLines = addTypedGrid(QStringLiteral("Prix par marchandise"), QStringLiteral("PricesG"), dsPrix,
+                               {{"LIBELLE", "Marchandise", 200}, {"PUHT", "Prix HT", 100}},
+                               {{QStringLiteral("PUHT"), {}, {}}}, false, PricesG);
+    // Every kind of goods keeps its row: a price is taken away by emptying it.
+    delete std::exchange(PricesLines->Remove, nullptr);
 
     Navigator->OnScroll = [this](QObject *) { NavigatorScroll(); };
 }

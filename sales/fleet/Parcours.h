@@ -2,6 +2,7 @@
 
 #include "sales/fleet/FleetList.h"
 
+class TGridRowEditor;
 class TProGrid;
 
 // "Itinéraires": the routes and, for the current one, its price for each kind of goods.
@@ -20,7 +21,8 @@ public:
     TqoDataSet *Prix = nullptr;
     TDataSource *dsPrix = nullptr;
     TProGrid *PricesG = nullptr;
-    int It = 2147483647; // the route whose prices are shown
+    TGridRowEditor *PricesLines = nullptr; // the price typed over each kind of goods
+    int It = 2147483647;                   // the route whose prices are shown
 
 private:
     bool m_writing = false;

@@ -11,7 +11,6 @@
 #include "platform/data/SqlDataSet.h"
 
 #include <QKeyEvent>
-#include <QLabel>
 
 TTCF::TTCF(QWidget *parent)
     : TFleetList(
@@ -32,19 +31,16 @@ TTCF::TTCF(QWidget *parent)
     dsPTC = t.Source;
     PTC->OnNewRecord = [this](TDataSet *D) { D->FieldByName(QStringLiteral("TC"))->setAsInteger(CODE); };
 
-    auto *title = new QLabel(QStringLiteral("Liste des tarifs au KM"));
-    addPanelWidget(title);
-    GPTC = new TProGrid(this);
-    GPTC->setObjectName(QStringLiteral("GPTC"));
-    GPTC->setDataSource(dsPTC);
-    for (auto [f, c, w] : {std::tuple{"DISTANCE", "Distance/KM", 100}, {"PUHT", "Prix HT/KM", 110}}) {
-        TFieldColumn *col = GPTC->AddColumn();
-        col->setFieldName(QString::fromLatin1(f));
-        col->Title()->setCaption(QString::fromUtf8(c));
-        col->setWidth(w);
-    }
-    GPTC->setMinimumHeight(180);
-    addPanelWidget(GPTC);
+    PTCLines =
+        addTypedGrid(QStringLiteral("Liste des tarifs au KM"), QStringLiteral("GPTC"), dsPTC,
+                     {{"DISTANCE", "Distance/KM", 100}, {"PUHT", "Prix HT/KM", 110}},
+                     {{QStringLiteral("DISTANCE"), {}, {}}, {QStringLiteral("PUHT"), {}, {}}}, true, GPTC);
+    // Enter on the price stores the tariff and goes on to the next one, a new one after the
+    // last; a stored tariff is changed by its price.
+    PTCLines->AppendAtEnd = true;
+    PTCLines->Landing = [this]() -> QWidget * {
+        return PTC->State() == dsInsert ? nullptr : PTCLines->Editor(QStringLiteral("PUHT"));
+    };
     GPTC->installEventFilter(this);
 
     Navigator->OnScroll = [this](QObject *) { NavigatorScroll(); };
@@ -54,7 +50,7 @@ void TTCF::NavigatorScroll()
 {
     const bool none = !X->Active() || X->IsEmpty();
     const bool inserting = X->Active() && X->State() == dsInsert;
-    GPTC->setReadOnly(none || inserting);
+    PTCLines->setReadOnly(none || inserting);
     const int code = none ? 0 : X->FieldByName(QStringLiteral("CODE"))->AsInteger();
     if (PTC->Active() && code == CODE)
         return;

@@ -2,6 +2,7 @@
 
 #include "sales/fleet/FleetList.h"
 
+class TGridRowEditor;
 class TProGrid;
 
 // "Types de chargement": the loading types and, for the current one, its tariffs per
@@ -21,6 +22,7 @@ public:
     TqoDataSet *PTC = nullptr;
     TDataSource *dsPTC = nullptr;
     TProGrid *GPTC = nullptr;
+    TGridRowEditor *PTCLines = nullptr; // the distance and the price typed over the row
 
 protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;

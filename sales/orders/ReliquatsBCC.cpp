@@ -19,6 +19,7 @@
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
 #include "sales/documents/DocumentPieces.h"
+#include "sales/documents/PickerTools.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -106,6 +107,14 @@ QHBoxLayout *TReliquatsBCC::buildCriteria()
     FIN = labelled("et le :", new QDateEdit(this), "FIN");
     for (QDateEdit *d : {DEBUT, FIN})
         d->setCalendarPopup(true);
+    eProduit = SalesLists::ProductCriterion(this, criteria, [this](int Product) {
+        if (!Codes->Active() || Codes->IsEmpty())
+            return;
+        Codes->Edit();
+        F(Codes, "PRODUIT")->setValue(Product ? QVariant(Product) : QVariant());
+        Codes->Post();
+        Rechercher();
+    });
     qoAvailableLots = new QCheckBox(QStringLiteral("Afficher uniquement les lots disponibles"), this);
     qoAvailableLots->setObjectName(QStringLiteral("qoAvailableLots"));
     qoAvailableLots->setChecked(true);
@@ -154,15 +163,19 @@ void TReliquatsBCC::buildLineEditors()
     eLIV = new QLineEdit;
     eLIV->setObjectName(QStringLiteral("eLIV"));
     eLIV->setAlignment(Qt::AlignRight);
+    eREMISE = new QLineEdit;
+    eREMISE->setObjectName(QStringLiteral("eREMISE"));
+    eREMISE->setAlignment(Qt::AlignRight);
     eLOT = new QComboBox;
     eLOT->setObjectName(QStringLiteral("eLOT"));
     eDepot = new QComboBox;
     eDepot->setObjectName(QStringLiteral("eDepot"));
     m_overlay->AddEditor(eLIV, QStringLiteral("LIV"));
+    m_overlay->AddEditor(eREMISE, QStringLiteral("REMISE"));
     m_overlay->AddEditor(eLOT, QStringLiteral("eLot"));
     m_overlay->AddEditor(eDepot, QStringLiteral("eDepot"));
-    for (QWidget *w :
-         {static_cast<QWidget *>(eLIV), static_cast<QWidget *>(eLOT), static_cast<QWidget *>(eDepot)}) {
+    for (QWidget *w : {static_cast<QWidget *>(eLIV), static_cast<QWidget *>(eREMISE),
+                       static_cast<QWidget *>(eLOT), static_cast<QWidget *>(eDepot)}) {
         w->hide();
         w->installEventFilter(this);
     }
@@ -199,7 +212,13 @@ void TReliquatsBCC::wireLists()
                 lineScrolled();
                 eLOT->setFocus();
             }));
-    connect(eLIV, &QLineEdit::editingFinished, this, GuardSlot([this] { storeEditors(); }));
+    // Leaving an edit keeps what it holds; not while its key is being dealt with (the refusal
+    // shown takes the focus: it is said once).
+    for (QLineEdit *e : {eLIV, eREMISE})
+        connect(e, &QLineEdit::editingFinished, this, GuardSlot([this] {
+                    if (!m_keyStoring)
+                        storeEditors();
+                }));
     connect(eLOT, &QComboBox::activated, this, GuardSlot([this](int) { storeEditors(); }));
     connect(eDepot, &QComboBox::activated, this, GuardSlot([this](int) {
                 storeEditors();
@@ -289,6 +308,8 @@ void TReliquatsBCC::lineScrolled()
     OpenLots(qoAvailableLots->isChecked(), product, any ? F(DBCC, "DEPOT")->AsInteger() : 0);
     eLIV->setVisible(any);
     eLIV->setText(any ? QString::number(F(DBCC, "LIV")->AsFloat(), 'g', 12) : QString());
+    eREMISE->setVisible(any && !pricesKept());
+    eREMISE->setText(any ? QString::number(F(DBCC, "REMISE")->AsFloat(), 'g', 12) : QString());
     // The lot editor is offered only on lines of products managed by lot.
     const bool byLot = any && F(DBCC, "LOT")->AsInteger() != 0;
     eLOT->setVisible(byLot);
@@ -313,6 +334,22 @@ void TReliquatsBCC::lineScrolled()
     m_overlay->Place();
 }
 
+bool TReliquatsBCC::pricesKept() const
+{
+    return OptTypeGest[9];
+}
+
+double TReliquatsBCC::typedDiscount() const
+{
+    bool ok = false;
+    const double v = TypedNumber(eREMISE->text(), ok);
+    // A percentage unless the order line's discount is an amount per unit.
+    const bool percent = F(DBCC, "TREMISE")->AsInteger() != 1;
+    if (!ok || v < 0 || (percent && v > 100))
+        throw Exception(QStringLiteral("« %1 » n'est pas une remise correcte.").arg(eREMISE->text()));
+    return v;
+}
+
 double TReliquatsBCC::typed(const QLineEdit *Edit) const
 {
     bool ok = false;
@@ -327,8 +364,12 @@ void TReliquatsBCC::storeEditors()
     if (!DBCC->Active() || DBCC->IsEmpty())
         return;
     const double liv = typed(eLIV);
+    const bool discount = eREMISE->isVisible();
+    const double remise = discount ? typedDiscount() : 0;
     DBCC->Edit();
     F(DBCC, "LIV")->setAsFloat(liv);
+    if (discount)
+        F(DBCC, "REMISE")->setAsFloat(remise);
     if (eLOT->isVisible())
         F(DBCC, "LOTNUMBER")->setAsInteger(eLOT->currentData().toInt());
     if (eDepot->isVisible())
@@ -436,24 +477,27 @@ void TReliquatsBCC::Served(TTake)
 
 bool TReliquatsBCC::eventFilter(QObject *Watched, QEvent *Event)
 {
-    // Typing a quantity replaces the one shown.
-    if (Watched == eLIV && Event->type() == QEvent::FocusIn)
-        QMetaObject::invokeMethod(eLIV, &QLineEdit::selectAll, Qt::QueuedConnection);
+    // Typing a quantity or a discount replaces the one shown.
+    auto *typedEdit = Watched == eLIV || Watched == eREMISE ? static_cast<QLineEdit *>(Watched) : nullptr;
+    if (typedEdit && Event->type() == QEvent::FocusIn)
+        QMetaObject::invokeMethod(typedEdit, &QLineEdit::selectAll, Qt::QueuedConnection);
     if (Event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(Event);
         if (Watched == G_Details && key->key() == Qt::Key_Slash && (key->modifiers() & Qt::ControlModifier)) {
             Guarded([this] { SplitLine(); });
             return true;
         }
-        if (Watched == eLIV && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down ||
-                                key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
-            bool ok = Guarded([this] { storeEditors(); });
+        if (typedEdit && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down ||
+                          key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            m_keyStoring = true;
+            const bool ok = Guarded([this] { storeEditors(); });
+            m_keyStoring = false;
             if (ok && key->key() != Qt::Key_Up)
                 DBCC->Next();
             else if (ok)
                 DBCC->Prior();
-            eLIV->setFocus();
-            eLIV->selectAll();
+            typedEdit->setFocus();
+            typedEdit->selectAll();
             return true;
         }
         if (Watched == eDepot && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Right)) {

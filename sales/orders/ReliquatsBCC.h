@@ -50,9 +50,11 @@ public:
     QLineEdit *eNUMERO = nullptr;
     QDateEdit *DEBUT = nullptr;
     QDateEdit *FIN = nullptr;
-    QLineEdit *eLIV = nullptr;   // "Quantité" of the current line
-    QComboBox *eLOT = nullptr;   // "N° du lot" of a line managed by lot
-    QComboBox *eDepot = nullptr; // "Lieu de déstockage"
+    QLineEdit *eProduit = nullptr; // "Produit": the orders having it ("Tous les produits")
+    QLineEdit *eLIV = nullptr;     // "Quantité" of the current line
+    QLineEdit *eREMISE = nullptr;  // "Remise" of the current line
+    QComboBox *eLOT = nullptr;     // "N° du lot" of a line managed by lot
+    QComboBox *eDepot = nullptr;   // "Lieu de déstockage"
     QCheckBox *qoAvailableLots = nullptr;
     QCheckBox *UseMult = nullptr;
 
@@ -82,8 +84,12 @@ private:
     void lineScrolled();
     void storeEditors();
     double typed(const QLineEdit *Edit) const;
+    double typedDiscount() const;
+    // The company takes the orders' prices and discounts to the documents unchanged.
+    bool pricesKept() const;
 
     TLineEntryOverlay *m_overlay = nullptr;
     bool m_loading = false;
     bool m_prepared = false;
+    bool m_keyStoring = false; // Enter, Up or Down is storing the typed values
 };

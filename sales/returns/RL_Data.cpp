@@ -108,11 +108,8 @@ TFDataRL::TFDataRL(int tag, QObject *parent) : TDataFrame(parent), Tag(tag)
     AddCalc(Produits, "MQX", ftFloat);
     Produits->OnCalcFields = [this](TDataSet *D) { produitsCalcFields(D); };
 
-    for (TqoDataSet *v : {Debours, BEC}) {
-        AddCalc(v, "CODE_TIERS", ftString, 50);
-        AddCalc(v, "TIERS", ftString, 100);
-        v->OnCalcFields = [this](TDataSet *D) { deboursCalcFields(D); };
-    }
+    for (TqoDataSet *v : {Debours, BEC})
+        TAffecterDDF::NameSuppliers(v);
     WirePostingHandlers();
 }
 
@@ -431,11 +428,4 @@ void TFDataRL::produitsCalcFields(TDataSet *D)
     const double liv = F(D, "LIV")->AsFloat();
     if (liv != 0)
         F(D, "MQX")->setAsFloat(available / liv);
-}
-
-void TFDataRL::deboursCalcFields(TDataSet *D)
-{
-    const int supplier = F(D, "FOURNISSEUR")->AsInteger();
-    F(D, "CODE_TIERS")->setAsString(ThirdPartyCode(supplier));
-    F(D, "TIERS")->setAsString(ThirdPartyName(supplier));
 }

@@ -118,7 +118,6 @@ private:
     void rlCalcFields(TDataSet *D);
     void detailsCalcFields(TDataSet *D);
     void produitsCalcFields(TDataSet *D);
-    void deboursCalcFields(TDataSet *D);
     void detailsBeforePost(TDataSet *D);
     bool changeVoucher(int Voucher, bool (*Change)(const QString &, int, int, const QString &));
 };

@@ -5,6 +5,12 @@
 #include "sales/till/TillGrid.h"
 
 #include "components/ProGrid.h"
+#include "components/Recherche.h"
+#include "documents/PrintedMark.h"
+#include "documents/lineentry/GridRowEditor.h"
+#include "platform/Guard.h"
+#include "sales/documents/ListCriteria.h"
+#include "sales/documents/PickerTools.h"
 #include "core/datamodule/Globals.h"
 #include "core/datamodule/QueryTemplates.h"
 #include "core/datamodule/SimpleDataSet.h"
@@ -14,9 +20,11 @@
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
 
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -54,6 +62,7 @@ TFindVAC::TFindVAC(QWidget *parent) : QWidget(parent)
     v->addLayout(top);
     v->addWidget(UDetails, 3);
     v->addWidget(GDetails, 2);
+    buildLineSearches();
     wireCriteria();
 }
 
@@ -137,12 +146,26 @@ QFormLayout *TFindVAC::buildCriteria()
         d->setCalendarPopup(true);
         d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     }
-    eClient = new QLineEdit(this);
-    eClient->setObjectName(QStringLiteral("ePrincipal"));
-    eClient->setPlaceholderText(QStringLiteral("Tous (Toutes)"));
-    eProduit = new QLineEdit(this);
-    eProduit->setObjectName(QStringLiteral("eProduit"));
-    eProduit->setPlaceholderText(QStringLiteral("Tous les produits"));
+    const auto edit = [this](const char *Name, const char *Empty, int Width) {
+        auto *e = new QLineEdit(this);
+        e->setObjectName(QString::fromLatin1(Name));
+        e->setPlaceholderText(QString::fromUtf8(Empty));
+        e->setMinimumWidth(Width);
+        return e;
+    };
+    ePrincipal = edit("ePrincipal", "Tous (Toutes)", 90);
+    eDenomination = edit("eDenomination", "Tous (Toutes)", 200);
+    eProduit = edit("eProduit", "Tous les produits", 110);
+    eDesignation = edit("eDesignation", "Tous les produits", 200);
+    const auto pair = [](QLineEdit *Code, QLineEdit *Name) {
+        auto *row = new QHBoxLayout;
+        row->addWidget(Code);
+        row->addWidget(Name, 1);
+        return row;
+    };
+    UseMult = new QCheckBox(QStringLiteral("Utiliser les multiplicateurs de quantités"), this);
+    UseMult->setObjectName(QStringLiteral("UseMult"));
+    UseMult->setChecked(true);
     rbNumero = new QRadioButton(QStringLiteral("Numéro"), this);
     rbDate = new QRadioButton(QStringLiteral("Date"), this);
     rbDate->setChecked(true);
@@ -157,16 +180,18 @@ QFormLayout *TFindVAC::buildCriteria()
     sort->addStretch();
     criteria->addRow(QStringLiteral("N° du document :"), eNUMERO);
     criteria->addRow(QStringLiteral("Date du document comprise"), dates);
-    criteria->addRow(QStringLiteral("Client "), eClient);
-    criteria->addRow(QStringLiteral("Produit"), eProduit);
+    criteria->addRow(QStringLiteral("Client "), pair(ePrincipal, eDenomination));
+    criteria->addRow(QStringLiteral("Produit"), pair(eProduit, eDesignation));
     criteria->addRow(QStringLiteral("Trier par :"), sort);
+    criteria->addRow(UseMult);
     return criteria;
 }
 
 void TFindVAC::buildGrids()
 {
     UDetails = MakeTillGrid(this, "UDetails", dsVAC,
-                            {{"NUMERO", "N°", 70},
+                            {{"PRINTED", " ", 24},
+                             {"NUMERO", "N°", 70},
                              {"OPDATE", "Date", 90},
                              {"Denomination", "Tiers", 200},
                              {"TTC", "Total TTC", 100},
@@ -184,14 +209,96 @@ void TFindVAC::buildGrids()
             OnSelect();
     };
     GDetails->OnDblClick = UDetails->OnDblClick;
+    ShowPrintedMark(UDetails, VAC);
+}
+
+void TFindVAC::buildLineSearches()
+{
+    m_lineSearch = new TGridRowEditor(GDetails, dsBL);
+    m_lineSearch->setObjectName(QStringLiteral("LineSearch"));
+    m_lineSearch->RowsOnly = true;
+    for (const char *f : {"REF", "D"}) {
+        const QString field = QString::fromLatin1(f);
+        auto *search = new TRecherche;
+        search->setObjectName(QStringLiteral("rx") + field);
+        search->setDataSet(BL);
+        search->setField(field);
+        m_lineSearch->AddEditor(search, field, TLineEntry::Search, [this, field] {
+            return GDetails->SelectedIndex() == GDetails->ColumnIndex(field);
+        });
+        (f[0] == 'R' ? rxREF : rxD) = search;
+    }
+    // Enter in a search goes to the last column.
+    m_lineSearch->Keys()->OnSearchEnter = [this](QWidget *) {
+        selectLineColumn(GDetails->Columns().Count() - 1);
+        return false;
+    };
+    // Left at the start of the designation goes back a column; Right at the end goes on: to
+    // the last column from the designation, to the next from the reference.
+    m_lineSearch->Keys()->OnEnd = [this](QWidget *Edit, bool Forward) {
+        const int column = GDetails->SelectedIndex();
+        if (!Forward && Edit == rxD)
+            selectLineColumn(column - 1);
+        else if (Forward)
+            selectLineColumn(Edit == rxD ? GDetails->Columns().Count() - 1 : column + 1);
+        else
+            return false;
+        return true;
+    };
+    GDetails->installEventFilter(this);
+    GDetails->viewport()->installEventFilter(this);
+}
+
+void TFindVAC::selectLineColumn(int Column)
+{
+    if (Column < 0 || Column >= GDetails->Columns().Count())
+        return;
+    GDetails->setSelectedIndex(Column);
+    m_lineSearch->Refresh();
+    QWidget *search = GDetails->SelectedIndex() == GDetails->ColumnIndex(QStringLiteral("REF"))
+                          ? static_cast<QWidget *>(rxREF)
+                      : GDetails->SelectedIndex() == GDetails->ColumnIndex(QStringLiteral("D"))
+                          ? static_cast<QWidget *>(rxD)
+                          : nullptr;
+    if (search && search->isVisible())
+        search->setFocus();
+    else
+        GDetails->setFocus();
+}
+
+bool TFindVAC::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (Watched == GDetails && Event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(Event)->key();
+        // Enter goes to the next column; from the last, to the next line's second column.
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            const int column = GDetails->SelectedIndex();
+            if (column + 1 < GDetails->Columns().Count()) {
+                selectLineColumn(column + 1);
+            } else if (BL->Active() && !BL->IsEmpty()) {
+                BL->Next();
+                selectLineColumn(1);
+            }
+            return true;
+        }
+    }
+    // The grid's own moves between columns (arrows, a click) lay the searches again.
+    if ((Watched == GDetails && Event->type() == QEvent::KeyRelease) ||
+        (Watched == GDetails->viewport() && Event->type() == QEvent::MouseButtonRelease))
+        QMetaObject::invokeMethod(
+            this, [this] { selectLineColumn(GDetails->SelectedIndex()); }, Qt::QueuedConnection);
+    return QWidget::eventFilter(Watched, Event);
 }
 
 void TFindVAC::wireCriteria()
 {
     connect(eDebut, &QDateEdit::dateChanged, this, [this] { criteriaChanged(); });
     connect(eFin, &QDateEdit::dateChanged, this, [this] { criteriaChanged(); });
-    connect(eClient, &QLineEdit::editingFinished, this, [this] { criteriaChanged(); });
-    connect(eProduit, &QLineEdit::editingFinished, this, [this] { criteriaChanged(); });
+    for (QLineEdit *e : {ePrincipal, eDenomination})
+        connect(e, &QLineEdit::editingFinished, this, GuardSlot([this, e] { customerTyped(e); }));
+    for (QLineEdit *e : {eProduit, eDesignation})
+        connect(e, &QLineEdit::editingFinished, this, GuardSlot([this, e] { productTyped(e); }));
+    connect(UseMult, &QCheckBox::toggled, this, [this] { showQuantities(); });
     connect(eNUMERO, &QLineEdit::textEdited, this, [this](const QString &t) {
         if (VAC->Active() && !t.trimmed().isEmpty())
             VAC->Locate(QStringLiteral("NUMERO"), t.trimmed().toInt());
@@ -216,12 +323,14 @@ void TFindVAC::ShowMe(int Client, const QDate &Fin, const QDate &Debut)
     F(Codes, "FIN")->setValue(Fin.isValid() ? Fin : WorkingDate());
     if (Client != 0) {
         UDetails->DeleteColumn(QStringLiteral("Denomination"));
-        eClient->setEnabled(false);
+        ePrincipal->setEnabled(false);
+        eDenomination->setEnabled(false);
         F(Codes, "CLIENT")->setAsInteger(Client);
     }
     Codes->Post();
     eDebut->setDate(F(Codes, "DEBUT")->AsDateTime().date());
     eFin->setDate(F(Codes, "FIN")->AsDateTime().date());
+    showCriteria();
     m_beginning = false;
     Rechercher();
     show();
@@ -229,26 +338,91 @@ void TFindVAC::ShowMe(int Client, const QDate &Fin, const QDate &Debut)
 
 void TFindVAC::criteriaChanged()
 {
-    if (m_beginning)
+    if (m_beginning || !Codes->Active())
         return;
     Codes->Edit();
     F(Codes, "DEBUT")->setValue(eDebut->date());
     F(Codes, "FIN")->setValue(eFin->date());
-    // A customer or a product is found by its code in the database.
-    const QString client = eClient->text().trimmed();
-    F(Codes, "CLIENT")
-        ->setValue(client.isEmpty()
-                       ? QVariant()
-                       : SelectValue(TDM::SQLConName,
-                                     QStringLiteral("SELECT CODE FROM CLIENTS WHERE PRINCIPAL=?"), {client}));
-    const QString produit = eProduit->text().trimmed();
-    F(Codes, "Produit")
-        ->setValue(produit.isEmpty()
-                       ? QVariant()
-                       : SelectValue(TDM::SQLConName, QStringLiteral("SELECT CODE FROM PRODUITS WHERE REF=?"),
-                                     {produit}));
     Codes->Post();
     Rechercher();
+}
+
+void TFindVAC::customerTyped(QLineEdit *Edit)
+{
+    if (m_beginning || !Codes->Active())
+        return;
+    int client = 0;
+    try {
+        client = TDocumentListCriteria::FindCustomer(Edit->text(), "0, 1");
+    } catch (...) {
+        showCriteria();
+        throw;
+    }
+    // Leaving the edit as it was keeps the list and the ticket chosen in it.
+    if (client == F(Codes, "CLIENT")->AsInteger()) {
+        showCriteria();
+        return;
+    }
+    Codes->Edit();
+    F(Codes, "CLIENT")->setValue(client ? QVariant(client) : QVariant());
+    Codes->Post();
+    showCriteria();
+    Rechercher();
+}
+
+void TFindVAC::productTyped(QLineEdit *Edit)
+{
+    if (m_beginning || !Codes->Active())
+        return;
+    int product = 0;
+    try {
+        product = SalesLists::FindProduct(Edit->text());
+    } catch (...) {
+        showCriteria();
+        throw;
+    }
+    if (product == F(Codes, "Produit")->AsInteger()) {
+        showCriteria();
+        return;
+    }
+    Codes->Edit();
+    F(Codes, "Produit")->setValue(product ? QVariant(product) : QVariant());
+    Codes->Post();
+    showCriteria();
+    Rechercher();
+}
+
+void TFindVAC::showCriteria()
+{
+    const auto show = [](QLineEdit *Edit, const QVariant &Text) {
+        Edit->setText(Text.toString());
+        Edit->setModified(false);
+    };
+    const int client = F(Codes, "CLIENT")->AsInteger();
+    const int product = F(Codes, "Produit")->AsInteger();
+    const auto read = [](int Code, const char *Sql) {
+        return Code ? SelectValue(TDM::SQLConName, QString::fromLatin1(Sql), {Code}) : QVariant();
+    };
+    const QVariantList customer{read(client, "SELECT PRINCIPAL FROM CLIENTS WHERE CODE=?"),
+                                read(client, "SELECT RSOUNOM FROM CLIENTS WHERE CODE=?")};
+    const QVariantList goods{read(product, "SELECT REF FROM PRODUITS WHERE CODE=?"),
+                             read(product, "SELECT D FROM PRODUITS WHERE CODE=?")};
+    show(ePrincipal, customer.value(0));
+    show(eDenomination, customer.value(1));
+    show(eProduit, goods.value(0));
+    show(eDesignation, goods.value(1));
+}
+
+void TFindVAC::showQuantities()
+{
+    const int column = GDetails->ColumnIndex(QStringLiteral("Qt")) >= 0
+                           ? GDetails->ColumnIndex(QStringLiteral("Qt"))
+                           : GDetails->ColumnIndex(QStringLiteral("eQX"));
+    if (column < 0)
+        return;
+    GDetails->Columns()[column]->setFieldName(UseMult->isChecked() ? QStringLiteral("Qt")
+                                                                   : QStringLiteral("eQX"));
+    GDetails->viewport()->update();
 }
 
 void TFindVAC::showLines()
@@ -258,6 +432,11 @@ void TFindVAC::showLines()
         return;
     BL->InnerQuery()->ParamByName(QStringLiteral("BL"))->setValue(F(VAC, "CODE")->Value());
     BL->Open();
+    // The searches start from the first line's reference and designation.
+    for (TRecherche *search : {rxREF, rxD}) {
+        const QSignalBlocker quiet(search);
+        search->setText(BL->IsEmpty() ? QString() : F(BL, search == rxREF ? "REF" : "D")->AsString());
+    }
 }
 
 void TFindVAC::Rechercher()

@@ -5,6 +5,8 @@
 #include "components/qoDBLookupEdit.h"
 #include "components/qoDataSet.h"
 #include "core/datamodule/TDM.h"
+#include "core/dialogs/TRefTableF.h"
+#include "documents/lineentry/GridRowEditor.h"
 #include "platform/data/SqlDataSet.h"
 #include "sales/fleet/DataFTPM.h"
 #include "sales/fleet/DataMissions.h"
@@ -19,6 +21,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QtTest>
 
 // The transport company's mission and mission invoice windows as the operator works them from
@@ -40,6 +43,8 @@ private slots:
     void deleteButtonRidesTheCurrentMission();
     void longYearShownFromItsEnd();
     void refusedSaveKeepsWhatIsShown();
+    void detailGridsTypedInPlace_data();
+    void detailGridsTypedInPlace();
 };
 
 namespace
@@ -649,6 +654,10 @@ void TestFleetWindows::refusedSaveKeepsWhatIsShown()
     Open(QStringLiteral("Missions"), QStringLiteral("TMissions"), true);
     TMissions *w = Missions();
     QVERIFY(w);
+    // The customer's price stands under its heading.
+    auto *heading = Operator::Shown<QLabel>(QStringLiteral("PrixClient"), w);
+    QVERIFY(heading);
+    QCOMPARE(heading->text(), QStringLiteral("Prix appliqué au client"));
     Operator::MainWindowActive();
     Operator::Key(Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
     Operator::Settle(100);
@@ -681,6 +690,67 @@ void TestFleetWindows::refusedSaveKeepsWhatIsShown()
                                  .arg(w->Data->Missions->FieldByName(QStringLiteral("CODE"))->AsInteger()))
                  .toDouble(),
              450.0);
+}
+
+// The detail grids of the fleet lists are typed in place: the loading type's tariff per
+// kilometre (a new row by "+", its distance and price, Enter storing it) and the route's price
+// for a kind of goods (its row's price typed over).
+void TestFleetWindows::detailGridsTypedInPlace_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("windowClass");
+    QTest::addColumn<QString>("grid");
+    QTest::addColumn<int>("row"); // the detail row typed over (CODE); 0: a new one
+    QTest::addColumn<QStringList>("typed");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<double>("expected");
+    QTest::newRow("tariff per km") << "Types de chargement"
+                                   << "TTCF"
+                                   << "GPTC" << 0
+                                   << QStringList{QStringLiteral("100"), QStringLiteral("12,5")}
+                                   << "SELECT PUHT FROM TARIFSTC WHERE TC=1 AND DISTANCE=100" << 12.5;
+    QTest::newRow("route price") << "Itinéraires"
+                                 << "TFParcours"
+                                 << "PricesG" << 1 << QStringList{QStringLiteral("1500")}
+                                 << "SELECT PUHT FROM PRIXITINERAIRE WHERE ITINERAIRE=1 AND PT=1" << 1500.0;
+}
+
+void TestFleetWindows::detailGridsTypedInPlace()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, windowClass);
+    QFETCH(QString, grid);
+    QFETCH(int, row);
+    QFETCH(QStringList, typed);
+    QFETCH(QString, stored);
+    QFETCH(double, expected);
+    Open(button, windowClass, true);
+    auto *w = Operator::Active<TRefTableF>();
+    QVERIFY(w);
+    QVERIFY(Operator::ClickRow(w->Grid, QStringLiteral("CODE"), 1));
+    Operator::Settle(100);
+    auto *details = Operator::Shown<TProGrid>(grid, w);
+    QVERIFY(details);
+    auto *lines = details->findChild<TGridRowEditor *>();
+    QVERIFY(lines);
+    if (row == 0) {
+        QVERIFY(lines->Add && lines->Add->isVisible());
+        Operator::Click(lines->Add);
+    } else {
+        QVERIFY(Operator::ClickRow(details, QStringLiteral("CODE"), row));
+        Operator::Settle(50);
+        QWidget *editor = lines->LandingEditor();
+        QVERIFY(editor && editor->isVisible());
+        Operator::Click(editor);
+    }
+    Operator::Settle(50);
+    for (const QString &t : typed) {
+        Operator::Key(Qt::Key_A, Qt::ControlModifier);
+        Operator::Enter(t);
+        Operator::Settle(50);
+    }
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QCOMPARE(Operator::Value(stored).toDouble(), expected);
 }
 
 OPERATOR_TEST_MAIN(TestFleetWindows)

@@ -42,6 +42,7 @@ private slots:
     void customerAndLineInformation();
     void priceListAppliedByKeys_data();
     void priceListAppliedByKeys();
+    void pendingLinesByProductWithTypedDiscount();
 };
 
 namespace
@@ -367,6 +368,58 @@ void TestOrdersDelivered::aRefusedNoteKeepsItsTab()
                      .toString(),
                  refused ? QString() : typed);
     }
+}
+
+// The pending orders narrowed to those of one product ("Produit", by its reference); the
+// discount typed over the order line's goes to the invoice's line, a discount above 100 % is
+// refused.
+void TestOrdersDelivered::pendingLinesByProductWithTypedDiscount()
+{
+    QVERIFY(AddOrder(940, {{4, 2, 3}}));
+    QVERIFY(AddOrder(941, {{6, 2, 3.5}}));
+    SalesSteps::OpenSalesWindow(QStringLiteral("Factures"), QStringLiteral("TFactureF"));
+    SalesSteps::BeginDocument(QStringLiteral("CL0001"));
+    if (QTest::currentTestFailed())
+        return;
+    auto *page = Operator::Child<TPendingOrdersPage>(QStringLiteral("CommandesPage"));
+    QVERIFY(page && SalesSteps::Reach(page));
+    Operator::Settle(100);
+    TReliquatsBCC *pending = page->Reliquats;
+    QVERIFY(pending->BCC->Locate(QStringLiteral("CODE"), 940));
+    QVERIFY(Operator::FocusOn(pending->eProduit));
+    Operator::Enter(QStringLiteral("biere25"));
+    Operator::Settle(100);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QVERIFY(pending->BCC->Locate(QStringLiteral("CODE"), 941));
+    QVERIFY(!pending->BCC->Locate(QStringLiteral("CODE"), 940));
+
+    pending = SalesSteps::PendingLine(941, 6);
+    QVERIFY(pending);
+    TypeDelivered(pending, QStringLiteral("2"));
+    const int remise = pending->G_Details->ColumnIndex(QStringLiteral("REMISE"));
+    QVERIFY(Operator::ClickRow(pending->G_Details, QStringLiteral("PRODUIT"), 6, remise));
+    Operator::Settle(50);
+    QVERIFY(pending->eREMISE->isVisible());
+    const auto typeDiscount = [pending](const QString &Text) {
+        if (Operator::Focus() != pending->eREMISE)
+            Operator::FocusOn(pending->eREMISE);
+        Operator::Key(Qt::Key_A, Qt::ControlModifier);
+        Operator::Enter(Text);
+        Operator::Settle(50);
+    };
+    typeDiscount(QStringLiteral("150"));
+    QCOMPARE(Shown(), QStringLiteral("« 150 » n'est pas une remise correcte."));
+    Operator::ClearMessages();
+    typeDiscount(QStringLiteral("10"));
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QCOMPARE(pending->DBCC->FieldByName(QStringLiteral("REMISE"))->AsFloat(), 10.0);
+    QVERIFY(Operator::ClickButton(QStringLiteral("Livrer la sélection")));
+    Operator::Settle(100);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QCOMPARE(Num(QStringLiteral("SELECT REMISE FROM DETAILBL WHERE DOCUMENT=941 AND PRODUIT=6")), 10.0);
+    QCOMPARE(Num(QStringLiteral("SELECT QTE FROM DETAILBL WHERE DOCUMENT=941 AND PRODUIT=6")), 2.0);
+    // The order counts what was delivered.
+    QCOMPARE(Num(QStringLiteral("SELECT LIV FROM DETAILSBCC WHERE BC=941")), 2.0);
 }
 
 OPERATOR_TEST_MAIN(TestOrdersDelivered)

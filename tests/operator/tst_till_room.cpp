@@ -1,8 +1,11 @@
 #include "tests/operator/TillSteps.h"
 
+#include "components/ProGrid.h"
+#include "components/Recherche.h"
 #include "core/datamodule/SimpleDataSet.h"
 #include "sales/till/VAC_Find.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QLabel>
 #include <QTabWidget>
@@ -24,6 +27,9 @@ private slots:
     void occupancyColours();
     void ownTicketsOnly_data();
     void ownTicketsOnly();
+    void ticketsFoundByCustomerOrProduct_data();
+    void ticketsFoundByCustomerOrProduct();
+    void ticketLinesByKeys();
 };
 
 namespace
@@ -59,6 +65,56 @@ void StoredTicket(int Code, int Numero, int Table, int User, int Days = 0)
         QStringLiteral("INSERT INTO DETAILBL (BL, NAUTO, ITEM, PRODUIT, QTE, PUHT, TVA) VALUES "
                        "(%1, 1, 1, 4, 2, 3.8, 0)")
             .arg(Code)));
+}
+
+// Today's ticket of Client with one line of Quantity × Product packed by Mult.
+void CustomerTicket(int Code, int Client, int Product, double Quantity, double Mult)
+{
+    QVERIFY(Operator::Exec(
+        QStringLiteral(
+            "INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, OPDATE, COMMERCIAL, CLIENT, PRINTED) "
+            "VALUES (%1, %1, 3, 1, CURRENT_DATE, 1, %2, 1)")
+            .arg(Code)
+            .arg(Client)));
+    QVERIFY(Operator::Exec(
+        QStringLiteral("INSERT INTO DETAILBL (BL, NAUTO, ITEM, PRODUIT, QTE, MQX, PUHT, TVA) VALUES "
+                       "(%1, 1, 1, %2, %3, %4, 3.8, 0)")
+            .arg(Code)
+            .arg(Product)
+            .arg(Quantity)
+            .arg(Mult)));
+}
+
+// Two customers' tickets of the day: Lefèvre's of Coca-Colas, Martin's of beers and of
+// Coca-Colas by six; then the ticket search on screen (Ctrl+F from the order entry when it is
+// not).
+TFindVAC *TicketSearch()
+{
+    if (!Operator::Value(QStringLiteral("SELECT COUNT(*) FROM CLIENTS WHERE CODE=8101")).toInt()) {
+        Operator::Exec(QStringLiteral("INSERT INTO CLIENTS (CODE, PRINCIPAL, RSOUNOM, FRCLT) VALUES (8101, "
+                                      "'LEF01', 'Lefèvre Traiteur', 0)"));
+        Operator::Exec(QStringLiteral("INSERT INTO CLIENTS (CODE, PRINCIPAL, RSOUNOM, FRCLT) VALUES (8102, "
+                                      "'MAR01', 'Martin Frères', 0)"));
+        CustomerTicket(8201, 8101, 4, 2, 1);
+        CustomerTicket(8202, 8102, 6, 3, 1);
+        CustomerTicket(8203, 8102, 4, 2, 6);
+    }
+    if (Till()->PageDesBL->currentWidget() != Till()->ListeDesBL || !Till()->FindBL) {
+        FocusEntry();
+        Operator::Key(Qt::Key_F, Qt::ControlModifier);
+        Operator::Settle(100);
+    }
+    return Till()->PageDesBL->currentWidget() == Till()->ListeDesBL ? Till()->FindBL.data() : nullptr;
+}
+
+// Text typed over what Edit shows, then Enter.
+void TypeCriterion(QLineEdit *Edit, const QString &Text)
+{
+    QVERIFY(Operator::FocusOn(Edit));
+    Operator::Key(Qt::Key_A, Qt::ControlModifier);
+    Operator::Key(Qt::Key_Delete);
+    Operator::Enter(Text);
+    Operator::Settle(100);
 }
 
 } // namespace
@@ -275,6 +331,120 @@ void TestTillRoom::ownTicketsOnly()
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
     QCOMPARE(Ticket(), chosen);
     QVERIFY(Till()->Data->F10C);
+}
+
+// The search's customer by its code or the start of its name (whatever the case), its product
+// by reference or designation: the day's tickets of that customer or with that product are
+// listed, the others not; a name that names nobody is refused, not dropped for all tickets.
+void TestTillRoom::ticketsFoundByCustomerOrProduct_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QList<int>>("listed");
+    QTest::addColumn<QList<int>>("left");
+    QTest::addColumn<QString>("shown"); // the customer's or product's code and name shown after
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("customer by name")
+        << "eDenomination"
+        << "Lefèvre" << QList<int>{8201} << QList<int>{8202, 8203} << "LEF01 Lefèvre Traiteur" << QString();
+    QTest::newRow("customer by name, lower case")
+        << "eDenomination"
+        << "lef" << QList<int>{8201} << QList<int>{8202, 8203} << "LEF01 Lefèvre Traiteur" << QString();
+    QTest::newRow("customer by code")
+        << "ePrincipal"
+        << "MAR01" << QList<int>{8202, 8203} << QList<int>{8201} << "MAR01 Martin Frères" << QString();
+    QTest::newRow("customer by name in the code box")
+        << "ePrincipal"
+        << "Martin" << QList<int>{8202, 8203} << QList<int>{8201} << "MAR01 Martin Frères" << QString();
+    QTest::newRow("product by reference") << "eProduit"
+                                          << "biere25" << QList<int>{8202} << QList<int>{8201, 8203}
+                                          << "BIERE25 Bière blonde pression 25 cl" << QString();
+    QTest::newRow("product by designation")
+        << "eDesignation"
+        << "Coca" << QList<int>{8201, 8203} << QList<int>{8202} << "COCA33 Coca-Cola 33 cl" << QString();
+    QTest::newRow("customer nobody is named") << "eDenomination"
+                                              << "Lefèvrx" << QList<int>{8201, 8202, 8203} << QList<int>{}
+                                              << " " << QStringLiteral("Client introuvable : « Lefèvrx ».");
+    QTest::newRow("product nothing is named") << "eProduit"
+                                              << "XYZ-404" << QList<int>{8201, 8202, 8203} << QList<int>{}
+                                              << " " << QStringLiteral("Produit introuvable : « XYZ-404 ».");
+}
+
+void TestTillRoom::ticketsFoundByCustomerOrProduct()
+{
+    QFETCH(QString, edit);
+    QFETCH(QString, typed);
+    QFETCH(QList<int>, listed);
+    QFETCH(QList<int>, left);
+    QFETCH(QString, shown);
+    QFETCH(QString, refusal);
+    TFindVAC *find = TicketSearch();
+    QVERIFY(find);
+    // Each case starts from every customer and product.
+    for (QLineEdit *e : {find->ePrincipal, find->eProduit})
+        if (!e->text().isEmpty())
+            TypeCriterion(e, QString());
+    Operator::ClearMessages();
+    auto *typedInto = find->findChild<QLineEdit *>(edit);
+    QVERIFY(typedInto);
+    TypeCriterion(typedInto, typed);
+    QCOMPARE(Operator::Messages(), refusal.isEmpty() ? QStringList() : QStringList{refusal});
+    QVERIFY(find->VAC->Active());
+    for (int code : listed)
+        QVERIFY2(find->VAC->Locate(QStringLiteral("CODE"), code), qPrintable(QString::number(code)));
+    for (int code : left)
+        QVERIFY2(!find->VAC->Locate(QStringLiteral("CODE"), code), qPrintable(QString::number(code)));
+    const bool customer = edit == QLatin1String("ePrincipal") || edit == QLatin1String("eDenomination");
+    const QString pair = customer ? find->ePrincipal->text() + QLatin1Char(' ') + find->eDenomination->text()
+                                  : find->eProduit->text() + QLatin1Char(' ') + find->eDesignation->text();
+    QCOMPARE(pair, shown);
+}
+
+// The lines of the ticket chosen: the printed mark leads the tickets; "Utiliser les
+// multiplicateurs de quantités" unticked shows the quantities times their multiplier; Enter
+// walks the line grid's columns, the reference and designation taking their search over them.
+void TestTillRoom::ticketLinesByKeys()
+{
+    TFindVAC *find = TicketSearch();
+    QVERIFY(find);
+    for (QLineEdit *e : {find->ePrincipal, find->eProduit})
+        if (!e->text().isEmpty())
+            TypeCriterion(e, QString());
+    QVERIFY(find->VAC->Locate(QStringLiteral("CODE"), 8203));
+    Operator::Settle(50);
+    QCOMPARE(find->UDetails->ColumnIndex(QStringLiteral("PRINTED")), 0);
+    QCOMPARE(find->BL->RecordCount(), 1);
+    const int quantity = find->GDetails->ColumnIndex(QStringLiteral("Qt"));
+    QVERIFY(quantity >= 0);
+    QCOMPARE(find->BL->FieldByName(QStringLiteral("Qt"))->AsFloat(), 2.0);
+    QCOMPARE(find->rxREF->text(), QStringLiteral("COCA33"));
+    // On its square: the box is wider than its caption.
+    const QPoint square(8, find->UseMult->height() / 2);
+    Operator::Click(find->UseMult, square);
+    Operator::Settle(50);
+    QVERIFY(!find->UseMult->isChecked());
+    QCOMPARE(find->GDetails->Columns()[quantity]->FieldName(), QStringLiteral("eQX"));
+    QCOMPARE(find->BL->FieldByName(QStringLiteral("eQX"))->AsFloat(), 12.0);
+    Operator::Click(find->UseMult, square);
+    QCOMPARE(find->GDetails->Columns()[quantity]->FieldName(), QStringLiteral("Qt"));
+
+    // The reference's search stands over its cell; Enter goes to the last column, Enter there
+    // to the next line's designation (the only line: it stays), with its search.
+    QVERIFY(Operator::ClickRow(find->GDetails, QStringLiteral("PRODUIT"), 4, 0));
+    Operator::Settle(50);
+    QTRY_COMPARE(Operator::Focus(), static_cast<QWidget *>(find->rxREF));
+    Operator::Key(Qt::Key_Right); // at the end of the reference: the designation
+    QTRY_COMPARE(Operator::Focus(), static_cast<QWidget *>(find->rxD));
+    QCOMPARE(find->GDetails->SelectedIndex(), find->GDetails->ColumnIndex(QStringLiteral("D")));
+    Operator::Key(Qt::Key_Home);
+    Operator::Key(Qt::Key_Left); // at its start: back to the reference
+    QTRY_COMPARE(Operator::Focus(), static_cast<QWidget *>(find->rxREF));
+    Operator::Key(Qt::Key_Return);
+    QCOMPARE(find->GDetails->SelectedIndex(), find->GDetails->Columns().Count() - 1);
+    QTRY_COMPARE(Operator::Focus(), static_cast<QWidget *>(find->GDetails));
+    Operator::Key(Qt::Key_Return);
+    QCOMPARE(find->GDetails->SelectedIndex(), 1);
+    QTRY_COMPARE(Operator::Focus(), static_cast<QWidget *>(find->rxD));
 }
 
 OPERATOR_TEST_MAIN(TestTillRoom)

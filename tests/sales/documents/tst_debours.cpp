@@ -3,11 +3,14 @@
 
 #include "DocumentFixture.h"
 
+#include "components/ProGrid.h"
 #include "components/qoDataSet.h"
 #include "core/datamodule/TDM_Keys.h"
 #include "sales/documents/AffecterDD.h"
 #include "sales/documents/BL_Data.h"
 #include "sales/documents/Facture_Data.h"
+
+#include "platform/data/ClientDataSet.h"
 
 #include <QtTest>
 
@@ -34,6 +37,7 @@ private slots:
     void attachedByTwoWorkstationsGoesToOne();
     void twoWorkstationsTypeIntoOneNote();
     void retentionFollowsTheInvoice();
+    void suppliersNamedOnBothPages();
 };
 
 void TestDebours::attachedByTwoWorkstationsGoesToOne()
@@ -120,6 +124,45 @@ void TestDebours::retentionFollowsTheInvoice()
         QStringLiteral("INSERT INTO DETAILBL (BL, NAUTO, ITEM, PRODUIT, QTE, MQX, MPRIX, PUHT, TVA) VALUES "
                        "(1001, 2, 2, 21, 1, 1, 1, 100, 19)"));
     QCOMPARE(f.value(QStringLiteral("SELECT RETENUE FROM RETENUEGARANTIE WHERE BL=1001")).toDouble(), 23.8);
+}
+
+// The notes attached to a document and those still free both name their supplier: its code
+// ("N° du tiers") and its name ("Fournisseur").
+void TestDebours::suppliersNamedOnBothPages()
+{
+    DocumentFixture f;
+    QVERIFY(f.ok);
+    AddDocuments(f);
+    f.folder.exec(QStringLiteral("UPDATE BED SET FOURNISSEUR=11 WHERE CODE=900"));
+    f.folder.exec(QStringLiteral("INSERT INTO BED (CODE, NUMERO, OPDATE, CLIENT, DETTE, PU, QX, FOURNISSEUR) "
+                                 "VALUES (901, 2, CURRENT_DATE, 10, 1, 10, 1, 10)"));
+    QVERIFY(TAffecterDDF::AttachNote(TDM::SQLConName, 1001, 901));
+    TClientDataSet header;
+    header.AddField(QStringLiteral("CODE"), ftInteger);
+    header.AddField(QStringLiteral("CLIENT"), ftInteger);
+    header.CreateDataSet();
+    header.AppendRecord({1001, 10});
+    TAffecterDDF page;
+    page.OpenDebours(&header, 0);
+    const struct {
+        const char *Grid;
+        TqoDataSet *Notes;
+        const char *Code, *Name;
+    } lists[] = {{"GDebours", page.Debours, "C001", "Épicerie Amal"},
+                 {"GBED", page.BED, "C002", "Café du Port"}};
+    for (const auto &l : lists) {
+        auto *grid = page.findChild<TProGrid *>(QString::fromLatin1(l.Grid));
+        QVERIFY(grid);
+        for (const auto &[field, title] :
+             {std::pair{"CODE_TIERS", "N° du tiers"}, std::pair{"TIERS", "Fournisseur"}}) {
+            const int column = grid->ColumnIndex(QString::fromLatin1(field));
+            QVERIFY2(column >= 0, l.Grid);
+            QCOMPARE(grid->Columns()[column]->Title()->Caption(), QString::fromUtf8(title));
+        }
+        QCOMPARE(l.Notes->RecordCount(), 1);
+        QCOMPARE(l.Notes->FieldByName(QStringLiteral("CODE_TIERS"))->AsString(), QString::fromUtf8(l.Code));
+        QCOMPARE(l.Notes->FieldByName(QStringLiteral("TIERS"))->AsString(), QString::fromUtf8(l.Name));
+    }
 }
 
 QTEST_MAIN(TestDebours)
