@@ -16,7 +16,8 @@
 // date's counts just written (by the import, by the bare writes) and never validated, every
 // table the validation writes read whole before each timed step (untimed) until the engine finds
 // no earlier record version left to clean, so that neither side pays for the versions the other
-// left. In between, the program's counts are withdrawn and deleted (untimed). The pages each
+// left. In between, the program's counts are withdrawn and deleted (untimed), and the bare side's
+// after it, so that every run validates its date on the same folder. The pages each
 // validation wrote and changed are shown beside its time, and the pages it fetched per count row:
 // a figure the machine's load leaves as it is, to be compared between scales (the cost of a
 // validation no worse than linear in the products counted).
@@ -255,6 +256,7 @@ int main(int argc, char **argv)
         std::vector<double> ourFetches, bareFetches; // per count row
         std::vector<double> imports, dialogs, importCpu, validations, afterMessage, waited, scrolled, ours,
             bareWrites, bareValidations, bareRuns;
+        qsizetype countRows = 0; // the count rows of a run
         for (int r = 0; r < repeats; ++r) {
             const QDate day = WorkingDate().addDays(-r - 1);
             // The count date chosen (its list read), the automatic page shown: untimed.
@@ -431,14 +433,23 @@ int main(int argc, char **argv)
                 ourPages.writes, ourPages.marks, ourPages.reads, ourPages.cleaned, barePages.writes,
                 barePages.marks, barePages.reads, barePages.cleaned, passes, barePasses, ourStart.others,
                 bareStart.others, ourFetches.back(), bareFetches.back());
+            countRows = stored.size();
+            // The bare validation withdrawn as well, untimed: the next run validates the day before
+            // on the folder as this one found it. Left validated, every later run would also carry
+            // the stock of each day validated before forward (a validation moves the days after its
+            // date), its cost growing with the runs instead of with the count.
+            if (BareValue(bare, QStringLiteral("EXECUTE PROCEDURE DEVALIDER_INVENTAIRE(?)"), {other})
+                    .isNull() ||
+                BareValue(bare, QStringLiteral("DELETE FROM STOCKINIT WHERE OPDATE=?"), {other}).isNull())
+                return 1;
         }
         const auto s = [](const std::vector<double> &v) { return BenchStats::of(v).median; };
         std::printf(
             "inventory window: %lld count rows; medians: import %.0f ms (of which the file dialog %.0f ms, "
             "processor %.0f ms), validation %.0f ms (then %.0f ms once its message closed), next screen "
             "%.0f ms; bare writes %.0f ms, validation %.0f ms\n",
-            qlonglong(storedCounts(bare, WorkingDate().addDays(-1)).size()), s(imports), s(dialogs),
-            s(importCpu), s(validations), s(afterMessage), s(scrolled), s(bareWrites), s(bareValidations));
+            qlonglong(countRows), s(imports), s(dialogs), s(importCpu), s(validations), s(afterMessage),
+            s(scrolled), s(bareWrites), s(bareValidations));
         std::printf("inventory window: the validation's pages fetched per count row, medians: program %.1f, "
                     "bare %.1f\n",
                     s(ourFetches), s(bareFetches));
