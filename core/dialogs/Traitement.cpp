@@ -16,6 +16,8 @@ TOperations::TOperations(QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("Operations"));
+    // A progress note: the window being worked in keeps the keys.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     setWindowTitle(QStringLiteral("Traitement en cours, veuillez patienter"));
     setFixedSize(362, 163);
     QFont f = font();

@@ -86,7 +86,7 @@ TDocumentTerms::TDocumentTerms(TSalesEditor *Editor, const TSalesEditorRows &Row
     m_choices.append({ModePaiement, "MP"});
     if (Options.ValidityAndGuarantee) {
         addTerm(row, "&Validité :", "VALIDITE", "TVALIDITE", Validite, TValidite);
-        addTerm(row, "&Garantie :", "GARANTIE", "TGARANTIE", Garantie, TGarantie);
+        addTerm(row, "&Garantié :", "GARANTIE", "TGARANTIE", Garantie, TGarantie);
     }
     addTerm(row, "&Délai de livraison :", "DELAI", "TDELAI", Delai, TDelai);
     if (Options.Balances) {

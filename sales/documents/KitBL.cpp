@@ -322,6 +322,10 @@ bool TFKIT::eventFilter(QObject *Watched, QEvent *Event)
             } else if (k == Qt::Key_Left && QteKit->cursorPosition() == 0 && rxD_->isVisible()) {
                 rxD_->setFocus();
                 taken = true;
+            } else if (k == Qt::Key_Right && QteKit->cursorPosition() == QteKit->text().size() &&
+                       rxRef_->isVisible()) {
+                rxRef_->setFocus();
+                taken = true;
             }
         } else if (Watched == rxRef_ || Watched == rxD_) {
             if (enter) {
@@ -332,6 +336,13 @@ bool TFKIT::eventFilter(QObject *Watched, QEvent *Event)
                 rxRef_->ForceClear();
                 rxD_->ForceClear();
                 QteKit->setFocus();
+                taken = true;
+            } else if (k == Qt::Key_Left && Watched == rxD_ && rxD_->BofLine()) {
+                rxRef_->setFocus();
+                taken = true;
+            } else if (k == Qt::Key_Right && static_cast<TRecherche *>(Watched)->EofLine()) {
+                QWidget *next = Watched == rxD_ ? static_cast<QWidget *>(QteKit) : rxD_;
+                next->setFocus();
                 taken = true;
             }
         }

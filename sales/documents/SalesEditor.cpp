@@ -261,8 +261,14 @@ void TSalesEditor::buildDocumentPage()
     auto *bv = new QVBoxLayout(body);
     auto *tools = new QHBoxLayout;
     m_lineTools = tools;
-    TTCHT = new QCheckBox(U8(E.TtcCaption), body);
+    TTCHT = new QCheckBox(U8(E.HtCaption ? E.HtCaption : E.TtcCaption), body);
     TTCHT->setObjectName(QStringLiteral("TTCHT"));
+    // The caption says how prices are being typed now.
+    if (E.HtCaption)
+        connect(TTCHT, &QCheckBox::toggled, TTCHT,
+                [Box = TTCHT, Ttc = E.TtcCaption, Ht = E.HtCaption](bool On) {
+                    Box->setText(U8(On ? Ttc : Ht));
+                });
     tools->addWidget(TTCHT);
     tools->addStretch();
     bv->addLayout(tools);

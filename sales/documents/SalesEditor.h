@@ -35,14 +35,15 @@ TCustomerFields AddCustomerFields(QWidget *Parent, class QBoxLayout *Row);
 // The names of one editor's elements and what differs between the sales document editors
 // that share this core (captions, messages, the template of the list).
 struct TSalesEditorElements {
-    const char *Caption;          // "Bon de livraison"
-    const char *LineGrid;         // "GrilleBL"
-    const char *BodyPages;        // "CorpsBL"
-    const char *FirstBodyPage;    // "Détails du bon"
-    const char *ListTemplate;     // "BL.sql" of "LocateQueries"
-    const char *TtcCaption;       // "Saisie des prix en TTC"
-    const char *NavigatorCaption; // "Entête BL"
-    const char *FirstPage;        // the main page: "Bon de livraison", "Facture"
+    const char *Caption;             // "Bon de livraison"
+    const char *LineGrid;            // "GrilleBL"
+    const char *BodyPages;           // "CorpsBL"
+    const char *FirstBodyPage;       // "Détails du bon"
+    const char *ListTemplate;        // "BL.sql" of "LocateQueries"
+    const char *TtcCaption;          // "Saisie des prix en TTC"
+    const char *HtCaption = nullptr; // the box's caption while unticked; nullptr: TtcCaption
+    const char *NavigatorCaption;    // "Entête BL"
+    const char *FirstPage;           // the main page: "Bon de livraison", "Facture"
     // Asked before a new document is abandoned by the navigator's delete; none: it goes.
     const char *CancelNewQuestion;
     bool RetailBox;    // "Vente en détail" on the header

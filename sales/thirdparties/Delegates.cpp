@@ -44,6 +44,9 @@ TDelCom::TDelCom(int Kind, QWidget *parent)
                {{"PRINCIPAL", "N°"}, {"RSOUNOM", Kind == 2 ? "Dépôt" : "Nom et prénom"}});
     if (Kind == 0) // the delegates' list prints; the depots' does not
         Navigator->setVisibleBtns(TqoDBButtonSet(Navigator->VisibleBtns()) << dxPrint);
+    // The name's caption: a person for a delegate, a firm for a depot.
+    rxClient->setTitleCaption(Kind == 2 ? QStringLiteral("Dénomination :")
+                                        : QStringLiteral("Nom et prénom :"));
     DetailsDelegue = LaPage;
     DetailsDelegue->setObjectName(QStringLiteral("DetailsDelegue"));
     QWidget *info =
@@ -63,6 +66,11 @@ TDelCom::TDelCom(int Kind, QWidget *parent)
     NoStock->setObjectName(QStringLiteral("eTFX"));
     BindCheckBox(NoStock, Data->dsDELEGUES, QStringLiteral("TFX"));
     formOf(info)->addRow(NoStock);
+    // TCHARGEMENT 1: the holder's documents count units, not packs.
+    IgnoreMult = new TGMCheckBox(QStringLiteral("Ignorer le multiplicateur de quantités"), info);
+    IgnoreMult->setObjectName(QStringLiteral("eTCHARGEMENT"));
+    BindCheckBox(IgnoreMult, Data->dsDELEGUES, QStringLiteral("TCHARGEMENT"));
+    formOf(info)->addRow(IgnoreMult);
     if (Kind == 2) {
         Externe = new TGMCheckBox(QStringLiteral("Externe"), info);
         Externe->setObjectName(QStringLiteral("eExterne"));

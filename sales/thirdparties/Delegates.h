@@ -27,6 +27,7 @@ public:
     TRecherche *rxRef = nullptr, *rxD = nullptr;
     QLineEdit *QteEdit = nullptr;
     TGMCheckBox *NoStock = nullptr, *Externe = nullptr; // "Externe": depots only
+    TGMCheckBox *IgnoreMult = nullptr;                  // "Ignorer le multiplicateur de quantités"
 
 protected:
     TDelCom(int Kind, QWidget *parent);

@@ -7,12 +7,16 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QSqlQuery>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QTimer>
 
 namespace
@@ -33,6 +37,19 @@ TLayoutDialog::TLayoutDialog(const Shape &S, QWidget *Parent) : QDialog(Parent)
         eProduit->setObjectName(QStringLiteral("eLIBELLE"));
         eProduit->setEditable(true);
         eProduit->setInsertPolicy(QComboBox::NoInsert);
+        // The list shows each product's designation, reference and stock.
+        auto *products = new QStandardItemModel(0, 3, eProduit);
+        products->setHorizontalHeaderLabels(
+            {QStringLiteral("Désignation"), QStringLiteral("Réf."), QStringLiteral("Stock")});
+        eProduit->setModel(products);
+        auto *view = new QTableView(eProduit);
+        view->setSelectionBehavior(QAbstractItemView::SelectRows);
+        view->verticalHeader()->hide();
+        view->horizontalHeader()->setStretchLastSection(true);
+        view->setShowGrid(false);
+        eProduit->setView(view);
+        view->setMinimumWidth(420);
+        view->setColumnWidth(0, 240);
         connect(eProduit->lineEdit(), &QLineEdit::textEdited, this,
                 [this](const QString &t) { searchProducts(t); });
         form->addRow(QStringLiteral("Produit :"), eProduit);
@@ -121,17 +138,22 @@ void TLayoutDialog::SetProduit(int Code)
 void TLayoutDialog::searchProducts(const QString &Text)
 {
     QSqlQuery q(ConnectionByName(TDM::SQLConName));
-    q.prepare(QStringLiteral("SELECT FIRST 50 CODE, D, REF FROM PRODUITS WHERE UPPER(D) STARTING WITH ? "
-                             "AND NATURE IN (0, 1, 2, 3, 4, 5) ORDER BY D"));
+    q.prepare(
+        QStringLiteral("SELECT FIRST 50 CODE, D, REF, STOCK FROM PRODUITS WHERE UPPER(D) STARTING WITH ? "
+                       "AND NATURE IN (0, 1, 2, 3, 4, 5) ORDER BY D"));
     q.addBindValue(Text.toUpper());
     if (!q.exec())
         return;
     eProduit->blockSignals(true);
     eProduit->clear();
-    while (q.next())
-        eProduit->addItem(q.value(1).toString() + QStringLiteral("  (") + q.value(2).toString() +
-                              QLatin1Char(')'),
-                          q.value(0));
+    auto *products = qobject_cast<QStandardItemModel *>(eProduit->model());
+    while (q.next()) {
+        auto *name = new QStandardItem(q.value(1).toString());
+        name->setData(q.value(0), Qt::UserRole);
+        auto *stock = new QStandardItem(QLocale().toString(q.value(3).toDouble(), 'f', 2));
+        stock->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        products->appendRow({name, new QStandardItem(q.value(2).toString()), stock});
+    }
     eProduit->setEditText(Text);
     eProduit->blockSignals(false);
     eProduit->showPopup();

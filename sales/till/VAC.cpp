@@ -315,8 +315,9 @@ void TVAC::buildTicketPage()
     eCB->setFont(big);
     // Emptied at every line rung, as the price box shows each line's price.
     eCB->setStyle(EntryBoxStyle());
-    QAction *ellipsis = eCB->addAction(QIcon(), QLineEdit::TrailingPosition);
+    QAction *ellipsis = eCB->addAction(EllipsisIcon(eCB->font()), QLineEdit::TrailingPosition);
     ellipsis->setText(QStringLiteral("…"));
+    ellipsis->setObjectName(QStringLiteral("FindPX"));
     connect(ellipsis, &QAction::triggered, this, [this] { runGuarded([this] { FindPX(); }); });
     order->addWidget(eCB, 1);
     cl->addLayout(order);
@@ -703,6 +704,8 @@ void TVAC::showEvent(QShowEvent *Event)
     if (!m_shown) {
         m_shown = true;
         runGuarded([this] { FormShow(); });
+    } else {
+        shownAgain();
     }
 }
 
@@ -770,6 +773,7 @@ void TVAC::FormShow()
 void TVAC::FormClose()
 {
     SaveProperties();
+    storeTicketColumns();
     Timer1->stop();
     Afficheur->Close();
     TiroirCaisse->Close();
@@ -808,6 +812,7 @@ void TVAC::LoadProperties()
             eCuisine->setCurrentText(eCuisine->property("Stored").toString());
     }
     Data->AfficherStock = StockDisponible->isChecked();
+    restoreTicketColumns();
     positionnerTuiles();
     if (!Data->AfficherStock)
         GPX->DeleteColumn(QStringLiteral("STOCK"));
@@ -885,25 +890,6 @@ void TVAC::ListReports()
     };
     list(Files, TicketsFolder());
     list(eCuisine, KitchenFolder());
-}
-
-void TVAC::RefreshData()
-{
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    TDM::RefreshDataSet(Data->Cuisine);
-    Data->PX->Close();
-    Data->ForgetProducts();
-    eKitchenList->blockSignals(true);
-    eKitchenList->clear();
-    for (Data->Cuisine->First(); !Data->Cuisine->Eof(); Data->Cuisine->Next())
-        eKitchenList->addItem(F(Data->Cuisine, "LIBELLE")->AsString(), F(Data->Cuisine, "CODE")->Value());
-    eKitchenList->setCurrentIndex(-1);
-    eKitchenList->blockSignals(false);
-    if (DM)
-        for (TDataSet *d : {static_cast<TDataSet *>(DM->Couleurs), static_cast<TDataSet *>(DM->Taille),
-                            static_cast<TDataSet *>(DM->Caisses), static_cast<TDataSet *>(DM->Serveurs)})
-            if (d)
-                TDM::RefreshDataSet(d);
 }
 
 // ---- Tickets --------------------------------------------------------------------------------------

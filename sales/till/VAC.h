@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QIcon>
+
+class IRefreshPass;
+
 #include "core/contracts/BusinessForm.h"
 
 #include <QPointer>
@@ -94,6 +98,9 @@ public:
     void LoadProperties() override;
     void SaveProperties();
     void RefreshData() override;
+    // The shared lists the till shows, read again where their tables changed ("Chargement de :"
+    // each one's name on the progress note).
+    static void ReadSharedLists(const IRefreshPass &Pass);
     void ListReports();
     static QString SettingsKey();
 
@@ -198,6 +205,14 @@ private:
     void refreshLine();
     void enableControls(bool Ready);
     void focusEntry();
+    // The till's tab shown again: the keys go back to "Commande :" unless the price was being
+    // typed.
+    void shownAgain();
+    // The grid of the ticket's lines as the cashier left it (its columns' widths).
+    void restoreTicketColumns();
+    void storeTicketColumns();
+    // The button of "Commande :" that opens the product search: three dots drawn.
+    static QIcon EllipsisIcon(const QFont &Font);
     void backToTicket();
     void runGuarded(const std::function<void()> &Action);
     bool windowKey(int Key, Qt::KeyboardModifiers Mods);

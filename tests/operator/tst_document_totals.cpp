@@ -157,6 +157,10 @@ void TestDocumentTotals::priceIncludingTax()
     if (editor->TTCHT->isChecked() != typedWithTax)
         Operator::Click(editor->TTCHT);
     QCOMPARE(editor->TTCHT->isChecked(), typedWithTax);
+    // The invoice's box says how prices are typed now.
+    if (invoice)
+        QCOMPARE(editor->TTCHT->text(), typedWithTax ? QStringLiteral("Saisie des prix : TTC")
+                                                     : QStringLiteral("Saisie des prix : HT"));
 
     Operator::Key(Qt::Key_F4);
     Operator::Settle(50);

@@ -41,6 +41,8 @@ private slots:
     void compositionTypedByKeys_data();
     void compositionTypedByKeys();
     void componentListDropsUnderTheRow();
+    void newComponentRowWalkedByArrows_data();
+    void newComponentRowWalkedByArrows();
     void lastComponentKept();
 };
 
@@ -488,6 +490,39 @@ void TestSalesLineTools::compositionTypedByKeys()
     if (answer)
         QVERIFY2(expected.first().contains(QStringLiteral("existe")), qPrintable(Shown()));
     QCOMPARE(Composition(KitInvoice, 1), after.isEmpty() ? before : after);
+}
+
+// The new-component row's edits walked with the arrows: Right at the end of the reference, of
+// the designation and of the quantity goes on round the row; Left at the start of the
+// designation and of the quantity goes back.
+void TestSalesLineTools::newComponentRowWalkedByArrows_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<bool>("right");
+    QTest::addColumn<QString>("to");
+    QTest::newRow("reference, right") << "rxRef_" << true << "rxD_";
+    QTest::newRow("designation, right") << "rxD_" << true << "QteKit";
+    QTest::newRow("quantity, right") << "QteKit" << true << "rxRef_";
+    QTest::newRow("designation, left") << "rxD_" << false << "rxRef_";
+    QTest::newRow("quantity, left") << "QteKit" << false << "rxD_";
+}
+
+void TestSalesLineTools::newComponentRowWalkedByArrows()
+{
+    QFETCH(QString, from);
+    QFETCH(bool, right);
+    QFETCH(QString, to);
+    TFKIT *kit = KitPage();
+    QVERIFY(kit);
+    QVERIFY(Operator::ClickRow(kit->kitGrid, QStringLiteral("PRODUIT"), 2147483647, 0));
+    const QHash<QString, QWidget *> edits{{QStringLiteral("rxRef_"), kit->rxRef_},
+                                          {QStringLiteral("rxD_"), kit->rxD_},
+                                          {QStringLiteral("QteKit"), kit->QteKit}};
+    QVERIFY(kit->rxRef_->isVisible());
+    QVERIFY(Operator::FocusOn(edits.value(from)));
+    Operator::Key(right ? Qt::Key_End : Qt::Key_Home);
+    Operator::Key(right ? Qt::Key_Right : Qt::Key_Left);
+    QTRY_COMPARE(Operator::Focus(), edits.value(to));
 }
 
 // The products drop down under the new-component row while a search edit is typed in, leave the

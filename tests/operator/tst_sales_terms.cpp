@@ -171,6 +171,16 @@ void TestSalesTerms::termsTypedKeptAndPrinted()
         else if (t.How == Choice)
             QCOMPARE(w->findChild<QComboBox *>(name)->currentData().toString(), stored);
     }
+    // The quote's guarantee under its own caption.
+    if (editor == Quote) {
+        auto *guarantee = w->findChild<QLineEdit *>(QStringLiteral("GARANTIE"));
+        QVERIFY(guarantee);
+        QStringList captions;
+        for (const QLabel *l : w->findChildren<QLabel *>())
+            if (l->buddy() == guarantee)
+                captions << l->text();
+        QCOMPARE(captions, QStringList{QStringLiteral("&Garantié :")});
+    }
 
     for (const Term &t : Terms) {
         if (!(t.On & editor))

@@ -630,6 +630,7 @@ void TestThirdPartyWindows::delegateLinesByKeys()
     QVERIFY(w);
     QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
     Operator::Settle(100);
+    QCOMPARE(w->rxClient->TitleCaption(), QStringLiteral("Nom et prénom :"));
     QVERIFY(Operator::FocusOn(w->rxClient));
     Operator::Type(QStringLiteral("Karim Ali"));
     QVERIFY(Operator::ClickButton(QStringLiteral("Valider")));
@@ -719,12 +720,16 @@ void TestThirdPartyWindows::depotsKeepTheirOwnAndSayOutside()
     Operator::Click(w->Externe);
     QVERIFY(w->Externe->Checked());
     QVERIFY(w->NoStock->Checked());
+    // Its documents count units, not packs.
+    QVERIFY(w->IgnoreMult && w->IgnoreMult->isVisible());
+    Operator::Click(w->IgnoreMult);
     QVERIFY(Operator::ClickButton(QStringLiteral("Valider")));
     Operator::Settle(100);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
-    QCOMPARE(Operator::Rows(
-                 QStringLiteral("SELECT FRCLT, TFX, PRINCIPAL FROM CLIENTS WHERE RSOUNOM='Magasin Est'")),
-             (QList<QVariantList>{{3, 1, QStringLiteral("MA0001")}}));
+    QCOMPARE(Operator::Rows(QStringLiteral(
+                 "SELECT FRCLT, TFX, TCHARGEMENT, PRINCIPAL FROM CLIENTS WHERE RSOUNOM='Magasin Est'")),
+             (QList<QVariantList>{{3, 1, 1, QStringLiteral("MA0001")}}));
+    QCOMPARE(w->rxClient->TitleCaption(), QStringLiteral("Dénomination :"));
     QVERIFY(!w->Externe->isEnabled());
     Operator::Key(Qt::Key_F6, Qt::ControlModifier);
 }

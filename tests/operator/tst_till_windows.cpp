@@ -1,6 +1,8 @@
 #include "tests/operator/TillSteps.h"
 
 #include "components/ProGrid.h"
+#include "core/dialogs/Traitement.h"
+#include "core/mainwindow/TMF.h"
 #include "core/datamodule/SimpleDataSet.h"
 #include "core/datamodule/TDM.h"
 #include "platform/Registry.h"
@@ -15,6 +17,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QScrollArea>
@@ -24,6 +27,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 
 // The till's own pages as the waiter and the owner work them, from the home screen's "Salle":
 // the customer list (F9) searched by typing, the kitchen slips on each kitchen's printer (F6),
@@ -42,6 +46,7 @@ private slots:
     void menuPageAndTileCreated();
     void unknownBarcodeCreatesTheProduct();
     void roomsAreTheAdministrators();
+    void tabShownAgainAndClosed();
     void cleanupTestCase();
 };
 
@@ -424,12 +429,17 @@ void TestTillWindows::menuPageAndTileCreated()
     QCOMPARE(Till()->InfosPanel->currentWidget(), page);
     DesignMode(true);
     QCOMPARE(Till()->InfosPanel->currentWidget(), page);
-    Operator::OnDialog([](QWidget *d) {
+    // The products offered show their stock beside the reference.
+    QStringList offered;
+    Operator::OnDialog([&offered](QWidget *d) {
         auto *dialog = qobject_cast<TLayoutDialog *>(d);
         if (!dialog || !Operator::FocusOn(dialog->eProduit))
             return false;
         Operator::Type(QStringLiteral("tarte"));
         Operator::Settle(50);
+        const QAbstractItemModel *products = dialog->eProduit->model();
+        for (int column = 0; column < products->columnCount() && products->rowCount() > 0; ++column)
+            offered << products->index(0, column).data().toString();
         Operator::Key(Qt::Key_Return);
         Operator::FocusOn(dialog->eWidth);
         dialog->eWidth->selectAll();
@@ -438,6 +448,10 @@ void TestTillWindows::menuPageAndTileCreated()
     });
     Operator::Click(page, QPoint(10, 10));
     Operator::Settle(100);
+    const double stock =
+        Operator::Value(QStringLiteral("SELECT STOCK FROM PRODUITS WHERE CODE=9")).toDouble();
+    QCOMPARE(offered, (QStringList{QStringLiteral("Tarte Tatin"), QStringLiteral("TATIN"),
+                                   QLocale().toString(stock, 'f', 2)}));
     const int tile =
         Operator::Value(QStringLiteral("SELECT CODE FROM MENUELEMENTS WHERE MENU=%1").arg(menu)).toInt();
     QVERIFY2(tile, qPrintable(Shown()));
@@ -592,6 +606,63 @@ void TestTillWindows::roomsAreTheAdministrators()
     QCOMPARE(Operator::Messages(), QStringList{refused});
     QCOMPARE(
         Operator::Value(QStringLiteral("SELECT COUNT(*) FROM SALLES WHERE CODE=%1").arg(veranda)).toInt(), 1);
+}
+
+// The "…" of "Commande :" shows three dots and opens the product search. The till's tab shown
+// again after another window: the shared lists it shows are looked at, each named on the
+// progress note after "Chargement de :", and the keys go back to "Commande :". The widths of
+// the ticket's columns are kept when the till closes and found at its next opening.
+void TestTillWindows::tabShownAgainAndClosed()
+{
+    Operator::ClearMessages();
+    // The owner, who opens the other windows too.
+    QVERIFY(Operator::ChangeUser(QStringLiteral("Administrateur")));
+    Operator::MainWindowActive();
+    OpenTill();
+    QVERIFY(Till());
+    auto *dots = Till()->eCB->findChild<QAction *>(QStringLiteral("FindPX"));
+    QVERIFY(dots);
+    const QImage drawn = dots->icon().pixmap(16, 16).toImage();
+    int inked = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            inked += qAlpha(drawn.pixel(x, y)) > 0;
+    QVERIFY(inked > 0);
+    QToolButton *button = nullptr;
+    for (QToolButton *b : Till()->eCB->findChildren<QToolButton *>())
+        if (b->defaultAction() == dots)
+            button = b;
+    QVERIFY(button && button->isVisible());
+    Operator::Click(button);
+    Operator::Settle(50);
+    QCOMPARE(Till()->MainPanel->currentWidget(), Till()->TPX);
+    FocusEntry();
+
+    Operations->Ecrire(QString(), QString());
+    QVERIFY(Operator::FocusOn(Till()->GTICKET));
+    QVERIFY(Operator::Ribbon(QStringLiteral("Documents de vente"), QStringLiteral("Clients")));
+    QVERIFY(Operator::WaitForWindow(QStringLiteral("TClientsF")));
+    QVERIFY(Operator::ShowTab(Operator::MainWindow()->WindowsPanel, QStringLiteral("Salle")));
+    Operator::Settle(100);
+    QCOMPARE(Operator::ActiveClass(), QStringLiteral("TVAC"));
+    const QString said = Operations->Texte->text();
+    QVERIFY2(said.contains(QStringLiteral("Chargement de :")) && said.contains(QStringLiteral("Lots")),
+             qPrintable(said));
+    QVERIFY(!Operations->isVisible());
+    QTRY_COMPARE(Operator::Focus(), static_cast<QWidget *>(Till()->eCB));
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+
+    const int ref = Till()->GTICKET->ColumnIndex(QStringLiteral("REF"));
+    QVERIFY(ref >= 0);
+    Till()->GTICKET->Columns()[ref]->setWidth(137); // as the waiter drags its border
+    QVERIFY(Operator::ClickButton(QStringLiteral("Ferme cette fenêtre")));
+    QVERIFY2(Operator::WaitFor([] { return Operator::ActiveClass() != QLatin1String("TVAC"); }, 5000),
+             qPrintable(Shown()));
+    Registry stored;
+    QVERIFY(stored.OpenKey(TVAC::SettingsKey() + QStringLiteral("/GTICKET"), false));
+    QVERIFY(stored.ReadString(QStringLiteral("Columns")).split(u';').contains(QStringLiteral("REF=137")));
+    OpenTill();
+    QCOMPARE(Till()->GTICKET->Columns()[ref]->Width(), 137);
 }
 
 void TestTillWindows::cleanupTestCase()
