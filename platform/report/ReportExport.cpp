@@ -273,9 +273,13 @@ QByteArray sheetXml(const Grid &g)
                          .arg(ref, cell.bold ? QStringLiteral(" s=\"3\"") : QString(),
                               numberText(cell.value.toDouble()));
             } else {
-                s += QStringLiteral(
-                         "<c r=\"%1\"%2 t=\"inlineStr\"><is><t xml:space=\"preserve\">%3</t></is></c>")
-                         .arg(ref, cell.bold ? QStringLiteral(" s=\"3\"") : QString(), xml(cell.text));
+                // Texts keep the side they print on; numbers go right anyway.
+                const int side = cell.align & Qt::AlignRight ? 4 : cell.align & Qt::AlignHCenter ? 6 : 0;
+                const int style = side == 0 ? (cell.bold ? 3 : 0) : side + (cell.bold ? 1 : 0);
+                s +=
+                    QStringLiteral(
+                        "<c r=\"%1\"%2 t=\"inlineStr\"><is><t xml:space=\"preserve\">%3</t></is></c>")
+                        .arg(ref, style ? QStringLiteral(" s=\"%1\"").arg(style) : QString(), xml(cell.text));
             }
         }
         s += QLatin1String("</row>");
@@ -314,7 +318,8 @@ const char *const kWorkbookRels =
     "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
     "Target=\"styles.xml\"/></Relationships>";
 
-// Styles: 0 plain, 1 date, 2 date and time, 3 bold.
+// Styles: 0 plain, 1 date, 2 date and time, 3 bold, 4 set right, 5 bold set right, 6 centred,
+// 7 bold centred.
 const char *const kStyles =
     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
     "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
@@ -325,11 +330,21 @@ const char *const kStyles =
     "<fill><patternFill patternType=\"gray125\"/></fill></fills>"
     "<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border></borders>"
     "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>"
-    "<cellXfs count=\"4\">"
+    "<cellXfs count=\"8\">"
     "<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>"
     "<xf numFmtId=\"14\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\"/>"
     "<xf numFmtId=\"164\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\"/>"
     "<xf numFmtId=\"0\" fontId=\"1\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyFont=\"1\"/>"
+    "<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyAlignment=\"1\">"
+    "<alignment horizontal=\"right\"/></xf>"
+    "<xf numFmtId=\"0\" fontId=\"1\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyFont=\"1\" "
+    "applyAlignment=\"1\">"
+    "<alignment horizontal=\"right\"/></xf>"
+    "<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyAlignment=\"1\">"
+    "<alignment horizontal=\"center\"/></xf>"
+    "<xf numFmtId=\"0\" fontId=\"1\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyFont=\"1\" "
+    "applyAlignment=\"1\">"
+    "<alignment horizontal=\"center\"/></xf>"
     "</cellXfs>"
     "<cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/></cellStyles>"
     "</styleSheet>";

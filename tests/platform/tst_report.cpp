@@ -130,6 +130,8 @@ void billTemplate(Report &r, ReportDataSource *lines)
     total.objects << textObject(QStringLiteral("TL"), x[0], 0, 40, 6, QStringLiteral("Total"))
                   << textObject(QStringLiteral("TM"), x[3], 0, 28, 6,
                                 QStringLiteral("[SUM(L.\"QTE\" * L.\"PRIX\")]"));
+    total.objects[0].bold = true;
+    total.objects[0].align = Qt::AlignRight | Qt::AlignTop;
     p.bands << title << head << data << total;
 }
 
@@ -1208,6 +1210,7 @@ private slots:
             QVERIFY2(entries.contains(QString::fromLatin1(part)), part);
         QCOMPARE(cells.value(QStringLiteral("A1")).toString(), QStringLiteral("Facture n° 12"));
         QCOMPARE(styles.value(QStringLiteral("A1")), 3); // bold
+        QCOMPARE(styles.value(QStringLiteral("A6")), 5); // bold, set right as printed
         QCOMPARE(cells.value(QStringLiteral("B2")).toString(), QStringLiteral("Qté"));
         // Each line: quantity times price is the amount, all three numbers; the day a date.
         double total = 0;
