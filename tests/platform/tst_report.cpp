@@ -1287,6 +1287,38 @@ private slots:
         }
     }
 
+    void printedTextsAsCells_data()
+    {
+        QTest::addColumn<QString>("printed");
+        QTest::addColumn<QVariant>("cell");
+        QTest::newRow("amount with thousands") << QStringLiteral("1\u00A0234,50") << QVariant(1234.5);
+        QTest::newRow("negative") << QStringLiteral("-3,25") << QVariant(-3.25);
+        QTest::newRow("zero and decimals") << QStringLiteral("0,75") << QVariant(0.75);
+        QTest::newRow("whole number") << QStringLiteral("42") << QVariant(42.0);
+        QTest::newRow("date") << QStringLiteral("05/03/2024") << QVariant(QDate(2024, 3, 5));
+        QTest::newRow("code with leading zeros") << QStringLiteral("0012") << QVariant();
+        QTest::newRow("number and unit") << QStringLiteral("3,5 kg") << QVariant();
+        QTest::newRow("badly grouped") << QStringLiteral("12 34") << QVariant();
+        QTest::newRow("day that does not exist") << QStringLiteral("31/02/2024") << QVariant();
+    }
+
+    // A template that formats its numbers itself prints texts: the table exports read back
+    // those that show a number or a date alone, and leave codes and the rest as text.
+    void printedTextsAsCells()
+    {
+        QFETCH(QString, printed);
+        QFETCH(QVariant, cell);
+        PreparedReport report;
+        report.pages.append(PreparedPage());
+        ReportPageItem item;
+        item.rect = QRectF(10, 10, 30, 5);
+        item.lines = QStringList{printed};
+        report.pages[0].items << item;
+        const ReportExport::Grid g = ReportExport::grid(report);
+        QCOMPARE(g.rows.size(), 1);
+        QCOMPARE(g.rows[0].cells.value(0).value, cell);
+    }
+
     // The dBase table: the data rows alone, fields named after the captions above them,
     // numbers in numeric fields that multiply out, the accents in the Windows code page.
     void dbfExport()
