@@ -1190,27 +1190,47 @@ private slots:
 
     // The spreadsheet a spreadsheet program opens: a workbook whose cells hold the numbers
     // and dates themselves, so that the amounts multiply and add up there as on paper.
+    void spreadsheetExport_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("bold");
+        QTest::addColumn<int>("boldRight");
+        QTest::addColumn<int>("date");
+        QTest::newRow("workbook") << int(ReportExport::Format::Spreadsheet) << "facture.xlsx" << 3 << 5 << 1;
+        QTest::newRow("Excel 97-2003") << int(ReportExport::Format::Biff) << "facture.xls" << 17 << 17 << 16;
+    }
+
     void spreadsheetExport()
     {
+        QFETCH(int, format);
+        QFETCH(QString, file);
+        QFETCH(int, bold);
+        QFETCH(int, boldRight);
+        QFETCH(int, date);
         std::unique_ptr<ReportRowsSource> lines(billLines());
         Report r;
         billTemplate(r, lines.get());
         r.prepare();
         QTemporaryDir dir;
-        const QString xlsx = dir.filePath(QStringLiteral("facture.xlsx"));
+        const QString xlsx = dir.filePath(file);
         QString error;
-        QVERIFY2(ReportExport::write(r.prepared(), ReportExport::Format::Spreadsheet, xlsx, &error),
+        QVERIFY2(ReportExport::write(r.prepared(), ReportExport::Format(format), xlsx, &error),
                  qPrintable(error));
         keepExport(xlsx);
         QHash<QString, int> styles;
         QStringList entries;
-        const QHash<QString, QVariant> cells = WorkbookReader::cells(xlsx, &styles, &entries);
-        for (const char *part : {"[Content_Types].xml", "_rels/.rels", "xl/workbook.xml",
-                                 "xl/_rels/workbook.xml.rels", "xl/styles.xml", "xl/worksheets/sheet1.xml"})
-            QVERIFY2(entries.contains(QString::fromLatin1(part)), part);
+        const QHash<QString, QVariant> cells = format == int(ReportExport::Format::Biff)
+                                                   ? WorkbookReader::legacyCells(xlsx, &styles)
+                                                   : WorkbookReader::cells(xlsx, &styles, &entries);
+        if (format == int(ReportExport::Format::Spreadsheet))
+            for (const char *part :
+                 {"[Content_Types].xml", "_rels/.rels", "xl/workbook.xml", "xl/_rels/workbook.xml.rels",
+                  "xl/styles.xml", "xl/worksheets/sheet1.xml"})
+                QVERIFY2(entries.contains(QString::fromLatin1(part)), part);
         QCOMPARE(cells.value(QStringLiteral("A1")).toString(), QStringLiteral("Facture n° 12"));
-        QCOMPARE(styles.value(QStringLiteral("A1")), 3); // bold
-        QCOMPARE(styles.value(QStringLiteral("A6")), 5); // bold, set right as printed
+        QCOMPARE(styles.value(QStringLiteral("A1")), bold);
+        QCOMPARE(styles.value(QStringLiteral("A6")), boldRight); // bold, set right where the format can
         QCOMPARE(cells.value(QStringLiteral("B2")).toString(), QStringLiteral("Qté"));
         // Each line: quantity times price is the amount, all three numbers; the day a date.
         double total = 0;
@@ -1226,7 +1246,7 @@ private slots:
             QCOMPARE(m.typeId(), QMetaType::Double);
             QVERIFY(qFuzzyCompare(q.toDouble() * p.toDouble(), m.toDouble()));
             total += m.toDouble();
-            QCOMPARE(styles.value(QStringLiteral("E") + row), 1);
+            QCOMPARE(styles.value(QStringLiteral("E") + row), date);
             QCOMPARE(QDate(1899, 12, 30).addDays(qint64(cells.value(QStringLiteral("E") + row).toDouble())),
                      QDate(2024, 3, 5 + i));
         }
@@ -1235,8 +1255,8 @@ private slots:
         QVERIFY(qFuzzyCompare(total, 13.55));
 
         // A folder that does not exist: refused, nothing written.
-        QVERIFY(!ReportExport::write(r.prepared(), ReportExport::Format::Spreadsheet,
-                                     dir.filePath(QStringLiteral("absent/f.xlsx")), &error));
+        QVERIFY(!ReportExport::write(r.prepared(), ReportExport::Format(format),
+                                     dir.filePath(QStringLiteral("absent/") + file), &error));
         QVERIFY2(error.startsWith(QStringLiteral("Impossible d'écrire le fichier")), qPrintable(error));
     }
 
