@@ -1188,8 +1188,15 @@ bool write(const PreparedReport &report, Format format, const QString &fileName,
         return report.exportToPdf(fileName, error);
     case Format::Spreadsheet:
         return writeSpreadsheet(report, fileName, error);
-    case Format::Biff:
-        return saveFile(fileName, compoundFile(biffWorkbook(grid(report), sheetName(fileName))), error);
+    case Format::Biff: {
+        const QByteArray workbook = biffWorkbook(grid(report), sheetName(fileName));
+        // The header lists 109 sectors of the allocation table, enough for about 7 MB; more
+        // would need the table's own extension, which this writer does not make.
+        if (workbook.size() > 100 * 128 * 512)
+            return fail(error, QStringLiteral("L'état est trop grand pour un classeur Excel 97-2003 : "
+                                              "exportez-le en classeur Excel (.xlsx)."));
+        return saveFile(fileName, compoundFile(workbook), error);
+    }
     case Format::Html:
         return saveFile(fileName, html(report, QFileInfo(fileName).completeBaseName()), error);
     case Format::Rtf:
