@@ -23,7 +23,7 @@ struct ReportPrintOptions {
 
 struct ReportPreviewOptions {
     bool allowPrint = true;  // the print button
-    bool allowExport = true; // the PDF export button
+    bool allowExport = true; // the save, export (mail included) and quick-export buttons
     bool allowEdit = true;   // the button that opens the designer
     QString caption;
     ReportPrintOptions print; // the printer the print button starts from

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace ReportExport
@@ -273,9 +274,13 @@ QByteArray sheetXml(const Grid &g)
                          .arg(ref, cell.bold ? QStringLiteral(" s=\"3\"") : QString(),
                               numberText(cell.value.toDouble()));
             } else {
-                s += QStringLiteral(
-                         "<c r=\"%1\"%2 t=\"inlineStr\"><is><t xml:space=\"preserve\">%3</t></is></c>")
-                         .arg(ref, cell.bold ? QStringLiteral(" s=\"3\"") : QString(), xml(cell.text));
+                // Texts keep the side they print on; numbers go right anyway.
+                const int side = cell.align & Qt::AlignRight ? 4 : cell.align & Qt::AlignHCenter ? 6 : 0;
+                const int style = side == 0 ? (cell.bold ? 3 : 0) : side + (cell.bold ? 1 : 0);
+                s +=
+                    QStringLiteral(
+                        "<c r=\"%1\"%2 t=\"inlineStr\"><is><t xml:space=\"preserve\">%3</t></is></c>")
+                        .arg(ref, style ? QStringLiteral(" s=\"%1\"").arg(style) : QString(), xml(cell.text));
             }
         }
         s += QLatin1String("</row>");
@@ -314,7 +319,8 @@ const char *const kWorkbookRels =
     "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
     "Target=\"styles.xml\"/></Relationships>";
 
-// Styles: 0 plain, 1 date, 2 date and time, 3 bold.
+// Styles: 0 plain, 1 date, 2 date and time, 3 bold, 4 set right, 5 bold set right, 6 centred,
+// 7 bold centred.
 const char *const kStyles =
     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
     "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
@@ -325,11 +331,21 @@ const char *const kStyles =
     "<fill><patternFill patternType=\"gray125\"/></fill></fills>"
     "<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border></borders>"
     "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>"
-    "<cellXfs count=\"4\">"
+    "<cellXfs count=\"8\">"
     "<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>"
     "<xf numFmtId=\"14\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\"/>"
     "<xf numFmtId=\"164\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\"/>"
     "<xf numFmtId=\"0\" fontId=\"1\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyFont=\"1\"/>"
+    "<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyAlignment=\"1\">"
+    "<alignment horizontal=\"right\"/></xf>"
+    "<xf numFmtId=\"0\" fontId=\"1\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyFont=\"1\" "
+    "applyAlignment=\"1\">"
+    "<alignment horizontal=\"right\"/></xf>"
+    "<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyAlignment=\"1\">"
+    "<alignment horizontal=\"center\"/></xf>"
+    "<xf numFmtId=\"0\" fontId=\"1\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyFont=\"1\" "
+    "applyAlignment=\"1\">"
+    "<alignment horizontal=\"center\"/></xf>"
     "</cellXfs>"
     "<cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/></cellStyles>"
     "</styleSheet>";
@@ -385,6 +401,239 @@ bool writeSpreadsheet(const PreparedReport &report, const QString &fileName, QSt
         return fail(error, cannotWrite(fileName));
     }
     return true;
+}
+
+// ---- Spreadsheet of the older kind (BIFF8 workbook in a compound file) ---------------------
+
+class Biff
+{
+public:
+    QByteArray data;
+    void record(quint16 type, const QByteArray &body)
+    {
+        u16(data, type);
+        u16(data, quint16(body.size()));
+        data += body;
+    }
+    static void u8(QByteArray &b, int v) { b += char(v & 0xFF); }
+    static void u16(QByteArray &b, quint32 v)
+    {
+        b += char(v & 0xFF);
+        b += char((v >> 8) & 0xFF);
+    }
+    static void u32(QByteArray &b, quint32 v)
+    {
+        u16(b, v & 0xFFFF);
+        u16(b, v >> 16);
+    }
+    static void f64(QByteArray &b, double v)
+    {
+        quint64 bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        u32(b, quint32(bits & 0xFFFFFFFF));
+        u32(b, quint32(bits >> 32));
+    }
+    // A string in UTF-16, its length on 8 or 16 bits.
+    static void text(QByteArray &b, const QString &s, bool shortLength)
+    {
+        if (shortLength)
+            u8(b, int(s.size()));
+        else
+            u16(b, quint16(s.size()));
+        u8(b, 1);
+        for (const QChar ch : s)
+            u16(b, ch.unicode());
+    }
+};
+
+QByteArray biffWorkbook(const Grid &g, const QString &sheet)
+{
+    Biff w;
+    QByteArray b;
+    auto bof = [&w](quint16 kind) {
+        QByteArray body;
+        Biff::u16(body, 0x0600);
+        Biff::u16(body, kind);
+        Biff::u16(body, 0x0DBB);
+        Biff::u16(body, 0x07CC);
+        Biff::u32(body, 0);
+        Biff::u32(body, 0x06);
+        w.record(0x0809, body);
+    };
+    bof(0x0005);
+    b.clear();
+    Biff::u16(b, 1200); // UTF-16
+    w.record(0x0042, b);
+    b.clear();
+    for (quint32 v : {0u, 0u, 0x3000u, 0x2000u, 0x0038u, 0u, 0u, 1u, 0x0258u})
+        Biff::u16(b, v);
+    w.record(0x003D, b);
+    // Fonts 0 to 3 and 5 (there is no font 4): the last one bold.
+    for (int f = 0; f < 5; ++f) {
+        b.clear();
+        Biff::u16(b, 200);
+        Biff::u16(b, 0);
+        Biff::u16(b, 0x7FFF);
+        Biff::u16(b, f == 4 ? 700 : 400);
+        Biff::u16(b, 0);
+        Biff::u32(b, 0);
+        Biff::text(b, QStringLiteral("Arial"), true);
+        w.record(0x0031, b);
+    }
+    // 15 style formats, then the cells' own: 15 plain, 16 date, 17 bold, 18 date and time.
+    auto xf = [&w](quint16 font, quint16 format, bool style) {
+        QByteArray x;
+        Biff::u16(x, font);
+        Biff::u16(x, format);
+        Biff::u16(x, style ? 0xFFF5 : 0x0001);
+        Biff::u8(x, 0x20);
+        Biff::u8(x, 0);
+        Biff::u8(x, 0);
+        Biff::u8(x, style ? 0 : 0xF8);
+        Biff::u32(x, 0);
+        Biff::u32(x, 0);
+        Biff::u16(x, 0x20C0);
+        w.record(0x00E0, x);
+    };
+    for (int i = 0; i < 15; ++i)
+        xf(0, 0, true);
+    xf(0, 0, false);
+    xf(0, 14, false);
+    xf(5, 0, false);
+    xf(0, 22, false);
+    b.clear();
+    Biff::u16(b, 0x8000);
+    Biff::u8(b, 0);
+    Biff::u8(b, 0xFF);
+    w.record(0x0293, b);
+    const int sheetOffsetAt = int(w.data.size()) + 4;
+    b.clear();
+    Biff::u32(b, 0); // the sheet's place, known below
+    Biff::u16(b, 0);
+    Biff::text(b, sheet, true);
+    w.record(0x0085, b);
+    w.record(0x000A, QByteArray());
+
+    const quint32 sheetStart = quint32(w.data.size());
+    for (int i = 0; i < 4; ++i)
+        w.data[sheetOffsetAt + i] = char((sheetStart >> (8 * i)) & 0xFF);
+    bof(0x0010);
+    const int rows = qMin(int(g.rows.size()), 65535);
+    const int cols = qMin(int(g.columnLeft.size()), 255);
+    b.clear();
+    Biff::u32(b, 0);
+    Biff::u32(b, quint32(rows));
+    Biff::u16(b, 0);
+    Biff::u16(b, quint16(cols));
+    Biff::u16(b, 0);
+    w.record(0x0200, b);
+    for (int c = 0; c < cols; ++c) {
+        b.clear();
+        Biff::u16(b, quint16(c));
+        Biff::u16(b, quint16(c));
+        Biff::u16(b, quint16(qBound(2.0, g.columnWidth[c] / 2.0, 200.0) * 256));
+        Biff::u16(b, 15);
+        Biff::u16(b, 0);
+        Biff::u16(b, 0);
+        w.record(0x007D, b);
+    }
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < cols; ++c) {
+            const GridCell &cell = g.rows[r].cells[c];
+            if (cell.text.isEmpty())
+                continue;
+            b.clear();
+            Biff::u16(b, quint16(r));
+            Biff::u16(b, quint16(c));
+            if (isDate(cell.value)) {
+                const QDateTime dt = dateTimeOf(cell.value);
+                Biff::u16(b, dt.time() == QTime(0, 0) ? 16 : 18);
+                Biff::f64(b, spreadsheetDate(dt));
+                w.record(0x0203, b);
+            } else if (isNumber(cell.value) && std::isfinite(cell.value.toDouble())) {
+                Biff::u16(b, cell.bold ? 17 : 15);
+                Biff::f64(b, cell.value.toDouble());
+                w.record(0x0203, b);
+            } else {
+                Biff::u16(b, cell.bold ? 17 : 15);
+                Biff::text(b, cell.text.left(4000), false); // a record holds 8224 bytes at most
+                w.record(0x0204, b);
+            }
+        }
+    }
+    b.clear();
+    for (quint32 v : {0x06B6u, 0u, 0u, 64u, 0u, 0u, 0u})
+        Biff::u16(b, v);
+    Biff::u32(b, 0);
+    w.record(0x023E, b);
+    w.record(0x000A, QByteArray());
+    return w.data;
+}
+
+// The compound file around the workbook: 512-byte sectors, the stream first (long enough not
+// to go to the small-stream area), then the directory, then the allocation table.
+QByteArray compoundFile(QByteArray stream)
+{
+    constexpr quint32 End = 0xFFFFFFFE, Free = 0xFFFFFFFF, FatSector = 0xFFFFFFFD, NoStream = 0xFFFFFFFF;
+    const quint32 streamSize = quint32(qMax<qsizetype>(stream.size(), 4096));
+    stream.resize(((streamSize + 511) / 512) * 512, '\0');
+    const quint32 dataSectors = quint32(stream.size() / 512);
+    quint32 fatSectors = 1;
+    while (fatSectors * 128 < dataSectors + 1 + fatSectors)
+        ++fatSectors;
+    const quint32 dirSector = dataSectors;
+    QByteArray h;
+    h += QByteArray::fromHex("D0CF11E0A1B11AE1");
+    h += QByteArray(16, '\0');
+    Biff::u16(h, 0x003E);
+    Biff::u16(h, 0x0003);
+    Biff::u16(h, 0xFFFE);
+    Biff::u16(h, 9);
+    Biff::u16(h, 6);
+    h += QByteArray(6, '\0');
+    Biff::u32(h, 0);
+    Biff::u32(h, fatSectors);
+    Biff::u32(h, dirSector);
+    Biff::u32(h, 0);
+    Biff::u32(h, 4096);
+    Biff::u32(h, End);
+    Biff::u32(h, 0);
+    Biff::u32(h, End);
+    Biff::u32(h, 0);
+    for (quint32 i = 0; i < 109; ++i)
+        Biff::u32(h, i < fatSectors ? dirSector + 1 + i : Free);
+
+    QByteArray dir;
+    auto entry = [&dir](const QString &name, int type, quint32 child, quint32 start, quint32 size) {
+        QByteArray e;
+        for (const QChar ch : name)
+            Biff::u16(e, ch.unicode());
+        e.resize(64, '\0');
+        Biff::u16(e, name.isEmpty() ? 0 : quint32(name.size() + 1) * 2);
+        Biff::u8(e, type);
+        Biff::u8(e, 1);
+        Biff::u32(e, 0xFFFFFFFF);
+        Biff::u32(e, 0xFFFFFFFF);
+        Biff::u32(e, child);
+        e += QByteArray(16 + 4 + 16, '\0');
+        Biff::u32(e, start);
+        Biff::u32(e, size);
+        Biff::u32(e, 0);
+        dir += e;
+    };
+    entry(QStringLiteral("Root Entry"), 5, 1, End, 0);
+    entry(QStringLiteral("Workbook"), 2, NoStream, 0, streamSize);
+    entry(QString(), 0, NoStream, 0, 0);
+    entry(QString(), 0, NoStream, 0, 0);
+
+    QByteArray fat;
+    for (quint32 s = 0; s < dataSectors; ++s)
+        Biff::u32(fat, s + 1 < dataSectors ? s + 1 : End);
+    Biff::u32(fat, End); // the directory
+    for (quint32 i = 0; i < fatSectors; ++i)
+        Biff::u32(fat, FatSector);
+    fat.resize(fatSectors * 512, char(0xFF));
+    return h + stream + dir + fat;
 }
 
 // ---- Web page ----------------------------------------------------------------------------
@@ -892,6 +1141,8 @@ const QList<FormatInfo> &formats()
          QStringLiteral("Documents PDF (*.pdf)")},
         {Format::Spreadsheet, QStringLiteral("Tableur (Excel)"), QStringLiteral(".xlsx"),
          QStringLiteral("Classeurs Excel (*.xlsx)")},
+        {Format::Biff, QStringLiteral("Tableur (Excel 97-2003)"), QStringLiteral(".xls"),
+         QStringLiteral("Classeurs Excel 97-2003 (*.xls)")},
         {Format::Html, QStringLiteral("Page Web (HTML)"), QStringLiteral(".html"),
          QStringLiteral("Pages Web (*.html *.htm)")},
         {Format::Rtf, QStringLiteral("Document RTF"), QStringLiteral(".rtf"),
@@ -937,6 +1188,15 @@ bool write(const PreparedReport &report, Format format, const QString &fileName,
         return report.exportToPdf(fileName, error);
     case Format::Spreadsheet:
         return writeSpreadsheet(report, fileName, error);
+    case Format::Biff: {
+        const QByteArray workbook = biffWorkbook(grid(report), sheetName(fileName));
+        // The header lists 109 sectors of the allocation table, enough for about 7 MB; more
+        // would need the table's own extension, which this writer does not make.
+        if (workbook.size() > 100 * 128 * 512)
+            return fail(error, QStringLiteral("L'état est trop grand pour un classeur Excel 97-2003 : "
+                                              "exportez-le en classeur Excel (.xlsx)."));
+        return saveFile(fileName, compoundFile(workbook), error);
+    }
     case Format::Html:
         return saveFile(fileName, html(report, QFileInfo(fileName).completeBaseName()), error);
     case Format::Rtf:

@@ -17,7 +17,7 @@
 namespace ReportExport
 {
 
-enum class Format { Pdf, Spreadsheet, Html, Rtf, Text, Dbf, Bmp, Jpeg, Gif, Tiff };
+enum class Format { Pdf, Spreadsheet, Biff, Html, Rtf, Text, Dbf, Bmp, Jpeg, Gif, Tiff };
 
 struct FormatInfo {
     Format format;

@@ -130,6 +130,8 @@ void billTemplate(Report &r, ReportDataSource *lines)
     total.objects << textObject(QStringLiteral("TL"), x[0], 0, 40, 6, QStringLiteral("Total"))
                   << textObject(QStringLiteral("TM"), x[3], 0, 28, 6,
                                 QStringLiteral("[SUM(L.\"QTE\" * L.\"PRIX\")]"));
+    total.objects[0].bold = true;
+    total.objects[0].align = Qt::AlignRight | Qt::AlignTop;
     p.bands << title << head << data << total;
 }
 
@@ -1188,26 +1190,47 @@ private slots:
 
     // The spreadsheet a spreadsheet program opens: a workbook whose cells hold the numbers
     // and dates themselves, so that the amounts multiply and add up there as on paper.
+    void spreadsheetExport_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("bold");
+        QTest::addColumn<int>("boldRight");
+        QTest::addColumn<int>("date");
+        QTest::newRow("workbook") << int(ReportExport::Format::Spreadsheet) << "facture.xlsx" << 3 << 5 << 1;
+        QTest::newRow("Excel 97-2003") << int(ReportExport::Format::Biff) << "facture.xls" << 17 << 17 << 16;
+    }
+
     void spreadsheetExport()
     {
+        QFETCH(int, format);
+        QFETCH(QString, file);
+        QFETCH(int, bold);
+        QFETCH(int, boldRight);
+        QFETCH(int, date);
         std::unique_ptr<ReportRowsSource> lines(billLines());
         Report r;
         billTemplate(r, lines.get());
         r.prepare();
         QTemporaryDir dir;
-        const QString xlsx = dir.filePath(QStringLiteral("facture.xlsx"));
+        const QString xlsx = dir.filePath(file);
         QString error;
-        QVERIFY2(ReportExport::write(r.prepared(), ReportExport::Format::Spreadsheet, xlsx, &error),
+        QVERIFY2(ReportExport::write(r.prepared(), ReportExport::Format(format), xlsx, &error),
                  qPrintable(error));
         keepExport(xlsx);
         QHash<QString, int> styles;
         QStringList entries;
-        const QHash<QString, QVariant> cells = WorkbookReader::cells(xlsx, &styles, &entries);
-        for (const char *part : {"[Content_Types].xml", "_rels/.rels", "xl/workbook.xml",
-                                 "xl/_rels/workbook.xml.rels", "xl/styles.xml", "xl/worksheets/sheet1.xml"})
-            QVERIFY2(entries.contains(QString::fromLatin1(part)), part);
+        const QHash<QString, QVariant> cells = format == int(ReportExport::Format::Biff)
+                                                   ? WorkbookReader::legacyCells(xlsx, &styles)
+                                                   : WorkbookReader::cells(xlsx, &styles, &entries);
+        if (format == int(ReportExport::Format::Spreadsheet))
+            for (const char *part :
+                 {"[Content_Types].xml", "_rels/.rels", "xl/workbook.xml", "xl/_rels/workbook.xml.rels",
+                  "xl/styles.xml", "xl/worksheets/sheet1.xml"})
+                QVERIFY2(entries.contains(QString::fromLatin1(part)), part);
         QCOMPARE(cells.value(QStringLiteral("A1")).toString(), QStringLiteral("Facture n° 12"));
-        QCOMPARE(styles.value(QStringLiteral("A1")), 3); // bold
+        QCOMPARE(styles.value(QStringLiteral("A1")), bold);
+        QCOMPARE(styles.value(QStringLiteral("A6")), boldRight); // bold, set right where the format can
         QCOMPARE(cells.value(QStringLiteral("B2")).toString(), QStringLiteral("Qté"));
         // Each line: quantity times price is the amount, all three numbers; the day a date.
         double total = 0;
@@ -1223,7 +1246,7 @@ private slots:
             QCOMPARE(m.typeId(), QMetaType::Double);
             QVERIFY(qFuzzyCompare(q.toDouble() * p.toDouble(), m.toDouble()));
             total += m.toDouble();
-            QCOMPARE(styles.value(QStringLiteral("E") + row), 1);
+            QCOMPARE(styles.value(QStringLiteral("E") + row), date);
             QCOMPARE(QDate(1899, 12, 30).addDays(qint64(cells.value(QStringLiteral("E") + row).toDouble())),
                      QDate(2024, 3, 5 + i));
         }
@@ -1232,8 +1255,8 @@ private slots:
         QVERIFY(qFuzzyCompare(total, 13.55));
 
         // A folder that does not exist: refused, nothing written.
-        QVERIFY(!ReportExport::write(r.prepared(), ReportExport::Format::Spreadsheet,
-                                     dir.filePath(QStringLiteral("absent/f.xlsx")), &error));
+        QVERIFY(!ReportExport::write(r.prepared(), ReportExport::Format(format),
+                                     dir.filePath(QStringLiteral("absent/") + file), &error));
         QVERIFY2(error.startsWith(QStringLiteral("Impossible d'écrire le fichier")), qPrintable(error));
     }
 
@@ -1282,6 +1305,38 @@ private slots:
             const QStringList rows = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"));
             QCOMPARE(rows.value(1).indexOf(QStringLiteral("Qté")), rows.value(2).indexOf(QLatin1Char('2')));
         }
+    }
+
+    void printedTextsAsCells_data()
+    {
+        QTest::addColumn<QString>("printed");
+        QTest::addColumn<QVariant>("cell");
+        QTest::newRow("amount with thousands") << QStringLiteral("1\u00A0234,50") << QVariant(1234.5);
+        QTest::newRow("negative") << QStringLiteral("-3,25") << QVariant(-3.25);
+        QTest::newRow("zero and decimals") << QStringLiteral("0,75") << QVariant(0.75);
+        QTest::newRow("whole number") << QStringLiteral("42") << QVariant(42.0);
+        QTest::newRow("date") << QStringLiteral("05/03/2024") << QVariant(QDate(2024, 3, 5));
+        QTest::newRow("code with leading zeros") << QStringLiteral("0012") << QVariant();
+        QTest::newRow("number and unit") << QStringLiteral("3,5 kg") << QVariant();
+        QTest::newRow("badly grouped") << QStringLiteral("12 34") << QVariant();
+        QTest::newRow("day that does not exist") << QStringLiteral("31/02/2024") << QVariant();
+    }
+
+    // A template that formats its numbers itself prints texts: the table exports read back
+    // those that show a number or a date alone, and leave codes and the rest as text.
+    void printedTextsAsCells()
+    {
+        QFETCH(QString, printed);
+        QFETCH(QVariant, cell);
+        PreparedReport report;
+        report.pages.append(PreparedPage());
+        ReportPageItem item;
+        item.rect = QRectF(10, 10, 30, 5);
+        item.lines = QStringList{printed};
+        report.pages[0].items << item;
+        const ReportExport::Grid g = ReportExport::grid(report);
+        QCOMPARE(g.rows.size(), 1);
+        QCOMPARE(g.rows[0].cells.value(0).value, cell);
     }
 
     // The dBase table: the data rows alone, fields named after the captions above them,

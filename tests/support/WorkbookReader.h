@@ -12,6 +12,8 @@
 
 #include <zip.h>
 
+#include <cstring>
+
 namespace WorkbookReader
 {
 
@@ -54,6 +56,100 @@ inline QHash<QString, QVariant> cells(const QString &xlsx, QHash<QString, int> *
             out.insert(ref, r.readElementText().toDouble());
         } else if (r.name() == QLatin1String("t") && type == QLatin1String("inlineStr")) {
             out.insert(ref, r.readElementText());
+        }
+    }
+    return out;
+}
+
+namespace Detail
+{
+inline quint32 u32(const QByteArray &b, qsizetype at)
+{
+    if (at < 0 || at + 4 > b.size())
+        return 0xFFFFFFFF;
+    return quint32(uchar(b[at])) | quint32(uchar(b[at + 1])) << 8 | quint32(uchar(b[at + 2])) << 16 |
+           quint32(uchar(b[at + 3])) << 24;
+}
+inline quint16 u16(const QByteArray &b, qsizetype at)
+{
+    return at >= 0 && at + 2 <= b.size() ? quint16(uchar(b[at]) | uchar(b[at + 1]) << 8) : 0;
+}
+inline QString reference(int row, int col)
+{
+    QString name;
+    for (int n = col + 1; n > 0; n = (n - 1) / 26)
+        name.prepend(QChar(QLatin1Char('A').unicode() + (n - 1) % 26));
+    return name + QString::number(row + 1);
+}
+} // namespace Detail
+
+// The cells of the first sheet of an Excel 97-2003 workbook (a BIFF8 "Workbook" stream in a
+// compound file), as cells() gives them; styles get each cell's format index. Empty when the
+// file is not one.
+inline QHash<QString, QVariant> legacyCells(const QString &xls, QHash<QString, int> *styles = nullptr)
+{
+    using namespace Detail;
+    QHash<QString, QVariant> out;
+    QFile f(xls);
+    if (!f.open(QIODevice::ReadOnly))
+        return out;
+    const QByteArray file = f.readAll();
+    if (!file.startsWith(QByteArray::fromHex("D0CF11E0A1B11AE1")) || file.size() < 1024)
+        return out;
+    auto sector = [&file](quint32 s) { return file.mid(512 + qsizetype(s) * 512, 512); };
+    QByteArray fat;
+    for (int i = 0; i < 109; ++i) {
+        const quint32 s = u32(file, 76 + 4 * i);
+        if (s >= 0xFFFFFFFA)
+            break;
+        fat += sector(s);
+    }
+    auto chain = [&](quint32 start) {
+        QByteArray data;
+        for (int guard = 0; start < 0xFFFFFFFA && guard < 100000; ++guard) {
+            data += sector(start);
+            start = u32(fat, qsizetype(start) * 4);
+        }
+        return data;
+    };
+    const QByteArray dir = chain(u32(file, 48));
+    QByteArray stream;
+    for (qsizetype at = 0; at + 128 <= dir.size(); at += 128) {
+        const QString name = QString::fromUtf16(reinterpret_cast<const char16_t *>(dir.constData() + at),
+                                                qMax(0, u16(dir, at + 64) / 2 - 1));
+        if (name == QLatin1String("Workbook"))
+            stream = chain(u32(dir, at + 116)).left(u32(dir, at + 120));
+    }
+    int sheets = 0;
+    for (qsizetype at = 0; at + 4 <= stream.size();) {
+        const quint16 type = u16(stream, at), size = u16(stream, at + 2);
+        const QByteArray body = stream.mid(at + 4, size);
+        at += 4 + size;
+        if (type == 0x0809 && u16(body, 2) == 0x0010)
+            ++sheets;
+        if (sheets != 1)
+            continue;
+        if (type == 0x000A)
+            break;
+        if (type != 0x0203 && type != 0x0204)
+            continue;
+        const QString ref = reference(u16(body, 0), u16(body, 2));
+        if (styles)
+            styles->insert(ref, u16(body, 4));
+        if (type == 0x0203) {
+            double v = 0;
+            const QByteArray bits = body.mid(6, 8);
+            if (bits.size() == 8)
+                std::memcpy(&v, bits.constData(), 8);
+            out.insert(ref, v);
+        } else {
+            const int length = u16(body, 6);
+            QString text;
+            const bool wide = body.size() > 8 && (uchar(body[8]) & 1);
+            for (int i = 0; i < length; ++i)
+                text += wide ? QChar(u16(body, 9 + 2 * i))
+                             : QChar(uchar(body.at(qMin<qsizetype>(9 + i, body.size() - 1))));
+            out.insert(ref, text);
         }
     }
     return out;
