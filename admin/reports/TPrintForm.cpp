@@ -352,7 +352,9 @@ void TPrintForm::buildPanels(QVBoxLayout *Layout)
                     product ? QStringLiteral("Liste des produits") : QStringLiteral("Liste des charges"),
                     [this, field, product](int Code, bool ByKey) {
                         Guarded([&] {
-                            setEvent(field, Code);
+                            // Forgetting the product or charge leaves no criterion: a 0 would
+                            // be read as one and filter the report on a product nobody has.
+                            setEvent(field, Code != 0 ? QVariant(Code) : QVariant());
                             // Enter starts again from every lot; a click keeps the lot chosen.
                             if (product && ByKey)
                                 setEvent(QStringLiteral("LOT"), -1);

@@ -107,6 +107,8 @@ void TestReportCriteria::productPickedByKeys()
     QVERIFY(Operator::FocusOn(p->Designation));
     Operator::Key(Qt::Key_Escape);
     QVERIFY(p->Ref->text().isEmpty() && p->Designation->text().isEmpty());
+    // Forgotten, not product 0: a 0 filtered the next report down to nothing.
+    QVERIFY(DM->Events->FieldByName(QStringLiteral("PRODUIT"))->IsNull());
 
     // A click in the list takes the row under it.
     QVERIFY(Operator::FocusOn(p->Designation));
