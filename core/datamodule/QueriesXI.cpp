@@ -5,6 +5,7 @@
 #include "components/qoButton.h"
 #include "components/qoHeaders.h"
 #include "components/qoPanel.h"
+#include "core/datamodule/Globals.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -18,6 +19,7 @@
 TxiQuery::TxiQuery(QWidget *owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("xiQuery"));
+    setWindowTitle(AppTitle);
     QFont f = font();
     f.setPointSize(8);
     setFont(f);
@@ -71,13 +73,14 @@ TxiQuery::TxiQuery(QWidget *owner) : QDialog(owner)
     OkBtn = new TqoButton(QStringLiteral("OK"), Panel3);
     OkBtn->setObjectName(QStringLiteral("OkBtn"));
     OkBtn->setModalResult(1);
-    OkBtn->setColorScheme(csNeoSilver);
+    // Blue marks the button Enter presses, as in every message box: OK.
+    OkBtn->setColorScheme(csNeoSky);
     OkBtn->setFixedSize(58, 25);
     CancelBtn = new TqoButton(QStringLiteral("Annuler"), Panel3);
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     CancelBtn->setModalResult(2);
     CancelBtn->setCancel(true);
-    CancelBtn->setColorScheme(csNeoSky);
+    CancelBtn->setColorScheme(csNeoSilver);
     CancelBtn->setFixedSize(58, 25);
     bar->addWidget(OkBtn);
     bar->addWidget(CancelBtn);
@@ -100,9 +103,14 @@ int runQuery(TxiQuery &form)
     return form.exec();
 }
 
-bool askCalc(const QString &Prompt, double &Value, bool Decimals, bool ShowPercent)
+bool askCalc(const QString &Prompt, double &Value, bool Decimals, bool ShowPercent,
+             const QString &Title = QString())
 {
     TxiQuery form(mainOwner());
+    if (!Title.isEmpty()) {
+        form.setWindowTitle(Title);
+        form.Header->setCaption(Title);
+    }
     form._Caption->setText(Prompt);
     form._Caption->adjustSize();
     form.eCalc->setDecimalPlaces(Decimals ? 10 : 0);
@@ -124,9 +132,9 @@ bool askCalc(const QString &Prompt, double &Value, bool Decimals, bool ShowPerce
 
 } // namespace
 
-bool AskNumber(const QString &Prompt, double &Value, bool Decimals)
+bool AskNumber(const QString &Prompt, double &Value, bool Decimals, const QString &Title)
 {
-    return askCalc(Prompt, Value, Decimals, false);
+    return askCalc(Prompt, Value, Decimals, false, Title);
 }
 
 bool AskAmountOrPercent(const QString &Prompt, double &Value, bool Decimals, bool ShowPercent)

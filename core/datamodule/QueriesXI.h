@@ -39,6 +39,7 @@ protected:
 // True on OK with Value set to the edited text (the memo's with Multiline).
 bool AskNote(const QString &Prompt, QString &Value, bool Multiline);
 // True on OK with Value set to the calculator's value; without Decimals no decimal places.
-bool AskNumber(const QString &Prompt, double &Value, bool Decimals);
+// Title names the dialog in its band and window title (the program's title when empty).
+bool AskNumber(const QString &Prompt, double &Value, bool Decimals, const QString &Title = QString());
 // As AskNumber; a ticked "Pourcentage" returns the value negated.
 bool AskAmountOrPercent(const QString &Prompt, double &Value, bool Decimals, bool ShowPercent);

@@ -370,6 +370,20 @@ int TVACData::TableTicket(int Table) const
         .toInt();
 }
 
+bool TVACData::PaidInFull(int Ticket)
+{
+    const QVector<QVariant> row = CommittedReads::FirstRow(
+        TDM::SQLConName,
+        QStringLiteral(
+            "SELECT B.TTC, (SELECT COUNT(*) FROM DETAILS_C D WHERE D.DOCUMENT=3 AND D.NUMERO=B.CODE), "
+            "(SELECT SUM(D.MONTANT) FROM DETAILS_C D WHERE D.DOCUMENT=3 AND D.NUMERO=B.CODE) FROM BL B "
+            "WHERE B.CODE=?"),
+        {Ticket}, 3);
+    if (row.isEmpty() || row.value(1).toInt() == 0)
+        return false;
+    return PaidInFullBy(row.value(0).toDouble(), row.value(2).toDouble());
+}
+
 QPair<int, int> TVACData::MaxLine()
 {
     // Asked of the database at every line, as committed now: another till may have added lines
@@ -636,6 +650,8 @@ TLineOutcome TVACData::ringOrderLine(TTillOrderRing &E)
 
 std::optional<double> TVACData::TicketDiscount()
 {
+    // Spread over the lines the folder holds, other workstations' too.
+    ReadTicketAsStored();
     if (!VC->Active() || VC->IsEmpty() || F(VC, "MHT")->AsFloat() == 0)
         return std::nullopt;
     if (CanBL() != 0)
@@ -647,21 +663,35 @@ bool TVACData::SpreadTicketDiscount(double Value)
 {
     if (!VC->Active() || VC->IsEmpty())
         return false;
-    const std::optional<double> rate = TicketDiscountRate(Value, F(VC, "MHT")->AsFloat());
-    if (!rate)
+    if (!TicketDiscountRate(Value, F(VC, "MHT")->AsFloat()))
         return false;
     const TControlsHeld held(Lines);
+    // The discount is the amount typed, to the cent: each line's share is worked out as the
+    // database rounds it, not as a rate that its rounding line by line would drift from.
+    QList<ShownLine> shown;
+    for (Lines->First(); !Lines->Eof(); Lines->Next()) {
+        if (!IsRealProduct(F(Lines, "PRODUIT")->AsInteger()))
+            continue;
+        ShownLine l;
+        l.Qte = F(Lines, "QTE")->AsFloat();
+        l.Puht = F(Lines, "PUHT")->AsFloat();
+        l.TRemise = F(Lines, "TREMISE")->AsInteger();
+        l.MPrix = F(Lines, "MPRIX")->Value();
+        l.MQx = F(Lines, "MQX")->Value();
+        shown << l;
+    }
+    const QList<double> remise = SpreadDiscount(shown, Value, PriceFactor());
+    if (remise.isEmpty())
+        return false;
     // Each line is stored as the cursor moves on; the ticket is read again once, at the end, and
     // also when a line is refused (over the price limit): the lines stored before it count.
     try {
-        for (Lines->First(); !Lines->Eof(); Lines->Next()) {
+        int i = 0;
+        for (Lines->First(); !Lines->Eof() && i < remise.size(); Lines->Next()) {
             if (!IsRealProduct(F(Lines, "PRODUIT")->AsInteger()))
                 continue;
             Lines->Edit();
-            F(Lines, "REMISE")
-                ->setAsFloat(LineDiscountAtRate(*rate, F(Lines, "PUHT")->AsFloat(),
-                                                F(Lines, "MPRIX")->Value(),
-                                                F(Lines, "TREMISE")->AsInteger()));
+            F(Lines, "REMISE")->setAsFloat(remise.at(i++));
             Lines->Post();
         }
     } catch (...) {
@@ -707,8 +737,15 @@ void TVACData::TypePrice(const QString &Text)
     const double typed = EntryNumber(Text, &ok);
     if (!ok)
         throw Exception(QStringLiteral("Prix invalide"));
-    const double puht = PriceWithoutTax(typed, F(Lines, "TVA")->AsFloat());
-    ChangeLine([&] { F(Lines, "PUHT")->setAsFloat(puht); });
+    const double puht = PriceWithoutTax(std::abs(typed), F(Lines, "TVA")->AsFloat());
+    // A price typed below zero takes the product back: the line's quantity turns negative (its
+    // stock comes back, its amount is refunded), its price stays the product's.
+    const double qte = F(Lines, "QTE")->AsFloat();
+    ChangeLine([&] {
+        F(Lines, "PUHT")->setAsFloat(puht);
+        if (typed < 0 && qte > 0)
+            F(Lines, "QTE")->setAsFloat(-qte);
+    });
 }
 
 TKitchenSlips TVACData::KitchenSlips()
@@ -784,10 +821,60 @@ void TVACData::CalcBL()
     if (VC->Active() && !VC->IsEmpty() && VC->State() == dsBrowse) {
         VC->RefreshRecord();
         ReadBackDone(VC);
+        // Another workstation ringing on the same ticket shows in its totals, read back here
+        // anyway: its lines are read only then, not at every ring.
+        if (!LinesMakeTicket())
+            readLinesAgain();
     }
     Line1 = PadRight20(QStringLiteral("TOTAL :") + QString::number(TotalTTC(), 'f', 2));
     Line2 = PadRight20(QStringLiteral("MERCI DE VOTRE VISITE    ") + (DM ? DM->GetRS() : QString()));
     TextPosition = 0;
+}
+
+void TVACData::ReadTicketAsStored()
+{
+    if (!VC->Active() || VC->IsEmpty() || VC->State() != dsBrowse)
+        return;
+    VC->RefreshRecord();
+    ReadBackDone(VC);
+    readLinesAgain();
+}
+
+bool TVACData::LinesMakeTicket() const
+{
+    if (!VC->Active() || VC->IsEmpty() || !Lines->Active())
+        return true;
+    QList<ShownLine> shown;
+    const TField *qte = F(Lines, "QTE"), *puht = F(Lines, "PUHT"), *remise = F(Lines, "REMISE"),
+                 *tremise = F(Lines, "TREMISE"), *mprix = F(Lines, "MPRIX"), *mqx = F(Lines, "MQX"),
+                 *produit = F(Lines, "PRODUIT");
+    const int count = Lines->RecordCount();
+    shown.reserve(count);
+    for (int r = 0; r < count; ++r) {
+        if (Lines->valueAt(r, produit).toInt() == NoneKey)
+            continue;
+        ShownLine l;
+        l.Qte = Lines->valueAt(r, qte).toDouble();
+        l.Puht = Lines->valueAt(r, puht).toDouble();
+        l.Remise = Lines->valueAt(r, remise).toDouble();
+        l.TRemise = Lines->valueAt(r, tremise).toInt();
+        l.MPrix = Lines->valueAt(r, mprix);
+        l.MQx = Lines->valueAt(r, mqx);
+        shown.append(l);
+    }
+    return ::LinesMakeTicket(SumLines(shown, PriceFactor()), F(VC, "MHT")->AsFloat(),
+                             F(VC, "REMISE")->AsFloat());
+}
+
+void TVACData::readLinesAgain()
+{
+    // Only lines at rest: a line being typed or not yet stored stays as it is.
+    if (!Lines->Active() || Lines->State() != dsBrowse || Lines->ChangeCount() != 0 || TicketCode() == 0)
+        return;
+    const QVariant current = Lines->IsEmpty() ? QVariant() : F(Lines, "NAUTO")->Value();
+    OpenDetails();
+    if (!current.isNull())
+        Lines->Locate(QStringLiteral("NAUTO"), current);
 }
 
 bool TVACData::HasLineToDelete()
@@ -809,12 +896,17 @@ void TVACData::DeleteLine()
 
 void TVACData::LibererTable()
 {
+    FreeTable(F(VC, "TTABLE")->Value());
+}
+
+void TVACData::FreeTable(const QVariant &Table)
+{
     // The occupancy is the database's: the rows are read again before the table is freed.
     if (Tables->Active())
         Tables->Refresh();
     else
         Tables->Open();
-    if (!Tables->Locate(QStringLiteral("CODE"), F(VC, "TTABLE")->Value()))
+    if (!Tables->Locate(QStringLiteral("CODE"), Table))
         return;
     Tables->Edit();
     F(Tables, "TICKET")->Clear();

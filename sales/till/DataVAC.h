@@ -158,11 +158,18 @@ public:
     TKitchenSlips KitchenSlips();
     void MarkSentToKitchen(int LastLine);
     void CalcBL();
+    // The ticket and its lines read again as the folder holds them (other workstations may ring
+    // on the same ticket): before it is paid or printed.
+    void ReadTicketAsStored();
+    // Whether the lines shown make the totals of the ticket as last read back.
+    bool LinesMakeTicket() const;
     // The current line, when there is one to delete (the ticket's header stored first); the
     // window asks before DeleteLine.
     bool HasLineToDelete();
     void DeleteLine();
     void LibererTable();
+    // The table's open ticket let go (stored at once): its next ticket may be begun.
+    void FreeTable(const QVariant &Table);
     QString LoadPrinter(int KitchenCode);
     void PostPrinter(int KitchenCode, const QString &Printer);
     // The registry key of the kitchen printers.
@@ -191,6 +198,8 @@ public:
     int NewTicketTable() const;
     // The open ticket the database holds for a table now (another till's too); 0 for none.
     int TableTicket(int Table) const;
+    // Whether a stored ticket is paid in full: payments allocated to it, settling its total.
+    static bool PaidInFull(int Ticket);
     double TotalTTC() const;
     bool IsRealProduct(int Produit) const { return Produit != 0 && Produit != 2147483647; }
 
@@ -217,6 +226,8 @@ private:
     void appendLine(const TLineAnswers &A, const std::function<void()> &Fill);
     void declareFields();
     void wireLineNumberRepair();
+    // The lines read again, the current one kept.
+    void readLinesAgain();
     bool m_lineNumberRepairWired = false;
     QHash<int, ProductInfo> m_products;
     bool m_initialised = false;

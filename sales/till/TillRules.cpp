@@ -62,6 +62,62 @@ double LineDiscountAtRate(double Rate, double Puht, const QVariant &MPrix, int T
     return Puht * mprix * Rate / 100;
 }
 
+LinesSums SumLines(const QList<ShownLine> &Lines, int PriceFactor)
+{
+    LinesSums s;
+    for (const ShownLine &l : Lines) {
+        const double u =
+            l.Qte * (l.MPrix.isNull() ? 1 : l.MPrix.toDouble()) * (l.MQx.isNull() ? 1 : l.MQx.toDouble());
+        const double g = RoundHalfUp(PriceFactor, l.Puht * u);
+        s.Mht += g;
+        s.Remise += RoundHalfUp(PriceFactor, l.TRemise == 1 ? l.Remise * u : g * l.Remise / 100);
+    }
+    return s;
+}
+
+QList<double> SpreadDiscount(const QList<ShownLine> &Lines, double Value, int PriceFactor)
+{
+    QList<double> remise;
+    const int factor = PriceFactor > 0 ? PriceFactor : 100;
+    QList<double> units, gross;
+    double mht = 0;
+    for (const ShownLine &l : Lines) {
+        const double u =
+            l.Qte * (l.MPrix.isNull() ? 1 : l.MPrix.toDouble()) * (l.MQx.isNull() ? 1 : l.MQx.toDouble());
+        units << u;
+        gross << RoundHalfUp(factor, l.Puht * u);
+        mht += gross.last();
+    }
+    if (Lines.isEmpty() || !TicketDiscountRate(Value, mht))
+        return remise;
+    // Each line's share in whole cents; what the rounding leaves goes to the largest line.
+    QList<long long> cents;
+    long long given = 0;
+    int largest = 0;
+    for (int i = 0; i < Lines.size(); ++i) {
+        cents << std::llround(gross[i] * Value / mht * factor);
+        given += cents.last();
+        if (std::abs(gross[i]) > std::abs(gross[largest]))
+            largest = i;
+    }
+    cents[largest] += std::llround(Value * factor) - given;
+    for (int i = 0; i < Lines.size(); ++i) {
+        const double d = double(cents[i]) / factor;
+        if (Lines[i].TRemise == 1)
+            remise << (units[i] == 0 ? 0 : d / units[i]);
+        else
+            remise << (gross[i] == 0 ? 0 : d * 100 / gross[i]);
+    }
+    return remise;
+}
+
+bool LinesMakeTicket(const LinesSums &Shown, double StoredMht, double StoredRemise)
+{
+    // The header's sums are rounded to the amounts' decimals (at least a hundredth): a gap of
+    // less than a cent is that rounding, not a line.
+    return std::abs(Shown.Mht - StoredMht) < 0.0051 && std::abs(Shown.Remise - StoredRemise) < 0.0051;
+}
+
 int SlipLimit(const QList<SlipLine> &Lines)
 {
     int limit = 0, lastItem = 0;
@@ -230,12 +286,34 @@ QString TicketCashedElsewhereText()
                           "saisie est conservée : vérifiez ce qui reste à verser.");
 }
 
+bool PaidInFullBy(double Total, double Allocated)
+{
+    return std::abs(Total - Allocated) < 0.005;
+}
+
+QString TicketChangedText(double Total)
+{
+    return QStringLiteral("Le ticket a été modifié depuis un autre poste : son total est maintenant de %1. "
+                          "Votre règlement n'a pas été enregistré.\rLe ticket et ce qui reste à verser sont "
+                          "affichés de nouveau, votre saisie est conservée.")
+        .arg(QLocale(QLocale::French).toString(std::round(Total * 100) / 100 + 0.0, 'f', 2));
+}
+
+bool TicketTotalChanged(const TicketPaymentsHeld &Held)
+{
+    return std::abs(Held.Total - Held.Shown) >= 0.005;
+}
+
 QString TillPaymentRefusal(const TicketPaymentsHeld &Held)
 {
     if (Held.Unshown)
         return TicketCashedElsewhereText();
     // In ten-thousandths, as the amounts are stored.
     const auto units = [](double v) { return std::llround(v * 10000); };
+    // A payment typed against a total the ticket no longer has would leave it short (or paid
+    // beyond) while the page reads settled.
+    if (units(Held.After) != units(Held.Before) && TicketTotalChanged(Held))
+        return TicketChangedText(Held.Total);
     const long long total = units(Held.Total), after = units(Held.OthersStored + Held.After);
     const long long change = units(Held.After) - units(Held.Before);
     const bool beyond = Held.Total >= 0 ? after > total && change > 0 : after < total && change < 0;

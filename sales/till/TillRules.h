@@ -79,6 +79,28 @@ std::optional<double> TicketDiscountRate(double Value, double Mht);
 // price multiplier, 1 when empty) when the line's discount is an amount (TRemise 1).
 double LineDiscountAtRate(double Rate, double Puht, const QVariant &MPrix, int TRemise);
 
+// ---- The ticket as stored ---------------------------------------------------------------------
+// A line as the till shows it, with what the database counts in the ticket's totals.
+struct ShownLine {
+    double Qte = 0, Puht = 0, Remise = 0;
+    QVariant MPrix, MQx; // null counts 1
+    int TRemise = 0;
+};
+// The ticket's MHT and REMISE as the database sums them from these lines (each line rounded to
+// the price decimals, PriceFactor 10 to their power).
+struct LinesSums {
+    double Mht = 0, Remise = 0;
+};
+LinesSums SumLines(const QList<ShownLine> &Lines, int PriceFactor);
+// Whether the lines shown make the totals the ticket holds (read back from the folder): when
+// they do not, another workstation changed its lines.
+bool LinesMakeTicket(const LinesSums &Shown, double StoredMht, double StoredRemise);
+// The ticket's discount Value (excluding tax) spread over Lines in proportion to their amounts:
+// each line's REMISE (a rate, or an amount per unit where TRemise is 1) such that the
+// discounts the database rounds line by line add up to Value to the cent. Empty when Value is
+// below 0 or above the lines' MHT.
+QList<double> SpreadDiscount(const QList<ShownLine> &Lines, double Value, int PriceFactor);
+
 // ---- Kitchen slips ------------------------------------------------------------------------------
 struct SlipLine {
     int Item = 0, Nauto = 0;
@@ -115,13 +137,21 @@ struct TicketPaymentsHeld {
     bool Unshown = false;    // one of those payments is not on the till's page
     double Before = 0;       // what this payment allocated to it before (0 when new)
     double After = 0;        // what it allocates now (received less change)
+    double Shown = 0;        // the ticket's total as the payment page shows it
 };
 // Why the payment may not be written (empty: it may): another till cashed the ticket meanwhile
 // (its page would show less than the ticket holds), or the payment takes the ticket beyond its
 // total. A payment that lessens what is received (change, a refund) is always taken.
 QString TillPaymentRefusal(const TicketPaymentsHeld &Held);
+// Whether payments allocating Allocated to a ticket of Total settle it (to the cent).
+bool PaidInFullBy(double Total, double Allocated);
 // The first refusal's text: the page reads the ticket's payments again and keeps the typing.
 QString TicketCashedElsewhereText();
+// The ticket's total changed since the page showed it (another workstation rang or took back
+// lines): nothing stored, the page shows what now remains.
+QString TicketChangedText(double Total);
+// Whether the ticket's total as stored is no longer the one the page shows.
+bool TicketTotalChanged(const TicketPaymentsHeld &Held);
 
 // ---- Pole display -----------------------------------------------------------------------------
 // Line followed by five blanks, rotated left by Position modulo its length, cut to 20

@@ -391,6 +391,7 @@ void TVAC::buildTicketPage()
 
     Reglement = new TregCaisseF(DetailsReG);
     (new QVBoxLayout(DetailsReG))->addWidget(Reglement);
+    Reglement->OnTicketChanged = [this] { showTicketAsStored(); };
 
     GBCC = MakeTillGrid(TabBCC, "GBCC", Data->dsDetailsBCC,
                         {{"REF", "Réf.", 100},
@@ -912,6 +913,9 @@ void TVAC::SelectTable(int TableCode)
         return;
     PageDesBL->setCurrentWidget(PageBL);
     SwitchBL->setCurrentWidget(tComptoir);
+    // What was typed or half scanned at the table left belongs to none: the next code scanned
+    // here is read alone.
+    eCB->clear();
     focusEntry();
     TField *ticket = F(tables, "TICKET");
     if (!ticket->IsNull()) {
@@ -919,8 +923,14 @@ void TVAC::SelectTable(int TableCode)
             IsTransfering = false;
             throw Exception(QStringLiteral("Vous ne pouvez pas transférer cette table."));
         }
-        OpenBL(ticket->AsInteger(), TableCode);
-        return;
+        // A ticket paid in full is closed: the table is let go and its next customer gets a
+        // ticket of his own rather than lines added to one already settled (the ticket search
+        // still opens it, for a return).
+        if (!TVACData::PaidInFull(ticket->AsInteger())) {
+            OpenBL(ticket->AsInteger(), TableCode);
+            return;
+        }
+        Data->FreeTable(TableCode);
     }
     if (IsTransfering) {
         IsTransfering = false;

@@ -217,6 +217,8 @@ private:
     void runGuarded(const std::function<void()> &Action);
     bool windowKey(int Key, Qt::KeyboardModifiers Mods);
     void bindForPrint();
+    // The ticket and its lines read again from the folder, and shown.
+    void showTicketAsStored();
     void loadHeldTickets();
     void positionnerTuiles();
     void maxValuesChanged();

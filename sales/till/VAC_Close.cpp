@@ -66,6 +66,8 @@ void TVAC::F10()
         if (!IsReady())
             return;
         Data->PostBL();
+        // Paid as the folder holds it: other workstations may have rung on the ticket.
+        showTicketAsStored();
         MainPanel->setCurrentWidget(PageTVAC);
         Details->setCurrentWidget(DetailsReG);
         TDataSet *vc = Data->VC;
@@ -115,8 +117,16 @@ void TVAC::bindForPrint()
     runner->SetLoadedDataSet(Data->VC);
 }
 
+void TVAC::showTicketAsStored()
+{
+    Data->ReadTicketAsStored();
+    refreshLine();
+}
+
 void TVAC::PrintTicket()
 {
+    // Every line the folder holds goes on the paper, those of other workstations too.
+    showTicketAsStored();
     auto runner = Service<IReportRunner>::Get();
     PrintBinding guard;
     bindForPrint();

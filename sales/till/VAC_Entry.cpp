@@ -81,9 +81,11 @@ bool TVAC::unknownBarcode(TTillRing &Entry)
                            "à le créer.\rVeuillez le déclarer à votre administrateur."));
         return false;
     }
+    // Enter answers Non: a scanner's next code, typed on while the question stands, creates
+    // no product.
     if (MsgDlg(
             QStringLiteral("Le code à barres que vous avez introduit n'existe pas.\rDésirez-vous le créer ?"),
-            mtConfirmation, mbYes | mbNo) == 6)
+            mtConfirmation, mbYes | mbNo | mbDefault(mbNo)) == 6)
         NewProduct(Entry.Barcode);
     Entry.Produit = Data->ProductOfCode(Entry.Barcode);
     if (Entry.Produit == 0) {
@@ -342,7 +344,9 @@ void TVAC::AffecterRemise()
     if (!current)
         return;
     double value = *current;
-    if (AskNumber(QStringLiteral("Valeur de la remise"), value, true))
+    // The ticket's discount is an amount excluding tax, taken from its total excluding tax.
+    if (AskNumber(QStringLiteral("Valeur de la remise (HT)"), value, true,
+                  QStringLiteral("Remise sur le ticket")))
         Data->SpreadTicketDiscount(value);
 }
 

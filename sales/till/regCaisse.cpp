@@ -230,15 +230,22 @@ void TregCaisseF::ShowMe()
     reopenRG();
     RG->setTag(0);
     SelectColumn(2);
-    CalcReste();
-    if (RG->IsEmpty()) {
-        const PaymentProposal p = ProposeForRemaining(Montant);
-        if (Montant > 0)
-            appendRow(m_defaultCaisse, p.Recu, 0);
-        else
-            appendRow(m_defaultCaisse, 0, p.Rendu);
-    }
+    proposeRemaining();
     placeEditors();
+}
+
+void TregCaisseF::proposeRemaining()
+{
+    // What the ticket as stored still asks for, after what is already paid: nothing for a paid
+    // ticket, the rest of a ticket paid in part, the money to give back on a ticket whose
+    // returned lines took it below what was paid.
+    const double remaining = CalcReste();
+    if (!RG->IsEmpty() && std::abs(remaining) < 0.005)
+        return;
+    if (RG->IsEmpty() && Montant == 0)
+        return appendRow(m_defaultCaisse, 0, 0);
+    const PaymentProposal p = ProposeForRemaining(remaining);
+    appendRow(m_defaultCaisse, p.Recu, p.Rendu);
 }
 
 double TregCaisseF::CalcReste()
@@ -296,19 +303,26 @@ void TregCaisseF::writeCell()
         return;
     // Taken before the edit begins: the edit shows the record again when it changes.
     const QString typed = eCell->text();
+    double amount = 0;
+    if (col != 1 && !typed.trimmed().isEmpty()) {
+        bool ok = false;
+        amount = EntryNumber(typed, &ok);
+        // Refused as typed, the row left as it was: what is not an amount is no money.
+        if (!ok)
+            throw Exception(QStringLiteral("« %1 » n'est pas un montant.\rTapez un montant en chiffres, "
+                                           "par exemple 12,50.")
+                                .arg(typed.trimmed()));
+    }
     if (RG->State() == dsBrowse) {
         if (RG->IsEmpty())
             return;
         RG->Edit();
     }
     TField *f = F(RG, ColumnFields[col]);
-    if (col == 1) {
+    if (col == 1)
         f->setAsString(typed);
-    } else {
-        bool ok = false;
-        const double v = EntryNumber(typed, &ok);
-        f->setAsFloat(ok ? v : 0);
-    }
+    else
+        f->setAsFloat(amount);
     eCell->setModified(false);
 }
 
@@ -360,6 +374,12 @@ void TregCaisseF::keepStoredRow()
     // added here would be stored as a second payment of the same money).
     const int current = RG->RecNo() - 1;
     TField *recu = F(RG, "RECU"), *rendu = F(RG, "RENDU");
+    // Left as it was, the stored payment stays what it is: what the ticket now asks beyond it
+    // (more to pay, or money to give back) is a row of its own.
+    if (RG->State() != dsEdit || std::abs(recu->AsFloat() - recu->OldValue().toDouble()) < 0.00005) {
+        CalcReste();
+        return;
+    }
     double others = 0;
     for (int r = 0; r < RG->RecordCount(); ++r)
         if (r != current)
@@ -456,28 +476,47 @@ void TregCaisseF::storeRow(TDataSet *DataSet)
         F(RG_C, "TIERS")->setAsInteger(Clt);
     }
     const double after = F(DataSet, "RECU")->AsFloat() - F(DataSet, "RENDU")->AsFloat();
-    F(RG_C, "CAISSE")->setValue(F(DataSet, "CAISSE")->Value());
-    F(RG_C, "OBSERVATION")->setValue(F(DataSet, "OBSERVATION")->Value());
-    F(RG_C, "RECU")->setAsFloat(F(DataSet, "RECU")->AsFloat());
-    F(RG_C, "RENDU")->setAsFloat(F(DataSet, "RENDU")->AsFloat());
-    F(RG_C, "OPDATE")->setAsDateTime(OPDate);
-    RG_C->Post();
-    const int payment = F(RG_C, "CODE")->AsInteger();
-
-    Details_C->Close();
-    QDetails_C->ParamByName(QStringLiteral("CODE"))->setAsInteger(payment);
-    Details_C->Open();
-    if (Details_C->Locate(QStringLiteral("NUMERO;DOCUMENT"), QVariantList{VAC, 3})) {
-        Details_C->Edit();
+    const auto writePayment = [&] {
+        F(RG_C, "CAISSE")->setValue(F(DataSet, "CAISSE")->Value());
+        F(RG_C, "OBSERVATION")->setValue(F(DataSet, "OBSERVATION")->Value());
+        F(RG_C, "RECU")->setAsFloat(F(DataSet, "RECU")->AsFloat());
+        F(RG_C, "RENDU")->setAsFloat(F(DataSet, "RENDU")->AsFloat());
+        F(RG_C, "OPDATE")->setAsDateTime(OPDate);
+        RG_C->Post();
+    };
+    const auto writeAllocation = [&](int Payment) {
+        Details_C->Close();
+        QDetails_C->ParamByName(QStringLiteral("CODE"))->setAsInteger(Payment);
+        Details_C->Open();
+        if (Details_C->Locate(QStringLiteral("NUMERO;DOCUMENT"), QVariantList{VAC, 3})) {
+            Details_C->Edit();
+        } else {
+            Details_C->Append();
+            F(Details_C, "CODE")->setAsInteger(Payment);
+            F(Details_C, "NUMERO")->setAsInteger(VAC);
+            F(Details_C, "DOCUMENT")->setAsInteger(3);
+            F(Details_C, "ECHEANCE")->setAsInteger(0);
+        }
+        F(Details_C, "MONTANT")->setAsFloat(after);
+        Details_C->Post();
+    };
+    // The folder keeps a payment's allocations within its amount at every write: a payment made
+    // smaller lets go of its allocation first, a larger one grows before its allocation does.
+    int payment = 0;
+    if (found && std::abs(after) < std::abs(before)) {
+        payment = code.toInt();
+        RG_C->Cancel();
+        writeAllocation(payment);
+        // Read again: the allocation's change has moved the payment's allocated amount.
+        RG_C->Close();
+        RG_C->Open();
+        RG_C->Edit();
+        writePayment();
     } else {
-        Details_C->Append();
-        F(Details_C, "CODE")->setAsInteger(payment);
-        F(Details_C, "NUMERO")->setAsInteger(VAC);
-        F(Details_C, "DOCUMENT")->setAsInteger(3);
-        F(Details_C, "ECHEANCE")->setAsInteger(0);
+        writePayment();
+        payment = F(RG_C, "CODE")->AsInteger();
+        writeAllocation(payment);
     }
-    F(Details_C, "MONTANT")->setAsFloat(after);
-    Details_C->Post();
     holdTicket(payment, before, after);
     CommitAction(action);
     F(DataSet, "CODE")->setAsInteger(payment);
@@ -509,6 +548,7 @@ void TregCaisseF::holdTicket(int Payment, double Before, double After)
     held.Total = total.toDouble();
     held.Before = Before;
     held.After = After;
+    held.Shown = Montant;
     try {
         held.OthersStored =
             SelectValue(TDM::SQLConName,
@@ -528,6 +568,8 @@ void TregCaisseF::holdTicket(int Payment, double Before, double After)
     }
     if (const QString refusal = TillPaymentRefusal(held); !refusal.isEmpty()) {
         m_cashedElsewhere = held.Unshown;
+        if (!held.Unshown && TicketTotalChanged(held))
+            m_totalNow = held.Total;
         throw Exception(refusal);
     }
 }
@@ -537,7 +579,13 @@ void TregCaisseF::postRow()
     try {
         RG->Post();
     } catch (const Exception &) {
-        if (m_cashedElsewhere) {
+        if (m_totalNow) {
+            Montant = *m_totalNow;
+            m_totalNow.reset();
+            showAgainKeepingTyped();
+            if (OnTicketChanged)
+                OnTicketChanged();
+        } else if (m_cashedElsewhere) {
             m_cashedElsewhere = false;
             showAgainKeepingTyped();
         }

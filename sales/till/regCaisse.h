@@ -3,6 +3,9 @@
 #include <QDateTime>
 #include <QWidget>
 
+#include <functional>
+#include <optional>
+
 class QComboBox;
 class QHBoxLayout;
 class QLabel;
@@ -44,6 +47,10 @@ public:
     QLineEdit *eCell = nullptr; // the edit over the focused cell of the other columns
     TqoButton *Minus = nullptr;
     QLabel *reste = nullptr;
+
+    // Called when a row was refused because the ticket's total changed meanwhile: the till shows
+    // the ticket as stored again.
+    std::function<void()> OnTicketChanged;
 
     void ShowMe();
     double CalcReste();
@@ -87,6 +94,9 @@ private:
     void postRow();
     void showAgainKeepingTyped();
     bool m_cashedElsewhere = false;
+    std::optional<double> m_totalNow; // the ticket's total as stored, when it changed meanwhile
+    // A row for what remains, when something does.
+    void proposeRemaining();
     void writeCell();
     void fillCaisses();
     bool m_reload = false;

@@ -2,7 +2,9 @@
 
 #include "components/ProGrid.h"
 #include "components/RxToolEdit.h"
+#include "core/datamodule/QueriesXI.h"
 #include "core/datamodule/SimpleDataSet.h"
+#include "sales/till/VAC_Find.h"
 #include "sales/till/regCaisse.h"
 
 #include <QDir>
@@ -46,6 +48,9 @@ private slots:
     void typedOnWhileACodeIsLookedUp();
     void codesTypedAhead_data();
     void codesTypedAhead();
+    void refundOnAPaidTicket();
+    void lettersReceivedRefused();
+    void halfScannedCodeLeftAtTheTable();
     void unknownBarcodeRefusedToTheWaiter();
     void othersTicketIsLocked_data();
     void othersTicketIsLocked();
@@ -340,45 +345,65 @@ void TestTillKeys::lotsAndRecipes()
 void TestTillKeys::ticketDiscount_data()
 {
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("remises"); // the amount line, the percent line
-    QTest::newRow("20 on 200") << "20"
-                               << "10;10";
-    QTest::newRow("0 clears the discounts") << "0"
-                                            << "0;0";
-    QTest::newRow("above the total") << "250"
-                                     << "2;0";
+    QTest::addColumn<int>("more");        // lines at 100 rung after the two first
+    QTest::addColumn<QString>("remises"); // the amount line, the percent line (and the others)
+    QTest::addColumn<double>("stored");   // the ticket's discount, excluding tax
+    QTest::newRow("20 on 200") << "20" << 0 << "10;10" << 20.0;
+    QTest::newRow("0 clears the discounts") << "0" << 0 << "0;0" << 0.0;
+    QTest::newRow("above the total") << "250" << 0 << "2;0" << 2.0;
+    // A third of 7,30 is no whole cent: the lines' shares still add up to what was typed.
+    QTest::newRow("7,30 on 300, as typed") << "7,30" << 1 << "2,44;2,43;2,43" << 7.30;
 }
 
 void TestTillKeys::ticketDiscount()
 {
     QFETCH(QString, typed);
+    QFETCH(int, more);
     QFETCH(QString, remises);
+    QFETCH(double, stored);
     NewCounterTicket();
     FocusEntry();
     Ring(HundredBarcode);
     Operator::Type(QStringLiteral("2$"));
     Ring(HundredBarcode);
+    for (int i = 0; i < more; ++i)
+        Ring(HundredBarcode);
     Operator::ClearMessages();
     bool asked = false;
-    Operator::OnDialog([&asked, typed](QWidget *d) {
+    QString title, prompt;
+    bool okInBlue = false;
+    Operator::OnDialog([&, typed](QWidget *d) {
         auto *calc = d->findChild<TRxCalcEdit *>(QStringLiteral("eCalc"));
         if (!calc)
             return false;
         asked = true;
+        auto *q = static_cast<TxiQuery *>(d);
+        title = q->windowTitle();
+        prompt = q->_Caption->text();
+        okInBlue = q->OkBtn->ColorScheme() == csNeoSky && q->CancelBtn->ColorScheme() != csNeoSky;
         Operator::FocusOn(calc);
         Operator::Key(Qt::Key_A, Qt::ControlModifier);
         Operator::Type(typed);
-        return Operator::ClickButton(QStringLiteral("OK"), d);
+        // Enter takes the amount, as the button drawn as the default says.
+        Operator::Key(Qt::Key_Return);
+        return true;
     });
     Operator::Key(Qt::Key_F8);
     Operator::Settle(100);
     QVERIFY2(asked, "F8 asked for no discount");
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    // The dialog says what it asks and on what basis, and shows OK as the default.
+    QCOMPARE(title, QStringLiteral("Remise sur le ticket"));
+    QVERIFY2(prompt.contains(QStringLiteral("(HT)")), qPrintable(prompt));
+    QVERIFY(okInBlue);
     QStringList got;
     for (const QVariantList &row : Operator::Rows(
              QStringLiteral("SELECT REMISE FROM DETAILBL WHERE BL=%1 ORDER BY NAUTO").arg(Ticket())))
-        got << QString::number(row.first().toDouble());
+        got << QLocale(QLocale::French).toString(std::round(row.first().toDouble() * 10000) / 10000, 'g', 6);
     QCOMPARE(got.join(QLatin1Char(';')), remises);
+    QCOMPARE(
+        qRound(Value(QStringLiteral("SELECT REMISE FROM BL WHERE CODE=%1").arg(Ticket())).toDouble() * 100),
+        qRound(stored * 100));
 }
 
 // F9 lists the customers; the row clicked and Enter give the ticket that customer and his
@@ -482,8 +507,10 @@ void TestTillKeys::payments()
     }
     const int ticket = Ticket();
     const double total =
-        Value(QStringLiteral("SELECT PUHT FROM DETAILBL WHERE BL=%1").arg(ticket)).toDouble();
+        Value(QStringLiteral("SELECT PUHT * QTE FROM DETAILBL WHERE BL=%1").arg(ticket)).toDouble();
     QCOMPARE(total, price.isEmpty() ? 100.0 : price.toDouble());
+    // A price typed below zero takes the article back: its quantity, not its price, is negative.
+    QVERIFY(Value(QStringLiteral("SELECT PUHT FROM DETAILBL WHERE BL=%1").arg(ticket)).toDouble() > 0);
     Operator::ClearMessages();
     Operator::Key(Qt::Key_F10);
     QTRY_COMPARE(Till()->Details->currentWidget(), Till()->DetailsReG);
@@ -770,6 +797,140 @@ void TestTillKeys::codesTypedAhead()
                             Charged(ticket, Biere)}),
              charged);
     QVERIFY(Till()->eCB->text().isEmpty());
+}
+
+// A coke paid and printed at the counter: "Comptoir" begins the next customer's ticket. The
+// paid ticket, opened again from the ticket search, takes the coke back (its price typed below
+// zero): the coke goes back to stock and the page proposes its refund, which is stored.
+void TestTillKeys::refundOnAPaidTicket()
+{
+    NewCounterTicket();
+    FocusEntry();
+    Ring(CocaBarcode);
+    const int ticket = Ticket();
+    const int numero = Value(QStringLiteral("SELECT NUMERO FROM BL WHERE CODE=%1").arg(ticket)).toInt();
+    Operator::ClearMessages();
+    Operator::Key(Qt::Key_F10);
+    QTRY_COMPARE(Till()->Details->currentWidget(), Till()->DetailsReG);
+    TypeCell(QString());
+    TypeCell(QString());
+    QCOMPARE(Till()->Reglement->CalcReste(), 0.0);
+    Operator::ChooseReport();
+    Operator::Key(Qt::Key_F11);
+    Operator::Settle(300);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QCOMPARE(Value(QStringLiteral("SELECT PRINTED FROM BL WHERE CODE=%1").arg(ticket)).toInt(), 1);
+
+    // The next customer at the counter: a ticket of his own.
+    QVERIFY(Operator::ClickButton(QStringLiteral("Comptoir"), Till()));
+    Operator::Settle(50);
+    QVERIFY(Ticket() != ticket);
+    QCOMPARE(Till()->Data->VC->State(), dsInsert);
+
+    // The paid ticket from the search, the coke taken back.
+    FocusEntry();
+    Operator::Key(Qt::Key_F, Qt::ControlModifier);
+    QTRY_VERIFY(Till()->FindBL);
+    QVERIFY(Operator::ClickRow(Till()->FindBL->UDetails, QStringLiteral("NUMERO"), numero, 0, true));
+    Operator::Settle(100);
+    QCOMPARE(Ticket(), ticket);
+    const double stock =
+        Value(QStringLiteral("SELECT STOCK FROM PRODUITS WHERE CODE=%1").arg(Coca)).toDouble();
+    FocusEntry();
+    Ring(CocaBarcode);
+    QVERIFY(Operator::FocusOn(Till()->e1));
+    Operator::Key(Qt::Key_A, Qt::ControlModifier);
+    Operator::Enter(QStringLiteral("-3,80"));
+    Operator::Settle(50);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QCOMPARE(Charged(ticket, Coca), 0.0);
+    QCOMPARE(Value(QStringLiteral("SELECT STOCK FROM PRODUITS WHERE CODE=%1").arg(Coca)).toDouble(),
+             stock + 1);
+    QCOMPARE(Value(QStringLiteral("SELECT TTC FROM BL WHERE CODE=%1").arg(ticket)).toDouble(), 0.0);
+
+    // The refund: proposed as change given back, stored against the ticket.
+    FocusEntry();
+    Operator::Key(Qt::Key_F10);
+    QTRY_COMPARE(Till()->Details->currentWidget(), Till()->DetailsReG);
+    TregCaisseF *pay = Till()->Reglement;
+    QCOMPARE(pay->RG->State(), dsInsert);
+    QCOMPARE(pay->RG->FieldByName(QStringLiteral("RECU"))->AsFloat(), 0.0);
+    QCOMPARE(pay->RG->FieldByName(QStringLiteral("RENDU"))->AsFloat(), 3.80);
+    TypeCell(QString());
+    TypeCell(QString());
+    Operator::Settle(30);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QCOMPARE(pay->CalcReste(), 0.0);
+    QStringList rows;
+    for (const QVariantList &r : Operator::Rows(
+             QStringLiteral("SELECT A.RECU, A.RENDU, B.MONTANT FROM REGLEMENT_C A JOIN DETAILS_C B ON "
+                            "B.CODE=A.CODE AND B.DOCUMENT=3 AND B.NUMERO=%1 ORDER BY A.NUMERO")
+                 .arg(ticket)))
+        rows << QStringLiteral("%1/%2/%3")
+                    .arg(r.at(0).toDouble())
+                    .arg(r.at(1).toDouble())
+                    .arg(r.at(2).toDouble());
+    QCOMPARE(rows, (QStringList{QStringLiteral("3.8/0/3.8"), QStringLiteral("0/3.8/-3.8")}));
+    Operator::Key(Qt::Key_F10);
+    QTRY_COMPARE(Till()->Details->currentWidget(), Till()->P_VC);
+}
+
+// Letters typed as the amount received: refused in French, the row and the folder unchanged.
+void TestTillKeys::lettersReceivedRefused()
+{
+    NewCounterTicket();
+    FocusEntry();
+    Ring(HundredBarcode);
+    const int ticket = Ticket();
+    Operator::ClearMessages();
+    Operator::Key(Qt::Key_F10);
+    QTRY_COMPARE(Till()->Details->currentWidget(), Till()->DetailsReG);
+    TregCaisseF *pay = Till()->Reglement;
+    TypeCell(QStringLiteral("abc"));
+    Operator::Settle(30);
+    QVERIFY2(Operator::Messages().size() == 1 &&
+                 Operator::Messages().first().contains(QStringLiteral("n'est pas un montant")),
+             qPrintable(Shown()));
+    QCOMPARE(pay->RG->FieldByName(QStringLiteral("RECU"))->AsFloat(), 100.0);
+    QCOMPARE(pay->SelectedColumn(), 2);
+    QCOMPARE(
+        Value(QStringLiteral("SELECT COUNT(*) FROM DETAILS_C WHERE DOCUMENT=3 AND NUMERO=%1").arg(ticket))
+            .toInt(),
+        0);
+    Operator::ClearMessages();
+    QVERIFY(Operator::FocusOn(pay->eCell));
+    Operator::Key(Qt::Key_Escape);
+    Operator::Key(Qt::Key_F10);
+    QTRY_COMPARE(Till()->Details->currentWidget(), Till()->P_VC);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QCOMPARE(
+        Value(QStringLiteral("SELECT COUNT(*) FROM DETAILS_C WHERE DOCUMENT=3 AND NUMERO=%1").arg(ticket))
+            .toInt(),
+        0);
+}
+
+// Digits half scanned at Table 2, Table 3 chosen: the next scan there is read alone. An unknown
+// code's question is answered Non by Enter, as a scanner's next code would answer it.
+void TestTillKeys::halfScannedCodeLeftAtTheTable()
+{
+    ClickTable(102);
+    FocusEntry();
+    Operator::Type(QStringLiteral("37601234"));
+    ClickTable(103);
+    QCOMPARE(Till()->eCB->text(), QString());
+    FocusEntry();
+    Operator::ClearMessages();
+    Ring(OranginaBarcode);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QCOMPARE(Charged(Ticket(), Orangina), 1.0);
+    const int products = Value(QStringLiteral("SELECT COUNT(*) FROM PRODUITS")).toInt();
+    Ring(QStringLiteral("376012343760123450058"));
+    QCOMPARE(
+        Operator::Messages(),
+        QStringList{QStringLiteral("Le code à barres que vous avez introduit n'existe pas. Désirez-vous le "
+                                   "créer ?")});
+    QCOMPARE(Value(QStringLiteral("SELECT COUNT(*) FROM PRODUITS")).toInt(), products);
+    QCOMPARE(Till()->eCB->text(), QString());
 }
 
 // The waiter may not create a product from an unknown barcode: refused, nothing stored.

@@ -29,6 +29,7 @@ private slots:
     void ticketPrintedAddsUp();
     void kitchenSlipReadable();
     void secondPaymentRowOnItsOwnRow();
+    void vatByRateAsTheFolderHoldsIt();
 };
 
 namespace
@@ -58,6 +59,14 @@ QString LaidOut(const QString &File)
             {QStringLiteral("-layout"), Operator::PrintedPath(File), QStringLiteral("-")});
     p.waitForFinished(20000);
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// A printed row of the VAT by rate: the rate, its base, its VAT.
+const QRegularExpression &VatRow()
+{
+    static const QRegularExpression row(
+        QStringLiteral("^\\s*(\\d+(?:,\\d+)?) %\\s+(-?\\d[\\d ]*,\\d{2})\\s+(-?\\d[\\d ]*,\\d{2})\\s*$"));
+    return row;
 }
 
 // A product rung up by its barcode, then what the cashier types after it ("2*", "10%").
@@ -162,8 +171,7 @@ void TestTillPaper::ticketPrintedAddsUp()
     static const QRegularExpression discount(
         QStringLiteral("^\\s*(Remise[^-]*?)\\s{2,}(-\\d[\\d ]*,\\d{2})\\s*$"));
     static const QRegularExpression totalRow(QStringLiteral("TOTAL TTC :\\s+(\\d[\\d ]*,\\d{2})"));
-    static const QRegularExpression vatRow(
-        QStringLiteral("^\\s*(\\d+(?:,\\d+)?) %\\s+(-?\\d[\\d ]*,\\d{2})\\s+(-?\\d[\\d ]*,\\d{2})\\s*$"));
+    const QRegularExpression &vatRow = VatRow();
     qint64 lines = 0, vat = 0;
     QStringList articles, discounts;
     int rates = 0;
@@ -205,6 +213,42 @@ void TestTillPaper::ticketPrintedAddsUp()
 
     // The page looked at: $VORNA_SHOTS/till-ticket.png.
     PrintedSteps::ShotOfPage(Operator::PrintedPath(printed.first()), QStringLiteral("till-ticket"));
+}
+
+// Fifteen croque-monsieurs rung one by one (each 7,73 without tax, a little above its price)
+// and a beer, printed: the VAT by rate is the VAT the folder holds for the ticket, and the bases
+// its amount without tax, not figures worked back from the total including tax.
+void TestTillPaper::vatByRateAsTheFolderHoldsIt()
+{
+    NewCounterTicket();
+    FocusEntry();
+    for (int i = 0; i < 15; ++i)
+        Ring(CroqueBarcode);
+    Ring(BiereBarcode);
+    const int ticket = Ticket();
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM DETAILBL WHERE BL=%1").arg(ticket)).toInt(),
+             16);
+    const QVariantList held =
+        Operator::Rows(QStringLiteral("SELECT TVA, MHT - REMISE FROM BL WHERE CODE=%1").arg(ticket)).value(0);
+    QCOMPARE(held.size(), 2);
+    const QStringList printed = PrintedByButton(QStringLiteral("Imprimer"));
+    QCOMPARE(Operator::Messages(), QStringList());
+    QCOMPARE(printed.size(), 1);
+    const QString text = LaidOut(printed.first());
+    const QRegularExpression &vatRow = VatRow();
+    qint64 bases = 0, vat = 0;
+    int rates = 0;
+    for (QString row : text.split(QLatin1Char('\n'))) {
+        row.replace(QChar(0x00a0), QLatin1Char(' ')).replace(QChar(0x202f), QLatin1Char(' '));
+        if (const auto v = vatRow.match(row); v.hasMatch()) {
+            bases += Cents(Amount(v.captured(2)));
+            vat += Cents(Amount(v.captured(3)));
+            ++rates;
+        }
+    }
+    QVERIFY2(rates == 2, qPrintable(text.right(600)));
+    QCOMPARE(vat, Cents(held.at(0).toDouble()));
+    QCOMPARE(bases, Cents(held.at(1).toDouble()));
 }
 
 // "Imprimer commande (F6)" on that ticket: the kitchen's slip reads each dish with its quantity

@@ -12,6 +12,10 @@
 #include <QSqlQuery>
 
 #include <cstdio>
+#include <csignal>
+#include <cstdlib>
+
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -58,7 +62,7 @@ QString Workstations::Server() const
     return m_server->host();
 }
 
-bool Workstations::Run(const QMap<QString, QString> &Environment, QString *Said)
+bool Workstations::Run(const QMap<QString, QString> &Environment, QString *Said, const QStringList &Killed)
 {
     m_meeting = std::make_unique<QTemporaryDir>();
     if (!m_meeting->isValid())
@@ -81,10 +85,15 @@ bool Workstations::Run(const QMap<QString, QString> &Environment, QString *Said)
         stations.push_back(std::move(p));
     }
     bool all = true;
-    for (auto &p : stations) {
+    const char *const names[] = {"A", "B"};
+    for (size_t i = 0; i < stations.size(); ++i) {
+        auto &p = stations[i];
         const bool ended = p->waitForFinished(600000);
         const QString said = QString::fromLocal8Bit(p->readAll());
-        if (!ended || p->exitStatus() != QProcess::NormalExit || p->exitCode() != 0) {
+        const bool killed = Killed.contains(QLatin1String(names[i]));
+        const bool asMeant = killed ? p->exitStatus() == QProcess::CrashExit
+                                    : p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0;
+        if (!ended || !asMeant) {
             all = false;
             if (Said)
                 *Said += said;
@@ -197,6 +206,14 @@ QString Workstations::Heard(const QString &Name)
 {
     QFile f(meetingFile(qEnvironmentVariable(MeetingVariable), Name, ".told"));
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+void Workstations::KillSelf()
+{
+    fflush(stdout);
+    fflush(stderr);
+    ::kill(::getpid(), SIGKILL);
+    std::abort();
 }
 
 int Workstations::RunStation(int argc, char **argv, const std::function<int(int, char **)> &Tests)

@@ -14,6 +14,7 @@
 
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QVariant>
 
@@ -40,7 +41,9 @@ public:
     // Starts the two workstations, with Environment added to theirs (read there with
     // qEnvironmentVariable), and waits until both end. False when either failed; Said then
     // holds what they printed.
-    bool Run(const QMap<QString, QString> &Environment, QString *Said);
+    // Killed: the workstations that end themselves as a killed program does (KillSelf), which
+    // counts as their normal end.
+    bool Run(const QMap<QString, QString> &Environment, QString *Said, const QStringList &Killed = {});
     // What workstation Name left with Tell() during the last run.
     QString Told(const QString &Name) const;
 
@@ -60,6 +63,8 @@ public:
     static bool Tell(const QString &Text);
     // What workstation Name left with Tell() so far in this run (the other one's, after a Meet).
     static QString Heard(const QString &Name);
+    // Ends the workstation at once, as "kill -9" does: nothing closed, nothing said to the server.
+    [[noreturn]] static void KillSelf();
     // The workstation's tests run inside the program opened on the folder through the server.
     static int RunStation(int argc, char **argv, const std::function<int(int, char **)> &Tests);
 

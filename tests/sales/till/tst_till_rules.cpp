@@ -807,19 +807,35 @@ private slots:
         QTest::addColumn<double>("before");
         QTest::addColumn<double>("after");
         QTest::addColumn<QString>("refused"); // a word of the refusal, empty: taken
-        QTest::newRow("whole ticket") << 100.0 << 0.0 << false << 0.0 << 100.0 << "";
-        QTest::newRow("the rest of it") << 100.0 << 60.0 << false << 0.0 << 40.0 << "";
-        QTest::newRow("to the cent") << 100.0 << 99.99 << false << 0.0 << 0.01 << "";
-        QTest::newRow("a cent beyond") << 100.0 << 99.99 << false << 0.0 << 0.02 << "(0,01)";
-        QTest::newRow("another till's payment") << 100.0 << 100.0 << true << 0.0 << 100.0 << "Un autre poste";
-        QTest::newRow("another till's, partly") << 100.0 << 30.0 << true << 0.0 << 20.0 << "Un autre poste";
-        QTest::newRow("paid twice on the page") << 100.0 << 100.0 << false << 0.0 << 100.0 << "dépasse";
+        QTest::addColumn<QVariant>("shown");  // the total the page shows; null: the ticket's
+        QTest::newRow("whole ticket") << 100.0 << 0.0 << false << 0.0 << 100.0 << "" << QVariant();
+        QTest::newRow("the rest of it") << 100.0 << 60.0 << false << 0.0 << 40.0 << "" << QVariant();
+        QTest::newRow("to the cent") << 100.0 << 99.99 << false << 0.0 << 0.01 << "" << QVariant();
+        QTest::newRow("a cent beyond") << 100.0 << 99.99 << false << 0.0 << 0.02 << "(0,01)" << QVariant();
+        QTest::newRow("another till's payment")
+            << 100.0 << 100.0 << true << 0.0 << 100.0 << "Un autre poste" << QVariant();
+        QTest::newRow("another till's, partly")
+            << 100.0 << 30.0 << true << 0.0 << 20.0 << "Un autre poste" << QVariant();
+        QTest::newRow("paid twice on the page")
+            << 100.0 << 100.0 << false << 0.0 << 100.0 << "dépasse" << QVariant();
         // The ticket lessened after it was paid: what lessens the excess is taken.
-        QTest::newRow("change given on a lessened ticket") << 80.0 << 100.0 << false << 0.0 << -20.0 << "";
-        QTest::newRow("reference on a lessened ticket") << 80.0 << 0.0 << false << 100.0 << 100.0 << "";
-        QTest::newRow("more on a lessened ticket") << 80.0 << 0.0 << false << 100.0 << 110.0 << "dépasse";
-        QTest::newRow("refund") << -100.0 << 0.0 << false << 0.0 << -100.0 << "";
-        QTest::newRow("refund twice") << -100.0 << -100.0 << false << 0.0 << -100.0 << "dépasse";
+        QTest::newRow("change given on a lessened ticket")
+            << 80.0 << 100.0 << false << 0.0 << -20.0 << "" << QVariant();
+        QTest::newRow("reference on a lessened ticket")
+            << 80.0 << 0.0 << false << 100.0 << 100.0 << "" << QVariant();
+        QTest::newRow("more on a lessened ticket")
+            << 80.0 << 0.0 << false << 100.0 << 110.0 << "dépasse" << QVariant();
+        QTest::newRow("refund") << -100.0 << 0.0 << false << 0.0 << -100.0 << "" << QVariant();
+        // Another workstation changed the ticket while its payment was typed: the page's total is
+        // no longer the ticket's, and a payment typed against it would leave it short.
+        QTest::newRow("the ticket grew meanwhile")
+            << 25.90 << 0.0 << false << 0.0 << 24.80 << "a été modifié" << QVariant(24.80);
+        QTest::newRow("the ticket lessened meanwhile")
+            << 80.0 << 0.0 << false << 0.0 << 100.0 << "a été modifié" << QVariant(100.0);
+        QTest::newRow("the reference only, on a changed ticket")
+            << 25.90 << 0.0 << false << 24.80 << 24.80 << "" << QVariant(24.80);
+        QTest::newRow("refund twice")
+            << -100.0 << -100.0 << false << 0.0 << -100.0 << "dépasse" << QVariant();
     }
 
     void paymentRefusal()
@@ -830,11 +846,91 @@ private slots:
         QFETCH(double, before);
         QFETCH(double, after);
         QFETCH(QString, refused);
-        const QString text = TillPaymentRefusal({total, others, unshown, before, after});
+        QFETCH(QVariant, shown);
+        const QString text = TillPaymentRefusal(
+            {total, others, unshown, before, after, shown.isNull() ? total : shown.toDouble()});
         if (refused.isEmpty())
             QCOMPARE(text, QString());
         else
             QVERIFY2(text.contains(refused), qPrintable(text));
+    }
+
+    // The ticket's discount spread over its lines as the database rounds each: the lines' shares
+    // add up to the amount typed, to the cent.
+    void spreadDiscount_data()
+    {
+        QTest::addColumn<QString>("lines"); // QTE/PUHT/TREMISE, ...
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("remises"); // each line's REMISE; empty: refused
+        QTest::newRow("a rate of two lines") << "1/100/0,1/100/0" << 20.0 << "10;10";
+        QTest::newRow("an amount per unit") << "2/50/1,1/100/0" << 20.0 << "5;10";
+        QTest::newRow("a third is no whole cent") << "1/100/1,1/100/0,1/100/0" << 7.30 << "2.44;2.43;2.43";
+        QTest::newRow("the largest line takes the rounding") << "1/10/0,1/290/0" << 7.35 << "2.5;2.44828";
+        QTest::newRow("nothing clears") << "1/100/0" << 0.0 << "0";
+        QTest::newRow("above the total") << "1/100/0" << 100.01 << "";
+        QTest::newRow("below 0") << "1/100/0" << -1.0 << "";
+    }
+    void spreadDiscount()
+    {
+        QFETCH(QString, lines);
+        QFETCH(double, value);
+        QFETCH(QString, remises);
+        QList<ShownLine> shown;
+        for (const QString &l : lines.split(QLatin1Char(','))) {
+            const QStringList f = l.split(QLatin1Char('/'));
+            ShownLine line;
+            line.Qte = f.at(0).toDouble();
+            line.Puht = f.at(1).toDouble();
+            line.TRemise = f.at(2).toInt();
+            shown << line;
+        }
+        const QList<double> got = SpreadDiscount(shown, value, 100);
+        QStringList text;
+        for (double r : got)
+            text << QString::number(std::round(r * 1000000) / 1000000);
+        QCOMPARE(text.join(QLatin1Char(';')), remises);
+        if (got.isEmpty())
+            return;
+        // What the database makes of them: the discount typed.
+        for (int i = 0; i < shown.size(); ++i)
+            shown[i].Remise = got.at(i);
+        QCOMPARE(qRound64(SumLines(shown, 100).Remise * 100), qRound64(value * 100));
+    }
+
+    // The lines shown make the ticket's stored totals, or another workstation changed them.
+    void linesMakeTicket_data()
+    {
+        QTest::addColumn<double>("mht");
+        QTest::addColumn<double>("remise");
+        QTest::addColumn<bool>("same");
+        // 3 × 7,7272... (each line 7,73), and a line of 100 with 10 % off.
+        QTest::newRow("as shown") << 123.19 << 10.0 << true;
+        QTest::newRow("a line rung elsewhere") << 126.99 << 10.0 << false;
+        QTest::newRow("a discount given elsewhere") << 123.19 << 12.0 << false;
+        QTest::newRow("a line taken back elsewhere") << 115.46 << 10.0 << false;
+    }
+    void linesMakeTicket()
+    {
+        QFETCH(double, mht);
+        QFETCH(double, remise);
+        QFETCH(bool, same);
+        QList<ShownLine> shown;
+        for (int i = 0; i < 3; ++i) {
+            ShownLine l;
+            l.Qte = 1;
+            l.Puht = 8.5 / 1.1;
+            shown << l;
+        }
+        ShownLine discounted;
+        discounted.Qte = 1;
+        discounted.Puht = 100;
+        discounted.Remise = 10;
+        shown << discounted;
+        QCOMPARE(LinesMakeTicket(SumLines(shown, 100), mht, remise), same);
+        QVERIFY(PaidInFullBy(100, 100));
+        QVERIFY(PaidInFullBy(0, 0));
+        QVERIFY(!PaidInFullBy(200, 100));
+        QVERIFY(!PaidInFullBy(0, 3.80));
     }
 
     // Both lines scroll together, each over its own length plus five blanks.
