@@ -415,8 +415,15 @@ void TExDBEdit::keyPressEvent(QKeyEvent *e)
             e->ignore();
         return;
     }
-    if (IsModifyingKey(e) && !m_dataLink.EditForKey(e))
-        return;
+    if (IsModifyingKey(e)) {
+        const QString before = text();
+        if (!m_dataLink.EditForKey(e))
+            return;
+        // The key began a record: the edit now shows the field's default ("0,00"), which the
+        // key replaces rather than lengthens ("0,001").
+        if (text() != before)
+            selectAll();
+    }
     const QString typed = e->text();
     if (!typed.isEmpty() && typed.at(0) >= QLatin1Char(' ') && !(e->modifiers() & Qt::ControlModifier) &&
         !hasSelectedText() && m_maxLength > 0 && text().size() >= m_maxLength && Field()) {

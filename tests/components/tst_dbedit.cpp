@@ -29,6 +29,7 @@ private slots:
     void refusedKeysOnReadOnlyDataSet();
     void escapeRestoresFieldAndStaysInEdit();
     void numericFieldRejectsLetters();
+    void firstKeyReplacesNewRecordDefault();
     void refusedTextKeepsFocus();
     void enterAndEscapeStayInEdit();
     void functionKeys();
@@ -195,6 +196,26 @@ void TestDbEdit::numericFieldRejectsLetters()
     QCOMPARE(m_data->ds->State(), dsEdit);
     m_data->ds->Post();
     QCOMPARE(storedValue(QStringLiteral("QTE"), 1).toDouble(), 7.0);
+}
+
+void TestDbEdit::firstKeyReplacesNewRecordDefault()
+{
+    // An empty table: the first key begins the record, whose default the edit then shows.
+    QVERIFY(m_folder.exec(QStringLiteral("DELETE FROM T_FICHE")));
+    m_data->ds->Close();
+    m_data->ds->OnNewRecord = [](TDataSet *d) {
+        d->FieldByName(QStringLiteral("CODE"))->setAsInteger(3);
+        d->FieldByName(QStringLiteral("QTE"))->setAsFloat(0);
+    };
+    m_data->ds->Open();
+    QVERIFY(m_data->ds->IsEmpty());
+    m_edit->setDataField(QStringLiteral("QTE"));
+    m_edit->setFocus();
+    QTest::keyClicks(m_edit, QStringLiteral("1,5"));
+    QCOMPARE(m_data->ds->State(), dsInsert);
+    QCOMPARE(m_edit->text(), QStringLiteral("1,5"));
+    m_data->ds->Post();
+    QCOMPARE(storedValue(QStringLiteral("QTE"), 3).toDouble(), 1.5);
 }
 
 void TestDbEdit::refusedTextKeepsFocus()
