@@ -10,6 +10,7 @@
 #include "SalesSteps.h"
 
 #include "components/ProGrid.h"
+#include "core/datamodule/SimpleDataSet.h"
 #include "sales/documents/BLU.h"
 #include "sales/thirdparties/Tiers.h"
 #include "sales/thirdparties/Tiers_Data.h"
@@ -180,8 +181,8 @@ private slots:
                 QVERIFY(Workstations::Tell(text + u'#' + registerShown()));
             }
         } else if (road() == QLatin1String("deleted note")) {
-            SalesSteps::OpenSalesWindow(QStringLiteral("Bon de livraison"), QStringLiteral("TBLF"));
             if (isA()) {
+                SalesSteps::OpenSalesWindow(QStringLiteral("Bon de livraison"), QStringLiteral("TBLF"));
                 // A note of one line, left open.
                 SalesSteps::BeginDocument(QString::fromLatin1(Customer));
                 SalesSteps::TypeLine(QStringLiteral("BIERE25"), QStringLiteral("1"), QStringLiteral("4"));
@@ -203,10 +204,14 @@ private slots:
                                                .arg(Note()->eCODE->text())));
             } else {
                 QVERIFY(Workstations::Meet(QStringLiteral("typed")));
-                // The note A typed, shown by its number and deleted, its questions answered yes.
-                const int number = Workstations::Heard(QStringLiteral("A")).section(u' ', 1, 1).toInt();
-                QVERIFY(number != 0);
-                SalesSteps::TypeNumber(Note()->eCODE, number);
+                // The note A typed, shown from the list and deleted, its questions answered yes.
+                SalesSteps::OpenSalesWindow(QStringLiteral("Bon de livraison"), QStringLiteral("TBLF"));
+                const int note = Workstations::Heard(QStringLiteral("A")).section(u' ', 0, 0).toInt();
+                QVERIFY(note != 0);
+                if (!Note()->eCODE->isVisible())
+                    QVERIFY(Operator::ClickRow(Note()->Grille, QStringLiteral("CODE"), note, 0, true));
+                Operator::Settle(100);
+                QCOMPARE(Note()->Data->BL->FieldByName(QStringLiteral("CODE"))->AsInteger(), note);
                 for (int i = 0; i < 2; ++i)
                     Operator::OnDialog([](QWidget *d) {
                         return d->objectName() == QLatin1String("MsgDlg") &&
@@ -215,7 +220,12 @@ private slots:
                 Operator::MainWindowActive();
                 Operator::Key(Qt::Key_Minus, Qt::ControlModifier | Qt::KeypadModifier);
                 Operator::Settle(300);
-                QVERIFY(Workstations::Tell(said()));
+                // Asked, and deleted.
+                const QString asked = said();
+                QVERIFY2(asked.contains(QStringLiteral("supprimer ce document")), qPrintable(asked));
+                QVERIFY(Workstations::Tell(
+                    Operator::Value(QStringLiteral("SELECT COUNT(*) FROM BL WHERE CODE=%1").arg(note))
+                        .toString()));
                 QVERIFY(Workstations::Meet(QStringLiteral("deleted")));
             }
         }
@@ -295,7 +305,7 @@ private slots:
     {
         QStringList a, b;
         QVERIFY(run(QStringLiteral("deleted note"), &a, &b));
-        QCOMPARE(b.join(u'#'), QString());
+        QCOMPARE(b.join(u'#'), QStringLiteral("0"));
         QCOMPARE(a.size(), 4);
         const int note = a[0].section(u' ', 0, 0).toInt();
         QVERIFY(note != 0);
