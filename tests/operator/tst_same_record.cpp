@@ -140,6 +140,23 @@ class Workstation : public QObject
 {
     Q_OBJECT
 
+    // Both show the value; A saves ValueA, then B saves ValueB over what it still shows. Each
+    // tells what it was told and the value it shows afterwards.
+    static void savedOnBoth(void (*Show)(), void (*Type)(const QString &), QString (*Shown)(),
+                            const QString &ValueA, const QString &ValueB)
+    {
+        Show();
+        QCOMPARE(said(), QString());
+        QVERIFY(Workstations::Meet(QStringLiteral("shown")));
+        if (!isA())
+            QVERIFY(Workstations::Meet(QStringLiteral("saved")));
+        Type(isA() ? ValueA : ValueB);
+        const QString text = said();
+        if (isA())
+            QVERIFY(Workstations::Meet(QStringLiteral("saved")));
+        QVERIFY(Workstations::Tell(text + u'#' + Shown()));
+    }
+
 private slots:
     void initTestCase()
     {
@@ -150,37 +167,12 @@ private slots:
 
     void sameRecord()
     {
-        if (road() == QLatin1String("price")) {
-            showPrice();
-            QCOMPARE(said(), QString());
-            QVERIFY(Workstations::Meet(QStringLiteral("shown")));
-            if (isA()) {
-                typePrice(QStringLiteral("4,35"));
-                const QString text = said();
-                QVERIFY(Workstations::Meet(QStringLiteral("saved")));
-                QVERIFY(Workstations::Tell(text + u'#' + priceShown()));
-            } else {
-                QVERIFY(Workstations::Meet(QStringLiteral("saved")));
-                typePrice(QStringLiteral("5,15"));
-                const QString text = said();
-                QVERIFY(Workstations::Tell(text + u'#' + priceShown()));
-            }
-        } else if (road() == QLatin1String("customer")) {
-            showCustomer();
-            QCOMPARE(said(), QString());
-            QVERIFY(Workstations::Meet(QStringLiteral("shown")));
-            if (isA()) {
-                typeRegister(QStringLiteral("RC-A"));
-                const QString text = said();
-                QVERIFY(Workstations::Meet(QStringLiteral("saved")));
-                QVERIFY(Workstations::Tell(text + u'#' + registerShown()));
-            } else {
-                QVERIFY(Workstations::Meet(QStringLiteral("saved")));
-                typeRegister(QStringLiteral("RC-B"));
-                const QString text = said();
-                QVERIFY(Workstations::Tell(text + u'#' + registerShown()));
-            }
-        } else if (road() == QLatin1String("deleted note")) {
+        if (road() == QLatin1String("price"))
+            savedOnBoth(showPrice, typePrice, priceShown, QStringLiteral("4,35"), QStringLiteral("5,15"));
+        else if (road() == QLatin1String("customer"))
+            savedOnBoth(showCustomer, typeRegister, registerShown, QStringLiteral("RC-A"),
+                        QStringLiteral("RC-B"));
+        else if (road() == QLatin1String("deleted note")) {
             if (isA()) {
                 SalesSteps::OpenSalesWindow(QStringLiteral("Bon de livraison"), QStringLiteral("TBLF"));
                 // A note of one line, left open.
