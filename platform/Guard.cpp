@@ -111,6 +111,12 @@ void ServerLossMended()
     lossPending() = false;
 }
 
+bool IsServerLoss(const std::exception &E)
+{
+    const auto *ex = dynamic_cast<const Exception *>(&E);
+    return ex && (IsServerLossText(ex->Message) || IsServerLossText(EngineTextInFrench(ex->Message)));
+}
+
 int ServerLossesTold()
 {
     return serverLossesTold();

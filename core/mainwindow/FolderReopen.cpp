@@ -3,12 +3,15 @@
 #include "core/datamodule/Globals.h"
 #include "core/datamodule/TDM.h"
 #include "core/mainwindow/TMF.h"
+#include "core/mainwindow/TMenuFrame.h"
 #include "core/services/Service.h"
 #include "core/services/Session.h"
 #include "core/session/Rights.h"
 #include "platform/ServerLoss.h"
 #include "platform/data/StallWatch.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMetaObject>
 #include <QPointer>
 
@@ -39,6 +42,39 @@ void showReopen(bool Shown)
                      : QString());
 }
 
+// The home screen's keys while the folder waits to be opened again: the keys typed on after the
+// message (a scanner's, an Enter meant for the window left) do not press its buttons; a button
+// is for a deliberate click.
+class HomeKeysAfterLoss : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override
+    {
+        if ((Event->type() == QEvent::KeyPress || Event->type() == QEvent::ShortcutOverride) &&
+            ServerLossPending() && Watched->isWidgetType()) {
+            const int key = static_cast<QKeyEvent *>(Event)->key();
+            auto *w = static_cast<QWidget *>(Watched);
+            QWidget *home = MF ? MF->findChild<TMenuFrame *>() : nullptr;
+            if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && home &&
+                (w == home || home->isAncestorOf(w)))
+                return true;
+        }
+        return QObject::eventFilter(Watched, Event);
+    }
+};
+
+void homeTakesNoKeys()
+{
+    static HomeKeysAfterLoss *filter = nullptr;
+    if (!filter) {
+        filter = new HomeKeysAfterLoss(qApp);
+        qApp->installEventFilter(filter);
+    }
+}
+
 } // namespace
 
 void ShowHomeAfterServerLoss()
@@ -54,6 +90,7 @@ void ShowHomeAfterServerLoss()
     showReopen(true);
     if (DataSetsOpen && !isHome(CurrentSheet))
         MF->MenuPrincipal();
+    homeTakesNoKeys();
 }
 
 bool WindowWaitsForFolder(TqoTabsheet *Sheet)
@@ -65,8 +102,10 @@ bool WindowWaitsForFolder(TqoTabsheet *Sheet)
     QMetaObject::invokeMethod(
         MF,
         [] {
-            if (MF && ServerLossPending())
+            if (MF && ServerLossPending()) {
                 MF->MenuPrincipal();
+                homeTakesNoKeys();
+            }
         },
         Qt::QueuedConnection);
     return true;

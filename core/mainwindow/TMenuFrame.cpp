@@ -213,10 +213,12 @@ QWidget *TMenuFrame::commandBlock(QBoxLayout *Blocks, const QString &Caption)
 
 void TMenuFrame::buildFolderCommands(QWidget *folders)
 {
-    // Shown only once the folder's server was lost, first of the block.
-    AddButton(folders, QString::fromLatin1(ReopenFolderButton), QStringLiteral("Rouvrir le dossier"), [] {
-        ReopenFolderAfterLoss();
-    })->hide();
+    // Shown only once the folder's server was lost, first of the block; a deliberate click opens
+    // the folder again, not a key typed on after the message.
+    TqoButton *reopen = AddButton(folders, QString::fromLatin1(ReopenFolderButton),
+                                  QStringLiteral("Rouvrir le dossier"), [] { ReopenFolderAfterLoss(); });
+    reopen->setFocusPolicy(Qt::NoFocus);
+    reopen->hide();
     AddButton(folders, QStringLiteral("NewFolder"), QStringLiteral("Nouveau dossier"),
               [] { Service<IFolderDialogs>::Get()->OpenNewCompanyWizard(); });
     AddButton(folders, QStringLiteral("OpenFolder"), QStringLiteral("Ouvrir &un dossier"),

@@ -1,5 +1,7 @@
 #include "documents/lineentry/KeysHeld.h"
 
+#include "platform/ServerLoss.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -135,6 +137,10 @@ TTypedAhead::~TTypedAhead()
     QMetaObject::invokeMethod(
         qApp,
         [held = m_held, window = m_window] {
+            // The work ended on a lost server, told meanwhile: what was typed on is not its
+            // sequel (a scanner's next codes would run on into the entry).
+            if (ServerLossPending())
+                return;
             for (const Held &h : held) {
                 const bool key = h.Event->type() == QEvent::KeyPress || h.Event->type() == QEvent::KeyRelease;
                 // the keys to the window they were typed in, where it has them now

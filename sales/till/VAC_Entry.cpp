@@ -11,6 +11,7 @@
 #include "core/datamodule/SimpleDataSet.h"
 #include "core/datamodule/TDM_Keys.h"
 #include "core/dialogs/qoMessages.h"
+#include "platform/ServerLoss.h"
 #include "core/services/ProductCard.h"
 #include "core/services/Service.h"
 #include "documents/editor/LineQuestions.h"
@@ -66,7 +67,14 @@ void TVAC::EnterBarcode(quint64 KeyTime)
     entry.Barcode = text;
     entry.FromBarcode = true;
     entry.LockChecked = true;
-    ring(entry);
+    try {
+        ring(entry);
+    } catch (const std::exception &e) {
+        // A code that met a lost server is not left for the next one to run on into.
+        if (IsServerLoss(e))
+            eCB->clear();
+        throw;
+    }
 }
 
 bool TVAC::unknownBarcode(TTillRing &Entry)

@@ -9,6 +9,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -259,7 +260,8 @@ void TestConnection::refusalsInFrench()
 
 void TestConnection::legacyAuthenticationNeverOffered()
 {
-    // A server of anyone's: it records what the client offers in its first packet.
+    // A server of anyone's: it records what each connection offers in its first packet (the look
+    // at whether a server answers comes first, then the client's own attachment).
     const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
     QVERIFY(listener >= 0);
     sockaddr_in addr{};
@@ -271,16 +273,21 @@ void TestConnection::legacyAuthenticationNeverOffered()
     QCOMPARE(::listen(listener, 1), 0);
     QByteArray offered;
     std::thread server([&] {
-        const int c = ::accept(listener, nullptr, nullptr);
-        if (c < 0)
-            return;
-        timeval tv{2, 0};
-        ::setsockopt(c, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-        char buf[4096];
-        const ssize_t n = ::recv(c, buf, sizeof buf, 0);
-        if (n > 0)
-            offered = QByteArray(buf, int(n));
-        ::close(c);
+        for (int i = 0; i < 2; ++i) {
+            pollfd p{listener, POLLIN, 0};
+            if (::poll(&p, 1, 5000) != 1)
+                return;
+            const int c = ::accept(listener, nullptr, nullptr);
+            if (c < 0)
+                return;
+            timeval tv{2, 0};
+            ::setsockopt(c, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+            char buf[4096];
+            const ssize_t n = ::recv(c, buf, sizeof buf, 0);
+            if (n > 0)
+                offered += QByteArray(buf, int(n));
+            ::close(c);
+        }
     });
     TDM dm;
     DbServer = QStringLiteral("127.0.0.1/%1").arg(ntohs(addr.sin_port));

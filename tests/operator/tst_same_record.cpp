@@ -10,6 +10,7 @@
 #include "SalesSteps.h"
 
 #include "components/ProGrid.h"
+#include "core/datamodule/SimpleDataSet.h"
 #include "sales/documents/BLU.h"
 #include "sales/thirdparties/Tiers.h"
 #include "sales/thirdparties/Tiers_Data.h"
@@ -139,6 +140,23 @@ class Workstation : public QObject
 {
     Q_OBJECT
 
+    // Both show the value; A saves ValueA, then B saves ValueB over what it still shows. Each
+    // tells what it was told and the value it shows afterwards.
+    static void savedOnBoth(void (*Show)(), void (*Type)(const QString &), QString (*Shown)(),
+                            const QString &ValueA, const QString &ValueB)
+    {
+        Show();
+        QCOMPARE(said(), QString());
+        QVERIFY(Workstations::Meet(QStringLiteral("shown")));
+        if (!isA())
+            QVERIFY(Workstations::Meet(QStringLiteral("saved")));
+        Type(isA() ? ValueA : ValueB);
+        const QString text = said();
+        if (isA())
+            QVERIFY(Workstations::Meet(QStringLiteral("saved")));
+        QVERIFY(Workstations::Tell(text + u'#' + Shown()));
+    }
+
 private slots:
     void initTestCase()
     {
@@ -149,39 +167,14 @@ private slots:
 
     void sameRecord()
     {
-        if (road() == QLatin1String("price")) {
-            showPrice();
-            QCOMPARE(said(), QString());
-            QVERIFY(Workstations::Meet(QStringLiteral("shown")));
+        if (road() == QLatin1String("price"))
+            savedOnBoth(showPrice, typePrice, priceShown, QStringLiteral("4,35"), QStringLiteral("5,15"));
+        else if (road() == QLatin1String("customer"))
+            savedOnBoth(showCustomer, typeRegister, registerShown, QStringLiteral("RC-A"),
+                        QStringLiteral("RC-B"));
+        else if (road() == QLatin1String("deleted note")) {
             if (isA()) {
-                typePrice(QStringLiteral("4,35"));
-                const QString text = said();
-                QVERIFY(Workstations::Meet(QStringLiteral("saved")));
-                QVERIFY(Workstations::Tell(text + u'#' + priceShown()));
-            } else {
-                QVERIFY(Workstations::Meet(QStringLiteral("saved")));
-                typePrice(QStringLiteral("5,15"));
-                const QString text = said();
-                QVERIFY(Workstations::Tell(text + u'#' + priceShown()));
-            }
-        } else if (road() == QLatin1String("customer")) {
-            showCustomer();
-            QCOMPARE(said(), QString());
-            QVERIFY(Workstations::Meet(QStringLiteral("shown")));
-            if (isA()) {
-                typeRegister(QStringLiteral("RC-A"));
-                const QString text = said();
-                QVERIFY(Workstations::Meet(QStringLiteral("saved")));
-                QVERIFY(Workstations::Tell(text + u'#' + registerShown()));
-            } else {
-                QVERIFY(Workstations::Meet(QStringLiteral("saved")));
-                typeRegister(QStringLiteral("RC-B"));
-                const QString text = said();
-                QVERIFY(Workstations::Tell(text + u'#' + registerShown()));
-            }
-        } else if (road() == QLatin1String("deleted note")) {
-            SalesSteps::OpenSalesWindow(QStringLiteral("Bon de livraison"), QStringLiteral("TBLF"));
-            if (isA()) {
+                SalesSteps::OpenSalesWindow(QStringLiteral("Bon de livraison"), QStringLiteral("TBLF"));
                 // A note of one line, left open.
                 SalesSteps::BeginDocument(QString::fromLatin1(Customer));
                 SalesSteps::TypeLine(QStringLiteral("BIERE25"), QStringLiteral("1"), QStringLiteral("4"));
@@ -203,10 +196,14 @@ private slots:
                                                .arg(Note()->eCODE->text())));
             } else {
                 QVERIFY(Workstations::Meet(QStringLiteral("typed")));
-                // The note A typed, shown by its number and deleted, its questions answered yes.
-                const int number = Workstations::Heard(QStringLiteral("A")).section(u' ', 1, 1).toInt();
-                QVERIFY(number != 0);
-                SalesSteps::TypeNumber(Note()->eCODE, number);
+                // The note A typed, shown from the list and deleted, its questions answered yes.
+                SalesSteps::OpenSalesWindow(QStringLiteral("Bon de livraison"), QStringLiteral("TBLF"));
+                const int note = Workstations::Heard(QStringLiteral("A")).section(u' ', 0, 0).toInt();
+                QVERIFY(note != 0);
+                if (!Note()->eCODE->isVisible())
+                    QVERIFY(Operator::ClickRow(Note()->Grille, QStringLiteral("CODE"), note, 0, true));
+                Operator::Settle(100);
+                QCOMPARE(Note()->Data->BL->FieldByName(QStringLiteral("CODE"))->AsInteger(), note);
                 for (int i = 0; i < 2; ++i)
                     Operator::OnDialog([](QWidget *d) {
                         return d->objectName() == QLatin1String("MsgDlg") &&
@@ -215,7 +212,12 @@ private slots:
                 Operator::MainWindowActive();
                 Operator::Key(Qt::Key_Minus, Qt::ControlModifier | Qt::KeypadModifier);
                 Operator::Settle(300);
-                QVERIFY(Workstations::Tell(said()));
+                // Asked, and deleted.
+                const QString asked = said();
+                QVERIFY2(asked.contains(QStringLiteral("supprimer ce document")), qPrintable(asked));
+                QVERIFY(Workstations::Tell(
+                    Operator::Value(QStringLiteral("SELECT COUNT(*) FROM BL WHERE CODE=%1").arg(note))
+                        .toString()));
                 QVERIFY(Workstations::Meet(QStringLiteral("deleted")));
             }
         }
@@ -295,7 +297,7 @@ private slots:
     {
         QStringList a, b;
         QVERIFY(run(QStringLiteral("deleted note"), &a, &b));
-        QCOMPARE(b.join(u'#'), QString());
+        QCOMPARE(b.join(u'#'), QStringLiteral("0"));
         QCOMPARE(a.size(), 4);
         const int note = a[0].section(u' ', 0, 0).toInt();
         QVERIFY(note != 0);
