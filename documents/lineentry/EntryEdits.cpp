@@ -150,9 +150,9 @@ protected:
 
 namespace
 {
-// Watches a date edit for a date typed that does not exist. Qt's own edit keeps such a text as
-// unfinished and, on leaving, puts back the last date it took or a neighbouring one: the
-// operator would go on with a date he never typed.
+// Watches a date edit for a date typed that does not exist. Qt's own edit makes such a date into
+// another one on its own (31 typed, then February: the 28th), or keeps it unfinished and puts back
+// a date it took before: the operator would go on with a date he never typed.
 class TImpossibleDates : public QObject
 {
 public:
@@ -161,24 +161,29 @@ public:
 protected:
     bool eventFilter(QObject *, QEvent *Event) override
     {
+        if (Event->type() == QEvent::FocusIn) {
+            m_before = m_edit->date();
+            m_day.clear();
+            return false;
+        }
         bool leaving = false;
         if (Event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent *>(Event)->key();
-            leaving =
-                key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab || key == Qt::Key_Backtab;
+            const auto *key = static_cast<QKeyEvent *>(Event);
+            leaving = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
+                      key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+            if (!leaving)
+                followDay(key);
         } else if (Event->type() == QEvent::FocusOut) {
             const Qt::FocusReason why = static_cast<QFocusEvent *>(Event)->reason();
             leaving = why != Qt::PopupFocusReason && why != Qt::ActiveWindowFocusReason;
         }
         if (!leaving)
             return false;
-        const QLineEdit *line = m_edit->findChild<QLineEdit *>();
-        const QString typed = line ? line->text().trimmed() : QString();
-        // An empty optional date, or a date being chosen in the calendar, is no typed date.
-        if (typed.isEmpty() || m_edit->date() <= EmptyDate ||
-            QDate::fromString(typed, m_edit->displayFormat()).isValid())
+        const QString typed = impossible();
+        m_day.clear();
+        if (typed.isEmpty())
             return false;
-        const QDate kept = m_edit->date();
+        const QDate kept = m_before.isValid() ? m_before : m_edit->date();
         QPointer<QDateEdit> edit = m_edit;
         // Told once the key or the focus change is over: a message box taking the focus from
         // inside the edit's own focus change would leave the edit half left.
@@ -196,7 +201,49 @@ protected:
     }
 
 private:
+    // The day the operator types, figure by figure, as he typed it.
+    void followDay(const QKeyEvent *Key)
+    {
+        const QString text = Key->text();
+        if (text.size() != 1 || !text.at(0).isDigit()) {
+            if (Key->key() != Qt::Key_Shift)
+                m_dayTyping = false;
+            return;
+        }
+        if (m_edit->currentSection() != QDateTimeEdit::DaySection) {
+            m_dayTyping = false;
+            return;
+        }
+        if (!m_dayTyping || m_day.size() >= 2)
+            m_day.clear();
+        m_day += text;
+        m_dayTyping = true;
+    }
+
+    // The date typed, as the operator typed it, when no calendar has it; empty otherwise.
+    QString impossible() const
+    {
+        const QLineEdit *line = m_edit->findChild<QLineEdit *>();
+        const QString shown = line ? line->text().trimmed() : QString();
+        // An empty optional date is no typed date.
+        if (shown.isEmpty() || m_edit->date() <= EmptyDate)
+            return {};
+        if (!QDate::fromString(shown, m_edit->displayFormat()).isValid())
+            return shown;
+        const QDate d = m_edit->date();
+        const int day = m_day.toInt();
+        if (day > 0 && day != d.day() && !QDate(d.year(), d.month(), day).isValid())
+            return QStringLiteral("%1/%2/%3")
+                .arg(day, 2, 10, QLatin1Char('0'))
+                .arg(d.month(), 2, 10, QLatin1Char('0'))
+                .arg(d.year());
+        return {};
+    }
+
     QDateEdit *m_edit;
+    QDate m_before;
+    QString m_day;
+    bool m_dayTyping = false;
 };
 } // namespace
 

@@ -655,9 +655,10 @@ void TestLotRoads::soldLotAskedOnEveryRoad()
         Operator::Key(Qt::Key_F4);
         Operator::Settle(50);
         Operator::Enter(kit);
-        // A note offers the lots in its own edit: Enter leaves it empty.
-        if (Operator::FocusName() == QLatin1String("eLOT"))
-            Operator::Key(Qt::Key_Return);
+        // A note offers the honey's lots in its own edit; the quantity typed there at once, no
+        // lot chosen, goes to the quantity.
+        QCOMPARE(Operator::FocusName(),
+                 honey && editor->inherits("TBLF") ? QStringLiteral("eLOT") : QStringLiteral("QteEdit"));
         Operator::Enter(QStringLiteral("1"));
         Operator::Enter(QStringLiteral("10"));
         Operator::Settle(100);

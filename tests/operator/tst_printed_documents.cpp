@@ -676,7 +676,9 @@ void TestPrintedDocuments::vatPrintedAsTheFolderHoldsIt()
         Operator::Value(QStringLiteral("SELECT TVA FROM %1 WHERE CODE=%2").arg(vat).arg(code)).toDouble();
     QVERIFY2(SameCents(held, 0.70), qPrintable(QString::number(held)));
 
-    GestureSteps::CloseWindows();
+    // Every window closed, so that the list opens on the folder as it now is.
+    for (int i = 0; i < 6 && !Operator::ActiveClass().isEmpty(); ++i)
+        GestureSteps::CloseWindows();
     Operator::ClearMessages();
     QVERIFY(Operator::Ribbon(QStringLiteral("Documents de vente"), button));
     Operator::Settle(50);

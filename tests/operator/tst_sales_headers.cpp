@@ -1,4 +1,5 @@
 #include "SalesSteps.h"
+#include "GestureSteps.h"
 
 #include "components/RxToolEdit.h"
 #include "components/qoButton.h"
@@ -40,6 +41,8 @@ private slots:
     void initTestCase();
     void typedFieldsAreStored_data();
     void typedFieldsAreStored();
+    void impossibleDateRefused_data();
+    void impossibleDateRefused();
     void tariffAddedWhileTheDocumentIsOpen_data();
     void tariffAddedWhileTheDocumentIsOpen();
     void vatExemptionChangesTheTotal_data();
@@ -804,6 +807,47 @@ void TestSalesHeaders::retentionRefusedOnALockedInvoice()
     QCOMPARE(
         Operator::Value(QStringLiteral("SELECT COUNT(*) FROM RETENUEGARANTIE WHERE BL=%1").arg(code)).toInt(),
         0);
+}
+
+// A date no calendar has (31 February) typed into a document's date and Enter: refused in French,
+// naming what was typed; the document keeps its date, and no other date is taken in silence.
+void TestSalesHeaders::impossibleDateRefused_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("windowClass");
+    QTest::newRow("quote") << "Devis et Proformas"
+                           << "TFDevis";
+    QTest::newRow("delivery note") << "Bon de livraison"
+                                   << "TBLF";
+    QTest::newRow("customer order") << "Bon de commande"
+                                    << "TBCCF";
+}
+
+void TestSalesHeaders::impossibleDateRefused()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, windowClass);
+    SalesSteps::OpenSalesWindow(button, windowClass);
+    TSalesEditor *w = Editor();
+    QVERIFY(w);
+    SalesSteps::BeginDocument(QStringLiteral("CL0002"));
+    QVERIFY(w->eDate && w->eDate->isEnabled());
+    const QDate kept = w->eDate->date();
+    const int year = kept.year();
+    Operator::ClearMessages();
+    QVERIFY(Operator::FocusOn(w->eDate));
+    w->eDate->setSelectedSection(QDateTimeEdit::DaySection);
+    const QString typed = QStringLiteral("31/02/%1").arg(year);
+    Operator::Type(QString(typed).remove(QLatin1Char('/')));
+    Operator::Key(Qt::Key_Return);
+    Operator::Settle(100);
+    QVERIFY2(Shown().contains(typed) && Shown().contains(QStringLiteral("n'existe pas")),
+             qPrintable(Shown()));
+    QCOMPARE(w->eDate->date(), kept);
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->eDate));
+    QCOMPARE(w->Frame()->Header->FieldByName(QStringLiteral("OPDATE"))->AsDateTime().date(), kept);
+    SalesSteps::AbandonNew();
+    GestureSteps::CloseWindows();
 }
 
 OPERATOR_TEST_MAIN(TestSalesHeaders)
