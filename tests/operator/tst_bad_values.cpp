@@ -14,8 +14,10 @@
 #include "documents/payments/PaymentForms.h"
 #include "platform/data/DataSet.h"
 #include "sales/documents/SalesEditor.h"
+#include "sales/thirdparties/CardWindow.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -45,6 +47,8 @@ private slots:
     void documentDate();
     void companyField_data();
     void companyField();
+    void unnamedCustomer_data();
+    void unnamedCustomer();
 };
 
 namespace
@@ -741,6 +745,49 @@ void TestBadValues::companyField()
         QCOMPARE(v.toDouble(), stored.toDouble());
     else
         QCOMPARE(v.toString(), stored.toString());
+}
+
+void TestBadValues::unnamedCustomer_data()
+{
+    QTest::addColumn<QString>("pasted"); // over the new card's name; null: nothing typed
+    QTest::newRow("nothing typed") << QString();
+    QTest::newRow("line breaks pasted") << QStringLiteral("\r\n\r\n");
+    QTest::newRow("blanks pasted") << QStringLiteral("     ");
+}
+
+// A new customer card whose name is left empty, then "Valider": refused in French, no customer
+// without a name stored.
+void TestBadValues::unnamedCustomer()
+{
+    QFETCH(QString, pasted);
+    Operator::MainWindowActive();
+    if (Operator::ActiveClass() != QLatin1String("TClientsF"))
+        openFromRibbon(QStringLiteral("Documents de vente"), QStringLiteral("Clients"),
+                       QStringLiteral("TClientsF"));
+    auto *w = qobject_cast<TCardWindow *>(Operator::ActiveWindow());
+    QVERIFY(w);
+    const QString unnamed =
+        QStringLiteral("SELECT COUNT(*) FROM CLIENTS WHERE TRIM(COALESCE(RSOUNOM, '')) = ''");
+    const int before = Operator::Value(unnamed).toInt();
+    Operator::ClearMessages();
+    QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
+    Operator::Settle(100);
+    if (!pasted.isNull()) {
+        QVERIFY(Operator::FocusOn(w->rxClient));
+        QGuiApplication::clipboard()->setText(pasted);
+        Operator::Key(Qt::Key_V, Qt::ControlModifier);
+    }
+    QVERIFY(Operator::ClickButton(QStringLiteral("Valider")));
+    Operator::Settle(100);
+    const QStringList said = Operator::Messages();
+    QCOMPARE(Operator::Value(unnamed).toInt(), before);
+    QVERIFY2(said.join(u'|').contains(QStringLiteral("Le nom du tiers doit être saisi")),
+             qPrintable(said.join(u'|')));
+    // The card is left.
+    Operator::Answer(QStringLiteral("abandonner"), 6);
+    QVERIFY(Operator::ClickButton(QStringLiteral("Annuler")));
+    Operator::Settle(100);
+    Operator::Messages();
 }
 
 OPERATOR_TEST_MAIN(TestBadValues)
