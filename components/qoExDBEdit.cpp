@@ -323,9 +323,21 @@ void TExDBEdit::keepOneLine()
     const TField *f = Field();
     const int size = f && f->IsText() && !f->IsBlob() ? f->Size() : 0;
     QString kept = OneLineText(typed, size);
-    // A number field takes a paste only when every character could have been typed.
-    if (f && f->IsNumeric() && kept != m_shownText && !std::all_of(kept.begin(), kept.end(), [f](QChar c) {
-            return c == QLatin1Char(' ') || FieldAcceptsChar(f, c);
+    // Text that came in one piece (a paste, a drop: no key gives a line break or several
+    // characters at once): what is new between what stays of the text before it.
+    qsizetype same = 0;
+    const qsizetype shortest = qMin(typed.size(), m_shownText.size());
+    while (same < shortest && typed.at(same) == m_shownText.at(same))
+        ++same;
+    qsizetype end = 0;
+    while (end < shortest - same &&
+           typed.at(typed.size() - 1 - end) == m_shownText.at(m_shownText.size() - 1 - end))
+        ++end;
+    const bool inOnePiece = kept != typed || typed.size() - same - end > 1;
+    // A number field takes such a text only when every character could have been typed (a
+    // key is judged as it is typed).
+    if (inOnePiece && f && f->IsNumeric() && !std::all_of(kept.begin(), kept.end(), [f](QChar c) {
+            return c.isSpace() || FieldAcceptsChar(f, c);
         })) {
         const QString refused = kept;
         m_settingText = true;
@@ -334,10 +346,8 @@ void TExDBEdit::keepOneLine()
         AskUser(NumberRefusal(f, refused), WarningKind, OkButton);
         return;
     }
-    // Text that came in one piece (a paste, a drop: no key gives a line break or several
-    // characters at once) holding nothing but blanks and line breaks leaves the value it
-    // replaced: a name pasted empty by mistake would otherwise be stored empty.
-    const bool inOnePiece = kept != typed || typed.size() > m_shownText.size() + 1;
+    // Holding nothing but blanks and line breaks, it leaves the value it replaced: a name
+    // pasted empty by mistake would otherwise be stored empty.
     if (inOnePiece && kept.trimmed().isEmpty() && !m_shownText.trimmed().isEmpty())
         kept = m_shownText;
     if (kept == typed) {

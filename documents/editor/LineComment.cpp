@@ -1,10 +1,13 @@
 #include "documents/editor/LineComment.h"
 
 #include "core/datamodule/SimpleDataSet.h"
+#include "components/qoRich.h"
 #include "core/datamodule/TDM.h"
 #include "documents/editor/LineOperations.h"
 #include "platform/Guard.h"
+#include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSet.h"
+#include "platform/data/DataSource.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -35,7 +38,25 @@ TLineComment::TLineComment(IDocumentLines *Lines, QWidget *parent) : QWidget(par
         h->addWidget(*b);
     }
     v->addLayout(h);
-    Infos = new QTextEdit(this);
+    // The note is typed in the program's rich editor, with its formatting toolbar, whose Save
+    // and Cancel finish the note as the page's buttons do. It edits a one-row table of its own:
+    // the line takes the note only when it is saved.
+    m_note = new TClientDataSet(this);
+    m_note->FieldDefs() << TFieldDef(QStringLiteral("NOTE"), ftMemo);
+    m_note->CreateDataSet();
+    m_note->Append();
+    m_note->Post();
+    auto *source = new TDataSource(this);
+    source->setDataSet(m_note);
+    auto *rich = new TqoRich(this);
+    rich->setDataSource(source);
+    rich->setDataField(QStringLiteral("NOTE"));
+    rich->setTitle(QStringLiteral("Informations complémentaires"));
+    rich->setShowSave(true);
+    rich->setShowCancel(true);
+    rich->OnSave = [this](QObject *) { Guarded([this] { Save(); }); };
+    rich->OnCancel = [this](QObject *) { Guarded([this] { done(); }); };
+    Infos = rich;
     Infos->setObjectName(QStringLiteral("Infos"));
     Infos->installEventFilter(this);
     v->addWidget(Infos, 1);
@@ -47,10 +68,17 @@ void TLineComment::Load()
 {
     // The insert row is no line yet: it takes no comment.
     const bool line = m_lines->HasLine();
-    Infos->setReadOnly(!line);
+    auto *rich = static_cast<TqoRich *>(Infos);
+    rich->setReadOnly(!line);
     Enregistrer->setEnabled(line);
+    const auto show = [this](const QString &Text) {
+        if (m_note->State() == dsBrowse)
+            m_note->Edit();
+        m_note->FieldByName(QStringLiteral("NOTE"))->setAsString(Text);
+        m_note->Post();
+    };
     if (!line) {
-        Infos->clear();
+        show(QString());
         return;
     }
     const IDocumentLines::TLineNote note = m_lines->LineNote();
@@ -72,18 +100,20 @@ void TLineComment::Load()
         Couleur->setCurrentIndex(note.Colour.isNull() ? 0
                                                       : std::max(0, Couleur->findData(note.Colour.toInt())));
     }
-    if (Qt::mightBeRichText(note.Text))
-        Infos->setHtml(note.Text);
-    else
-        Infos->setPlainText(note.Text);
+    show(note.Text);
     Infos->setFocus();
 }
 
 void TLineComment::Save()
 {
     if (m_lines->HasLine()) {
+        // What was typed reaches the note's table first.
+        if (m_note->State() != dsBrowse)
+            m_note->Post();
         IDocumentLines::TLineNote note;
-        note.Text = Infos->toPlainText().trimmed().isEmpty() ? QString() : Infos->toHtml();
+        note.Text = Infos->toPlainText().trimmed().isEmpty()
+                        ? QString()
+                        : m_note->FieldByName(QStringLiteral("NOTE"))->AsString();
         if (Couleur)
             note.Colour = Couleur->currentData();
         m_lines->SetLineNote(note);
@@ -93,6 +123,9 @@ void TLineComment::Save()
 
 void TLineComment::done()
 {
+    // What was typed and not saved is given up.
+    if (m_note->State() != dsBrowse)
+        m_note->Cancel();
     if (OnDone)
         OnDone();
 }

@@ -8,6 +8,7 @@ class IDocumentLines;
 class QComboBox;
 class QPushButton;
 class QTextEdit;
+class TClientDataSet;
 
 // The "Commentaires" page of a document editor: the current line's rich text under the title
 // "Informations complémentaires", and its colour where the lines keep one. "Enregistrer"
@@ -20,7 +21,7 @@ public:
     explicit TLineComment(IDocumentLines *Lines, QWidget *parent = nullptr);
 
     QComboBox *Couleur = nullptr; // "Couleur :", only where the lines keep a colour
-    QTextEdit *Infos = nullptr;
+    QTextEdit *Infos = nullptr;   // the rich editor (TqoRich), with the formatting toolbar
     QPushButton *Enregistrer = nullptr;
     QPushButton *Annuler = nullptr;
 
@@ -37,4 +38,5 @@ protected:
 private:
     void done();
     IDocumentLines *m_lines;
+    TClientDataSet *m_note = nullptr;
 };

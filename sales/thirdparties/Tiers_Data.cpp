@@ -304,8 +304,11 @@ void TData_Tiers::TiersBeforePost(TDataSet *D)
 {
     const bool inserting = D->State() == dsInsert;
     const auto field = [D](const char *n) { return D->FieldByName(QString::fromLatin1(n)); };
-    // 1. A name already used: the window asked the operator before (NameTaken).
+    // 1. A name already used: the window asked the operator before (NameTaken). A third party
+    // without a name would show as a blank in every list that names it.
     D->setTag(0);
+    if (field("RSOUNOM")->AsString().trimmed().isEmpty())
+        throw Exception(QStringLiteral("Le nom du tiers doit être saisi avant de l'enregistrer."));
     // 2. The fields the company requires of its customers.
     const int frclt = field("FRCLT")->AsInteger();
     if (OptTypeGest[28] && (frclt == 0 || frclt == 1 || frclt == 101))

@@ -449,6 +449,25 @@ void TestDbEdit::typedDate()
     // The window that follows the edit ends with the date shown.
     QCOMPARE(changes.isEmpty() ? QDate(2026, 12, 18) : changes.last(), shown);
     delete date;
+
+    // The library's own date edit (a plain line typed): the same date refused or taken when it
+    // is left.
+    m_said.clear();
+    auto *own = new TDateEdit(m_form);
+    m_form->layout()->addWidget(own);
+    own->setDate(QDate(2026, 12, 18));
+    own->setFocus();
+    QCoreApplication::processEvents();
+    own->selectAll();
+    QTest::keyClicks(own, typed);
+    m_other->setFocus();
+    QCoreApplication::processEvents();
+    // A date typed by its parts alone is no whole date for this edit: left as the edit reads it.
+    if (typed != QLatin1String("20")) {
+        QCOMPARE(own->Date(), shown);
+        QCOMPARE(m_said.size(), refused ? 1 : 0);
+    }
+    delete own;
 }
 
 void TestDbEdit::partsLayout()

@@ -14,8 +14,10 @@
 #include "documents/payments/PaymentForms.h"
 #include "platform/data/DataSet.h"
 #include "sales/documents/SalesEditor.h"
+#include "sales/thirdparties/CardWindow.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -43,6 +45,10 @@ private slots:
     void documentNumber();
     void documentDate_data();
     void documentDate();
+    void companyField_data();
+    void companyField();
+    void unnamedCustomer_data();
+    void unnamedCustomer();
 };
 
 namespace
@@ -356,6 +362,10 @@ void TestBadValues::typedNumber()
         QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->eMontant));
         QVERIFY2(shown.join(u'|').contains(QStringLiteral("montant du règlement n'est pas saisi")),
                  qPrintable(shown.join(u'|')));
+        // Letters typed into the amount are refused where they are typed, and said.
+        if (typed == QLatin1String("abc"))
+            QVERIFY2(shown.filter(QStringLiteral("attend un nombre")).size() == 3,
+                     qPrintable(shown.join(u'|')));
     }
     leave();
     if (QTest::currentTestFailed())
@@ -691,6 +701,100 @@ void TestBadValues::documentDate()
         QVERIFY2(said.size() == 1 && said.first().contains(QStringLiteral("n'existe pas")), qPrintable(what));
     else
         QVERIFY2(said.isEmpty(), qPrintable(what));
+}
+
+void TestBadValues::companyField_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QVariant>("stored");
+    // The message each refused character raises, and how many times.
+    QTest::addColumn<QString>("said");
+    QTest::addColumn<int>("times");
+    QTest::newRow("N° Article beyond its 20 characters")
+        << "IA"
+        << "ABCDEFGHIJKLMNOPQRSTUVWXY" << QVariant("ABCDEFGHIJKLMNOPQRST") << "ne prend que 20 caractères"
+        << 5;
+    QTest::newRow("Capital, letters among the digits")
+        << "CAPITAL"
+        << "12a5b" << QVariant(125.0) << "attend un nombre" << 2;
+    QTest::newRow("Capital, a number") << "CAPITAL"
+                                       << "50000" << QVariant(50000.0) << QString() << 0;
+}
+
+// A value typed over a field of "Identifiez votre entreprise", the tab then closed: what the
+// field cannot take is refused in French where it is typed, never dropped without a word, and
+// the rest is stored.
+void TestBadValues::companyField()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QVariant, stored);
+    QFETCH(QString, said);
+    QFETCH(int, times);
+    Operator::MainWindowActive();
+    Operator::ClearMessages();
+    QVERIFY(Operator::Home(QStringLiteral("Identifiez votre entreprise")));
+    QVERIFY(Operator::WaitForWindow(QStringLiteral("TEntrepriseF")));
+    auto *edit = Operator::Shown<QLineEdit>(QStringLiteral("e") + field);
+    QVERIFY(edit);
+    QVERIFY(Operator::FocusOn(edit));
+    edit->selectAll();
+    Operator::Type(typed);
+    Operator::Key(Qt::Key_F6, Qt::ControlModifier);
+    Operator::Settle(100);
+    const QStringList shown = Operator::Messages();
+    QCOMPARE(shown.size(), times);
+    for (const QString &m : shown)
+        QVERIFY2(m.contains(said), qPrintable(m));
+    const QVariant v = Operator::Value(QStringLiteral("SELECT %1 FROM ENTREPRISE").arg(field));
+    if (stored.typeId() == QMetaType::Double)
+        QCOMPARE(v.toDouble(), stored.toDouble());
+    else
+        QCOMPARE(v.toString(), stored.toString());
+}
+
+void TestBadValues::unnamedCustomer_data()
+{
+    QTest::addColumn<QString>("pasted"); // over the new card's name; null: nothing typed
+    QTest::newRow("nothing typed") << QString();
+    QTest::newRow("line breaks pasted") << QStringLiteral("\r\n\r\n");
+    QTest::newRow("blanks pasted") << QStringLiteral("     ");
+}
+
+// A new customer card whose name is left empty, then "Valider": refused in French, no customer
+// without a name stored.
+void TestBadValues::unnamedCustomer()
+{
+    QFETCH(QString, pasted);
+    Operator::MainWindowActive();
+    if (Operator::ActiveClass() != QLatin1String("TClientsF"))
+        openFromRibbon(QStringLiteral("Documents de vente"), QStringLiteral("Clients"),
+                       QStringLiteral("TClientsF"));
+    auto *w = qobject_cast<TCardWindow *>(Operator::ActiveWindow());
+    QVERIFY(w);
+    const QString unnamed =
+        QStringLiteral("SELECT COUNT(*) FROM CLIENTS WHERE TRIM(COALESCE(RSOUNOM, '')) = ''");
+    const int before = Operator::Value(unnamed).toInt();
+    Operator::ClearMessages();
+    QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
+    Operator::Settle(100);
+    if (!pasted.isNull()) {
+        QVERIFY(Operator::FocusOn(w->rxClient));
+        QGuiApplication::clipboard()->setText(pasted);
+        Operator::Key(Qt::Key_V, Qt::ControlModifier);
+    }
+    QVERIFY(Operator::ClickButton(QStringLiteral("Valider")));
+    Operator::Settle(100);
+    const QStringList said = Operator::Messages();
+    QCOMPARE(Operator::Value(unnamed).toInt(), before);
+    QVERIFY2(said.join(u'|').contains(QStringLiteral("Le nom du tiers doit être saisi")),
+             qPrintable(said.join(u'|')));
+    // The card is left.
+    Operator::Answer(QStringLiteral("abandonner"), 6);
+    QVERIFY(Operator::ClickButton(QStringLiteral("Annuler")));
+    Operator::Settle(100);
+    Operator::Messages();
 }
 
 OPERATOR_TEST_MAIN(TestBadValues)

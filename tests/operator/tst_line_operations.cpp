@@ -1,6 +1,8 @@
 #include "tests/support/Operator.h"
 
 #include "components/ProGrid.h"
+#include "components/qoButton.h"
+#include "components/qoRich.h"
 #include "components/Recherche.h"
 #include "components/qoButton.h"
 #include "components/qoDataSet.h"
@@ -594,6 +596,10 @@ void TestLineOperations::operation()
         Operator::Settle(50);
         QCOMPARE(w->Corps->currentWidget(), static_cast<QWidget *>(ops->Commentaires));
         QCOMPARE(Operator::Focus(), static_cast<QWidget *>(ops->Commentaires->Infos));
+        // The note is typed in the rich editor: its formatting toolbar floats over it, with
+        // Save and Cancel.
+        QVERIFY(RichControl && RichControl->isVisible());
+        QVERIFY(RichControl->Enregistrer->isVisible() && RichControl->CancelBtn->isVisible());
         Operator::Type(QStringLiteral("Livrer avant midi"));
         QVERIFY(Operator::ClickButton(QStringLiteral("Enregistrer"), ops->Commentaires));
         Operator::Settle(50);

@@ -1123,7 +1123,7 @@ void TestThirdPartyWindows::partnerKindsFollowTheUser()
     // The strip offers no close crosses.
     QVERIFY(!w->Selector->CloseTab());
 
-    // The waiters' tab dragged onto the first one: it moves there when that tab is enabled and
+    // The waiters' tab dragged onto the first one shown: it moves there when that tab is enabled and
     // still lists the waiters; a disabled tab takes no drop. The category follows the tab, never
     // the place it was dropped on.
     const auto pointOf = [w](TIceTab *Tab) {
@@ -1133,21 +1133,25 @@ void TestThirdPartyWindows::partnerKindsFollowTheUser()
                     return QPoint(x + 4, y + 2);
         return QPoint();
     };
+    // The strip places its tabs as it paints.
+    w->Selector->repaint();
+    Operator::Settle(50);
     TIceTab *waiters = w->Selector->Tabs()->Items(3);
-    TIceTab *first = w->Selector->Tabs()->Items(0);
+    const int firstShown = w->Selector->FirstIndex();
+    TIceTab *first = w->Selector->Tabs()->Items(firstShown);
     const QPoint from = pointOf(waiters), onto = pointOf(first);
     QVERIFY(!from.isNull() && !onto.isNull());
-    const int listedBefore = w->Data->Tiers->Active() ? w->Data->TX : -1;
     Operator::Drag(w->Selector, from, onto - from);
     Operator::Settle(100);
-    if (enabled[0]) {
-        QCOMPARE(w->Selector->Tabs()->Items(0), waiters);
-        QCOMPARE(w->Data->TX, 3);
-    } else {
-        QCOMPARE(w->Selector->Tabs()->Items(0), first);
-        QCOMPARE(w->Data->Tiers->Active() ? w->Data->TX : -1, listedBefore);
-    }
+    // Picked up, the waiters' tab is chosen: the waiters are listed wherever it lands.
+    QCOMPARE(w->Selector->Tabs()->Items(firstShown), first->Enabled() ? waiters : first);
+    QVERIFY(w->Data->Tiers->Active());
+    QCOMPARE(w->Data->TX, 3);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    // The window goes with the order its strip was given.
+    Operator::Key(Qt::Key_F6, Qt::ControlModifier);
+    Operator::Settle(100);
+    QVERIFY(Operator::ActiveClass() != QLatin1String("TPartnersF"));
 }
 
 // A user who may open the customers but not change their packaging (no right 118) sees the
