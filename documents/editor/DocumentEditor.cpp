@@ -369,7 +369,6 @@ QDateEdit *TDocumentEditor::DateEdit(QWidget *Page)
     eDate->setObjectName(QStringLiteral("eDate"));
     eDate->setCalendarPopup(true);
     BindHeaderDate(eDate, m_header->DataSet());
-    RefuseImpossibleDates(eDate);
     return eDate;
 }
 
@@ -379,7 +378,6 @@ QDateEdit *TDocumentEditor::PlainDateEdit(QWidget *Page, const QString &Name)
     e->setObjectName(Name);
     e->setCalendarPopup(true);
     e->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    RefuseImpossibleDates(e);
     return e;
 }
 

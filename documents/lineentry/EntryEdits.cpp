@@ -1,7 +1,6 @@
 #include "documents/lineentry/EntryEdits.h"
 
 #include "components/NumberKeys.h"
-#include "core/dialogs/qoMessages.h"
 #include "platform/Exceptions.h"
 #include "platform/Guard.h"
 #include "platform/data/DataSet.h"
@@ -11,8 +10,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
-#include <QPointer>
-#include <QTimer>
 #include <QVariant>
 
 #include <cmath>
@@ -148,110 +145,6 @@ protected:
 };
 } // namespace
 
-namespace
-{
-// Watches a date edit for a date typed that does not exist. Qt's own edit makes such a date into
-// another one on its own (31 typed, then February: the 28th), or keeps it unfinished and puts back
-// a date it took before: the operator would go on with a date he never typed.
-class TImpossibleDates : public QObject
-{
-public:
-    explicit TImpossibleDates(QDateEdit *Edit) : QObject(Edit), m_edit(Edit) {}
-
-protected:
-    bool eventFilter(QObject *, QEvent *Event) override
-    {
-        if (Event->type() == QEvent::FocusIn) {
-            m_before = m_edit->date();
-            m_day.clear();
-            return false;
-        }
-        bool leaving = false;
-        if (Event->type() == QEvent::KeyPress) {
-            const auto *key = static_cast<QKeyEvent *>(Event);
-            leaving = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
-                      key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
-            if (!leaving)
-                followDay(key);
-        } else if (Event->type() == QEvent::FocusOut) {
-            const Qt::FocusReason why = static_cast<QFocusEvent *>(Event)->reason();
-            leaving = why != Qt::PopupFocusReason && why != Qt::ActiveWindowFocusReason;
-        }
-        if (!leaving)
-            return false;
-        const QString typed = impossible();
-        m_day.clear();
-        if (typed.isEmpty())
-            return false;
-        const QDate kept = m_before.isValid() ? m_before : m_edit->date();
-        QPointer<QDateEdit> edit = m_edit;
-        // Told once the key or the focus change is over: a message box taking the focus from
-        // inside the edit's own focus change would leave the edit half left.
-        QTimer::singleShot(0, m_edit, [edit, typed, kept] {
-            if (!edit)
-                return;
-            edit->setDate(kept);
-            MsgDlg(QStringLiteral("Date invalide : %1 n'existe pas.\rVeuillez saisir une date du calendrier.")
-                       .arg(typed),
-                   mtError, mbOK);
-            edit->setFocus();
-            edit->setSelectedSection(QDateTimeEdit::DaySection);
-        });
-        return Event->type() == QEvent::KeyPress;
-    }
-
-private:
-    // The day the operator types, figure by figure, as he typed it.
-    void followDay(const QKeyEvent *Key)
-    {
-        const QString text = Key->text();
-        if (text.size() != 1 || !text.at(0).isDigit()) {
-            if (Key->key() != Qt::Key_Shift)
-                m_dayTyping = false;
-            return;
-        }
-        if (m_edit->currentSection() != QDateTimeEdit::DaySection) {
-            m_dayTyping = false;
-            return;
-        }
-        if (!m_dayTyping || m_day.size() >= 2)
-            m_day.clear();
-        m_day += text;
-        m_dayTyping = true;
-    }
-
-    // The date typed, as the operator typed it, when no calendar has it; empty otherwise.
-    QString impossible() const
-    {
-        const QLineEdit *line = m_edit->findChild<QLineEdit *>();
-        const QString shown = line ? line->text().trimmed() : QString();
-        // An empty optional date is no typed date.
-        if (shown.isEmpty() || m_edit->date() <= EmptyDate)
-            return {};
-        if (!QDate::fromString(shown, m_edit->displayFormat()).isValid())
-            return shown;
-        const QDate d = m_edit->date();
-        const int day = m_day.toInt();
-        if (day > 0 && day != d.day() && !QDate(d.year(), d.month(), day).isValid())
-            return QStringLiteral("%1/%2/%3")
-                .arg(day, 2, 10, QLatin1Char('0'))
-                .arg(d.month(), 2, 10, QLatin1Char('0'))
-                .arg(d.year());
-        return {};
-    }
-
-    QDateEdit *m_edit;
-    QDate m_before;
-    QString m_day;
-    bool m_dayTyping = false;
-};
-} // namespace
-
-void RefuseImpossibleDates(QDateEdit *Edit)
-{
-    Edit->installEventFilter(new TImpossibleDates(Edit));
-}
-
 QDateEdit *OptionalDateEdit(QWidget *Parent, const QString &Name)
 {
     auto *e = new TOptionalDateEdit(Parent);
@@ -261,7 +154,6 @@ QDateEdit *OptionalDateEdit(QWidget *Parent, const QString &Name)
     e->setMinimumDate(EmptyDate);
     e->setSpecialValueText(QStringLiteral(" "));
     e->setDate(EmptyDate);
-    RefuseImpossibleDates(e);
     return e;
 }
 

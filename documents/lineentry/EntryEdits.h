@@ -47,11 +47,6 @@ class QVariant;
 QDateEdit *OptionalDateEdit(QWidget *Parent, const QString &Name);
 QVariant OptionalDate(const QDateEdit *Edit);
 void ShowOptionalDate(QDateEdit *Edit, const QVariant &Value);
-// A date that no calendar has (31/02) typed into Edit is refused in French when the operator
-// leaves it or presses Enter, and the edit shows its date again, instead of taking another date
-// without a word.
-void RefuseImpossibleDates(QDateEdit *Edit);
-
 class TDataSet;
 // Search edits over one list, each with its own column: typing in one moves the list to the
 // first row starting with the text (by that edit's column) and shows the row's other texts in
