@@ -1,4 +1,5 @@
 #include "admin/TOpenExe.h"
+#include "core/session/OptionNames.h"
 
 #include "components/qoButton.h"
 #include "components/qoHeaders.h"
@@ -177,6 +178,6 @@ void ChooseFiscalYear()
     const int fin = DM->Entreprise->FieldByName(QStringLiteral("FIN"))->AsInteger();
     TOpenExe dlg(MF);
     dlg.Fill(DM->Entreprise->FieldByName(QStringLiteral("DEBUT"))->IsNull() ? QDate() : debut.date(), fin,
-             HasRight(201));
+             HasRight(Rights::NewFiscalYear));
     dlg.exec();
 }

@@ -1,4 +1,5 @@
 #include "admin/Tfsqolma.h"
+#include "core/session/OptionNames.h"
 
 #include "admin/TDataScript.h"
 #include "admin/TrepForm.h"
@@ -307,11 +308,11 @@ QList<Def> definitions()
              return QVariant(i >= 0 && i < t.size() ? t[i] : QString());
          }},
         {"DisplayActivity", "function DisplayActivity: Boolean",
-         [](A) { return QVariant(bool(OptDefaultValues[1])); }},
+         [](A) { return QVariant(bool(OptDefaultValues[DefaultShown::CustomerActivityOnInvoice])); }},
         {"DisplayCustomerDebt", "function DisplayCustomerDebt: Boolean",
-         [](A) { return QVariant(bool(OptDefaultValues[2])); }},
+         [](A) { return QVariant(bool(OptDefaultValues[DefaultShown::CustomerDebtOnTicket])); }},
         {"DisplayQXKIT", "function DisplayQXKIT: Boolean",
-         [](A) { return QVariant(bool(OptDefaultValues[3])); }},
+         [](A) { return QVariant(bool(OptDefaultValues[DefaultShown::KitDetailOnNote])); }},
         {"Suffixe", "function Suffixe(F: Integer): String",
          [](A a) { return QVariant(ComplementSuffix(iarg(a, 0))); }},
         {"Prefixe", "function Prefixe(F: Integer): String",
@@ -325,7 +326,7 @@ QList<Def> definitions()
              return QVariant((1.0 - companyValue("REF").toDouble() / 100.0) * companyValue("TAP").toDouble());
          }},
         {"MQX_BL", "function MQX_BL(I: Extended): Extende",
-         [](A a) { return QVariant(OptTypeGest[4] ? farg(a, 0) : 1.0); }},
+         [](A a) { return QVariant(OptTypeGest[Gest::KitTotalOnNote] ? farg(a, 0) : 1.0); }},
         // Declared without a routine once: a template calling it got no value. It answers
         // as its hint says, the "bis"/"ter" mention of an invoice's complement.
         {"SuffixeFacture", "function SuffixeFacture(F: Extended): String",

@@ -1,4 +1,5 @@
 #include "admin/TrepForm.h"
+#include "core/session/OptionNames.h"
 
 #include "admin/ReportFiles.h"
 #include "admin/ReportJob.h"
@@ -502,7 +503,7 @@ void TrepForm::FormShow()
     SelectFile();
     if (Queries->count() > 0)
         Queries->setCurrentRow(0);
-    const bool mayEdit = IsAdmin() || RightsV1[13];
+    const bool mayEdit = IsAdmin() || RightBit(Rights::CustomReports);
     btnNew->setEnabled(mayEdit);
     btnEdit->setEnabled(mayEdit);
     actPrintList->setVisible(LoadedDataSet && frDM && frDM->IsEnabled(frDM->Documents));

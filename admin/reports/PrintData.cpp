@@ -1,4 +1,5 @@
 #include "admin/reports/PrintData.h"
+#include "core/session/OptionNames.h"
 
 #include "core/datamodule/SimpleDataSet.h"
 
@@ -221,7 +222,7 @@ void TPrintData::ApplyPreviewRights(const QString &Tag, ReportPreviewOptions &Op
 
 void TPrintData::CheckManageRight()
 {
-    if (!HasRight(114))
+    if (!HasRight(Rights::CustomReports))
         throw Exception(QStringLiteral("Vous n'êtes pas autorisé(e) à accéder à cette fonctionalité."));
 }
 

@@ -1,4 +1,5 @@
 #include "admin/reports/TPrintForm.h"
+#include "core/session/OptionNames.h"
 #include "platform/data/DataSource.h"
 
 #include "admin/ReportFiles.h"
@@ -312,7 +313,7 @@ void TPrintForm::buildNavigator()
 void TPrintForm::applyRights()
 {
     // Users without right 114 neither copy templates nor see the files behind the report.
-    if (!HasRight(114)) {
+    if (!HasRight(Rights::CustomReports)) {
         Navigator->setVisibleBtns({dxPrint});
         for (int i = 1; i < Lists->count(); ++i)
             Lists->setTabVisible(i, false);

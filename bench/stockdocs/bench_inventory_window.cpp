@@ -35,6 +35,7 @@
 // the first import sent, by kind)
 
 #include "bench/data/BenchProgram.h"
+#include "core/session/OptionNames.h"
 #include "components/ProGrid.h"
 #include "components/qoDataSet.h"
 #include "core/datamodule/Globals.h"
@@ -402,7 +403,7 @@ int main(int argc, char **argv)
             {
                 QSqlQuery v(bare);
                 v.prepare(QStringLiteral("EXECUTE PROCEDURE VALIDER_INVENTAIRE(?, ?)"));
-                v.addBindValue(OptTypeGest[20] ? 1 : 0);
+                v.addBindValue(OptTypeGest[Gest::InventoryThirdTeamOnly] ? 1 : 0);
                 v.addBindValue(other);
                 if (!v.exec())
                     std::fprintf(stderr, "bare validation: %s\n", qPrintable(v.lastError().text()));

@@ -3,6 +3,7 @@
 // them back, for the users entitled to see them.
 
 #include "core/datamodule/TDM.h"
+#include "core/session/OptionNames.h"
 
 #include "core/datamodule/Globals.h"
 #include "core/session/Rights.h"
@@ -52,10 +53,10 @@ QString plainText(const QString &stored)
 // The publisher's credit line, whatever the company's option that hides it on reports.
 QString fullCreditLine()
 {
-    const bool hidden = OptTypeGest[8];
-    OptTypeGest[8] = false;
+    const bool hidden = OptTypeGest[Gest::HideVersion];
+    OptTypeGest[Gest::HideVersion] = false;
     const QString line = CreditLine();
-    OptTypeGest[8] = hidden;
+    OptTypeGest[Gest::HideVersion] = hidden;
     return line;
 }
 

@@ -2,6 +2,7 @@
 // numeric product codes and EAN barcodes.
 
 #include "core/datamodule/TDM.h"
+#include "core/session/OptionNames.h"
 
 #include "core/session/Rights.h"
 #include "core/datamodule/TDM_Keys.h"
@@ -171,7 +172,7 @@ QString TDM::CodeGroupe(TDataSet *DataSet)
 
 QString TDM::CodeProduit(TDataSet *DataSet)
 {
-    if (OptTypeGest[1])
+    if (OptTypeGest[Gest::NumericProductCodes])
         return NextNumericCode([](int length, const QString &low, const QString &high) {
             return selectMax(QStringLiteral("SELECT MAX(CU)\rFROM PRODUITS\rWHERE (CU BETWEEN ? AND ?)\r"
                                             "AND   (STRLEN(CU)=?)"),

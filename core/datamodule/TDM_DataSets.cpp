@@ -1,4 +1,5 @@
 #include "core/datamodule/TDM.h"
+#include "core/session/OptionNames.h"
 #include "core/datamodule/TDM_Keys.h"
 
 #include "core/datamodule/Globals.h"
@@ -509,7 +510,7 @@ void TDM::OpenDataSets()
     DataSetsOpen = true;
 
     ApplyUserRights();
-    emit TSessionStatus::instance().repairOffered(IsAdmin() && OptTypeGest[3]);
+    emit TSessionStatus::instance().repairOffered(IsAdmin() && OptTypeGest[Gest::ShowUpdateCommand]);
 
     const QString reportRights = Agents->FindField(QStringLiteral("IMPRESSIONS"))
                                      ? Agents->FieldByName(QStringLiteral("IMPRESSIONS"))->AsString()

@@ -2,6 +2,7 @@
 // duplicate codes and labels (master data, labels of the till, generic code lists).
 
 #include "core/datamodule/TDM.h"
+#include "core/session/OptionNames.h"
 
 #include "core/session/Rights.h"
 #include "core/datamodule/TDM_Keys.h"
@@ -388,8 +389,8 @@ void TDM::ReconcileError(TClientDataSet *DataSet, EReconcileError &E, TUpdateKin
                                "Veuillez insérer un autre n° de compte"),
                 fieldNew(DataSet, QStringLiteral("COMPTE")).toString(), QStringLiteral("COMPTE"), true);
         } else if (name == QLatin1String("U_PRODUITS")) {
-            if ((tag == 1 || tag == 2) &&
-                (CompanyInt(QStringLiteral("FORMAT_PRODUIT")) > 0 || OptTypeGest[1])) {
+            if ((tag == 1 || tag == 2) && (CompanyInt(QStringLiteral("FORMAT_PRODUIT")) > 0 ||
+                                           OptTypeGest[Gest::NumericProductCodes])) {
                 const QString code = CodeProduit(DataSet);
                 if (code.isEmpty())
                     PendingMessage =

@@ -1,4 +1,5 @@
 #include "core/datamodule/TDataG.h"
+#include "core/session/OptionNames.h"
 #include "core/datamodule/Globals.h"
 
 #include "core/session/Rights.h"
@@ -415,7 +416,7 @@ QString LotExtensionCaption()
 
 QString CreditLine()
 {
-    if (OptTypeGest[8])
+    if (OptTypeGest[Gest::HideVersion])
         return QString();
     QString line = QStringLiteral("Document édité par VORNA - Café, Restaurant");
     if (!WebAddress.isEmpty())

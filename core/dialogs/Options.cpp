@@ -1,4 +1,5 @@
 #include "core/dialogs/Options.h"
+#include "core/session/OptionNames.h"
 #include "platform/Guard.h"
 
 #include "components/GMButtons.h"
@@ -735,7 +736,7 @@ void TOptionsF::BtnOKClick()
     }
 
     // 5.
-    SkipDuplicateLineDialog = !OptTypeGest[11];
+    SkipDuplicateLineDialog = !OptTypeGest[Gest::DuplicateLineDialog];
     // 6. The currency of amounts.
     const QString currency = entreprise->FieldByName(QStringLiteral("CURRENCY"))->AsString().trimmed();
     CurrencyString = currency.isEmpty() ? QLocale().currencySymbol() : currency;

@@ -1,4 +1,5 @@
 #include "core/mainwindow/TMF.h"
+#include "core/session/OptionNames.h"
 
 #include "core/mainwindow/Application.h"
 #include "core/mainwindow/FolderReopen.h"
@@ -65,7 +66,7 @@ bool TMF::FormClose()
         return false;
 
     // Right 128 set: the user may not make copies, and is only asked whether to leave.
-    if (UserCode != 1 && RightBit(128))
+    if (UserCode != 1 && RightBit(Rights::NoCompressedCopy))
         return MsgDlg(QStringLiteral("Désirez vous quitter VORNA - Café, Restaurant ?"), 3, 3) == 6;
 
     switch (MsgDlg(QStringLiteral("Désirez vous faire une copie locale de votre travail?"), 3, 11)) {

@@ -1,4 +1,5 @@
 #include "core/mainwindow/TMF.h"
+#include "core/session/OptionNames.h"
 
 #include "core/mainwindow/Application.h"
 #include "core/datamodule/DataSetAccess.h"
@@ -598,7 +599,7 @@ void TMF::P1Click(int Page)
             options->StartPage = Page;
     });
     if (MenuFrame)
-        MenuFrame->Regulariser->setVisible(OptTypeGest[3]);
+        MenuFrame->Regulariser->setVisible(OptTypeGest[Gest::ShowUpdateCommand]);
 }
 
 void TMF::qoScriptClick()

@@ -1,4 +1,5 @@
 #include "core/mainwindow/TMenuFrame.h"
+#include "core/session/OptionNames.h"
 
 #include "components/qoButton.h"
 #include "components/qoSpeedButton.h"
@@ -574,7 +575,7 @@ void TMenuFrame::DoSave(QWidget *Sender)
 {
     if (!DataSetsOpen)
         throw Exception(QString::fromUtf8(NotSupported));
-    if (!IsAdmin() && RightBit(128))
+    if (!IsAdmin() && RightBit(Rights::NoCompressedCopy))
         throw Exception(QStringLiteral("Vous n'êtes pas autorisé à faire cette sauvegarde"));
     FreeTagged101();
     int drives = 0;
@@ -684,7 +685,7 @@ void TMenuFrame::FolderOptions()
     if (TDataSet *prix = ds ? ds->Shared(QStringLiteral("TPrix")) : nullptr)
         ds->RefreshDataSet(prix);
     MF->ShowModalForm(QStringLiteral("TOptionsF"));
-    Regulariser->setVisible(OptTypeGest[3]);
+    Regulariser->setVisible(OptTypeGest[Gest::ShowUpdateCommand]);
 }
 
 void TMenuFrame::RegulariserClick()

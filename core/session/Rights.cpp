@@ -1,4 +1,5 @@
 #include "core/session/Rights.h"
+#include "core/session/OptionNames.h"
 
 #include "core/datamodule/Globals.h"
 #include "core/contracts/RibbonPages.h"
@@ -29,7 +30,7 @@ TReportRights UserReportRights;
 void ExpandCompanyOptions(int TypeGest, int Fields, int Lot, int Modules, int DefaultValues)
 {
     IntToBits(TypeGest, OptTypeGest);
-    SkipDuplicateLineDialog = !OptTypeGest[11];
+    SkipDuplicateLineDialog = !OptTypeGest[Gest::DuplicateLineDialog];
     IntToBits(Fields, OptFields);
     IntToBits(Lot, OptLot);
     IntToBits(Modules, OptModules);
@@ -142,35 +143,36 @@ bool IsTG4()
 }
 bool CanSeeCustomerBalance()
 {
-    return IsAdmin() || !RightsV2[3];
+    return IsAdmin() || !RightBit(Rights::HideCustomerBalances);
 }
 bool CanSeeSupplierBalance()
 {
-    return IsAdmin() || !RightsV2[4];
+    return IsAdmin() || !RightBit(Rights::HideSupplierBalances);
 }
 bool CanSeeCosts()
 {
-    return !RightsV1[14] && !IsTG1();
+    return !RightBit(Rights::HideCosts) && !IsTG1();
 }
 bool CanEditInitialStock()
 {
-    return IsAdmin() || RightsV1[6];
+    return IsAdmin() || RightBit(Rights::InitialStock);
 }
 bool IsOthersDocument(int Owner)
 {
-    return OptTypeGest[18] && Owner != UserCode;
+    return OptTypeGest[Gest::CreatorOnlyEdits] && Owner != UserCode;
 }
 bool InvoiceKeepsBLDate()
 {
-    return !OptTypeGest[19];
+    return !OptTypeGest[Gest::InvoiceDateNotFromNote];
 }
 bool UsesDocumentPrefixes()
 {
-    return OptModules[5];
+    return OptModules[Module::DocumentPrefixes];
 }
 bool LotsEnabled()
 {
-    return OptModules[9] || OptLot[0] || OptLot[1] || OptLot[2] || OptLot[3] || OptLot[4];
+    return OptModules[Module::Lots] || OptLot[LotField::Extension] || OptLot[LotField::ManufactureDate] ||
+           OptLot[LotField::ExpiryDate] || OptLot[LotField::Colour] || OptLot[LotField::Size];
 }
 bool KitsEnabled()
 {
@@ -178,35 +180,35 @@ bool KitsEnabled()
 }
 bool HasProduction()
 {
-    return OptModules[1] && (IsTG0() || IsTG2());
+    return OptModules[Module::Production] && (IsTG0() || IsTG2());
 }
 bool HasTreasury()
 {
-    return OptModules[2] && (IsTG0() || IsTG1() || IsTG2());
+    return OptModules[Module::Treasury] && (IsTG0() || IsTG1() || IsTG2());
 }
 bool HasPackaging()
 {
-    return OptModules[3] && IsTG0();
+    return OptModules[Module::Packaging] && IsTG0();
 }
 bool HasImportFiles()
 {
-    return OptModules[4] && (IsTG0() || IsTG2());
+    return OptModules[Module::ImportFiles] && (IsTG0() || IsTG2());
 }
 bool HasDepotsAndRounds()
 {
-    return OptModules[6] && (IsTG0() || IsTG2());
+    return OptModules[Module::DepotsAndRounds] && (IsTG0() || IsTG2());
 }
 bool HasMultiUnits()
 {
-    return OptModules[8] && (IsTG0() || IsTG2());
+    return OptModules[Module::MultiUnits] && (IsTG0() || IsTG2());
 }
 bool HasSupplyManagement()
 {
-    return IsTG2() || (OptModules[11] && IsTG0());
+    return IsTG2() || (OptModules[Module::Supplies] && IsTG0());
 }
 bool HasParentCompanies()
 {
-    return OptModules[12] && (IsTG0() || IsTG2());
+    return OptModules[Module::ParentCompanies] && (IsTG0() || IsTG2());
 }
 
 // ---- Report rights --------------------------------------------------------------------------
@@ -621,12 +623,12 @@ void ApplyUserRights(const TRightsSurface &S, const TSignedInUser &User)
 
         r.enable(QStringLiteral("qoScript"), admin);
         r.show(QStringLiteral("qoCart"), CompanyTG == 0);
-        r.enable(QStringLiteral("qoCart"), HasRight(523));
+        r.enable(QStringLiteral("qoCart"), HasRight(Rights::TillRoom));
         r.show(QStringLiteral("qoPrices"), !IsTG2());
         r.show(QStringLiteral("PriceCategories"), !IsTG2());
         // The home screen's button carries the right of the price categories, as the menu's.
-        r.enable(QStringLiteral("qoPrices"), HasRight(322));
-        r.enable(QStringLiteral("ChangePassWord"), admin || !RightsV7[5]);
+        r.enable(QStringLiteral("qoPrices"), HasRight(Rights::PriceCategories));
+        r.enable(QStringLiteral("ChangePassWord"), admin || !RightBit(Rights::NoPasswordChange));
         r.enable(QStringLiteral("SaveEXE"), true);
         r.enable(QStringLiteral("qoCC"), true);
         r.enable(QStringLiteral("QuickSave"), true);
@@ -644,7 +646,7 @@ void ApplyUserRights(const TRightsSurface &S, const TSignedInUser &User)
             r.menuItems(r.namedMenu(QStringLiteral("MenuProducts")), [](QAction *a) { a->setEnabled(true); });
             r.menuItems(r.namedMenu(QStringLiteral("MenuTiers")), [](QAction *a) { a->setEnabled(true); });
         } else {
-            r.enable(QStringLiteral("MonEntreprise"), RightBit(202));
+            r.enable(QStringLiteral("MonEntreprise"), RightBit(Rights::IdentifyCompany));
             r.enable(QStringLiteral("CloseSessionMenu"), true);
             r.enable(QStringLiteral("ChangeUserID"), true);
             r.enable(QStringLiteral("ChangeExe"), User.PinnedYearEmpty);
@@ -653,7 +655,9 @@ void ApplyUserRights(const TRightsSurface &S, const TSignedInUser &User)
                 const int tag = tagOf(a);
                 // Items without a right (the quick price entry) follow the rights of the
                 // home screen's quick price entry.
-                a->setEnabled(tag == 0 ? (RightBit(103) || RightBit(104)) : RightBit(tag));
+                a->setEnabled(
+                    tag == 0 ? (RightBit(Rights::QuickPrices) || RightBit(Rights::QuickPricesWithoutMode))
+                             : RightBit(tag));
             };
             r.menuItems(r.namedMenu(QStringLiteral("MenuProducts")), byTag);
             r.menuItems(r.namedMenu(QStringLiteral("MenuTiers")), byTag);
@@ -665,7 +669,9 @@ void ApplyUserRights(const TRightsSurface &S, const TSignedInUser &User)
                     b->setEnabled(false);
             }
             r.enable(QStringLiteral("Importations"),
-                     RightBit(206) || RightBit(207) || RightBit(208) || RightBit(209) || RightBit(210));
+                     RightBit(Rights::ImportFiles) || RightBit(Rights::ImportCustoms) ||
+                         RightBit(Rights::ImportExpenses) || RightBit(Rights::ImportRates) ||
+                         RightBit(Rights::ChargeInvoices));
         }
 
         // Visibility by profile and modules.
@@ -711,7 +717,8 @@ void ApplyUserRights(const TRightsSurface &S, const TSignedInUser &User)
         r.enable(QStringLiteral("GrilleMin"), NamedEnabled(S.Root, QStringLiteral("Produits")));
         r.show(QStringLiteral("GrilleMin"), true);
         r.show(QStringLiteral("Saisierapidedesprix"), true);
-        r.enable(QStringLiteral("Saisierapidedesprix"), admin || RightBit(103) || RightBit(104));
+        r.enable(QStringLiteral("Saisierapidedesprix"),
+                 admin || RightBit(Rights::QuickPrices) || RightBit(Rights::QuickPricesWithoutMode));
         r.enable(QStringLiteral("qoCC"), true);
         r.show(QStringLiteral("FolderBtn"), true);
         r.show(QStringLiteral("Saisierapidedesprix"), !IsTG2());

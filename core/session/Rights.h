@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/datamodule/Routines.h"
+#include "core/session/OptionNames.h"
 
 #include <QHash>
 #include <QList>
@@ -27,7 +28,7 @@ extern TFlagArray OptDefaultValues; // ENTREPRISE.DEFAULTVALUES
 extern TFlagArray RightsV1, RightsV2, RightsV3, RightsV4, RightsV5, RightsV6, RightsV7;
 // The business profile ENTREPRISE.TG (0, 1, 2, 3 or 4), read at sign-in.
 extern int CompanyTG;
-// Not OptTypeGest[11]: the "modify or add" question of a product already on a document
+// Not OptTypeGest[Gest::DuplicateLineDialog]: the "modify or add" question of a product already on a document
 // is skipped.
 extern bool SkipDuplicateLineDialog;
 

@@ -1,4 +1,5 @@
 #include "documents/lineentry/LineEntryRow.h"
+#include "core/session/OptionNames.h"
 
 #include "components/NumberKeys.h"
 #include "components/ProGrid.h"
@@ -514,7 +515,7 @@ QLineEdit *TLineEntryRow::StartSearch() const
 {
     if (FirstSearch)
         return FirstSearch;
-    return OptTypeGest[5] ? D : Ref;
+    return OptTypeGest[Gest::NewLineOnDesignation] ? D : Ref;
 }
 
 void TLineEntryRow::ClearSearches()

@@ -1,4 +1,5 @@
 #include "purchasing/documents/BE.h"
+#include "core/session/OptionNames.h"
 
 #include "components/ProGrid.h"
 #include "components/Recherche.h"
@@ -370,7 +371,7 @@ QWidget *TBE::buildLines(QWidget *Doc)
                               QStringLiteral("Désassembler cet article"));
         connect(eKIT, &QToolButton::clicked, this, GuardSlot([this] { ShowKit(); }));
     }
-    eTVA->setVisible(OptTypeGest[2]);
+    eTVA->setVisible(OptTypeGest[Gest::VatEditable]);
     Row->SetProductColumns(Data->dsProduits,
                            {{QStringLiteral("REF"), QStringLiteral("Réf.")},
                             {QStringLiteral("D"), QStringLiteral("Désignation")},
@@ -1029,7 +1030,7 @@ bool TBE::ConfirmQX(bool Forward)
                            : Data->Codes->FieldByName(QStringLiteral("Depot"))->AsInteger();
     e.Number = TypedDocumentNumber();
     // an invoice chooses lots only when the company lets it
-    e.LotsRequired = Nature == 0 || OptTypeGest[17];
+    e.LotsRequired = Nature == 0 || OptTypeGest[Gest::LotOnPurchaseInvoice];
     const bool placeholder = Data->IsPlaceholderLine();
     if (placeholder && !e.SearchEmpty && Data->Produits->IsEmpty())
         return false;
@@ -1240,7 +1241,7 @@ void TBE::SelectLots()
     const bool current = H->Active() && (H->State() == dsInsert || !H->IsEmpty());
     if (!current || H->FieldByName(QStringLiteral("FOURNISSEUR"))->AsInteger() == 0)
         return;
-    if (Nature == 4 && !OptTypeGest[17])
+    if (Nature == 4 && !OptTypeGest[Gest::LotOnPurchaseInvoice])
         return;
     if ((rxREF->text().isEmpty() && rxD->text().isEmpty()) || !Data->IsPlaceholderLine())
         return;

@@ -1,4 +1,5 @@
 #include "purchasing/documents/BE_Data.h"
+#include "core/session/OptionNames.h"
 
 #include "purchasing/imports/FormTools.h"
 
@@ -652,7 +653,7 @@ int TDM_BE::TakeDocumentLines(TDataSet *SourceLines, const QVariant &Document, b
 
 bool TDM_BE::LotsRequired(int Nature)
 {
-    return Nature == 0 || OptTypeGest[17];
+    return Nature == 0 || OptTypeGest[Gest::LotOnPurchaseInvoice];
 }
 
 bool TDM_BE::FindLineWithoutLot(TDataSet *Picked)

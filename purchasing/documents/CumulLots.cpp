@@ -1,4 +1,5 @@
 #include "purchasing/documents/CumulLots.h"
+#include "core/session/OptionNames.h"
 
 #include "core/mainwindow/WindowPlacement.h"
 
@@ -98,7 +99,7 @@ void TCumulLotsData::OpenLots(int Produit, int Kind)
             list << QString::number(n);
         sql += QStringLiteral("\rAND   (NATURE IN (%1))").arg(list.join(QStringLiteral(", ")));
     }
-    if (OptLot[9])
+    if (OptLot[LotField::HideReceivedLots])
         sql += QStringLiteral("\rAND  NOT EXISTS(SELECT B.PRODUIT FROM DETAILSBR B"
                               "\r             WHERE (B.PRODUIT=:PRODUIT)"
                               "\r\t\t\tAND   (B.LOT=A.LOT)"

@@ -1,4 +1,5 @@
 #include "purchasing/documents/PurchaseFrame.h"
+#include "core/session/OptionNames.h"
 
 #include "components/qoDataSet.h"
 #include "documents/DocumentActions.h"
@@ -215,7 +216,7 @@ TPurchaseFrame::TPriceSuggestion TPurchaseFrame::SuggestPrice(int Product, doubl
     if (supplierPrice.isNull()) {
         s.Prix = q.FieldByName(QStringLiteral("PRIX"))->AsFloat() * factor(s.TVA);
         s.Remise = q.FieldByName(QStringLiteral("REMISE"))->AsFloat();
-        if (s.Prix <= 0 && OptDefaultValues[0]) {
+        if (s.Prix <= 0 && OptDefaultValues[DefaultShown::LastPurchasePriceAsNew]) {
             s.Prix = LastPurchasePrice;
             s.Remise = 0;
         }

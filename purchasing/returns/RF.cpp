@@ -1,4 +1,5 @@
 #include "purchasing/returns/RF.h"
+#include "core/session/OptionNames.h"
 #include "documents/editor/LineOperations.h"
 #include "documents/lineentry/EntryEdits.h"
 #include "purchasing/imports/FormTools.h"
@@ -443,7 +444,8 @@ bool TRFF::ConfirmRF(int Step)
     rxRef->ForceClear();
     rxD->ForceClear();
     if (Data->IsPlaceholderLine())
-        FocusAndSelect(OptTypeGest[5] ? static_cast<QWidget *>(rxD) : static_cast<QWidget *>(rxRef));
+        FocusAndSelect(OptTypeGest[Gest::NewLineOnDesignation] ? static_cast<QWidget *>(rxD)
+                                                               : static_cast<QWidget *>(rxRef));
     else
         FocusAndSelect(QteEdit);
     return true;

@@ -1,4 +1,5 @@
 #include "purchasing/treasury/Treasury.h"
+#include "core/session/OptionNames.h"
 
 #include "components/GMButtons.h"
 #include "components/ProGrid.h"
@@ -588,7 +589,7 @@ void TCaissesF::FormShow()
     ShowAsMoney(X, {QStringLiteral("REPORT"), QStringLiteral("I_CLIENT"), QStringLiteral("I_ENTREPRISE"),
                     QStringLiteral("SOLDE")});
     if (TField *r = X->FindField(QStringLiteral("REPORT")))
-        r->setReadOnly(RightBit(126) && !IsAdmin());
+        r->setReadOnly(RightBit(Rights::LockedCarryOver) && !IsAdmin());
     cEXTERNE->setEnabled(X->State() == dsInsert);
 }
 

@@ -1,4 +1,5 @@
 #include "sales/documents/CreateFacture.h"
+#include "core/session/OptionNames.h"
 
 #include "documents/DocumentActions.h"
 #include "core/datamodule/Globals.h"
@@ -42,7 +43,7 @@ int ConvertDeliveryNote(TDataSet *Note, const TConversionRequest &R)
         return 0;
     const int client = NoteValue(Note, "CLIENT").toInt();
     // "Aux factures": the customer's required fields.
-    if (OptTypeGest[27])
+    if (OptTypeGest[Gest::RequiredFieldsOnInvoices])
         TDM::CheckClientFields(client);
     if (Note->State() == dsEdit || Note->State() == dsInsert)
         Note->Post();
@@ -127,7 +128,7 @@ TCreateFactureF::TCreateFactureF(QWidget *parent) : QDialog(parent)
     C_CB = new QComboBox(this);
     C_CB->setObjectName(QStringLiteral("C_CB"));
     C_CB->addItems({QString(), QStringLiteral("bis"), QStringLiteral("ter")});
-    C_CB->setVisible(OptTypeGest[29]);
+    C_CB->setVisible(OptTypeGest[Gest::BisTerNumbering]);
     h->addWidget(Force);
     h->addWidget(Numero);
     h->addWidget(C_CB);
@@ -138,7 +139,7 @@ TCreateFactureF::TCreateFactureF(QWidget *parent) : QDialog(parent)
     BLToFacture =
         new QCheckBox(QStringLiteral("La date de facturation est différente de la date de livraison"), this);
     BLToFacture->setObjectName(QStringLiteral("BLToFacture"));
-    BLToFacture->setChecked(OptTypeGest[19]);
+    BLToFacture->setChecked(OptTypeGest[Gest::InvoiceDateNotFromNote]);
     BLToFacture->setEnabled(IsAdmin());
     v->addWidget(BLToFacture);
     QPushButton *convert = nullptr;
@@ -160,8 +161,8 @@ void TCreateFactureF::ConvertBtnClick()
     if (!m_note)
         throw Exception(QStringLiteral("Aucun bon de livraison n'est sélectionné."));
     // The company's date option follows the box.
-    if (BLToFacture->isChecked() != bool(OptTypeGest[19])) {
-        OptTypeGest[19] = BLToFacture->isChecked();
+    if (BLToFacture->isChecked() != bool(OptTypeGest[Gest::InvoiceDateNotFromNote])) {
+        OptTypeGest[Gest::InvoiceDateNotFromNote] = BLToFacture->isChecked();
         ExecSql(TDM::SQLConName, QStringLiteral("UPDATE ENTREPRISE SET TYPEGEST=?"),
                 {BitsToInt(OptTypeGest)});
     }

@@ -1,4 +1,5 @@
 #include "sales/documents/DocumentHeaderWidgets.h"
+#include "core/session/OptionNames.h"
 #include "documents/lineentry/EntryEdits.h"
 
 #include "core/session/Rights.h"
@@ -338,7 +339,7 @@ void TDocumentHeaderWidgets::Show(bool Ready, bool TariffShown)
     auto value = [&](const char *Field) { return h->FieldByName(QString::fromLatin1(Field))->Value(); };
     eTarif->setVisible(Ready && TariffShown);
     m_tariffLabel->setVisible(Ready && TariffShown);
-    eTarif->setEnabled(Ready && (IsAdmin() || RightBit(112)));
+    eTarif->setEnabled(Ready && (IsAdmin() || RightBit(Rights::DocumentTariff)));
     NoTVA->setVisible(Ready);
     for (QWidget *w :
          std::initializer_list<QWidget *>{Bdot, eInfos, TREMISE, eBas, ModePaiement, Chauffeur, Matricule,

@@ -1,4 +1,5 @@
 #include "sales/documents/Facture.h"
+#include "core/session/OptionNames.h"
 
 #include "documents/editor/DocumentWidgets.h"
 #include "sales/documents/AssociatedDocuments.h"
@@ -126,7 +127,7 @@ void TFF::DocumentShown(bool Ready)
     const int nature = Ready ? Data->Header->FieldByName(QStringLiteral("DETAIL"))->AsInteger() : 0;
     ShowPages(this, Ready, IsPrestation() || nature == 7 || nature == 9, Ready && nature == 7);
     const bool inserting = Ready && Data->Header->State() == dsInsert;
-    eSUPP->setVisible(inserting && OptTypeGest[29]);
+    eSUPP->setVisible(inserting && OptTypeGest[Gest::BisTerNumbering]);
     if (inserting)
         eSUPP->setCurrentIndex(
             qMax(0, eSUPP->findData(Data->Header->FieldByName(QStringLiteral("COMPLEMENT"))->AsInteger())));

@@ -1,4 +1,5 @@
 #include "sales/documents/KitBL.h"
+#include "core/session/OptionNames.h"
 #include "documents/editor/PageOnDemand.h"
 #include "documents/lineentry/EntryEdits.h"
 
@@ -393,7 +394,8 @@ bool TKitPage::kitLine() const
         return false;
     const TField *kit = l->FindField(QStringLiteral("NOMENCLATURE"));
     // Users denied the compositions never open them.
-    return kit && kit->AsInteger() != 0 && F(l, "PRODUIT")->AsInteger() != 0 && !RightBit(109);
+    return kit && kit->AsInteger() != 0 && F(l, "PRODUIT")->AsInteger() != 0 &&
+           !RightBit(Rights::NoLineComposition);
 }
 
 void TKitPage::Follow(bool Visible)

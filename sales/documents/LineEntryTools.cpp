@@ -1,4 +1,5 @@
 #include "sales/documents/LineEntryTools.h"
+#include "core/session/OptionNames.h"
 
 #include "components/ProGrid.h"
 #include "components/Recherche.h"
@@ -161,7 +162,7 @@ TLineEntryTools::TLineEntryTools(TSalesEditor *Editor, QBoxLayout *Tools) : QObj
     };
 
     // "Saisie des prix sur BL depuis BC": the prices come with the orders' lines.
-    Editor->PUEdit->setReadOnly(OptTypeGest[9]);
+    Editor->PUEdit->setReadOnly(OptTypeGest[Gest::PricesFromOrderOnNote]);
     for (QWidget *w : std::initializer_list<QWidget *>{Editor->rxRef, Editor->rxD, Editor->dbProd, PricesGrid,
                                                        Editor->QteEdit, Editor->PUEdit, Editor->eRemise})
         w->installEventFilter(this);
@@ -185,7 +186,7 @@ QString TLineEntryTools::optionsKey() const
 
 bool TLineEntryTools::pricesAllowed() const
 {
-    return IsAdmin() || RightBit(103) || RightBit(104);
+    return IsAdmin() || RightBit(Rights::QuickPrices) || RightBit(Rights::QuickPricesWithoutMode);
 }
 
 void TLineEntryTools::ChangeIndex(int Tag)
@@ -329,7 +330,7 @@ void TLineEntryTools::NouveauProduit()
         card->Produits()->Append();
     // Products coded by the company start on the designation.
     const bool automaticCodes =
-        OptTypeGest[1] ||
+        OptTypeGest[Gest::NumericProductCodes] ||
         (DM && DM->Entreprise && DM->Entreprise->FindField(QStringLiteral("FORMAT_PRODUIT")) &&
          DM->Entreprise->FieldByName(QStringLiteral("FORMAT_PRODUIT"))->AsInteger() != 0);
     if (automaticCodes) {

@@ -1,4 +1,5 @@
 #include "sales/documents/SalesDocumentData.h"
+#include "core/session/OptionNames.h"
 
 #include "components/qoDataSet.h"
 #include "documents/DocumentActions.h"
@@ -123,7 +124,7 @@ TSalesDocumentData::TSalesDocumentData(const TSalesDocumentKind &K, QObject *par
         SetIfPresent(D, "COMPLEMENT", Kind.Complement);
         F(D, "COMMERCIAL")->setAsInteger(UserCode);
         // "Ne pas affecter "Clients divers" pour un nouveau bon de livraison"
-        if (!(Kind.CustomerOptional && OptTypeGest[15]))
+        if (!(Kind.CustomerOptional && OptTypeGest[Gest::NoMiscCustomerOnNewNote]))
             F(D, "CLIENT")->setAsInteger(Placeholder);
         for (const char *zero : {"MHT", "NOTVA", "REMISE", "TIC", "PRINTED", "PFX"})
             SetIfPresent(D, zero, 0);
@@ -725,7 +726,7 @@ TLineOutcome TSalesDocumentData::ConfirmLine(TTypedLine &T)
         K = F(Produits, "TREMISE")->AsInteger();
         const TField *detailField = Header->FindField(QStringLiteral("DETAIL"));
         const int detail = detailField ? detailField->AsInteger() : -1;
-        if (T.Document == 0 && RightBit(122) && (detail == 0 || detail == 1))
+        if (T.Document == 0 && RightBit(Rights::NoDirectLines) && (detail == 0 || detail == 1))
             return TLineOutcome::refused(QStringLiteral(
                 "La saisie directe des produits dans le présent BL est interdite par votre administrateur\r"
                 "Insérer les articles (produits) depuis l'onglet \"Commandes en instance\""));
@@ -764,7 +765,7 @@ TLineOutcome TSalesDocumentData::ConfirmLine(TTypedLine &T)
         }
     }
     if (product != 0 && N < T.PriceRead->Price.PrixMin) {
-        if (OptTypeGest[22])
+        if (OptTypeGest[Gest::ForbidBelowMinimumPrice])
             return TLineOutcome::refused(QStringLiteral(
                 "Vous n'êtes pas autorisé à affecter un prix inférieur au prix minimal autorisé."));
         if (!A.BelowMinimum)

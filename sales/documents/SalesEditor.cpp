@@ -1,4 +1,5 @@
 #include "sales/documents/SalesEditor.h"
+#include "core/session/OptionNames.h"
 
 #include "components/ProGrid.h"
 #include "components/Recherche.h"
@@ -616,7 +617,7 @@ void TSalesEditor::ScrollDocument()
     for (QWidget *w :
          {static_cast<QWidget *>(eCODE), static_cast<QWidget *>(eDate), static_cast<QWidget *>(Corps)})
         w->setEnabled(ready);
-    SortieDetail->setEnabled(ready && free && !RightBit(127));
+    SortieDetail->setEnabled(ready && free && !RightBit(Rights::NoIssueDetail));
     // Disbursements go on retail notes and on invoices.
     if (DD)
         Corps->setTabVisible(Corps->indexOf(DD), ready && (!E.RetailBox || F(h, "DETAIL")->AsInteger() == 1));
@@ -1003,7 +1004,7 @@ void TSalesEditor::showLineDesignation(bool Shown)
 {
     if (!InfosEdit)
         return;
-    const bool visible = Shown && (IsAdmin() || OptTypeGest[23]);
+    const bool visible = Shown && (IsAdmin() || OptTypeGest[Gest::UsersEditLabels]);
     InfosEdit->setVisible(visible);
     // The line's own designation when it has one, its product's otherwise: typed over, it
     // becomes the line's own.
@@ -1025,7 +1026,7 @@ void TSalesEditor::showLastPrice()
     if (!E.LastPriceHint || !MF || !MF->InfoPanel)
         return;
     const QString hint = QStringLiteral("DPV : ");
-    if (m_product == 0 || !OptTypeGest[13] || !IsReady()) {
+    if (m_product == 0 || !OptTypeGest[Gest::LastSalePriceOnNote] || !IsReady()) {
         if (MF->InfoPanel->text().startsWith(hint))
             MF->InfoPanel->clear();
         return;
@@ -1044,7 +1045,7 @@ void TSalesEditor::GoToNewProductRow()
     scrollLines();
     // Asked for, the entry row takes the keys wherever they stood (the number edit of a new one).
     if (rxRef->isVisible())
-        (OptTypeGest[5] ? rxD : rxRef)->setFocus();
+        (OptTypeGest[Gest::NewLineOnDesignation] ? rxD : rxRef)->setFocus();
 }
 
 void TSalesEditor::scrollLines()
@@ -1076,7 +1077,7 @@ void TSalesEditor::scrollLines()
             // Only on the document's page: a document reached from the list (a criterion typed
             // there) leaves the keys where the operator types them.
             if (!eCODE->hasFocus() && rxRef->isVisibleTo(this))
-                (OptTypeGest[5] ? rxD : rxRef)->setFocus();
+                (OptTypeGest[Gest::NewLineOnDesignation] ? rxD : rxRef)->setFocus();
         }
         LineEditorsShown(true, cleared);
         return;

@@ -1,4 +1,5 @@
 #include "sales/documents/TariffList.h"
+#include "core/session/OptionNames.h"
 
 #include "components/ProGrid.h"
 #include "components/Recherche.h"
@@ -118,7 +119,8 @@ TTariffPage::TTariffPage(TSalesEditor *Editor, SalesPricing::TariffRules Rules, 
     v->addWidget(PricesGrid, 1);
     QTabWidget *pages = Editor->ProductPages;
     pages->addTab(Page, QStringLiteral("Liste des prix (F3)"));
-    m_enabled = !PricesHidden && (IsAdmin() || RightBit(103) || RightBit(104));
+    m_enabled = !PricesHidden &&
+                (IsAdmin() || RightBit(Rights::QuickPrices) || RightBit(Rights::QuickPricesWithoutMode));
     pages->setTabEnabled(pages->indexOf(Page), m_enabled);
     pages->tabBar()->setVisible(m_enabled);
     connect(Appliquer, &QPushButton::clicked, this, GuardSlot([this] { AppliquerPrix(); }));
@@ -176,7 +178,7 @@ bool TTariffPage::Toggle()
     if (!m_enabled || !m_editor->Frame()->IsNewProductRow())
         return false;
     if (!m_editor->rxRef->hasFocus() && !m_editor->rxD->hasFocus())
-        (OptTypeGest[5] ? m_editor->rxD : m_editor->rxRef)->setFocus();
+        (OptTypeGest[Gest::NewLineOnDesignation] ? m_editor->rxD : m_editor->rxRef)->setFocus();
     List->Prix->Close(); // the customer may have changed since the list was read
     pages->setCurrentWidget(Page);
     reopen();
@@ -287,7 +289,7 @@ void TDefaultTariff::Show(bool Ready)
     const TDataSet *h = m_editor->Frame()->Header;
     Combo->setCurrentIndex(Ready ? Combo->findData(F(h, "PRIX")->AsInteger()) : -1);
     // Only the administrator and the users holding right 112 choose another tariff.
-    Combo->setEnabled(Ready && (IsAdmin() || RightBit(112)));
+    Combo->setEnabled(Ready && (IsAdmin() || RightBit(Rights::DocumentTariff)));
     m_showing = false;
 }
 

@@ -1,4 +1,5 @@
 #include "sales/orders/BCC.h"
+#include "core/session/OptionNames.h"
 
 #include "documents/editor/DocumentWidgets.h"
 #include "sales/documents/DocumentPaymentsPage.h"
@@ -227,7 +228,8 @@ void TBCCF::LineEditorsShown(bool NewRow, bool)
     const bool present = IsReady();
     const bool realLine =
         present && !NewRow && Data->Lines->Active() && !Data->Lines->IsEmpty() && !Data->IsPlaceholder();
-    ModifierLeLot->setEnabled(realLine && OptTypeGest[24] && Data->ProductOfLine() != 0);
+    ModifierLeLot->setEnabled(realLine && OptTypeGest[Gest::LotOnCustomerOrder] &&
+                              Data->ProductOfLine() != 0);
     const int etat = present && Data->BC->State() != dsInsert
                          ? Data->BC->FieldByName(QStringLiteral("ETAT"))->AsInteger()
                          : 0;
@@ -369,7 +371,7 @@ void TBCCF::CompleteTypedLine(TSalesDocumentData::TTypedLine &Line)
 
 void TBCCF::ModifierLot()
 {
-    if (!IsReady() || !OptTypeGest[24])
+    if (!IsReady() || !OptTypeGest[Gest::LotOnCustomerOrder])
         return;
     const int product = Data->LotProductOfLine();
     if (product == 0)

@@ -1,4 +1,5 @@
 #include "sales/orders/BCC_Data.h"
+#include "core/session/OptionNames.h"
 
 #include "components/qoDataSet.h"
 #include "documents/DocumentActions.h"
@@ -99,7 +100,7 @@ void CheckOrderHeader(TDataSet *D)
 void TDataBC::CheckHeader(TDataSet *D)
 {
     // "Confondre la réf. du BC avec le n° interne"
-    if (D->State() == dsInsert && OptTypeGest[6]) {
+    if (D->State() == dsInsert && OptTypeGest[Gest::OrderRefIsNumber]) {
         F(D, "REFBON")->setAsString(QString::number(F(D, "NUMERO")->AsInteger()));
         F(D, "DATEBON")->setValue(F(D, "OPDATE")->Value());
     }
@@ -117,7 +118,7 @@ void TDataBC::MoreHeaderFields(TDataSet *D)
 bool TDataBC::CalcBC()
 {
     RefreshHeader();
-    if (!OptTypeGest[14] || !Header->Active() || Header->IsEmpty())
+    if (!OptTypeGest[Gest::WarnForecastOverCreditLimit] || !Header->Active() || Header->IsEmpty())
         return false;
     const int client = F(Header, "CLIENT")->AsInteger();
     const QVariant max =
@@ -182,7 +183,7 @@ void TDataBC::SetLineLot(int Lot)
 
 bool TDataBC::AsksLot(int Product)
 {
-    if (!OptTypeGest[24] || Product == 0 || !Produits->Active())
+    if (!OptTypeGest[Gest::LotOnCustomerOrder] || Product == 0 || !Produits->Active())
         return false;
     return Produits->Locate(QStringLiteral("CODE"), Product) &&
            Produits->FieldByName(QStringLiteral("LOT"))->AsInteger() == 1;

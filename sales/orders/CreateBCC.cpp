@@ -1,4 +1,5 @@
 #include "sales/orders/CreateBCC.h"
+#include "core/session/OptionNames.h"
 
 #include "documents/DocumentActions.h"
 #include "core/datamodule/Globals.h"
@@ -62,7 +63,7 @@ int ConvertQuote(TDataSet *Quote, const TQuoteConversion &R)
         throw Exception(QStringLiteral("Aucun devis n'est sélectionné."));
     const int client = QuoteValue(Quote, "CLIENT").toInt();
     // "Aux bons de commandes": the customer's required fields.
-    if (OptTypeGest[25])
+    if (OptTypeGest[Gest::RequiredFieldsOnOrders])
         TDM::CheckClientFields(client);
     // The third parties are read when first needed; the quote's list may not have needed them.
     if (DM && DM->TX && !DM->TX->Active())
@@ -143,7 +144,7 @@ TCreateBCC::TCreateBCC(QWidget *parent) : QDialog(parent)
     DateIsDifferent =
         new QCheckBox(QStringLiteral("La date de la commande est différente de la date du devis"), this);
     DateIsDifferent->setObjectName(QStringLiteral("_DateIsDifferent"));
-    DateIsDifferent->setChecked(OptTypeGest[12]);
+    DateIsDifferent->setChecked(OptTypeGest[Gest::OrderDateDiffersFromQuote]);
     DateIsDifferent->setEnabled(IsAdmin());
     v->addWidget(DateIsDifferent);
     v->addWidget(

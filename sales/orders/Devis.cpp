@@ -1,4 +1,5 @@
 #include "sales/orders/Devis.h"
+#include "core/session/OptionNames.h"
 #include "documents/editor/DocumentWidgets.h"
 #include "documents/lineentry/EntryEdits.h"
 
@@ -157,7 +158,7 @@ void TFDevis::LineEditorsShown(bool NewRow, bool Cleared)
     eLIBRE->setVisible(free);
     // The VAT of a line is typed only where the company allows it. The row is read as laid, the
     // window on screen or not (a line written as its tab is left).
-    eTVA->setVisible(OptTypeGest[2] && QteEdit->isVisibleTo(this));
+    eTVA->setVisible(OptTypeGest[Gest::VatEditable] && QteEdit->isVisibleTo(this));
     if (free) {
         if (!wasFree || Cleared) {
             eLIBRE->clear();

@@ -1,4 +1,5 @@
 #include "sales/orders/ReliquatsBCC.h"
+#include "core/session/OptionNames.h"
 #include "documents/editor/DocumentWidgets.h"
 #include "documents/lineentry/EntryEdits.h"
 
@@ -336,7 +337,7 @@ void TReliquatsBCC::lineScrolled()
 
 bool TReliquatsBCC::pricesKept() const
 {
-    return OptTypeGest[9];
+    return OptTypeGest[Gest::PricesFromOrderOnNote];
 }
 
 double TReliquatsBCC::typedDiscount() const

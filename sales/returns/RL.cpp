@@ -1,4 +1,5 @@
 #include "sales/returns/RL.h"
+#include "core/session/OptionNames.h"
 
 #include "documents/editor/DocumentWidgets.h"
 #include "components/ProGrid.h"
@@ -620,7 +621,9 @@ void TRC::placeLineEditors()
     Row->Overlay->Place();
     if (searching && !wasSearching) {
         clearEntry();
-        (OptTypeGest[5] ? static_cast<QWidget *>(rxD) : static_cast<QWidget *>(rxRef))->setFocus();
+        (OptTypeGest[Gest::NewLineOnDesignation] ? static_cast<QWidget *>(rxD)
+                                                 : static_cast<QWidget *>(rxRef))
+            ->setFocus();
     } else if (any && !placeholder) {
         QteEdit->setText(QLocale().toString(F(l, "QTE")->AsFloat(), 'g', 12));
         PUEdit->setText(QLocale().toString(F(l, "PUHT")->AsFloat(), 'g', 12));
@@ -693,7 +696,9 @@ bool TRC::ConfirmRL(int Pas)
     clearEntry();
     placeLineEditors();
     if (rxRef->isVisible())
-        (OptTypeGest[5] ? static_cast<QWidget *>(rxD) : static_cast<QWidget *>(rxRef))->setFocus();
+        (OptTypeGest[Gest::NewLineOnDesignation] ? static_cast<QWidget *>(rxD)
+                                                 : static_cast<QWidget *>(rxRef))
+            ->setFocus();
     else
         QteEdit->setFocus();
     return true;

@@ -1,4 +1,5 @@
 #include "sales/thirdparties/Delegates.h"
+#include "core/session/OptionNames.h"
 
 #include "components/ProGrid.h"
 #include "components/qoDataLink.h"
@@ -82,7 +83,7 @@ TDelCom::TDelCom(int Kind, QWidget *parent)
     Dotations->DockTo(stock);
     if (HasPackaging()) {
         // Depots' packaging balances are edited by the administrator or with right 710.
-        CanEditEmballage = Kind == 2 && HasRight(710);
+        CanEditEmballage = Kind == 2 && HasRight(Rights::PackagingCredits);
         QWidget *packaging = addTab(QStringLiteral("Emballages"));
         Emballage = new TEmbTiers(packaging);
         Emballage->DockTo(packaging, CanEditEmballage);

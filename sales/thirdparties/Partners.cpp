@@ -1,4 +1,5 @@
 #include "sales/thirdparties/Partners.h"
+#include "core/session/OptionNames.h"
 
 #include "components/IceTabSet.h"
 #include "components/ProGrid.h"
@@ -58,13 +59,13 @@ TPartnersF::TPartnersF(QWidget *parent)
     AncienSoldeLines = balanceEditor(AncienSoldeGrid, Data->dsAncienSolde);
 
     // Rights, never for the administrator.
-    if (!IsAdmin() && RightBit(124)) {
+    if (!IsAdmin() && RightBit(Rights::ReadOnlyContacts)) {
         Contacts->setViewOnly(true);
         RenameBtn->setEnabled(false);
         rxClient->setEnabled(false);
         info->setEnabled(false);
     }
-    if (!IsAdmin() && !RightBit(125))
+    if (!IsAdmin() && !RightBit(Rights::OpeningBalances))
         AncienSoldeLines->setReadOnly(true);
     connect(Selector, &TIceTabSet::tabSelected, this, GuardSlot([this](TIceTab *tab, bool selected) {
                 if (selected && tab && tab->Enabled())

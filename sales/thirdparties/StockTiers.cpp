@@ -1,4 +1,5 @@
 #include "sales/thirdparties/StockTiers.h"
+#include "core/session/OptionNames.h"
 
 #include "components/ProGrid.h"
 #include "components/qoDataSet.h"
@@ -111,7 +112,9 @@ void TStockTiers::buildEntryLine()
         Lines->AddEditor(*p, f, TLineEntry::Search, onEntry);
     }
     // The entry line is met on its designation when the company enters its lines that way.
-    Lines->Landing = [this] { return OnEntryLine() && OptTypeGest[5] ? DesignationPicker : RefPicker; };
+    Lines->Landing = [this] {
+        return OnEntryLine() && OptTypeGest[Gest::NewLineOnDesignation] ? DesignationPicker : RefPicker;
+    };
     const struct {
         const char *Field;
         QLineEdit **Edit;

@@ -1,4 +1,5 @@
 #include "sales/thirdparties/Tiers.h"
+#include "core/session/OptionNames.h"
 
 #include "components/ProGrid.h"
 #include "components/qoDBEdit.h"
@@ -164,7 +165,7 @@ void TTiersF::buildTabs()
             blocked->setObjectName(QStringLiteral("eETAT"));
             BindCheckBox(blocked, Data->dsTiers, QStringLiteral("ETAT"));
             // Blocking a third party is for the administrator or a user without right 101.
-            blocked->setEnabled(IsAdmin() || !RightBit(101));
+            blocked->setEnabled(IsAdmin() || !RightBit(Rights::NoBlockingThirdParties));
             groups[QStringLiteral("Options de vente")]->addRow(blocked);
         }
         if (t.Caption == QByteArray("Informations Tiers")) {
@@ -327,13 +328,13 @@ void TTiersF::applyKind()
     QStringList hidden = m_kind.Hidden;
     if (!m_kind.PackagingTab || !HasPackaging())
         hidden << QStringLiteral("Emballages");
-    if (m_kind.TariffNeeds105 && !HasRight(105))
+    if (m_kind.TariffNeeds105 && !HasRight(Rights::ThirdPartyTariffs))
         hidden << QStringLiteral("Tarification tiers");
     if (m_kind.DcNeedsDepots && !HasDepotsAndRounds())
         hidden << QStringLiteral("DC");
     if (m_kind.AccountingNeedsPricesOrTreasury && IsTG2() && !HasTreasury())
         hidden << QStringLiteral("Comptabilité");
-    if (m_kind.Compensation701 && !RightBit(701))
+    if (m_kind.Compensation701 && !RightBit(Rights::Compensation))
         hidden << QStringLiteral("Compensation");
     if (!m_kind.ShowUnitPrice)
         hidden << QStringLiteral("UnitPrice");

@@ -1,4 +1,5 @@
 #include "sales/thirdparties/Tiers_Data.h"
+#include "core/session/OptionNames.h"
 
 #include "components/qoDataSet.h"
 #include "core/session/Rights.h"
@@ -311,7 +312,7 @@ void TData_Tiers::TiersBeforePost(TDataSet *D)
         throw Exception(QStringLiteral("Le nom du tiers doit être saisi avant de l'enregistrer."));
     // 2. The fields the company requires of its customers.
     const int frclt = field("FRCLT")->AsInteger();
-    if (OptTypeGest[28] && (frclt == 0 || frclt == 1 || frclt == 101))
+    if (OptTypeGest[Gest::RequiredFieldsOnNewCustomers] && (frclt == 0 || frclt == 1 || frclt == 101))
         for (const RequiredField &r : requiredFields) {
             TField *f = field(r.Field);
             const bool empty = f->AsString().trimmed() == QString::fromLatin1(r.Empty);

@@ -1,4 +1,5 @@
 #include "sales/till/DataVAC.h"
+#include "core/session/OptionNames.h"
 
 #include "components/qoDataSet.h"
 #include "core/datamodule/Globals.h"
@@ -314,11 +315,11 @@ int TVACData::CanBL()
     if (in.Admin)
         return 0;
     in.Inserting = VC->State() == dsInsert;
-    in.OwnDocumentsOnly = OptTypeGest[18];
+    in.OwnDocumentsOnly = OptTypeGest[Gest::CreatorOnlyEdits];
     in.Commercial = F(VC, "COMMERCIAL")->AsInteger();
     in.User = UserCode;
     in.F10C = F10C;
-    in.Right130 = RightBit(130);
+    in.Right130 = RightBit(Rights::LockPaidTickets);
     if (DM && DM->Agents && DM->Agents->Active())
         if (TField *b = DM->Agents->FindField(QStringLiteral("BLOCAGE")))
             in.Blocage = b->IsNull() ? QVariant() : QVariant(b->AsInteger());
@@ -571,7 +572,7 @@ TLineOutcome TVACData::ringProduct(TTillRing &E)
         E.Price = p;
     }
     const PriceResult &p = *E.Price;
-    if (OptTypeGest[22] && p.PrixMin > p.Prix)
+    if (OptTypeGest[Gest::ForbidBelowMinimumPrice] && p.PrixMin > p.Prix)
         return TLineOutcome::refused(QStringLiteral("Vente impossible\rPrix : ") +
                                          QLocale(QLocale::French).toString(p.Prix, 'f', 2) +
                                          QStringLiteral(" n'est pas autorisé"),
@@ -1055,7 +1056,7 @@ void TVACData::VCCalcFields(TDataSet *D)
 
 void TVACData::LinesBeforeEdit(TDataSet *DataSet)
 {
-    if (!IsAdmin() && RightBit(131) && DataSet->RecNo() != DataSet->RecordCount())
+    if (!IsAdmin() && RightBit(Rights::LastTicketLineOnly) && DataSet->RecNo() != DataSet->RecordCount())
         throw Exception(QStringLiteral("Vous n'êtes pas autorisé(e) à modifier cette ligne."));
 }
 
@@ -1084,7 +1085,7 @@ void TVACData::LinesBeforePost(TDataSet *DataSet)
 
 void TVACData::LinesBeforeDelete(TDataSet *)
 {
-    if ((!IsAdmin() && RightBit(131)) || CanBL() != 0)
+    if ((!IsAdmin() && RightBit(Rights::LastTicketLineOnly)) || CanBL() != 0)
         throw Exception(QStringLiteral("Suppression impossible."));
 }
 

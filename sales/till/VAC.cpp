@@ -1,4 +1,5 @@
 #include "sales/till/VAC.h"
+#include "core/session/OptionNames.h"
 
 #include "components/EntryBox.h"
 #include "components/ProGrid.h"
@@ -995,7 +996,7 @@ void TVAC::LoadByNumber(int Numero)
     QString sql = QStringLiteral("SELECT *\rFROM BL\rWHERE (NUMERO=") + QString::number(Numero) +
                   QStringLiteral(")\rAND   (EXERCICE=") + QString::number(OpenFiscalYear()) +
                   QLatin1Char(')');
-    if (OptTypeGest[18] && !IsAdmin())
+    if (OptTypeGest[Gest::CreatorOnlyEdits] && !IsAdmin())
         sql += QStringLiteral("\rAND (COMMERCIAL=") + QString::number(UserCode) + QLatin1Char(')');
     TDataSet *vc = Data->VC;
     vc->Close();
@@ -1039,7 +1040,7 @@ void TVAC::ScrollBL(bool FromProgram)
         m_controlsReady = ready;
         enableControls(ready);
     }
-    eTarif->setEnabled(IsAdmin() || RightBit(112));
+    eTarif->setEnabled(IsAdmin() || RightBit(Rights::DocumentTariff));
     DateBL->setEnabled(IsAdmin());
     // The ticket's navigator scrolls at each re-read of a ring, too.
     bandChanged();

@@ -2,6 +2,7 @@
 // pole display and the cash drawer; the ticket search.
 
 #include "components/qoButton.h"
+#include "core/session/OptionNames.h"
 #include "components/qoDataSet.h"
 #include "core/datamodule/FocusRoutines.h"
 #include "core/datamodule/Globals.h"
@@ -425,7 +426,8 @@ void TVAC::SelectBL()
     if (!FindBL || !FindBL->VAC->Active() || FindBL->VAC->IsEmpty())
         return;
     TDataSet *found = FindBL->VAC;
-    if (OptTypeGest[18] && !IsAdmin() && F(found, "COMMERCIAL")->AsInteger() != UserCode) {
+    if (OptTypeGest[Gest::CreatorOnlyEdits] && !IsAdmin() &&
+        F(found, "COMMERCIAL")->AsInteger() != UserCode) {
         PageDesBL->setCurrentWidget(PageBL);
         throw Exception(QStringLiteral("Vous n'êtes pas autorisé à modifier ce bon"));
     }

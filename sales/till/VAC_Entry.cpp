@@ -2,6 +2,7 @@
 // the ticket discount, the price of the current line and the on-screen pad.
 
 #include "components/ProGrid.h"
+#include "core/session/OptionNames.h"
 #include "components/qoDataSet.h"
 #include "core/datamodule/FocusRoutines.h"
 #include "core/datamodule/Globals.h"
@@ -82,7 +83,7 @@ bool TVAC::unknownBarcode(TTillRing &Entry)
     // The keys typed on meanwhile wait for the question to be answered.
     if (m_typedOn)
         m_typedOn->Gather();
-    if (!(IsAdmin() || RightBit(309))) {
+    if (!(IsAdmin() || RightBit(Rights::Products))) {
         e1->clear();
         ShowMsg(
             QStringLiteral("Le code à barres que vous avez introduit n'existe pas.\rVous n'êtes pas autorisé "
@@ -226,7 +227,8 @@ bool TVAC::eCBKeyPress(QChar Key)
         line.Qte = F(lines, "QTE")->AsFloat();
     }
     const int reason = Data->CanBL();
-    const EntryKeyOutcome o = InterpretEntryKey(Key, eCB->text(), line, reason, IsAdmin() || RightBit(129));
+    const EntryKeyOutcome o = InterpretEntryKey(Key, eCB->text(), line, reason,
+                                                IsAdmin() || RightBit(Rights::TillDiscountsAndPrices));
     if (o.ClearText)
         eCB->clear();
     switch (o.What) {
@@ -374,7 +376,8 @@ void TVAC::e1Enter()
     if (IsAdmin())
         readOnly = !hasLine;
     else
-        readOnly = !hasLine || !((price != 0 && RightBit(129)) || (price == 0 && RightBit(203)));
+        readOnly = !hasLine || !((price != 0 && RightBit(Rights::TillDiscountsAndPrices)) ||
+                                 (price == 0 && RightBit(Rights::ZeroPriceAtTill)));
     e1->setReadOnly(readOnly);
     e1->selectAll();
 }

@@ -1,4 +1,5 @@
 #include "stock/documents/InventaireData.h"
+#include "core/session/OptionNames.h"
 
 #include "components/qoDataSet.h"
 #include "components/qoTypes.h"
@@ -140,7 +141,7 @@ TInventaireData::~TInventaireData()
 
 int TInventaireData::BoundTeam()
 {
-    return !IsAdmin() && RightsV1[10] ? 2 : 0;
+    return !IsAdmin() && RightBit(Rights::InventorySecondTeam) ? 2 : 0;
 }
 
 std::optional<QPair<double, double>> TInventaireData::Packages(double Stock, const QVariant &Recep)
@@ -595,7 +596,7 @@ bool TInventaireData::Validate(const std::function<void(int Done, int Total)> &P
         QSqlQuery q(db);
         q.prepare(QStringLiteral("EXECUTE PROCEDURE VALIDER_INVENTAIRE_PRODUITS(?, ?, ?, ?)"));
         for (int part = 0; part < starts.size(); ++part) {
-            q.addBindValue(OptTypeGest[20] ? 1 : 0);
+            q.addBindValue(OptTypeGest[Gest::InventoryThirdTeamOnly] ? 1 : 0);
             q.addBindValue(at);
             q.addBindValue(int(starts[part]));
             q.addBindValue(part + 1 < starts.size() ? int(starts[part + 1] - 1)

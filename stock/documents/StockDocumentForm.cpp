@@ -1,4 +1,5 @@
 #include "stock/documents/StockDocumentForm.h"
+#include "core/session/OptionNames.h"
 
 #include "components/ProGrid.h"
 #include "components/qoDBEdit.h"
@@ -293,7 +294,7 @@ void TStockDocumentForm::GoToNewLine()
     if (Data->Header->State() == dsInsert)
         PostHeader();
     StockLine->GoToNewLine();
-    (OptTypeGest[5] ? StockLine->eD : StockLine->eREF)->setFocus();
+    (OptTypeGest[Gest::NewLineOnDesignation] ? StockLine->eD : StockLine->eREF)->setFocus();
 }
 
 void TStockDocumentForm::PostHeader()

@@ -1,4 +1,5 @@
 #include "stock/production/DataFab.h"
+#include "core/session/OptionNames.h"
 
 #include "components/qoDataSet.h"
 #include "components/qoTypes.h"
@@ -263,7 +264,8 @@ void TDataFabF::NewOrder()
     if (Fab->State() != dsInsert)
         Fab->Append();
     Fab->FieldByName(QStringLiteral("OPDATE"))->setAsDateTime(QDateTime(WorkingDate(), QTime(0, 0)));
-    Fab->FieldByName(QStringLiteral("AUTOPRICE"))->setAsInteger(OptTypeGest[7] ? 1 : 0);
+    Fab->FieldByName(QStringLiteral("AUTOPRICE"))
+        ->setAsInteger(OptTypeGest[Gest::AutomaticProductionCost] ? 1 : 0);
     OpenLines();
 }
 
@@ -554,7 +556,7 @@ bool TDataFabF::CanEditConsumption() const
     const int nl = intOf(Lines, "NL");
     if (nl == 0 || nl == None || headerCode() == 0)
         return false;
-    return !RightBit(703) || IsAdmin();
+    return !RightBit(Rights::NoConsumptionEdits) || IsAdmin();
 }
 
 namespace

@@ -1,4 +1,5 @@
 #include "stock/production/Nomenclatures.h"
+#include "core/session/OptionNames.h"
 #include "stock/documents/HiddenCosts.h"
 
 #include "components/ProGrid.h"
@@ -134,7 +135,7 @@ TFNomenclatures::TFNomenclatures(QWidget *parent) : QWidget(parent)
         Data->Formule->OnPostError = nullptr;
     }
     // Applying a recipe to past production is a production right.
-    qoApplyFormula->setEnabled(HasRight(503));
+    qoApplyFormula->setEnabled(HasRight(Rights::Production));
     HideCosts(this, {QStringLiteral("PMP")}, {TopBand});
 }
 

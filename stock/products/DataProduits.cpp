@@ -1,4 +1,5 @@
 #include "stock/products/DataProduits.h"
+#include "core/session/OptionNames.h"
 
 #include "documents/lineentry/DocumentLineGrids.h"
 
@@ -757,8 +758,10 @@ void TDataProduitsF::ProduitsBeforePost(TDataSet *D)
     TField *ref = D->FieldByName(QStringLiteral("REF"));
     bool refRequired = true;
     if (D->State() == dsInsert) {
-        D->FieldByName(QStringLiteral("TREMISE"))->setAsInteger(OptTypeGest[21] ? 1 : 0);
-        refRequired = CompanyInt(QStringLiteral("FORMAT_PRODUIT")) == 0 && !OptTypeGest[1];
+        D->FieldByName(QStringLiteral("TREMISE"))
+            ->setAsInteger(OptTypeGest[Gest::ProductDiscountIsAmount] ? 1 : 0);
+        refRequired =
+            CompanyInt(QStringLiteral("FORMAT_PRODUIT")) == 0 && !OptTypeGest[Gest::NumericProductCodes];
     }
     ref->setRequired(refRequired);
     // 5. automatic reference

@@ -1,4 +1,5 @@
 #include "stock/products/Lots.h"
+#include "core/session/OptionNames.h"
 #include "stock/documents/HiddenCosts.h"
 
 #include "core/services/LotChoice.h"
@@ -414,21 +415,21 @@ void TFLots::FormShow()
 {
     TDM::ApplyFormLook(this);
     // Optional panels follow the company's lot options; hidden ones leave no gap.
-    pExtension->setVisible(OptLot[0]);
-    pFabrication->setVisible(OptLot[1]);
-    pExpiration->setVisible(OptLot[2]);
-    pCouleur->setVisible(OptLot[3]);
-    pTaille->setVisible(OptLot[4]);
+    pExtension->setVisible(OptLot[LotField::Extension]);
+    pFabrication->setVisible(OptLot[LotField::ManufactureDate]);
+    pExpiration->setVisible(OptLot[LotField::ExpiryDate]);
+    pCouleur->setVisible(OptLot[LotField::Colour]);
+    pTaille->setVisible(OptLot[LotField::Size]);
     lNumero->setText(LotNumberCaption());
     lExtension->setText(LotExtensionCaption());
     const struct {
         const char *field;
         bool on;
-    } optional[] = {{"EXTENSION", OptLot[0]},
-                    {"MANUFACTUREDATE", OptLot[1]},
-                    {"EXPDATE", OptLot[2]},
-                    {"_Couleur", OptLot[3]},
-                    {"_Taille", OptLot[4]}};
+    } optional[] = {{"EXTENSION", OptLot[LotField::Extension]},
+                    {"MANUFACTUREDATE", OptLot[LotField::ManufactureDate]},
+                    {"EXPDATE", OptLot[LotField::ExpiryDate]},
+                    {"_Couleur", OptLot[LotField::Colour]},
+                    {"_Taille", OptLot[LotField::Size]}};
     for (const auto &o : optional)
         if (!o.on)
             GLots->DeleteColumn(QString::fromLatin1(o.field));
@@ -441,9 +442,9 @@ void TFLots::fillLists()
 {
     if (!DM)
         return;
-    if (OptLot[3])
+    if (OptLot[LotField::Colour])
         fillCombo(eCouleur, DM->Couleurs, QStringLiteral("COULEUR"));
-    if (OptLot[4])
+    if (OptLot[LotField::Size])
         fillCombo(eTaille, DM->Taille, QStringLiteral("LIBELLE"));
 }
 

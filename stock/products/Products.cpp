@@ -1,4 +1,5 @@
 #include "stock/products/Products.h"
+#include "core/session/OptionNames.h"
 
 #include "components/EDBImage.h"
 #include "components/GMButtons.h"
@@ -912,7 +913,9 @@ void TProductsF::FormShow()
 
 void TProductsF::ApplyRights()
 {
-    setPageVisible(pgPrix, (IsAdmin() || RightBit(103) || RightBit(104)) && !IsTG2());
+    setPageVisible(pgPrix,
+                   (IsAdmin() || RightBit(Rights::QuickPrices) || RightBit(Rights::QuickPricesWithoutMode)) &&
+                       !IsTG2());
     NaturePanel->setVisible(CompanyTG == 0 || CompanyTG == 2);
     setPageVisible(pgCommissions, IsTG0());
     if (CanSeeCosts()) {
@@ -937,7 +940,7 @@ void TProductsF::applyDefinitionRights()
     if (!cbDeletion)
         return;
     cbDeletion->setVisible(IsAdmin());
-    if (!CanSeeCosts() || (!IsAdmin() && !RightBit(104)))
+    if (!CanSeeCosts() || (!IsAdmin() && !RightBit(Rights::QuickPricesWithoutMode)))
         ePrixInit->setDataField(QString());
 }
 
@@ -951,7 +954,7 @@ void TProductsF::applyPriceRights()
 {
     if (!GPrix)
         return;
-    if (!IsAdmin() && !RightBit(104)) {
+    if (!IsAdmin() && !RightBit(Rights::QuickPricesWithoutMode)) {
         eNaturePrix->setVisible(false);
         for (const char *f : {"eNature", "VALEUR", "REMISE", "Marge(PMP)", "Marge(DPA)"})
             GPrix->DeleteColumn(QString::fromLatin1(f));
@@ -959,12 +962,12 @@ void TProductsF::applyPriceRights()
         GPrix->setReadOnly(true);
         PricePanel->tabBar()->setVisible(false);
     }
-    if (RightBit(704)) {
+    if (RightBit(Rights::HidePriceModes)) {
         for (const char *f : {"eNature", "REMISE", "VALEUR", "MAXREMISE"})
             GPrix->DeleteColumn(QString::fromLatin1(f));
         PricePanel->tabBar()->setVisible(false);
     }
-    if (RightBit(705))
+    if (RightBit(Rights::HidePackagingQuantities))
         GPrix->DeleteColumn(QStringLiteral("QX"));
 }
 
@@ -1137,7 +1140,7 @@ void TProductsF::ScrollProducts()
     // 3.
     setPageVisible(pgEmballages, HasPackaging());
     eNature->setEnabled(inserting || property("Tag").toInt() == 1 || nature == 3);
-    cbLot->setVisible(nature == 1 && OptModules[9]);
+    cbLot->setVisible(nature == 1 && OptModules[Module::Lots]);
     // 4.
     const bool saved = !inserting && !P->IsEmpty();
     EnableTab(PageProduit, pgPrix, saved);
@@ -1145,8 +1148,8 @@ void TProductsF::ScrollProducts()
     EnableTab(PageProduit, pgFournisseurs, saved);
     // 5.
     if (code != Produit && saved) {
-        setPageVisible(pgNomenclatures,
-                       (nature == 4 || (HasProduction() && nature == 1)) && (IsAdmin() || RightBit(702)));
+        setPageVisible(pgNomenclatures, (nature == 4 || (HasProduction() && nature == 1)) &&
+                                            (IsAdmin() || RightBit(Rights::ProductFormulas)));
         setPageVisible(pgLots, nature == 1 && P->FieldByName(QStringLiteral("LOT"))->AsInteger() == 1);
         Produit = code;
         openActivePage();
@@ -1273,7 +1276,8 @@ void TProductsF::insertProduct()
     P->Append();
     PageInfos->setCurrentIndex(1);
     ensureInfoPage(1);
-    const bool automatic = CompanyInt(QStringLiteral("FORMAT_PRODUIT")) != 0 || OptTypeGest[1];
+    const bool automatic =
+        CompanyInt(QStringLiteral("FORMAT_PRODUIT")) != 0 || OptTypeGest[Gest::NumericProductCodes];
     QWidget *target = automatic ? static_cast<QWidget *>(eD) : static_cast<QWidget *>(eCodeArt);
     QTimer::singleShot(0, target, [target] { target->setFocus(); });
     target->setFocus();
@@ -1478,7 +1482,8 @@ void TProductsF::DupliquerClick()
     Data->CopyProduct();
     PageInfos->setCurrentIndex(1);
     ensureInfoPage(1);
-    const bool automatic = CompanyInt(QStringLiteral("FORMAT_PRODUIT")) != 0 || OptTypeGest[1];
+    const bool automatic =
+        CompanyInt(QStringLiteral("FORMAT_PRODUIT")) != 0 || OptTypeGest[Gest::NumericProductCodes];
     (automatic ? static_cast<QWidget *>(eD) : static_cast<QWidget *>(eCodeArt))->setFocus();
 }
 

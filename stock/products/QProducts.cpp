@@ -1,4 +1,5 @@
 #include "stock/products/QProducts.h"
+#include "core/session/OptionNames.h"
 
 #include "components/RxToolEdit.h"
 #include "components/qoButton.h"
@@ -141,7 +142,7 @@ TQProductsF::~TQProductsF() = default;
 void TQProductsF::CheckAllowed()
 {
     // Creating a product from a barcode is the "Produits" right, whoever opens the dialog.
-    if (!HasRight(309))
+    if (!HasRight(Rights::Products))
         throw Exception(
             QStringLiteral("Vous n'êtes pas autorisé à créer des produits.\rImpossible de continuer."));
 }
@@ -175,7 +176,8 @@ void TQProductsF::FormCreate()
         eTVA->setValue(tva.toDouble());
     else
         eTVA->clear();
-    const bool automatic = CompanyInt(QStringLiteral("FORMAT_PRODUIT")) != 0 || OptTypeGest[1];
+    const bool automatic =
+        CompanyInt(QStringLiteral("FORMAT_PRODUIT")) != 0 || OptTypeGest[Gest::NumericProductCodes];
     (automatic ? eD : eREF)->setFocus(Qt::OtherFocusReason);
     PX->Append();
 }
@@ -246,7 +248,7 @@ void TQProductsF::qoSaveClick()
     if (DM && DM->Params && DM->Params->Active())
         if (TField *t = DM->Params->FindField(QStringLiteral("TMARGE")))
             produits->FieldByName(QStringLiteral("TMARGE"))->setDefaultExpression(t->AsString());
-    if (OptTypeGest[21])
+    if (OptTypeGest[Gest::ProductDiscountIsAmount])
         produits->FieldByName(QStringLiteral("TREMISE"))->setDefaultExpression(QStringLiteral("1"));
     produits->Append();
     for (const char *name : {"CODE", "REF", "D", "FAMILLE", "TVA", "MARQUE"}) {

@@ -1,4 +1,5 @@
 #include "stock/products/StockInitial.h"
+#include "core/session/OptionNames.h"
 
 #include "components/ProGrid.h"
 #include "components/RxToolEdit.h"
@@ -133,13 +134,13 @@ void TInitialStore::FormShow()
         for (const char *f : {"NUMERO", "Extension", "Couleur", "Taille", "EXPDATE"})
             drop(f);
     } else {
-        if (!OptLot[0])
+        if (!OptLot[LotField::Extension])
             drop("Extension");
-        if (!OptLot[2])
+        if (!OptLot[LotField::ExpiryDate])
             drop("EXPDATE");
-        if (!OptLot[3])
+        if (!OptLot[LotField::Colour])
             drop("Couleur");
-        if (!OptLot[4])
+        if (!OptLot[LotField::Size])
             drop("Taille");
     }
     // The dialog narrows by what the grid lost.

@@ -1,4 +1,5 @@
 #include "admin/TOpenExe.h"
+#include "core/session/OptionNames.h"
 #include "core/datamodule/Globals.h"
 #include "core/session/Rights.h"
 #include "platform/data/ClientDataSet.h"
@@ -117,12 +118,12 @@ void TestFiscalYear::createYear()
                .arg(right201 ? 1 : 0));
     ws.useFolder(f);
     ws.signIn(user);
-    QCOMPARE(HasRight(201), user == 1 || right201);
+    QCOMPARE(HasRight(Rights::NewFiscalYear), user == 1 || right201);
     ws.answers << answer;
 
     TOpenExe dlg;
     dlg.Fill(ws.dm->Entreprise->FieldByName("DEBUT")->AsDateTime().date(),
-             ws.dm->Entreprise->FieldByName("FIN")->AsInteger(), HasRight(201));
+             ws.dm->Entreprise->FieldByName("FIN")->AsInteger(), HasRight(Rights::NewFiscalYear));
     // The open year is selected: the operator picks the last item.
     QCOMPARE(dlg.Exercices->currentItem()->data(Qt::UserRole).toInt(), CurrentYear);
     dlg.Exercices->setCurrentRow(dlg.Exercices->count() - 1);

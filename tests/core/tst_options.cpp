@@ -1,6 +1,7 @@
 // The company options form and the company identity form, on a signed-in folder.
 
 #include "SignInFixture.h"
+#include "core/session/OptionNames.h"
 
 #include "components/GMButtons.h"
 #include "components/GraphBtn.h"
@@ -165,8 +166,10 @@ void TestOptions::savingKeepsBitsWithoutBox()
     QCOMPARE(f.folder.value(QStringLiteral("SELECT PREFIXE FROM ENTREPRISE")).toString(),
              QStringLiteral("613"));
     // The arrays follow the words.
-    QVERIFY(OptModules[5] && OptModules[12] && OptTypeGest[19] && OptTypeGest[31] && OptLot[3]);
-    QVERIFY(!OptTypeGest[2] && OptTypeGest[11] && !SkipDuplicateLineDialog);
+    QVERIFY(OptModules[Module::DocumentPrefixes] && OptModules[Module::ParentCompanies] &&
+            OptTypeGest[Gest::InvoiceDateNotFromNote] && OptTypeGest[31] && OptLot[LotField::Colour]);
+    QVERIFY(!OptTypeGest[Gest::VatEditable] && OptTypeGest[Gest::DuplicateLineDialog] &&
+            !SkipDuplicateLineDialog);
 
     // Shown again: 3 decimals read back as 3.
     TOptionsF again;

@@ -2,6 +2,7 @@
 // with keys, the drive keys, the shared datasets and the fiscal year.
 
 #include "SignInFixture.h"
+#include "core/session/OptionNames.h"
 #include "core/datamodule/SearchIndexes.h"
 #include "core/datamodule/SessionStatus.h"
 
@@ -509,7 +510,7 @@ private slots:
         QCOMPARE(f.dm->Exercices->FieldByName("EXERCICE")->AsInteger(), 2022);
         QCOMPARE(f.dm->Entreprise->FieldByName("PREFIXE")->AsString(), QString(20, u'#'));
         QCOMPARE(f.dm->NaturesP->RecordCount(), 7);
-        QVERIFY(RightsV3[0]);
+        QVERIFY(RightBit(Rights::ThirdParties));
         // Every shared dataset but the template and on-demand ones is open.
         for (TDataSet *d : f.dm->DataSetsInOrder()) {
             if (qobject_cast<TClientDataSet *>(d) && d->Tag() == 0)

@@ -4,6 +4,7 @@
 // sale prices, kit page and kit line, and the receipt list with its printed marks. The
 // pictures are taken with ImageMagick's "import".
 #include "components/qoDataSet.h"
+#include "core/session/OptionNames.h"
 #include "core/datamodule/TDM_Keys.h"
 #include "purchasing/documents/BCF.h"
 #include "purchasing/documents/BE.h"
@@ -96,7 +97,7 @@ int main(int argc, char **argv)
         w.xpDetails->setCurrentWidget(w.tbCommandes);
         shot(QStringLiteral("FA-commandes"));
         w.xpDetails->setCurrentIndex(0);
-        OptTypeGest[17] = true;
+        OptTypeGest[Gest::LotOnPurchaseInvoice] = true;
         w.PageDesBE->setTabEnabled(1, true);
         w.Lots->OpenLots(11, 0);
         w.PageDesBE->setCurrentWidget(w.Lots);

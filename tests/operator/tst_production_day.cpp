@@ -1,4 +1,5 @@
 #include "tests/support/Operator.h"
+#include "core/session/OptionNames.h"
 #include "tests/operator/EntrySteps.h"
 #include "tests/operator/RecipeSteps.h"
 #include "tests/operator/TillSteps.h"
@@ -609,9 +610,9 @@ void TestProductionDay::consumptionEntryRowStartsAtTheReference()
     QFETCH(QString, other);
     QFETCH(bool, designationFirst);
     Operator::ClearMessages();
-    const bool option = OptTypeGest[5];
-    OptTypeGest[5] = designationFirst;
-    const auto restore = qScopeGuard([option] { OptTypeGest[5] = option; });
+    const bool option = OptTypeGest[Gest::NewLineOnDesignation];
+    OptTypeGest[Gest::NewLineOnDesignation] = designationFirst;
+    const auto restore = qScopeGuard([option] { OptTypeGest[Gest::NewLineOnDesignation] = option; });
     QTabWidget *details = showFirstLineConsumption();
     QVERIFY(details);
     auto *pages = Operator::Shown<QTabWidget>(QStringLiteral("KitPages"));

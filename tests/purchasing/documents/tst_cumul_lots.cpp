@@ -3,6 +3,7 @@
 // when a lot is refused.
 
 #include "tests/purchasing/documents/BEFixture.h"
+#include "core/session/OptionNames.h"
 
 #include "core/session/Rights.h"
 #include "platform/data/ClientDataSet.h"
@@ -84,10 +85,10 @@ void TestCumulLots::unconsumedLotsHidden()
     fx.folder.exec(QStringLiteral(
         "INSERT INTO DETAILSBR (NBON, NAUTO, PRODUIT, LOT, QTE, MQX, PUHT) VALUES (100, 1, 11, 2, 5, 1, 1)"));
     TCumulLotsData Data;
-    const bool was = OptLot[9];
-    OptLot[9] = true;
+    const bool was = OptLot[LotField::HideReceivedLots];
+    OptLot[LotField::HideReceivedLots] = true;
     Data.OpenLots(11, 0);
-    OptLot[9] = was;
+    OptLot[LotField::HideReceivedLots] = was;
     QCOMPARE(listed(Data.Cumul), (QList<int>{1, 3}));
     Data.OpenLots(11, 0);
     QCOMPARE(listed(Data.Cumul), (QList<int>{1, 2, 3}));

@@ -2,6 +2,7 @@
 // is priced and written, the operations over every line, and deleting a note whole.
 
 #include "DocumentFixture.h"
+#include "core/session/OptionNames.h"
 
 #include "components/qoDataSet.h"
 #include "core/datamodule/Globals.h"
@@ -310,7 +311,7 @@ void TestBLData::minimumAndZeroPrice()
     f.folder.exec(QStringLiteral("UPDATE PRODUITS SET CMUP=40, MINMARGE=25, TMARGE=0 WHERE CODE=21"));
     f.folder.exec(
         QStringLiteral("INSERT INTO PRIXPRODUITS (PRODUIT, TARIF, NATURE, VALEUR) VALUES (21, 1, 1, 60)"));
-    OptTypeGest[22] = forbidden;
+    OptTypeGest[Gest::ForbidBelowMinimumPrice] = forbidden;
     TBLDM bl;
     NoteAtItsNewLine(bl);
     PriceResult check;
@@ -326,7 +327,7 @@ void TestBLData::minimumAndZeroPrice()
         t.Answers.BelowMinimum = answer;
         o = bl.ConfirmLine(t);
     }
-    OptTypeGest[22] = false;
+    OptTypeGest[Gest::ForbidBelowMinimumPrice] = false;
     QCOMPARE(asked, question.isEmpty() ? QStringList{} : QStringList{question});
     QCOMPARE(o.What, written ? TLineOutcome::Written : TLineOutcome::Refused);
     QCOMPARE(o.Text, refusal);

@@ -2,6 +2,7 @@
 // offered with their stock.
 
 #include "DocumentFixture.h"
+#include "core/session/OptionNames.h"
 
 #include "platform/Exceptions.h"
 #include "sales/documents/PFX_Select.h"
@@ -53,7 +54,7 @@ void TestDocumentDialogs::prefixChoice()
     f.folder.exec(QStringLiteral("INSERT INTO PREFIXES (UID, DOCUMENT, PFX) VALUES (2, 3, 1)"));
     for (int p : allowed)
         f.folder.exec(QStringLiteral("INSERT INTO PREFIXES (UID, DOCUMENT, PFX) VALUES (1, 3, %1)").arg(p));
-    OptModules[5] = module;
+    OptModules[Module::DocumentPrefixes] = module;
     bool shown = false;
     DialogAnswerer answerer;
     if (!answer.isEmpty())
@@ -73,7 +74,7 @@ void TestDocumentDialogs::prefixChoice()
     } catch (const Exception &e) {
         QCOMPARE(e.Message, QStringLiteral("Aucun préfixe n'est sélectionné."));
     }
-    OptModules[5] = false;
+    OptModules[Module::DocumentPrefixes] = false;
     QVERIFY2(answerer.Done(), qPrintable(answerer.Pending()));
     QCOMPARE(result, expected);
     QCOMPARE(shown, !answer.isEmpty());

@@ -3,6 +3,7 @@
 // another workstation.
 
 #include "tests/sales/fleet/FleetFixture.h"
+#include "core/session/OptionNames.h"
 
 #include "components/qoDataSet.h"
 #include "core/datamodule/QueryTemplates.h"
@@ -260,8 +261,8 @@ private slots:
         invoice(90, 10);
         QVERIFY(f->exec(QStringLiteral("UPDATE MISSIONS SET COMMERCIAL=2")));
         QVERIFY(f->exec(QStringLiteral("UPDATE FACTURE SET COMMERCIAL=2")));
-        const bool before = OptTypeGest[18];
-        OptTypeGest[18] = true;
+        const bool before = OptTypeGest[Gest::CreatorOnlyEdits];
+        OptTypeGest[Gest::CreatorOnlyEdits] = true;
         QVERIFY(IsOthersDocument(2));
         TMissionsData m;
         m.OpenBE();
@@ -278,7 +279,7 @@ private slots:
         d.PostHeader(0);
         d.OpenMissions();
         QVERIFY(d.InvoiceAll());
-        OptTypeGest[18] = before;
+        OptTypeGest[Gest::CreatorOnlyEdits] = before;
         QCOMPARE(f->value(QStringLiteral("SELECT INFOS FROM FACTURE WHERE CODE=90")).toString(),
                  QStringLiteral("Modifiée"));
         QCOMPARE(facturedOn(1), 90);

@@ -3,6 +3,7 @@
 // transport quotes, and turning a quote into an order (also from two workstations at once).
 
 #include "OrdersFixture.h"
+#include "core/session/OptionNames.h"
 
 #include "core/datamodule/Globals.h"
 #include "core/dialogs/qoMessages.h"
@@ -142,7 +143,7 @@ void TestOrdersQuotesData::editLock()
     }
     if (savedLast)
         *frame->Kind.LastSaved = 500;
-    OptTypeGest[18] = makerOnly;
+    OptTypeGest[Gest::CreatorOnlyEdits] = makerOnly;
     QCOMPARE(frame->CanDocument(), expected);
     if (stored && expected != 0) {
         // The refusal comes at the post, the edit undone.
@@ -541,7 +542,7 @@ void TestOrdersQuotesData::creditWarning()
     QVERIFY(f.ok);
     // SOLDEMAX is bound: the statement's text never holds the value.
     f.folder.exec(QStringLiteral("UPDATE CLIENTS SET SOLDEMAX=%1 WHERE CODE=10").arg(limit));
-    OptTypeGest[14] = true;
+    OptTypeGest[Gest::WarnForecastOverCreditLimit] = true;
     TDataBC bc;
     QVERIFY(WithLines(bc, {21}));
     QCOMPARE(bc.CalcBC(), warned);

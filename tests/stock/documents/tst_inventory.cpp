@@ -4,6 +4,7 @@
 // count file typed through the main window: operator.tst_inventory_windows.)
 
 #include "components/qoDataSet.h"
+#include "core/session/OptionNames.h"
 #include "core/session/Rights.h"
 #include "core/datamodule/TDM_Keys.h"
 #include "platform/Exceptions.h"
@@ -537,15 +538,16 @@ void TestInventory::validationAllOrNone()
     if (refused) {
         // The window shows the French refusal.
         d->SetDate(day);
-        const bool option = OptTypeGest[20];
-        OptTypeGest[20] = equipe != 0; // "Saisie des inventaires : 3e équipe uniquement"
+        const bool option = OptTypeGest[Gest::InventoryThirdTeamOnly];
+        OptTypeGest[Gest::InventoryThirdTeamOnly] =
+            equipe != 0; // "Saisie des inventaires : 3e équipe uniquement"
         QString got;
         try {
             d->Validate();
         } catch (const Exception &e) {
             got = e.Message;
         }
-        OptTypeGest[20] = option;
+        OptTypeGest[Gest::InventoryThirdTeamOnly] = option;
         QVERIFY2(got.startsWith(
                      QStringLiteral("Impossible de valider l'inventaire en cours.\rVeuillez vérifier les "
                                     "stocks de la 3e équipe.")),
@@ -971,7 +973,7 @@ void TestInventory::countedToNothingTakesTheLatestEntryCost()
 void TestInventory::boundTeam()
 {
     // The administrator is never bound; the right binds the others to the second team.
-    const bool kept = RightsV1[10];
+    const bool kept = RightBit(Rights::InventorySecondTeam);
     RightsV1[10] = true;
     QCOMPARE(TInventaireData::BoundTeam(), 0);
     const int user = UserCode;

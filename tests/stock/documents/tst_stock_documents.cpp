@@ -3,6 +3,7 @@
 // deletion of a whole note asked once, and the lists with their search and values.
 
 #include "components/qoDataSet.h"
+#include "core/session/OptionNames.h"
 #include "core/datamodule/Globals.h"
 #include "core/session/Rights.h"
 #include "core/datamodule/TDM_Keys.h"
@@ -171,7 +172,7 @@ void TestStockDocuments::ownerAndPrinting()
     QFETCH(int, reason);
     open(user);
     // Only the maker may change his documents; the note below is user 3's.
-    OptTypeGest[18] = true;
+    OptTypeGest[Gest::CreatorOnlyEdits] = true;
     const QString owner = kind == QLatin1String("BS") ? QStringLiteral("UID") : QStringLiteral("COMMERCIAL");
     QVERIFY(f->exec(
         QStringLiteral("INSERT INTO %1 (CODE, NUMERO, PREFIXE, OPDATE, %2) VALUES (7, 1, %3, '%4', 3)")
@@ -188,7 +189,7 @@ void TestStockDocuments::ownerAndPrinting()
     PrintingFlag = printing;
     const int got = doc->CanEdit();
     PrintingFlag = false;
-    OptTypeGest[18] = false;
+    OptTypeGest[Gest::CreatorOnlyEdits] = false;
     QCOMPARE(got, reason);
 }
 

@@ -5,6 +5,7 @@
 // sale: operator.tst_production_day.)
 
 #include "components/RxToolEdit.h"
+#include "core/session/OptionNames.h"
 #include "components/qoDataSet.h"
 #include "core/datamodule/QueriesXI.h"
 #include "core/dialogs/TwoDates.h"
@@ -351,9 +352,9 @@ void TestRecipes::applyKeepsEachLineComponentLot()
     QFETCH(QList<int>, taken);
     QFETCH(QString, kitfab);
     QFETCH(QString, refusal);
-    const bool lots = OptLot[0];
-    OptLot[0] = true;
-    const auto restore = qScopeGuard([lots] { OptLot[0] = lots; });
+    const bool lots = OptLot[LotField::Extension];
+    OptLot[LotField::Extension] = true;
+    const auto restore = qScopeGuard([lots] { OptLot[LotField::Extension] = lots; });
     QVERIFY(f->exec("UPDATE ENTREPRISE SET NULL_FORMULAS=1"));
     QVERIFY(f->exec("INSERT INTO LESFORMULES (PC, NUM, DESCRIPTION) VALUES (20, 2, 'B')"));
     QVERIFY(f->exec("INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE, DIVIDER, LOT, GROUPE) "

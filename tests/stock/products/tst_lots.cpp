@@ -4,6 +4,7 @@
 // operator.tst_product_windows.)
 
 #include "components/RxToolEdit.h"
+#include "core/session/OptionNames.h"
 #include "components/qoButton.h"
 #include "components/qoDataSet.h"
 #include <QLabel>
@@ -156,7 +157,7 @@ void TestLots::newLotIsChosenWithItsSavedKey()
 
 void TestLots::failedSaveKeepsTypedValues()
 {
-    OptLot[0] = OptLot[1] = true;
+    OptLot[LotField::Extension] = OptLot[LotField::ManufactureDate] = true;
     TFLots d;
     d.OpenLots(10, -1);
     d.show();
