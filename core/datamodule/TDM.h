@@ -214,16 +214,6 @@ public:
     void EntrepriseBeforePost(TDataSet *DataSet);
     void ExercicesAfterOpen(TDataSet *DataSet);
     void ExercicesAfterPost(TDataSet *DataSet);
-    void CanFacture() {}
-    void CanCR() {}
-    void CanFab() {}
-    void CanRF() {}
-    void CanDot() {}
-    void CanAvoir() {}
-    void CanMaintenance() {}
-    void CanRL() {}
-    void CanRGClt() {}
-    void CanRGFour() {}
     TSQLQuery *QCommercial = nullptr, *QPrixClient = nullptr;
 
 private:
