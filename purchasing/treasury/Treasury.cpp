@@ -56,6 +56,14 @@ void required(TDataSet *D, std::initializer_list<const char *> names)
             f->setRequired(true);
 }
 
+// The names the operator knows the columns by: a refusal names the value missing in them.
+void labelled(TDataSet *D, std::initializer_list<std::pair<const char *, const char *>> labels)
+{
+    for (const auto &[name, label] : labels)
+        if (TField *f = D->FindField(QString::fromLatin1(name)))
+            f->setDisplayLabel(QString::fromUtf8(label));
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------- movements
@@ -195,8 +203,11 @@ TqoDBLookupEdit *TMovementsF::criteriaThirdParty()
 
 TqoDBLookupEdit *TMovementsF::entryThirdParty()
 {
-    return entryLookup(QStringLiteral("TIERS"), QStringLiteral("Tiers :"), DM ? DM->ATX : nullptr,
-                       QStringLiteral("RSOUNOM"));
+    TqoDBLookupEdit *e = entryLookup(QStringLiteral("TIERS"), QStringLiteral("Tiers :"),
+                                     DM ? DM->ATX : nullptr, QStringLiteral("RSOUNOM"));
+    // no third party is a choice of its own, stored as 0
+    e->setDisplayEmpty(QStringLiteral("(Aucun tiers)"));
+    return e;
 }
 
 void TMovementsF::criteriaDates()
@@ -339,6 +350,9 @@ TFExpense::TFExpense(QWidget *parent)
     m_datesInYear = true;
     X->AfterOpen = [](TDataSet *D) {
         required(D, {"OPDATE", "MONTANT", "ORIGINE"});
+        labelled(D, {{"OPDATE", "Date de l'opération"},
+                     {"MONTANT", "Montant de l'opération"},
+                     {"ORIGINE", "Caisse / Compte bancaire"}});
         ShowAsMoney(D, {QStringLiteral("MONTANT")});
         TField *date = field(D, "OPDATE");
         if (!date->OnChange)
@@ -415,6 +429,10 @@ TFoundsTransferAll::TFoundsTransferAll(QWidget *parent)
     };
     X->AfterOpen = [](TDataSet *D) {
         required(D, {"OPDATE", "MONTANT", "ORIGINE", "DESTINATION"});
+        labelled(D, {{"OPDATE", "Date"},
+                     {"LIBELLE", "Libellé"},
+                     {"ORIGINE", "Origine"},
+                     {"DESTINATION", "Destination"}});
         ShowAsMoney(D, {QStringLiteral("MONTANT")});
     };
     X->BeforePost = [this](TDataSet *D) {
@@ -495,6 +513,7 @@ TMoneyLent::TMoneyLent(QWidget *parent)
     };
     X->AfterOpen = [](TDataSet *D) {
         required(D, {"OPDATE", "TIERS", "ORIGINE"});
+        labelled(D, {{"OPDATE", "Date"}, {"TIERS", "(Aucun tiers)"}, {"ORIGINE", "Caisse / Banque"}});
         ShowAsMoney(D, {QStringLiteral("MONTANT")});
     };
 }
