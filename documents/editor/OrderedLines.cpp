@@ -98,3 +98,17 @@ void TOrderedLines::SetLineNote(const TLineNote &Note)
         throw;
     }
 }
+
+void TOrderedLines::CheckLinesMayChange() const
+{
+    if (Setup.CheckLock)
+        Setup.CheckLock();
+}
+
+void TOrderedLines::ChangePrices(double Rate)
+{
+    if (!Setup.ChangePrices)
+        return;
+    CheckLinesMayChange();
+    Setup.ChangePrices(Rate);
+}

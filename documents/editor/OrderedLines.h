@@ -34,6 +34,9 @@ public:
         QString ColourField = {};
         // What the colour column holds for no colour (null unless the table says otherwise).
         QVariant NoColour = {};
+        // Raises (a rate above 0) or lowers every line's price by a rate in percent and reads
+        // again what it changed; unset: the prices are not offered for change.
+        std::function<void(double Rate)> ChangePrices = nullptr;
     };
 
     // Filled by the frame once its datasets exist.
@@ -55,4 +58,7 @@ public:
     TLineNote LineNote() const override;
     // The lock first: a refused note leaves the line as stored.
     void SetLineNote(const TLineNote &Note) override;
+    // The lock refuses a change of the prices as it refuses a change of a line.
+    void CheckLinesMayChange() const override;
+    void ChangePrices(double Rate) override;
 };

@@ -12,6 +12,7 @@
 #include <QLocale>
 #include <QVariant>
 
+#include <algorithm>
 #include <cmath>
 
 QLineEdit *NumberEdit(QWidget *Parent, const QString &Name, int Width)
@@ -209,13 +210,22 @@ void TypeInRows(TGridRowEditor *Editor)
 
 void LinkSearchEdits(std::initializer_list<SearchEdit> Edits, TDataSet *List)
 {
+    LinkSearchEdits(QList<SearchEdit>(Edits), List);
+}
+
+void LinkSearchEdits(const QList<SearchEdit> &Edits, TDataSet *List)
+{
     const QList<SearchEdit> all(Edits);
     for (const SearchEdit &typed : all) {
         QObject::connect(typed.Edit, &QLineEdit::textEdited, typed.Edit, GuardSlot([=](const QString &Text) {
                              const QString &by = typed.Field;
                              if (!List || !List->Active() || Text.isEmpty())
                                  return;
-                             List->setIndexName(by);
+                             const QList<TIndexDef> &indexes = List->IndexDefs();
+                             if (std::any_of(indexes.cbegin(), indexes.cend(), [&by](const TIndexDef &d) {
+                                     return d.Name.compare(by, Qt::CaseInsensitive) == 0;
+                                 }))
+                                 List->setIndexName(by);
                              if (!List->Locate(by, Text, loCaseInsensitive | loPartialKey))
                                  return;
                              for (const SearchEdit &other : all)

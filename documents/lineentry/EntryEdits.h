@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <initializer_list>
@@ -56,6 +57,9 @@ struct SearchEdit {
     QString Field;
 };
 void LinkSearchEdits(std::initializer_list<SearchEdit> Edits, TDataSet *List);
+// The same for edits made as the window needs them; the list is ordered by the field searched
+// when it has an index of that name.
+void LinkSearchEdits(const QList<SearchEdit> &Edits, TDataSet *List);
 
 class TGridRowEditor;
 // The editors over a grid's current row take the focus whenever the grid has it: a click on

@@ -1,5 +1,6 @@
 #include "purchasing/documents/BCF.h"
 #include "purchasing/imports/FormTools.h"
+#include "purchasing/imports/ListCriteria.h"
 
 #include "components/ProGrid.h"
 #include "components/Recherche.h"
@@ -90,6 +91,17 @@ QWidget *TBCFF::buildList()
 {
     auto *list = new QWidget(Pages);
     auto *ll = new QVBoxLayout(list);
+    Criteres = new TListCriteria(
+        Data->Criteria, Data->BC,
+        [this] {
+            m_open = QVariant();
+            Data->FindOrders();
+            ScrollBC();
+        },
+        list);
+    Criteres->CaptionsOfGoodsLists();
+    Criteres->OfferProducts();
+    ll->addWidget(Criteres);
     GC = DocumentList(list, QStringLiteral("GC"),
                       {{QStringLiteral("NUMERO"), QStringLiteral("N°")},
                        {QStringLiteral("OPDATE"), QStringLiteral("Date")},
@@ -120,8 +132,8 @@ QWidget *TBCFF::buildDocument()
     FP = NumberEdit(doc, QStringLiteral("FP"), 80);
     eDate = PlainDateEdit(doc, QStringLiteral("eDate"));
     eLivraison = PlainDateEdit(doc, QStringLiteral("eLivraison"));
-    Fournisseur = new QComboBox(doc);
-    Fournisseur->setObjectName(QStringLiteral("Fournisseur"));
+    Fournisseur =
+        new TPartyCombo(doc, QStringLiteral("Fournisseur"), QStringLiteral("Fournisseur introuvable"));
     Fournisseur->setMinimumWidth(220);
     AddCaptioned(head, QStringLiteral("N° :"), FP);
     AddCaptioned(head, QStringLiteral("Date :"), eDate);
@@ -337,6 +349,7 @@ void TBCFF::FindCriteria()
 {
     m_open = QVariant();
     Data->OpenOrders();
+    Criteres->Follow();
     ScrollBC();
 }
 

@@ -4,6 +4,7 @@
 #include "documents/editor/DocumentEditor.h"
 #include "documents/lineentry/ShownPrice.h"
 #include "purchasing/documents/BCF_Data.h"
+#include "purchasing/imports/ThirdPartyPicker.h"
 
 class QComboBox;
 class QDateEdit;
@@ -14,6 +15,7 @@ class QTabWidget;
 class QToolButton;
 class QCheckBox;
 class TLineEntryRow;
+class TListCriteria;
 class TLineEntry;
 class TRGFDOCUMENT;
 class TProGrid;
@@ -35,12 +37,13 @@ public:
 
     QTabWidget *Details = nullptr; // lines, automatic creation
     TProGrid *GC = nullptr;
+    TListCriteria *Criteres = nullptr; // the list's search: number, supplier, product, dates
     QPushButton *bAnnuler = nullptr;
     QLineEdit *FP = nullptr; // the number edit
     QDateEdit *eLivraison = nullptr;
-    QComboBox *Fournisseur = nullptr;
-    QToolButton *InfosTiers = nullptr; // "Informations sur le tiers"
-    QCheckBox *noTVA = nullptr;        // "Exon. TVA" (EXONERATION)
+    TPartyCombo *Fournisseur = nullptr; // by his code or his name
+    QToolButton *InfosTiers = nullptr;  // "Informations sur le tiers"
+    QCheckBox *noTVA = nullptr;         // "Exon. TVA" (EXONERATION)
     QLabel *lTotaux = nullptr;
     TProGrid *dProfGrid = nullptr;
     TRecherche *rxRef = nullptr;

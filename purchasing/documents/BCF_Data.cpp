@@ -15,6 +15,7 @@
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
 #include "purchasing/documents/Amounts.h"
+#include "purchasing/imports/FormTools.h"
 
 #include <QDateTime>
 #include <QtMath>
@@ -118,6 +119,12 @@ void TDM_BCF::OpenOrders()
     Criteria->FieldByName(QStringLiteral("DEBUT"))->setValue(FiscalYearStart());
     Criteria->FieldByName(QStringLiteral("FIN"))->setValue(FiscalYearEnd());
     Criteria->Post();
+    FindOrders();
+}
+
+void TDM_BCF::FindOrders()
+{
+    BC->Close();
     // The template lists the orders by number: the last screen is read from the end, without the
     // year's orders read, or sorted here, before it.
     BC->setIndexName(QString());
@@ -147,8 +154,7 @@ void TDM_BCF::BCBeforePost(TDataSet *D)
         D->FieldByName(QStringLiteral("UID"))->setAsInteger(UserCode);
         D->FieldByName(QStringLiteral("DT"))->setValue(QDateTime::currentDateTime());
     }
-    if (D->FieldByName(QStringLiteral("FOURNISSEUR"))->IsNull())
-        throw Exception(QStringLiteral("La saisie du fournisseur est obligatoire"));
+    PurchaseForms::RequireSupplier(D);
     if (D->FieldByName(QStringLiteral("CODE"))->IsNull())
         D->FieldByName(QStringLiteral("CODE"))->setAsInteger(1);
     ClearBlankRichText(D, "ENTETE");

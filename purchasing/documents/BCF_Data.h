@@ -45,6 +45,8 @@ public:
     void OpenDetails(const QVariant &Order);
     // The orders of the open fiscal year (LocateQueries/BCF.sql), by number, on the last one.
     void OpenOrders();
+    // The orders of the criteria as they stand, on the last one.
+    void FindOrders();
 
     // Writes the line being entered. Declined (back to the price) when the quantity is not
     // above 0; a zero price asks (ZeroPrice); a negative price or discount is refused on its

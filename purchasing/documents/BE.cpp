@@ -13,6 +13,7 @@
 #include "core/datamodule/FocusRoutines.h"
 #include "core/datamodule/Globals.h"
 #include "documents/PrintedMark.h"
+#include "purchasing/imports/ListCriteria.h"
 #include "core/session/Rights.h"
 #include "core/datamodule/SimpleDataSet.h"
 #include "core/datamodule/TDataG.h"
@@ -166,8 +167,23 @@ void TBE::PaymentsLeft()
 // The list of documents and, under it, the lines of the one it stands on.
 QWidget *TBE::buildList()
 {
-    auto *listPage = new QSplitter(Qt::Vertical, Pages);
-    listPage->setObjectName(QStringLiteral("ListPage"));
+    auto *page = new QWidget(Pages);
+    page->setObjectName(QStringLiteral("ListPage"));
+    auto *pl = new QVBoxLayout(page);
+    // an old document of one supplier, or holding one product, is searched for, not scrolled to
+    Criteres = new TListCriteria(
+        Data->Criteria, Data->BE,
+        [this] {
+            TheCode = -1;
+            Data->FindDocuments(Nature);
+            ScrollBR();
+        },
+        page);
+    Criteres->CaptionsOfGoodsLists();
+    Criteres->OfferProducts();
+    pl->addWidget(Criteres);
+    auto *listPage = new QSplitter(Qt::Vertical, page);
+    pl->addWidget(listPage, 1);
     GC = DocumentList(listPage, QStringLiteral("GC"),
                       {{QStringLiteral("PRINTED"), QStringLiteral(" ")}, // a blank title
                        {QStringLiteral("NUMERO"), QStringLiteral("N°")},
@@ -194,7 +210,7 @@ QWidget *TBE::buildList()
                                     ColumnWidth + 30));
     listPage->setStretchFactor(0, 3);
     listPage->setStretchFactor(1, 2);
-    return listPage;
+    return page;
 }
 
 // The receipt: its header and the supplier's references, the tools over the lines, the lines
@@ -275,8 +291,7 @@ void TBE::buildHeader(QWidget *Doc, QBoxLayout *Head)
     NumberBelowOneLeftToFrame(); // the next number of the nature when below 1
     eDate = PlainDateEdit(Doc, QStringLiteral("eDATE"));
     connect(eDate, &QDateEdit::editingFinished, this, GuardSlot([this] { dateChosen(); }));
-    TiersCode = new QComboBox(Doc);
-    TiersCode->setObjectName(QStringLiteral("TiersCode"));
+    TiersCode = new TPartyCombo(Doc, QStringLiteral("TiersCode"), QStringLiteral("Fournisseur introuvable"));
     TiersCode->setMinimumWidth(220);
     connect(TiersCode, &QComboBox::activated, this, GuardSlot([this] { supplierChosen(); }));
     AddCaptioned(Head, QStringLiteral("N° :"), eCODE);
@@ -404,8 +419,9 @@ void TBE::buildDetails(QWidget *Doc, QWidget *Lines, QBoxLayout *Tools)
     Bas->setTabPosition(QTabWidget::South);
     Bas->addTab(Lines, linesTitle);
     OfferLineOperations(&Data->OrderedLines,
-                        TLineOperations::Delete | TLineOperations::Move | TLineOperations::Comment, Tools,
-                        Bas);
+                        TLineOperations::Delete | TLineOperations::Move | TLineOperations::Comment |
+                            TLineOperations::Rate,
+                        Tools, Bas, QStringLiteral("+/- Prix d'achat"));
     // an invoice reaches its line comments by their button only, and keeps no deviations
     if (!invoice) {
         buildKitPage();
@@ -748,8 +764,13 @@ void TBE::PrepareData()
     m_documentListsRead = false;
     if (Pages->currentIndex() == 1)
         FillDocumentLists();
+    // who may book a receipt as its supplier's invoice is settled at sign-in: right 708 keeps the
+    // box from the user (his receipts still take his own kind)
+    if (eDette)
+        eDette->setVisible(IsAdmin() || !RightBit(708));
     TheCode = -1;
     Data->OpenDocuments(Nature);
+    Criteres->Follow();
     ScrollBR();
 }
 

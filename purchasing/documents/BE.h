@@ -5,6 +5,7 @@
 #include "documents/lineentry/ShownPrice.h"
 #include "purchasing/documents/BE_Data.h"
 #include "purchasing/documents/LinePages.h"
+#include "purchasing/imports/ThirdPartyPicker.h"
 
 #include <functional>
 #include <optional>
@@ -22,6 +23,7 @@ class TConvertFCF;
 class TFCumulLots;
 class TFKITBE;
 class TLinePicker;
+class TListCriteria;
 class TReliquatsBCF;
 class TSaisiePrixBE;
 class TRGFDOCUMENT;
@@ -57,8 +59,9 @@ public:
     TLinePages LinePages;
     QToolButton *InfosLineBE = nullptr;
     TProGrid *GC = nullptr;
+    TListCriteria *Criteres = nullptr; // the list's search: number, supplier, product, dates
     QToolButton *btnEdit = nullptr;
-    QComboBox *TiersCode = nullptr;
+    TPartyCombo *TiersCode = nullptr; // the supplier, by his code or his name
     // The footer: who made the document and its totals, the discount and stamp changed by
     // their buttons.
     QLabel *EtabliPar = nullptr;

@@ -147,6 +147,7 @@ TDM_BE::TDM_BE(QObject *parent) : TPurchaseFrame(parent)
     OrderedLines.Setup.CheckLock = [this] { CanBE(); };
     OrderedLines.Setup.Remove = [this] { DeleteLine(); };
     OrderedLines.Setup.NoteField = QStringLiteral("INFOSBE");
+    OrderedLines.Setup.ChangePrices = [this](double Rate) { ChangePurchasePrices(Rate); };
     WirePostingHandlers();
 }
 
@@ -181,6 +182,12 @@ void TDM_BE::OpenDocuments(int Nature)
     Criteria->FieldByName(QStringLiteral("DEBUT"))->setValue(FiscalYearStart());
     Criteria->FieldByName(QStringLiteral("FIN"))->setValue(FiscalYearEnd());
     Criteria->Post();
+    FindDocuments(Nature);
+}
+
+void TDM_BE::FindDocuments(int Nature)
+{
+    BE->Close();
     // The template lists the documents by number: the last screen is read from the end,
     // without the year's documents read, or sorted here, before it.
     BE->setIndexName(QString());
@@ -210,6 +217,7 @@ void TDM_BE::PostBE(int Number, int Nature)
 
 void TDM_BE::BEBeforePost(TDataSet *D)
 {
+    PurchaseForms::RequireSupplier(D);
     if (D->FieldByName(QStringLiteral("DT"))->IsNull())
         D->FieldByName(QStringLiteral("DT"))->setValue(QDateTime::currentDateTime());
 }
@@ -529,7 +537,28 @@ TLineOutcome TDM_BE::writeEntry(const TBELineEntry &E, bool placeholder, TAction
     return TLineOutcome::written();
 }
 
-// ---- Header discount and stamp ----------------------------------------------------------------
+// ---- Prices, header discount and stamp --------------------------------------------------------
+
+void TDM_BE::ChangePurchasePrices(double Rate)
+{
+    TDataSet *L = DetailsBE;
+    QList<int> products;
+    for (L->First(); !L->Eof(); L->Next()) {
+        const int product = L->FieldByName(QStringLiteral("PRODUIT"))->AsInteger();
+        if (product == 0 || product == Placeholder)
+            continue;
+        L->Edit();
+        L->FieldByName(QStringLiteral("PUHT"))->setAsFloat(FieldNumber(L, "PUHT") * (1 + Rate / 100));
+        L->Post();
+        products << product;
+    }
+    L->Last();
+    // the products' costs follow their lines
+    for (const int product : std::as_const(products))
+        if (Produits->Active() && Produits->Locate(QStringLiteral("CODE"), product))
+            RefreshRecordSafe(Produits);
+    BE->RefreshRecord();
+}
 
 bool TDM_BE::ApplyHeaderDiscount(double Value, int Number, int Nature)
 {

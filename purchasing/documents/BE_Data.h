@@ -83,6 +83,10 @@ public:
     void DefineIndex();
     // Opens the documents of one nature of the open fiscal year, on the last one.
     void OpenDocuments(int Nature);
+    // "+/- Prix d'achat": every line's price raised (Rate above 0) or lowered by Rate percent.
+    void ChangePurchasePrices(double Rate);
+    // The documents of the criteria as they stand, on the last one.
+    void FindDocuments(int Nature);
 
     // Confirms the entry row as the receipt and invoice editors do: writes a new line (one
     // per chosen lot) or the changes of the current line. A zero price asks (ZeroPrice); a

@@ -1,4 +1,7 @@
 #include "purchasing/documents/ConvertFCF.h"
+#include "purchasing/documents/RowSearches.h"
+#include "documents/lineentry/GridRowEditor.h"
+#include "components/qoExDBEdit.h"
 
 #include "components/ProGrid.h"
 #include "core/datamodule/Globals.h"
@@ -84,6 +87,15 @@ TConvertFCF::TConvertFCF(QWidget *parent) : TLinePicker(parent)
                 {QStringLiteral("NUMERO"), LotNumberCaption()},
                 {QStringLiteral("QX"), QStringLiteral("Reliquat")},
                 {QStringLiteral("LIV"), QStringLiteral("Quantité")}});
+    // a line of a long document is found by its reference or designation as it is typed over
+    // their columns; the keys then go to the quantity taken, where they land anyway
+    auto *searches = new TRowSearches(Lines, Details);
+    const auto hasLines = [this] { return Details->Active() && !Details->IsEmpty(); };
+    rxREF = searches->Add(QStringLiteral("rxREF"), QStringLiteral("REF"), hasLines);
+    rxD = searches->Add(QStringLiteral("rxD"), QStringLiteral("D"), hasLines);
+    searches->Link();
+    searches->Next = [this] { return LivEdit; };
+    Lines->Landing = [this] { return LivEdit; };
     connect(UseMult, &QCheckBox::toggled, this, [this](bool packs) {
         // the remainder in purchase units or in stock units
         if (GDetails->Columns().Count() > 4)

@@ -20,6 +20,8 @@ public:
     // "Critères de recherche": "N° :" goes to the document of that number as it is typed; the
     // dates bound the documents listed.
     QLineEdit *eNUMERO = nullptr;
+    QLineEdit *rxREF = nullptr; // the lines found by reference
+    QLineEdit *rxD = nullptr;   // and by designation, as typed
     QDateEdit *eDEBUT = nullptr;
     QDateEdit *eFIN = nullptr;
 

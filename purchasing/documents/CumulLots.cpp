@@ -1,5 +1,6 @@
 #include "purchasing/documents/CumulLots.h"
 #include "core/session/OptionNames.h"
+#include "purchasing/documents/RowSearches.h"
 
 #include "core/mainwindow/WindowPlacement.h"
 
@@ -244,6 +245,15 @@ TFCumulLots::TFCumulLots(QWidget *parent) : QWidget(parent)
     Lines->OnRowChanged = [this] { showRow(); };
     buildQuantityEditor();
     TypeInRows(Lines);
+    // a lot of a long list is found by its number as it is typed over the number's column; the
+    // keys then go to its quantity, where they land on a written lot (a new one starts with its
+    // number)
+    auto *searches = new TRowSearches(Lines, Data->Cumul);
+    LotNumber = searches->Add(QStringLiteral("LotNumber"), QStringLiteral("NUMERO"),
+                              [this] { return !Data->Cumul->IsEmpty() && !newLotRow(); });
+    searches->Link();
+    searches->Next = [this] { return eQX; };
+    Lines->Landing = [this]() -> QWidget * { return newLotRow() ? nullptr : eQX; };
     GLots->OnDblClick = [this](QObject *) { AcceptLots(); };
     connect(cbAvailable, &QCheckBox::toggled, this, GuardSlot([this](bool on) {
                 Data->Cumul->setFilter(QStringLiteral("STOCK>0"));

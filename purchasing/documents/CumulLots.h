@@ -11,6 +11,7 @@ class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QLabel;
+class QLineEdit;
 class TClientDataSet;
 class TDataSet;
 class TDataSource;
@@ -68,6 +69,7 @@ public:
     // Enter on the quantity writes the row and opens the next one.
     TGridRowEditor *Lines = nullptr;
     TExDBEdit *eNUMERO = nullptr, *eEXTENSION = nullptr, *eQX = nullptr;
+    QLineEdit *LotNumber = nullptr; // a written lot found by its number as it is typed
     // A new lot's nature, colour and size chosen in lists, its dates typed.
     QComboBox *eNature = nullptr, *eCouleur = nullptr, *eTaille = nullptr;
     QDateEdit *ManufactureDate = nullptr, *eDate = nullptr;

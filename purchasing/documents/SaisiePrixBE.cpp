@@ -1,6 +1,7 @@
 #include "purchasing/documents/SaisiePrixBE.h"
 
 #include "components/ProGrid.h"
+#include "components/qoDBLookupEdit.h"
 #include "components/qoDataSet.h"
 #include "documents/lineentry/DocumentLineGrids.h"
 #include "core/datamodule/Routines.h"
@@ -8,14 +9,15 @@
 #include "core/datamodule/TDM.h"
 #include "core/datamodule/TDM_Keys.h"
 #include "documents/editor/DocumentWidgets.h"
+#include "documents/lineentry/GridRowEditor.h"
+#include "purchasing/documents/RowSearches.h"
+#include "core/datamodule/FocusRoutines.h"
 #include "platform/Guard.h"
 #include "platform/Exceptions.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
 #include "purchasing/documents/Amounts.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -172,18 +174,10 @@ TSaisiePrixBE::TSaisiePrixBE(QWidget *parent) : QWidget(parent)
     setWindowTitle(QStringLiteral("Saisie rapide des prix de vente"));
     Data = new TSaisiePrixBEData(this);
     auto *l = new QVBoxLayout(this);
-    auto *search = new QHBoxLayout;
-    qoCB = new QLineEdit(this);
-    qoCB->setObjectName(QStringLiteral("qoCB"));
-    qoCB->setMaximumWidth(180);
-    search->addWidget(new QLabel(QStringLiteral("Code à barres :"), this));
-    search->addWidget(qoCB);
-    search->addStretch(1);
-    l->addLayout(search);
-    connect(qoCB, &QLineEdit::returnPressed, this, GuardSlot([this] { barcodeEntered(); }));
     GProduits = BoundGrid(this, QStringLiteral("GProduits"), Data->dsPrix,
                           {{QStringLiteral("REF"), QStringLiteral("Réf.")},
                            {QStringLiteral("REF_O"), QStringLiteral("Réf. d'origine")},
+                           {QStringLiteral("CB"), QStringLiteral("Code à barres")},
                            {QStringLiteral("D"), QStringLiteral("Désignation")},
                            {QStringLiteral("PUHT"), QStringLiteral("Prix d'achat")},
                            {QStringLiteral("LIBELLE"), QStringLiteral("Catégorie")},
@@ -195,13 +189,41 @@ TSaisiePrixBE::TSaisiePrixBE(QWidget *parent) : QWidget(parent)
                            {QStringLiteral("TTC"), QStringLiteral("PU TTC")}},
                           100);
     l->addWidget(GProduits);
+    buildRowEditors();
 }
 
-void TSaisiePrixBE::barcodeEntered()
+void TSaisiePrixBE::buildRowEditors()
+{
+    Rows = new TGridRowEditor(GProduits, Data->dsPrix);
+    // the list holds the document's products alone: nothing is added at its end
+    Rows->AppendAtEnd = false;
+    Rows->RowsOnly = true;
+    // a price is typed row after row: a click on another row's value gives it the keys
+    Rows->ClickGivesKeys();
+    auto *searches = new TRowSearches(Rows, Data->Prix);
+    rxRef = searches->Add(QStringLiteral("rxRef"), QStringLiteral("REF"));
+    rxRef_O = searches->Add(QStringLiteral("rxRef_O"), QStringLiteral("REF_O"));
+    qoCB = searches->Add(QStringLiteral("qoCB"), QStringLiteral("CB"), {}, false);
+    rxD = searches->Add(QStringLiteral("rxD"), QStringLiteral("D"));
+    searches->Link();
+    cbNature = Rows->AddChoice(QStringLiteral("NATURE"), QStringLiteral("eNature"), [] {
+        TGridRowEditor::Choices modes;
+        for (int mode = 0; mode <= 5; ++mode)
+            modes.append({mode, SalePriceModeLabel(mode)});
+        return modes;
+    });
+    cbNature->setObjectName(QStringLiteral("cbNature"));
+    eValeur = Rows->AddField(QStringLiteral("VALEUR"));
+    // the row found (the barcode's, looked for now) is priced next: its mode, then its value
+    searches->Entered = [this](QLineEdit *Search) { return Search != qoCB || barcodeEntered(); };
+    searches->Next = [this] { return cbNature; };
+}
+
+bool TSaisiePrixBE::barcodeEntered()
 {
     const QString text = qoCB->text().trimmed();
     if (text.isEmpty() || !Data->Prix->Active())
-        return;
+        return false;
     const bool known = ProductOfBarcode(text) != 0;
     const int product = ProductOfBarcodeOrNew(text, this);
     // A product just created is listed with the document's, when it is one of them.
@@ -210,9 +232,8 @@ void TSaisiePrixBE::barcodeEntered()
     if (!LocateByBarcode(Data->Prix, QStringLiteral("PRODUIT"), text)) {
         qoCB->setFocus();
         qoCB->selectAll();
-        return;
+        return false;
     }
-    // Its price is what comes next: the mode, then the value.
-    GProduits->setSelectedIndex(GProduits->ColumnIndex(QStringLiteral("eNature")));
-    GProduits->setFocus();
+    qoCB->clear();
+    return true;
 }

@@ -7,6 +7,9 @@
 
 class QLineEdit;
 class TDataSource;
+class TExDBEdit;
+class TGridRowEditor;
+class TqoDBLookupEdit;
 class TProGrid;
 class TSQLQuery;
 class TSimpleDataSet;
@@ -59,10 +62,19 @@ public:
 
     TSaisiePrixBEData *Data = nullptr;
     TProGrid *GProduits = nullptr;
-    // A barcode typed whole and Enter: its product's first tariff, ready for its price (a
-    // product created on the spot when none has it).
+    // The row being priced is typed in place: the searches by reference, original reference and
+    // designation find a product's row as they are typed; a barcode typed whole and Enter finds
+    // its product's first tariff (a product created on the spot when none has it). The price
+    // mode and its value follow; Enter on the value writes the product's price of that tariff.
+    TGridRowEditor *Rows = nullptr;
+    QLineEdit *rxRef = nullptr;
+    QLineEdit *rxRef_O = nullptr;
     QLineEdit *qoCB = nullptr;
+    QLineEdit *rxD = nullptr;
+    TqoDBLookupEdit *cbNature = nullptr;
+    TExDBEdit *eValeur = nullptr;
 
 private:
-    void barcodeEntered();
+    void buildRowEditors();
+    bool barcodeEntered();
 };

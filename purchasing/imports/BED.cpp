@@ -1,4 +1,5 @@
 #include "purchasing/imports/BED.h"
+#include "documents/PrintedMark.h"
 #include "documents/editor/DocumentWidgets.h"
 #include "documents/lineentry/EntryEdits.h"
 #include "purchasing/imports/FormTools.h"
@@ -91,7 +92,8 @@ TBED::TBED(TBEDData *Frame, QWidget *parent)
 QWidget *TBED::buildList()
 {
     Grille = BoundGrid(Pages, QStringLiteral("Grille"), Data->dsBED,
-                       {{QStringLiteral("NUMERO"), QStringLiteral("N°")},
+                       {{QStringLiteral("PRINTED"), QStringLiteral(" ")}, // a blank title
+                        {QStringLiteral("NUMERO"), QStringLiteral("N°")},
                         {QStringLiteral("OPDATE"), QStringLiteral("Date")},
                         {QStringLiteral("FACTURE"), QStringLiteral("Facture")},
                         {QStringLiteral("TTC"), QStringLiteral("Montant")},
@@ -102,10 +104,23 @@ QWidget *TBED::buildList()
                         {QStringLiteral("DT"), QStringLiteral("Créé le")}},
                        110);
     auto *list = new QWidget(Pages);
+    Grille->Columns()[0]->setWidth(22);
+    ShowPrintedMark(Grille, Data->BED);
     Criteres = AddListPage(list, Grille, Data->Criteria, Data->BED, [this] {
         Data->FindCriteria();
         ScrollBR();
     });
+    // a customer's notes, or one item's, are searched for, not scrolled to
+    Criteres->OfferParty(
+        "CLIENT", QStringLiteral("Client :"), QStringLiteral("eCodeClientCritere"),
+        QStringLiteral("eNomClientCritere"),
+        QStringLiteral("SELECT CODE, PRINCIPAL, RSOUNOM\nFROM CLIENTS\nWHERE FRCLT IN (0, 1)"),
+        QStringLiteral("Client introuvable."));
+    Criteres->OfferParty(
+        "CHARGE", QStringLiteral("Débours :"), QStringLiteral("eRefDeboursCritere"),
+        QStringLiteral("eDeboursCritere"),
+        QStringLiteral("SELECT CODE, REF, D\nFROM CHARGES\nWHERE (CODE<>2147483647) AND (CODE<>0)"),
+        QStringLiteral("Débours introuvable."));
     Grille->OnDblClick = [this](QObject *) { Pages->setCurrentIndex(1); };
     return list;
 }

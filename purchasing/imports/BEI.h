@@ -79,6 +79,10 @@ public:
     QDateEdit *eDATEFACT = nullptr;    // the supplier invoice's date
     QLineEdit *eIDENTIFIANT = nullptr;
     QLineEdit *eLC = nullptr; // "N° LC :"
+    // The customs declaration: its number ("N° DD :"), date and the bank it is domiciled with.
+    QLineEdit *eNumeroDD = nullptr;
+    QDateEdit *eDATED3 = nullptr;
+    QLineEdit *eDOMICILIATION = nullptr;
     // "Commandes": the supplier's open order lines, and "Ajouter" taking the selected order's.
     QWidget *tbCommandes = nullptr;
     QPushButton *AddBtn = nullptr;

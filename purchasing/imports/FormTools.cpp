@@ -80,6 +80,17 @@ void FillSuppliers(QComboBox *Combo)
     q.Close();
 }
 
+void FillSuppliers(TPartyCombo *Combo)
+{
+    Combo->Fill(QStringLiteral("SELECT CODE, PRINCIPAL, RSOUNOM\nFROM CLIENTS\nWHERE FRCLT IN (0, -1)"));
+}
+
+void RequireSupplier(TDataSet *Header)
+{
+    if (F(Header, "FOURNISSEUR")->AsInteger() == 0)
+        throw Exception(QStringLiteral("La saisie du fournisseur est obligatoire"));
+}
+
 int DocumentLockReason(TDataSet *Header, const char *OwnerField)
 {
     TDataFrame::EditLock l;

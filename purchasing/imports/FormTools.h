@@ -22,6 +22,7 @@ class TPaymentDocumentList;
 class TqoDataLink;
 class TField;
 class TThirdPartyPicker;
+class TPartyCombo;
 
 // What the import-file, disbursement-note and return windows share about their edits, lists, lock
 // and navigator.
@@ -39,6 +40,10 @@ QList<QPair<QVariant, QString>> CodeChoices(const QString &Sql);
 void FillCodes(QComboBox *C, const QString &Sql);
 // The suppliers (by name, the code as item data, an empty first item) of a purchase header.
 void FillSuppliers(QComboBox *Combo);
+// The suppliers a purchase header may take, found by code or by name.
+void FillSuppliers(TPartyCombo *Combo);
+// Refuses in French a purchase header written without its supplier.
+void RequireSupplier(TDataSet *Header);
 
 // The edit lock of a document whose author is in OwnerField and date in OPDATE; 0 when it may change.
 int DocumentLockReason(TDataSet *Header, const char *OwnerField);

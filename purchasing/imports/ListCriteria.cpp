@@ -9,6 +9,10 @@
 #include "platform/Guard.h"
 #include "platform/data/ClientDataSet.h"
 #include "purchasing/imports/FormTools.h"
+#include "purchasing/imports/ThirdPartyPicker.h"
+#include "core/datamodule/TDM.h"
+#include "platform/Exceptions.h"
+#include "platform/data/SqlDataSet.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -26,11 +30,17 @@ TListCriteria::TListCriteria(TClientDataSet *Criteria, TDataSet *Header, std::fu
                              QWidget *parent, const QList<QPair<QVariant, QString>> &Suppliers)
     : QWidget(parent), m_criteria(Criteria), m_header(Header), m_find(std::move(Find))
 {
-    auto *l = new QHBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
+    auto *rows = new QVBoxLayout(this);
+    rows->setContentsMargins(0, 0, 0, 0);
+    auto *l = new QHBoxLayout;
+    rows->addLayout(l);
     eNumero = NumberEdit(this, QStringLiteral("eNumeroCritere"), 80);
     eDebut = OptionalDateEdit(this, QStringLiteral("eDebut"));
     eFin = OptionalDateEdit(this, QStringLiteral("eFin"));
+    ePRINCIPAL = new QLineEdit(this);
+    ePRINCIPAL->setObjectName(QStringLiteral("ePRINCIPAL"));
+    ePRINCIPAL->setMaximumWidth(90);
+    ePRINCIPAL->setPlaceholderText(QStringLiteral("Tous"));
     eFournisseur = new QComboBox(this);
     eFournisseur->setObjectName(QStringLiteral("eFournisseurCritere"));
     eFournisseur->setMinimumWidth(220);
@@ -41,13 +51,17 @@ TListCriteria::TListCriteria(TClientDataSet *Criteria, TDataSet *Header, std::fu
         fillSuppliers(Suppliers);
     else
         eFournisseur->installEventFilter(this);
-    l->addWidget(new QLabel(QStringLiteral("N° :"), this));
+    m_numberCaption = new QLabel(QStringLiteral("N° :"), this);
+    l->addWidget(m_numberCaption);
     l->addWidget(eNumero);
-    l->addWidget(new QLabel(QStringLiteral("Date :"), this));
+    m_fromCaption = new QLabel(QStringLiteral("Date :"), this);
+    l->addWidget(m_fromCaption);
     l->addWidget(eDebut);
-    l->addWidget(new QLabel(QStringLiteral("au"), this));
+    m_toCaption = new QLabel(QStringLiteral("au"), this);
+    l->addWidget(m_toCaption);
     l->addWidget(eFin);
     l->addWidget(new QLabel(QStringLiteral("Fournisseur :"), this));
+    l->addWidget(ePRINCIPAL);
     l->addWidget(eFournisseur);
     l->addStretch(1);
     connect(eNumero, &QLineEdit::textEdited, this, GuardSlot([this](const QString &t) {
@@ -56,7 +70,84 @@ TListCriteria::TListCriteria(TClientDataSet *Criteria, TDataSet *Header, std::fu
             }));
     for (QDateEdit *d : {eDebut, eFin})
         connect(d, &QDateEdit::editingFinished, this, GuardSlot([this] { write(); }));
-    connect(eFournisseur, &QComboBox::activated, this, GuardSlot([this] { write(); }));
+    connect(eFournisseur, &QComboBox::activated, this, GuardSlot([this] {
+                showSupplierCode();
+                write();
+            }));
+    connect(ePRINCIPAL, &QLineEdit::editingFinished, this, GuardSlot([this] { supplierCodeTyped(); }));
+}
+
+void TListCriteria::CaptionsOfGoodsLists()
+{
+    m_numberCaption->setText(QStringLiteral("Numéro :"));
+    m_fromCaption->setText(QStringLiteral("Date de début :"));
+    m_toCaption->setText(QStringLiteral("Date de fin :"));
+}
+
+TThirdPartyPicker *TListCriteria::OfferParty(const char *Field, const QString &Caption,
+                                             const QString &CodeName, const QString &NameName,
+                                             const QString &Sql, const QString &Unknown)
+{
+    auto *picker = new TThirdPartyPicker(this, CodeName, NameName, Unknown);
+    picker->CodeEdit->setPlaceholderText(QStringLiteral("Tous"));
+    picker->NameEdit->setPlaceholderText(QStringLiteral("Tous"));
+    // the list opens on every document: the rows are read once something is typed
+    picker->Reload = [picker, Sql] { picker->SetParties(Sql); };
+    // the other parties on a row of their own, under the supplier: the band stays narrow
+    if (!m_more) {
+        m_more = new QHBoxLayout;
+        m_more->addStretch(1);
+        static_cast<QVBoxLayout *>(layout())->addLayout(m_more);
+    }
+    m_more->insertWidget(m_more->count() - 1, new QLabel(Caption, this));
+    m_more->insertWidget(m_more->count() - 1, picker);
+    m_parties.append({QByteArray(Field), picker});
+    connect(picker, &TThirdPartyPicker::Chosen, this, GuardSlot([this] { write(); }));
+    return picker;
+}
+
+void TListCriteria::OfferProducts()
+{
+    Produit = OfferParty("PRODUIT", QStringLiteral("Produit :"), QStringLiteral("eREF"), QStringLiteral("eD"),
+                         QStringLiteral("SELECT CODE, REF, D FROM PRODUITS"),
+                         QStringLiteral("Produit introuvable."));
+}
+
+void TListCriteria::supplierCodeTyped()
+{
+    const QString text = ePRINCIPAL->text().trimmed();
+    const int shown = eFournisseur->currentData().toInt();
+    int supplier = 0;
+    if (!text.isEmpty()) {
+        supplier =
+            SelectValue(TDM::SQLConName,
+                        QStringLiteral("SELECT FIRST 1 CODE FROM CLIENTS WHERE (UPPER(PRINCIPAL)=UPPER(?)) "
+                                       "AND (FRCLT IN (0, -1))"),
+                        {text})
+                .toInt();
+        if (supplier == 0) {
+            showSupplierCode();
+            throw Exception(
+                QStringLiteral("Fournisseur introuvable : aucun fournisseur n'a le code « %1 ».").arg(text));
+        }
+    }
+    if (supplier == shown)
+        return;
+    readSuppliers();
+    eFournisseur->setCurrentIndex(qMax(0, eFournisseur->findData(supplier)));
+    showSupplierCode();
+    write();
+}
+
+void TListCriteria::showSupplierCode()
+{
+    const int supplier = eFournisseur->currentData().toInt();
+    ePRINCIPAL->setText(
+        supplier == 0 ? QString()
+                      : SelectValue(TDM::SQLConName,
+                                    QStringLiteral("SELECT PRINCIPAL FROM CLIENTS WHERE CODE=?"), {supplier})
+                            .toString());
+    ePRINCIPAL->setModified(false);
 }
 
 void TListCriteria::fillSuppliers(const QList<QPair<QVariant, QString>> &Suppliers)
@@ -96,6 +187,10 @@ void TListCriteria::Follow()
         ShowOptionalDate(eFin, m_criteria->FieldByName(QStringLiteral("FIN"))->Value());
         eFournisseur->setCurrentIndex(qMax(
             0, eFournisseur->findData(m_criteria->FieldByName(QStringLiteral("FOURNISSEUR"))->AsInteger())));
+        showSupplierCode();
+        for (const auto &[field, picker] : std::as_const(m_parties))
+            if (TField *f = m_criteria->FindField(QString::fromLatin1(field)))
+                picker->Show(f->AsInteger());
     }
     m_following = false;
 }
@@ -115,6 +210,9 @@ void TListCriteria::write()
     const int supplier = eFournisseur->currentData().toInt();
     m_criteria->FieldByName(QStringLiteral("FOURNISSEUR"))
         ->setValue(supplier == 0 ? QVariant() : QVariant(supplier));
+    for (const auto &[field, picker] : std::as_const(m_parties))
+        if (TField *f = m_criteria->FindField(QString::fromLatin1(field)))
+            f->setValue(picker->Value() == 0 ? QVariant() : QVariant(picker->Value()));
     m_criteria->Post();
     m_find();
 }

@@ -7,11 +7,27 @@
 #include "platform/data/SqlDataSet.h"
 
 #include <QHBoxLayout>
+#include <QSignalBlocker>
 #include <QLineEdit>
 #include <QSqlError>
 #include <QSqlQuery>
 
 #include <algorithm>
+
+namespace
+{
+QVector<TThirdPartyPicker::Party> ReadParties(const QString &Sql)
+{
+    QVector<TThirdPartyPicker::Party> parties;
+    QSqlQuery q(ConnectionByName(TDM::SQLConName));
+    q.setForwardOnly(true);
+    if (!q.exec(Sql))
+        throw Exception(q.lastError().text());
+    while (q.next())
+        parties.push_back({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()});
+    return parties;
+}
+} // namespace
 
 TThirdPartyPicker::TThirdPartyPicker(QWidget *Parent, const QString &CodeName, const QString &NameName,
                                      const QString &Unknown)
@@ -54,14 +70,7 @@ void TThirdPartyPicker::SetParties(TDataSet *List)
 
 void TThirdPartyPicker::SetParties(const QString &Sql)
 {
-    QVector<Party> parties;
-    QSqlQuery q(ConnectionByName(TDM::SQLConName));
-    q.setForwardOnly(true);
-    if (!q.exec(Sql))
-        throw Exception(q.lastError().text());
-    while (q.next())
-        parties.push_back({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()});
-    SetParties(std::move(parties));
+    SetParties(ReadParties(Sql));
 }
 
 void TThirdPartyPicker::Show(int Code)
@@ -158,4 +167,66 @@ QStringList TThirdPartyPicker::Names() const
     for (const Party &p : m_parties)
         names << p.Name;
     return names;
+}
+
+TPartyCombo::TPartyCombo(QWidget *Parent, const QString &Name, const QString &Unknown)
+    : QComboBox(Parent), m_unknown(Unknown)
+{
+    setObjectName(Name);
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    // the typed text is matched here, by code as well as by name
+    setCompleter(nullptr);
+    lineEdit()->setObjectName(Name + QStringLiteral("Edit"));
+    connect(lineEdit(), &QLineEdit::editingFinished, this, GuardSlot([this] { typed(); }));
+}
+
+void TPartyCombo::Fill(const QString &Sql)
+{
+    const int kept = Value();
+    m_parties = ReadParties(Sql);
+    std::stable_sort(m_parties.begin(), m_parties.end(),
+                     [](const TThirdPartyPicker::Party &a, const TThirdPartyPicker::Party &b) {
+                         return a.Name.compare(b.Name, Qt::CaseInsensitive) < 0;
+                     });
+    const QSignalBlocker quiet(this);
+    clear();
+    addItem(QString(), 0);
+    for (const TThirdPartyPicker::Party &p : std::as_const(m_parties))
+        addItem(p.Name, p.Code);
+    setCurrentIndex(qMax(0, findData(kept)));
+}
+
+void TPartyCombo::typed()
+{
+    const QString text = lineEdit()->text().trimmed();
+    const QString shown = itemText(currentIndex()).trimmed();
+    if (text.isEmpty() || text == shown) {
+        lineEdit()->setText(itemText(currentIndex()));
+        return;
+    }
+    const auto find = [this, &text](auto Matches) -> int {
+        for (const TThirdPartyPicker::Party &p : std::as_const(m_parties))
+            if (Matches(p))
+                return p.Code;
+        return 0;
+    };
+    int code = find([&text](const TThirdPartyPicker::Party &p) {
+        return p.Principal.trimmed().compare(text, Qt::CaseInsensitive) == 0;
+    });
+    if (code == 0)
+        code = find([&text](const TThirdPartyPicker::Party &p) {
+            return p.Name.trimmed().compare(text, Qt::CaseInsensitive) == 0;
+        });
+    if (code == 0)
+        code = find([&text](const TThirdPartyPicker::Party &p) {
+            return p.Name.trimmed().startsWith(text, Qt::CaseInsensitive);
+        });
+    const int index = code == 0 ? -1 : findData(code);
+    if (index < 0) {
+        lineEdit()->setText(itemText(currentIndex()));
+        throw Exception(QStringLiteral("%1 : « %2 ».").arg(m_unknown, text));
+    }
+    setCurrentIndex(index);
+    emit activated(index);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QComboBox>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -65,4 +66,25 @@ private:
     QString m_unknown;
     int m_value = 0;
     Party m_shown;
+};
+
+// A supplier chosen in one list that also takes what is typed: a code (letter case ignored), a
+// whole name or the start of one (the first in name order), taken with Enter or on leaving the
+// list, as a click on a name of the list dropped down is. What names no supplier is refused in
+// French and the list shows its choice again. Every choice is announced by activated().
+class TPartyCombo : public QComboBox
+{
+    Q_OBJECT
+public:
+    TPartyCombo(QWidget *Parent, const QString &Name, const QString &Unknown);
+    // An empty first item (no party), then the rows of a statement reading CODE, PRINCIPAL and
+    // RSOUNOM, in name order; the code as item data.
+    void Fill(const QString &Sql);
+    // The party chosen, 0 for none.
+    int Value() const { return currentData().toInt(); }
+
+private:
+    void typed();
+    QVector<TThirdPartyPicker::Party> m_parties;
+    QString m_unknown;
 };

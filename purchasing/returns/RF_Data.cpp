@@ -157,6 +157,7 @@ void TRFData::PostRF(int Number)
 
 void TRFData::RFBeforePost(TDataSet *D)
 {
+    RequireSupplier(D);
     if (F(D, "DT")->IsNull())
         F(D, "DT")->setValue(QDateTime::currentDateTime());
     if (F(D, "NATURE")->IsNull())

@@ -57,6 +57,14 @@ void required(TDataSet *D, std::initializer_list<const char *> names)
             f->setRequired(true);
 }
 
+// The names the operator knows the columns by: a refusal names the value missing in them.
+void labelled(TDataSet *D, std::initializer_list<std::pair<const char *, const char *>> labels)
+{
+    for (const auto &[name, label] : labels)
+        if (TField *f = D->FindField(QString::fromLatin1(name)))
+            f->setDisplayLabel(QString::fromUtf8(label));
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------- movements
@@ -196,8 +204,11 @@ TqoDBLookupEdit *TMovementsF::criteriaThirdParty()
 
 TqoDBLookupEdit *TMovementsF::entryThirdParty()
 {
-    return entryLookup(QStringLiteral("TIERS"), QStringLiteral("Tiers :"), DM ? DM->ATX : nullptr,
-                       QStringLiteral("RSOUNOM"));
+    TqoDBLookupEdit *e = entryLookup(QStringLiteral("TIERS"), QStringLiteral("Tiers :"),
+                                     DM ? DM->ATX : nullptr, QStringLiteral("RSOUNOM"));
+    // no third party is a choice of its own, stored as 0
+    e->setDisplayEmpty(QStringLiteral("(Aucun tiers)"));
+    return e;
 }
 
 void TMovementsF::criteriaDates()
@@ -340,6 +351,9 @@ TFExpense::TFExpense(QWidget *parent)
     m_datesInYear = true;
     X->AfterOpen = [](TDataSet *D) {
         required(D, {"OPDATE", "MONTANT", "ORIGINE"});
+        labelled(D, {{"OPDATE", "Date de l'opération"},
+                     {"MONTANT", "Montant de l'opération"},
+                     {"ORIGINE", "Caisse / Compte bancaire"}});
         ShowAsMoney(D, {QStringLiteral("MONTANT")});
         TField *date = field(D, "OPDATE");
         if (!date->OnChange)
@@ -416,6 +430,10 @@ TFoundsTransferAll::TFoundsTransferAll(QWidget *parent)
     };
     X->AfterOpen = [](TDataSet *D) {
         required(D, {"OPDATE", "MONTANT", "ORIGINE", "DESTINATION"});
+        labelled(D, {{"OPDATE", "Date"},
+                     {"LIBELLE", "Libellé"},
+                     {"ORIGINE", "Origine"},
+                     {"DESTINATION", "Destination"}});
         ShowAsMoney(D, {QStringLiteral("MONTANT")});
     };
     X->BeforePost = [this](TDataSet *D) {
@@ -496,6 +514,7 @@ TMoneyLent::TMoneyLent(QWidget *parent)
     };
     X->AfterOpen = [](TDataSet *D) {
         required(D, {"OPDATE", "TIERS", "ORIGINE"});
+        labelled(D, {{"OPDATE", "Date"}, {"TIERS", "(Aucun tiers)"}, {"ORIGINE", "Caisse / Banque"}});
         ShowAsMoney(D, {QStringLiteral("MONTANT")});
     };
 }

@@ -461,8 +461,8 @@ struct NumberedWindow {
     const char *Table;
     // A number below 1 gives the new document one of the frame's own: 1, or the next one.
     bool BelowOneNumberedByFrame = false;
-    // The header's list that must name something before the document is stored, and what is
-    // typed into it.
+    // The header's list (or name edit) that must name something before the document is stored,
+    // and what is typed into it.
     const char *Party = nullptr;
     const char *PartyTyped = nullptr;
     // The company's modules the window's ribbon button needs, turned on before it is opened.
@@ -480,11 +480,11 @@ const NumberedWindow numberedWindows[] = {
     {"Documents de vente", "Devis et Proformas", "TFDevis", "DEVIS"},
     {"Documents de vente", "Retours clients", "TRLF", "RL"},
     {"Documents de vente", "Avoirs clients", "TAvoirsF", "RL"},
-    {"Documents d'achat", "Bon d'entrée", "TBE", "BE", true},
-    {"Documents d'achat", "Facture d'achat", "TFactureAchatF", "BE", true},
+    {"Documents d'achat", "Bon d'entrée", "TBE", "BE", true, "TiersCode", "Bra"},
+    {"Documents d'achat", "Facture d'achat", "TFactureAchatF", "BE", true, "TiersCode", "Bra"},
     {"Documents d'achat", "Bon de commande", "TBCFF", "BCF", false, "Fournisseur", "Bra"},
-    {"Documents d'achat", "Retours fournisseurs", "TretoursF", "RF", true},
-    {"Documents d'achat", "Avoirs fournisseurs", "TAvoirsFF", "RF", true},
+    {"Documents d'achat", "Retours fournisseurs", "TretoursF", "RF", true, "eDENOMINATION", "Bra"},
+    {"Documents d'achat", "Avoirs fournisseurs", "TAvoirsFF", "RF", true, "eDENOMINATION", "Bra"},
     {"Stock", "Bons de sortie", "TBonDeSortie", "BS", false, nullptr, nullptr, StockModules},
     {"Stock", "PV de sortie", "TPV_F", "PV", false, nullptr, nullptr, StockModules},
     {"Stock", "Cessions faites", "TBonDeCessionF", "CF", false, nullptr, nullptr, StockModules},
@@ -617,9 +617,13 @@ void TestBadValues::documentNumber()
     Operator::Settle(100);
     QCOMPARE(w->HeaderDataSet()->State(), dsInsert);
     if (n.Party) {
-        auto *party = Operator::Shown<QComboBox>(QString::fromLatin1(n.Party), w);
+        // a list, or the edit of a name
+        auto *party = Operator::Shown<QWidget>(QString::fromLatin1(n.Party), w);
         QVERIFY2(party, n.Party);
-        QVERIFY(PurchaseSteps::ChooseSupplier(party, QString::fromLatin1(n.PartyTyped)));
+        if (auto *list = qobject_cast<QComboBox *>(party))
+            QVERIFY(PurchaseSteps::ChooseSupplier(list, QString::fromLatin1(n.PartyTyped)));
+        else if (auto *name = qobject_cast<QLineEdit *>(party))
+            QVERIFY(PurchaseSteps::Retype(name, QString::fromLatin1(n.PartyTyped)));
     }
     SalesSteps::TypeOver(w->eCODE, typed);
     QCOMPARE(w->eCODE->text(), shown);

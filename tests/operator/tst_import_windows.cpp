@@ -11,6 +11,9 @@
 #include "purchasing/imports/BEI.h"
 #include "purchasing/imports/BED.h"
 #include "purchasing/imports/BEI_Data.h"
+#include "purchasing/imports/BED_Data.h"
+#include "purchasing/imports/ListCriteria.h"
+#include "platform/data/ClientDataSet.h"
 #include "purchasing/imports/ThirdPartyPicker.h"
 #include "components/Recherche.h"
 #include "documents/lineentry/GridRowEditor.h"
@@ -26,6 +29,8 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QtTest>
+
+#include <algorithm>
 
 // "Dossiers d'importation" as the back office types a file: the supplier by his code, the customs
 // office by its name, the exchange rate on the customs page; a line typed by keys (reference,
@@ -56,6 +61,8 @@ private slots:
     void headerFieldsTyped();
     void disbursementNoteTyped_data();
     void disbursementNoteTyped();
+    void disbursementNotesSearched_data();
+    void disbursementNotesSearched();
 
 private:
     TBEI *m_window = nullptr;
@@ -572,6 +579,14 @@ void TestImportWindows::headerFieldsTyped()
     QCOMPARE(w->eDATEFACT->date(), QDate(2024, 2, 28));
     QVERIFY(PurchaseSteps::Retype(w->eIDENTIFIANT, QStringLiteral("IMP-2024-7")));
     QVERIFY(PurchaseSteps::Retype(w->eLC, QStringLiteral("LC 55")));
+    // the customs declaration: its number, date and the bank it is domiciled with
+    QVERIFY(Operator::ShowTab(w->Details, QStringLiteral("Déclaration de douane")));
+    QVERIFY(PurchaseSteps::Retype(w->eNumeroDD, QStringLiteral("DD 2024-118")));
+    QVERIFY(Operator::FocusOn(w->eDATED3));
+    Operator::Type(QStringLiteral("05/03/2024"));
+    Operator::Key(Qt::Key_Tab);
+    QCOMPARE(w->eDATED3->date(), QDate(2024, 3, 5));
+    QVERIFY(PurchaseSteps::Retype(w->eDOMICILIATION, QStringLiteral("Banque du Port")));
     QVERIFY(Operator::ClickButton(QStringLiteral("Valider")));
     Operator::Settle(100);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
@@ -582,6 +597,11 @@ void TestImportWindows::headerFieldsTyped()
                                 .arg(file)),
              (QList<QVariantList>{
                  {usd, QDate(2024, 2, 28), QStringLiteral("IMP-2024-7"), QStringLiteral("LC 55")}}));
+    QCOMPARE(Operator::Rows(
+                 QStringLiteral("SELECT D10, CAST(DATED3 AS DATE), DOMICILIATION FROM BEI WHERE CODE=%1")
+                     .arg(file)),
+             (QList<QVariantList>{
+                 {QStringLiteral("DD 2024-118"), QDate(2024, 3, 5), QStringLiteral("Banque du Port")}}));
 
     // The letter of credit emptied: nothing stored.
     QVERIFY(PurchaseSteps::Retype(w->eLC, QString()));
@@ -601,6 +621,9 @@ void TestImportWindows::headerFieldsTyped()
     QCOMPARE(w->eDATEFACT->date(), QDate(2024, 2, 28));
     QCOMPARE(w->eIDENTIFIANT->text(), QStringLiteral("IMP-2024-7"));
     QVERIFY(w->eLC->text().isEmpty());
+    QCOMPARE(w->eNumeroDD->text(), QStringLiteral("DD 2024-118"));
+    QCOMPARE(w->eDATED3->date(), QDate(2024, 3, 5));
+    QCOMPARE(w->eDOMICILIATION->text(), QStringLiteral("Banque du Port"));
 }
 
 void TestImportWindows::disbursementNoteTyped_data()
@@ -656,6 +679,83 @@ void TestImportWindows::disbursementNoteTyped()
              (QList<QVariantList>{{Supplier, 1001, 950, 1, 12.5, 1}}));
     QCOMPARE(w->lMontant->text(), QStringLiteral("12,50"));
     QCOMPARE(Operator::Value(owed).toDouble(), before - 12.5);
+}
+
+void TestImportWindows::disbursementNotesSearched_data()
+{
+    QTest::addColumn<QString>("edit"); // the list's search typed into
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("kept"); // which notes stay listed
+    QTest::addColumn<QString>("told");
+    QTest::newRow("a customer by his code") << "eCodeClientCritere"
+                                            << "cl0001"
+                                            << "CLIENT=1001" << QString();
+    QTest::newRow("another customer by his name")
+        << "eNomClientCritere"
+        << "Cabinet"
+        << "CLIENT=(SELECT CODE FROM CLIENTS WHERE RSOUNOM STARTING WITH 'Cabinet')" << QString();
+    QTest::newRow("an item by its designation") << "eDeboursCritere"
+                                                << "Transport"
+                                                << "CHARGE=950" << QString();
+    QTest::newRow("a customer nobody is") << "eCodeClientCritere"
+                                          << "XX9999"
+                                          << "1=1"
+                                          << "Client introuvable";
+}
+
+// The disbursement notes' list searched by their customer or their item, by code or by name: the
+// notes of that customer or item stay listed; the search emptied lists them all again.
+void TestImportWindows::disbursementNotesSearched()
+{
+    QFETCH(QString, edit);
+    QFETCH(QString, typed);
+    QFETCH(QString, kept);
+    QFETCH(QString, told);
+    if (Operator::ActiveClass() != QLatin1String("TBED")) {
+        QVERIFY(Operator::Ribbon(QStringLiteral("Trésorerie"), QStringLiteral("Bons de débours")));
+        QVERIFY(Operator::WaitForWindow(QStringLiteral("TBED")));
+    }
+    auto *w = Operator::Active<TBED>();
+    QVERIFY(w);
+    if (w->Pages->currentIndex() != 0) {
+        Operator::Key(Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(Operator::WaitFor([w] { return w->Pages->currentIndex() == 0; }));
+    }
+    TDataSet *list = w->Data->BED;
+    const auto numbers = [list] {
+        QList<int> n;
+        for (list->First(); !list->Eof(); list->Next())
+            n << list->FieldByName(QStringLiteral("NUMERO"))->AsInteger();
+        std::sort(n.begin(), n.end());
+        return n;
+    };
+    const auto stored = [w](const QString &Where) {
+        QList<int> n;
+        const QDate from = w->Data->Criteria->FieldByName(QStringLiteral("DEBUT"))->AsDateTime().date();
+        const QDate to = w->Data->Criteria->FieldByName(QStringLiteral("FIN"))->AsDateTime().date();
+        for (const QVariantList &r : Operator::Rows(
+                 QStringLiteral("SELECT NUMERO FROM BED WHERE (%1) AND CAST(OPDATE AS DATE) BETWEEN "
+                                "'%2' AND '%3' ORDER BY NUMERO")
+                     .arg(Where, from.toString(Qt::ISODate), to.toString(Qt::ISODate))))
+            n << r.value(0).toInt();
+        return n;
+    };
+    const QList<int> all = stored(QStringLiteral("1=1"));
+    QVERIFY(!all.isEmpty());
+    QCOMPARE(numbers(), all);
+    auto *e = w->Criteres->findChild<QLineEdit *>(edit);
+    QVERIFY2(e && e->isVisible(), qPrintable(edit));
+    Operator::ClearMessages();
+    QVERIFY(PurchaseSteps::Retype(e, typed));
+    if (told.isEmpty())
+        QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    else
+        QVERIFY2(Shown().contains(told), qPrintable(Shown()));
+    QTRY_COMPARE(numbers(), stored(kept));
+    QVERIFY(told.isEmpty() || numbers() == all);
+    QVERIFY(PurchaseSteps::Retype(e, QString()));
+    QTRY_COMPARE(numbers(), all);
+    Operator::ClearMessages();
 }
 
 OPERATOR_TEST_MAIN(TestImportWindows)

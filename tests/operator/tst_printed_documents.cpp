@@ -315,6 +315,9 @@ void TestPrintedDocuments::initTestCase()
     // them.
     QVERIFY(
         Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET MODULES = BIN_OR(COALESCE(MODULES, 0), 350)")));
+    // Flour, bought at the reduced rate of 5,5 %.
+    QVERIFY(PurchaseSteps::AddProduct(9975, QStringLiteral("FARINE"), QStringLiteral("Farine T55"), 5.5, 0,
+                                      false));
     QVERIFY(Operator::SignIn());
     QVERIFY(Operator::MainWindowActive());
     Operator::PrintToFiles();
@@ -813,6 +816,22 @@ void TestPrintedDocuments::purchaseTypedWithTax_data()
         << QStringList{QStringLiteral("COCA33"),   QStringLiteral("1"), QStringLiteral("1,05"),
                        QStringLiteral("ORANGINA"), QStringLiteral("1"), QStringLiteral("1,05")}
         << QList<double>{2.10, 0.21, 2.31};
+    // 165,00 at 5,5 % make 9,075 of VAT, kept as 9,08: the page's VAT by rate says what its total
+    // says.
+    const QStringList flour = {QStringLiteral("FARINE"), QStringLiteral("1"), QStringLiteral("165")};
+    const QList<double> halfCent = {165.00, 9.08, 174.08};
+    QTest::newRow("supplier order, VAT of half a cent")
+        << "Bon de commande"
+        << "TBCFF"
+        << "Bon de commande" << order << "MPRIX" << false << flour << halfCent;
+    QTest::newRow("goods receipt, VAT of half a cent")
+        << "Bon d'entrée"
+        << "TBE"
+        << "Bon d'entrée" << received << "MQX" << false << flour << halfCent;
+    QTest::newRow("purchase invoice, VAT of half a cent")
+        << "Facture d'achat"
+        << "TFactureAchatF"
+        << "Facture d'achat" << received << "MQX" << false << flour << halfCent;
 }
 
 // A purchase typed with the supplier's prices including tax, as his paper shows them: the
@@ -880,7 +899,9 @@ void TestPrintedDocuments::purchaseTypedWithTax()
                                 .arg(kept.at(i).toDouble())
                                 .arg(expected.at(i))));
     TDataSet *l = grid->DataSource()->DataSet();
-    QVERIFY(l->Locate(QStringLiteral("PRODUIT"), 4));
+    QVERIFY(l->Locate(
+        QStringLiteral("PRODUIT"),
+        Operator::Value(QStringLiteral("SELECT CODE FROM PRODUITS WHERE REF='%1'").arg(lines.at(0)))));
     TDataSetTableModel *model = grid->Model();
     QCOMPARE(model->data(model->index(l->RecNo() - 1, model->columnOf(multiplier))).toString(),
              QStringLiteral("1"));

@@ -2,6 +2,7 @@
 
 #include "components/ProGrid.h"
 #include "components/Recherche.h"
+#include "components/qoDBLookupEdit.h"
 #include "components/qoExDBEdit.h"
 #include "core/mainwindow/TMF.h"
 #include "purchasing/documents/BCF.h"
@@ -49,6 +50,8 @@ private slots:
     void newLotDescribedInTheAssistant();
     void salePriceFoundByBarcode_data();
     void salePriceFoundByBarcode();
+    void salePriceTypedAfterTheReceipt_data();
+    void salePriceTypedAfterTheReceipt();
     void invoicePickerCriteria();
     void returnTakenFromTheReceiptByKeys();
     void packagingFinderCriteriaAndOrder();
@@ -430,10 +433,75 @@ void TestPurchaseDetails::salePriceFoundByBarcode()
     QCOMPARE(Operator::Messages(), told);
     if (product != 0) {
         QCOMPARE(prices->FieldByName(QStringLiteral("PRODUIT"))->AsInteger(), product);
-        QVERIFY(w->Prices->GProduits->hasFocus());
+        // its price mode comes next
+        QVERIFY2(w->Prices->cbNature->isAncestorOf(QApplication::focusWidget()) ||
+                     w->Prices->cbNature->hasFocus(),
+                 qPrintable(Operator::FocusName()));
     } else {
         QVERIFY(w->Prices->qoCB->hasFocus());
     }
+}
+
+// The receipt's "Prix de vente", typed in place: the row found by its reference (or clicked), the price
+// typed over its value and Enter write the product's price of that tariff; a tariff without a price
+// gets one; a value cleared removes the tariff's price.
+void TestPurchaseDetails::salePriceTypedAfterTheReceipt_data()
+{
+    QTest::addColumn<QString>(
+        "reach"); // "REF:<typed>" in the reference search, else the tariff's row clicked
+    QTest::addColumn<int>("tariff");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("rows"); // the product's price rows of that tariff
+    QTest::addColumn<double>("value");
+    QTest::newRow("typed over the tariff's price") << "REF:ORANG" << 1 << "5" << 1 << 5.0;
+    QTest::newRow("a tariff without a price") << "click" << 2 << "4,5" << 1 << 4.5;
+    QTest::newRow("value cleared") << "click" << 2 << "" << 0 << 0.0;
+}
+
+void TestPurchaseDetails::salePriceTypedAfterTheReceipt()
+{
+    QFETCH(QString, reach);
+    QFETCH(int, tariff);
+    QFETCH(QString, typed);
+    QFETCH(int, rows);
+    QFETCH(double, value);
+    auto *w = Operator::Active<TBE>();
+    QVERIFY(w);
+    Operator::ClearMessages();
+    QVERIFY(Operator::ShowTab(w->xpDetails, QStringLiteral("Prix de vente")));
+    TSaisiePrixBE *p = w->Prices;
+    QVERIFY(p);
+    QVERIFY(p->GProduits->ColumnIndex(QStringLiteral("CB")) >= 0);
+    TDataSet *prices = p->Data->Prix;
+    if (reach.startsWith(QLatin1String("REF:"))) {
+        prices->Last();
+        QVERIFY(Operator::FocusOn(p->rxRef));
+        Operator::Key(Qt::Key_A, Qt::ControlModifier);
+        Operator::Type(reach.mid(4));
+        Operator::Key(Qt::Key_Return);
+        Operator::Settle(50);
+        QVERIFY2(p->cbNature->isAncestorOf(QApplication::focusWidget()) || p->cbNature->hasFocus(),
+                 qPrintable(Operator::FocusName()));
+        Operator::Key(Qt::Key_Return); // the mode as it is
+    } else {
+        QVERIFY(Operator::ClickRow(p->GProduits, QStringLiteral("TARIF"), tariff,
+                                   p->GProduits->ColumnIndex(QStringLiteral("VALEUR"))));
+        Operator::Settle(50);
+    }
+    QCOMPARE(prices->FieldByName(QStringLiteral("PRODUIT"))->AsInteger(), 5);
+    QCOMPARE(prices->FieldByName(QStringLiteral("TARIF"))->AsInteger(), tariff);
+    QVERIFY2(p->eValeur->hasFocus(), qPrintable(Operator::FocusName()));
+    Operator::Key(Qt::Key_End);
+    Operator::Key(Qt::Key_Home, Qt::ShiftModifier);
+    Operator::Key(Qt::Key_Delete);
+    Operator::Enter(typed);
+    Operator::Settle(100);
+    QCOMPARE(messages(), QString());
+    const auto stored = Operator::Rows(
+        QStringLiteral("SELECT VALEUR FROM PRIXPRODUITS WHERE PRODUIT=5 AND TARIF=%1").arg(tariff));
+    QCOMPARE(stored.size(), rows);
+    if (rows > 0)
+        QCOMPARE(stored[0][0].toDouble(), value);
 }
 
 // The purchase invoice's "Entrées": the receipts to invoice between the criteria's dates, the

@@ -12,6 +12,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QStackedWidget>
 #include <QtTest>
 
@@ -29,12 +30,15 @@ private slots:
     void listOpensOnTheNewest();
     void supplierDocumentsOpenOnTheNewest_data();
     void supplierDocumentsOpenOnTheNewest();
+    void listSearched_data();
+    void listSearched();
 };
 
 namespace
 {
 
 constexpr int Coca = 4;
+constexpr int Orangina = 5;     // on the Moulins' documents alone
 constexpr int Brasserie = 2001; // "Brasserie du Rhône", of the demo folder
 constexpr int Moulins = 2090;   // a second supplier, made here
 
@@ -72,6 +76,12 @@ void TestPurchaseLists::initTestCase()
                                    .arg(first + offset)
                                    .arg(Coca)
                                    .arg(quantity)));
+            if (supplier == Moulins)
+                QVERIFY(
+                    Operator::Exec(QStringLiteral("INSERT INTO DETAILSBR (NBON, NAUTO, PRODUIT, QTE, MQX, "
+                                                  "PUHT, MPRIX) VALUES (%1, 2, %2, 1, 1, 2, 1)")
+                                       .arg(first + offset)
+                                       .arg(Orangina)));
         }
     }
     // Orders, returns and credit notes numbered 9001 to 9003 the same way, the newest number the
@@ -103,6 +113,12 @@ void TestPurchaseLists::initTestCase()
                             .arg(code)
                             .arg(Coca)
                             .arg(quantity)));
+            if (order && supplier == Moulins)
+                QVERIFY(Operator::Exec(
+                    QStringLiteral("INSERT INTO DETAILSBCF (BC, NAUTO, PRODUIT, QTE, PUHT, MQX, "
+                                   "MPRIX) VALUES (%1, 2, %2, 1, 2, 1, 1)")
+                        .arg(code)
+                        .arg(Orangina)));
         }
     }
     QVERIFY(Operator::SignIn());
@@ -272,6 +288,96 @@ void TestPurchaseLists::supplierDocumentsOpenOnTheNewest()
     QCOMPARE(lines->FieldByName(QStringLiteral("QTE"))->AsFloat(), 7.0);
     QVERIFY(products->Active());
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+}
+
+// The search band over the receipts, purchase invoices and supplier orders: the supplier by his code
+// (any case) or a product by its reference or the start of its designation keeps that supplier's or that
+// product's documents, still by number; the edit emptied lists them all again. A code nobody has is
+// refused in French and changes nothing.
+void TestPurchaseLists::listSearched_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("windowClass");
+    QTest::addColumn<QString>("edit"); // the band's edit typed into
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QList<int>>("numbers");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("receipts of a supplier by his code") << "Bon d'entrée"
+                                                        << "TBE"
+                                                        << "ePRINCIPAL"
+                                                        << "fr0090" << QList<int>{9003} << QString();
+    QTest::newRow("receipts holding a product by its reference")
+        << "Bon d'entrée"
+        << "TBE"
+        << "eREF"
+        << "ORANGINA" << QList<int>{9003} << QString();
+    QTest::newRow("purchase invoices holding a product by its designation")
+        << "Facture d'achat"
+        << "TFactureAchatF"
+        << "eD"
+        << "Orang" << QList<int>{9003} << QString();
+    QTest::newRow("supplier orders of a supplier by his code")
+        << "Bon de commande"
+        << "TBCFF"
+        << "ePRINCIPAL"
+        << "FR0001" << QList<int>{9001, 9002} << QString();
+    QTest::newRow("supplier orders holding a product") << "Bon de commande"
+                                                       << "TBCFF"
+                                                       << "eREF"
+                                                       << "ORANGINA" << QList<int>{9003} << QString();
+    QTest::newRow("a supplier's code nobody has")
+        << "Bon de commande"
+        << "TBCFF"
+        << "ePRINCIPAL"
+        << "XX9999" << QList<int>{9001, 9002, 9003} << "Fournisseur introuvable";
+}
+
+void TestPurchaseLists::listSearched()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, windowClass);
+    QFETCH(QString, edit);
+    QFETCH(QString, typed);
+    QFETCH(QList<int>, numbers);
+    QFETCH(QString, told);
+    TDocumentEditor *w = nullptr;
+    TDataSet *list = nullptr;
+    TListCriteria *criteria = nullptr;
+    if (windowClass == QLatin1String("TBCFF")) {
+        auto *order = PurchaseSteps::Open<TBCFF>(button, windowClass);
+        QVERIFY(order);
+        w = order;
+        list = order->Data->BC;
+        criteria = order->Criteres;
+    } else {
+        auto *receipt = PurchaseSteps::Open<TBE>(button, windowClass);
+        QVERIFY(receipt);
+        w = receipt;
+        list = receipt->Data->BE;
+        criteria = receipt->Criteres;
+    }
+    if (w->Pages->currentIndex() != 0) {
+        Operator::Key(Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(Operator::WaitFor([w] { return w->Pages->currentIndex() == 0; }));
+    }
+    QVERIFY(criteria);
+    QTRY_COMPARE(EntrySteps::LastNumbers(list, 3), (QList<int>{9001, 9002, 9003}));
+    auto *e = criteria->findChild<QLineEdit *>(edit);
+    QVERIFY2(e && e->isVisible(), qPrintable(edit));
+    Operator::ClearMessages();
+    QVERIFY(PurchaseSteps::Retype(e, typed));
+    if (told.isEmpty()) {
+        QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    } else {
+        QCOMPARE(Operator::Messages().size(), 1);
+        QVERIFY2(Shown().contains(told), qPrintable(Shown()));
+    }
+    QTRY_COMPARE(EntrySteps::LastNumbers(list, 3), numbers);
+    QCOMPARE(list->RecNo(), list->RecordCount());
+    // every document again
+    QVERIFY(PurchaseSteps::Retype(e, QString()));
+    QTRY_COMPARE(EntrySteps::LastNumbers(list, 3), (QList<int>{9001, 9002, 9003}));
+    QVERIFY2(Operator::Messages().size() <= 1, qPrintable(Shown()));
 }
 
 OPERATOR_TEST_MAIN(TestPurchaseLists)

@@ -29,6 +29,8 @@ private slots:
     void invoiceTakesAnOrder();
     void invoicePaymentsAndNumber();
     void receiptTakesInvoicedGoods();
+    void invoicedLineFoundAsTyped_data();
+    void invoicedLineFoundAsTyped();
 
 private:
     static constexpr int Supplier = 2001; // "Brasserie du Rhône"
@@ -199,6 +201,68 @@ void TestPurchasePickers::receiptTakesInvoicedGoods()
     QVERIFY(!w->eDette->isEnabled());
     QVERIFY(picker->Details->Locate(QStringLiteral("NL"), 1));
     QCOMPARE(picker->Details->FieldByName(QStringLiteral("QTE"))->AsFloat(), left - 1);
+    Operator::Key(Qt::Key_F6, Qt::ControlModifier);
+    Operator::Settle(100);
+}
+
+void TestPurchasePickers::invoicedLineFoundAsTyped_data()
+{
+    QTest::addColumn<QString>("search"); // the picker's search typed into
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("by its reference") << "rxREF"
+                                      << "coca";
+    QTest::newRow("by the start of its designation") << "rxD"
+                                                     << "Coca-C";
+}
+
+// The receipt's "Factures": a line of the invoice found by its reference or designation as it is
+// typed over the lines, Enter going on to its quantity; what is typed there is taken.
+void TestPurchasePickers::invoicedLineFoundAsTyped()
+{
+    QFETCH(QString, search);
+    QFETCH(QString, typed);
+    QVERIFY(m_invoice != 0);
+    constexpr int Coca = 4;
+    static int line = 10; // one line of Coca for each row
+    ++line;
+    QVERIFY(
+        Operator::Exec(QStringLiteral("INSERT INTO DETAILSBR (NBON, NAUTO, PRODUIT, QTE, MQX, PUHT, MPRIX) "
+                                      "VALUES (%1, %2, %3, 6, 1, 1, 1)")
+                           .arg(m_invoice)
+                           .arg(line)
+                           .arg(Coca)));
+    TBE *w = PurchaseSteps::NewReceipt();
+    QVERIFY(w);
+    if (w->eDette->isChecked())
+        Operator::Click(w->eDette);
+    QVERIFY(Operator::ShowTab(w->xpDetails, QStringLiteral("Factures")));
+    TConvertFCF *picker = w->CF;
+    QVERIFY(picker);
+    QVERIFY(Operator::ClickRow(picker->GDocuments, QStringLiteral("CODE"), m_invoice));
+    Operator::Settle(50);
+    picker->Details->First(); // a beer's line
+    Operator::Settle(50);
+    QCOMPARE(picker->Details->FieldByName(QStringLiteral("PRODUIT"))->AsInteger(), 6);
+    auto *e = picker->findChild<QLineEdit *>(search);
+    QVERIFY2(e && e->isVisible(), qPrintable(search));
+    QVERIFY(Operator::FocusOn(e));
+    Operator::Key(Qt::Key_A, Qt::ControlModifier);
+    Operator::Type(typed);
+    QCOMPARE(picker->Details->FieldByName(QStringLiteral("PRODUIT"))->AsInteger(), Coca);
+    Operator::Key(Qt::Key_Return);
+    QVERIFY2(picker->LivEdit->hasFocus(), qPrintable(Operator::FocusName()));
+    Operator::Type(QStringLiteral("2"));
+    Operator::Key(Qt::Key_Return);
+    QVERIFY(Operator::ClickButton(QStringLiteral("Valider la sélection")));
+    Operator::Settle(200);
+    QCOMPARE(messages(), QString());
+    const int receipt = w->Data->BE->FieldByName(QStringLiteral("CODE"))->AsInteger();
+    QCOMPARE(
+        number(QStringLiteral("SELECT SUM(QTE) FROM DETAILSBR WHERE NBON=%1 AND PRODUIT=%2 AND DOCUMENT=%3")
+                   .arg(receipt)
+                   .arg(Coca)
+                   .arg(m_invoice)),
+        2.0);
     Operator::Key(Qt::Key_F6, Qt::ControlModifier);
     Operator::Settle(100);
 }

@@ -12,8 +12,10 @@
 #include "components/qoRich.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -21,6 +23,8 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QtTest>
+
+#include <tuple>
 
 // The purchase windows' own keys, from the ribbon's "Documents d'achat": a return to the supplier
 // typed line by line, a supplier order typed, cancelled, resumed and deleted, and the receipt's
@@ -40,6 +44,16 @@ private slots:
     void receiptEntryRowKeys();
     void orderTypedCancelledAndDeleted();
     void orderLinesMovedAndPageTexts();
+    void partyTypedByCode_data();
+    void partyTypedByCode();
+    void documentWithoutPartyRefused_data();
+    void documentWithoutPartyRefused();
+    void partyClickedInTheList_data();
+    void partyClickedInTheList();
+    void purchasePricesChangedByRate_data();
+    void purchasePricesChangedByRate();
+    void debtBoxFollowsTheUsersRight_data();
+    void debtBoxFollowsTheUsersRight();
 };
 
 namespace
@@ -75,10 +89,67 @@ void newOrderOfBeerAndCoca(TBCFF *&W)
     W = w;
 }
 
+// Every purchase document's party field: the window, its header table and the edit the code is
+// typed into.
+void partyRows()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("edit");
+    QTest::newRow("supplier order") << "Bon de commande"
+                                    << "TBCFF"
+                                    << "BCF"
+                                    << "FournisseurEdit";
+    QTest::newRow("receipt") << "Bon d'entrée"
+                             << "TBE"
+                             << "BE"
+                             << "TiersCodeEdit";
+    QTest::newRow("purchase invoice") << "Facture d'achat"
+                                      << "TFactureAchatF"
+                                      << "BE"
+                                      << "TiersCodeEdit";
+    QTest::newRow("supplier return") << "Retours fournisseurs"
+                                     << "TretoursF"
+                                     << "RF"
+                                     << "eFournisseur";
+}
+
+int Documents(const QString &Table)
+{
+    return Operator::Value(QStringLiteral("SELECT COUNT(*) FROM %1").arg(Table)).toInt();
+}
+
+// "Nouveau" in the window, the number as proposed.
+QWidget *newDocument(const QString &Button, const QString &Window)
+{
+    auto *w = PurchaseSteps::Open<QWidget>(Button, Window);
+    if (!w || !Operator::ClickButton(QStringLiteral("Nouveau")))
+        return nullptr;
+    Operator::Settle(50);
+    if (Window != QLatin1String("TretoursF"))
+        Operator::Key(Qt::Key_Return);
+    Operator::Settle(50);
+    return w;
+}
+
 } // namespace
 
 void TestPurchaseWindows::initTestCase()
 {
+    // Two storekeepers with every right of the windows, one of them holding right 708 too (entry
+    // 7 of the rights word 7).
+    for (const auto &[code, name, word7] :
+         {std::tuple{3, "Paul (magasin)", -1}, std::tuple{4, "Marie (magasin)", ~(1 << 7)}})
+        QVERIFY(Operator::Exec(
+            QStringLiteral(
+                "INSERT INTO COMMERCIAUX (CODE, COMMERCIAL, NATURE, MOTDEPASSE, CAISSE, MP, TENTREES, "
+                "CB, CX, FX, TX, DX, AFFECTATION, INUSE, V1, V2, V3, V4, V5, V6, V7, COURANT) VALUES "
+                "(%1, '%2', 0, 'MAG', 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, -1, -1, -1, -1, -1, -1, %3, "
+                "EXTRACT(YEAR FROM CURRENT_DATE))")
+                .arg(code)
+                .arg(QString::fromUtf8(name))
+                .arg(word7)));
     QVERIFY(Operator::SignIn());
     QApplication::setActiveWindow(Operator::MainWindow());
     QVERIFY(QApplication::activeWindow());
@@ -436,6 +507,218 @@ void TestPurchaseWindows::orderLinesMovedAndPageTexts()
              qPrintable(Operator::Value(header.arg(QStringLiteral("ENTETE"))).toString()));
     QVERIFY(Operator::Value(header.arg(QStringLiteral("BASDEPAGE"))).isNull());
     QVERIFY(Operator::ShowTab(w->Details, QStringLiteral("Détails de la commande")));
+}
+
+void TestPurchaseWindows::partyTypedByCode_data()
+{
+    partyRows();
+}
+
+// The supplier's code typed (in any case) and Enter: he is found and the document is stored with him; a code
+// nobody has is refused in French and chooses nobody.
+void TestPurchaseWindows::partyTypedByCode()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, window);
+    QFETCH(QString, table);
+    QFETCH(QString, edit);
+    const int before = Documents(table);
+    QWidget *w = newDocument(button, window);
+    QVERIFY(w);
+    auto *e = Operator::Shown<QLineEdit>(edit, w);
+    QVERIFY(e);
+    Operator::ClearMessages();
+    QVERIFY(PurchaseSteps::Retype(e, QStringLiteral("XX9999")));
+    QCOMPARE(Operator::Messages().size(), 1);
+    QVERIFY2(Shown().contains(QStringLiteral("Fournisseur introuvable")), qPrintable(Shown()));
+    QVERIFY2(!e->text().contains(QStringLiteral("XX9999")), qPrintable(e->text()));
+    Operator::ClearMessages();
+    QVERIFY(PurchaseSteps::Retype(e, QStringLiteral("fr0001")));
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QVERIFY(Operator::ClickButton(QStringLiteral("Valider")));
+    Operator::Settle(100);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QCOMPARE(Documents(table), before + 1);
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT FOURNISSEUR FROM %1 ORDER BY DT DESC ROWS 1").arg(table))
+                 .toInt(),
+             2001);
+}
+
+void TestPurchaseWindows::documentWithoutPartyRefused_data()
+{
+    partyRows();
+}
+
+// A document whose supplier was never chosen is not stored, neither by "Valider" nor by the lines typed
+// for it: the refusal asks for the supplier.
+void TestPurchaseWindows::documentWithoutPartyRefused()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, window);
+    QFETCH(QString, table);
+    const int before = Documents(table);
+    QWidget *w = newDocument(button, window);
+    QVERIFY(w);
+    Operator::ClearMessages();
+    QVERIFY(Operator::ClickButton(QStringLiteral("Valider")));
+    Operator::Settle(100);
+    QVERIFY2(Shown().contains(QStringLiteral("fournisseur")), qPrintable(Shown()));
+    QCOMPARE(Documents(table), before);
+    if (auto *order = qobject_cast<TBCFF *>(w)) {
+        // the lines typed for it take nothing either
+        Operator::ClearMessages();
+        Operator::Key(Qt::Key_F4);
+        PurchaseSteps::TypeLine(order->rxRef, QStringLiteral("BIERE"), QStringLiteral("1"),
+                                QStringLiteral("2"));
+        QVERIFY2(Shown().contains(QStringLiteral("fournisseur")), qPrintable(Shown()));
+        QCOMPARE(Documents(table), before);
+        QCOMPARE(Operator::Value(
+                     QStringLiteral("SELECT COUNT(*) FROM DETAILSBCF D WHERE NOT EXISTS "
+                                    "(SELECT 1 FROM BCF B WHERE B.CODE=D.BC) AND D.PRODUIT<>2147483647"))
+                     .toInt(),
+                 0);
+    }
+    QVERIFY(Operator::ClickButton(QStringLiteral("Annuler")));
+    Operator::Settle(50);
+    Operator::ClearMessages();
+}
+
+void TestPurchaseWindows::partyClickedInTheList_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("combo");
+    QTest::newRow("supplier order") << "Bon de commande"
+                                    << "TBCFF"
+                                    << "Fournisseur";
+    QTest::newRow("receipt") << "Bon d'entrée"
+                             << "TBE"
+                             << "TiersCode";
+}
+
+// A click on the supplier's name in the list dropped down chooses him for the header.
+void TestPurchaseWindows::partyClickedInTheList()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, window);
+    QFETCH(QString, combo);
+    QWidget *w = newDocument(button, window);
+    QVERIFY(w);
+    auto *c = Operator::Child<QComboBox>(combo, w);
+    QVERIFY(c);
+    Operator::ClearMessages();
+    c->showPopup();
+    QVERIFY(Operator::WaitFor([c] { return c->view() && c->view()->isVisible(); }, 2000));
+    const int row = c->findData(2001);
+    QVERIFY(row > 0);
+    c->view()->scrollTo(c->model()->index(row, 0));
+    Operator::Click(c->view()->viewport(), c->view()->visualRect(c->model()->index(row, 0)).center());
+    Operator::Settle(100);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QCOMPARE(c->currentData().toInt(), 2001);
+    TDataSet *header = qobject_cast<TBCFF *>(w) ? static_cast<TDataSet *>(qobject_cast<TBCFF *>(w)->Data->BC)
+                                                : static_cast<TDataSet *>(qobject_cast<TBE *>(w)->Data->BE);
+    QCOMPARE(header->FieldByName(QStringLiteral("FOURNISSEUR"))->AsInteger(), 2001);
+    QVERIFY(Operator::ClickButton(QStringLiteral("Annuler")));
+    Operator::Settle(50);
+    Operator::ClearMessages();
+}
+
+void TestPurchaseWindows::purchasePricesChangedByRate_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<bool>("raise");
+    QTest::addColumn<QList<double>>("prices"); // the beer's and the Coca's, as stored
+    QTest::newRow("receipt, raised by 10 %") << "Bon d'entrée"
+                                             << "TBE" << true << QList<double>{2.2, 4.4};
+    QTest::newRow("purchase invoice, lowered by 10 %")
+        << "Facture d'achat"
+        << "TFactureAchatF" << false << QList<double>{1.8, 3.6};
+}
+
+// "+/- Prix d'achat": the rate asked, every line's purchase price raised or lowered by it and the
+// document's total following, as stored.
+void TestPurchaseWindows::purchasePricesChangedByRate()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, window);
+    QFETCH(bool, raise);
+    QFETCH(QList<double>, prices);
+    TBE *w = PurchaseSteps::NewReceipt(button, window);
+    QVERIFY(w);
+    if (w->TTCHT->isChecked())
+        Operator::Click(w->TTCHT); // the prices without their taxes
+    Operator::Key(Qt::Key_F4);
+    Operator::Settle(50);
+    for (const auto &[ref, price] : {std::pair{"BIERE25", "2"}, std::pair{"COCA33", "4"}}) {
+        QVERIFY2(w->rxREF->hasFocus(), qPrintable(Operator::FocusName()));
+        Operator::Enter(QString::fromLatin1(ref));
+        for (int step = 0; step < 3 && !w->QteEdit->hasFocus(); ++step)
+            Operator::Key(Qt::Key_Return);
+        Operator::Enter(QStringLiteral("1"));
+        Operator::Enter(QString::fromLatin1(price));
+        Operator::Settle(100);
+    }
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    const int code = w->Data->BE->FieldByName(QStringLiteral("CODE"))->AsInteger();
+    Operator::OnDialog([raise](QWidget *D) {
+        auto *choice = D->findChild<QComboBox *>(QStringLiteral("CB"));
+        auto *rate = D->findChild<QDoubleSpinBox *>(QStringLiteral("LeTaux"));
+        if (!choice || !rate)
+            return false;
+        choice->setCurrentIndex(raise ? 0 : 1);
+        Operator::FocusOn(rate);
+        Operator::Key(Qt::Key_A, Qt::ControlModifier);
+        Operator::Type(QStringLiteral("10"));
+        Operator::ClickButton(QStringLiteral("OK"), D);
+        return true;
+    });
+    QVERIFY(Operator::ClickButton(QStringLiteral("+/- Prix d'achat")));
+    Operator::Settle(100);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    const auto stored = Operator::Rows(
+        QStringLiteral(
+            "SELECT PUHT FROM DETAILSBR WHERE NBON=%1 AND PRODUIT<>2147483647 ORDER BY PRODUIT DESC")
+            .arg(code));
+    QCOMPARE(stored.size(), 2);
+    for (int i = 0; i < 2; ++i)
+        QVERIFY2(qAbs(stored[i][0].toDouble() - prices.at(i)) < 1e-9,
+                 qPrintable(QString::number(stored[i][0].toDouble())));
+    const double total = prices.at(0) + prices.at(1);
+    QVERIFY(qAbs(Operator::Value(QStringLiteral("SELECT MHT FROM BE WHERE CODE=%1").arg(code)).toDouble() -
+                 total) < 0.005);
+    QVERIFY(qAbs(w->Data->BE->FieldByName(QStringLiteral("MHT"))->AsFloat() - total) < 0.005);
+}
+
+void TestPurchaseWindows::debtBoxFollowsTheUsersRight_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("a user holding right 708") << "Paul (magasin)" << false;
+    QTest::newRow("a user without it") << "Marie (magasin)" << true;
+    QTest::newRow("the administrator") << "Administrateur" << true;
+}
+
+// Right 708 keeps the receipt's "BL - Facture" box from the user who holds it; the administrator
+// always has it.
+void TestPurchaseWindows::debtBoxFollowsTheUsersRight()
+{
+    QFETCH(QString, user);
+    QFETCH(bool, shown);
+    QVERIFY(Operator::ChangeUser(user, user == QLatin1String("Administrateur") ? QString()
+                                                                               : QStringLiteral("MAG")));
+    auto *w = PurchaseSteps::Open<TBE>(QStringLiteral("Bon d'entrée"), QStringLiteral("TBE"));
+    QVERIFY(w);
+    QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
+    Operator::Settle(50);
+    QVERIFY(w->eDette);
+    QVERIFY2(w->Pages->currentIndex() == 1, qPrintable(Shown()));
+    QCOMPARE(!w->eDette->isHidden(), shown);
+    QVERIFY(Operator::ClickButton(QStringLiteral("Annuler")));
+    Operator::Settle(50);
+    Operator::ClearMessages();
+    QVERIFY(Operator::ChangeUser(QStringLiteral("Administrateur")));
 }
 
 OPERATOR_TEST_MAIN(TestPurchaseWindows)

@@ -6,6 +6,7 @@
 
 #include "components/qoDataLink.h"
 #include "components/qoDataSet.h"
+#include "platform/Exceptions.h"
 #include "purchasing/treasury/PaymentsF.h"
 #include "purchasing/treasury/Treasury.h"
 
@@ -72,6 +73,61 @@ private slots:
             keys << w->X->FieldByName(QStringLiteral("NL"))->AsInteger();
         }
         QCOMPARE(keys, (QList<int>{first, second}));
+    }
+
+    // A movement stored without one of its required values is refused, the refusal naming the value as the
+    // operator knows it, not its column.
+    void refusalNamesTheValue_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("missing");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("expense without its cash desk") << "expense"
+                                                       << "ORIGINE"
+                                                       << "Caisse / Compte bancaire";
+        QTest::newRow("expense without its amount") << "expense"
+                                                    << "MONTANT"
+                                                    << "Montant de l'opération";
+        QTest::newRow("expense without its date") << "expense"
+                                                  << "OPDATE"
+                                                  << "Date de l'opération";
+        QTest::newRow("transfer without where it goes") << "transfer"
+                                                        << "DESTINATION"
+                                                        << "Destination";
+        QTest::newRow("loan without its third party") << "loan"
+                                                      << "TIERS"
+                                                      << "(Aucun tiers)";
+        QTest::newRow("loan without its cash desk") << "loan"
+                                                    << "ORIGINE"
+                                                    << "Caisse / Banque";
+    }
+    void refusalNamesTheValue()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, missing);
+        QFETCH(QString, named);
+        fx->folder.exec(
+            QStringLiteral("INSERT INTO CLIENTS (CODE, PRINCIPAL, RSOUNOM, FRCLT) VALUES (10, 'C', 'C', 1)"));
+        fx->signInDirectly(1);
+        std::unique_ptr<TMovementsF> w = movementWindow(kind);
+        w->OpenList();
+        bool go = true;
+        w->NavigatorExecute(nullptr, dxInsert, go);
+        w->X->FieldByName(QStringLiteral("MONTANT"))->setAsFloat(10);
+        w->X->FieldByName(QStringLiteral("ORIGINE"))->setAsInteger(1);
+        if (kind == QLatin1String("transfer"))
+            w->X->FieldByName(QStringLiteral("DESTINATION"))->setAsInteger(2);
+        if (kind == QLatin1String("loan"))
+            w->X->FieldByName(QStringLiteral("TIERS"))->setAsInteger(10);
+        w->X->FieldByName(missing)->Clear();
+        QString refusal;
+        try {
+            w->X->Post();
+        } catch (const Exception &e) {
+            refusal = e.Message;
+        }
+        QVERIFY2(refusal.contains(named), qPrintable(refusal));
+        QVERIFY2(!refusal.contains(QLatin1Char('\'') + missing + QLatin1Char('\'')), qPrintable(refusal));
     }
 
     // Expense dates, entered or searched, stay within the open year; the other movements

@@ -1,12 +1,19 @@
-/* Le document imprimé : la TVA par taux, sur la base nette de remise, comme la base de données la compte : une ligne dont le
-   prix est gardé entier (plus de décimales que les prix, un prix connu TTC) porte son montant TTC arrondi moins son montant HT */
-SELECT V.TAUX, SUM(V.BRUT - V.REMISE) AS BASE, ROUND(SUM(IIF(ABS(V.PU - RND(V.PU, V.F)) > 1e-9,
-    RND((V.EXACT - V.REMISE) * (1 + V.TAUX / 100), V.F) - (V.BRUT - V.REMISE), (V.BRUT - V.REMISE) * V.TAUX / 100)), 2) AS MONTANT
-FROM (SELECT L.TVA AS TAUX, L.PUHT AS PU, (SELECT FIRST 1 DEC_PRIX FROM COMPANY_OPTIONS) AS F, L.PUHT * L.QTE * COALESCE(L.MPRIX, 1) * COALESCE(L.MQX, 1) AS EXACT, ROUND(L.PUHT * L.QTE * COALESCE(L.MPRIX, 1) * COALESCE(L.MQX, 1), 2) AS BRUT,
-    IIF(COALESCE(L.TREMISE, 0) = 1, ROUND(COALESCE(L.REMISE, 0) * L.QTE * COALESCE(L.MPRIX, 1) * COALESCE(L.MQX, 1), 2), ROUND(ROUND(L.PUHT * L.QTE * COALESCE(L.MPRIX, 1) * COALESCE(L.MQX, 1), 2) * COALESCE(L.REMISE, 0) / 100, 2)) AS REMISE
-  FROM DETAILSRF L
-  JOIN RF H ON (H.CODE = :CODE)
-  WHERE (L.RF = :CODE) AND (L.PRODUIT <> 2147483647) AND (COALESCE(L.PRODUIT, 0) <> 0) AND (COALESCE(H.NOTVA, 0) = 0)) V
-GROUP BY V.TAUX
-HAVING SUM(V.BRUT - V.REMISE) <> 0
-ORDER BY V.TAUX
+/* Le document imprimé : la TVA par taux, comptée comme la base de données compte celle du document (LINE_VAT de chaque ligne,
+   sur la base nette de remise) et arrondie comme ses totaux ; le dernier taux porte ce qui reste de la TVA que l'en-tête garde,
+   si bien que le tableau imprime, taux par taux, la TVA du total */
+SELECT R.TAUX, R.BASE, IIF(R.RANG = R.TAUX_NB, R.TOTAL - (R.CUMUL - R.MONTANT), R.MONTANT) AS MONTANT
+FROM (SELECT T.TAUX, T.BASE, T.MONTANT, T.TOTAL, ROW_NUMBER() OVER (ORDER BY T.TAUX) AS RANG, COUNT(*) OVER () AS TAUX_NB,
+    SUM(T.MONTANT) OVER (ORDER BY T.TAUX) AS CUMUL
+  FROM (SELECT V.TAUX, SUM(V.BRUT - V.REMISE) AS BASE, RND(SUM(LINE_VAT(V.PU, V.U, V.REMISE, V.TAUX, 0, V.F)), MAX(V.M)) AS MONTANT,
+      MAX(V.TOTAL) AS TOTAL
+    FROM (SELECT L.TVA AS TAUX, L.PUHT AS PU, O.DEC_PRIX AS F, O.DEC_MONTANT AS M, COALESCE(H.TVA, 0) AS TOTAL,
+        L.QTE * COALESCE(L.MPRIX, 1) * COALESCE(L.MQX, 1) AS U, RND(L.PUHT * L.QTE * COALESCE(L.MPRIX, 1) * COALESCE(L.MQX, 1), O.DEC_PRIX) AS BRUT,
+        IIF(COALESCE(L.TREMISE, 0) = 1, RND(COALESCE(L.REMISE, 0) * L.QTE * COALESCE(L.MPRIX, 1) * COALESCE(L.MQX, 1), O.DEC_PRIX),
+          RND(RND(L.PUHT * L.QTE * COALESCE(L.MPRIX, 1) * COALESCE(L.MQX, 1), O.DEC_PRIX) * COALESCE(L.REMISE, 0) / 100, O.DEC_PRIX)) AS REMISE
+      FROM DETAILSRF L
+      JOIN RF H ON (H.CODE = :CODE)
+      CROSS JOIN COMPANY_OPTIONS O
+      WHERE (L.RF = :CODE) AND (L.PRODUIT <> 2147483647) AND (COALESCE(L.PRODUIT, 0) <> 0) AND (COALESCE(H.NOTVA, 0) = 0)) V
+    GROUP BY V.TAUX
+    HAVING SUM(V.BRUT - V.REMISE) <> 0) T) R
+ORDER BY R.TAUX
