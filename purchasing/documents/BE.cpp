@@ -767,7 +767,7 @@ void TBE::PrepareData()
     // who may book a receipt as its supplier's invoice is settled at sign-in: right 708 keeps the
     // box from the user (his receipts still take his own kind)
     if (eDette)
-        eDette->setVisible(IsAdmin() || !RightBit(708));
+        eDette->setVisible(IsAdmin() || !RightBit(Rights::HideReceiptInvoiceBox));
     TheCode = -1;
     Data->OpenDocuments(Nature);
     Criteres->Follow();
