@@ -57,21 +57,6 @@ QList<TFiscalYearItem> FiscalYearItems(const QDate &Debut, int Fin, bool MayCrea
     return items;
 }
 
-int FiscalYearToSelect(const QList<TFiscalYearItem> &Items, int Open)
-{
-    int lastExisting = -1;
-    for (int i = 0; i < int(Items.size()); ++i) {
-        if (Items[i].IsNew)
-            continue;
-        if (Items[i].Year == Open)
-            return i;
-        lastExisting = i;
-    }
-    // Enter on the dialog opens a year: a new one is never the one waiting for it, unless it
-    // is all there is.
-    return lastExisting >= 0 ? lastExisting : int(Items.size()) - 1;
-}
-
 TOpenExe::TOpenExe(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("OpenExe"));
@@ -127,9 +112,8 @@ void TOpenExe::Fill(const QDate &Debut, int Fin, bool MayCreate)
         item->setData(Qt::UserRole, i.Year);
     }
     Exercices->setFocus();
-    const int row = FiscalYearToSelect(Items, CurrentYear);
-    if (row >= 0)
-        Exercices->setCurrentRow(row);
+    if (Exercices->count() > 0)
+        Exercices->setCurrentRow(Exercices->count() - 1);
     ExercicesChange();
 }
 

@@ -19,9 +19,6 @@ struct TFiscalYearItem {
 // The years offered: from the year of Debut (2000 when it is empty) to Fin, then, for a
 // user who may create a year, the following one (the first year when Fin is below it).
 QList<TFiscalYearItem> FiscalYearItems(const QDate &Debut, int Fin, bool MayCreate);
-// The row the dialog selects: the year open (Open), else the last year that exists, else the
-// new year when it is the only item; -1 for an empty list.
-int FiscalYearToSelect(const QList<TFiscalYearItem> &Items, int Open);
 
 // "Ouvrir un exercice": the years of the company as large icons; the one chosen becomes
 // the open year of the signed-in user, and a user allowed to (the administrator, or

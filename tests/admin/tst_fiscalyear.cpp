@@ -1,6 +1,5 @@
 #include "admin/TOpenExe.h"
 #include "core/session/OptionNames.h"
-#include "core/datamodule/Globals.h"
 #include "core/session/Rights.h"
 #include "platform/data/ClientDataSet.h"
 #include "tests/admin/tst_folders_fixture.h"
@@ -27,28 +26,18 @@ void TestFiscalYear::items_data()
     QTest::addColumn<bool>("right");
     QTest::addColumn<QList<int>>("years");
     QTest::addColumn<int>("newYear"); // 0: none offered
-    // The year open while the dialog is shown, and the row it selects (-1: none): the open
-    // year, never the new one while a year exists, so that Enter does not begin a year.
-    QTest::addColumn<int>("open");
-    QTest::addColumn<int>("selected");
 
     QTest::newRow("records since 2022, no right")
-        << QDate(2022, 3, 15) << 2024 << false << QList<int>{2022, 2023, 2024} << 0 << 2023 << 1;
+        << QDate(2022, 3, 15) << 2024 << false << QList<int>{2022, 2023, 2024} << 0;
     QTest::newRow("records since 2022, right")
-        << QDate(2022, 3, 15) << 2024 << true << QList<int>{2022, 2023, 2024, 2025} << 2025 << 2024 << 2;
-    QTest::newRow("right, an earlier year open")
-        << QDate(2022, 3, 15) << 2024 << true << QList<int>{2022, 2023, 2024, 2025} << 2025 << 2022 << 0;
-    QTest::newRow("right, the open year not listed: the last that exists")
-        << QDate(2022, 3, 15) << 2024 << true << QList<int>{2022, 2023, 2024, 2025} << 2025 << 2019 << 2;
-    QTest::newRow("no first day: from 2000")
-        << QDate() << 2002 << false << QList<int>{2000, 2001, 2002} << 0 << 2002 << 2;
-    QTest::newRow("no first day, right")
-        << QDate() << 2000 << true << QList<int>{2000, 2001} << 2001 << 2000 << 0;
-    QTest::newRow("last year below the first, right: the new year alone")
-        << QDate(2023, 1, 1) << 2020 << true << QList<int>{2023} << 2023 << 2020 << 0;
+        << QDate(2022, 3, 15) << 2024 << true << QList<int>{2022, 2023, 2024, 2025} << 2025;
+    QTest::newRow("no first day: from 2000") << QDate() << 2002 << false << QList<int>{2000, 2001, 2002} << 0;
+    QTest::newRow("no first day, right") << QDate() << 2000 << true << QList<int>{2000, 2001} << 2001;
+    QTest::newRow("last year below the first, right")
+        << QDate(2023, 1, 1) << 2020 << true << QList<int>{2023} << 2023;
     QTest::newRow("last year below the first, no right")
-        << QDate(2023, 1, 1) << 0 << false << QList<int>{} << 0 << 2023 << -1;
-    QTest::newRow("one year") << QDate(2024, 12, 31) << 2024 << false << QList<int>{2024} << 0 << 2024 << 0;
+        << QDate(2023, 1, 1) << 0 << false << QList<int>{} << 0;
+    QTest::newRow("one year") << QDate(2024, 12, 31) << 2024 << false << QList<int>{2024} << 0;
 }
 
 void TestFiscalYear::items()
@@ -58,8 +47,6 @@ void TestFiscalYear::items()
     QFETCH(bool, right);
     QFETCH(QList<int>, years);
     QFETCH(int, newYear);
-    QFETCH(int, open);
-    QFETCH(int, selected);
     const QList<TFiscalYearItem> items = FiscalYearItems(debut, fin, right);
     QList<int> got;
     for (const auto &i : items)
@@ -71,14 +58,14 @@ void TestFiscalYear::items()
         QCOMPARE(items[i].Caption,
                  isNew ? QString::number(newYear) + "\nNouvel\nexercice" : QString::number(items[i].Year));
     }
-    // "Ouvrir" follows the selection.
+    // The dialog preselects the last item; "Ouvrir" follows the selection.
     FolderWorkstation ws;
-    CurrentYear = open;
     TOpenExe dlg;
     dlg.Fill(debut, fin, right);
     QCOMPARE(dlg.Exercices->count(), int(years.size()));
     QCOMPARE(dlg.OK->isEnabled(), !years.isEmpty());
-    QCOMPARE(dlg.Exercices->currentRow(), selected);
+    if (!years.isEmpty())
+        QCOMPARE(dlg.Exercices->currentRow(), int(years.size()) - 1);
     if (!qEnvironmentVariableIsEmpty("VORNA_SCREENS") &&
         QTest::currentDataTag() == QLatin1String("records since 2022, right")) {
         dlg.show();
@@ -124,9 +111,6 @@ void TestFiscalYear::createYear()
     TOpenExe dlg;
     dlg.Fill(ws.dm->Entreprise->FieldByName("DEBUT")->AsDateTime().date(),
              ws.dm->Entreprise->FieldByName("FIN")->AsInteger(), HasRight(Rights::NewFiscalYear));
-    // The open year is selected: the operator picks the last item.
-    QCOMPARE(dlg.Exercices->currentItem()->data(Qt::UserRole).toInt(), CurrentYear);
-    dlg.Exercices->setCurrentRow(dlg.Exercices->count() - 1);
     dlg.OKExercice();
     const bool asked = user == 1 || right201;
     QCOMPARE(ws.messages.size(), asked ? 1 : 0);
