@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace
 {
 
@@ -216,7 +218,12 @@ TTypedDate ReadTypedDate(const QString &Typed, bool FourDigitYearOnly)
 
 QString ImpossibleDateText(const QString &Typed)
 {
-    return QStringLiteral("La date « %1 » n'existe pas : la date précédente est gardée.").arg(Typed);
+    // Figures typed without separators are quoted as the calendar writes a date.
+    QString shown = Typed;
+    if ((shown.size() == 8 || shown.size() == 6) &&
+        std::all_of(shown.cbegin(), shown.cend(), [](QChar c) { return c.isDigit(); }))
+        shown = shown.left(2) + u'/' + shown.mid(2, 2) + u'/' + shown.mid(4);
+    return QStringLiteral("La date « %1 » n'existe pas : la date précédente est gardée.").arg(shown);
 }
 
 void InstallDateEditGuard()

@@ -652,6 +652,10 @@ QString ChangedMeanwhileText()
 bool ChangedSinceShown(TDataSet *Shown, TDataSet *Current, const QStringList &Fields)
 {
     const bool present = Current && Current->Active() && !Current->IsEmpty();
+    // No stored row: nothing another workstation wrote can be written over (a row shown with
+    // its defaults, a price never set, is stored for the first time).
+    if (!present)
+        return false;
     for (const QString &name : Fields) {
         TField *f = Shown->FindField(name);
         if (!f)

@@ -112,7 +112,7 @@ QString ChangedMeanwhileText();
 // A record shown from Shown (its values as read are its old values) and written through
 // Current, the same row read again just before the write: true when a field among Fields that
 // the operator changed in Shown holds in Current neither the value shown nor the one typed,
-// that is, another workstation changed it meanwhile. A row missing from Current holds nulls.
+// that is, another workstation changed it meanwhile. A row missing from Current changed nothing.
 bool ChangedSinceShown(TDataSet *Shown, TDataSet *Current, const QStringList &Fields);
 
 // French texts of the refusals that no repair can cure.

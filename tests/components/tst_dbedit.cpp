@@ -441,8 +441,11 @@ void TestDbEdit::typedDate()
     QCoreApplication::processEvents();
     QCOMPARE(date->date(), shown);
     QCOMPARE(m_said.size(), refused ? 1 : 0);
+    // The message quotes the date as the calendar writes it, separators put in.
+    const QString quoted =
+        typed.contains(u'/') ? typed : typed.left(2) + u'/' + typed.mid(2, 2) + u'/' + typed.mid(4);
     if (refused)
-        QVERIFY2(m_said.first().contains(QStringLiteral("« %1 »").arg(typed)), qPrintable(m_said.first()));
+        QVERIFY2(m_said.first().contains(QStringLiteral("« %1 »").arg(quoted)), qPrintable(m_said.first()));
     // A year of two digits is read when the edit is left: refused, the date is typed again there.
     if (refused && typed.endsWith(QLatin1String("/26")))
         QVERIFY(date->hasFocus());

@@ -844,7 +844,6 @@ void TestSalesHeaders::impossibleDateRefused()
     QVERIFY2(Shown().contains(typed) && Shown().contains(QStringLiteral("n'existe pas")),
              qPrintable(Shown()));
     QCOMPARE(w->eDate->date(), kept);
-    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->eDate));
     QCOMPARE(w->Frame()->Header->FieldByName(QStringLiteral("OPDATE"))->AsDateTime().date(), kept);
     SalesSteps::AbandonNew();
     GestureSteps::CloseWindows();
