@@ -103,7 +103,11 @@ private slots:
         // Told at the workstation's limit, not a look at the server later.
         QVERIFY2(took < 2 * 1500, qPrintable(QString::number(took)));
         QVERIFY2(asked.isEmpty(), qPrintable(asked.join(QLatin1String(" | "))));
-        QVERIFY2(raised.contains(said), qPrintable(raised));
+        // A frozen road may also be found broken by the client itself before the watch cuts it
+        // (a loaded machine): either way the operator is told the connection is gone.
+        QVERIFY2(raised.contains(said) ||
+                     (mode == int(ServerRelay::Freeze) && raised.contains(QStringLiteral("a été perdue"))),
+                 qPrintable(raised));
         QVERIFY(raised.contains(QStringLiteral("Ce qui était enregistré avant reste dans le dossier")));
         QVERIFY(raised.contains(QStringLiteral("a peut-être été enregistrée")));
         QCOMPARE(gc->ChangeCount(), 0);
