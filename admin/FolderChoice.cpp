@@ -1,4 +1,5 @@
 #include "admin/FolderChoice.h"
+#include "core/datamodule/Routines.h"
 
 #include "core/datamodule/Connection.h"
 #include "core/datamodule/Globals.h"

@@ -1,4 +1,5 @@
 #include "admin/TFRestoreFile.h"
+#include "core/datamodule/Routines.h"
 
 #include "admin/DirectoryTree.h"
 #include "admin/FolderChoice.h"

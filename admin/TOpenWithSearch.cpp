@@ -1,4 +1,5 @@
 #include "admin/TOpenWithSearch.h"
+#include "core/datamodule/Routines.h"
 
 #include "admin/FolderChoice.h"
 #include "components/qoButton.h"

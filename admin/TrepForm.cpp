@@ -7,7 +7,7 @@
 #include "core/datamodule/Globals.h"
 #include "core/datamodule/QueryTemplates.h"
 #include "core/session/Rights.h"
-#include "core/reports/SQLEditor.h"
+#include "core/dialogs/SQLEditor.h"
 #include "platform/Guard.h"
 #include "core/datamodule/SimpleDataSet.h"
 #include "core/datamodule/TDM.h"

@@ -7,6 +7,9 @@
 # Every include names its library from the source root ("core/mainwindow/TMF.h"): a relative path
 # ("../x/y.h") or an angle-bracket form (<core/mainwindow/TMF.h>) would slip past the check and is
 # refused itself.
+# Inside core, the folders stand in floors, each including only its own floor or those below:
+#   services <- contracts <- session <- datamodule <- dialogs <- reports <- mainwindow
+# (the session's options and rights under the data module; windows and dialogs over it).
 # Run: cmake -DSOURCE_DIR=<root> -P cmake/CheckLayers.cmake
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "SOURCE_DIR is not set")
@@ -25,8 +28,13 @@ set(rank_app 5)
 set(rank_tests 6)
 set(rank_bench 6)
 set(business_rank 4)
-# The folders of core that the main window stands on.
-set(core_below_mainwindow "contracts|services|datamodule|session|dialogs|reports")
+# The floors of core, lowest first.
+set(core_floors services contracts session datamodule dialogs reports mainwindow)
+set(floor 0)
+foreach(f ${core_floors})
+  set(core_floor_${f} ${floor})
+  math(EXPR floor "${floor} + 1")
+endforeach()
 set(libraries platform components core documents admin sales stock purchasing app)
 string(JOIN "|" library_alternatives ${libraries})
 
@@ -70,11 +78,21 @@ foreach(lib ${libraries})
         set(bad TRUE)
       endif()
       # Inside core, the data module and what sits beside it only announce (signals of
-      # core/datamodule/SessionStatus.h): the main window listens, never the reverse.
-      if(NOT bad AND lib STREQUAL "core" AND header MATCHES "^core/mainwindow/"
-         AND rel MATCHES "^core/(${core_below_mainwindow})/")
-        set(why "the main window from below it (announce through TSessionStatus instead)")
-        set(bad TRUE)
+      # core/datamodule/SessionStatus.h): the main window listens, never the reverse. Every
+      # other floor likewise reaches only down.
+      if(NOT bad AND lib STREQUAL "core" AND rel MATCHES "^core/([^/]+)/" )
+        set(from "${CMAKE_MATCH_1}")
+        if(DEFINED core_floor_${from} AND header MATCHES "^core/([^/]+)/")
+          set(to "${CMAKE_MATCH_1}")
+          if(DEFINED core_floor_${to} AND ${core_floor_${to}} GREATER ${core_floor_${from}})
+            if(to STREQUAL "mainwindow")
+              set(why "the main window from below it (announce through TSessionStatus instead)")
+            else()
+              set(why "core/${to}, a floor above core/${from}")
+            endif()
+            set(bad TRUE)
+          endif()
+        endif()
       endif()
       if(bad)
         string(APPEND faults "  ${rel}: #include \"${header}\" reaches ${why}\n")

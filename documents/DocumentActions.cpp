@@ -1,4 +1,5 @@
 #include "documents/DocumentActions.h"
+#include "core/datamodule/Globals.h"
 
 #include "core/datamodule/TDM.h"
 #include "core/datamodule/TDM_Posting.h"

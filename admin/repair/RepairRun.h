@@ -1,4 +1,5 @@
 #pragma once
+#include "core/datamodule/Routines.h"
 
 #include <QDateTime>
 #include <QObject>

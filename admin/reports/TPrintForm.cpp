@@ -10,7 +10,7 @@
 #include "core/datamodule/Globals.h"
 #include "core/datamodule/QueriesXI.h"
 #include "core/session/Rights.h"
-#include "core/reports/SQLEditor.h"
+#include "core/dialogs/SQLEditor.h"
 #include "core/datamodule/TDM.h"
 #include "core/datamodule/SimpleDataSet.h"
 #include "core/datamodule/TDM_Keys.h"

@@ -3,7 +3,7 @@
 #include "bench/data/BenchFolder.h"
 #include "bench/data/BenchRun.h"
 #include "core/datamodule/Globals.h"
-#include "core/session/SignIn.h"
+#include "core/datamodule/SignIn.h"
 #include "core/datamodule/TDM.h"
 #include "platform/Drives.h"
 #include "platform/Exceptions.h"

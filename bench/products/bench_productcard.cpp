@@ -9,7 +9,7 @@
 #include "components/ProGrid.h"
 #include "components/qoDataSet.h"
 #include "core/datamodule/Globals.h"
-#include "core/session/SignIn.h"
+#include "core/datamodule/SignIn.h"
 #include "core/datamodule/SimpleDataSet.h"
 #include "core/datamodule/TDM.h"
 #include "platform/Drives.h"

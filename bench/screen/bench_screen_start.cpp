@@ -32,7 +32,7 @@
 #include "core/mainwindow/StartUp.h"
 #include "core/mainwindow/TMF.h"
 #include "core/session/Passwords.h"
-#include "core/session/UserPassWord.h"
+#include "core/dialogs/UserPassWord.h"
 #include "platform/Registry.h"
 #include "platform/data/Statements.h"
 

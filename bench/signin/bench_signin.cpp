@@ -7,7 +7,7 @@
 #include "bench/data/BenchRun.h"
 #include "bench/data/BenchStats.h"
 #include "core/datamodule/Globals.h"
-#include "core/session/SignIn.h"
+#include "core/datamodule/SignIn.h"
 #include "core/datamodule/SimpleDataSet.h"
 #include "core/datamodule/TDM.h"
 #include "platform/Drives.h"

@@ -22,7 +22,7 @@
 #include "components/qoButton.h"
 #include "core/datamodule/TDM.h"
 #include "core/mainwindow/TMF.h"
-#include "core/session/UserPassWord.h"
+#include "core/dialogs/UserPassWord.h"
 #include "platform/Registry.h"
 #include "purchasing/PurchasingModule.h"
 #include "sales/SalesModule.h"

@@ -12,7 +12,7 @@
 #include "components/qoDataSet.h"
 #include "documents/lineentry/GridRowEditor.h"
 #include "core/datamodule/Globals.h"
-#include "core/session/SignIn.h"
+#include "core/datamodule/SignIn.h"
 #include "core/datamodule/TDM.h"
 #include "core/datamodule/UDataServices.h"
 #include "core/dialogs/qoMessages.h"

@@ -21,7 +21,6 @@ QString DbServer;
 QString DbFolder;
 QString DbName;
 
-int UserCode = 0;
 int CurrentYear = 0;
 int DBVersion = 0;
 bool DataSetsOpen = false;
@@ -41,4 +40,9 @@ void InitFileKinds()
     DbFileKind = DbExt + QStringLiteral("_File");
     LinkExt = QStringLiteral("qvl");
     CopyTempExt = CopyExt + QStringLiteral(".IP");
+}
+
+QString DocumentReportFolder(const QString &Kind)
+{
+    return ExeFolder + QStringLiteral("Reports/") + Kind;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/session/SignedInUser.h"
+
 #include <QString>
 
 // Process-wide values of the program and of the current folder.
@@ -25,6 +27,8 @@ extern QString MessagesFile;  // ExeFolder + "Messages.fr"
 extern QString ServerCharSet; // "UNICODE_FSS"
 extern QString UIFontName;
 extern int UIFontSize;
+// ExeFolder + "Reports/" + Kind (for example "BL", "Facture", "RL/STOCK").
+QString DocumentReportFolder(const QString &Kind);
 
 // The current folder: server (empty: this computer, opened embedded), folder path ending
 // with "/", and the database file name without its extension.
@@ -32,8 +36,7 @@ extern QString DbServer;
 extern QString DbFolder;
 extern QString DbName;
 
-// Sign-in state.
-extern int UserCode;    // 0 nobody, 1 the administrator
+// Sign-in state (the signed-in user: core/session/SignedInUser.h).
 extern int CurrentYear; // the open fiscal year
 extern int DBVersion;
 extern bool DataSetsOpen;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/session/FlagArray.h"
+
 #include <QFont>
 #include <QLocale>
 #include <QString>
@@ -49,15 +51,6 @@ QString MoneyText(double Value, const QLocale &Locale, const QString &Currency);
 // The same number without the currency text, wherever the settings place it.
 QString MoneyTextNoSymbol(double Value);
 QString MoneyTextNoSymbol(double Value, const QLocale &Locale, const QString &Currency);
-
-// ---- Flag arrays -------------------------------------------------------------------
-
-// 32 flags, entry i standing for bit i of a signed 32-bit word (entry 31: the sign bit).
-using TFlagArray = std::array<bool, 32>;
-
-void IntToBits(int Value, TFlagArray &Bits);
-TFlagArray IntToBits(int Value);
-int BitsToInt(const TFlagArray &Bits);
 
 // ---- Zero-filled texts -------------------------------------------------------------
 

@@ -84,6 +84,8 @@ public:
     // Opens every shared dataset for UserCode; CloseDataSets signs out.
     void OpenDataSets();
     void CloseDataSets();
+    // The main window's commands shown and enabled for the signed-in user (or for nobody).
+    static void ApplyUserRights();
     // What a library above core forgets when the user signs out (the documents level's last
     // customer payment); registered once when the modules are registered.
     static void AddSignOutStep(std::function<void()> Step);

@@ -4,7 +4,7 @@
 #include "core/datamodule/Globals.h"
 #include "core/datamodule/Routines.h"
 #include "core/datamodule/TDM.h"
-#include "core/dialogs/Traitement.h"
+#include "core/datamodule/ProgressLink.h"
 #include "components/qoProgressBar.h"
 #include "platform/Exceptions.h"
 #include "platform/QuitSignals.h"
@@ -41,28 +41,21 @@ QString dotDbExt()
 }
 
 // ---- Progress form -------------------------------------------------------------------
-// The progress form `Operations` (absent in tests and before start-up has created it).
 void operationsShow(const QString &Gras, const QString &Simple)
 {
-    if (Operations) {
-        Operations->Ecrire(Gras, Simple);
-        Operations->show();
-    }
+    ProgressWrite(Gras, Simple);
+    ProgressShow();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void operationsBar(int Position)
 {
-    if (!Operations)
-        return;
-    Operations->Progress->show();
-    Operations->Progress->setPosition(Position);
+    ProgressBar(Position);
 }
 
 void operationsClose()
 {
-    if (Operations)
-        Operations->close();
+    ProgressClose();
 }
 
 // ---- Consistent copy of a live database ------------------------------------------------

@@ -5,12 +5,12 @@
 #include "core/datamodule/Globals.h"
 #include "core/datamodule/QueryTemplates.h"
 #include "core/session/Rights.h"
-#include "core/session/SignIn.h"
+#include "core/datamodule/SignIn.h"
 #include "core/datamodule/SimpleDataSet.h"
 #include "core/datamodule/TDataG.h"
 #include "core/datamodule/SessionStatus.h"
 #include "components/qoProgressBar.h"
-#include "core/dialogs/Traitement.h"
+#include "core/datamodule/ProgressLink.h"
 #include "core/datamodule/UDataServices.h"
 #include "core/contracts/FormRegistry.h"
 #include "platform/Exceptions.h"
@@ -53,10 +53,8 @@ void ShowSignInProgress()
 {
     if (SignInProgressHook)
         return;
-    if (Operations) {
-        Operations->Progress->hide();
-        Operations->show();
-    }
+    ProgressBar(-1);
+    ProgressShow();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
@@ -64,8 +62,7 @@ void CloseSignInProgress()
 {
     if (SignInProgressHook)
         return;
-    if (Operations)
-        Operations->close();
+    ProgressClose();
 }
 
 namespace
@@ -119,8 +116,7 @@ void SignInProgress(const QString &Gras, const QString &Simple, bool Draw)
         SignInProgressHook(Gras, Simple);
         return;
     }
-    if (Operations)
-        Operations->Ecrire(Gras, Simple, Draw);
+    ProgressWrite(Gras, Simple, Draw);
     if (Draw)
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

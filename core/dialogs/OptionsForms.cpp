@@ -3,7 +3,7 @@
 #include "core/datamodule/Entreprise.h"
 #include "core/contracts/FormRegistry.h"
 #include "core/dialogs/Options.h"
-#include "core/reports/SQLEditor.h"
+#include "core/dialogs/SQLEditor.h"
 
 void registerOptionsForms()
 {

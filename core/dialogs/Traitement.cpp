@@ -4,6 +4,8 @@
 #include "components/qoProgressBar.h"
 #include "components/qoSharedDraw.h"
 #include "core/datamodule/Globals.h"
+#include "core/datamodule/ProgressLink.h"
+#include "core/datamodule/TDM.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -16,6 +18,30 @@ TOperations::TOperations(QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("Operations"));
+    // The data module writes through the link to whichever window is `Operations` at the time.
+    TProgressLink &link = ProgressLink();
+    link.Write = [](const QString &Gras, const QString &Simple, bool DrawNow) {
+        if (Operations)
+            Operations->Ecrire(Gras, Simple, DrawNow);
+    };
+    link.Bar = [](int Position) {
+        if (!Operations)
+            return;
+        if (Position < 0) {
+            Operations->Progress->hide();
+            return;
+        }
+        Operations->Progress->show();
+        Operations->Progress->setPosition(Position);
+    };
+    link.Show = [] {
+        if (Operations)
+            Operations->show();
+    };
+    link.Close = [] {
+        if (Operations)
+            Operations->close();
+    };
     // A progress note: the window being worked in keeps the keys.
     setAttribute(Qt::WA_ShowWithoutActivating);
     setWindowTitle(QStringLiteral("Traitement en cours, veuillez patienter"));
@@ -90,8 +116,7 @@ void TOperations::Ecrire(const QString &Gras, const QString &Simple, bool DrawNo
 void TOperations::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
-    if (FormLook)
-        FormLook(this);
+    TDM::ApplyFormLook(this);
     if (ShortCutsEnabled)
         ShortCutsEnabled(false);
 }

@@ -25,8 +25,6 @@ public:
 
     // Enables or disables the main window's favourites while the window is shown.
     static inline std::function<void(bool enabled)> ShortCutsEnabled;
-    // Applies the program's form look when the window is shown.
-    static inline std::function<void(QWidget *form)> FormLook;
 
 protected:
     void showEvent(QShowEvent *e) override;

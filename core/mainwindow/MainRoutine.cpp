@@ -1,5 +1,7 @@
 #include "core/mainwindow/MainRoutine.h"
 
+#include "core/dialogs/UserPassWord.h"
+
 #include "components/DateEditGuard.h"
 #include "core/mainwindow/Application.h"
 #include "core/datamodule/Connection.h"
@@ -58,6 +60,7 @@ TMF *CreateProgramObjects(Application &app, const std::function<void()> &registe
     InstallMessageHooks();
     InstallDateEditGuard();
     InstallPostingAnswers();
+    InstallSignInDialog();
     InstallDataSetAccess();
     InstallDataLinkAdapter();
     registerOptionsForms();

@@ -88,7 +88,7 @@ void TMF::FormShow()
 
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     DisableRightBearingCommands();
-    ApplyUserRights();
+    TDM::ApplyUserRights();
 
     RegisterFileTypes(
         {QCoreApplication::applicationFilePath(), DbExt, CopyExt, LinkExt, DbFileKind, AppTitle});

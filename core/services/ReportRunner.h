@@ -17,7 +17,7 @@ public:
     // The document being printed (the caller's header dataset); nullptr to clear.
     virtual void SetLoadedDataSet(TDataSet *DataSet) = 0;
     // The templates' folder: ExeFolder + "Reports/" + the document's kind (see
-    // DocumentReportFolder).
+    // DocumentReportFolder in core/datamodule/Globals.h).
     virtual void SetReportFolder(const QString &Folder) = 0;
     // Prints template FileName of the folder on Printer (empty: the printer remembered
     // for it, else the default one), Copies times, without a window.
@@ -38,6 +38,3 @@ public:
     // and the preview again.
     virtual void RouteOutputToPdf(const QString &Folder) = 0;
 };
-
-// ExeFolder + "Reports/" + Kind (for example "BL", "Facture", "RL/STOCK").
-QString DocumentReportFolder(const QString &Kind);

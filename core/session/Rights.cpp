@@ -1,10 +1,9 @@
 #include "core/session/Rights.h"
 #include "core/session/OptionNames.h"
+#include "core/session/SignedInUser.h"
+#include "platform/Exceptions.h"
 
-#include "core/datamodule/Globals.h"
 #include "core/contracts/RibbonPages.h"
-#include "core/datamodule/TDM.h"
-#include "core/datamodule/SimpleDataSet.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -24,6 +23,7 @@ TFlagArray OptModules{};
 TFlagArray OptDefaultValues{};
 TFlagArray RightsV1{}, RightsV2{}, RightsV3{}, RightsV4{}, RightsV5{}, RightsV6{}, RightsV7{};
 int CompanyTG = 0;
+int UserCode = 0;
 bool SkipDuplicateLineDialog = true;
 TReportRights UserReportRights;
 
@@ -738,15 +738,4 @@ void ApplyUserRights(const TRightsSurface &S, const TSignedInUser &User)
         S.ShowHome();
     r.page(QStringLiteral("TestPage"), false);
     RightsApplier::pump();
-}
-
-void ApplyUserRights()
-{
-    TSignedInUser user;
-    if (DM && DM->Agents && DM->Agents->Active()) {
-        user.SignedIn = true;
-        TField *pinned = DM->Agents->FindField(QStringLiteral("EXERCICE"));
-        user.PinnedYearEmpty = !pinned || pinned->IsNull();
-    }
-    ApplyUserRights(MainWindowSurface(), user);
 }

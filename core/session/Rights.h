@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/datamodule/Routines.h"
+#include "core/session/FlagArray.h"
 #include "core/session/OptionNames.h"
 
 #include <QHash>
@@ -150,8 +150,8 @@ struct TSignedInUser {
     bool PinnedYearEmpty = true; // COMMERCIAUX.EXERCICE is empty
 };
 
-// Shows, hides, enables and disables the main window's commands by the arrays above.
-void ApplyUserRights();
+// Shows, hides, enables and disables the main window's commands by the arrays above
+// (TDM::ApplyUserRights reads the signed-in user from the folder).
 void ApplyUserRights(const TRightsSurface &Surface, const TSignedInUser &User);
 
 // Every object named Name below Root (buttons of the home screen and of the main window

@@ -1,4 +1,5 @@
 #include "sales/thirdparties/Delegates.h"
+#include "core/datamodule/Globals.h"
 #include "core/session/OptionNames.h"
 
 #include "components/ProGrid.h"

@@ -1,4 +1,5 @@
 #include "sales/till/DataVAC.h"
+#include "core/datamodule/Routines.h"
 #include "core/session/OptionNames.h"
 
 #include "components/qoDataSet.h"

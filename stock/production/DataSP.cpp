@@ -1,4 +1,5 @@
 #include "stock/production/DataSP.h"
+#include "core/datamodule/Globals.h"
 
 #include "components/qoDataSet.h"
 #include "components/qoTypes.h"

@@ -6,8 +6,9 @@
 
 #include "core/datamodule/Globals.h"
 #include "core/session/Passwords.h"
-#include "core/session/SignIn.h"
+#include "core/datamodule/SignIn.h"
 #include "core/datamodule/TDM.h"
+#include "core/dialogs/UserPassWord.h"
 #include "core/mainwindow/PostingAnswers.h"
 #include "core/mainwindow/TMF.h"
 #include "core/dialogs/qoMessages.h"
@@ -83,6 +84,7 @@ struct SignInFixture {
         UserCode = 0;
         DataSetsOpen = false;
         SetDriveProvider(&drives);
+        InstallSignInDialog();
         SignInNoticeHook = [this](const QString &t) { notices << t; };
         SignInProgressHook = [this](const QString &g, const QString &s) {
             progress << g + QStringLiteral(": ") + s;

@@ -6,7 +6,7 @@
 #include "SignInFixture.h"
 
 #include "components/qoButton.h"
-#include "core/reports/SQLEditor.h"
+#include "core/dialogs/SQLEditor.h"
 
 #include <Qsci/qsciscintilla.h>
 

@@ -8,7 +8,7 @@
 
 #include "core/datamodule/SimpleDataSet.h"
 #include "core/datamodule/UDataServices.h"
-#include "core/session/UserPassWord.h"
+#include "core/dialogs/UserPassWord.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/SqlDataSet.h"
 

@@ -15,7 +15,7 @@
 #include "platform/report/ReportDesigner.h"
 #include "components/qoButton.h"
 #include "core/mainwindow/TMF.h"
-#include "core/reports/SQLEditor.h"
+#include "core/dialogs/SQLEditor.h"
 #include "core/session/Passwords.h"
 #include "platform/Drives.h"
 

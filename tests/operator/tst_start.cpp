@@ -5,7 +5,7 @@
 #include "core/datamodule/Globals.h"
 #include "core/mainwindow/NavigatorLink.h"
 #include "core/mainwindow/Ribbon.h"
-#include "core/session/UserPassWord.h"
+#include "core/dialogs/UserPassWord.h"
 #include "platform/Registry.h"
 
 #include <QApplication>

@@ -8,7 +8,7 @@
 #include "core/mainwindow/StartUp.h"
 #include "core/datamodule/TDM.h"
 #include "core/mainwindow/TMF.h"
-#include "core/session/UserPassWord.h"
+#include "core/dialogs/UserPassWord.h"
 #include "core/services/ReportRunner.h"
 #include "core/services/Service.h"
 #include "components/ProGrid.h"

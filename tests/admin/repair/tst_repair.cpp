@@ -1,4 +1,5 @@
 #include "admin/repair/RepairRun.h"
+#include "core/datamodule/Routines.h"
 #include "admin/repair/TCorrectFrm.h"
 #include "core/datamodule/FolderCheck.h"
 #include "core/datamodule/Globals.h"

@@ -17,6 +17,11 @@ void SignInProgress(const QString &Gras, const QString &Simple, bool Draw = true
 // Shows and closes the progress form (nothing when the hook listens instead).
 void ShowSignInProgress();
 void CloseSignInProgress();
+// The password road of the sign-in, taken when no removable-drive key signs a user in: the
+// password dialog, which stands above the data module and links itself at start-up
+// (InstallSignInDialog). Unlinked, the sign-in is refused in French.
+extern std::function<void()> SignInWithPasswordRoad;
+
 // Shows a notice that does not stop the sign-in.
 void SignInNotice(const QString &Text);
 

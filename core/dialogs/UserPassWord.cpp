@@ -1,4 +1,4 @@
-#include "core/session/UserPassWord.h"
+#include "core/dialogs/UserPassWord.h"
 
 #include "components/TitleButton.h"
 #include "components/qoButton.h"
@@ -6,7 +6,7 @@
 #include "core/dialogs/DialogHeader.h"
 #include "core/datamodule/Globals.h"
 #include "core/session/Passwords.h"
-#include "core/session/SignIn.h"
+#include "core/datamodule/SignIn.h"
 #include "core/datamodule/SessionStatus.h"
 #include "core/datamodule/TDM.h"
 #include "platform/Exceptions.h"
@@ -299,4 +299,9 @@ void SignInWithPassword()
             throw;
         }
     }
+}
+
+void InstallSignInDialog()
+{
+    SignInWithPasswordRoad = &SignInWithPassword;
 }

@@ -64,5 +64,7 @@ private:
 // Creates, shows modally and frees the password dialog. With no password user at all the
 // folder is closed and the user told so.
 void SignInWithPassword();
+// Links the dialog to the sign-in as its password road (SignInWithPasswordRoad).
+void InstallSignInDialog();
 // The notice shown once the third wrong password has closed the folder.
 QString ThirdWrongPasswordText();

@@ -8,13 +8,11 @@
 #include "core/datamodule/SearchIndexes.h"
 #include "core/services/Service.h"
 #include "core/services/Session.h"
-#include "core/session/SignIn.h"
+#include "core/datamodule/SignIn.h"
 #include "core/datamodule/SimpleDataSet.h"
 #include "core/datamodule/TDataG.h"
 #include "core/datamodule/SessionStatus.h"
-#include "core/dialogs/Traitement.h"
 #include "core/datamodule/UDataServices.h"
-#include "core/session/UserPassWord.h"
 #include "platform/Drives.h"
 #include "platform/Exceptions.h"
 #include "platform/data/ClientDataSet.h"
@@ -160,7 +158,13 @@ void TDM::TestMe()
         CheckCalendarYear();
         return;
     }
-    SignInWithPassword();
+    if (!SignInWithPasswordRoad) {
+        CloseDataSets();
+        SignInError = QStringLiteral("Aucun utilisateur ne peut se connecter à ce dossier : "
+                                     "la saisie du mot de passe n'est pas disponible.");
+        throw Exception(SignInError);
+    }
+    SignInWithPasswordRoad();
 }
 
 bool TDM::SignInWithDriveKey()
@@ -251,7 +255,19 @@ public:
 void TDM::RegisterSignInServices()
 {
     Service<ISession>::Register(std::make_shared<DataModuleSession>());
-    TOperations::FormLook = [](QWidget *form) { TDM::ApplyFormLook(form); };
     FormRegistry::instance().registerObject(QStringLiteral("TDataG"),
                                             [](QObject *owner) -> QObject * { return new TDataG(owner); });
+}
+
+std::function<void()> SignInWithPasswordRoad;
+
+void TDM::ApplyUserRights()
+{
+    TSignedInUser user;
+    if (DM && DM->Agents && DM->Agents->Active()) {
+        user.SignedIn = true;
+        TField *pinned = DM->Agents->FindField(QStringLiteral("EXERCICE"));
+        user.PinnedYearEmpty = !pinned || pinned->IsNull();
+    }
+    ::ApplyUserRights(MainWindowSurface(), user);
 }

@@ -1,4 +1,4 @@
-#include "core/reports/SQLEditor.h"
+#include "core/dialogs/SQLEditor.h"
 #include "platform/Guard.h"
 
 #include "components/qoButton.h"

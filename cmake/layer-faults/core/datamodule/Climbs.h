@@ -1,0 +1,3 @@
+#pragma once
+// Planted fault: the data module reaching a dialog above it.
+#include "core/dialogs/Traitement.h"
