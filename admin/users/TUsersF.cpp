@@ -433,14 +433,19 @@ void TUsersF::buildNavigator()
 
 void TUsersF::followPostAndCancel()
 {
-    // A user just created gets his restrictions, and a creation given up shows the user the
-    // list is back on, with his own rights: neither moves the list, so neither scrolls.
-    for (TDataSetNotifyEvent *event : {&Data->Users->AfterPost, &Data->Users->AfterCancel})
-        *event = [this, saved = *event](TDataSet *D) {
-            if (saved)
-                saved(D);
-            ScrollData();
-        };
+    // A user just created gets his restrictions at once, and changes given up show the user
+    // as he is stored: neither moves the list, so neither scrolls.
+    Data->Users->AfterPost = [this, saved = Data->Users->AfterPost](TDataSet *D) {
+        if (saved)
+            saved(D);
+        ScrollData();
+    };
+    Data->Users->AfterCancel = [this, saved = Data->Users->AfterCancel](TDataSet *D) {
+        if (saved)
+            saved(D);
+        m_agent = -1;
+        ScrollData();
+    };
 }
 
 TUsersF::~TUsersF() = default;

@@ -7,6 +7,7 @@
 #include "components/GMButtons.h"
 #include "components/ProGrid.h"
 #include "core/datamodule/Globals.h"
+#include "core/datamodule/SimpleDataSet.h"
 #include "core/datamodule/TDM.h"
 #include "core/mainwindow/Ribbon.h"
 #include "core/services/ReportRunner.h"
@@ -503,6 +504,12 @@ void TestAdminDay::userCashDesksAndNewUserGivenUp()
     QCOMPARE(Operator::Value(QStringLiteral("SELECT CB FROM COMMERCIAUX WHERE CODE = %1").arg(code)).toInt(),
              1);
 
+    // A right ticked and given up is shown as stored.
+    QVERIFY(tick(users->Privileges, 322));
+    QVERIFY(Operator::ClickButton(QStringLiteral("Annuler")));
+    Operator::Settle(50);
+    QCOMPARE(rightNode(users->Privileges, 322)->checkState(0), Qt::Unchecked);
+
     QVERIFY(Operator::FocusOn(users->GCommerciaux));
     QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
     Operator::Settle(50);
@@ -510,10 +517,18 @@ void TestAdminDay::userCashDesksAndNewUserGivenUp()
     QCOMPARE(rightNode(users->Privileges, 309)->checkState(0), Qt::Unchecked);
     QVERIFY(Operator::ClickButton(QStringLiteral("Annuler")));
     Operator::Settle(50);
+    QVERIFY(users->Pages->widget(5)->isEnabled());
+    QTreeWidgetItemIterator it(users->Privileges);
+    for (; *it; ++it) {
+        const int n = (*it)->data(0, Qt::UserRole).toInt();
+        QCOMPARE((*it)->checkState(0) == Qt::Checked, n < 1000 && users->Data->Right(n));
+    }
+    // Back on her row, her own rights and desks.
+    QVERIFY(Operator::ClickRow(users->GCommerciaux, QStringLiteral("CODE"), code));
+    Operator::Settle(50);
     QCOMPARE(users->Data->CurrentCode(), code);
     QCOMPARE(rightNode(users->Privileges, 309)->checkState(0), Qt::Checked);
     QCOMPARE(rightNode(desks, 1)->checkState(0), Qt::Checked);
-    QVERIFY(users->Pages->widget(5)->isEnabled());
     QCOMPARE(Operator::Messages(), QStringList());
     users->Pages->setCurrentIndex(1);
 }
@@ -559,9 +574,11 @@ void TestAdminDay::userCustomersLimited()
 
     Operator::Click(all, all->rect().center());
     QVERIFY(Operator::FocusOn(activity));
+    // The click opened the list: the first Escape closes it, the second clears the activity.
+    Operator::Key(Qt::Key_Escape);
     Operator::Key(Qt::Key_Escape);
     Operator::Settle(50);
-    QCOMPARE(activity->text(), QString());
+    QCOMPARE(activity->text(), QStringLiteral("(Tous)"));
     QVERIFY(Operator::ClickButton(QStringLiteral("Valider")));
     Operator::Settle(100);
     QCOMPARE(Operator::Messages(), QStringList());
