@@ -571,6 +571,7 @@ void TestAdminDay::userCustomersLimited()
             .value(0);
     };
     QCOMPARE(limits(), (QVariantList{0, 7, 1}));
+    Operator::Shot(QStringLiteral("user_customers"));
 
     Operator::Click(all, all->rect().center());
     QVERIFY(Operator::FocusOn(activity));
