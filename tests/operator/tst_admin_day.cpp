@@ -117,6 +117,31 @@ auto ActiveForTyping()
     });
 }
 
+// The key of the user created in "Utilisateurs".
+int userCode()
+{
+    return Operator::Value(QStringLiteral("SELECT CODE FROM COMMERCIAUX WHERE COMMERCIAL = '%1'").arg(User))
+        .toInt();
+}
+
+// The users window the day works in, with no message left over.
+TUsersF *usersWindow()
+{
+    Operator::ClearMessages();
+    return Operator::Active<TUsersF>();
+}
+
+// The page Page of the tab "Restrictions", shown.
+QTabWidget *showRestrictions(TUsersF *users, int Page)
+{
+    users->Pages->setCurrentIndex(5);
+    auto *pages = Operator::Child<QTabWidget>(QStringLiteral("RestrictionsPages"), users);
+    if (pages)
+        pages->setCurrentIndex(Page);
+    Operator::Settle(50);
+    return pages;
+}
+
 QTreeWidgetItem *rightNode(QTreeWidget *tree, int number)
 {
     QTreeWidgetItemIterator it(tree);
@@ -418,13 +443,10 @@ void TestAdminDay::userCreatedWithLimitedRights()
 // start from, picked by typing the start of their names.
 void TestAdminDay::userDefaultsTypedByKeys()
 {
-    Operator::ClearMessages();
-    auto *users = Operator::Active<TUsersF>();
+    auto *users = usersWindow();
     QVERIFY(users);
     const auto restore = ActiveForTyping();
-    const int code =
-        Operator::Value(QStringLiteral("SELECT CODE FROM COMMERCIAUX WHERE COMMERCIAL = '%1'").arg(User))
-            .toInt();
+    const int code = userCode();
     QVERIFY(code != 0);
     QTabBar *tabs = users->Pages->tabBar();
     int page = -1;
@@ -470,21 +492,15 @@ void TestAdminDay::userDefaultsTypedByKeys()
 // is back on, with his own rights.
 void TestAdminDay::userCashDesksAndNewUserGivenUp()
 {
-    Operator::ClearMessages();
-    auto *users = Operator::Active<TUsersF>();
+    auto *users = usersWindow();
     QVERIFY(users);
     const auto restore = ActiveForTyping();
-    const int code =
-        Operator::Value(QStringLiteral("SELECT CODE FROM COMMERCIAUX WHERE COMMERCIAL = '%1'").arg(User))
-            .toInt();
+    const int code = userCode();
     QVERIFY(code != 0);
     QCOMPARE(Operator::Value(QStringLiteral("SELECT CB FROM COMMERCIAUX WHERE CODE = %1").arg(code)).toInt(),
              1);
-    users->Pages->setCurrentIndex(5);
-    auto *pages = Operator::Child<QTabWidget>(QStringLiteral("RestrictionsPages"), users);
+    QTabWidget *pages = showRestrictions(users, 0);
     QVERIFY(pages);
-    pages->setCurrentIndex(0);
-    Operator::Settle(50);
     QTreeWidget *desks = users->Restrictions.value(QStringLiteral("Caisses"));
     QVERIFY(desks && !desks->isEnabled());
     Operator::Click(users->cbCB, users->cbCB->rect().center());
@@ -537,19 +553,13 @@ void TestAdminDay::userCashDesksAndNewUserGivenUp()
 // "(Tous)" is unticked; "(Tous)" ticked again and the activity cleared give him every customer.
 void TestAdminDay::userCustomersLimited()
 {
-    Operator::ClearMessages();
-    auto *users = Operator::Active<TUsersF>();
+    auto *users = usersWindow();
     QVERIFY(users);
     const auto restore = ActiveForTyping();
-    const int code =
-        Operator::Value(QStringLiteral("SELECT CODE FROM COMMERCIAUX WHERE COMMERCIAL = '%1'").arg(User))
-            .toInt();
+    const int code = userCode();
     QVERIFY(code != 0);
-    users->Pages->setCurrentIndex(5);
-    auto *pages = Operator::Child<QTabWidget>(QStringLiteral("RestrictionsPages"), users);
+    QTabWidget *pages = showRestrictions(users, 1);
     QVERIFY(pages);
-    pages->setCurrentIndex(1);
-    Operator::Settle(50);
     QCOMPARE(pages->tabText(1), QStringLiteral("Clients"));
     auto *all = users->findChild<TGMCheckBox *>(QStringLiteral("cCX"));
     QVERIFY(all && all->isVisible() && all->Checked());
