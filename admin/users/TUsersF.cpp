@@ -86,6 +86,13 @@ void addCatalogue(QTreeWidgetItem *Parent, QTreeWidget *Tree, const QList<TCatal
     }
 }
 
+TDataSource *sourceOf(QObject *Owner, TDataSet *List)
+{
+    auto *source = new TDataSource(Owner);
+    source->setDataSet(List);
+    return source;
+}
+
 void forEachItem(QTreeWidget *Tree, const std::function<void(QTreeWidgetItem *)> &F)
 {
     QTreeWidgetItemIterator it(Tree);
@@ -264,11 +271,6 @@ void TUsersF::buildDefaultsPage()
                         QStringLiteral("Facture précédant la livraison"),
                         QStringLiteral("Facture établie à partir de BL")});
     // Where the user's new documents take their cash desk, payment mode and stock from.
-    const auto listOf = [this](TDataSet *List) {
-        auto *source = new TDataSource(this);
-        source->setDataSet(List);
-        return source;
-    };
     for (const auto &[field, caption, list, display] :
          {std::tuple<const char *, const char *, TDataSet *, const char *>{
               "CAISSE", "Caisse :", DM ? DM->Caisses : nullptr, "LIBELLE"},
@@ -276,7 +278,7 @@ void TUsersF::buildDefaultsPage()
           {"DEPOT", "Lieu de déstockage :", DataG ? DataG->DELEGUES : nullptr, "RSOUNOM"}}) {
         TqoDBLookupEdit *e =
             NewLookupPicker(defaults, Data->dsUsers, QString::fromLatin1(field), QString::fromUtf8(caption),
-                            130, listOf(list), QStringLiteral("CODE"), QString::fromLatin1(display));
+                            130, sourceOf(this, list), QStringLiteral("CODE"), QString::fromLatin1(display));
         if (qstrcmp(field, "DEPOT") == 0)
             e->setDisplayEmpty(QStringLiteral("STOCK"));
         dl->addWidget(e);
@@ -363,12 +365,39 @@ void TUsersF::buildRestrictionsPage()
     cbCB->setObjectName(QStringLiteral("cCB"));
     BindCheckBox(cbCB, Data->dsUsers, QStringLiteral("CB"));
     cl->addWidget(cbCB);
-    addRestrictionTree(caisses, QStringLiteral("Caisses"), QString());
+    QTreeWidget *cashDesks = addRestrictionTree(caisses, QStringLiteral("Caisses"), QString());
+    // The desks are ticked one by one only once the user no longer reaches them all.
+    connect(cbCB, &TGMCheckBox::checkedChanged, this,
+            GuardSlot([this, cashDesks] { cashDesks->setEnabled(!cbCB->Checked()); }));
     restrictions->addTab(caisses, QStringLiteral("Caisses"));
     const char *const regionPages[] = {"Clients", "Fournisseurs", "Autres tiers", "Dépôts et délégués"};
+    // The regions and natures ticked limit the user only once he no longer reaches them all.
+    const char *const allFields[] = {"CX", "FX", "TX", "DX"};
     for (int n = 1; n <= 4; ++n) {
         auto *page = new QWidget;
-        new QVBoxLayout(page);
+        auto *pl = new QVBoxLayout(page);
+        const QString all = QString::fromLatin1(allFields[n - 1]);
+        auto *box = new TGMCheckBox(n == 4 ? QStringLiteral("Toutes") : QStringLiteral("(Tous)"), page);
+        box->setObjectName(QStringLiteral("c") + all);
+        BindCheckBox(box, Data->dsUsers, all);
+        pl->addWidget(box);
+        if (n <= 2) {
+            // Customers (ACX, FCX, DCX) or suppliers (AFX, FFX, DFX) of one activity, family or
+            // division only; empty: any.
+            const QString side = n == 1 ? QStringLiteral("C") : QStringLiteral("F");
+            for (const auto &[prefix, caption, list, display] :
+                 {std::tuple<const char *, const char *, TDataSet *, const char *>{
+                      "A", "Activité :", Data->Secteurs, "SECTEUR"},
+                  {"F", "Famille :", Data->FamillesTiers, "LIBELLE"},
+                  {"D", "Découpage :", Data->Decoupages, "DECOUPAGE"}}) {
+                TqoDBLookupEdit *e = NewLookupPicker(page, Data->dsUsers, QLatin1String(prefix) + side + u'X',
+                                                     QString::fromUtf8(caption), 110, sourceOf(this, list),
+                                                     QStringLiteral("CODE"), QString::fromLatin1(display));
+                e->setEscapeClear(true);
+                e->setDisplayEmpty(QStringLiteral("(Tous)"));
+                pl->addWidget(e);
+            }
+        }
         addRestrictionTree(page, QStringLiteral("RX%1").arg(n),
                            n == 4 ? QString() : QStringLiteral("Régions accessibles"));
         if (n == 3)
@@ -400,11 +429,22 @@ void TUsersF::buildNavigator()
         }
     };
     Data->Users->AfterScroll = [this](TDataSet *) { ScrollData(); };
-    Data->Users->AfterPost = [this, after = Data->Users->AfterPost](TDataSet *D) {
-        if (after)
-            after(D);
-        if (DM && DM->Users && DM->Users->Active())
-            TDM::RefreshDataSet(DM->Users);
+}
+
+void TUsersF::followPostAndCancel()
+{
+    // A user just created gets his restrictions at once, and changes given up show the user
+    // as he is stored: neither moves the list, so neither scrolls.
+    Data->Users->AfterPost = [this, saved = Data->Users->AfterPost](TDataSet *D) {
+        if (saved)
+            saved(D);
+        ScrollData();
+    };
+    Data->Users->AfterCancel = [this, saved = Data->Users->AfterCancel](TDataSet *D) {
+        if (saved)
+            saved(D);
+        m_agent = -1;
+        ScrollData();
     };
 }
 
@@ -503,6 +543,7 @@ void TUsersF::ShowData()
         if (list && !list->Active())
             list->Open();
     Data->Open();
+    followPostAndCancel();
     m_agent = 0;
     m_charging = false;
     Data->Users->Last();
@@ -660,8 +701,10 @@ void TUsersF::PasteProperties()
 void TUsersF::DuplicateUser()
 {
     QString name;
-    if (!AskNote(QStringLiteral("Nommez le nouvel utilisateur"), name, false))
+    if (!AskNote(QStringLiteral("Nommez le nouvel utilisateur"), name, false) || name.trimmed().isEmpty())
         return;
+    // What "Coller" would paste next is the duplicated user's, as it was copied from him.
+    CopyProperties();
     try {
         Data->Duplicate(name);
     } catch (const Exception &e) {
@@ -687,8 +730,6 @@ void TUsersF::buildMenu()
         CopyProperties();
     else if (chosen == paste)
         PasteProperties();
-    else if (chosen == dup) {
-        CopyProperties();
+    else if (chosen == dup)
         DuplicateUser();
-    }
 }

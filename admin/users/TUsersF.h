@@ -75,6 +75,7 @@ private:
     void buildLocksPage();
     void buildRestrictionsPage();
     void buildNavigator();
+    void followPostAndCancel();
     QTreeWidget *addRestrictionTree(QWidget *Page, const QString &Name, const QString &Caption);
     void treeChanged(QTreeWidget *Tree, QTreeWidgetItem *Item);
     void lockChanged(bool ForBL);

@@ -92,6 +92,19 @@ TUsersData::TUsersData(QObject *parent) : TDataFrame(parent)
         if (courant->IsNull() && CurrentYear > 0)
             courant->setAsInteger(CurrentYear);
     };
+    const auto list = [this](const char *Name, const char *Sql) {
+        auto *d = new TSimpleDataSet(this);
+        d->setObjectName(QString::fromLatin1(Name));
+        d->setConnectionName(TDM::SQLConName);
+        d->setCommandText(QString::fromLatin1(Sql));
+        return d;
+    };
+    // The "none" rows are no limit: an empty picker is.
+    Secteurs = list("Secteurs", "SELECT CODE, SECTEUR FROM SECTEURS ORDER BY SECTEUR");
+    FamillesTiers = list("FamillesTiers",
+                         "SELECT CODE, LIBELLE FROM FT WHERE CODE NOT IN (0, 2147483647) ORDER BY LIBELLE");
+    Decoupages =
+        list("Decoupages", "SELECT CODE, DECOUPAGE FROM DECOUPAGE WHERE CODE<>2147483647 ORDER BY DECOUPAGE");
     Users->BeforeDelete = [](TDataSet *D) {
         if (D->FieldByName(QStringLiteral("CODE"))->AsInteger() == 1)
             throw Exception(QStringLiteral("Impossible de supprimer l'administrateur."));
@@ -108,7 +121,22 @@ void TUsersData::CheckAdministrator()
 
 void TUsersData::Open()
 {
-    WirePostingHandlers();
+    if (!m_wired) {
+        WirePostingHandlers();
+        // The shared list of users (the pickers of who made a document) learns of the change
+        // once it is written.
+        Users->AfterPost = [saved = Users->AfterPost](TDataSet *D) {
+            if (saved)
+                saved(D);
+            if (DM && DM->Users && DM->Users->Active())
+                TDM::RefreshDataSet(DM->Users);
+        };
+        m_wired = true;
+    }
+    for (TSimpleDataSet *l : {Secteurs, FamillesTiers, Decoupages}) {
+        l->Close();
+        l->Open();
+    }
     QUsers->setConnectionName(TDM::SQLConName);
     Users->setIndexFieldNames(QStringLiteral("COMMERCIAL"));
     Users->Open();

@@ -7,6 +7,7 @@
 #include <QVariant>
 
 class TqoDataSet;
+class TSimpleDataSet;
 class TSQLQuery;
 class TDataSource;
 
@@ -25,6 +26,9 @@ public:
     TSQLQuery *QUsers = nullptr;
     TqoDataSet *Users = nullptr;
     TDataSource *dsUsers = nullptr;
+    // What a user's third parties may be limited to: an activity (ACX, AFX), a family of third
+    // parties (FCX, FFX) and a territorial division (DCX, DFX).
+    TSimpleDataSet *Secteurs = nullptr, *FamillesTiers = nullptr, *Decoupages = nullptr;
 
     // Refuses (Exception) anyone but the administrator: the window is reachable by name.
     static void CheckAdministrator();
@@ -72,4 +76,5 @@ public:
 
 private:
     void reread(int Code);
+    bool m_wired = false;
 };

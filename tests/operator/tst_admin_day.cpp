@@ -3,8 +3,11 @@
 #include "tests/operator/ReportSteps.h"
 
 #include "admin/users/TUsersF.h"
+#include "admin/users/UsersData.h"
+#include "components/GMButtons.h"
 #include "components/ProGrid.h"
 #include "core/datamodule/Globals.h"
+#include "core/datamodule/SimpleDataSet.h"
 #include "core/datamodule/TDM.h"
 #include "core/mainwindow/Ribbon.h"
 #include "core/services/ReportRunner.h"
@@ -50,6 +53,8 @@ private slots:
     void usedTariffKept();
     void userCreatedWithLimitedRights();
     void userDefaultsTypedByKeys();
+    void userCashDesksAndNewUserGivenUp();
+    void userCustomersLimited();
     void rightsTreeSaysWhatATickDoes();
     void limitedUserRoads_data();
     void limitedUserRoads();
@@ -112,6 +117,31 @@ auto ActiveForTyping()
     });
 }
 
+// The key of the user created in "Utilisateurs".
+int userCode()
+{
+    return Operator::Value(QStringLiteral("SELECT CODE FROM COMMERCIAUX WHERE COMMERCIAL = '%1'").arg(User))
+        .toInt();
+}
+
+// The users window the day works in, with no message left over.
+TUsersF *usersWindow()
+{
+    Operator::ClearMessages();
+    return Operator::Active<TUsersF>();
+}
+
+// The page Page of the tab "Restrictions", shown.
+QTabWidget *showRestrictions(TUsersF *users, int Page)
+{
+    users->Pages->setCurrentIndex(5);
+    auto *pages = Operator::Child<QTabWidget>(QStringLiteral("RestrictionsPages"), users);
+    if (pages)
+        pages->setCurrentIndex(Page);
+    Operator::Settle(50);
+    return pages;
+}
+
 QTreeWidgetItem *rightNode(QTreeWidget *tree, int number)
 {
     QTreeWidgetItemIterator it(tree);
@@ -160,6 +190,10 @@ void TestAdminDay::initTestCase()
     QVERIFY(
         Operator::Exec(QStringLiteral("INSERT INTO DETAILSFABRICATION (FABRICATION, NL, PRODUIT, LOT, QTE, "
                                       "NOMENCLATURE, PRIX) VALUES (900001, 1, 7, 0, 10, 0, 0)")));
+    // A region and a business sector, for the user's customers.
+    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO REGIONS (CODE, REGION) VALUES (41, 'Littoral')")));
+    QVERIFY(
+        Operator::Exec(QStringLiteral("INSERT INTO SECTEURS (CODE, SECTEUR) VALUES (7, 'Restauration')")));
     // A depot, for the user's stock place.
     QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM) "
                                           "VALUES (3001, 2, 'DEP01', 'Dépôt de la terrasse')")));
@@ -360,6 +394,10 @@ void TestAdminDay::userCreatedWithLimitedRights()
     QVERIFY2(key.isValid(), qPrintable(Operator::Messages().join(QLatin1Char('\n'))));
     const int code = key.toInt();
     QVERIFY(code != 1 && code != 2);
+    // Written, he is a user like the others: his restrictions can be set at once, and the
+    // pickers of who made a document offer him.
+    QVERIFY(users->Pages->widget(5)->isEnabled());
+    QCOMPARE(DM->Users->Lookup(QStringLiteral("CODE"), code, QStringLiteral("COMMERCIAL")).toString(), User);
 
     // The password tab hands over to the password dialog.
     Operator::OnDialog([](QWidget *d) {
@@ -405,13 +443,10 @@ void TestAdminDay::userCreatedWithLimitedRights()
 // start from, picked by typing the start of their names.
 void TestAdminDay::userDefaultsTypedByKeys()
 {
-    Operator::ClearMessages();
-    auto *users = Operator::Active<TUsersF>();
+    auto *users = usersWindow();
     QVERIFY(users);
     const auto restore = ActiveForTyping();
-    const int code =
-        Operator::Value(QStringLiteral("SELECT CODE FROM COMMERCIAUX WHERE COMMERCIAL = '%1'").arg(User))
-            .toInt();
+    const int code = userCode();
     QVERIFY(code != 0);
     QTabBar *tabs = users->Pages->tabBar();
     int page = -1;
@@ -450,6 +485,118 @@ void TestAdminDay::userDefaultsTypedByKeys()
     // Shown again when the user comes back on screen.
     QCOMPARE(Operator::Child<QLineEdit>(QStringLiteral("eMP"))->text(), QStringLiteral("Chèque"));
     Operator::Shot(QStringLiteral("user_window"));
+}
+
+// "Restrictions", "Caisses": once "Accède à toutes les caisses et banques" is unticked the desks
+// are ticked one by one, each written at once; a new user given up shows the user the list
+// is back on, with his own rights.
+void TestAdminDay::userCashDesksAndNewUserGivenUp()
+{
+    auto *users = usersWindow();
+    QVERIFY(users);
+    const auto restore = ActiveForTyping();
+    const int code = userCode();
+    QVERIFY(code != 0);
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT CB FROM COMMERCIAUX WHERE CODE = %1").arg(code)).toInt(),
+             1);
+    QTabWidget *pages = showRestrictions(users, 0);
+    QVERIFY(pages);
+    QTreeWidget *desks = users->Restrictions.value(QStringLiteral("Caisses"));
+    QVERIFY(desks && !desks->isEnabled());
+    Operator::Click(users->cbCB, users->cbCB->rect().center());
+    Operator::Settle(50);
+    QVERIFY(desks->isEnabled());
+    QVERIFY(tick(desks, 1));
+    QCOMPARE(
+        Operator::Value(QStringLiteral("SELECT COUNT(*) FROM CC WHERE UID = %1 AND CAISSE = 1").arg(code))
+            .toInt(),
+        1);
+    // Given all the desks back, the tree is closed again and the tick kept for later.
+    Operator::Click(users->cbCB, users->cbCB->rect().center());
+    Operator::Settle(50);
+    QVERIFY(!desks->isEnabled());
+    QVERIFY(Operator::ClickButton(QStringLiteral("Valider")));
+    Operator::Settle(100);
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT CB FROM COMMERCIAUX WHERE CODE = %1").arg(code)).toInt(),
+             1);
+
+    // A right ticked and given up is shown as stored.
+    QVERIFY(tick(users->Privileges, 322));
+    QVERIFY(Operator::ClickButton(QStringLiteral("Annuler")));
+    Operator::Settle(50);
+    QCOMPARE(rightNode(users->Privileges, 322)->checkState(0), Qt::Unchecked);
+
+    QVERIFY(Operator::FocusOn(users->GCommerciaux));
+    QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
+    Operator::Settle(50);
+    QVERIFY(!users->Pages->widget(5)->isEnabled());
+    QCOMPARE(rightNode(users->Privileges, 309)->checkState(0), Qt::Unchecked);
+    QVERIFY(Operator::ClickButton(QStringLiteral("Annuler")));
+    Operator::Settle(50);
+    QVERIFY(users->Pages->widget(5)->isEnabled());
+    QTreeWidgetItemIterator it(users->Privileges);
+    for (; *it; ++it) {
+        const int n = (*it)->data(0, Qt::UserRole).toInt();
+        QCOMPARE((*it)->checkState(0) == Qt::Checked, n < 1000 && users->Data->Right(n));
+    }
+    // Back on her row, her own rights and desks.
+    QVERIFY(Operator::ClickRow(users->GCommerciaux, QStringLiteral("CODE"), code));
+    Operator::Settle(50);
+    QCOMPARE(users->Data->CurrentCode(), code);
+    QCOMPARE(rightNode(users->Privileges, 309)->checkState(0), Qt::Checked);
+    QCOMPARE(rightNode(desks, 1)->checkState(0), Qt::Checked);
+    QCOMPARE(Operator::Messages(), QStringList());
+    users->Pages->setCurrentIndex(1);
+}
+
+// "Restrictions", "Clients": the regions ticked and the activity chosen limit the user once
+// "(Tous)" is unticked; "(Tous)" ticked again and the activity cleared give him every customer.
+void TestAdminDay::userCustomersLimited()
+{
+    auto *users = usersWindow();
+    QVERIFY(users);
+    const auto restore = ActiveForTyping();
+    const int code = userCode();
+    QVERIFY(code != 0);
+    QTabWidget *pages = showRestrictions(users, 1);
+    QVERIFY(pages);
+    QCOMPARE(pages->tabText(1), QStringLiteral("Clients"));
+    auto *all = users->findChild<TGMCheckBox *>(QStringLiteral("cCX"));
+    QVERIFY(all && all->isVisible() && all->Checked());
+    Operator::Click(all, all->rect().center());
+    QVERIFY(tick(users->Restrictions.value(QStringLiteral("RX1")), 41));
+    auto *activity = Operator::Child<QLineEdit>(QStringLiteral("eACX"), users);
+    QVERIFY(activity && activity->isVisible());
+    QVERIFY(Operator::FocusOn(activity));
+    Operator::Type(QStringLiteral("Rest"));
+    Operator::Key(Qt::Key_Return);
+    Operator::Settle(50);
+    QVERIFY(Operator::ClickButton(QStringLiteral("Valider")));
+    Operator::Settle(100);
+    QCOMPARE(Operator::Messages(), QStringList());
+    const auto limits = [code] {
+        return Operator::Rows(QStringLiteral("SELECT CX, ACX, (SELECT COUNT(*) FROM RX WHERE UID = %1 AND "
+                                             "REGION = 41 AND NATURE = 1) FROM COMMERCIAUX WHERE CODE = %1")
+                                  .arg(code))
+            .value(0);
+    };
+    QCOMPARE(limits(), (QVariantList{0, 7, 1}));
+    Operator::Shot(QStringLiteral("user_customers"));
+
+    Operator::Click(all, all->rect().center());
+    QVERIFY(Operator::FocusOn(activity));
+    // The click opened the list: the first Escape closes it, the second clears the activity.
+    Operator::Key(Qt::Key_Escape);
+    Operator::Key(Qt::Key_Escape);
+    Operator::Settle(50);
+    QCOMPARE(activity->text(), QStringLiteral("(Tous)"));
+    QVERIFY(Operator::ClickButton(QStringLiteral("Valider")));
+    Operator::Settle(100);
+    QCOMPARE(Operator::Messages(), QStringList());
+    const QVariantList back = limits();
+    QCOMPARE(back.value(0).toInt(), 1);
+    QVERIFY(back.value(1).isNull());
+    users->Pages->setCurrentIndex(1);
 }
 
 // Every right of the tree says what its tick does; those whose tick takes something away
