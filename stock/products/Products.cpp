@@ -5,6 +5,7 @@
 #include "components/GMButtons.h"
 #include "components/ProGrid.h"
 #include "documents/lineentry/DocumentLineGrids.h"
+#include "documents/lineentry/EntryEdits.h"
 #include "components/Recherche.h"
 #include "components/qoDBEdit.h"
 #include "components/qoDBLookupEdit.h"
@@ -653,14 +654,27 @@ void TProductsF::buildPackaging(QWidget *page)
     eEmballage =
         lookup(page, QStringLiteral("eEmballage"), Data->dsCodes, QStringLiteral("Emballage"), dsEmballages,
                QStringLiteral("CODE"), QStringLiteral("D"), QStringLiteral("Emballage :"));
+    eEmballage->installEventFilter(this);
     h->addWidget(eEmballage, 2);
     eQteEmb = new QLineEdit(page);
     eQteEmb->setObjectName(QStringLiteral("eQteEmb"));
     eQteEmb->installEventFilter(this);
+    // a double click on a row is to change its quantity
+    GEmballages->OnDblClick = [this](QObject *) { eQteEmb->setFocus(); };
     Data->EmbProduits->AfterScroll = [this](TDataSet *E) {
         const bool placeholder =
             E->IsEmpty() || E->FieldByName(QStringLiteral("PRODUIT"))->AsInteger() == 2147483647;
         eQteEmb->setText(placeholder ? QString() : E->FieldByName(QStringLiteral("QTE"))->AsString());
+        // Back on the new row the next packaging is chosen there, from a clean picker.
+        if (placeholder && (eQteEmb->hasFocus() || GEmballages->hasFocus())) {
+            if (!Data->Codes->FieldByName(QStringLiteral("Emballage"))->IsNull()) {
+                Data->Codes->Edit();
+                Data->Codes->FieldByName(QStringLiteral("Emballage"))->Clear();
+                Data->Codes->Post();
+            }
+            // after the grid's own click, which takes the focus back
+            QTimer::singleShot(0, eEmballage, [this] { eEmballage->setFocus(); });
+        }
     };
     h->addWidget(new QLabel(QStringLiteral("Quantité :"), page));
     h->addWidget(eQteEmb, 1);
@@ -688,6 +702,7 @@ void TProductsF::buildPlaces(QWidget *page)
     auto *h = new QHBoxLayout;
     eDepot = lookup(page, QStringLiteral("eDepot"), Data->dsCodes, QStringLiteral("DEPOT"), dsDepots,
                     QStringLiteral("CODE"), QStringLiteral("DEPOT"), QStringLiteral("Dépot :"));
+    eDepot->installEventFilter(this);
     h->addWidget(eDepot, 2);
     eRayon = new QLineEdit(page);
     eRayon->setObjectName(QStringLiteral("eRayon"));
@@ -1438,6 +1453,16 @@ bool TProductsF::eventFilter(QObject *o, QEvent *e)
                 Data->Codes->Post();
             }
             handled = true;
+        } else if ((o == eDepot || o == eEmballage) && noShift &&
+                   (key == Qt::Key_Return || key == Qt::Key_Enter ||
+                    (key == Qt::Key_Right && o == eDepot && !eDepot->PopupVisible() &&
+                     eDepot->cursorPosition() == eDepot->text().size()))) {
+            // The picker's choice is taken, then the row goes on in the next edit.
+            auto *picker = static_cast<TqoDBLookupEdit *>(o);
+            if (picker->PopupVisible())
+                picker->AcceptRow(picker);
+            (o == eDepot ? static_cast<QWidget *>(eRayon) : eQteEmb)->setFocus();
+            handled = true;
         } else if (o == eQteEmb && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
             ConfirmEmballage();
             handled = true;
@@ -1672,12 +1697,13 @@ void TProductsF::ConfirmEmballage()
     TDataSet *E = Data->EmbProduits;
     if (!E->Active())
         return;
-    const QString typed = eQteEmb->text();
     const bool placeholder =
         E->IsEmpty() || E->FieldByName(QStringLiteral("PRODUIT"))->AsInteger() == 2147483647;
     const QVariant chosen = Data->Codes->FieldByName(QStringLiteral("Emballage"))->Value();
     if (placeholder && (chosen.isNull() || chosen.toInt() == 0))
         return;
+    // read before the list moves to the packaging's row and the edit shows that row
+    const double q = LineEditValue(eQteEmb);
     bool isNew = false;
     if (placeholder)
         isNew = !E->Locate(QStringLiteral("EMBALLAGE"), chosen);
@@ -1689,9 +1715,6 @@ void TProductsF::ConfirmEmballage()
             return;
         }
     }
-    bool ok = false;
-    const double qte = QLocale().toDouble(typed, &ok);
-    const double q = ok ? qte : typed.toDouble();
     if (q == 0) {
         if (!E->IsEmpty())
             eQteEmb->setText(E->FieldByName(QStringLiteral("QTE"))->AsString());
@@ -1789,7 +1812,7 @@ void TProductsF::ConfirmDotation()
         return;
     // what was typed, before the row moves and the edits follow it
     const QString shelf = eRayon->text();
-    const double quantity = QLocale().toDouble(eQteDot->text());
+    const double quantity = LineEditValue(eQteDot);
     const bool placeholder =
         D->IsEmpty() || D->FieldByName(QStringLiteral("PRODUIT"))->AsInteger() == 2147483647;
     if (placeholder) {

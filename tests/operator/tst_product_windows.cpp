@@ -858,8 +858,9 @@ void TestProductWindows::multiplierPicked()
 }
 
 // "Emplacements/Rayons": on the new row a depot picked by its name, its shelf and its quantity
-// each confirmed with Enter; the same depot picked again on the new row updates its row (of no
-// lot) rather than adding a second one.
+// each confirmed with Enter, Enter going on from the depot to the shelf; the same depot picked
+// again on the new row updates its row (of no lot) rather than adding a second one. A quantity
+// typed with a point is the same number; a word is refused and writes nothing.
 void TestProductWindows::placesOfADepot()
 {
     Operator::ClearMessages();
@@ -878,18 +879,26 @@ void TestProductWindows::placesOfADepot()
         Operator::Key(Qt::Key_A, Qt::ControlModifier);
         Operator::Enter(QStringLiteral("Dépôt n"));
         QCOMPARE(card->Data->Codes->FieldByName(QStringLiteral("DEPOT"))->AsInteger(), 500);
-        QVERIFY(Operator::FocusOn(card->eRayon));
+        QCOMPARE(Operator::Focus(), static_cast<QWidget *>(card->eRayon));
         Operator::Key(Qt::Key_A, Qt::ControlModifier);
         Operator::Enter(QString::fromLatin1(shelf));
         QCOMPARE(Operator::Focus(), static_cast<QWidget *>(card->eQteDot));
         Operator::Key(Qt::Key_A, Qt::ControlModifier);
-        Operator::Enter(QStringLiteral("4"));
+        Operator::Enter(QStringLiteral("4.5"));
         Operator::Settle(50);
     }
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
-    QCOMPARE(Operator::Rows(
-                 QStringLiteral("SELECT LOT, RAYON, QTEINIT FROM STOCKDOT WHERE PRODUIT=3 AND TIERS=500")),
-             (QList<QVariantList>{{0, QStringLiteral("B2"), 4.0}}));
+    const QString place =
+        QStringLiteral("SELECT LOT, RAYON, QTEINIT FROM STOCKDOT WHERE PRODUIT=3 AND TIERS=500");
+    QCOMPARE(Operator::Rows(place), (QList<QVariantList>{{0, QStringLiteral("B2"), 4.5}}));
+    QVERIFY(Operator::ClickRow(card->GDotations, QStringLiteral("TIERS"), 500));
+    QVERIFY(Operator::FocusOn(card->eQteDot));
+    Operator::Key(Qt::Key_A, Qt::ControlModifier);
+    Operator::Enter(QStringLiteral("quatre"));
+    Operator::Settle(50);
+    QVERIFY2(Shown().contains(QStringLiteral("« quatre » n'est pas une valeur numérique correcte.")),
+             qPrintable(Shown()));
+    QCOMPARE(Operator::Rows(place), (QList<QVariantList>{{0, QStringLiteral("B2"), 4.5}}));
 }
 
 // "Emballages": a quantity with no packaging picked writes nothing; a packaging picked on the
@@ -914,7 +923,7 @@ void TestProductWindows::packagingQuantities()
         Operator::Key(Qt::Key_A, Qt::ControlModifier);
         Operator::Enter(QStringLiteral("Casier"));
         QCOMPARE(card->Data->Codes->FieldByName(QStringLiteral("Emballage"))->AsInteger(), 901);
-        QVERIFY(Operator::FocusOn(card->eQteEmb));
+        QCOMPARE(Operator::Focus(), static_cast<QWidget *>(card->eQteEmb));
         Operator::Key(Qt::Key_A, Qt::ControlModifier);
         Operator::Enter(QString::fromLatin1(qty));
         Operator::Settle(50);
@@ -930,6 +939,14 @@ void TestProductWindows::packagingQuantities()
     QCOMPARE(Operator::Rows(QStringLiteral("SELECT EMBALLAGE, QTE FROM EMB_PRODUITS WHERE PRODUIT=5")),
              (QList<QVariantList>{{901, 12.0}}));
     QCOMPARE(card->eQteEmb->text(), QStringLiteral("12"));
+    // A double click on a row goes to its quantity; Down from there back to the new row leaves
+    // the quantity for a clean packaging list.
+    QVERIFY(Operator::FocusOn(card->eEmballage));
+    QVERIFY(Operator::ClickRow(card->GEmballages, QStringLiteral("EMBALLAGE"), 901, 0, true));
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(card->eQteEmb));
+    QVERIFY(Operator::ClickRow(card->GEmballages, QStringLiteral("PRODUIT"), 2147483647));
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(card->eEmballage));
+    QVERIFY(card->Data->Codes->FieldByName(QStringLiteral("Emballage"))->IsNull());
 }
 
 // A delivery note's F2 on the entry row: the card of one new product, without the product list;
