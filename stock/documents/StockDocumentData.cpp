@@ -737,6 +737,9 @@ StockDocumentKind pvKind()
     k.ProposeStock = true;
     k.LotDepotField = QStringLiteral("ORIGINE");
     k.ListTitle = QStringLiteral("Liste des PV");
+    k.DateCaption = QStringLiteral("Date du PV");
+    k.LinesHint = QStringLiteral(
+        "Cet espace affiche les articles ayant fait l'objet de casse ou manquants dans le présent PV");
     k.CounterpartCaption = QStringLiteral("Lieu de déstockage :");
     k.CounterpartInList = false;
     k.CarrierFields = false;

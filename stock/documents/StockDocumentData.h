@@ -70,6 +70,8 @@ struct StockDocumentKind {
     QString CounterpartControl = QStringLiteral("eSTRUCTURE");
     bool CounterpartInList = true;
     bool CarrierFields = true;
+    QString DateCaption = QStringLiteral("Date"); // beside the header's date edit
+    QString LinesHint = {};                       // what the line grids hold, told on hovering
 };
 
 // What the operator typed on the entry row of a document's lines.

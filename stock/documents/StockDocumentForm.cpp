@@ -116,7 +116,7 @@ QWidget *TStockDocumentForm::buildDocument()
 
     head->addWidget(new QLabel(QStringLiteral("N°"), page));
     head->addWidget(eCODE);
-    head->addWidget(new QLabel(QStringLiteral("Date"), page));
+    head->addWidget(new QLabel(kind.DateCaption, page));
     head->addWidget(eDate);
     head->addWidget(new QLabel(kind.CounterpartCaption, page));
     head->addWidget(eSTRUCTURE);
@@ -145,6 +145,7 @@ QWidget *TStockDocumentForm::buildDocument()
     GrilleLines = lines;
     lines->setObjectName(QStringLiteral("GrilleBS"));
     lines->setDataSource(Data->dsLines);
+    lines->setToolTip(kind.LinesHint);
     if (Data->Kind().WithDepot)
         AddGridColumns(lines, {{"REF", "Référence", 100},
                                {"D", "Désignation", 240},
