@@ -27,6 +27,7 @@
 #include "core/datamodule/TDM_Keys.h"
 #include "core/datamodule/TDM_Posting.h"
 #include "core/datamodule/TDataG.h"
+#include "core/datamodule/FocusRoutines.h"
 #include "core/dialogs/qoMessages.h"
 #include "platform/Registry.h"
 #include "platform/data/DataSource.h"
@@ -592,9 +593,12 @@ void TProductsF::buildPrices(QWidget *page)
                      {QStringLiteral("REMISE"), QStringLiteral("Remise")}});
     dv->addWidget(GRemises, 1);
     auto *dh = new QHBoxLayout;
-    dh->addWidget(dbEdit(discounts, Data->dsRemises, QStringLiteral("QX"), QStringLiteral("Quantité :"), 70));
-    dh->addWidget(
-        dbEdit(discounts, Data->dsRemises, QStringLiteral("REMISE"), QStringLiteral("Remise :"), 70));
+    eRemiseQX = dbEdit(discounts, Data->dsRemises, QStringLiteral("QX"), QStringLiteral("Quantité :"), 70);
+    eRemise = dbEdit(discounts, Data->dsRemises, QStringLiteral("REMISE"), QStringLiteral("Remise :"), 70);
+    for (TqoDBEdit *cell : {eRemiseQX, eRemise}) {
+        cell->installEventFilter(this);
+        dh->addWidget(cell);
+    }
     auto *add = appendButton(discounts, QStringLiteral("btnAddRemise"), Data->Remises);
     auto *del = deleteButton(discounts, QStringLiteral("btnDelRemise"), Data->Remises,
                              QStringLiteral("Êtes vous sûr de vouloir supprimer ce palier ?"), false);
@@ -615,9 +619,15 @@ void TProductsF::buildCommissions(QWidget *page)
                      {QStringLiteral("DIVISEUR"), QStringLiteral("Diviseur")}});
     v->addWidget(GPaliers, 1);
     auto *h = new QHBoxLayout;
-    h->addWidget(dbEdit(page, Data->dsPaliers, QStringLiteral("POINTS"), QStringLiteral("Points :"), 60));
-    h->addWidget(dbEdit(page, Data->dsPaliers, QStringLiteral("COMMISSION"), QStringLiteral("Valeur :"), 60));
-    h->addWidget(dbEdit(page, Data->dsPaliers, QStringLiteral("DIVISEUR"), QStringLiteral("Diviseur :"), 60));
+    ePalierPoints = dbEdit(page, Data->dsPaliers, QStringLiteral("POINTS"), QStringLiteral("Points :"), 60);
+    ePalierValeur =
+        dbEdit(page, Data->dsPaliers, QStringLiteral("COMMISSION"), QStringLiteral("Valeur :"), 60);
+    ePalierDiviseur =
+        dbEdit(page, Data->dsPaliers, QStringLiteral("DIVISEUR"), QStringLiteral("Diviseur :"), 60);
+    for (TqoDBEdit *cell : {ePalierPoints, ePalierValeur, ePalierDiviseur}) {
+        cell->installEventFilter(this);
+        h->addWidget(cell);
+    }
     auto *add = appendButton(page, QStringLiteral("btnAddPalier"), Data->Paliers);
     h->addWidget(add);
     v->addLayout(h);
@@ -632,11 +642,18 @@ void TProductsF::buildSuppliers(QWidget *page)
                          200);
     v->addWidget(GFournisseurs, 1);
     auto *h = new QHBoxLayout;
-    eFournisseur =
-        lookup(page, QStringLiteral("eFournisseur"), Data->dsCodes, QStringLiteral("Fournisseur"), dsFM,
-               QStringLiteral("CODE"), QStringLiteral("RSOUNOM"), QStringLiteral("Fournisseur :"));
-    eFournisseur->installEventFilter(this);
-    h->addWidget(eFournisseur, 1);
+    // the supplier picked by its number or by its name, one column each
+    eFournisseurCode =
+        lookup(page, QStringLiteral("eFournisseurCode"), Data->dsCodes, QStringLiteral("Fournisseur"), dsFM,
+               QStringLiteral("CODE"), QStringLiteral("PRINCIPAL"), QStringLiteral("Fournisseur :"));
+    eFournisseur = lookup(page, QStringLiteral("eFournisseur"), Data->dsCodes, QStringLiteral("Fournisseur"),
+                          dsFM, QStringLiteral("CODE"), QStringLiteral("RSOUNOM"), QString());
+    eFournisseurCode->setNextControl(eFournisseur);
+    eFournisseur->setPreviousControl(eFournisseurCode);
+    for (TqoDBLookupEdit *picker : {eFournisseurCode, eFournisseur})
+        picker->installEventFilter(this);
+    h->addWidget(eFournisseurCode, 1);
+    h->addWidget(eFournisseur, 2);
     auto *del = deleteButton(page, QStringLiteral("btnDelFournisseur"), Data->Fournisseurs, QString(), true);
     h->addWidget(del);
     v->addLayout(h);
@@ -1436,8 +1453,9 @@ bool TProductsF::eventFilter(QObject *o, QEvent *e)
                    !eQteInit->ReadOnly()) {
             ModifPMP();
             handled = true;
-        } else if (o == eFournisseur && (key == Qt::Key_Return || key == Qt::Key_Enter) &&
-                   !eFournisseur->PopupVisible()) {
+        } else if ((o == eFournisseur || o == eFournisseurCode) &&
+                   (key == Qt::Key_Return || key == Qt::Key_Enter) &&
+                   !static_cast<TqoDBLookupEdit *>(o)->PopupVisible()) {
             const QVariant f = Data->Codes->FieldByName(QStringLiteral("Fournisseur"))->Value();
             if (!f.isNull() && f.toInt() != 0) {
                 TDataSet *F = Data->Fournisseurs;
@@ -1462,6 +1480,11 @@ bool TProductsF::eventFilter(QObject *o, QEvent *e)
             if (picker->PopupVisible())
                 picker->AcceptRow(picker);
             (o == eDepot ? static_cast<QWidget *>(eRayon) : eQteEmb)->setFocus();
+            handled = true;
+        } else if ((key == Qt::Key_Return || key == Qt::Key_Enter) && noShift &&
+                   (o == eRemiseQX || o == eRemise || o == ePalierPoints || o == ePalierValeur ||
+                    o == ePalierDiviseur)) {
+            tierKey(static_cast<TqoDBEdit *>(o));
             handled = true;
         } else if (o == eQteEmb && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
             ConfirmEmballage();
@@ -1689,6 +1712,33 @@ void TProductsF::GenerateBarcode()
     Data->CB->Append();
     Data->CB->FieldByName(QStringLiteral("CODEBARRE"))->setAsString(DM->CodeABarres());
     Data->CB->Post();
+}
+
+// The discount and commission edits stand for their grid's cells: Enter goes to the next one
+// and, past the last, stores the row and goes on to the row after it, a new one at the end.
+void TProductsF::tierKey(TqoDBEdit *Edit)
+{
+    const bool discount = Edit == eRemiseQX || Edit == eRemise;
+    const QList<TqoDBEdit *> chain = discount
+                                         ? QList<TqoDBEdit *>{eRemiseQX, eRemise}
+                                         : QList<TqoDBEdit *>{ePalierPoints, ePalierValeur, ePalierDiviseur};
+    const qsizetype at = chain.indexOf(Edit);
+    if (at + 1 < chain.size()) {
+        FocusAndSelect(chain.at(at + 1));
+        return;
+    }
+    TDataSet *D = discount ? Data->Remises : Data->Paliers;
+    if (!D->Active() || Data->CurrentCode() == 0)
+        return;
+    if (editing(D)) {
+        D->UpdateRecord();
+        D->Post();
+    }
+    if (discount || D->RecNo() >= D->RecordCount())
+        D->Append();
+    else
+        D->Next();
+    FocusAndSelect(chain.first());
 }
 
 void TProductsF::ConfirmEmballage()

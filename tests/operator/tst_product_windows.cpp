@@ -57,6 +57,8 @@ private slots:
     void multiplierPicked();
     void placesOfADepot();
     void packagingQuantities();
+    void discountsTypedByEnter();
+    void supplierPickedByNumber();
     void cardFromADeliveryNote();
     void labelsOfBarcodedProductsOnly();
     void labelsKeptWithoutReset();
@@ -947,6 +949,75 @@ void TestProductWindows::packagingQuantities()
     QVERIFY(Operator::ClickRow(card->GEmballages, QStringLiteral("PRODUIT"), 2147483647));
     QCOMPARE(Operator::Focus(), static_cast<QWidget *>(card->eEmballage));
     QVERIFY(card->Data->Codes->FieldByName(QStringLiteral("Emballage"))->IsNull());
+}
+
+// "Prix de vente", tab "Remises": the quantity and the discount each confirmed with Enter;
+// Enter on the discount stores the tier and starts the next one, typed the same way.
+void TestProductWindows::discountsTypedByEnter()
+{
+    Operator::ClearMessages();
+    openCardOn(3);
+    auto *card = Operator::Active<TProductsF>();
+    QVERIFY(card);
+    QVERIFY(Operator::ShowTab(card->PageProduit, QStringLiteral("Prix de vente")));
+    QVERIFY(Operator::ShowTab(card->PricePanel, QStringLiteral("Remises")));
+    QVERIFY(Operator::FocusOn(card->eRemiseQX));
+    for (const char *typed : {"10", "5", "20", "7,5"}) {
+        Operator::Key(Qt::Key_A, Qt::ControlModifier);
+        Operator::Enter(QString::fromLatin1(typed));
+        Operator::Settle(30);
+    }
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(card->eRemiseQX));
+    QCOMPARE(Operator::Rows(QStringLiteral("SELECT QX, REMISE FROM REMISES WHERE PX=3 ORDER BY QX")),
+             (QList<QVariantList>{{10, 5.0}, {20, 7.5}}));
+    // "Commissions": points, value of the point and divisor; Enter on the divisor of the last
+    // tier stores it and starts the next one.
+    QVERIFY(Operator::ShowTab(card->PageProduit, QStringLiteral("Commissions")));
+    QVERIFY(Operator::FocusOn(card->ePalierPoints));
+    for (const char *typed : {"100", "2", "1", "200", "3", "1"}) {
+        Operator::Key(Qt::Key_A, Qt::ControlModifier);
+        Operator::Enter(QString::fromLatin1(typed));
+        Operator::Settle(30);
+    }
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(card->ePalierPoints));
+    QCOMPARE(
+        Operator::Rows(QStringLiteral(
+            "SELECT POINTS, COMMISSION, DIVISEUR FROM PALIERS WHERE PRODUIT=3 AND TIERS=0 ORDER BY POINTS")),
+        (QList<QVariantList>{{100.0, 2.0, 1.0}, {200.0, 3.0, 1.0}}));
+}
+
+// "Fournisseurs": a supplier picked by its number, Enter adding it to the product's suppliers;
+// Right at the end of the number goes on to the name, Left at the start of the name back.
+void TestProductWindows::supplierPickedByNumber()
+{
+    Operator::ClearMessages();
+    openCardOn(3);
+    auto *card = Operator::Active<TProductsF>();
+    QVERIFY(card);
+    QVERIFY(Operator::ShowTab(card->PageProduit, QStringLiteral("Fournisseurs")));
+    const QVariantList first =
+        Operator::Rows(QStringLiteral("SELECT FIRST 1 CODE, PRINCIPAL FROM CLIENTS WHERE "
+                                      "FRCLT IN (-1, 0) AND TFX IN (0, 2, 3) ORDER BY CODE"))
+            .value(0);
+    QCOMPARE(first.size(), 2);
+    const int supplier = first.at(0).toInt();
+    QVERIFY(Operator::FocusOn(card->eFournisseurCode));
+    Operator::Key(Qt::Key_A, Qt::ControlModifier);
+    Operator::Enter(first.at(1).toString());
+    QCOMPARE(card->Data->Codes->FieldByName(QStringLiteral("Fournisseur"))->AsInteger(), supplier);
+    Operator::Key(Qt::Key_End);
+    Operator::Key(Qt::Key_Right);
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(card->eFournisseur));
+    Operator::Key(Qt::Key_Home);
+    Operator::Key(Qt::Key_Left);
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(card->eFournisseurCode));
+    Operator::Key(Qt::Key_Return);
+    Operator::Settle(50);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QCOMPARE(Operator::Rows(QStringLiteral("SELECT FOURNISSEUR FROM FOURPRODUITS WHERE PRODUIT=3")),
+             (QList<QVariantList>{{supplier}}));
 }
 
 // A delivery note's F2 on the entry row: the card of one new product, without the product list;
