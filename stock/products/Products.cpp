@@ -1655,6 +1655,9 @@ void TProductsF::ModifPMP()
     openStockInitOf(Data->CurrentCode());
     Service<IInitialStock>::Get()->EditInitialStock(Data->StockInitial, P, this);
     RefreshRecordSafe(P);
+    // the card goes on with where the product is kept
+    if (auto *depot = findChild<QWidget *>(QStringLiteral("eDepotDefaut")); depot && depot->isEnabled())
+        QTimer::singleShot(0, depot, [depot] { depot->setFocus(); });
 }
 
 void TProductsF::MultiplierClick(int ButtonTag)

@@ -425,6 +425,8 @@ void TestProductWindows::openingStockLeftByEsc()
     });
     QVERIFY2(closed, "the opening stock did not close on Esc");
     QCOMPARE(Operator::Messages(), QStringList());
+    // the card goes on with the default depot
+    QCOMPARE(Operator::Focus(), Operator::Shown<QWidget>(QStringLiteral("eDepotDefaut")));
     QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM STOCKINITIAL WHERE PRODUIT=5")), rows);
     QCOMPARE(number(QStringLiteral("SELECT STOCK FROM PRODUITS WHERE CODE=5")), before);
 }
