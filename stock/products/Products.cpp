@@ -574,6 +574,7 @@ void TProductsF::buildPrices(QWidget *page)
     e->setContentsMargins(0, 0, 0, 0);
     eNaturePrix = lookup(PriceEntry, QStringLiteral("eNaturePrix"), Data->dsPrix, QStringLiteral("NATURE"),
                          dsNaturesP, QStringLiteral("CODE"), QStringLiteral("LIBELLE"), QString());
+    eNaturePrix->installEventFilter(this);
     e->addWidget(eNaturePrix, 3);
     for (const auto &f : {qMakePair(QStringLiteral("QX"), QStringLiteral("Qté :")),
                           qMakePair(QStringLiteral("REMISE"), QStringLiteral("Remise :")),
@@ -1394,6 +1395,12 @@ void TProductsF::keyReleaseEvent(QKeyEvent *e)
 
 bool TProductsF::eventFilter(QObject *o, QEvent *e)
 {
+    // The price mode is chosen from its list, which opens as the picker is entered.
+    if (o == eNaturePrix && e->type() == QEvent::FocusIn && !eNaturePrix->PopupVisible())
+        QTimer::singleShot(0, eNaturePrix, [this] {
+            if (eNaturePrix->hasFocus() && !eNaturePrix->PopupVisible())
+                Guarded([this] { eNaturePrix->ShowPW(eNaturePrix); });
+        });
     if (e->type() != QEvent::KeyPress)
         return QWidget::eventFilter(o, e);
     auto *k = static_cast<QKeyEvent *>(e);
@@ -1470,6 +1477,12 @@ bool TProductsF::eventFilter(QObject *o, QEvent *e)
                 Data->Codes->FieldByName(QStringLiteral("Fournisseur"))->Clear();
                 Data->Codes->Post();
             }
+            handled = true;
+        } else if (o == eNaturePrix && noShift && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            if (eNaturePrix->PopupVisible())
+                eNaturePrix->AcceptRow(eNaturePrix);
+            if (auto *next = PriceEntry->findChild<QWidget *>(QStringLiteral("eQX")))
+                FocusAndSelect(next);
             handled = true;
         } else if ((o == eDepot || o == eEmballage) && noShift &&
                    (key == Qt::Key_Return || key == Qt::Key_Enter ||

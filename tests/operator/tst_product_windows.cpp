@@ -58,6 +58,7 @@ private slots:
     void placesOfADepot();
     void packagingQuantities();
     void discountsTypedByEnter();
+    void priceTypedByEnter();
     void supplierPickedByNumber();
     void cardFromADeliveryNote();
     void labelsOfBarcodedProductsOnly();
@@ -988,6 +989,34 @@ void TestProductWindows::discountsTypedByEnter()
         Operator::Rows(QStringLiteral(
             "SELECT POINTS, COMMISSION, DIVISEUR FROM PALIERS WHERE PRODUIT=3 AND TIERS=0 ORDER BY POINTS")),
         (QList<QVariantList>{{100.0, 2.0, 1.0}, {200.0, 3.0, 1.0}}));
+}
+
+// "Prix de vente": the price mode's list opens as its picker is entered; Enter takes the mode
+// and goes on along the row, and Enter on the value stores the tariff's price.
+void TestProductWindows::priceTypedByEnter()
+{
+    Operator::ClearMessages();
+    openCardOn(3);
+    auto *card = Operator::Active<TProductsF>();
+    QVERIFY(card);
+    QVERIFY(Operator::ShowTab(card->PageProduit, QStringLiteral("Prix de vente")));
+    QVERIFY(Operator::ShowTab(card->PricePanel, QStringLiteral("Prix")));
+    const int tarif = card->Data->Prix->FieldByName(QStringLiteral("TARIF"))->AsInteger();
+    QVERIFY(Operator::FocusOn(card->eNaturePrix));
+    QVERIFY(Operator::WaitFor([card] { return card->eNaturePrix->PopupVisible(); }, 2000));
+    Operator::Key(Qt::Key_A, Qt::ControlModifier);
+    Operator::Enter(QStringLiteral("Prix HT"));
+    QCOMPARE(Operator::FocusName(), QStringLiteral("eQX"));
+    for (const char *typed : {"1", "0", "0", "12,5"}) {
+        Operator::Key(Qt::Key_A, Qt::ControlModifier);
+        Operator::Enter(QString::fromLatin1(typed));
+        Operator::Settle(30);
+    }
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QCOMPARE(
+        Operator::Rows(QStringLiteral("SELECT NATURE, VALEUR FROM PRIXPRODUITS WHERE PRODUIT=3 AND TARIF=%1")
+                           .arg(tarif)),
+        (QList<QVariantList>{{1, 12.5}}));
 }
 
 // "Fournisseurs": a supplier picked by its number, Enter adding it to the product's suppliers;
