@@ -1028,6 +1028,10 @@ void TestProductWindows::supplierPickedByNumber()
     auto *card = Operator::Active<TProductsF>();
     QVERIFY(card);
     QVERIFY(Operator::ShowTab(card->PageProduit, QStringLiteral("Fournisseurs")));
+    // the new-supplier row names no one
+    QVERIFY(card->Data->Fournisseurs->Locate(QStringLiteral("PRODUIT"), 2147483647));
+    QCOMPARE(card->Data->Fournisseurs->FieldByName(QStringLiteral("Principal"))->AsString(), QString());
+    QCOMPARE(card->Data->Fournisseurs->FieldByName(QStringLiteral("rsTiers"))->AsString(), QString());
     const QVariantList first =
         Operator::Rows(QStringLiteral("SELECT FIRST 1 CODE, PRINCIPAL FROM CLIENTS WHERE "
                                       "FRCLT IN (-1, 0) AND TFX IN (0, 2, 3) ORDER BY CODE"))
