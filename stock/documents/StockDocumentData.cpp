@@ -858,6 +858,16 @@ TStockDocumentData::Choices TData_CF::CounterpartChoices() const
     return choicesOf(DM ? DM->Units : nullptr, QStringLiteral("RSOUNOM"), {{0, QString()}});
 }
 
+void TData_CF::CheckExportable()
+{
+    PostLine();
+    PostHeader();
+    for (Lines->First(); !Lines->Eof(); Lines->Next())
+        if (!IsPlaceholder())
+            return;
+    throw Exception(QStringLiteral("Cession vide"));
+}
+
 void TData_CF::ExportTo(const QString &FileName)
 {
     PostLine();

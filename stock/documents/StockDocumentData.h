@@ -260,4 +260,7 @@ public:
     // FileName, pending changes posted first. Refuses an empty note; a file that cannot be
     // written is reported and leaves any previous file whole.
     void ExportTo(const QString &FileName);
+    // Refuses an empty note ("Cession vide") before a file is asked for, pending changes
+    // posted first.
+    void CheckExportable();
 };

@@ -433,6 +433,7 @@ TBonDeCessionF::TBonDeCessionF(QWidget *parent)
 
 void TBonDeCessionF::Export()
 {
+    static_cast<TData_CF *>(Data)->CheckExportable();
     QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Exporter ..."), QString(),
                                                 QStringLiteral("Fichiers Export(*.Exp)"));
     if (file.isEmpty())
