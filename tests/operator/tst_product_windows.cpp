@@ -830,6 +830,20 @@ void TestProductWindows::barcodesTyped()
     const QString code = generated.first().value(0).toString();
     QCOMPARE(code.size(), 13);
     QVERIFY2(code.startsWith(QStringLiteral("376012345")), qPrintable(code));
+    // A barcode of another product stays that product's, and the operator is told.
+    const QList<QVariantList> other =
+        Operator::Rows(QStringLiteral("SELECT FIRST 1 CODEBARRE, PRODUIT FROM CODEBARRE WHERE PRODUIT<>3"));
+    QCOMPARE(other.size(), 1);
+    QVERIFY(Operator::FocusOn(card->eNewCB));
+    Operator::Enter(other.first().value(0).toString());
+    Operator::Settle(50);
+    QVERIFY2(Shown().contains(QStringLiteral("Code à barres déjà affecté à un produit.")),
+             qPrintable(Shown()));
+    QCOMPARE(card->eNewCB->text(), other.first().value(0).toString());
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT PRODUIT FROM CODEBARRE WHERE CODEBARRE='%1'")
+                                 .arg(other.first().value(0).toString()))
+                 .toInt(),
+             other.first().value(1).toInt());
 }
 
 // "Options": the "..." of the receipt quantity's multiplier drops its list; "1/Poids" of a
