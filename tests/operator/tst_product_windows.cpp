@@ -96,6 +96,17 @@ QString Shown()
     return Operator::Messages().join(QLatin1Char('|'));
 }
 
+// Each text typed over what the focused edit holds and confirmed with Enter, as a row of cells
+// is typed.
+void EnterEach(std::initializer_list<const char *> Texts)
+{
+    for (const char *typed : Texts) {
+        Operator::Key(Qt::Key_A, Qt::ControlModifier);
+        Operator::Enter(QString::fromLatin1(typed));
+        Operator::Settle(30);
+    }
+}
+
 // Replaces the whole text of an edit by Text, as the operator does: click, select all, type.
 void Retype(QLineEdit *Edit, const QString &Text)
 {
@@ -979,11 +990,7 @@ void TestProductWindows::discountsTypedByEnter()
     QVERIFY(Operator::ShowTab(card->PageProduit, QStringLiteral("Prix de vente")));
     QVERIFY(Operator::ShowTab(card->PricePanel, QStringLiteral("Remises")));
     QVERIFY(Operator::FocusOn(card->eRemiseQX));
-    for (const char *typed : {"10", "5", "20", "7,5"}) {
-        Operator::Key(Qt::Key_A, Qt::ControlModifier);
-        Operator::Enter(QString::fromLatin1(typed));
-        Operator::Settle(30);
-    }
+    EnterEach({"10", "5", "20", "7,5"});
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
     QCOMPARE(Operator::Focus(), static_cast<QWidget *>(card->eRemiseQX));
     QCOMPARE(Operator::Rows(QStringLiteral("SELECT QX, REMISE FROM REMISES WHERE PX=3 ORDER BY QX")),
@@ -992,11 +999,7 @@ void TestProductWindows::discountsTypedByEnter()
     // tier stores it and starts the next one.
     QVERIFY(Operator::ShowTab(card->PageProduit, QStringLiteral("Commissions")));
     QVERIFY(Operator::FocusOn(card->ePalierPoints));
-    for (const char *typed : {"100", "2", "1", "200", "3", "1"}) {
-        Operator::Key(Qt::Key_A, Qt::ControlModifier);
-        Operator::Enter(QString::fromLatin1(typed));
-        Operator::Settle(30);
-    }
+    EnterEach({"100", "2", "1", "200", "3", "1"});
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
     QCOMPARE(Operator::Focus(), static_cast<QWidget *>(card->ePalierPoints));
     QCOMPARE(
@@ -1021,11 +1024,7 @@ void TestProductWindows::priceTypedByEnter()
     Operator::Key(Qt::Key_A, Qt::ControlModifier);
     Operator::Enter(QStringLiteral("Prix HT"));
     QCOMPARE(Operator::FocusName(), QStringLiteral("eQX"));
-    for (const char *typed : {"1", "0", "0", "12,5"}) {
-        Operator::Key(Qt::Key_A, Qt::ControlModifier);
-        Operator::Enter(QString::fromLatin1(typed));
-        Operator::Settle(30);
-    }
+    EnterEach({"1", "0", "0", "12,5"});
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
     QCOMPARE(
         Operator::Rows(QStringLiteral("SELECT NATURE, VALEUR FROM PRIXPRODUITS WHERE PRODUIT=3 AND TARIF=%1")
