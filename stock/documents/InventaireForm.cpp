@@ -55,9 +55,16 @@ TEcartsStocks::TEcartsStocks(QWidget *parent) : QWidget(parent), Data(new TInven
     Pages->setObjectName(QStringLiteral("Pages"));
     Pages->addTab(buildManualPage(), QStringLiteral("Saisie manuelle"));
     Pages->addTab(buildAutomaticPage(), QStringLiteral("Saisie automatique"));
-    Inventaires = new QListWidget;
+    auto *dates = new QWidget;
+    auto *dv = new QVBoxLayout(dates);
+    auto *title = new QLabel(QStringLiteral("Date d'inventaire"), dates);
+    title->setObjectName(QStringLiteral("DatesTitle"));
+    title->setFrameShape(QFrame::StyledPanel);
+    dv->addWidget(title);
+    Inventaires = new QListWidget(dates);
     Inventaires->setObjectName(QStringLiteral("Inventaires"));
-    Pages->addTab(Inventaires, QStringLiteral("Liste des inventaires"));
+    dv->addWidget(Inventaires, 1);
+    Pages->addTab(dates, QStringLiteral("Liste des inventaires"));
     v->addWidget(Pages, 1);
     buildNavigator();
     wireCriteria();

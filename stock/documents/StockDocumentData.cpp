@@ -737,6 +737,9 @@ StockDocumentKind pvKind()
     k.ProposeStock = true;
     k.LotDepotField = QStringLiteral("ORIGINE");
     k.ListTitle = QStringLiteral("Liste des PV");
+    k.DateCaption = QStringLiteral("Date du PV");
+    k.LinesHint = QStringLiteral(
+        "Cet espace affiche les articles ayant fait l'objet de casse ou manquants dans le présent PV");
     k.CounterpartCaption = QStringLiteral("Lieu de déstockage :");
     k.CounterpartInList = false;
     k.CarrierFields = false;
@@ -853,6 +856,16 @@ TData_CF::TData_CF(QObject *parent) : TStockDocumentData(cfKind(), parent) {}
 TStockDocumentData::Choices TData_CF::CounterpartChoices() const
 {
     return choicesOf(DM ? DM->Units : nullptr, QStringLiteral("RSOUNOM"), {{0, QString()}});
+}
+
+void TData_CF::CheckExportable()
+{
+    PostLine();
+    PostHeader();
+    for (Lines->First(); !Lines->Eof(); Lines->Next())
+        if (!IsPlaceholder())
+            return;
+    throw Exception(QStringLiteral("Cession vide"));
 }
 
 void TData_CF::ExportTo(const QString &FileName)

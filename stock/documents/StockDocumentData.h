@@ -70,6 +70,8 @@ struct StockDocumentKind {
     QString CounterpartControl = QStringLiteral("eSTRUCTURE");
     bool CounterpartInList = true;
     bool CarrierFields = true;
+    QString DateCaption = QStringLiteral("Date"); // beside the header's date edit
+    QString LinesHint = {};                       // what the line grids hold, told on hovering
 };
 
 // What the operator typed on the entry row of a document's lines.
@@ -258,4 +260,7 @@ public:
     // FileName, pending changes posted first. Refuses an empty note; a file that cannot be
     // written is reported and leaves any previous file whole.
     void ExportTo(const QString &FileName);
+    // Refuses an empty note ("Cession vide") before a file is asked for, pending changes
+    // posted first.
+    void CheckExportable();
 };

@@ -116,7 +116,7 @@ QWidget *TStockDocumentForm::buildDocument()
 
     head->addWidget(new QLabel(QStringLiteral("N°"), page));
     head->addWidget(eCODE);
-    head->addWidget(new QLabel(QStringLiteral("Date"), page));
+    head->addWidget(new QLabel(kind.DateCaption, page));
     head->addWidget(eDate);
     head->addWidget(new QLabel(kind.CounterpartCaption, page));
     head->addWidget(eSTRUCTURE);
@@ -145,6 +145,7 @@ QWidget *TStockDocumentForm::buildDocument()
     GrilleLines = lines;
     lines->setObjectName(QStringLiteral("GrilleBS"));
     lines->setDataSource(Data->dsLines);
+    lines->setToolTip(kind.LinesHint);
     if (Data->Kind().WithDepot)
         AddGridColumns(lines, {{"REF", "Référence", 100},
                                {"D", "Désignation", 240},
@@ -432,6 +433,7 @@ TBonDeCessionF::TBonDeCessionF(QWidget *parent)
 
 void TBonDeCessionF::Export()
 {
+    static_cast<TData_CF *>(Data)->CheckExportable();
     QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Exporter ..."), QString(),
                                                 QStringLiteral("Fichiers Export(*.Exp)"));
     if (file.isEmpty())

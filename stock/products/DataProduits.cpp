@@ -1196,6 +1196,9 @@ void TDataProduitsF::EmbProduitsCalcFields(TDataSet *D)
 
 void TDataProduitsF::FournisseursCalcFields(TDataSet *D)
 {
+    // the new-supplier row names no supplier (its code would read as the main stock)
+    if (D->FieldByName(QStringLiteral("PRODUIT"))->AsInteger() == 2147483647)
+        return;
     const int code = D->FieldByName(QStringLiteral("FOURNISSEUR"))->AsInteger();
     setCalc(D, "Principal", ThirdPartyCode(code));
     setCalc(D, "rsTiers", ThirdPartyName(code));

@@ -5,6 +5,7 @@
 #include "components/GMButtons.h"
 #include "components/ProGrid.h"
 #include "documents/lineentry/DocumentLineGrids.h"
+#include "documents/lineentry/EntryEdits.h"
 #include "components/Recherche.h"
 #include "components/qoDBEdit.h"
 #include "components/qoDBLookupEdit.h"
@@ -26,6 +27,7 @@
 #include "core/datamodule/TDM_Keys.h"
 #include "core/datamodule/TDM_Posting.h"
 #include "core/datamodule/TDataG.h"
+#include "core/datamodule/FocusRoutines.h"
 #include "core/dialogs/qoMessages.h"
 #include "platform/Registry.h"
 #include "platform/data/DataSource.h"
@@ -572,6 +574,7 @@ void TProductsF::buildPrices(QWidget *page)
     e->setContentsMargins(0, 0, 0, 0);
     eNaturePrix = lookup(PriceEntry, QStringLiteral("eNaturePrix"), Data->dsPrix, QStringLiteral("NATURE"),
                          dsNaturesP, QStringLiteral("CODE"), QStringLiteral("LIBELLE"), QString());
+    eNaturePrix->installEventFilter(this);
     e->addWidget(eNaturePrix, 3);
     for (const auto &f : {qMakePair(QStringLiteral("QX"), QStringLiteral("Qté :")),
                           qMakePair(QStringLiteral("REMISE"), QStringLiteral("Remise :")),
@@ -591,9 +594,12 @@ void TProductsF::buildPrices(QWidget *page)
                      {QStringLiteral("REMISE"), QStringLiteral("Remise")}});
     dv->addWidget(GRemises, 1);
     auto *dh = new QHBoxLayout;
-    dh->addWidget(dbEdit(discounts, Data->dsRemises, QStringLiteral("QX"), QStringLiteral("Quantité :"), 70));
-    dh->addWidget(
-        dbEdit(discounts, Data->dsRemises, QStringLiteral("REMISE"), QStringLiteral("Remise :"), 70));
+    eRemiseQX = dbEdit(discounts, Data->dsRemises, QStringLiteral("QX"), QStringLiteral("Quantité :"), 70);
+    eRemise = dbEdit(discounts, Data->dsRemises, QStringLiteral("REMISE"), QStringLiteral("Remise :"), 70);
+    for (TqoDBEdit *cell : {eRemiseQX, eRemise}) {
+        cell->installEventFilter(this);
+        dh->addWidget(cell);
+    }
     auto *add = appendButton(discounts, QStringLiteral("btnAddRemise"), Data->Remises);
     auto *del = deleteButton(discounts, QStringLiteral("btnDelRemise"), Data->Remises,
                              QStringLiteral("Êtes vous sûr de vouloir supprimer ce palier ?"), false);
@@ -614,9 +620,15 @@ void TProductsF::buildCommissions(QWidget *page)
                      {QStringLiteral("DIVISEUR"), QStringLiteral("Diviseur")}});
     v->addWidget(GPaliers, 1);
     auto *h = new QHBoxLayout;
-    h->addWidget(dbEdit(page, Data->dsPaliers, QStringLiteral("POINTS"), QStringLiteral("Points :"), 60));
-    h->addWidget(dbEdit(page, Data->dsPaliers, QStringLiteral("COMMISSION"), QStringLiteral("Valeur :"), 60));
-    h->addWidget(dbEdit(page, Data->dsPaliers, QStringLiteral("DIVISEUR"), QStringLiteral("Diviseur :"), 60));
+    ePalierPoints = dbEdit(page, Data->dsPaliers, QStringLiteral("POINTS"), QStringLiteral("Points :"), 60);
+    ePalierValeur =
+        dbEdit(page, Data->dsPaliers, QStringLiteral("COMMISSION"), QStringLiteral("Valeur :"), 60);
+    ePalierDiviseur =
+        dbEdit(page, Data->dsPaliers, QStringLiteral("DIVISEUR"), QStringLiteral("Diviseur :"), 60);
+    for (TqoDBEdit *cell : {ePalierPoints, ePalierValeur, ePalierDiviseur}) {
+        cell->installEventFilter(this);
+        h->addWidget(cell);
+    }
     auto *add = appendButton(page, QStringLiteral("btnAddPalier"), Data->Paliers);
     h->addWidget(add);
     v->addLayout(h);
@@ -631,11 +643,18 @@ void TProductsF::buildSuppliers(QWidget *page)
                          200);
     v->addWidget(GFournisseurs, 1);
     auto *h = new QHBoxLayout;
-    eFournisseur =
-        lookup(page, QStringLiteral("eFournisseur"), Data->dsCodes, QStringLiteral("Fournisseur"), dsFM,
-               QStringLiteral("CODE"), QStringLiteral("RSOUNOM"), QStringLiteral("Fournisseur :"));
-    eFournisseur->installEventFilter(this);
-    h->addWidget(eFournisseur, 1);
+    // the supplier picked by its number or by its name, one column each
+    eFournisseurCode =
+        lookup(page, QStringLiteral("eFournisseurCode"), Data->dsCodes, QStringLiteral("Fournisseur"), dsFM,
+               QStringLiteral("CODE"), QStringLiteral("PRINCIPAL"), QStringLiteral("Fournisseur :"));
+    eFournisseur = lookup(page, QStringLiteral("eFournisseur"), Data->dsCodes, QStringLiteral("Fournisseur"),
+                          dsFM, QStringLiteral("CODE"), QStringLiteral("RSOUNOM"), QString());
+    eFournisseurCode->setNextControl(eFournisseur);
+    eFournisseur->setPreviousControl(eFournisseurCode);
+    for (TqoDBLookupEdit *picker : {eFournisseurCode, eFournisseur})
+        picker->installEventFilter(this);
+    h->addWidget(eFournisseurCode, 1);
+    h->addWidget(eFournisseur, 2);
     auto *del = deleteButton(page, QStringLiteral("btnDelFournisseur"), Data->Fournisseurs, QString(), true);
     h->addWidget(del);
     v->addLayout(h);
@@ -653,14 +672,27 @@ void TProductsF::buildPackaging(QWidget *page)
     eEmballage =
         lookup(page, QStringLiteral("eEmballage"), Data->dsCodes, QStringLiteral("Emballage"), dsEmballages,
                QStringLiteral("CODE"), QStringLiteral("D"), QStringLiteral("Emballage :"));
+    eEmballage->installEventFilter(this);
     h->addWidget(eEmballage, 2);
     eQteEmb = new QLineEdit(page);
     eQteEmb->setObjectName(QStringLiteral("eQteEmb"));
     eQteEmb->installEventFilter(this);
+    // a double click on a row is to change its quantity
+    GEmballages->OnDblClick = [this](QObject *) { eQteEmb->setFocus(); };
     Data->EmbProduits->AfterScroll = [this](TDataSet *E) {
         const bool placeholder =
             E->IsEmpty() || E->FieldByName(QStringLiteral("PRODUIT"))->AsInteger() == 2147483647;
         eQteEmb->setText(placeholder ? QString() : E->FieldByName(QStringLiteral("QTE"))->AsString());
+        // Back on the new row the next packaging is chosen there, from a clean picker.
+        if (placeholder && (eQteEmb->hasFocus() || GEmballages->hasFocus())) {
+            if (!Data->Codes->FieldByName(QStringLiteral("Emballage"))->IsNull()) {
+                Data->Codes->Edit();
+                Data->Codes->FieldByName(QStringLiteral("Emballage"))->Clear();
+                Data->Codes->Post();
+            }
+            // after the grid's own click, which takes the focus back
+            QTimer::singleShot(0, eEmballage, [this] { eEmballage->setFocus(); });
+        }
     };
     h->addWidget(new QLabel(QStringLiteral("Quantité :"), page));
     h->addWidget(eQteEmb, 1);
@@ -688,6 +720,7 @@ void TProductsF::buildPlaces(QWidget *page)
     auto *h = new QHBoxLayout;
     eDepot = lookup(page, QStringLiteral("eDepot"), Data->dsCodes, QStringLiteral("DEPOT"), dsDepots,
                     QStringLiteral("CODE"), QStringLiteral("DEPOT"), QStringLiteral("Dépot :"));
+    eDepot->installEventFilter(this);
     h->addWidget(eDepot, 2);
     eRayon = new QLineEdit(page);
     eRayon->setObjectName(QStringLiteral("eRayon"));
@@ -1362,6 +1395,12 @@ void TProductsF::keyReleaseEvent(QKeyEvent *e)
 
 bool TProductsF::eventFilter(QObject *o, QEvent *e)
 {
+    // The price mode is chosen from its list, which opens as the picker is entered.
+    if (o == eNaturePrix && e->type() == QEvent::FocusIn && !eNaturePrix->PopupVisible())
+        QTimer::singleShot(0, eNaturePrix, [this] {
+            if (eNaturePrix->hasFocus() && !eNaturePrix->PopupVisible())
+                Guarded([this] { eNaturePrix->ShowPW(eNaturePrix); });
+        });
     if (e->type() != QEvent::KeyPress)
         return QWidget::eventFilter(o, e);
     auto *k = static_cast<QKeyEvent *>(e);
@@ -1421,8 +1460,9 @@ bool TProductsF::eventFilter(QObject *o, QEvent *e)
                    !eQteInit->ReadOnly()) {
             ModifPMP();
             handled = true;
-        } else if (o == eFournisseur && (key == Qt::Key_Return || key == Qt::Key_Enter) &&
-                   !eFournisseur->PopupVisible()) {
+        } else if ((o == eFournisseur || o == eFournisseurCode) &&
+                   (key == Qt::Key_Return || key == Qt::Key_Enter) &&
+                   !static_cast<TqoDBLookupEdit *>(o)->PopupVisible()) {
             const QVariant f = Data->Codes->FieldByName(QStringLiteral("Fournisseur"))->Value();
             if (!f.isNull() && f.toInt() != 0) {
                 TDataSet *F = Data->Fournisseurs;
@@ -1437,6 +1477,27 @@ bool TProductsF::eventFilter(QObject *o, QEvent *e)
                 Data->Codes->FieldByName(QStringLiteral("Fournisseur"))->Clear();
                 Data->Codes->Post();
             }
+            handled = true;
+        } else if (o == eNaturePrix && noShift && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            if (eNaturePrix->PopupVisible())
+                eNaturePrix->AcceptRow(eNaturePrix);
+            if (auto *next = PriceEntry->findChild<QWidget *>(QStringLiteral("eQX")))
+                FocusAndSelect(next);
+            handled = true;
+        } else if ((o == eDepot || o == eEmballage) && noShift &&
+                   (key == Qt::Key_Return || key == Qt::Key_Enter ||
+                    (key == Qt::Key_Right && o == eDepot && !eDepot->PopupVisible() &&
+                     eDepot->cursorPosition() == eDepot->text().size()))) {
+            // The picker's choice is taken, then the row goes on in the next edit.
+            auto *picker = static_cast<TqoDBLookupEdit *>(o);
+            if (picker->PopupVisible())
+                picker->AcceptRow(picker);
+            (o == eDepot ? static_cast<QWidget *>(eRayon) : eQteEmb)->setFocus();
+            handled = true;
+        } else if ((key == Qt::Key_Return || key == Qt::Key_Enter) && noShift &&
+                   (o == eRemiseQX || o == eRemise || o == ePalierPoints || o == ePalierValeur ||
+                    o == ePalierDiviseur)) {
+            tierKey(static_cast<TqoDBEdit *>(o));
             handled = true;
         } else if (o == eQteEmb && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
             ConfirmEmballage();
@@ -1607,6 +1668,9 @@ void TProductsF::ModifPMP()
     openStockInitOf(Data->CurrentCode());
     Service<IInitialStock>::Get()->EditInitialStock(Data->StockInitial, P, this);
     RefreshRecordSafe(P);
+    // the card goes on with where the product is kept
+    if (auto *depot = findChild<QWidget *>(QStringLiteral("eDepotDefaut")); depot && depot->isEnabled())
+        QTimer::singleShot(0, depot, [depot] { depot->setFocus(); });
 }
 
 void TProductsF::MultiplierClick(int ButtonTag)
@@ -1666,18 +1730,46 @@ void TProductsF::GenerateBarcode()
     Data->CB->Post();
 }
 
+// The discount and commission edits stand for their grid's cells: Enter goes to the next one
+// and, past the last, stores the row and goes on to the row after it, a new one at the end.
+void TProductsF::tierKey(TqoDBEdit *Edit)
+{
+    const bool discount = Edit == eRemiseQX || Edit == eRemise;
+    const QList<TqoDBEdit *> chain = discount
+                                         ? QList<TqoDBEdit *>{eRemiseQX, eRemise}
+                                         : QList<TqoDBEdit *>{ePalierPoints, ePalierValeur, ePalierDiviseur};
+    const qsizetype at = chain.indexOf(Edit);
+    if (at + 1 < chain.size()) {
+        FocusAndSelect(chain.at(at + 1));
+        return;
+    }
+    TDataSet *D = discount ? Data->Remises : Data->Paliers;
+    if (!D->Active() || Data->CurrentCode() == 0)
+        return;
+    if (editing(D)) {
+        D->UpdateRecord();
+        D->Post();
+    }
+    if (discount || D->RecNo() >= D->RecordCount())
+        D->Append();
+    else
+        D->Next();
+    FocusAndSelect(chain.first());
+}
+
 void TProductsF::ConfirmEmballage()
 {
     ensurePage(pgEmballages);
     TDataSet *E = Data->EmbProduits;
     if (!E->Active())
         return;
-    const QString typed = eQteEmb->text();
     const bool placeholder =
         E->IsEmpty() || E->FieldByName(QStringLiteral("PRODUIT"))->AsInteger() == 2147483647;
     const QVariant chosen = Data->Codes->FieldByName(QStringLiteral("Emballage"))->Value();
     if (placeholder && (chosen.isNull() || chosen.toInt() == 0))
         return;
+    // read before the list moves to the packaging's row and the edit shows that row
+    const double q = LineEditValue(eQteEmb);
     bool isNew = false;
     if (placeholder)
         isNew = !E->Locate(QStringLiteral("EMBALLAGE"), chosen);
@@ -1689,9 +1781,6 @@ void TProductsF::ConfirmEmballage()
             return;
         }
     }
-    bool ok = false;
-    const double qte = QLocale().toDouble(typed, &ok);
-    const double q = ok ? qte : typed.toDouble();
     if (q == 0) {
         if (!E->IsEmpty())
             eQteEmb->setText(E->FieldByName(QStringLiteral("QTE"))->AsString());
@@ -1789,7 +1878,7 @@ void TProductsF::ConfirmDotation()
         return;
     // what was typed, before the row moves and the edits follow it
     const QString shelf = eRayon->text();
-    const double quantity = QLocale().toDouble(eQteDot->text());
+    const double quantity = LineEditValue(eQteDot);
     const bool placeholder =
         D->IsEmpty() || D->FieldByName(QStringLiteral("PRODUIT"))->AsInteger() == 2147483647;
     if (placeholder) {

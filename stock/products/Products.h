@@ -100,10 +100,12 @@ public:
     QWidget *PriceEntry = nullptr;
     TqoDBEdit *eValeur = nullptr;
     TProGrid *GRemises = nullptr;
+    TqoDBEdit *eRemiseQX = nullptr, *eRemise = nullptr;
     // Commissions, suppliers, packaging, places, photo
     TProGrid *GPaliers = nullptr;
+    TqoDBEdit *ePalierPoints = nullptr, *ePalierValeur = nullptr, *ePalierDiviseur = nullptr;
     TProGrid *GFournisseurs = nullptr;
-    TqoDBLookupEdit *eFournisseur = nullptr;
+    TqoDBLookupEdit *eFournisseur = nullptr, *eFournisseurCode = nullptr;
     TProGrid *GEmballages = nullptr;
     TqoDBLookupEdit *eEmballage = nullptr;
     QLineEdit *eQteEmb = nullptr;
@@ -158,6 +160,7 @@ public:
     void AddBarcode(const QString &Text);
     void GenerateBarcode();
     void ConfirmEmballage();
+    void tierKey(TqoDBEdit *Edit);
     void ConfirmDotation();
     bool placeKey(QLineEdit *Edit, int Key);
     void ApplyFilter(const QString &Filter);

@@ -652,6 +652,10 @@ TFDecoupage::TFDecoupage(QWidget *parent)
     eNature->setObjectName(QStringLiteral("eNature"));
     eNature->addItems({QStringLiteral("Distribution"), QStringLiteral("Multi-cartes"),
                        QStringLiteral("Vente au comptoir")});
+    Navigator->setVisibleBtns(
+        {dxFirst, dxPrior, dxNext, dxLast, dxInsert, dxDelete, dxEdit, dxPost, dxCancel, dxRefresh});
+    if (auto *title = qobject_cast<QLabel *>(form->labelForField(LabelEdit)))
+        title->setText(QStringLiteral("Libellé entité :"));
     form->addRow(QStringLiteral("Délégué :"), eDelegue);
     form->addRow(QStringLiteral("Nature :"), eNature);
     auto edit = [this](const char *Field, const QVariant &V) {

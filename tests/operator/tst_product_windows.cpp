@@ -57,6 +57,9 @@ private slots:
     void multiplierPicked();
     void placesOfADepot();
     void packagingQuantities();
+    void discountsTypedByEnter();
+    void priceTypedByEnter();
+    void supplierPickedByNumber();
     void cardFromADeliveryNote();
     void labelsOfBarcodedProductsOnly();
     void labelsKeptWithoutReset();
@@ -91,6 +94,17 @@ const QString FreeLine = QStringLiteral("Vous avez introduit un prix nul Désire
 QString Shown()
 {
     return Operator::Messages().join(QLatin1Char('|'));
+}
+
+// Each text typed over what the focused edit holds and confirmed with Enter, as a row of cells
+// is typed.
+void EnterEach(std::initializer_list<const char *> Texts)
+{
+    for (const char *typed : Texts) {
+        Operator::Key(Qt::Key_A, Qt::ControlModifier);
+        Operator::Enter(QString::fromLatin1(typed));
+        Operator::Settle(30);
+    }
 }
 
 // Replaces the whole text of an edit by Text, as the operator does: click, select all, type.
@@ -423,6 +437,8 @@ void TestProductWindows::openingStockLeftByEsc()
     });
     QVERIFY2(closed, "the opening stock did not close on Esc");
     QCOMPARE(Operator::Messages(), QStringList());
+    // the card goes on with the default depot
+    QCOMPARE(Operator::Focus(), Operator::Shown<QWidget>(QStringLiteral("eDepotDefaut")));
     QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM STOCKINITIAL WHERE PRODUIT=5")), rows);
     QCOMPARE(number(QStringLiteral("SELECT STOCK FROM PRODUITS WHERE CODE=5")), before);
 }
@@ -825,6 +841,20 @@ void TestProductWindows::barcodesTyped()
     const QString code = generated.first().value(0).toString();
     QCOMPARE(code.size(), 13);
     QVERIFY2(code.startsWith(QStringLiteral("376012345")), qPrintable(code));
+    // A barcode of another product stays that product's, and the operator is told.
+    const QList<QVariantList> other =
+        Operator::Rows(QStringLiteral("SELECT FIRST 1 CODEBARRE, PRODUIT FROM CODEBARRE WHERE PRODUIT<>3"));
+    QCOMPARE(other.size(), 1);
+    QVERIFY(Operator::FocusOn(card->eNewCB));
+    Operator::Enter(other.first().value(0).toString());
+    Operator::Settle(50);
+    QVERIFY2(Shown().contains(QStringLiteral("Code à barres déjà affecté à un produit.")),
+             qPrintable(Shown()));
+    QCOMPARE(card->eNewCB->text(), other.first().value(0).toString());
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT PRODUIT FROM CODEBARRE WHERE CODEBARRE='%1'")
+                                 .arg(other.first().value(0).toString()))
+                 .toInt(),
+             other.first().value(1).toInt());
 }
 
 // "Options": the "..." of the receipt quantity's multiplier drops its list; "1/Poids" of a
@@ -858,8 +888,9 @@ void TestProductWindows::multiplierPicked()
 }
 
 // "Emplacements/Rayons": on the new row a depot picked by its name, its shelf and its quantity
-// each confirmed with Enter; the same depot picked again on the new row updates its row (of no
-// lot) rather than adding a second one.
+// each confirmed with Enter, Enter going on from the depot to the shelf; the same depot picked
+// again on the new row updates its row (of no lot) rather than adding a second one. A quantity
+// typed with a point is the same number; a word is refused and writes nothing.
 void TestProductWindows::placesOfADepot()
 {
     Operator::ClearMessages();
@@ -878,18 +909,26 @@ void TestProductWindows::placesOfADepot()
         Operator::Key(Qt::Key_A, Qt::ControlModifier);
         Operator::Enter(QStringLiteral("Dépôt n"));
         QCOMPARE(card->Data->Codes->FieldByName(QStringLiteral("DEPOT"))->AsInteger(), 500);
-        QVERIFY(Operator::FocusOn(card->eRayon));
+        QCOMPARE(Operator::Focus(), static_cast<QWidget *>(card->eRayon));
         Operator::Key(Qt::Key_A, Qt::ControlModifier);
         Operator::Enter(QString::fromLatin1(shelf));
         QCOMPARE(Operator::Focus(), static_cast<QWidget *>(card->eQteDot));
         Operator::Key(Qt::Key_A, Qt::ControlModifier);
-        Operator::Enter(QStringLiteral("4"));
+        Operator::Enter(QStringLiteral("4.5"));
         Operator::Settle(50);
     }
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
-    QCOMPARE(Operator::Rows(
-                 QStringLiteral("SELECT LOT, RAYON, QTEINIT FROM STOCKDOT WHERE PRODUIT=3 AND TIERS=500")),
-             (QList<QVariantList>{{0, QStringLiteral("B2"), 4.0}}));
+    const QString place =
+        QStringLiteral("SELECT LOT, RAYON, QTEINIT FROM STOCKDOT WHERE PRODUIT=3 AND TIERS=500");
+    QCOMPARE(Operator::Rows(place), (QList<QVariantList>{{0, QStringLiteral("B2"), 4.5}}));
+    QVERIFY(Operator::ClickRow(card->GDotations, QStringLiteral("TIERS"), 500));
+    QVERIFY(Operator::FocusOn(card->eQteDot));
+    Operator::Key(Qt::Key_A, Qt::ControlModifier);
+    Operator::Enter(QStringLiteral("quatre"));
+    Operator::Settle(50);
+    QVERIFY2(Shown().contains(QStringLiteral("« quatre » n'est pas une valeur numérique correcte.")),
+             qPrintable(Shown()));
+    QCOMPARE(Operator::Rows(place), (QList<QVariantList>{{0, QStringLiteral("B2"), 4.5}}));
 }
 
 // "Emballages": a quantity with no packaging picked writes nothing; a packaging picked on the
@@ -914,7 +953,7 @@ void TestProductWindows::packagingQuantities()
         Operator::Key(Qt::Key_A, Qt::ControlModifier);
         Operator::Enter(QStringLiteral("Casier"));
         QCOMPARE(card->Data->Codes->FieldByName(QStringLiteral("Emballage"))->AsInteger(), 901);
-        QVERIFY(Operator::FocusOn(card->eQteEmb));
+        QCOMPARE(Operator::Focus(), static_cast<QWidget *>(card->eQteEmb));
         Operator::Key(Qt::Key_A, Qt::ControlModifier);
         Operator::Enter(QString::fromLatin1(qty));
         Operator::Settle(50);
@@ -930,6 +969,103 @@ void TestProductWindows::packagingQuantities()
     QCOMPARE(Operator::Rows(QStringLiteral("SELECT EMBALLAGE, QTE FROM EMB_PRODUITS WHERE PRODUIT=5")),
              (QList<QVariantList>{{901, 12.0}}));
     QCOMPARE(card->eQteEmb->text(), QStringLiteral("12"));
+    // A double click on a row goes to its quantity; Down from there back to the new row leaves
+    // the quantity for a clean packaging list.
+    QVERIFY(Operator::FocusOn(card->eEmballage));
+    QVERIFY(Operator::ClickRow(card->GEmballages, QStringLiteral("EMBALLAGE"), 901, 0, true));
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(card->eQteEmb));
+    QVERIFY(Operator::ClickRow(card->GEmballages, QStringLiteral("PRODUIT"), 2147483647));
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(card->eEmballage));
+    QVERIFY(card->Data->Codes->FieldByName(QStringLiteral("Emballage"))->IsNull());
+}
+
+// "Prix de vente", tab "Remises": the quantity and the discount each confirmed with Enter;
+// Enter on the discount stores the tier and starts the next one, typed the same way.
+void TestProductWindows::discountsTypedByEnter()
+{
+    Operator::ClearMessages();
+    openCardOn(3);
+    auto *card = Operator::Active<TProductsF>();
+    QVERIFY(card);
+    QVERIFY(Operator::ShowTab(card->PageProduit, QStringLiteral("Prix de vente")));
+    QVERIFY(Operator::ShowTab(card->PricePanel, QStringLiteral("Remises")));
+    QVERIFY(Operator::FocusOn(card->eRemiseQX));
+    EnterEach({"10", "5", "20", "7,5"});
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(card->eRemiseQX));
+    QCOMPARE(Operator::Rows(QStringLiteral("SELECT QX, REMISE FROM REMISES WHERE PX=3 ORDER BY QX")),
+             (QList<QVariantList>{{10, 5.0}, {20, 7.5}}));
+    // "Commissions": points, value of the point and divisor; Enter on the divisor of the last
+    // tier stores it and starts the next one.
+    QVERIFY(Operator::ShowTab(card->PageProduit, QStringLiteral("Commissions")));
+    QVERIFY(Operator::FocusOn(card->ePalierPoints));
+    EnterEach({"100", "2", "1", "200", "3", "1"});
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(card->ePalierPoints));
+    QCOMPARE(
+        Operator::Rows(QStringLiteral(
+            "SELECT POINTS, COMMISSION, DIVISEUR FROM PALIERS WHERE PRODUIT=3 AND TIERS=0 ORDER BY POINTS")),
+        (QList<QVariantList>{{100.0, 2.0, 1.0}, {200.0, 3.0, 1.0}}));
+}
+
+// "Prix de vente": the price mode's list opens as its picker is entered; Enter takes the mode
+// and goes on along the row, and Enter on the value stores the tariff's price.
+void TestProductWindows::priceTypedByEnter()
+{
+    Operator::ClearMessages();
+    openCardOn(3);
+    auto *card = Operator::Active<TProductsF>();
+    QVERIFY(card);
+    QVERIFY(Operator::ShowTab(card->PageProduit, QStringLiteral("Prix de vente")));
+    QVERIFY(Operator::ShowTab(card->PricePanel, QStringLiteral("Prix")));
+    const int tarif = card->Data->Prix->FieldByName(QStringLiteral("TARIF"))->AsInteger();
+    QVERIFY(Operator::FocusOn(card->eNaturePrix));
+    QVERIFY(Operator::WaitFor([card] { return card->eNaturePrix->PopupVisible(); }, 2000));
+    Operator::Key(Qt::Key_A, Qt::ControlModifier);
+    Operator::Enter(QStringLiteral("Prix HT"));
+    QCOMPARE(Operator::FocusName(), QStringLiteral("eQX"));
+    EnterEach({"1", "0", "0", "12,5"});
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QCOMPARE(
+        Operator::Rows(QStringLiteral("SELECT NATURE, VALEUR FROM PRIXPRODUITS WHERE PRODUIT=3 AND TARIF=%1")
+                           .arg(tarif)),
+        (QList<QVariantList>{{1, 12.5}}));
+}
+
+// "Fournisseurs": a supplier picked by its number, Enter adding it to the product's suppliers;
+// Right at the end of the number goes on to the name, Left at the start of the name back.
+void TestProductWindows::supplierPickedByNumber()
+{
+    Operator::ClearMessages();
+    openCardOn(3);
+    auto *card = Operator::Active<TProductsF>();
+    QVERIFY(card);
+    QVERIFY(Operator::ShowTab(card->PageProduit, QStringLiteral("Fournisseurs")));
+    // the new-supplier row names no one
+    QVERIFY(card->Data->Fournisseurs->Locate(QStringLiteral("PRODUIT"), 2147483647));
+    QCOMPARE(card->Data->Fournisseurs->FieldByName(QStringLiteral("Principal"))->AsString(), QString());
+    QCOMPARE(card->Data->Fournisseurs->FieldByName(QStringLiteral("rsTiers"))->AsString(), QString());
+    const QVariantList first =
+        Operator::Rows(QStringLiteral("SELECT FIRST 1 CODE, PRINCIPAL FROM CLIENTS WHERE "
+                                      "FRCLT IN (-1, 0) AND TFX IN (0, 2, 3) ORDER BY CODE"))
+            .value(0);
+    QCOMPARE(first.size(), 2);
+    const int supplier = first.at(0).toInt();
+    QVERIFY(Operator::FocusOn(card->eFournisseurCode));
+    Operator::Key(Qt::Key_A, Qt::ControlModifier);
+    Operator::Enter(first.at(1).toString());
+    QCOMPARE(card->Data->Codes->FieldByName(QStringLiteral("Fournisseur"))->AsInteger(), supplier);
+    Operator::Key(Qt::Key_End);
+    Operator::Key(Qt::Key_Right);
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(card->eFournisseur));
+    Operator::Key(Qt::Key_Home);
+    Operator::Key(Qt::Key_Left);
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(card->eFournisseurCode));
+    Operator::Key(Qt::Key_Return);
+    Operator::Settle(50);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QCOMPARE(Operator::Rows(QStringLiteral("SELECT FOURNISSEUR FROM FOURPRODUITS WHERE PRODUIT=3")),
+             (QList<QVariantList>{{supplier}}));
 }
 
 // A delivery note's F2 on the entry row: the card of one new product, without the product list;

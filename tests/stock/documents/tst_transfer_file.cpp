@@ -172,6 +172,13 @@ void TestTransferFile::emptyNoteRefused()
     cf.OpenList(FiscalYearStart(), FiscalYearEnd());
     cf.NewDocument();
     const QString file = dir.filePath(QStringLiteral("vide.Exp"));
+    // refused before the operator is asked for a file
+    try {
+        cf.CheckExportable();
+        QFAIL("an empty note was offered for export");
+    } catch (const Exception &e) {
+        QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("Cession vide"));
+    }
     try {
         cf.ExportTo(file);
         QFAIL("an empty note was exported");
@@ -187,6 +194,7 @@ void TestTransferFile::unwritableFileReported()
     cf.OpenList(FiscalYearStart(), FiscalYearEnd());
     cf.NewDocument();
     enter(cf, 30, 1, false);
+    cf.CheckExportable(); // a note with a line is offered for export
     QVERIFY_THROWS_EXCEPTION(Exception, cf.ExportTo(dir.filePath(QStringLiteral("absent/cession.Exp"))));
 }
 
