@@ -36,6 +36,7 @@
 #include <QKeyEvent>
 #include <QCloseEvent>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -374,10 +375,12 @@ QWidget *TPaymentWindow::buildUnpaidPage()
     auto *unpaid = new QWidget(Documents);
     unpaid->setObjectName(QStringLiteral("PiecesNonReglees"));
     auto *ul = new QVBoxLayout(unpaid);
-    auto *filters = new QHBoxLayout;
+    auto *filterBox = new QGroupBox(QStringLiteral("Filtres"), unpaid);
+    filterBox->setObjectName(QStringLiteral("Filtres"));
+    auto *filters = new QHBoxLayout(filterBox);
     const char *captions[] = {"Règlements", "Avances", "Tout"};
     for (int i = 0; i < 3; ++i) {
-        Filtres[i] = new QRadioButton(QString::fromUtf8(captions[i]), unpaid);
+        Filtres[i] = new QRadioButton(QString::fromUtf8(captions[i]), filterBox);
         Filtres[i]->setObjectName(QStringLiteral("Filtres%1").arg(i));
         filters->addWidget(Filtres[i]);
         connect(Filtres[i], &QRadioButton::toggled, this, [this, i](bool on) {
@@ -386,7 +389,7 @@ QWidget *TPaymentWindow::buildUnpaidPage()
         });
     }
     filters->addStretch();
-    ul->addLayout(filters);
+    ul->addWidget(filterBox);
     PiecesNonAffectees = new TProGrid(unpaid);
     PiecesNonAffectees->setObjectName(QStringLiteral("PiecesNonAffectees"));
     PiecesNonAffectees->setDataSource(Data->dsDocuments);

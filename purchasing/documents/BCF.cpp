@@ -1,4 +1,5 @@
 #include "purchasing/documents/BCF.h"
+#include "documents/PrintedMark.h"
 #include "purchasing/imports/FormTools.h"
 #include "purchasing/imports/ListCriteria.h"
 
@@ -103,7 +104,8 @@ QWidget *TBCFF::buildList()
     Criteres->OfferProducts();
     ll->addWidget(Criteres);
     GC = DocumentList(list, QStringLiteral("GC"),
-                      {{QStringLiteral("NUMERO"), QStringLiteral("N°")},
+                      {{QStringLiteral("PRINTED"), QStringLiteral(" ")}, // a blank title
+                       {QStringLiteral("NUMERO"), QStringLiteral("N°")},
                        {QStringLiteral("OPDATE"), QStringLiteral("Date")},
                        {QStringLiteral("FX"), QStringLiteral("Fournisseur")},
                        {QStringLiteral("TTC"), QStringLiteral("Total TTC")},
@@ -111,6 +113,8 @@ QWidget *TBCFF::buildList()
                        {QStringLiteral("DT"), QStringLiteral("Date et heure")},
                        {QStringLiteral("eEtat"), QStringLiteral("Etat")}},
                       120);
+    GC->Columns()[0]->setWidth(22);
+    ShowPrintedMark(GC, Data->BC);
     SortByNumberOrDate(GC, Data->BC);
     ll->addWidget(GC);
     bAnnuler = new QPushButton(QStringLiteral("Annuler cette commande"), list);

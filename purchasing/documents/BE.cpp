@@ -387,15 +387,20 @@ QWidget *TBE::buildLines(QWidget *Doc)
         connect(eKIT, &QToolButton::clicked, this, GuardSlot([this] { ShowKit(); }));
     }
     eTVA->setVisible(OptTypeGest[Gest::VatEditable]);
-    Row->SetProductColumns(Data->dsProduits,
-                           {{QStringLiteral("REF"), QStringLiteral("Réf.")},
-                            {QStringLiteral("D"), QStringLiteral("Désignation")},
-                            {QStringLiteral("STOCK"), QStringLiteral("Stock")},
-                            {QStringLiteral("RECEP"), QStringLiteral("Mult. Qté")},
-                            {QStringLiteral("QC"), QStringLiteral("Quantité cond.")},
-                            {QStringLiteral("QCU"), QStringLiteral("Quantité/U")},
-                            {QStringLiteral("CMUP"), QStringLiteral("PMP")},
-                            {QStringLiteral("PRIX_REF"), QStringLiteral("Dernier prix d'achat")}});
+    // a receipt counts the packages in stock; an invoice tells the size and colour bought
+    QList<QPair<QString, QString>> products{{QStringLiteral("REF"), QStringLiteral("Réf.")},
+                                            {QStringLiteral("D"), QStringLiteral("Désignation")},
+                                            {QStringLiteral("STOCK"), QStringLiteral("Stock")},
+                                            {QStringLiteral("RECEP"), QStringLiteral("Mult. Qté")}};
+    if (Nature != 4)
+        products.append({{QStringLiteral("QC"), QStringLiteral("Quantité cond.")},
+                         {QStringLiteral("QCU"), QStringLiteral("Quantité/U")}});
+    products.append({{QStringLiteral("CMUP"), QStringLiteral("PMP")},
+                     {QStringLiteral("PRIX_REF"), QStringLiteral("Dernier prix d'achat")}});
+    if (Nature == 4)
+        products.append({{QStringLiteral("eTAILLE"), QStringLiteral("Taille")},
+                         {QStringLiteral("eCOULEUR"), QStringLiteral("Couleur")}});
+    Row->SetProductColumns(Data->dsProduits, products);
     // the filter on the lines of the product being chosen, under the list it filters by
     qoFilter = new QCheckBox(QStringLiteral("Afficher uniquement les détails contenant ce produit"), Doc);
     qoFilter->setObjectName(QStringLiteral("qoFilter"));

@@ -93,6 +93,9 @@ TDM_BE::TDM_BE(QObject *parent) : TPurchaseFrame(parent)
     dsProduits = products.Source;
     Produits->AddField(QStringLiteral("QC"), ftFloat, 0, fkCalculated);
     Produits->AddField(QStringLiteral("QCU"), ftFloat, 0, fkCalculated);
+    // the size's and colour's names, where the product list reads them (the purchase invoice's)
+    Produits->AddField(QStringLiteral("eTAILLE"), ftString, 100, fkCalculated);
+    Produits->AddField(QStringLiteral("eCOULEUR"), ftString, 100, fkCalculated);
     Produits->OnCalcFields = [this](TDataSet *D) { ProduitsCalcFields(D); };
     KeyedByCode(Produits);
     ReadAsNeeded(Produits);
@@ -365,6 +368,10 @@ void TDM_BE::ProduitsCalcFields(TDataSet *D)
     ::PackedQuantities(D->FieldByName(QStringLiteral("RECEP"))->Value(), FieldNumber(D, "STOCK"), qc, qcu);
     setCalc(D, "QC", qc);
     setCalc(D, "QCU", qcu);
+    if (const TField *size = D->FindField(QStringLiteral("TAILLE")); size && !size->IsNull())
+        setCalc(D, "eTAILLE", SizeName(size->AsInteger()));
+    if (const TField *colour = D->FindField(QStringLiteral("COULEUR")); colour && !colour->IsNull())
+        setCalc(D, "eCOULEUR", ColourName(colour->AsInteger()));
 }
 
 // ---- Lots ---------------------------------------------------------------------------------

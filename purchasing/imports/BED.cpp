@@ -115,12 +115,12 @@ QWidget *TBED::buildList()
         "CLIENT", QStringLiteral("Client :"), QStringLiteral("eCodeClientCritere"),
         QStringLiteral("eNomClientCritere"),
         QStringLiteral("SELECT CODE, PRINCIPAL, RSOUNOM\nFROM CLIENTS\nWHERE FRCLT IN (0, 1)"),
-        QStringLiteral("Client introuvable."));
+        QStringLiteral("Client introuvable."), QStringLiteral("Tous les clients"));
     Criteres->OfferParty(
         "CHARGE", QStringLiteral("Débours :"), QStringLiteral("eRefDeboursCritere"),
         QStringLiteral("eDeboursCritere"),
         QStringLiteral("SELECT CODE, REF, D\nFROM CHARGES\nWHERE (CODE<>2147483647) AND (CODE<>0)"),
-        QStringLiteral("Débours introuvable."));
+        QStringLiteral("Débours introuvable."), QStringLiteral("Tous les débours"));
     Grille->OnDblClick = [this](QObject *) { Pages->setCurrentIndex(1); };
     return list;
 }

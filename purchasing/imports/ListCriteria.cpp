@@ -86,11 +86,11 @@ void TListCriteria::CaptionsOfGoodsLists()
 
 TThirdPartyPicker *TListCriteria::OfferParty(const char *Field, const QString &Caption,
                                              const QString &CodeName, const QString &NameName,
-                                             const QString &Sql, const QString &Unknown)
+                                             const QString &Sql, const QString &Unknown, const QString &All)
 {
     auto *picker = new TThirdPartyPicker(this, CodeName, NameName, Unknown);
     picker->CodeEdit->setPlaceholderText(QStringLiteral("Tous"));
-    picker->NameEdit->setPlaceholderText(QStringLiteral("Tous"));
+    picker->NameEdit->setPlaceholderText(All.isEmpty() ? QStringLiteral("Tous") : All);
     // the list opens on every document: the rows are read once something is typed
     picker->Reload = [picker, Sql] { picker->SetParties(Sql); };
     // the other parties on a row of their own, under the supplier: the band stays narrow

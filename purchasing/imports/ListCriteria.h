@@ -38,9 +38,11 @@ public:
     // "Produit :" by reference (eREF) or designation (eD), written to PRODUIT; read once typed.
     void OfferProducts();
     // Another party of the documents written to Field: "Caption" by code (CodeName) and name (NameName)
-    // among the rows of Sql (CODE, code, name), Unknown refusing what matches none.
+    // among the rows of Sql (CODE, code, name), Unknown refusing what matches none; the name edit
+    // empty reads All ("Tous" when not given).
     TThirdPartyPicker *OfferParty(const char *Field, const QString &Caption, const QString &CodeName,
-                                  const QString &NameName, const QString &Sql, const QString &Unknown);
+                                  const QString &NameName, const QString &Sql, const QString &Unknown,
+                                  const QString &All = QString());
 
     QLineEdit *eNumero = nullptr;
     QDateEdit *eDebut = nullptr;

@@ -10,6 +10,7 @@
 #include "components/qoDataLink.h"
 #include "components/qoDataSet.h"
 #include "documents/DocumentActions.h"
+#include "documents/PrintedMark.h"
 #include "documents/lineentry/DocumentLineEntry.h"
 #include "documents/lineentry/LineEntryRow.h"
 #include "documents/lineentry/DocumentLineGrids.h"
@@ -85,13 +86,16 @@ TRFF::TRFF(TRFData *Frame, QWidget *parent)
 QWidget *TRFF::buildList()
 {
     GC = BoundGrid(Pages, QStringLiteral("GC"), Data->dsRF,
-                   {{QStringLiteral("NUMERO"), QStringLiteral("N°")},
+                   {{QStringLiteral("PRINTED"), QStringLiteral(" ")}, // a blank title
+                    {QStringLiteral("NUMERO"), QStringLiteral("N°")},
                     {QStringLiteral("OPDATE"), QStringLiteral("Date")},
                     {QStringLiteral("Denomination"), QStringLiteral("Fournisseur")},
                     {QStringLiteral("TTC"), QStringLiteral("Total TTC")},
                     {QStringLiteral("Utilisateur"), QStringLiteral("Utilisateur")},
                     {QStringLiteral("DT"), QStringLiteral("Créé le")}},
                    130);
+    GC->Columns()[0]->setWidth(22);
+    ShowPrintedMark(GC, Data->RF);
     GC->OnDblClick = [this](QObject *) { Pages->setCurrentIndex(1); };
     auto *list = new QWidget(Pages);
     Criteres = AddListPage(list, GC, Data->Criteria, Data->RF, [this] {
@@ -99,6 +103,7 @@ QWidget *TRFF::buildList()
         Data->OpenDocuments();
         ScrollRF();
     });
+    Criteres->OfferProducts();
     return list;
 }
 

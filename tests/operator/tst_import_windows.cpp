@@ -755,6 +755,13 @@ void TestImportWindows::disbursementNotesSearched()
     QVERIFY(told.isEmpty() || numbers() == all);
     QVERIFY(PurchaseSteps::Retype(e, QString()));
     QTRY_COMPARE(numbers(), all);
+    // emptied, the names read which notes are listed
+    for (const auto &[name, emptyText] : {std::pair{"eNomClientCritere", "Tous les clients"},
+                                          std::pair{"eDeboursCritere", "Tous les débours"}}) {
+        auto *shown = w->Criteres->findChild<QLineEdit *>(QString::fromLatin1(name));
+        QVERIFY(shown && shown->text().isEmpty());
+        QCOMPARE(shown->placeholderText(), QString::fromUtf8(emptyText));
+    }
     Operator::ClearMessages();
 }
 

@@ -559,6 +559,16 @@ void TestListsOrder::printedMark_data()
     QTest::newRow("reintegration notes") << stock << "Bons de réintégration"
                                          << "TFReintegration"
                                          << "REINTEGRATION";
+    const QString purchases = QStringLiteral("Documents d'achat");
+    QTest::newRow("supplier orders") << purchases << "Bon de commande"
+                                     << "TBCFF"
+                                     << "BCF";
+    QTest::newRow("supplier returns") << purchases << "Retours fournisseurs"
+                                      << "TretoursF"
+                                      << "RF";
+    QTest::newRow("supplier credit notes") << purchases << "Avoirs fournisseurs"
+                                           << "TAvoirsFF"
+                                           << "RF";
 }
 
 // The list's first column is the printed mark: an empty box on a note not printed, the mark in

@@ -14,6 +14,8 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QTabWidget>
+#include <QGroupBox>
+#include <QRadioButton>
 #include <QtTest>
 
 // Customer payments as the operator enters them: "Règlements client" of the ribbon (the demo
@@ -194,6 +196,11 @@ void TestPayments::paymentTypedByKeys()
 
     Operator::ClearMessages();
     QVERIFY(Operator::ShowTab(w->Documents, QStringLiteral("Pièces non réglées")));
+    // the documents to pay filtered by the group "Filtres", on the payments by default
+    auto *filters = w->findChild<QGroupBox *>(QStringLiteral("Filtres"));
+    QVERIFY(filters && filters->isVisible() && filters->title() == QLatin1String("Filtres"));
+    QVERIFY(w->Filtres[0]->parent() == filters && w->Filtres[0]->isChecked());
+    QCOMPARE(w->Data->Documents->Filter(), QStringLiteral("NATURE=0"));
     QVERIFY(Operator::ClickRow(w->PiecesNonAffectees, QStringLiteral("CODE"), invoice, 1));
     if (byEnter) {
         QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->PiecesNonAffectees));

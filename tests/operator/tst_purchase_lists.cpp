@@ -113,12 +113,16 @@ void TestPurchaseLists::initTestCase()
                             .arg(code)
                             .arg(Coca)
                             .arg(quantity)));
-            if (order && supplier == Moulins)
+            if (supplier == Moulins)
                 QVERIFY(Operator::Exec(
-                    QStringLiteral("INSERT INTO DETAILSBCF (BC, NAUTO, PRODUIT, QTE, PUHT, MQX, "
-                                   "MPRIX) VALUES (%1, 2, %2, 1, 2, 1, 1)")
-                        .arg(code)
-                        .arg(Orangina)));
+                    order ? QStringLiteral("INSERT INTO DETAILSBCF (BC, NAUTO, PRODUIT, QTE, PUHT, MQX, "
+                                           "MPRIX) VALUES (%1, 2, %2, 1, 2, 1, 1)")
+                                .arg(code)
+                                .arg(Orangina)
+                          : QStringLiteral("INSERT INTO DETAILSRF (RF, LINE, PRODUIT, QTE, PUHT, MQX, "
+                                           "MPRIX) VALUES (%1, 2, %2, 1, 2, 1, 1)")
+                                .arg(code)
+                                .arg(Orangina)));
         }
     }
     QVERIFY(Operator::SignIn());
@@ -325,6 +329,21 @@ void TestPurchaseLists::listSearched_data()
                                                        << "TBCFF"
                                                        << "eREF"
                                                        << "ORANGINA" << QList<int>{9003} << QString();
+    QTest::newRow("supplier returns holding a product by its reference")
+        << "Retours fournisseurs"
+        << "TretoursF"
+        << "eREF"
+        << "ORANGINA" << QList<int>{9003} << QString();
+    QTest::newRow("supplier credit notes holding a product by its designation")
+        << "Avoirs fournisseurs"
+        << "TAvoirsFF"
+        << "eD"
+        << "Orang" << QList<int>{9003} << QString();
+    QTest::newRow("supplier credit notes of a supplier by his code")
+        << "Avoirs fournisseurs"
+        << "TAvoirsFF"
+        << "ePRINCIPAL"
+        << "fr0090" << QList<int>{9003} << QString();
     QTest::newRow("a supplier's code nobody has")
         << "Bon de commande"
         << "TBCFF"
@@ -349,6 +368,12 @@ void TestPurchaseLists::listSearched()
         w = order;
         list = order->Data->BC;
         criteria = order->Criteres;
+    } else if (windowClass == QLatin1String("TretoursF") || windowClass == QLatin1String("TAvoirsFF")) {
+        auto *rf = PurchaseSteps::Open<TRFF>(button, windowClass);
+        QVERIFY(rf);
+        w = rf;
+        list = rf->Data->RF;
+        criteria = rf->Criteres;
     } else {
         auto *receipt = PurchaseSteps::Open<TBE>(button, windowClass);
         QVERIFY(receipt);

@@ -150,6 +150,10 @@ void TestPurchaseWindows::initTestCase()
                 .arg(code)
                 .arg(QString::fromUtf8(name))
                 .arg(word7)));
+    // Orangina is bought in one size and colour.
+    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO COULEURS (CODE, COULEUR) VALUES (7, 'Orange')")));
+    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO TAILLE (CODE, LIBELLE) VALUES (3, '33 cl')")));
+    QVERIFY(Operator::Exec(QStringLiteral("UPDATE PRODUITS SET COULEUR=7, TAILLE=3 WHERE REF='ORANGINA'")));
     QVERIFY(Operator::SignIn());
     QApplication::setActiveWindow(Operator::MainWindow());
     QVERIFY(QApplication::activeWindow());
@@ -661,6 +665,24 @@ void TestPurchaseWindows::purchasePricesChangedByRate()
         Operator::Settle(100);
     }
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    // The product list under the row: a receipt counts the packages in stock, an invoice names the
+    // size and colour bought (none for a product without them).
+    QStringList columns;
+    for (int c = 0; c < w->dbProd->Columns().Count(); ++c)
+        columns << w->dbProd->Columns()[c]->FieldName();
+    const bool invoice = window == QLatin1String("TFactureAchatF");
+    QCOMPARE(columns.contains(QStringLiteral("QC")), !invoice);
+    QCOMPARE(columns.contains(QStringLiteral("eTAILLE")), invoice);
+    QCOMPARE(columns.contains(QStringLiteral("eCOULEUR")), invoice);
+    TDataSet *products = w->Data->Produits;
+    if (invoice) {
+        QVERIFY(products->Locate(QStringLiteral("REF"), QStringLiteral("ORANGINA")));
+        QCOMPARE(products->FieldByName(QStringLiteral("eTAILLE"))->AsString(), QStringLiteral("33 cl"));
+        QCOMPARE(products->FieldByName(QStringLiteral("eCOULEUR"))->AsString(), QStringLiteral("Orange"));
+        QVERIFY(products->Locate(QStringLiteral("REF"), QStringLiteral("COCA33")));
+        QCOMPARE(products->FieldByName(QStringLiteral("eTAILLE"))->AsString(), QString());
+        QCOMPARE(products->FieldByName(QStringLiteral("eCOULEUR"))->AsString(), QString());
+    }
     const int code = w->Data->BE->FieldByName(QStringLiteral("CODE"))->AsInteger();
     Operator::OnDialog([raise](QWidget *D) {
         auto *choice = D->findChild<QComboBox *>(QStringLiteral("CB"));

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -469,6 +470,15 @@ void TestSupplierReturns::documentsPrinted()
     QVERIFY2(text.contains(QStringLiteral("Coca-Cola 33 cl")), qPrintable(text));
     QVERIFY2(text.contains(title + numero + QLatin1Char('/')), qPrintable(text));
     Q_UNUSED(chosen);
+    // Printed once, the document is marked so in the list (Ctrl+F), in its first column.
+    const int code = w->Data->RF->FieldByName(QStringLiteral("CODE"))->AsInteger();
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT PRINTED FROM RF WHERE CODE=%1").arg(code)).toInt(), 1);
+    Operator::Key(Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(Operator::WaitFor([w] { return w->Pages->currentIndex() == 0; }));
+    QCOMPARE(w->GC->Columns()[0]->FieldName(), QStringLiteral("PRINTED"));
+    QVERIFY(w->GC->Columns()[0]->Title()->Caption().trimmed().isEmpty());
+    QVERIFY(w->Data->RF->Locate(QStringLiteral("CODE"), code));
+    QCOMPARE(w->Data->RF->FieldByName(QStringLiteral("PRINTED"))->AsInteger(), 1);
     closeTab();
 }
 
