@@ -106,8 +106,12 @@ ReportPreview::ReportPreview(Report *report, const ReportPreviewOptions &options
         const ReportExport::Format format = f.format;
         connect(a, &QAction::triggered, this, [this, format] { exportAs(format); });
         m_formatActions.insert(int(format), a);
-        if (format == ReportExport::Format::Text)
+        if (format == ReportExport::Format::Text) {
+            m_dotMatrix = exportMenu->addAction(QStringLiteral("Imprimante matricielle..."), this,
+                                                &ReportPreview::printOnDotMatrix);
+            m_dotMatrix->setObjectName(QStringLiteral("actionDotMatrix"));
             exportMenu->addSeparator();
+        }
     }
     exportMenu->addSeparator();
     m_mail = exportMenu->addAction(QStringLiteral("Envoyer par e-mail..."), this, &ReportPreview::mailReport);
@@ -350,6 +354,43 @@ void ReportPreview::quickExportReport()
     quickExport(&error);
     if (!error.isEmpty())
         QMessageBox::warning(this, windowTitle(), error);
+}
+
+// The text straight to a dot-matrix printer of the workstation, chosen among its print queues.
+void ReportPreview::printOnDotMatrix()
+{
+    if (!m_options.allowExport)
+        return;
+    const QStringList queues = QPrinterInfo::availablePrinterNames();
+    if (queues.isEmpty()) {
+        QMessageBox::warning(this, QStringLiteral("Imprimante matricielle"),
+                             QStringLiteral("Aucune imprimante n'est installée sur ce poste."));
+        return;
+    }
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("ReportDotMatrix"));
+    dialog.setWindowTitle(QStringLiteral("Imprimante matricielle"));
+    auto *printer = new QComboBox(&dialog);
+    printer->setObjectName(QStringLiteral("Imprimante"));
+    printer->addItems(queues);
+    const QString preferred = m_options.print.printerName.isEmpty() ? QPrinterInfo::defaultPrinterName()
+                                                                    : m_options.print.printerName;
+    printer->setCurrentIndex(std::max(0, int(queues.indexOf(preferred))));
+    auto *form = new QFormLayout(&dialog);
+    form->addRow(QStringLiteral("Imprimante :"), printer);
+    auto *buttons = new QDialogButtonBox(&dialog);
+    buttons->addButton(QStringLiteral("Imprimer"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole);
+    form->addRow(buttons);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
+        QString error;
+        if (ReportExport::printRaw(m_pages, printer->currentText(), &error))
+            dialog.accept();
+        else
+            QMessageBox::warning(&dialog, dialog.windowTitle(), error);
+    });
+    dialog.exec();
 }
 
 void ReportPreview::mailReport()
