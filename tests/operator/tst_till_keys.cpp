@@ -939,18 +939,29 @@ void TestTillKeys::halfScannedCodeLeftAtTheTable()
     QCOMPARE(Till()->eCB->text(), QString());
 }
 
+namespace
+{
+// The waiter signed in, at the till on a new counter ticket, the entry focused.
+bool WaiterAtANewTicket()
+{
+    if (!Operator::ChangeUser(QStringLiteral("Lucas (serveur)"), QStringLiteral("LUCAS")))
+        return false;
+    Operator::MainWindowActive();
+    if (Operator::ActiveClass() != QLatin1String("TVAC"))
+        OpenTill();
+    NewCounterTicket();
+    FocusEntry();
+    return true;
+}
+} // namespace
+
 // The waiter may not create a product from an unknown barcode: refused, nothing stored.
 void TestTillKeys::unknownBarcodeRefusedToTheWaiter()
 {
     // The waiter may use the till (right 523: fifth word, bit 22), nothing more.
     QVERIFY(Operator::Exec(
         QStringLiteral("UPDATE COMMERCIAUX SET V5=BIN_OR(COALESCE(V5, 0), 4194304) WHERE CODE=2")));
-    QVERIFY(Operator::ChangeUser(QStringLiteral("Lucas (serveur)"), QStringLiteral("LUCAS")));
-    Operator::MainWindowActive();
-    if (Operator::ActiveClass() != QLatin1String("TVAC"))
-        OpenTill();
-    NewCounterTicket();
-    FocusEntry();
+    QVERIFY(WaiterAtANewTicket());
     Operator::ClearMessages();
     Ring(QStringLiteral("9999999"));
     QCOMPARE(Operator::Messages().size(), 1);
@@ -1029,12 +1040,7 @@ void TestTillKeys::customerBalanceHiddenFromTheWaiter()
     QVERIFY(Operator::Exec(QStringLiteral("UPDATE COMMERCIAUX SET V5=BIN_OR(COALESCE(V5, 0), 4194304), "
                                           "V2=BIN_OR(COALESCE(V2, 0), 8) WHERE CODE=2")));
     const auto back = qScopeGuard([] { Operator::ChangeUser(QStringLiteral("Administrateur")); });
-    QVERIFY(Operator::ChangeUser(QStringLiteral("Lucas (serveur)"), QStringLiteral("LUCAS")));
-    Operator::MainWindowActive();
-    if (Operator::ActiveClass() != QLatin1String("TVAC"))
-        OpenTill();
-    NewCounterTicket();
-    FocusEntry();
+    QVERIFY(WaiterAtANewTicket());
     Ring(CocaBarcode);
     Operator::Key(Qt::Key_F9);
     QTRY_COMPARE(Till()->MainPanel->currentWidget(), Till()->TClients);
