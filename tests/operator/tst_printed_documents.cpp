@@ -1070,6 +1070,11 @@ void TestPrintedDocuments::costsBlankForTheClerk()
                      &pdf);
         if (QTest::currentTestFailed())
             return;
+        ShotOfPage(
+            pdf,
+            QStringLiteral("costs-%1-%2")
+                .arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')),
+                     clerk ? QStringLiteral("clerk") : QStringLiteral("administrator")));
         const PrintedDocument d = PrintedDocument::Read(pdf, stocked);
         QCOMPARE(d.Lines.size(), stocked.size());
         for (const PrintedDocument::Line &l : d.Lines) {
