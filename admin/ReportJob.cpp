@@ -1,5 +1,6 @@
 #include "admin/ReportJob.h"
 
+#include "admin/ReportCosts.h"
 #include "admin/ReportFiles.h"
 #include "components/qoDataSet.h"
 #include "core/datamodule/Globals.h"
@@ -169,6 +170,7 @@ void TReportJob::Run(const std::function<bool(Report &R)> &Output) const
     DM->AppendEvent();
     const QVariant runCode = DM->A->Fields().first()->Value();
 
+    TReportCosts costs;
     std::exception_ptr failure;
     try {
         if (Prepare)
@@ -188,8 +190,9 @@ void TReportJob::Run(const std::function<bool(Report &R)> &Output) const
             PrepareReportViews(sql);
             if (Filter)
                 Filter(sql);
-            TQueryItem *item = OpenReportQuery(alias.isEmpty() ? query.Name : alias,
-                                               sql.join(QLatin1Char('\n')), QuietQueries);
+            const QString name = alias.isEmpty() ? query.Name : alias;
+            costs.AddQuery(name, sql);
+            TQueryItem *item = OpenReportQuery(name, sql.join(QLatin1Char('\n')), QuietQueries);
             if (item->DataSet->Active() && Document && Document->Active())
                 if (TField *f = Document->FindField(QStringLiteral("FILTER")); f && !f->IsNull()) {
                     item->DataSet->setFilterOptions(foCaseInsensitive);
@@ -204,12 +207,14 @@ void TReportJob::Run(const std::function<bool(Report &R)> &Output) const
         if (!frDM->Reports->loadFromFile(Template, &error) && TemplateRequired)
             throw Exception(error);
         frDM->PublishDataSets();
+        costs.Hide(*frDM->Reports);
         if (Output(*frDM->Reports))
             MarkPrinted(Document);
     } catch (...) {
         failure = std::current_exception();
     }
 
+    TReportCosts::Show(*frDM->Reports);
     EndReportRun(runCode, DeleteRowAlways);
     if (failure)
         std::rethrow_exception(failure);

@@ -290,6 +290,15 @@ bool TDM::WireDataModuleHandlers()
             calc(d, "SOLDE", ftFloat);
             d->OnCalcFields = [this](TDataSet *x) { FXCalcFields(x); };
         }
+    // The customers' list shows a balance only to the users who may see customers' balances.
+    if (CX) {
+        calc(CX, "SOLDE", ftFloat);
+        CX->OnCalcFields = [](TDataSet *d) {
+            TField *solde = field(d, "SOLDE"), *mouvement = field(d, "MOUVEMENT");
+            if (solde && mouvement && CanSeeCustomerBalance())
+                solde->setValue(mouvement->AsFloat());
+        };
+    }
     if (CCE) {
         calc(CCE, "Libellé", ftString, 20);
         CCE->OnCalcFields = [this](TDataSet *d) { CCECalcFields(d); };

@@ -782,7 +782,7 @@ QByteArray rtf(const PreparedReport &report)
 
 // ---- Text for a dot-matrix printer -------------------------------------------------------
 
-QByteArray plainText(const PreparedReport &report)
+QString textLines(const PreparedReport &report)
 {
     const Grid g = grid(report);
     constexpr double kMmPerChar = 2.54; // 10 characters to the inch
@@ -810,7 +810,51 @@ QByteArray plainText(const PreparedReport &report)
         }
         s += line + QStringLiteral("\r\n");
     }
-    return s.toUtf8();
+    return s;
+}
+
+QByteArray plainText(const PreparedReport &report)
+{
+    return textLines(report).toUtf8();
+}
+
+// A dot-matrix printer reads one byte a character in its own table, the multilingual code page
+// 850 of western Europe, the accented capitals included; a blank of any width is a blank, and a
+// character it has not, "?".
+QByteArray codePage850(const QString &text)
+{
+    static const ushort upper[128] = {
+        0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF,
+        0x00EE, 0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
+        0x00FF, 0x00D6, 0x00DC, 0x00F8, 0x00A3, 0x00D8, 0x00D7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA,
+        0x00F1, 0x00D1, 0x00AA, 0x00BA, 0x00BF, 0x00AE, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
+        0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x00C1, 0x00C2, 0x00C0, 0x00A9, 0x2563, 0x2551, 0x2557,
+        0x255D, 0x00A2, 0x00A5, 0x2510, 0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x00E3, 0x00C3,
+        0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x00A4, 0x00F0, 0x00D0, 0x00CA, 0x00CB,
+        0x00C8, 0x0131, 0x00CD, 0x00CE, 0x00CF, 0x2518, 0x250C, 0x2588, 0x2584, 0x00A6, 0x00CC, 0x2580,
+        0x00D3, 0x00DF, 0x00D4, 0x00D2, 0x00F5, 0x00D5, 0x00B5, 0x00FE, 0x00DE, 0x00DA, 0x00DB, 0x00D9,
+        0x00FD, 0x00DD, 0x00AF, 0x00B4, 0x00AD, 0x00B1, 0x2017, 0x00BE, 0x00B6, 0x00A7, 0x00F7, 0x00B8,
+        0x00B0, 0x00A8, 0x00B7, 0x00B9, 0x00B3, 0x00B2, 0x25A0, 0x00A0};
+    QByteArray out;
+    out.reserve(text.size());
+    for (const QChar ch : text) {
+        const ushort u = ch.unicode();
+        if (u < 0x80) {
+            out += char(u);
+            continue;
+        }
+        if (u == 0x00A0 || u == 0x202F || u == 0x2009 || u == 0x2007) {
+            out += ' ';
+            continue;
+        }
+        if (u == 0x20AC) {
+            out += "EUR";
+            continue;
+        }
+        const ushort *at = std::find(std::begin(upper), std::end(upper), u);
+        out += at == std::end(upper) ? '?' : char(0x80 + (at - std::begin(upper)));
+    }
+    return out;
 }
 
 // ---- dBase III table ---------------------------------------------------------------------
@@ -1212,6 +1256,42 @@ bool write(const PreparedReport &report, Format format, const QString &fileName,
         return writeImages(report, format, fileName, error);
     }
     return fail(error, cannotWrite(fileName));
+}
+
+// ---- Dot-matrix printer -----------------------------------------------------------------
+
+bool printRaw(const PreparedReport &report, const QString &printer, QString *error)
+{
+    if (printer.trimmed().isEmpty())
+        return fail(error, QStringLiteral("Choisissez l'imprimante matricielle."));
+    const QString lp = QStandardPaths::findExecutable(QStringLiteral("lp"));
+    if (lp.isEmpty() && !StartProgram)
+        return fail(error, QStringLiteral("L'impression directe demande le système d'impression du poste "
+                                          "(la commande « lp ») : il n'est pas installé."));
+    QTemporaryDir dir(QDir(QDir::tempPath()).filePath(QStringLiteral("vorna-matricielle-XXXXXX")));
+    if (!dir.isValid())
+        return fail(error, QStringLiteral("Impossible de préparer l'impression : %1").arg(dir.errorString()));
+    const QString file = dir.filePath(QStringLiteral("etat.txt"));
+    if (!saveFile(file, codePage850(textLines(report)), error))
+        return false;
+    // The queue passes the bytes as they are, without a driver of its own in between; the
+    // spooler has its own copy of the file once the command returns.
+    const QStringList args{QStringLiteral("-d"), printer, QStringLiteral("-o"), QStringLiteral("raw"),
+                           QStringLiteral("--"), file};
+    bool sent = false;
+    if (StartProgram) {
+        sent = StartProgram(lp.isEmpty() ? QStringLiteral("lp") : lp, args);
+    } else {
+        QProcess p;
+        p.start(lp, args);
+        sent = p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        if (!sent)
+            return fail(error, QStringLiteral("L'imprimante « %1 » n'a pas reçu l'état.\r%2")
+                                   .arg(printer, QString::fromLocal8Bit(p.readAllStandardError()).trimmed()));
+    }
+    if (!sent)
+        return fail(error, QStringLiteral("L'imprimante « %1 » n'a pas reçu l'état.").arg(printer));
+    return true;
 }
 
 // ---- Mail --------------------------------------------------------------------------------

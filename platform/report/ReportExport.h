@@ -65,6 +65,14 @@ struct Grid {
 
 Grid grid(const PreparedReport &report);
 
+// ---- A dot-matrix printer --------------------------------------------------------------------
+
+// Prints the report's text straight on the dot-matrix printer of the print queue Printer: the
+// pages as the text export writes them, in the printer's own characters (code page 850), sent
+// raw through the workstation's print system ("lp"), so that the printer prints in its own
+// font at its own speed. False with a French message when the queue did not take it.
+bool printRaw(const PreparedReport &report, const QString &printer, QString *error = nullptr);
+
 // ---- Sending by mail ---------------------------------------------------------------------
 
 struct Mail {
@@ -86,7 +94,8 @@ bool isMailAddress(const QString &address);
 bool sendByMail(const PreparedReport &report, const Mail &mail, const QString &baseName,
                 QString *error = nullptr, QStringList *attachments = nullptr);
 
-// How the desktop is reached; tests replace them. Each returns true when the desktop took it.
+// How the desktop and the print system are reached; tests replace them. Each returns true when the desktop
+// took it.
 extern std::function<bool(const QString &program, const QStringList &arguments)> StartProgram;
 extern std::function<bool(const QUrl &url)> OpenUrl;
 

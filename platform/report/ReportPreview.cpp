@@ -31,6 +31,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 
 namespace
 {
@@ -106,8 +107,12 @@ ReportPreview::ReportPreview(Report *report, const ReportPreviewOptions &options
         const ReportExport::Format format = f.format;
         connect(a, &QAction::triggered, this, [this, format] { exportAs(format); });
         m_formatActions.insert(int(format), a);
-        if (format == ReportExport::Format::Text)
+        if (format == ReportExport::Format::Text) {
+            m_dotMatrix = exportMenu->addAction(QStringLiteral("Imprimante matricielle..."), this,
+                                                &ReportPreview::printOnDotMatrix);
+            m_dotMatrix->setObjectName(QStringLiteral("actionDotMatrix"));
             exportMenu->addSeparator();
+        }
     }
     exportMenu->addSeparator();
     m_mail = exportMenu->addAction(QStringLiteral("Envoyer par e-mail..."), this, &ReportPreview::mailReport);
@@ -352,6 +357,58 @@ void ReportPreview::quickExportReport()
         QMessageBox::warning(this, windowTitle(), error);
 }
 
+namespace
+{
+
+// A small dialog of the preview run: Caption does Action, and the dialog stays open with the
+// message of a failure; "Annuler" closes it.
+void runUntilDone(QDialog &dialog, QFormLayout *form, const QString &caption,
+                  const std::function<bool(QString *error)> &action)
+{
+    auto *buttons = new QDialogButtonBox(&dialog);
+    buttons->addButton(caption, QDialogButtonBox::AcceptRole);
+    buttons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole);
+    form->addRow(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&dialog, &action] {
+        QString error;
+        if (action(&error))
+            dialog.accept();
+        else
+            QMessageBox::warning(&dialog, dialog.windowTitle(), error);
+    });
+    dialog.exec();
+}
+
+} // namespace
+
+// The text straight to a dot-matrix printer of the workstation, chosen among its print queues.
+void ReportPreview::printOnDotMatrix()
+{
+    if (!m_options.allowExport)
+        return;
+    const QStringList queues = QPrinterInfo::availablePrinterNames();
+    if (queues.isEmpty()) {
+        QMessageBox::warning(this, QStringLiteral("Imprimante matricielle"),
+                             QStringLiteral("Aucune imprimante n'est installée sur ce poste."));
+        return;
+    }
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("ReportDotMatrix"));
+    dialog.setWindowTitle(QStringLiteral("Imprimante matricielle"));
+    auto *printer = new QComboBox(&dialog);
+    printer->setObjectName(QStringLiteral("Imprimante"));
+    printer->addItems(queues);
+    const QString preferred = m_options.print.printerName.isEmpty() ? QPrinterInfo::defaultPrinterName()
+                                                                    : m_options.print.printerName;
+    printer->setCurrentIndex(std::max(0, int(queues.indexOf(preferred))));
+    auto *form = new QFormLayout(&dialog);
+    form->addRow(QStringLiteral("Imprimante :"), printer);
+    runUntilDone(dialog, form, QStringLiteral("Imprimer"), [&](QString *error) {
+        return ReportExport::printRaw(m_pages, printer->currentText(), error);
+    });
+}
+
 void ReportPreview::mailReport()
 {
     if (!m_options.allowExport)
@@ -374,24 +431,14 @@ void ReportPreview::mailReport()
     form->addRow(QStringLiteral("Objet :"), subject);
     form->addRow(QStringLiteral("Message :"), body);
     form->addRow(QStringLiteral("Pièce jointe :"), format);
-    auto *buttons = new QDialogButtonBox(&dialog);
-    buttons->addButton(QStringLiteral("Envoyer"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole);
-    form->addRow(buttons);
-    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
+    runUntilDone(dialog, form, QStringLiteral("Envoyer"), [&](QString *error) {
         ReportExport::Mail mail;
         mail.address = address->text();
         mail.subject = subject->text();
         mail.body = body->toPlainText();
         mail.format = ReportExport::Format(format->currentData().toInt());
-        QString error;
-        if (ReportExport::sendByMail(m_pages, mail, baseName(), &error))
-            dialog.accept();
-        else
-            QMessageBox::warning(&dialog, dialog.windowTitle(), error);
+        return ReportExport::sendByMail(m_pages, mail, baseName(), error);
     });
-    dialog.exec();
 }
 
 bool ReportPreview::savePrepared(const QString &fileName, QString *error) const

@@ -35,6 +35,7 @@ public:
         return m_formatActions.value(int(format));
     }
     QAction *mailAction() const { return m_mail; }
+    QAction *dotMatrixAction() const { return m_dotMatrix; }
     QAction *quickExportAction() const { return m_quickExport; }
     QAction *saveAction() const { return m_save; }
     QAction *openAction() const { return m_open; }
@@ -76,6 +77,7 @@ private:
     void printReport();
     void exportAs(ReportExport::Format format);
     void mailReport();
+    void printOnDotMatrix();
     void quickExportReport();
     void saveReport();
     void openReport();
@@ -103,6 +105,7 @@ private:
     QAction *m_save;
     QAction *m_export;
     QAction *m_mail;
+    QAction *m_dotMatrix = nullptr;
     QAction *m_quickExport;
     QAction *m_find;
     QAction *m_findNext;

@@ -3,6 +3,7 @@
 
 #include "ReportFixture.h"
 
+#include "admin/ReportCosts.h"
 #include "admin/ReportFiles.h"
 #include "admin/ReportJob.h"
 #include "admin/ReportRunnerService.h"
@@ -65,6 +66,8 @@ private slots:
     void printsADocumentEndToEnd();
     void macros_data();
     void macros();
+    void costColumns_data();
+    void costColumns();
     void cleansUpAfterFaultyRuns_data();
     void cleansUpAfterFaultyRuns();
     void postsAPendingEditBeforePrinting();
@@ -176,6 +179,40 @@ void TestReportRunner::macros_data()
                                      << "FROM V_STOCK_0 S, V_STOCK_0 T";
     QTest::newRow("other view untouched") << "FROM XV_STOCK? S"
                                           << "FROM XV_STOCK? S";
+}
+
+// The columns of a report query that a user who may not see costs reads blank on paper: those
+// computed from a cost field, or from a production line's price; a cost named in a comment, a
+// caption or a condition alone does not make a column a cost.
+void TestReportRunner::costColumns_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QStringList>("costs");
+    QTest::newRow("value at the average cost") << "SELECT P.REF, L.QTE, COALESCE(P.CMUP, 0) AS PU, "
+                                                  "ROUND(L.QTE * COALESCE(P.CMUP, 0), 2) AS MONTANT\n"
+                                                  "FROM DETAILSBS L JOIN PRODUITS P ON (P.CODE = L.PRODUIT)"
+                                               << QStringList{"PU", "MONTANT"};
+    QTest::newRow("field read as it is, any case")
+        << "select p.ref, p.cmup, P.Prix_Ref, DPA from PRODUITS p" << QStringList{"CMUP", "PRIX_REF", "DPA"};
+    QTest::newRow("weighted price in a sum, alias without AS")
+        << "SELECT 1 AS ORDRE, COALESCE(SUM(L.QTE * L.PMP), 0) TOTAL FROM REINTEGRATIONS L"
+        << QStringList{"TOTAL"};
+    QTest::newRow("production line's price") << "SELECT P.REF, F.PRIX AS PU, P.PRIX FROM DETAILSFABRICATION "
+                                                "F LEFT JOIN PRODUITS P ON (P.CODE = F.PRODUIT)"
+                                             << QStringList{"PU"};
+    QTest::newRow("sale prices and a cost in a condition")
+        << "/* au CMUP */ SELECT L.PUHT AS PU, 'CMUP' AS NOTE, (SELECT MAX(X.Q) FROM T X) AS Q\n"
+           "FROM DETAILBL L WHERE L.PUHT > (SELECT MAX(CMUP) FROM INPUTOUTPUT) -- CMUP"
+        << QStringList{};
+    QTest::newRow("a sub-select of costs")
+        << "SELECT (SELECT FIRST 1 C.CMUP FROM INPUTOUTPUT C) AS COUT FROM BS" << QStringList{"COUT"};
+}
+
+void TestReportRunner::costColumns()
+{
+    QFETCH(QString, sql);
+    QFETCH(QStringList, costs);
+    QCOMPARE(TReportCosts::CostColumns(sql.split(QLatin1Char('\n'))), costs);
 }
 
 void TestReportRunner::macros()

@@ -44,6 +44,8 @@ private slots:
     void purchaseTypedWithTax();
     void sheetPrinted_data();
     void sheetPrinted();
+    void costsBlankForTheClerk_data();
+    void costsBlankForTheClerk();
 };
 
 using namespace PrintedSteps;
@@ -54,6 +56,33 @@ namespace
 QString Shown()
 {
     return Operator::Messages().join(QLatin1Char('|'));
+}
+
+// The window opened from the ribbon, the document Code picked in its list (a window that opens on
+// its last document may show it already) and printed from its window with Report: the PDF made.
+void OpenAndPrint(const QString &Page, const QString &Button, const QString &WindowClass, const QString &Key,
+                  int Code, const QString &Report, QString *Pdf)
+{
+    Operator::ClearMessages();
+    if (Operator::ActiveClass() != WindowClass) {
+        QVERIFY(Operator::Ribbon(Page, Button));
+        Operator::Settle(50);
+        if (Operator::ActiveClass() != WindowClass)
+            Operator::PickMenuItem(QStringLiteral("Facturation"));
+        QVERIFY2(Operator::WaitForWindow(WindowClass),
+                 qPrintable(Operator::ActiveClass() + QLatin1Char(' ') + Shown()));
+    }
+    auto *w = Operator::Active<TDocumentEditor>();
+    QVERIFY(w);
+    const auto shown = [&] {
+        TDataSet *h = w->HeaderDataSet();
+        return h && h->Active() && !h->IsEmpty() && h->FieldByName(Key)->AsInteger() == Code;
+    };
+    QVERIFY2(shown() || PrintedSteps::PickDocument(w, Key, Code), qPrintable(Shown()));
+    Operator::Settle(100);
+    QCOMPARE(w->HeaderDataSet()->FieldByName(Key)->AsInteger(), Code);
+    *Pdf = PrintedSteps::PrintWith(Report);
+    QVERIFY2(!Pdf->isEmpty(), qPrintable(Shown()));
 }
 
 // The fixture's lines: product, VAT rate, quantity, price without tax, discount %, and the product
@@ -551,28 +580,10 @@ void TestPrintedDocuments::documentPrinted()
     QFETCH(QStringList, expected);
     QFETCH(QStringList, refs);
 
-    Operator::ClearMessages();
-    if (Operator::ActiveClass() != windowClass) {
-        QVERIFY(Operator::Ribbon(page, button));
-        Operator::Settle(50);
-        if (Operator::ActiveClass() != windowClass)
-            Operator::PickMenuItem(QStringLiteral("Facturation"));
-        QVERIFY2(Operator::WaitForWindow(windowClass),
-                 qPrintable(Operator::ActiveClass() + QLatin1Char(' ') + Shown()));
-    }
-    auto *w = Operator::Active<TDocumentEditor>();
-    QVERIFY(w);
-    // The document picked in the window's list (a window that opens on its last document may
-    // show it already), printed from its window.
-    const auto shown = [&] {
-        TDataSet *h = w->HeaderDataSet();
-        return h && h->Active() && !h->IsEmpty() && h->FieldByName(key)->AsInteger() == code;
-    };
-    QVERIFY2(shown() || PickDocument(w, key, code), qPrintable(Shown()));
-    Operator::Settle(100);
-    QCOMPARE(w->HeaderDataSet()->FieldByName(key)->AsInteger(), code);
-    const QString pdf = PrintWith(report);
-    QVERIFY2(!pdf.isEmpty(), qPrintable(Shown()));
+    QString pdf;
+    OpenAndPrint(page, button, windowClass, key, code, report, &pdf);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
     ShotOfPage(pdf, QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')));
     const PrintedDocument d = PrintedDocument::Read(pdf, refs);
@@ -682,23 +693,10 @@ void TestPrintedDocuments::vatPrintedAsTheFolderHoldsIt()
     // Every window closed, so that the list opens on the folder as it now is.
     for (int i = 0; i < 6 && !Operator::ActiveClass().isEmpty(); ++i)
         GestureSteps::CloseWindows();
-    Operator::ClearMessages();
-    QVERIFY(Operator::Ribbon(QStringLiteral("Documents de vente"), button));
-    Operator::Settle(50);
-    if (Operator::ActiveClass() != windowClass)
-        Operator::PickMenuItem(QStringLiteral("Facturation"));
-    QVERIFY2(Operator::WaitForWindow(windowClass),
-             qPrintable(Operator::ActiveClass() + QLatin1Char(' ') + Shown()));
-    auto *w = Operator::Active<TDocumentEditor>();
-    QVERIFY(w);
-    const auto shown = [&] {
-        TDataSet *h = w->HeaderDataSet();
-        return h && h->Active() && !h->IsEmpty() && h->FieldByName(key)->AsInteger() == code;
-    };
-    QVERIFY2(shown() || PickDocument(w, key, code), qPrintable(Shown()));
-    Operator::Settle(100);
-    const QString pdf = PrintWith(report);
-    QVERIFY2(!pdf.isEmpty(), qPrintable(Shown()));
+    QString pdf;
+    OpenAndPrint(QStringLiteral("Documents de vente"), button, windowClass, key, code, report, &pdf);
+    if (QTest::currentTestFailed())
+        return;
     const PrintedDocument d = PrintedDocument::Read(pdf, {QStringLiteral("COCA33")});
     QCOMPARE(d.Rates.size(), 1);
     QVERIFY2(SameCents(d.Rates.first().Amount, held), qPrintable(d.Text));
@@ -1023,6 +1021,70 @@ void TestPrintedDocuments::sheetPrinted()
         cells.removeAll(QString());
         QVERIFY2(d.HasLine(cells),
                  qPrintable(cells.join(QStringLiteral(" | ")) + QStringLiteral(" missing in:\n") + d.Text));
+    }
+}
+
+// "Masquer les coûts et les prix de revient" holds on paper as on screen: the stock clerk who has
+// it prints the documents valued at cost with their products and quantities, and without a unit
+// cost, a value or a total value; the administrator's paper shows them.
+void TestPrintedDocuments::costsBlankForTheClerk_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("windowClass");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<QString>("sumLabel");
+    const QString value = QStringLiteral("Valeur totale");
+    QTest::newRow("issue note") << "Bons de sortie"
+                                << "TBonDeSortie" << 9911 << "Bon de sortie" << value;
+    QTest::newRow("write-off") << "PV de sortie"
+                               << "TPV_F" << 9921 << "PV de sortie" << value;
+    QTest::newRow("transfer out") << "Cessions faites"
+                                  << "TBonDeCessionF" << 9931 << "Bon de cession" << value;
+    QTest::newRow("reintegration") << "Bons de réintégration"
+                                   << "TFReintegration" << 9963 << "Bon de réintégration" << value;
+    QTest::newRow("production order") << "Production"
+                                      << "TFabF" << 9941 << "Fabrication"
+                                      << "Valeur de la production";
+}
+
+void TestPrintedDocuments::costsBlankForTheClerk()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, windowClass);
+    QFETCH(int, code);
+    QFETCH(QString, report);
+    QFETCH(QString, sumLabel);
+    // Lucas may open the stock windows and has the right that hides costs.
+    QVERIFY(Operator::Exec(QStringLiteral("UPDATE COMMERCIAUX SET V1=16396, V5=2147483647 WHERE CODE=2")));
+    const auto back = qScopeGuard([] { Operator::ChangeUser(QStringLiteral("Administrateur")); });
+    const QStringList stocked = {QStringLiteral("COCA33"), QStringLiteral("BIERE25"),
+                                 QStringLiteral("ORANGINA")};
+    for (const bool clerk : {false, true}) {
+        for (int i = 0; i < 6 && !Operator::ActiveClass().isEmpty(); ++i)
+            GestureSteps::CloseWindows();
+        QVERIFY(clerk ? Operator::ChangeUser(QStringLiteral("Lucas (serveur)"), QStringLiteral("LUCAS"))
+                      : Operator::ChangeUser(QStringLiteral("Administrateur")));
+        QString pdf;
+        OpenAndPrint(QStringLiteral("Stock"), button, windowClass, QStringLiteral("CODE"), code, report,
+                     &pdf);
+        if (QTest::currentTestFailed())
+            return;
+        ShotOfPage(
+            pdf,
+            QStringLiteral("costs-%1-%2")
+                .arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')),
+                     clerk ? QStringLiteral("clerk") : QStringLiteral("administrator")));
+        const PrintedDocument d = PrintedDocument::Read(pdf, stocked);
+        QCOMPARE(d.Lines.size(), stocked.size());
+        for (const PrintedDocument::Line &l : d.Lines) {
+            QVERIFY2(l.Quantity > 0, qPrintable(d.Text));
+            // The administrator reads a unit cost and its value on each line, the clerk neither.
+            QVERIFY2(l.Prices.isEmpty() == clerk, qPrintable(d.Text));
+        }
+        QVERIFY2(d.HasTotal(sumLabel) != clerk, qPrintable(d.Text));
+        if (clerk)
+            QVERIFY2(d.Text.contains(sumLabel), qPrintable(d.Text));
     }
 }
 

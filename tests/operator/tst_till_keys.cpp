@@ -54,6 +54,7 @@ private slots:
     void unknownBarcodeRefusedToTheWaiter();
     void othersTicketIsLocked_data();
     void othersTicketIsLocked();
+    void customerBalanceHiddenFromTheWaiter();
 };
 
 namespace
@@ -418,6 +419,11 @@ void TestTillKeys::customer()
     QTRY_COMPARE(Till()->MainPanel->currentWidget(), Till()->TClients);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
     QVERIFY(Operator::ClickRow(Till()->GClients, QStringLiteral("CODE"), 1003));
+    // The administrator reads the customer's balance in the list.
+    TField *balance = Till()->GClients->DataSource()->DataSet()->FindField(QStringLiteral("SOLDE"));
+    QVERIFY(balance && !balance->IsNull());
+    QCOMPARE(balance->AsFloat(),
+             Value(QStringLiteral("SELECT COALESCE(MOUVEMENT, 0) FROM CLIENTS WHERE CODE=1003")).toDouble());
     Operator::Key(Qt::Key_Return);
     Operator::Settle(50);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
@@ -933,18 +939,29 @@ void TestTillKeys::halfScannedCodeLeftAtTheTable()
     QCOMPARE(Till()->eCB->text(), QString());
 }
 
+namespace
+{
+// The waiter signed in, at the till on a new counter ticket, the entry focused.
+bool WaiterAtANewTicket()
+{
+    if (!Operator::ChangeUser(QStringLiteral("Lucas (serveur)"), QStringLiteral("LUCAS")))
+        return false;
+    Operator::MainWindowActive();
+    if (Operator::ActiveClass() != QLatin1String("TVAC"))
+        OpenTill();
+    NewCounterTicket();
+    FocusEntry();
+    return true;
+}
+} // namespace
+
 // The waiter may not create a product from an unknown barcode: refused, nothing stored.
 void TestTillKeys::unknownBarcodeRefusedToTheWaiter()
 {
     // The waiter may use the till (right 523: fifth word, bit 22), nothing more.
     QVERIFY(Operator::Exec(
         QStringLiteral("UPDATE COMMERCIAUX SET V5=BIN_OR(COALESCE(V5, 0), 4194304) WHERE CODE=2")));
-    QVERIFY(Operator::ChangeUser(QStringLiteral("Lucas (serveur)"), QStringLiteral("LUCAS")));
-    Operator::MainWindowActive();
-    if (Operator::ActiveClass() != QLatin1String("TVAC"))
-        OpenTill();
-    NewCounterTicket();
-    FocusEntry();
+    QVERIFY(WaiterAtANewTicket());
     Operator::ClearMessages();
     Ring(QStringLiteral("9999999"));
     QCOMPARE(Operator::Messages().size(), 1);
@@ -1013,6 +1030,26 @@ void TestTillKeys::othersTicketIsLocked()
     QCOMPARE(Ticket(), ticket);
     QCOMPARE(Value(QStringLiteral("SELECT COUNT(*) FROM DETAILBL WHERE BL=%1").arg(ticket)).toInt(), 0);
     QCOMPARE(Value(QStringLiteral("SELECT COUNT(*) FROM BL WHERE TTABLE=%1").arg(table)).toInt(), 1);
+}
+
+// A waiter under "Masquer les soldes des clients" lists the customers at the till without their
+// balances.
+void TestTillKeys::customerBalanceHiddenFromTheWaiter()
+{
+    // The waiter may use the till (right 523) and has right 204, which hides customers' balances.
+    QVERIFY(Operator::Exec(QStringLiteral("UPDATE COMMERCIAUX SET V5=BIN_OR(COALESCE(V5, 0), 4194304), "
+                                          "V2=BIN_OR(COALESCE(V2, 0), 8) WHERE CODE=2")));
+    const auto back = qScopeGuard([] { Operator::ChangeUser(QStringLiteral("Administrateur")); });
+    QVERIFY(WaiterAtANewTicket());
+    Ring(CocaBarcode);
+    Operator::Key(Qt::Key_F9);
+    QTRY_COMPARE(Till()->MainPanel->currentWidget(), Till()->TClients);
+    QVERIFY(Operator::ClickRow(Till()->GClients, QStringLiteral("CODE"), 1003));
+    TField *balance = Till()->GClients->DataSource()->DataSet()->FindField(QStringLiteral("SOLDE"));
+    QVERIFY(balance);
+    QVERIFY(balance->IsNull());
+    Operator::Key(Qt::Key_Escape);
+    Operator::Settle(50);
 }
 
 OPERATOR_TEST_MAIN(TestTillKeys)

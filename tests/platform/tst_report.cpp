@@ -18,6 +18,7 @@
 #include <QSqlQuery>
 #include <QStandardItemModel>
 #include <QStringEncoder>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QStandardPaths>
 #include <QTreeWidget>
@@ -1509,6 +1510,45 @@ private slots:
         QDir(QFileInfo(attached[0]).absolutePath()).removeRecursively();
         ReportExport::StartProgram = nullptr;
         ReportExport::OpenUrl = nullptr;
+    }
+
+    // Straight to the dot-matrix printer: the print queue chosen gets the text raw, in the
+    // printer's own characters (the accents of code page 850, one byte each), the queue's name as
+    // one argument of its own; a queue that refuses it is said, and no queue chosen sends nothing.
+    void dotMatrixPrintedRaw()
+    {
+        std::unique_ptr<ReportRowsSource> lines(billLines());
+        Report r;
+        billTemplate(r, lines.get());
+        r.prepare();
+        QStringList arguments;
+        QByteArray sent;
+        int started = 0;
+        ReportExport::StartProgram = [&](const QString &p, const QStringList &a) {
+            arguments = a;
+            ++started;
+            QFile f(a.last());
+            if (QFileInfo(p).fileName() != QLatin1String("lp") || !f.open(QIODevice::ReadOnly))
+                return false;
+            sent = f.readAll();
+            return true;
+        };
+        const auto reset = qScopeGuard([] { ReportExport::StartProgram = nullptr; });
+        QString error;
+        const QString queue = QStringLiteral("Epson LX-350; $(rm -rf ~)");
+        QVERIFY2(ReportExport::printRaw(r.prepared(), queue, &error), qPrintable(error));
+        QCOMPARE(started, 1);
+        QCOMPARE(arguments.mid(0, 5), (QStringList{QStringLiteral("-d"), queue, QStringLiteral("-o"),
+                                                   QStringLiteral("raw"), QStringLiteral("--")}));
+        QVERIFY2(sent.contains("Caf\x82") && sent.contains("Th\x82 \x85 la menthe"), sent.constData());
+        QVERIFY(sent.contains("13,55"));
+        QVERIFY2(!sent.contains("\xC3"), "no UTF-8 reaches the printer");
+
+        ReportExport::StartProgram = [&](const QString &, const QStringList &) { return false; };
+        QVERIFY(!ReportExport::printRaw(r.prepared(), queue, &error));
+        QCOMPARE(error, QStringLiteral("L'imprimante « %1 » n'a pas reçu l'état.").arg(queue));
+        QVERIFY(!ReportExport::printRaw(r.prepared(), QStringLiteral("  "), &error));
+        QCOMPARE(error, QStringLiteral("Choisissez l'imprimante matricielle."));
     }
 
     // A prepared report saved and opened again shows the same pages, values and outline
