@@ -19,6 +19,7 @@
 #include "platform/Exceptions.h"
 
 #include <QBoxLayout>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -82,6 +83,12 @@ TFF::TFF(const TSalesEditorElements &Elements, int Family, QWidget *parent)
                     Data->Header->FieldByName(QStringLiteral("COMPLEMENT"))
                         ->setAsInteger(eSUPP->currentData().toInt());
             }));
+    // Packs are chosen for the lines typed as delivered: the box keeps its place in the header
+    // while the other lines and natures hide it.
+    Multiplicateurs->setText(QStringLiteral("Mult..."));
+    QSizePolicy keep = Multiplicateurs->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    Multiplicateurs->setSizePolicy(keep);
     QBoxLayout *headerRow = Rows().HeaderRow;
     btnEdit = new QToolButton(entete);
     btnEdit->setObjectName(QStringLiteral("btnEdit"));
@@ -205,7 +212,10 @@ void TFF::showRetention()
                           .arg(QLocale().toString(r.Rate, 'f', 2), QLocale().toString(r.Amount, 'f', 2)));
 }
 
-void TFF::LineEditorsShown(bool, bool)
+void TFF::LineEditorsShown(bool NewRow, bool)
 {
     LineShown();
+    const int nature =
+        NewRow && IsReady() ? Data->Header->FieldByName(QStringLiteral("DETAIL"))->AsInteger() : 0;
+    Multiplicateurs->setVisible(nature == 7 || nature == 9);
 }

@@ -87,6 +87,12 @@ QList<TRecherche *> LineSearches(QWidget *Parent, QBoxLayout *Row, TDataSet *Lin
         });
         out << search;
     }
+    // Left at the start and Right at the end of a search go to the neighbouring field: the
+    // searches in their order, the quantity before the first and after the last.
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        out[i]->setPreviousControl(i > 0 ? out[i - 1] : Next);
+        out[i]->setNextControl(i + 1 < out.size() ? out[i + 1] : Next);
+    }
     return out;
 }
 
@@ -176,6 +182,19 @@ bool TLotEditor::eventFilter(QObject *Watched, QEvent *Event)
                         Store();
                 }))
                 m_previous->setFocus();
+            return true;
+        }
+        if (plain && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && m_lineStart) {
+            // A lot refused stays to be corrected where it was typed.
+            if (Guarded([this] { Store(); })) {
+                m_lines->Next();
+                if (m_lineStart->isVisible()) {
+                    m_lineStart->setFocus();
+                    return true;
+                }
+            }
+            Edit->setFocus();
+            Edit->selectAll();
             return true;
         }
     }

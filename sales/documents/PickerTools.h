@@ -33,7 +33,8 @@ int FindProduct(const QString &Typed);
 // A product typed by reference or designation (Enter), empty for "Tous les produits"; Chosen
 // gets the product's CODE (0: all).
 QLineEdit *ProductCriterion(QWidget *Parent, QBoxLayout *Row, std::function<void(int)> Chosen);
-// Search boxes on Fields of Lines; Enter in one hands the focus to Next.
+// Search boxes on Fields of Lines; Enter in one hands the focus to Next (the quantity), and so
+// do Left at the start of the first and Right at the end of the last.
 QList<TRecherche *> LineSearches(QWidget *Parent, QBoxLayout *Row, TDataSet *Lines,
                                  std::initializer_list<const char *> Fields, QWidget *Next);
 
@@ -49,6 +50,9 @@ public:
     void Follow();
     // The edit Left at the start of the text goes back to.
     void SetPrevious(QWidget *Previous) { m_previous = Previous; }
+    // The lot is the line's last field: Enter keeps it and goes on to the next line's first
+    // typed field, First.
+    void SetLineStart(QWidget *First) { m_lineStart = First; }
 
 protected:
     QString CellText() const override;
@@ -58,6 +62,7 @@ protected:
 private:
     TDataSet *m_lots;
     QWidget *m_previous = nullptr;
+    QWidget *m_lineStart = nullptr;
     QCompleter *m_completer;
     QStringListModel *m_numbers;
 };

@@ -91,6 +91,7 @@ TFTrouveBL::TFTrouveBL(const char *SqlParent, const char *SqlDetails, bool Divid
         eLotFacture = m_lot->Edit;
         m_quantity->SetNext(eLotFacture);
         m_lot->SetPrevious(eMvt);
+        m_lot->SetLineStart(eMvt);
     }
     GDetails->installEventFilter(this);
     eDebut->setDate(CompanyStart());

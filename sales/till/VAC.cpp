@@ -107,6 +107,38 @@ void ShowTotal(QLabel *Total, const QString &Text)
         Total->setFixedSize(qMax(hint.width(), Total->width()), hint.height());
 }
 
+// Left at the start and Right at the end of a list's search go to the neighbouring column of its
+// grid, neither before the first nor after the last: the search of that column takes the keys,
+// or the grid itself on a column without one. Left and Right in the grid do the same.
+bool MoveListColumn(TProGrid *Grid, std::initializer_list<std::pair<const char *, QLineEdit *>> Searches,
+                    QObject *Watched, const QKeyEvent *Key)
+{
+    if ((Key->key() != Qt::Key_Left && Key->key() != Qt::Key_Right) ||
+        (Key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)))
+        return false;
+    const int by = Key->key() == Qt::Key_Left ? -1 : 1;
+    int column = Watched == Grid ? Grid->SelectedIndex() : -1;
+    for (const auto &[field, edit] : Searches)
+        if (Watched == edit) {
+            if (!(by < 0 ? CaretAtStart(edit) : CaretAtEnd(edit)))
+                return false;
+            column = Grid->ColumnIndex(QString::fromLatin1(field));
+        }
+    if (column < 0)
+        return false;
+    const int to = column + by;
+    if (to < 0 || to >= Grid->Columns().Count())
+        return true;
+    Grid->setSelectedIndex(to);
+    for (const auto &[field, edit] : Searches)
+        if (Grid->ColumnIndex(QString::fromLatin1(field)) == to) {
+            FocusAndSelect(edit);
+            return true;
+        }
+    Grid->setFocus();
+    return true;
+}
+
 } // namespace
 
 TVAC::TVAC(QWidget *parent) : QWidget(parent)
@@ -1243,6 +1275,8 @@ bool TVAC::eventFilter(QObject *Watched, QEvent *Event)
             } else if (k->key() == Qt::Key_Escape) {
                 ShowTicketPage();
                 consumed = true;
+            } else {
+                consumed = MoveListColumn(GPX, {{"REF", eREF}, {"REF_O", eREF_O}, {"D", eD}}, Watched, k);
             }
             return;
         }
@@ -1254,6 +1288,9 @@ bool TVAC::eventFilter(QObject *Watched, QEvent *Event)
             } else if (k->key() == Qt::Key_Escape) {
                 ShowTicketPage();
                 consumed = true;
+            } else {
+                consumed = MoveListColumn(GClients, {{"PRINCIPAL", ePrincipal}, {"RSOUNOM", eDenomination}},
+                                          Watched, k);
             }
             return;
         }

@@ -4,6 +4,7 @@
 #include "sales/documents/Facture.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -25,6 +26,8 @@ private slots:
     void paidInvoiceKeepsItsCustomer();
     void totalsBesideTheAmounts();
     void bisInvoiceTakesATakenNumber();
+    void multipliersBesideNewLines_data();
+    void multipliersBesideNewLines();
 
 private:
     qint64 m_invoice = 0;
@@ -239,6 +242,41 @@ void TestInvoiceHeader::bisInvoiceTakesATakenNumber()
     Operator::Settle(100);
     QCOMPARE(w->eCODE->text(), QString::number(next));
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    SalesSteps::AbandonNew();
+}
+
+void TestInvoiceHeader::multipliersBesideNewLines_data()
+{
+    QTest::addColumn<int>("nature");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("BL-Facture") << 7 << true;
+    QTest::newRow("invoice before delivery") << 9 << true;
+    QTest::newRow("complementary invoice") << 8 << false;
+}
+
+// "Mult..." is offered beside the new line of the invoices whose lines are typed as delivered,
+// not beside a line already typed nor on the other natures.
+void TestInvoiceHeader::multipliersBesideNewLines()
+{
+    QFETCH(int, nature);
+    QFETCH(bool, shown);
+    QVERIFY(Operator::Ribbon(QStringLiteral("Documents de vente"), QStringLiteral("Factures")));
+    QVERIFY(Operator::WaitForWindow(QStringLiteral("TFactureF")));
+    TFF *w = Invoice();
+    QVERIFY(w);
+    SalesSteps::BeginDocument(QStringLiteral("CL0002"), nature);
+    Operator::Settle(50);
+    Operator::ClearMessages();
+    QVERIFY(w->Data->IsNewProductRow());
+    QCOMPARE(w->Multiplicateurs->text(), QStringLiteral("Mult..."));
+    QCOMPARE(w->Multiplicateurs->isVisible(), shown);
+    if (shown) {
+        SalesSteps::TypeLine(QStringLiteral("COCA33"), QStringLiteral("1"), QStringLiteral("40"));
+        QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+        QVERIFY(w->Data->Lines->Locate(QStringLiteral("PRODUIT"), 4));
+        Operator::Settle(50);
+        QVERIFY(!w->Multiplicateurs->isVisible());
+    }
     SalesSteps::AbandonNew();
 }
 

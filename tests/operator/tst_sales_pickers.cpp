@@ -171,7 +171,9 @@ void TestSalesPickers::initTestCase()
                        "INSERT INTO DETAILBL (BL, NAUTO, PRODUIT, QTE, MQX, PUHT, TVA, ITEM, MPRIX) "
                        "VALUES (%1, 1, 1)")
                        .arg(QString::fromLatin1(line));
-    fixture << QStringLiteral("UPDATE DETAILBL SET ITEM=NAUTO WHERE BL BETWEEN 9101 AND 9125")
+    // The lots module on: a line's lot is shown by its number.
+    fixture << QStringLiteral("UPDATE ENTREPRISE SET MODULES = BIN_OR(COALESCE(MODULES, 0), 512)")
+            << QStringLiteral("UPDATE DETAILBL SET ITEM=NAUTO WHERE BL BETWEEN 9101 AND 9125")
             << QStringLiteral("UPDATE DETAILBL SET MOVEMENT=6 WHERE BL=9101 AND NAUTO=2")
             << QStringLiteral("UPDATE DETAILBL SET MOVEMENT=4 WHERE BL=9102")
             << QStringLiteral("INSERT INTO LOTS (PRODUIT, LOT, NUMERO) VALUES (4, 7, 'L-7')")
@@ -224,7 +226,7 @@ void TestSalesPickers::notesNarrowedToAProduct()
 }
 
 // The designation search over a note's lines finds the line as it is typed; Enter goes on to
-// its quantity.
+// its quantity; the arrows go from search to search.
 void TestSalesPickers::searchBoxesFindALine()
 {
     TInvoiceDeliveriesPage *page = Livraisons(QStringLiteral("CL0002"));
@@ -235,6 +237,19 @@ void TestSalesPickers::searchBoxesFindALine()
     TypeOver(c->rxD, QStringLiteral("Orang"));
     QCOMPARE(c->BL->FieldByName(QStringLiteral("PRODUIT"))->AsInteger(), 5);
     Operator::Key(Qt::Key_Return);
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(c->eQX));
+    // Left at the start of a search and Right at its end go to the neighbouring field: the
+    // quantity before the first search and after the last.
+    QVERIFY(Operator::FocusOn(c->rxD));
+    Operator::Key(Qt::Key_Home);
+    Operator::Key(Qt::Key_Left);
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(c->rxREF));
+    Operator::Key(Qt::Key_Home);
+    Operator::Key(Qt::Key_Left);
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(c->eQX));
+    QVERIFY(Operator::FocusOn(c->eREF_O));
+    Operator::Key(Qt::Key_End);
+    Operator::Key(Qt::Key_Right);
     QCOMPARE(Operator::Focus(), static_cast<QWidget *>(c->eQX));
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
 }
@@ -374,7 +389,8 @@ void TestSalesPickers::noteDeliversAnInvoice()
 }
 
 // Ctrl + keypad "/" splits the invoice line in two rows, the copy without a lot; each row takes
-// its own quantity and is delivered with its own lot.
+// its own quantity and is delivered with its own lot. The keys go along the line: quantity, lot,
+// then the next line's quantity.
 void TestSalesPickers::lineSplitOverLots()
 {
     TInvoicesToDeliverPage *page = Factures(QStringLiteral("CL0003"));
@@ -388,7 +404,14 @@ void TestSalesPickers::lineSplitOverLots()
     QCOMPARE(p->Lines->RecordCount(), 2);
     QVERIFY(Operator::ClickRow(p->GDetails, QStringLiteral("LOT"), 7));
     TypeOver(p->eMvt, QStringLiteral("3"));
+    // Right at the end of the quantity goes on to the lot, the line's last field; Enter keeps
+    // the lot and goes on to the next line's quantity.
+    Operator::Key(Qt::Key_Right);
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(p->eLotFacture));
+    QCOMPARE(p->eLotFacture->text(), QStringLiteral("L-7"));
     Operator::Key(Qt::Key_Return);
+    Operator::Settle(50);
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(p->eMvt));
     QCOMPARE(p->Lines->FieldByName(QStringLiteral("LOT"))->AsInteger(), 0);
     Operator::Type(QStringLiteral("1"));
     Operator::Key(Qt::Key_Return);

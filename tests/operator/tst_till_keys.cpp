@@ -258,8 +258,8 @@ void TestTillKeys::numberingFollowsDeliveryNotes()
     QCOMPARE(Till()->lDenomination->text(), QString());
 }
 
-// F4 opens the product list; typing asks the server for the matching products and Enter
-// rings the one under the cursor up.
+// F4 opens the product list; typing asks the server for the matching products, the arrows go
+// from column to column, and Enter rings the one under the cursor up.
 void TestTillKeys::productList()
 {
     NewCounterTicket();
@@ -275,6 +275,23 @@ void TestTillKeys::productList()
     QVERIFY(prices->RecordCount() < all);
     QCOMPARE(prices->FieldByName(QStringLiteral("PRODUIT"))->AsInteger(), Orangina);
     QCOMPARE(prices->FieldByName(QStringLiteral("TTC"))->AsFloat(), 3.80);
+    // Right at the end of a search goes on to the next column's search, after the last to the
+    // grid; Left comes back, never before the first column.
+    auto *grid = Till()->GPX;
+    Operator::Key(Qt::Key_Right);
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(Till()->eREF_O));
+    Operator::Key(Qt::Key_Right);
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(Till()->eD));
+    Operator::Key(Qt::Key_Right);
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(grid));
+    QCOMPARE(grid->SelectedIndex(), grid->ColumnIndex(QStringLiteral("TTC")));
+    Operator::Key(Qt::Key_Left);
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(Till()->eD));
+    QCOMPARE(grid->SelectedIndex(), grid->ColumnIndex(QStringLiteral("D")));
+    for (int i = 0; i < 3; ++i)
+        Operator::Key(Qt::Key_Left);
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(Till()->eREF));
+    QCOMPARE(prices->FieldByName(QStringLiteral("PRODUIT"))->AsInteger(), Orangina);
     Operator::Key(Qt::Key_Return);
     Operator::Settle(50);
     QCOMPARE(Value(QStringLiteral("SELECT PRODUIT FROM DETAILBL WHERE BL=%1").arg(Ticket())).toInt(),
