@@ -19,7 +19,7 @@
 #include "platform/data/SqlDataSet.h"
 #include "purchasing/treasury/PaymentsF.h"
 #include "sales/payments/PaymentsC.h"
-#include "sales/payments/RGC_Data.h"
+#include "sales/payments/TC_RG.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -35,7 +35,7 @@
 #include "platform/data/SqlDataSet.h"
 #include "platform/data/Statements.h"
 #include "platform/report/Report.h"
-#include "purchasing/documents/BE_Data.h"
+#include "purchasing/documents/TDM_BE.h"
 #include "purchasing/documents/ConvertFCF.h"
 #include "purchasing/documents/ReliquatsBCF.h"
 

@@ -22,7 +22,7 @@
 #include "core/reports/_reports.h"
 #include "core/services/ReportRunner.h"
 #include "core/services/Service.h"
-#include "sales/documents/BLU.h"
+#include "sales/documents/TBLF.h"
 #include "sales/documents/Facture.h"
 
 #include <QDir>

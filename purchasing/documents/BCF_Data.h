@@ -1,6 +1,6 @@
 #pragma once
 
-#include "purchasing/documents/BE_Data.h"
+#include "purchasing/documents/TDM_BE.h"
 #include "purchasing/documents/PurchaseFrame.h"
 
 class TClientDataSet;

@@ -3,7 +3,7 @@
 #include "core/services/PaymentDocument.h"
 #include "documents/editor/DocumentEditor.h"
 #include "documents/lineentry/ShownPrice.h"
-#include "purchasing/documents/BE_Data.h"
+#include "purchasing/documents/TDM_BE.h"
 #include "purchasing/documents/LinePages.h"
 #include "purchasing/imports/ThirdPartyPicker.h"
 

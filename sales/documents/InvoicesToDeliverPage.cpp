@@ -3,7 +3,7 @@
 #include "components/qoDataSet.h"
 #include "documents/editor/LineQuestions.h"
 #include "platform/Guard.h"
-#include "sales/documents/BLU.h"
+#include "sales/documents/TBLF.h"
 #include "sales/documents/NoteLots.h"
 #include "sales/documents/TrouveBL.h"
 

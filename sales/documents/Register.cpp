@@ -2,7 +2,7 @@
 
 #include "core/contracts/CommandRegistry.h"
 #include "core/contracts/FormRegistry.h"
-#include "sales/documents/BLU.h"
+#include "sales/documents/TBLF.h"
 #include "sales/documents/CreateFacture.h"
 #include "sales/documents/Facture.h"
 #include "sales/documents/SalesCommands.h"

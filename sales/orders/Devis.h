@@ -1,7 +1,7 @@
 #pragma once
 
 #include "sales/documents/SalesEditor.h"
-#include "sales/orders/Devis_Data.h"
+#include "sales/orders/TDM_DEVIS.h"
 
 class QPushButton;
 

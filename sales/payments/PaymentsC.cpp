@@ -3,7 +3,7 @@
 #include "core/datamodule/SimpleDataSet.h"
 #include "core/datamodule/TDM.h"
 #include "platform/data/ClientDataSet.h"
-#include "sales/payments/RGC_Data.h"
+#include "sales/payments/TC_RG.h"
 
 namespace
 {

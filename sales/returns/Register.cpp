@@ -1,7 +1,7 @@
 #include "sales/returns/Register.h"
 
 #include "core/contracts/FormRegistry.h"
-#include "sales/returns/RL.h"
+#include "sales/returns/TRC.h"
 
 void registerSalesReturnsFeature()
 {

@@ -13,7 +13,7 @@
 #include "components/Recherche.h"
 #include "components/qoDataSet.h"
 #include "core/datamodule/TDM_Keys.h"
-#include "sales/documents/BLU.h"
+#include "sales/documents/TBLF.h"
 #include "sales/documents/ConvertBL.h"
 #include "sales/documents/DocumentHeaderWidgets.h"
 #include "sales/documents/DocumentPaymentsPage.h"

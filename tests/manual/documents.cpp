@@ -7,7 +7,7 @@
 
 #include "components/Recherche.h"
 #include "components/qoDataSet.h"
-#include "sales/documents/BLU.h"
+#include "sales/documents/TBLF.h"
 #include "sales/documents/CreateFacture.h"
 #include "sales/documents/Facture.h"
 #include "sales/orders/BCC.h"

@@ -8,7 +8,7 @@
 #include "components/Recherche.h"
 #include "components/qoDataSet.h"
 #include "sales/documents/AffecterDD.h"
-#include "sales/returns/RL.h"
+#include "sales/returns/TRC.h"
 #include "sales/documents/TrouveBL.h"
 #include "tests/support/ProgramStart.h"
 

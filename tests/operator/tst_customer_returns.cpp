@@ -11,7 +11,7 @@
 #include "platform/data/DataSource.h"
 #include "sales/documents/AffecterDD.h"
 #include "sales/documents/TrouveBL.h"
-#include "sales/returns/RL.h"
+#include "sales/returns/TRC.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -15,7 +15,7 @@
 #include "platform/data/Statements.h"
 #include "core/contracts/BusinessForm.h"
 #include "sales/documents/SalesEditor.h"
-#include "sales/returns/RL.h"
+#include "sales/returns/TRC.h"
 #include "sales/returns/RL_Data.h"
 
 #include <QAbstractButton>

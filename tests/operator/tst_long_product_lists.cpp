@@ -4,7 +4,7 @@
 
 #include "components/qoDataSet.h"
 #include "purchasing/documents/BE.h"
-#include "purchasing/documents/BE_Data.h"
+#include "purchasing/documents/TDM_BE.h"
 #include "sales/documents/SalesDocumentData.h"
 #include "sales/documents/SalesEditor.h"
 #include "stock/documents/StockDocumentData.h"

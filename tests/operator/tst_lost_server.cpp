@@ -10,7 +10,7 @@
 
 #include "core/datamodule/Globals.h"
 #include "core/mainwindow/TMF.h"
-#include "sales/documents/BLU.h"
+#include "sales/documents/TBLF.h"
 
 #include "tests/support/ServerRelay.h"
 #include "tests/support/TestFolder.h"

@@ -15,7 +15,7 @@
 
 #include "components/qoDataSet.h"
 #include "purchasing/documents/BE.h"
-#include "sales/documents/BLU.h"
+#include "sales/documents/TBLF.h"
 #include "stock/documents/InventaireData.h"
 #include "stock/documents/InventaireForm.h"
 

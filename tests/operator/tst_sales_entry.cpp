@@ -3,9 +3,9 @@
 #include "components/ProGrid.h"
 #include "components/Recherche.h"
 #include "components/qoDataSet.h"
-#include "sales/documents/BLU.h"
+#include "sales/documents/TBLF.h"
 #include "sales/documents/NoteLots.h"
-#include "sales/returns/RL.h"
+#include "sales/returns/TRC.h"
 #include "sales/returns/RL_Data.h"
 
 #include <QAbstractItemView>

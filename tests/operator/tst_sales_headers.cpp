@@ -9,7 +9,7 @@
 #include "platform/data/SqlDataSet.h"
 #include "core/datamodule/QueriesXI.h"
 #include "documents/payments/PaymentForms.h"
-#include "sales/documents/BLU.h"
+#include "sales/documents/TBLF.h"
 #include "sales/documents/DocumentHeaderWidgets.h"
 #include "sales/documents/DocumentPages.h"
 #include "sales/documents/DocumentPaymentsPage.h"

@@ -2,7 +2,7 @@
 
 #include "components/qoDataSet.h"
 #include "core/mainwindow/TMF.h"
-#include "sales/documents/BLU.h"
+#include "sales/documents/TBLF.h"
 #include "sales/documents/Facture.h"
 #include "sales/documents/NoteLots.h"
 #include "tests/operator/SalesSteps.h"

@@ -1,7 +1,7 @@
 #include "tests/support/Operator.h"
 
 #include "components/qoDataSet.h"
-#include "sales/documents/BLU.h"
+#include "sales/documents/TBLF.h"
 
 #include <QDir>
 #include <QLabel>

@@ -4,7 +4,7 @@
 #include "components/Recherche.h"
 #include "components/qoDataSet.h"
 #include "core/datamodule/SimpleDataSet.h"
-#include "sales/documents/BLU.h"
+#include "sales/documents/TBLF.h"
 #include "sales/documents/ConvertBL.h"
 #include "sales/documents/Facture.h"
 #include "sales/documents/InvoiceDeliveriesPage.h"

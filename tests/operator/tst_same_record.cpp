@@ -11,7 +11,7 @@
 
 #include "components/ProGrid.h"
 #include "core/datamodule/SimpleDataSet.h"
-#include "sales/documents/BLU.h"
+#include "sales/documents/TBLF.h"
 #include "sales/thirdparties/Tiers.h"
 #include "sales/thirdparties/Tiers_Data.h"
 #include "stock/products/DataProduits.h"

@@ -11,7 +11,7 @@
 #include "SalesSteps.h"
 
 #include "components/qoDataSet.h"
-#include "sales/documents/BLU.h"
+#include "sales/documents/TBLF.h"
 
 #include <QLineEdit>
 

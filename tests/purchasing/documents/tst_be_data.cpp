@@ -9,7 +9,7 @@
 #include "documents/lineentry/EntryEdits.h"
 #include "core/datamodule/Globals.h"
 #include "platform/data/ClientDataSet.h"
-#include "purchasing/documents/BE_Data.h"
+#include "purchasing/documents/TDM_BE.h"
 
 Q_DECLARE_METATYPE(TLineField)
 

@@ -4,7 +4,7 @@
 #include "tests/purchasing/documents/BEFixture.h"
 
 #include "components/qoDataSet.h"
-#include "purchasing/documents/BE_Data.h"
+#include "purchasing/documents/TDM_BE.h"
 #include "purchasing/documents/KITBE.h"
 
 class TestKitBreakdown : public QObject

@@ -10,7 +10,7 @@
 #include "core/session/Rights.h"
 #include "core/datamodule/SimpleDataSet.h"
 #include "platform/data/ClientDataSet.h"
-#include "purchasing/documents/BE_Data.h"
+#include "purchasing/documents/TDM_BE.h"
 #include "purchasing/documents/ConvertFCF.h"
 #include "purchasing/documents/ReliquatsBCF.h"
 

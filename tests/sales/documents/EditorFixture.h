@@ -17,7 +17,7 @@
 #include "platform/Guard.h"
 #include "platform/Registry.h"
 #include "components/Recherche.h"
-#include "sales/documents/BLU.h"
+#include "sales/documents/TBLF.h"
 #include "sales/documents/Facture.h"
 #include "sales/documents/SalesEditor.h"
 

@@ -17,7 +17,7 @@
 #include "core/contracts/BusinessForm.h"
 #include "core/contracts/FormRegistry.h"
 #include "sales/SalesModule.h"
-#include "sales/documents/BLU.h"
+#include "sales/documents/TBLF.h"
 
 #include <QDir>
 #include <QLineEdit>

@@ -13,7 +13,7 @@
 #include "core/services/ProductFilter.h"
 #include "platform/data/DataSource.h"
 #include "tests/support/TestMainWindow.h"
-#include "sales/documents/BLU.h"
+#include "sales/documents/TBLF.h"
 #include "sales/documents/DocumentHeaderWidgets.h"
 #include "sales/documents/Facture.h"
 #include "sales/documents/LineEntryTools.h"

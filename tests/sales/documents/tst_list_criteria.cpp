@@ -10,7 +10,7 @@
 #include "core/datamodule/TDataG.h"
 #include "platform/Guard.h"
 #include "sales/documents/AssociatedDocuments.h"
-#include "sales/documents/BLU.h"
+#include "sales/documents/TBLF.h"
 #include "sales/documents/DocumentHeaderWidgets.h"
 #include "sales/documents/Facture.h"
 

@@ -8,7 +8,7 @@
 #include "core/datamodule/SimpleDataSet.h"
 #include "core/datamodule/TDM_Keys.h"
 #include "platform/Exceptions.h"
-#include "sales/documents/BLU.h"
+#include "sales/documents/TBLF.h"
 #include "sales/documents/InvoicesToDeliverPage.h"
 #include "sales/documents/TrouveBL.h"
 

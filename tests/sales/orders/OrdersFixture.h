@@ -8,7 +8,7 @@
 #include "components/qoDataSet.h"
 #include "core/datamodule/TDM_Keys.h"
 #include "sales/orders/BCC_Data.h"
-#include "sales/orders/Devis_Data.h"
+#include "sales/orders/TDM_DEVIS.h"
 
 #include <QSqlQuery>
 

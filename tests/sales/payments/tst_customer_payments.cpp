@@ -16,7 +16,7 @@
 #include "platform/data/SqlDataSet.h"
 #include "platform/report/Report.h"
 #include "sales/payments/PaymentsC.h"
-#include "sales/payments/RGC_Data.h"
+#include "sales/payments/TC_RG.h"
 
 #include "components/GraphBtn.h"
 #include "components/ProGrid.h"

@@ -6,7 +6,7 @@
 #include "core/contracts/FormRegistry.h"
 #include "core/mainwindow/TMF.h"
 #include "core/dialogs/qoMessages.h"
-#include "sales/returns/RL.h"
+#include "sales/returns/TRC.h"
 #include "tests/sales/SalesWindowTest.h"
 
 #include <QToolButton>

@@ -1,4 +1,4 @@
-#include "sales/documents/BLU.h"
+#include "sales/documents/TBLF.h"
 
 #include "documents/editor/DocumentWidgets.h"
 #include "sales/documents/DocumentHeaderWidgets.h"

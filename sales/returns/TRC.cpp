@@ -1,4 +1,4 @@
-#include "sales/returns/RL.h"
+#include "sales/returns/TRC.h"
 #include "core/session/OptionNames.h"
 
 #include "documents/editor/DocumentWidgets.h"

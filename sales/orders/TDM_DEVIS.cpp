@@ -1,4 +1,4 @@
-#include "sales/orders/Devis_Data.h"
+#include "sales/orders/TDM_DEVIS.h"
 
 #include "components/qoDataSet.h"
 #include "documents/DocumentActions.h"

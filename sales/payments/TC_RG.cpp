@@ -1,4 +1,4 @@
-#include "sales/payments/RGC_Data.h"
+#include "sales/payments/TC_RG.h"
 
 #include "core/datamodule/TDataG.h"
 #include "platform/data/DataSet.h"

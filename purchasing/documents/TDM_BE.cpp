@@ -1,4 +1,4 @@
-#include "purchasing/documents/BE_Data.h"
+#include "purchasing/documents/TDM_BE.h"
 #include "core/session/OptionNames.h"
 
 #include "purchasing/imports/FormTools.h"
