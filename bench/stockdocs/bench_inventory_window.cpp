@@ -24,16 +24,17 @@
 // The count file holds one line per barcoded product (10,000 at most, as a scanner day's file).
 // Beside it, the bare cost of the same work: the count rows the import stored (read back from
 // the folder: every listed row gets one, as the global mode writes them) written by one
-// UPDATE OR INSERT prepared once, all in one transaction, then the date validated set-based in one
-// call and one transaction (VALIDER_INVENTAIRE: a statement per table written for the whole
-// date, no parts, no progress, no list). Both validations must leave the same stock, movements
-// and differences (checked). Budgets: 2x the bare cost, for the import alone (from the file
-// named, beside the writes) and for the import and the validation together; 1.5x the bare
-// validation for the validation as the operator waits for it.
+// UPDATE OR INSERT prepared once, all in one transaction, then the date validated by statements
+// written apart from the program's procedures (BenchInventory.h: one set-based statement per table
+// written, for the whole date, in one transaction; no parts, no progress, no list). Both
+// validations must leave the same stock, movements, lots, counts and differences (checked). Budgets: 2x the
+// bare cost, for the import alone (from the file named, beside the writes) and for the import and the
+// validation together; 1.5x the bare validation for the validation as the operator waits for it.
 //
 // Usage: bench_inventory_window  (BENCH_REPEATS: runs, default 3; BENCH_DETAIL=1: the statements
 // the first import sent, by kind)
 
+#include "bench/data/BenchInventory.h"
 #include "bench/data/BenchProgram.h"
 #include "core/session/OptionNames.h"
 #include "components/ProGrid.h"
@@ -202,14 +203,24 @@ QString validated(QSqlDatabase &Db, const QDate &Day)
         BareValue(Db,
                   QStringLiteral("SELECT COUNT(*) || '/' || SUM(CAST(ENTREES AS NUMERIC(18, 4))) || '/' || "
                                  "SUM(CAST(SORTIES AS NUMERIC(18, 4))) || '/' || SUM(CAST(VALENTREES AS "
-                                 "NUMERIC(18, 4))) FROM INPUTOUTPUT WHERE OPDATE >= ?"),
+                                 "NUMERIC(18, 4))) || '/' || SUM(CAST(STOCK AS NUMERIC(18, 4))) || '/' || "
+                                 "SUM(CAST(CMUP AS NUMERIC(18, 4))) FROM INPUTOUTPUT WHERE OPDATE >= ?"),
                   {Day});
     const QVariant e =
         BareValue(Db,
                   QStringLiteral("SELECT COUNT(*) || '/' || SUM(CAST(ECART AS NUMERIC(18, 4))) FROM "
                                  "ECARTS_INVENTAIRE WHERE OPDATE=?"),
                   {QDateTime(Day, QTime(0, 0))});
-    return p.toString() + QLatin1Char(' ') + m.toString() + QLatin1Char(' ') + e.toString();
+    const QVariant l =
+        BareValue(Db, QStringLiteral("SELECT COUNT(*) || '/' || SUM(CAST(STOCK AS NUMERIC(18, 4))) || "
+                                     "'/' || SUM(CAST(CMUP AS NUMERIC(18, 4))) FROM LOTS"));
+    const QVariant c = BareValue(
+        Db,
+        QStringLiteral("SELECT COUNT(*) || '/' || SUM(CAST(QTE AS NUMERIC(18, 4))) || '/' || SUM(VALID) "
+                       "FROM STOCKINIT WHERE OPDATE=?"),
+        {QDateTime(Day, QTime(0, 0))});
+    return p.toString() + QLatin1Char(' ') + m.toString() + QLatin1Char(' ') + e.toString() +
+           QLatin1Char(' ') + l.toString() + QLatin1Char(' ') + c.toString();
 }
 } // namespace
 
@@ -400,14 +411,10 @@ int main(int argc, char **argv)
             const double written = double(t.nsecsElapsed()) / 1e6;
             const Engine bareStart = engine(bare);
             t.restart();
-            {
-                QSqlQuery v(bare);
-                v.prepare(QStringLiteral("EXECUTE PROCEDURE VALIDER_INVENTAIRE(?, ?)"));
-                v.addBindValue(OptTypeGest[Gest::InventoryThirdTeamOnly] ? 1 : 0);
-                v.addBindValue(other);
-                if (!v.exec())
-                    std::fprintf(stderr, "bare validation: %s\n", qPrintable(v.lastError().text()));
-            }
+            if (const QString refused =
+                    BenchInventory::Validate(bare, day, OptTypeGest[Gest::InventoryThirdTeamOnly]);
+                !refused.isEmpty())
+                std::fprintf(stderr, "bare validation: %s\n", qPrintable(refused));
             bareValidations.push_back(double(t.nsecsElapsed()) / 1e6);
             const Engine barePages = engine(bare) - bareStart;
             if (const QString bareLeft = ::validated(bare, day); bareLeft != programLeft) {
