@@ -24,16 +24,17 @@
 // The count file holds one line per barcoded product (10,000 at most, as a scanner day's file).
 // Beside it, the bare cost of the same work: the count rows the import stored (read back from
 // the folder: every listed row gets one, as the global mode writes them) written by one
-// UPDATE OR INSERT prepared once, all in one transaction, then the date validated set-based in one
-// call and one transaction (VALIDER_INVENTAIRE: a statement per table written for the whole
-// date, no parts, no progress, no list). Both validations must leave the same stock, movements
-// and differences (checked). Budgets: 2x the bare cost, for the import alone (from the file
-// named, beside the writes) and for the import and the validation together; 1.5x the bare
-// validation for the validation as the operator waits for it.
+// UPDATE OR INSERT prepared once, all in one transaction, then the date validated by statements
+// written apart from the program's procedures (BenchInventory.h: one set-based statement per table
+// written, for the whole date, in one transaction; no parts, no progress, no list). Both
+// validations must leave the same stock, movements, lots, counts and differences (checked). Budgets: 2x the
+// bare cost, for the import alone (from the file named, beside the writes) and for the import and the
+// validation together; 1.5x the bare validation for the validation as the operator waits for it.
 //
 // Usage: bench_inventory_window  (BENCH_REPEATS: runs, default 3; BENCH_DETAIL=1: the statements
 // the first import sent, by kind)
 
+#include "bench/data/BenchInventory.h"
 #include "bench/data/BenchProgram.h"
 #include "core/session/OptionNames.h"
 #include "components/ProGrid.h"
@@ -53,7 +54,9 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QThread>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <functional>
@@ -96,12 +99,22 @@ QList<CountRow> storedCounts(QSqlDatabase &Db, const QDate &Day)
 // own cleanup together, read in a transaction of their own. Others: the transactions open besides
 // that one which may still see earlier record versions (any but the read-only read-committed
 // ones), so that the engine may not clean those versions yet.
+// Background: the pages the engine's own threads (its garbage collector, its cache writer) wrote and
+// fetched, counted in the folder's figures too: what they still do for an earlier step falls on the
+// step measured.
 struct Engine {
-    qint64 writes = 0, marks = 0, reads = 0, cleaned = 0, others = 0, fetches = 0;
+    qint64 writes = 0, marks = 0, reads = 0, cleaned = 0, others = 0, fetches = 0, backgroundWrites = 0,
+           backgroundFetches = 0;
     Engine operator-(const Engine &o) const
     {
-        return {writes - o.writes,   marks - o.marks, reads - o.reads,
-                cleaned - o.cleaned, others,          fetches - o.fetches};
+        return {writes - o.writes,
+                marks - o.marks,
+                reads - o.reads,
+                cleaned - o.cleaned,
+                others,
+                fetches - o.fetches,
+                backgroundWrites - o.backgroundWrites,
+                backgroundFetches - o.backgroundFetches};
     }
 };
 
@@ -114,7 +127,11 @@ Engine engine(QSqlDatabase &Db)
             "SELECT I.MON$PAGE_WRITES, I.MON$PAGE_MARKS, I.MON$PAGE_READS, I.MON$PAGE_FETCHES, "
             "R.MON$RECORD_PURGES + R.MON$RECORD_EXPUNGES + R.MON$RECORD_BACKOUTS, "
             "(SELECT COUNT(*) FROM MON$TRANSACTIONS T WHERE T.MON$TRANSACTION_ID <> CURRENT_TRANSACTION "
-            "AND (T.MON$ISOLATION_MODE < 2 OR T.MON$READ_ONLY = 0)) FROM MON$DATABASE D "
+            "AND (T.MON$ISOLATION_MODE < 2 OR T.MON$READ_ONLY = 0)), "
+            "(SELECT SUM(S.MON$PAGE_WRITES) FROM MON$ATTACHMENTS A JOIN MON$IO_STATS S ON S.MON$STAT_ID = "
+            "A.MON$STAT_ID WHERE A.MON$SYSTEM_FLAG = 1), "
+            "(SELECT SUM(S.MON$PAGE_FETCHES) FROM MON$ATTACHMENTS A JOIN MON$IO_STATS S ON S.MON$STAT_ID = "
+            "A.MON$STAT_ID WHERE A.MON$SYSTEM_FLAG = 1) FROM MON$DATABASE D "
             "JOIN MON$IO_STATS I ON I.MON$STAT_ID = D.MON$STAT_ID "
             "JOIN MON$RECORD_STATS R ON R.MON$STAT_ID = D.MON$STAT_ID")) ||
         !q.next()) {
@@ -122,7 +139,8 @@ Engine engine(QSqlDatabase &Db)
         return e;
     }
     return {q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toLongLong(),
-            q.value(4).toLongLong(), q.value(5).toLongLong(), q.value(3).toLongLong()};
+            q.value(4).toLongLong(), q.value(5).toLongLong(), q.value(3).toLongLong(),
+            q.value(6).toLongLong(), q.value(7).toLongLong()};
 }
 
 // Every table the validation writes read whole until a reading cleans no record version: in the
@@ -137,8 +155,21 @@ int cleanUp(QSqlDatabase &Db)
         for (const char *table : written)
             if (BareValue(Db, QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).isNull())
                 return -1;
-        if ((engine(Db) - before).cleaned == 0)
+        if ((engine(Db) - before).cleaned == 0) {
+            // The engine's threads left to finish what they still clean or write for the earlier
+            // steps: idle once a quarter of a second passes without a page of theirs.
+            QElapsedTimer waited;
+            waited.start();
+            for (Engine last = engine(Db); waited.elapsed() < 60000;) {
+                QThread::msleep(250);
+                const Engine now = engine(Db);
+                if (now.backgroundWrites == last.backgroundWrites &&
+                    now.backgroundFetches == last.backgroundFetches)
+                    break;
+                last = now;
+            }
             return pass;
+        }
     }
     std::fprintf(stderr, "record versions still cleaned after 10 readings\n");
     return 10;
@@ -202,14 +233,24 @@ QString validated(QSqlDatabase &Db, const QDate &Day)
         BareValue(Db,
                   QStringLiteral("SELECT COUNT(*) || '/' || SUM(CAST(ENTREES AS NUMERIC(18, 4))) || '/' || "
                                  "SUM(CAST(SORTIES AS NUMERIC(18, 4))) || '/' || SUM(CAST(VALENTREES AS "
-                                 "NUMERIC(18, 4))) FROM INPUTOUTPUT WHERE OPDATE >= ?"),
+                                 "NUMERIC(18, 4))) || '/' || SUM(CAST(STOCK AS NUMERIC(18, 4))) || '/' || "
+                                 "SUM(CAST(CMUP AS NUMERIC(18, 4))) FROM INPUTOUTPUT WHERE OPDATE >= ?"),
                   {Day});
     const QVariant e =
         BareValue(Db,
                   QStringLiteral("SELECT COUNT(*) || '/' || SUM(CAST(ECART AS NUMERIC(18, 4))) FROM "
                                  "ECARTS_INVENTAIRE WHERE OPDATE=?"),
                   {QDateTime(Day, QTime(0, 0))});
-    return p.toString() + QLatin1Char(' ') + m.toString() + QLatin1Char(' ') + e.toString();
+    const QVariant l =
+        BareValue(Db, QStringLiteral("SELECT COUNT(*) || '/' || SUM(CAST(STOCK AS NUMERIC(18, 4))) || "
+                                     "'/' || SUM(CAST(CMUP AS NUMERIC(18, 4))) FROM LOTS"));
+    const QVariant c = BareValue(
+        Db,
+        QStringLiteral("SELECT COUNT(*) || '/' || SUM(CAST(QTE AS NUMERIC(18, 4))) || '/' || SUM(VALID) "
+                       "FROM STOCKINIT WHERE OPDATE=?"),
+        {QDateTime(Day, QTime(0, 0))});
+    return p.toString() + QLatin1Char(' ') + m.toString() + QLatin1Char(' ') + e.toString() +
+           QLatin1Char(' ') + l.toString() + QLatin1Char(' ') + c.toString();
 }
 } // namespace
 
@@ -255,6 +296,7 @@ int main(int argc, char **argv)
         std::printf("count list: %d rows\n", w.Data->Inventaire->RecordCount());
 
         std::vector<double> ourFetches, bareFetches; // per count row
+        std::vector<qint64> ourWrites;
         std::vector<double> imports, dialogs, importCpu, validations, afterMessage, waited, scrolled, ours,
             bareWrites, bareValidations, bareRuns;
         qsizetype countRows = 0; // the count rows of a run
@@ -400,14 +442,10 @@ int main(int argc, char **argv)
             const double written = double(t.nsecsElapsed()) / 1e6;
             const Engine bareStart = engine(bare);
             t.restart();
-            {
-                QSqlQuery v(bare);
-                v.prepare(QStringLiteral("EXECUTE PROCEDURE VALIDER_INVENTAIRE(?, ?)"));
-                v.addBindValue(OptTypeGest[Gest::InventoryThirdTeamOnly] ? 1 : 0);
-                v.addBindValue(other);
-                if (!v.exec())
-                    std::fprintf(stderr, "bare validation: %s\n", qPrintable(v.lastError().text()));
-            }
+            if (const QString refused =
+                    BenchInventory::Validate(bare, day, OptTypeGest[Gest::InventoryThirdTeamOnly]);
+                !refused.isEmpty())
+                std::fprintf(stderr, "bare validation: %s\n", qPrintable(refused));
             bareValidations.push_back(double(t.nsecsElapsed()) / 1e6);
             const Engine barePages = engine(bare) - bareStart;
             if (const QString bareLeft = ::validated(bare, day); bareLeft != programLeft) {
@@ -419,6 +457,7 @@ int main(int argc, char **argv)
             bareRuns.push_back(written + bareValidations.back());
             const double rows = double(qMax<qsizetype>(stored.size(), 1));
             ourFetches.push_back(double(ourPages.fetches) / rows);
+            ourWrites.push_back(ourPages.writes);
             bareFetches.push_back(double(barePages.fetches) / rows);
             std::printf(
                 "run %d: import %.0f ms (file named at %.0f ms, processor %.0f ms), validation %.0f ms "
@@ -430,10 +469,14 @@ int main(int argc, char **argv)
                 "  validations, pages written / changed / read, versions cleaned: program %lld / %lld / "
                 "%lld, "
                 "%lld | bare %lld / %lld / %lld, %lld (before them: %d and %d readings to clean up, %lld "
-                "and %lld other transactions open); pages fetched per count row: program %.1f | bare %.1f\n",
+                "and %lld other transactions open); pages fetched per count row: program %.1f | bare %.1f; "
+                "of those figures, the engine's own threads wrote / fetched: program %lld / %lld | bare %lld "
+                "/ "
+                "%lld\n",
                 ourPages.writes, ourPages.marks, ourPages.reads, ourPages.cleaned, barePages.writes,
                 barePages.marks, barePages.reads, barePages.cleaned, passes, barePasses, ourStart.others,
-                bareStart.others, ourFetches.back(), bareFetches.back());
+                bareStart.others, ourFetches.back(), bareFetches.back(), ourPages.backgroundWrites,
+                ourPages.backgroundFetches, barePages.backgroundWrites, barePages.backgroundFetches);
             countRows = stored.size();
             // The bare validation withdrawn as well, untimed: the next run validates the day before
             // on the folder as this one found it. Left validated, every later run would also carry
@@ -468,6 +511,20 @@ int main(int argc, char **argv)
             "read again) and what the window does once it is closed",
             waited, bareValidations, 1.5 * BenchStats::of(bareValidations).median,
             "budget 1.5x the set-based bare validation");
+        // A validation right after another (the previous run's validated, withdrawn and the bare
+        // side's too) must cost what the first did: its time and the pages it wrote, run by run.
+        if (validations.size() > 1) {
+            std::vector<double> later(validations.begin() + 1, validations.end());
+            const double slowest = *std::max_element(later.begin(), later.end());
+            std::printf(
+                "inventory window: a validation after another: first %.0f ms, slowest later %.0f ms, ratio "
+                "%.2f; pages written run by run:",
+                validations.front(), slowest, slowest / validations.front());
+            for (qint64 pages : ourWrites)
+                std::printf(" %lld", pages);
+            std::printf("; budget 1.2x the first: %s\n",
+                        slowest <= 1.2 * validations.front() ? "OK" : "OVER");
+        }
         const double budget = 2 * BenchStats::of(bareRuns).median;
         BenchProgram::Print(
             "inventory window: the count file imported (global mode, click to the grid painted) "

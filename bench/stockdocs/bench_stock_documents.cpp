@@ -3,8 +3,9 @@
 // - an inventory count file of one line per barcoded product (10,000 at most) imported through the
 //   frame alone (the window's import is bench_inventory_window's) (global mode:
 //   every row of the count list gets its count) and validated, against the same count writes
-//   (UPDATE OR INSERT, prepared once, all in one transaction as the program's) and the same
-//   validation call; budget 2x;
+//   (UPDATE OR INSERT, prepared once, all in one transaction as the program's) and the
+//   validation's set-based statements written apart from the program's (BenchInventory.h);
+//   budget 2x;
 // - a transfer note of as many lines written to its transfer file and read back; budget 1 s;
 // - the folder's 500-line issue note opened in its window (budget 300 ms), a line posted on it
 //   through the frame (budget 2x the bare INSERT and re-reads) and previewed from its
@@ -15,6 +16,7 @@
 // BENCH_REPEATS: runs of the transfer file and the inventory, default 3)
 
 #include "bench/data/BenchFolder.h"
+#include "bench/data/BenchInventory.h"
 #include "bench/data/BenchReports.h"
 #include "bench/data/BenchRun.h"
 #include "bench/data/BenchSignIn.h"
@@ -371,11 +373,8 @@ int main(int argc, char **argv)
             w.finish();
             if (!bare.commit())
                 std::fprintf(stderr, "bare commit: %s\n", qPrintable(bare.lastError().text()));
-            QSqlQuery v(bare);
-            v.prepare(QStringLiteral("EXECUTE PROCEDURE VALIDER_INVENTAIRE(0, ?)"));
-            v.addBindValue(other);
-            if (!v.exec())
-                std::fprintf(stderr, "bare validation: %s\n", qPrintable(v.lastError().text()));
+            if (const QString refused = BenchInventory::Validate(bare, day, false); !refused.isEmpty())
+                std::fprintf(stderr, "bare validation: %s\n", qPrintable(refused));
         });
     }
     report("inventory frame alone (no window; the window: bench_inventory_window): the count file imported "
