@@ -107,9 +107,18 @@ void TestPurchaseFooters::footerReadBack()
     // where the line left the operator: on the new-line row's search
     QVERIFY2(w->rxREF->hasFocus(), qPrintable(Operator::FocusName()));
     QVERIFY2(w->Data->BE->FieldByName(QStringLiteral("MHT"))->AsFloat() == 20, qPrintable(w->MHT->text()));
+    const QString cost = QStringLiteral("SELECT CMUP FROM PRODUITS WHERE CODE=%1").arg(Syrup);
+    const double costBefore = Operator::Value(cost).toDouble();
     Operator::Key(Qt::Key_F8);
     Operator::Settle(150);
     QVERIFY(*discount);
+    // the discount lowered what the received syrups cost: the product list shows the folder's
+    // average cost
+    const double costAfter = Operator::Value(cost).toDouble();
+    QVERIFY2(windowClass != QLatin1String("TBE") || costAfter < costBefore,
+             qPrintable(QStringLiteral("%1 -> %2").arg(costBefore).arg(costAfter)));
+    QVERIFY(w->Data->Produits->Locate(QStringLiteral("CODE"), Syrup));
+    QCOMPARE(w->Data->Produits->FieldByName(QStringLiteral("CMUP"))->AsFloat(), costAfter);
     auto stamp = AnswerNumber(QStringLiteral("Valeur du timbre"), QStringLiteral("1"));
     auto *stampButton = w->findChild<QToolButton *>(QStringLiteral("eTimbreButton"));
     QVERIFY(stampButton && stampButton->isVisible());
