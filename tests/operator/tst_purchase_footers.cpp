@@ -4,6 +4,7 @@
 #include "components/qoButton.h"
 #include "components/qoDataSet.h"
 #include "core/datamodule/QueriesXI.h"
+#include "core/datamodule/TDM_Keys.h"
 #include "core/mainwindow/TMF.h"
 #include "purchasing/documents/BE.h"
 
@@ -141,6 +142,9 @@ void TestPurchaseFooters::footerReadBack()
     QVERIFY(w->eRemise->isReadOnly());
     QVERIFY(w->eTimbre->isReadOnly());
     QCOMPARE(w->EtabliPar->text(), QStringLiteral("Administrateur"));
+    // what is owed to the supplier follows the discount and the stamp as the folder does
+    const int supplier = w->Data->BE->FieldByName(QStringLiteral("FOURNISSEUR"))->AsInteger();
+    QCOMPARE(w->SF->text(), SupplierBalanceText(supplier));
     QVERIFY(w->EtabliPar->isVisible());
 
     // a key typed in the stamp's edit asks the stamp again: 2 this time
@@ -151,6 +155,7 @@ void TestPurchaseFooters::footerReadBack()
     QVERIFY(*stamp);
     QCOMPARE(w->eTimbre->text(), Amount(2));
     QCOMPARE(w->TTC->text(), Amount(25));
+    QCOMPARE(w->SF->text(), SupplierBalanceText(supplier));
     QCOMPARE(Operator::Value(QStringLiteral("SELECT TIMBRE FROM BE WHERE CODE=%1").arg(code)).toDouble(),
              2.0);
     Operator::Key(Qt::Key_F6, Qt::ControlModifier);
