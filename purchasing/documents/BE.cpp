@@ -645,6 +645,13 @@ void TBE::showBalance()
                        stored ? H->FieldByName(QStringLiteral("CODE"))->AsLargeInt() : 0,
                        H->FieldByName(QStringLiteral("DETTE"))->AsInteger(), stored};
     const double total = H->FieldByName(QStringLiteral("TTC"))->AsFloat();
+    // A stored document being changed (its stamp, its payment mode ...) is owed as the folder
+    // last wrote it: what is shown moves by its new total once it is written, not before, and
+    // not from what is owed read while the change is on its way.
+    if (H->State() == dsEdit && m_balance && m_balance->Of.Stored &&
+        m_balance->Of.Document == H->FieldByName(QStringLiteral("CODE"))->AsLargeInt() &&
+        m_balance->Of.Supplier == of.Supplier && m_balance->Of.Debt == of.Debt)
+        return;
     if (m_balance && stored && m_balance->Of == of) {
         if (total == m_balance->Total)
             return;

@@ -39,6 +39,16 @@ void setCalc(TDataSet *D, const char *Name, const QVariant &V)
 {
     D->FieldByName(QString::fromLatin1(Name))->setValue(V);
 }
+// The database works a product's stock and average cost out again from each of its lines:
+// the list the operator chooses from shows them as they now are.
+void rereadProducts(TDataSet *Produits, const QSet<int> &Products)
+{
+    if (!Produits->Active())
+        return;
+    for (const int product : Products)
+        if (Produits->Locate(QStringLiteral("CODE"), product))
+            RefreshRecordSafe(Produits);
+}
 TClientDataSet *memoryTable(QObject *owner, const QString &name, const QList<TFieldDef> &defs)
 {
     auto *t = new TClientDataSet(owner);
@@ -549,7 +559,7 @@ TLineOutcome TDM_BE::writeEntry(const TBELineEntry &E, bool placeholder, TAction
 void TDM_BE::ChangePurchasePrices(double Rate)
 {
     TDataSet *L = DetailsBE;
-    QList<int> products;
+    QSet<int> products;
     for (L->First(); !L->Eof(); L->Next()) {
         const int product = L->FieldByName(QStringLiteral("PRODUIT"))->AsInteger();
         if (product == 0 || product == Placeholder)
@@ -557,13 +567,10 @@ void TDM_BE::ChangePurchasePrices(double Rate)
         L->Edit();
         L->FieldByName(QStringLiteral("PUHT"))->setAsFloat(FieldNumber(L, "PUHT") * (1 + Rate / 100));
         L->Post();
-        products << product;
+        products.insert(product);
     }
     L->Last();
-    // the products' costs follow their lines
-    for (const int product : std::as_const(products))
-        if (Produits->Active() && Produits->Locate(QStringLiteral("CODE"), product))
-            RefreshRecordSafe(Produits);
+    rereadProducts(Produits, products);
     BE->RefreshRecord();
 }
 
@@ -578,10 +585,12 @@ bool TDM_BE::ApplyHeaderDiscount(double Value, int Number, int Nature)
         return false;
     const double p = Value * 100 / total;
     TDataSet *L = DetailsBE;
+    QSet<int> products;
     for (L->First(); !L->Eof(); L->Next()) {
         const int product = L->FieldByName(QStringLiteral("PRODUIT"))->AsInteger();
         if (product == 0 || product == Placeholder)
             continue;
+        products.insert(product);
         const bool amount = L->FieldByName(QStringLiteral("TREMISE"))->AsInteger() == 1;
         const double mprix =
             L->FieldByName(QStringLiteral("MPRIX"))->IsNull() ? 1.0 : FieldNumber(L, "MPRIX");
@@ -591,6 +600,7 @@ bool TDM_BE::ApplyHeaderDiscount(double Value, int Number, int Nature)
         L->Post();
     }
     L->Last();
+    rereadProducts(Produits, products);
     BE->RefreshRecord();
     return true;
 }
@@ -739,9 +749,7 @@ void TDM_BE::writeTakenLines(const QList<TLineValues> &Lines)
         for (const auto &v : line)
             if (v.first == QStringLiteral("PRODUIT"))
                 products.insert(v.second.toInt());
-    for (int product : std::as_const(products))
-        if (Produits->Active() && Produits->Locate(QStringLiteral("CODE"), product))
-            RefreshRecordSafe(Produits);
+    rereadProducts(Produits, products);
     BE->RefreshRecord();
     DetailsBE->Last();
 }
@@ -822,6 +830,7 @@ void TDM_BE::Ventiler()
         lines.insert(L->FieldByName(QStringLiteral("NAUTO"))->AsInteger(), l);
     }
     p.Close();
+    QSet<int> products;
     double cost[4] = {0, 0, 0, 0};
     auto add = [&](int kind, double amount) {
         if (kind < 0 || kind > 3)
@@ -861,6 +870,9 @@ void TDM_BE::Ventiler()
         L->Edit();
         L->FieldByName(QStringLiteral("CHARGES"))->setAsFloat(charges);
         L->Post();
+        products.insert(product);
     }
     L->Last();
+    // the costs spread go into the products' average costs
+    rereadProducts(Produits, products);
 }

@@ -4,6 +4,7 @@
 #include "components/qoButton.h"
 #include "components/qoDataSet.h"
 #include "core/datamodule/QueriesXI.h"
+#include "core/datamodule/TDM_Keys.h"
 #include "core/mainwindow/TMF.h"
 #include "purchasing/documents/BE.h"
 
@@ -107,9 +108,18 @@ void TestPurchaseFooters::footerReadBack()
     // where the line left the operator: on the new-line row's search
     QVERIFY2(w->rxREF->hasFocus(), qPrintable(Operator::FocusName()));
     QVERIFY2(w->Data->BE->FieldByName(QStringLiteral("MHT"))->AsFloat() == 20, qPrintable(w->MHT->text()));
+    const QString cost = QStringLiteral("SELECT CMUP FROM PRODUITS WHERE CODE=%1").arg(Syrup);
+    const double costBefore = Operator::Value(cost).toDouble();
     Operator::Key(Qt::Key_F8);
     Operator::Settle(150);
     QVERIFY(*discount);
+    // the discount lowered what the received syrups cost: the product list shows the folder's
+    // average cost
+    const double costAfter = Operator::Value(cost).toDouble();
+    QVERIFY2(windowClass != QLatin1String("TBE") || costAfter < costBefore,
+             qPrintable(QStringLiteral("%1 -> %2").arg(costBefore).arg(costAfter)));
+    QVERIFY(w->Data->Produits->Locate(QStringLiteral("CODE"), Syrup));
+    QCOMPARE(w->Data->Produits->FieldByName(QStringLiteral("CMUP"))->AsFloat(), costAfter);
     auto stamp = AnswerNumber(QStringLiteral("Valeur du timbre"), QStringLiteral("1"));
     auto *stampButton = w->findChild<QToolButton *>(QStringLiteral("eTimbreButton"));
     QVERIFY(stampButton && stampButton->isVisible());
@@ -132,6 +142,9 @@ void TestPurchaseFooters::footerReadBack()
     QVERIFY(w->eRemise->isReadOnly());
     QVERIFY(w->eTimbre->isReadOnly());
     QCOMPARE(w->EtabliPar->text(), QStringLiteral("Administrateur"));
+    // what is owed to the supplier follows the discount and the stamp as the folder does
+    const int supplier = w->Data->BE->FieldByName(QStringLiteral("FOURNISSEUR"))->AsInteger();
+    QCOMPARE(w->SF->text(), SupplierBalanceText(supplier));
     QVERIFY(w->EtabliPar->isVisible());
 
     // a key typed in the stamp's edit asks the stamp again: 2 this time
@@ -142,6 +155,7 @@ void TestPurchaseFooters::footerReadBack()
     QVERIFY(*stamp);
     QCOMPARE(w->eTimbre->text(), Amount(2));
     QCOMPARE(w->TTC->text(), Amount(25));
+    QCOMPARE(w->SF->text(), SupplierBalanceText(supplier));
     QCOMPARE(Operator::Value(QStringLiteral("SELECT TIMBRE FROM BE WHERE CODE=%1").arg(code)).toDouble(),
              2.0);
     Operator::Key(Qt::Key_F6, Qt::ControlModifier);

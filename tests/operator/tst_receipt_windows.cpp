@@ -278,6 +278,8 @@ void TestReceiptWindows::expenseTypedAndSpread()
     QCOMPARE(w->Data->Depenses->FieldByName(QStringLiteral("eVentilation"))->AsString(),
              QStringLiteral("au prorata des quantités"));
 
+    const QString cost = QStringLiteral("SELECT CMUP FROM PRODUITS WHERE REF='COCA33'");
+    const double costBefore = Operator::Value(cost).toDouble();
     Operator::Click(w->findChild<QToolButton *>(QStringLiteral("Ventiler")));
     Operator::Settle(50);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
@@ -286,6 +288,11 @@ void TestReceiptWindows::expenseTypedAndSpread()
                                       "PRODUIT<>2147483647")
                            .arg(receipt)),
         (QList<QVariantList>{{2.0, 2.0}}));
+    // the spread costs raised the product's average cost: the product list shows the new one
+    const double costAfter = Operator::Value(cost).toDouble();
+    QVERIFY2(costAfter > costBefore, qPrintable(QStringLiteral("%1 -> %2").arg(costBefore).arg(costAfter)));
+    QVERIFY(w->Data->Produits->Locate(QStringLiteral("REF"), QStringLiteral("COCA33")));
+    QCOMPARE(w->Data->Produits->FieldByName(QStringLiteral("CMUP"))->AsFloat(), costAfter);
     QVERIFY(Operator::ShowTab(w->xpDetails, QStringLiteral("Détails du bon")));
 }
 
