@@ -7,6 +7,7 @@
 #include "components/qoDataLink.h"
 #include "components/qoDataSet.h"
 #include "components/qoTypes.h"
+#include "core/mainwindow/FirstShow.h"
 #include "core/datamodule/DataFrame.h"
 #include "core/datamodule/FocusRoutines.h"
 #include "core/datamodule/Globals.h"
@@ -109,6 +110,8 @@ TFabF::TFabF(TDataFabF *Frame, QWidget *parent)
         Data->OpenFormules();
         PrepareData();
     });
+    // Another year opened: its orders, its dates and its numbers.
+    FollowFiscalYear(this, [this] { PrepareData(); });
     Pages->setCurrentIndex(0);
     HideCosts(this, {QStringLiteral("CMUP"), QStringLiteral("PMP"), QStringLiteral("RESSOURCES"),
                      QStringLiteral("PRIX")});

@@ -2,8 +2,12 @@
 #include "tests/operator/EntrySteps.h"
 
 #include "components/ProGrid.h"
+#include "admin/TOpenExe.h"
 #include "components/qoDataSet.h"
+#include "core/contracts/BusinessForm.h"
+#include "core/datamodule/Globals.h"
 #include "core/mainwindow/TMF.h"
+#include "documents/editor/DocumentEditor.h"
 #include "documents/lineentry/LineEntryRow.h"
 #include "documents/lineentry/RowDropDown.h"
 #include "platform/data/DataSource.h"
@@ -16,7 +20,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -41,8 +47,12 @@ private slots:
     void reintegrationBadEntryTold_data();
     void reintegrationBadEntryTold();
     void packagingReturnKeepsItsParty();
+    void anotherYearOpened_data();
+    void anotherYearOpened();
 
 private:
+    // "Ouvrir un exercice" from the home screen, Year picked in its list, "Ouvrir".
+    static bool openYear(int Year);
     static TCRF *Received() { return Operator::Active<TCRF>(); }
     static int ReceivedCode()
     {
@@ -494,6 +504,101 @@ void TestStockNotesWindows::packagingReturnKeepsItsParty()
                                            "WHERE L.PRODUIT=940")),
              (QList<QVariantList>{{0, 1002, 901, 12.0, QStringLiteral("propres")}}));
     QVERIFY(!w->eTiers->isEnabled());
+}
+
+bool TestStockNotesWindows::openYear(int Year)
+{
+    bool picked = false;
+    Operator::OnDialog([&](QWidget *d) {
+        auto *dialog = qobject_cast<TOpenExe *>(d);
+        if (!dialog)
+            return false;
+        for (int i = 0; i < dialog->Exercices->count(); ++i)
+            if (dialog->Exercices->item(i)->data(Qt::UserRole).toInt() == Year) {
+                Operator::Click(dialog->Exercices->viewport(),
+                                dialog->Exercices->visualItemRect(dialog->Exercices->item(i)).center());
+                picked = dialog->Exercices->currentRow() == i;
+            }
+        Operator::ClickButton(picked ? QStringLiteral("Ouvrir") : QStringLiteral("Annuler"), dialog);
+        return true;
+    });
+    if (!Operator::Home(QStringLiteral("Ouvrir un exercice")))
+        return false;
+    Operator::Settle(200);
+    return picked && CurrentYear == Year;
+}
+
+void TestStockNotesWindows::anotherYearOpened_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("document"); // last year's document, %1 the year
+    const QString day = QStringLiteral("'%1-06-15'");
+    QTest::newRow("issue note") << "Stock"
+                                << "Bons de sortie"
+                                << "TBonDeSortie"
+                                << "INSERT INTO BS (CODE, NUMERO, PREFIXE, OPDATE) VALUES (5501, 7, %1, " +
+                                       day + ")";
+    QTest::newRow("packaging return") << "Documents de vente"
+                                      << "Bon d'entrée"
+                                      << "TRetourEmballage"
+                                      << "INSERT INTO BONEMBALLAGE (CODE, NATURE, NUMERO, OPDATE, BL) VALUES "
+                                         "(5501, 0, 7, " +
+                                             day + ", 0)";
+    QTest::newRow("production order") << "Stock"
+                                      << "Production"
+                                      << "TFabF"
+                                      << "INSERT INTO FABRICATION (CODE, NUMERO, OPDATE, AUTOPRICE) VALUES "
+                                         "(5501, 7, " +
+                                             day + ", 0)";
+}
+
+// The window stays open while the owner opens last year: it lists last year's documents, its
+// dates run over last year, and its new documents take last year's numbers; back in this year,
+// this year's again.
+void TestStockNotesWindows::anotherYearOpened()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, button);
+    QFETCH(QString, window);
+    QFETCH(QString, document);
+    const int year = CurrentYear;
+    QVERIFY(Operator::Exec(document.arg(year - 1)));
+    Operator::ClearMessages();
+    QVERIFY(Operator::Ribbon(page, button));
+    QVERIFY(Operator::WaitForWindow(window));
+    Operator::Settle(100);
+    auto *editor = qobject_cast<TDocumentEditor *>(Operator::ActiveWindow());
+    QVERIFY(editor && editor->eDate);
+    QCOMPARE(editor->eDate->minimumDate().year(), year);
+
+    QVERIFY(openYear(year - 1));
+    QVERIFY(Operator::Ribbon(page, button));
+    QVERIFY(Operator::WaitForWindow(window));
+    Operator::Settle(100);
+    QCOMPARE(Operator::ActiveWindow(), static_cast<QWidget *>(editor));
+    QCOMPARE(editor->eDate->minimumDate(), QDate(year - 1, 1, 1));
+    QCOMPARE(editor->eDate->maximumDate(), QDate(year - 1, 12, 31));
+    TDataSet *header = editor->HeaderDataSet();
+    QVERIFY(header->Locate(QStringLiteral("CODE"), 5501));
+    QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
+    Operator::Settle(100);
+    QCOMPARE(Operator::Shown<QLineEdit>(window == QLatin1String("TFabF") ? QStringLiteral("NumFab")
+                                                                         : QStringLiteral("eCODE"),
+                                        editor)
+                 ->text(),
+             QStringLiteral("8"));
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+
+    QVERIFY(openYear(year));
+    QCOMPARE(editor->eDate->minimumDate().year(), year);
+    QVERIFY(!header->Locate(QStringLiteral("CODE"), 5501));
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    Operator::Exec(QStringLiteral("DELETE FROM %1 WHERE CODE=5501")
+                       .arg(window == QLatin1String("TBonDeSortie")       ? QStringLiteral("BS")
+                            : window == QLatin1String("TRetourEmballage") ? QStringLiteral("BONEMBALLAGE")
+                                                                          : QStringLiteral("FABRICATION")));
 }
 
 OPERATOR_TEST_MAIN(TestStockNotesWindows)
