@@ -534,24 +534,32 @@ void TestStockNotesWindows::anotherYearOpened_data()
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("document"); // last year's document, %1 the year
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("series"); // the column holding the year of the numbering
     const QString day = QStringLiteral("'%1-06-15'");
     QTest::newRow("issue note") << "Stock"
                                 << "Bons de sortie"
                                 << "TBonDeSortie"
                                 << "INSERT INTO BS (CODE, NUMERO, PREFIXE, OPDATE) VALUES (5501, 7, %1, " +
-                                       day + ")";
+                                       day + ")"
+                                << "BS"
+                                << "PREFIXE";
     QTest::newRow("packaging return") << "Documents de vente"
                                       << "Bon d'entrée"
                                       << "TRetourEmballage"
                                       << "INSERT INTO BONEMBALLAGE (CODE, NATURE, NUMERO, OPDATE, BL) VALUES "
                                          "(5501, 0, 7, " +
-                                             day + ", 0)";
+                                             day + ", 0)"
+                                      << "BONEMBALLAGE"
+                                      << "EXERCICE";
     QTest::newRow("production order") << "Stock"
                                       << "Production"
                                       << "TFabF"
                                       << "INSERT INTO FABRICATION (CODE, NUMERO, OPDATE, AUTOPRICE) VALUES "
                                          "(5501, 7, " +
-                                             day + ", 0)";
+                                             day + ", 0)"
+                                      << "FABRICATION"
+                                      << "EXERCICE";
 }
 
 // The window stays open while the owner opens last year: it lists last year's documents, its
@@ -563,6 +571,8 @@ void TestStockNotesWindows::anotherYearOpened()
     QFETCH(QString, button);
     QFETCH(QString, window);
     QFETCH(QString, document);
+    QFETCH(QString, table);
+    QFETCH(QString, series);
     const int year = CurrentYear;
     QVERIFY(Operator::Exec(document.arg(year - 1)));
     Operator::ClearMessages();
@@ -589,16 +599,22 @@ void TestStockNotesWindows::anotherYearOpened()
                                         editor)
                  ->text(),
              QStringLiteral("8"));
+    QCOMPARE(header->FieldByName(QStringLiteral("OPDATE"))->AsDateTime().date().year(), year - 1);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    // Stored in last year's series, after last year's 7.
+    QVERIFY(Operator::ClickButton(QStringLiteral("Valider")));
+    Operator::Settle(100);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    const int stored = header->FieldByName(QStringLiteral("CODE"))->AsInteger();
+    QCOMPARE(Operator::Rows(
+                 QStringLiteral("SELECT NUMERO, %1 FROM %2 WHERE CODE=%3").arg(series, table).arg(stored)),
+             (QList<QVariantList>{{8, year - 1}}));
 
     QVERIFY(openYear(year));
     QCOMPARE(editor->eDate->minimumDate().year(), year);
     QVERIFY(!header->Locate(QStringLiteral("CODE"), 5501));
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
-    Operator::Exec(QStringLiteral("DELETE FROM %1 WHERE CODE=5501")
-                       .arg(window == QLatin1String("TBonDeSortie")       ? QStringLiteral("BS")
-                            : window == QLatin1String("TRetourEmballage") ? QStringLiteral("BONEMBALLAGE")
-                                                                          : QStringLiteral("FABRICATION")));
+    Operator::Exec(QStringLiteral("DELETE FROM %1 WHERE CODE IN (5501, %2)").arg(table).arg(stored));
 }
 
 OPERATOR_TEST_MAIN(TestStockNotesWindows)
