@@ -110,8 +110,12 @@ TFabF::TFabF(TDataFabF *Frame, QWidget *parent)
         Data->OpenFormules();
         PrepareData();
     });
-    // Another year opened: its orders, its dates and its numbers.
-    FollowFiscalYear(this, [this] { PrepareData(); });
+    // Another year opened: its orders, its dates and its numbers; a recipe copy waiting for the
+    // order left is dropped, as any other move away from it drops it.
+    FollowFiscalYear(this, [this] {
+        dropPendingCopy();
+        PrepareData();
+    });
     Pages->setCurrentIndex(0);
     HideCosts(this, {QStringLiteral("CMUP"), QStringLiteral("PMP"), QStringLiteral("RESSOURCES"),
                      QStringLiteral("PRIX")});

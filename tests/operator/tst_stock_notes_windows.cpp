@@ -1,8 +1,8 @@
 #include "tests/support/Operator.h"
 #include "tests/operator/EntrySteps.h"
+#include "tests/operator/YearSteps.h"
 
 #include "components/ProGrid.h"
-#include "admin/TOpenExe.h"
 #include "components/qoDataSet.h"
 #include "core/contracts/BusinessForm.h"
 #include "core/datamodule/Globals.h"
@@ -22,7 +22,6 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -51,8 +50,6 @@ private slots:
     void anotherYearOpened();
 
 private:
-    // "Ouvrir un exercice" from the home screen, Year picked in its list, "Ouvrir".
-    static bool openYear(int Year);
     static TCRF *Received() { return Operator::Active<TCRF>(); }
     static int ReceivedCode()
     {
@@ -506,28 +503,6 @@ void TestStockNotesWindows::packagingReturnKeepsItsParty()
     QVERIFY(!w->eTiers->isEnabled());
 }
 
-bool TestStockNotesWindows::openYear(int Year)
-{
-    bool picked = false;
-    Operator::OnDialog([&](QWidget *d) {
-        auto *dialog = qobject_cast<TOpenExe *>(d);
-        if (!dialog)
-            return false;
-        for (int i = 0; i < dialog->Exercices->count(); ++i)
-            if (dialog->Exercices->item(i)->data(Qt::UserRole).toInt() == Year) {
-                Operator::Click(dialog->Exercices->viewport(),
-                                dialog->Exercices->visualItemRect(dialog->Exercices->item(i)).center());
-                picked = dialog->Exercices->currentRow() == i;
-            }
-        Operator::ClickButton(picked ? QStringLiteral("Ouvrir") : QStringLiteral("Annuler"), dialog);
-        return true;
-    });
-    if (!Operator::Home(QStringLiteral("Ouvrir un exercice")))
-        return false;
-    Operator::Settle(200);
-    return picked && CurrentYear == Year;
-}
-
 void TestStockNotesWindows::anotherYearOpened_data()
 {
     QTest::addColumn<QString>("page");
@@ -583,7 +558,7 @@ void TestStockNotesWindows::anotherYearOpened()
     QVERIFY(editor && editor->eDate);
     QCOMPARE(editor->eDate->minimumDate().year(), year);
 
-    QVERIFY(openYear(year - 1));
+    QVERIFY(YearSteps::OpenYear(year - 1));
     QVERIFY(Operator::Ribbon(page, button));
     QVERIFY(Operator::WaitForWindow(window));
     Operator::Settle(100);
@@ -610,7 +585,7 @@ void TestStockNotesWindows::anotherYearOpened()
                  QStringLiteral("SELECT NUMERO, %1 FROM %2 WHERE CODE=%3").arg(series, table).arg(stored)),
              (QList<QVariantList>{{8, year - 1}}));
 
-    QVERIFY(openYear(year));
+    QVERIFY(YearSteps::OpenYear(year));
     QCOMPARE(editor->eDate->minimumDate().year(), year);
     QVERIFY(!header->Locate(QStringLiteral("CODE"), 5501));
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
