@@ -142,6 +142,9 @@ void TOpenExe::OKExercice()
         DM->Entreprise->FieldByName(QStringLiteral("FIN"))->setAsInteger(y);
         DM->Entreprise->Post();
     }
+    // The open windows list and number their documents again as the year is posted: the year
+    // is the session's before that.
+    CurrentYear = y;
     if (DM->Exercices->IsEmpty())
         DM->Exercices->Append();
     else
@@ -150,7 +153,6 @@ void TOpenExe::OKExercice()
     DM->Exercices->Post();
     ExecSql(TDM::SQLConName, QStringLiteral("UPDATE COMMERCIAUX\rSET COURANT=?\rWHERE CODE=?"),
             {y, UserCode});
-    CurrentYear = y;
     accept();
 }
 

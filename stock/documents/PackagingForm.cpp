@@ -7,6 +7,7 @@
 #include "components/qoDataSet.h"
 #include "components/qoTypes.h"
 #include "documents/lineentry/DocumentLineEntry.h"
+#include "core/mainwindow/FirstShow.h"
 #include "core/datamodule/Globals.h"
 #include "documents/lineentry/LineEntryOverlay.h"
 #include "documents/lineentry/LineEntryRow.h"
@@ -276,6 +277,8 @@ TBEmballageF::TBEmballageF(TDataEmballage *Frame, const QString &Caption, QWidge
     buildLineEntry();
     v->addLayout(buildFoot(page));
     Pages->addWidget(page);
+    // Another year opened: its notes, its dates and its numbers.
+    FollowFiscalYear(this, [this] { PrepareData(); });
 }
 
 QHBoxLayout *TBEmballageF::buildHead(QWidget *page)

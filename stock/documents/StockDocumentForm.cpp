@@ -1,4 +1,5 @@
 #include "stock/documents/StockDocumentForm.h"
+#include "core/mainwindow/FirstShow.h"
 #include "core/session/OptionNames.h"
 
 #include "components/ProGrid.h"
@@ -61,6 +62,8 @@ TStockDocumentForm::TStockDocumentForm(TStockDocumentData *Frame, const QString 
     Data->ListOpensProducts = false;
     SharedListsWithDocumentPage();
     PrepareData();
+    // Another year opened: its notes, its dates and its numbers.
+    FollowFiscalYear(this, [this] { PrepareData(); });
     Pages->setCurrentIndex(0);
     // The notes are valued at the average cost of their day.
     HideCosts(this, {QStringLiteral("CMUP"), QStringLiteral("PMP"), QStringLiteral("MHT"),

@@ -7,6 +7,7 @@
 #include "components/qoDataLink.h"
 #include "components/qoDataSet.h"
 #include "components/qoTypes.h"
+#include "core/mainwindow/FirstShow.h"
 #include "core/datamodule/DataFrame.h"
 #include "core/datamodule/FocusRoutines.h"
 #include "core/datamodule/Globals.h"
@@ -107,6 +108,12 @@ TFabF::TFabF(TDataFabF *Frame, QWidget *parent)
     SharedListsWithDocumentPage();
     Guarded([this] {
         Data->OpenFormules();
+        PrepareData();
+    });
+    // Another year opened: its orders, its dates and its numbers; a recipe copy waiting for the
+    // order left is dropped, as any other move away from it drops it.
+    FollowFiscalYear(this, [this] {
+        dropPendingCopy();
         PrepareData();
     });
     Pages->setCurrentIndex(0);

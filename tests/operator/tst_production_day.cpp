@@ -3,6 +3,7 @@
 #include "tests/operator/EntrySteps.h"
 #include "tests/operator/RecipeSteps.h"
 #include "tests/operator/TillSteps.h"
+#include "tests/operator/YearSteps.h"
 
 #include "components/ProGrid.h"
 #include "core/mainwindow/TMF.h"
@@ -341,7 +342,7 @@ void TestProductionDay::recipeChangedForOneLine()
 }
 
 // A recipe copy waiting for "Accepter" goes, with nothing written, when the operator turns to
-// the bar's search (Ctrl+F) or closes the window.
+// the bar's search (Ctrl+F), opens another year or closes the window.
 void TestProductionDay::pendingCopyDroppedByTheBar()
 {
     Operator::ClearMessages();
@@ -365,6 +366,22 @@ void TestProductionDay::pendingCopyDroppedByTheBar()
     Operator::Settle(100);
     QCOMPARE(stack->currentIndex(), 0);
     QCOMPARE(hiddenRecipes(), 0);
+    QCOMPARE(lines(), written);
+
+    // Nor does it stay for another order when the owner opens another year meanwhile.
+    QVERIFY(Operator::ClickButton(QStringLiteral("Modifier")));
+    Operator::Settle(100);
+    entryRow();
+    typeLine(QStringLiteral("2"), QStringLiteral("1"));
+    QCOMPARE(hiddenRecipes(), 1);
+    const int year = CurrentYear;
+    QVERIFY(YearSteps::OpenYear(year - 1));
+    QCOMPARE(hiddenRecipes(), 0);
+    QVERIFY(YearSteps::OpenYear(year));
+    QVERIFY(Operator::Ribbon(QStringLiteral("Stock"), QStringLiteral("Production")));
+    QVERIFY(Operator::WaitForWindow(QStringLiteral("TFabF")));
+    Operator::Settle(100);
+    QCOMPARE(stack->currentIndex(), 0);
     QCOMPARE(lines(), written);
 
     QVERIFY(Operator::ClickButton(QStringLiteral("Modifier")));

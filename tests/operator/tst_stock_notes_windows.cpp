@@ -1,9 +1,13 @@
 #include "tests/support/Operator.h"
 #include "tests/operator/EntrySteps.h"
+#include "tests/operator/YearSteps.h"
 
 #include "components/ProGrid.h"
 #include "components/qoDataSet.h"
+#include "core/contracts/BusinessForm.h"
+#include "core/datamodule/Globals.h"
 #include "core/mainwindow/TMF.h"
+#include "documents/editor/DocumentEditor.h"
 #include "documents/lineentry/LineEntryRow.h"
 #include "documents/lineentry/RowDropDown.h"
 #include "platform/data/DataSource.h"
@@ -16,6 +20,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -41,6 +46,8 @@ private slots:
     void reintegrationBadEntryTold_data();
     void reintegrationBadEntryTold();
     void packagingReturnKeepsItsParty();
+    void anotherYearOpened_data();
+    void anotherYearOpened();
 
 private:
     static TCRF *Received() { return Operator::Active<TCRF>(); }
@@ -494,6 +501,95 @@ void TestStockNotesWindows::packagingReturnKeepsItsParty()
                                            "WHERE L.PRODUIT=940")),
              (QList<QVariantList>{{0, 1002, 901, 12.0, QStringLiteral("propres")}}));
     QVERIFY(!w->eTiers->isEnabled());
+}
+
+void TestStockNotesWindows::anotherYearOpened_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("document"); // last year's document, %1 the year
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("series"); // the column holding the year of the numbering
+    const QString day = QStringLiteral("'%1-06-15'");
+    QTest::newRow("issue note") << "Stock"
+                                << "Bons de sortie"
+                                << "TBonDeSortie"
+                                << "INSERT INTO BS (CODE, NUMERO, PREFIXE, OPDATE) VALUES (5501, 7, %1, " +
+                                       day + ")"
+                                << "BS"
+                                << "PREFIXE";
+    QTest::newRow("packaging return") << "Documents de vente"
+                                      << "Bon d'entrée"
+                                      << "TRetourEmballage"
+                                      << "INSERT INTO BONEMBALLAGE (CODE, NATURE, NUMERO, OPDATE, BL) VALUES "
+                                         "(5501, 0, 7, " +
+                                             day + ", 0)"
+                                      << "BONEMBALLAGE"
+                                      << "EXERCICE";
+    QTest::newRow("production order") << "Stock"
+                                      << "Production"
+                                      << "TFabF"
+                                      << "INSERT INTO FABRICATION (CODE, NUMERO, OPDATE, AUTOPRICE) VALUES "
+                                         "(5501, 7, " +
+                                             day + ", 0)"
+                                      << "FABRICATION"
+                                      << "EXERCICE";
+}
+
+// The window stays open while the owner opens last year: it lists last year's documents, its
+// dates run over last year, and its new documents take last year's numbers; back in this year,
+// this year's again.
+void TestStockNotesWindows::anotherYearOpened()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, button);
+    QFETCH(QString, window);
+    QFETCH(QString, document);
+    QFETCH(QString, table);
+    QFETCH(QString, series);
+    const int year = CurrentYear;
+    QVERIFY(Operator::Exec(document.arg(year - 1)));
+    Operator::ClearMessages();
+    QVERIFY(Operator::Ribbon(page, button));
+    QVERIFY(Operator::WaitForWindow(window));
+    Operator::Settle(100);
+    auto *editor = qobject_cast<TDocumentEditor *>(Operator::ActiveWindow());
+    QVERIFY(editor && editor->eDate);
+    QCOMPARE(editor->eDate->minimumDate().year(), year);
+
+    QVERIFY(YearSteps::OpenYear(year - 1));
+    QVERIFY(Operator::Ribbon(page, button));
+    QVERIFY(Operator::WaitForWindow(window));
+    Operator::Settle(100);
+    QCOMPARE(Operator::ActiveWindow(), static_cast<QWidget *>(editor));
+    QCOMPARE(editor->eDate->minimumDate(), QDate(year - 1, 1, 1));
+    QCOMPARE(editor->eDate->maximumDate(), QDate(year - 1, 12, 31));
+    TDataSet *header = editor->HeaderDataSet();
+    QVERIFY(header->Locate(QStringLiteral("CODE"), 5501));
+    QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
+    Operator::Settle(100);
+    QCOMPARE(Operator::Shown<QLineEdit>(window == QLatin1String("TFabF") ? QStringLiteral("NumFab")
+                                                                         : QStringLiteral("eCODE"),
+                                        editor)
+                 ->text(),
+             QStringLiteral("8"));
+    QCOMPARE(header->FieldByName(QStringLiteral("OPDATE"))->AsDateTime().date().year(), year - 1);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    // Stored in last year's series, after last year's 7.
+    QVERIFY(Operator::ClickButton(QStringLiteral("Valider")));
+    Operator::Settle(100);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    const int stored = header->FieldByName(QStringLiteral("CODE"))->AsInteger();
+    QCOMPARE(Operator::Rows(
+                 QStringLiteral("SELECT NUMERO, %1 FROM %2 WHERE CODE=%3").arg(series, table).arg(stored)),
+             (QList<QVariantList>{{8, year - 1}}));
+
+    QVERIFY(YearSteps::OpenYear(year));
+    QCOMPARE(editor->eDate->minimumDate().year(), year);
+    QVERIFY(!header->Locate(QStringLiteral("CODE"), 5501));
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    Operator::Exec(QStringLiteral("DELETE FROM %1 WHERE CODE IN (5501, %2)").arg(table).arg(stored));
 }
 
 OPERATOR_TEST_MAIN(TestStockNotesWindows)
