@@ -1,6 +1,7 @@
 // Two workstations on one record through the Firebird server: two programs, each started as its
 // operator starts it, show the same record; A saves a change, then B saves its own change of the
-// same value, typed over what its screen still showed. B is told in French that the record
+// same value, typed over what its screen still showed (a price and a customer card, a delivery
+// note's header and its line). B is told in French that the record
 // changed meanwhile and shows the folder's value again: A's change is not written over. A
 // delivery note deleted on B while A has it open: A's next line is refused, A is told that the
 // note was deleted and no longer shows it. The folder is read back after each road.
@@ -12,6 +13,7 @@
 #include "components/ProGrid.h"
 #include "core/datamodule/SimpleDataSet.h"
 #include "sales/documents/BLU.h"
+#include "sales/documents/DocumentHeaderWidgets.h"
 #include "sales/thirdparties/Tiers.h"
 #include "sales/thirdparties/Tiers_Data.h"
 #include "stock/products/DataProduits.h"
@@ -133,6 +135,70 @@ TBLF *Note()
     return Operator::Active<TBLF>();
 }
 
+// A note of one line made on A, shown on B from the list; A's note on A.
+void showNote()
+{
+    if (isA()) {
+        SalesSteps::OpenSalesWindow(QStringLiteral("Bon de livraison"), QStringLiteral("TBLF"));
+        SalesSteps::BeginDocument(QString::fromLatin1(Customer));
+        SalesSteps::TypeLine(QStringLiteral("BIERE25"), QStringLiteral("2"), QStringLiteral("4"));
+        QVERIFY(Workstations::Tell(Note()->Data->BL->FieldByName(QStringLiteral("CODE"))->AsString()));
+        QVERIFY(Workstations::Meet(QStringLiteral("note made")));
+        return;
+    }
+    QVERIFY(Workstations::Meet(QStringLiteral("note made")));
+    SalesSteps::OpenSalesWindow(QStringLiteral("Bon de livraison"), QStringLiteral("TBLF"));
+    const int note = Workstations::Heard(QStringLiteral("A")).toInt();
+    QVERIFY(note != 0);
+    if (!Note()->eCODE->isVisible())
+        QVERIFY(Operator::ClickRow(Note()->Grille, QStringLiteral("CODE"), note, 0, true));
+    Operator::Settle(100);
+    QCOMPARE(Note()->Data->BL->FieldByName(QStringLiteral("CODE"))->AsInteger(), note);
+}
+
+// "Enlevées par" typed over, Ctrl+E: the header saved.
+void typeCollector(const QString &Value)
+{
+    auto *header = Note()->findChild<TDocumentHeaderWidgets *>();
+    QVERIFY(header);
+    SalesSteps::TypeOver(header->Chauffeur, Value);
+    Operator::Key(Qt::Key_E, Qt::ControlModifier);
+    Operator::Settle(300);
+}
+
+QString collectorShown()
+{
+    return Note()->Data->BL->FieldByName(QStringLiteral("CHAUFFEUR"))->AsString();
+}
+
+// The line's quantity typed over after a click on its cell (which gives the keys to the edit laid
+// over it, its text selected), Enter, and Enter on the price: the line saved.
+void typeQuantity(const QString &Value)
+{
+    TProGrid *grid = Note()->LineGrid;
+    TDataSet *lines = Note()->Data->DetailsBL;
+    const TField *product = lines->FieldByName(QStringLiteral("PRODUIT"));
+    int row = -1;
+    for (int r = 0; r < lines->RecordCount() && row < 0; ++r)
+        if (lines->valueAt(r, product).toInt() != 2147483647)
+            row = r;
+    QVERIFY(row >= 0);
+    Operator::Click(grid->viewport(),
+                    Operator::CellPoint(grid, row, grid->ColumnIndex(QStringLiteral("QTE"))));
+    Operator::Settle(50);
+    Operator::Enter(Value);
+    Operator::Key(Qt::Key_Return); // the price kept as shown
+    Operator::Settle(300);
+}
+
+QString quantityShown()
+{
+    TDataSet *lines = Note()->Data->DetailsBL;
+    if (!lines->Locate(QStringLiteral("PRODUIT"), 6, 0))
+        return QStringLiteral("(no line)");
+    return QString::number(lines->FieldByName(QStringLiteral("QTE"))->AsFloat());
+}
+
 } // namespace
 
 // One workstation: the road named by the test, A first, B after it.
@@ -172,6 +238,11 @@ private slots:
         else if (road() == QLatin1String("customer"))
             savedOnBoth(showCustomer, typeRegister, registerShown, QStringLiteral("RC-A"),
                         QStringLiteral("RC-B"));
+        else if (road() == QLatin1String("note header"))
+            savedOnBoth(showNote, typeCollector, collectorShown, QStringLiteral("Samir"),
+                        QStringLiteral("Karim"));
+        else if (road() == QLatin1String("note line"))
+            savedOnBoth(showNote, typeQuantity, quantityShown, QStringLiteral("5"), QStringLiteral("7"));
         else if (road() == QLatin1String("deleted note")) {
             if (isA()) {
                 SalesSteps::OpenSalesWindow(QStringLiteral("Bon de livraison"), QStringLiteral("TBLF"));
@@ -268,6 +339,16 @@ private slots:
             << "customer"
             << QStringLiteral("SELECT NRC FROM CLIENTS WHERE PRINCIPAL='%1'").arg(QLatin1String(Customer))
             << "RC-A";
+        // The note A made, shown on both.
+        QTest::newRow("one note's header on both")
+            << "note header" << QStringLiteral("SELECT FIRST 1 CHAUFFEUR FROM BL ORDER BY DT DESC")
+            << "Samir";
+        QTest::newRow("one note's line on both")
+            << "note line"
+            << QStringLiteral(
+                   "SELECT FIRST 1 D.QTE FROM DETAILBL D JOIN BL B ON B.CODE=D.BL WHERE D.PRODUIT=6 "
+                   "ORDER BY B.DT DESC")
+            << "5";
     }
     void savedOnBoth()
     {
