@@ -54,14 +54,6 @@ std::optional<double> TicketDiscountRate(double Value, double Mht)
     return Value * 100 / Mht;
 }
 
-double LineDiscountAtRate(double Rate, double Puht, const QVariant &MPrix, int TRemise)
-{
-    if (TRemise != 1)
-        return Rate;
-    const double mprix = MPrix.isNull() ? 1 : MPrix.toDouble();
-    return Puht * mprix * Rate / 100;
-}
-
 LinesSums SumLines(const QList<ShownLine> &Lines, int PriceFactor)
 {
     LinesSums s;

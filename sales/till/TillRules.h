@@ -75,9 +75,6 @@ double PriceWithoutTax(double Typed, double TvaPercent);
 // The ticket's discount Value spread over its lines: the rate of the ticket's MHT (percent), or
 // nothing when Value is below 0 or above the MHT.
 std::optional<double> TicketDiscountRate(double Value, double Mht);
-// A line's REMISE for that rate: the rate itself, or an amount per unit of the price (times the
-// price multiplier, 1 when empty) when the line's discount is an amount (TRemise 1).
-double LineDiscountAtRate(double Rate, double Puht, const QVariant &MPrix, int TRemise);
 
 // ---- The ticket as stored ---------------------------------------------------------------------
 // A line as the till shows it, with what the database counts in the ticket's totals.
