@@ -11,6 +11,8 @@
 #include "SalesSteps.h"
 
 #include "components/ProGrid.h"
+#include "components/qoButton.h"
+#include "components/qoRich.h"
 #include "core/datamodule/SimpleDataSet.h"
 #include "sales/documents/BLU.h"
 #include "sales/documents/DocumentHeaderWidgets.h"
@@ -22,6 +24,7 @@
 #include <QLineEdit>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTextDocument>
 
 namespace
 {
@@ -86,6 +89,34 @@ QString priceShown()
     if (!prices->Locate(QStringLiteral("TARIF"), Tariff, 0))
         return QStringLiteral("(no row)");
     return QString::number(prices->FieldByName(QStringLiteral("VALEUR"))->AsFloat());
+}
+
+// The card's "Désignation" (a memo) typed over, saved by its toolbar's button.
+void showDesignation()
+{
+    showPrice();
+    QVERIFY(Operator::ShowTab(Operator::Child<QTabWidget>(QStringLiteral("PageProduit")),
+                              QStringLiteral("Informations générales")));
+    QVERIFY(Operator::ShowTab(Products()->PageInfos, QStringLiteral("Désignation")));
+}
+
+void typeDesignation(const QString &Value)
+{
+    Operator::Click(Products()->eRich);
+    Operator::Settle(100);
+    Operator::Key(Qt::Key_A, Qt::ControlModifier);
+    Operator::Type(Value);
+    QVERIFY(RichControl && RichControl->Enregistrer->isVisible());
+    Operator::Click(RichControl->Enregistrer);
+    Operator::Settle(300);
+}
+
+// What the card's editor shows.
+QString designationShown()
+{
+    QTextDocument text;
+    text.setHtml(Products()->Data->iProduits->FieldByName(QStringLiteral("DESIGNATION"))->AsString());
+    return text.toPlainText().trimmed();
 }
 
 // ---- A customer's card --------------------------------------------------------------------------
@@ -238,6 +269,9 @@ private slots:
         else if (road() == QLatin1String("customer"))
             savedOnBoth(showCustomer, typeRegister, registerShown, QStringLiteral("RC-A"),
                         QStringLiteral("RC-B"));
+        else if (road() == QLatin1String("designation"))
+            savedOnBoth(showDesignation, typeDesignation, designationShown, QStringLiteral("Thé vert A"),
+                        QStringLiteral("Thé vert B"));
         else if (road() == QLatin1String("note header"))
             savedOnBoth(showNote, typeCollector, collectorShown, QStringLiteral("Samir"),
                         QStringLiteral("Karim"));
@@ -339,6 +373,13 @@ private slots:
             << "customer"
             << QStringLiteral("SELECT NRC FROM CLIENTS WHERE PRINCIPAL='%1'").arg(QLatin1String(Customer))
             << "RC-A";
+        // A memo: the product's designation, its text read out of what the folder holds.
+        QTest::newRow("one product's designation on both")
+            << "designation"
+            << QStringLiteral("SELECT IIF(DESIGNATION CONTAINING 'Thé vert A', 'Thé vert A', 'autre') FROM "
+                              "PRODUITS WHERE CODE=%1")
+                   .arg(Product)
+            << QStringLiteral("Thé vert A");
         // The note A made, shown on both.
         QTest::newRow("one note's header on both")
             << "note header" << QStringLiteral("SELECT FIRST 1 CHAUFFEUR FROM BL ORDER BY DT DESC")
