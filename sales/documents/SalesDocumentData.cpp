@@ -1008,13 +1008,7 @@ void TSalesDocumentData::SpreadDiscountAmount(double Amount)
         for (Lines->First(); !Lines->Eof(); Lines->Next()) {
             if (!taken(F(Lines, "PRODUIT")->AsInteger()))
                 continue;
-            ShownLine l;
-            l.Qte = F(Lines, "QTE")->AsFloat();
-            l.Puht = F(Lines, "PUHT")->AsFloat();
-            l.TRemise = F(Lines, "TREMISE")->AsInteger();
-            l.MPrix = F(Lines, "MPRIX")->Value();
-            l.MQx = F(Lines, "MQX")->Value();
-            shown << l;
+            shown << ShownLineOf(Lines);
         }
     }
     const QList<double> remise = ::SpreadDiscount(shown, Amount, PriceFactor());

@@ -54,6 +54,19 @@ std::optional<double> TicketDiscountRate(double Value, double Mht)
     return Value * 100 / Mht;
 }
 
+ShownLine ShownLineOf(const TDataSet *Lines)
+{
+    const auto field = [Lines](const char *Name) { return Lines->FieldByName(QLatin1String(Name)); };
+    ShownLine l;
+    l.Qte = field("QTE")->AsFloat();
+    l.Puht = field("PUHT")->AsFloat();
+    l.Remise = field("REMISE")->AsFloat();
+    l.TRemise = field("TREMISE")->AsInteger();
+    l.MPrix = field("MPRIX")->Value();
+    l.MQx = field("MQX")->Value();
+    return l;
+}
+
 LinesSums SumLines(const QList<ShownLine> &Lines, int PriceFactor)
 {
     LinesSums s;

@@ -9,6 +9,8 @@
 
 #include <optional>
 
+class TDataSet;
+
 // The till's rules that need neither a window nor a database: the edit lock of a ticket,
 // the keys typed in the order entry, the prices of the product list, what remains to be
 // paid, the pole display's scroll and the layout grid of rooms and menus.
@@ -83,6 +85,8 @@ struct ShownLine {
     QVariant MPrix, MQx; // null counts 1
     int TRemise = 0;
 };
+// The current line of Lines (a ticket's or a document's lines) as the database counts it.
+ShownLine ShownLineOf(const TDataSet *Lines);
 // The ticket's MHT and REMISE as the database sums them from these lines (each line rounded to
 // the price decimals, PriceFactor 10 to their power).
 struct LinesSums {
