@@ -421,6 +421,24 @@ void TestBLData::refusalsNameTheirEdit()
 
 // ---- Operations over every line ----------------------------------------------------------
 
+namespace
+{
+
+// The frame of a delivery note (Family 0) or of an invoice of that family, a new document begun.
+std::unique_ptr<TSalesDocumentData> NewDocumentOf(int Family)
+{
+    std::unique_ptr<TSalesDocumentData> frame;
+    if (Family == 0)
+        frame = std::make_unique<TBLDM>();
+    else
+        frame = std::make_unique<TFactureDM>(Family);
+    frame->Produits->Open();
+    NewDocument(*frame);
+    return frame;
+}
+
+} // namespace
+
 // A document's discount typed as an amount (excluding tax) is that amount to the cent, whatever
 // the rounding of each line's share, and the document's totals add up with it.
 void TestBLData::discountAmountToTheCent_data()
@@ -443,14 +461,8 @@ void TestBLData::discountAmountToTheCent()
     QFETCH(double, amount);
     DocumentFixture f;
     QVERIFY(f.ok);
-    std::unique_ptr<TSalesDocumentData> frame;
-    if (family == 0)
-        frame = std::make_unique<TBLDM>();
-    else
-        frame = std::make_unique<TFactureDM>(family);
+    const std::unique_ptr<TSalesDocumentData> frame = NewDocumentOf(family);
     TSalesDocumentData &bl = *frame;
-    bl.Produits->Open();
-    NewDocument(bl);
     const int products[] = {21, 22, 23};
     for (int p : products) {
         ToNewProductRow(bl);
@@ -485,14 +497,8 @@ void TestBLData::operationsOverLines()
     QFETCH(int, family);
     DocumentFixture f;
     QVERIFY(f.ok);
-    std::unique_ptr<TSalesDocumentData> frame;
-    if (family == 0)
-        frame = std::make_unique<TBLDM>();
-    else
-        frame = std::make_unique<TFactureDM>(family);
+    const std::unique_ptr<TSalesDocumentData> frame = NewDocumentOf(family);
     TSalesDocumentData &bl = *frame;
-    bl.Produits->Open();
-    NewDocument(bl);
     ToNewProductRow(bl);
     bl.ConfirmLine(Typed(21, 1, 100));
     ToNewProductRow(bl);
