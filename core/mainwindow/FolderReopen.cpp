@@ -2,11 +2,13 @@
 
 #include "core/datamodule/Globals.h"
 #include "core/datamodule/TDM.h"
+#include "core/dialogs/qoMessages.h"
 #include "core/mainwindow/TMF.h"
 #include "core/mainwindow/TMenuFrame.h"
 #include "core/services/Service.h"
 #include "core/services/Session.h"
 #include "core/session/Rights.h"
+#include "platform/Guard.h"
 #include "platform/ServerLoss.h"
 #include "platform/data/StallWatch.h"
 
@@ -108,6 +110,25 @@ bool WindowWaitsForFolder(TqoTabsheet *Sheet)
             }
         },
         Qt::QueuedConnection);
+    return true;
+}
+
+bool WindowRefusedAfterLoss()
+{
+    if (!MF || !DataSetsOpen || !ServerLossPending())
+        return false;
+    // Said for the first window asked for after this loss; the others find the home screen's
+    // message line saying it already.
+    static int saidFor = -1;
+    const bool say = std::exchange(saidFor, ServerLossesTold()) != ServerLossesTold();
+    if (!isHome(CurrentSheet))
+        MF->MenuPrincipal();
+    showReopen(true);
+    homeTakesNoKeys();
+    if (say)
+        ShowMsg(QStringLiteral("Cette fenêtre ne peut pas s'ouvrir : la connexion au serveur de la base de "
+                               "données a été perdue.\rUne fois le serveur revenu, cliquez sur « Rouvrir le "
+                               "dossier » de l'écran d'accueil, puis ouvrez-la de nouveau."));
     return true;
 }
 

@@ -14,6 +14,9 @@ void ShowHomeAfterServerLoss();
 // True when the window of Sheet is not to be shown now (a lost server's folder waits to be
 // opened again): the home screen is shown instead, and the window is the one brought back.
 bool WindowWaitsForFolder(TqoTabsheet *Sheet);
+// True when no window is to be opened now (a lost server's folder waits to be opened again):
+// the home screen is shown, and the first window asked for after the loss says why.
+bool WindowRefusedAfterLoss();
 // The button's work: the folder opened again, the window brought back; a server still silent is
 // told as the opening of a folder tells it.
 void ReopenFolderAfterLoss();

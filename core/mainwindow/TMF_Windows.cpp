@@ -128,6 +128,9 @@ bool TMF::InsertW(const QString &C, int Index)
     // Every road to a window ends here (the ribbon, the home screen, menus, keys, another
     // window's button): the rights of its commands are checked once, for all of them.
     CheckWindowRight(C);
+    // Built now, it would ask the lost server for its data and fail without a word.
+    if (C != QLatin1String("TMenuFrame") && WindowRefusedAfterLoss())
+        return false;
 
     WindowDisabled disabled(this);
     RefreshReadOnce once;

@@ -35,7 +35,8 @@ using TReconcileErrorEvent = std::function<void(TClientDataSet *DataSet, EReconc
 // the fields flagged pfInKey (by default the table's primary key). The WHERE clause of
 // UPDATE and DELETE follows UpdateMode: upWhereAll compares every pfInWhere field (texts,
 // numbers, dates; not blobs) with its old value, so that a row changed by another
-// connection is not overwritten but reported.
+// connection is not overwritten but reported; a memo or blob is compared only where the
+// UPDATE changes it.
 class TDataSetProvider : public QObject
 {
     Q_OBJECT

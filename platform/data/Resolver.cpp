@@ -120,6 +120,11 @@ void whereClause(TUpdateMode mode, const QString &table, const QList<TField *> &
                 use = true;
             else if (mode == upWhereChanged)
                 use = !sameValue(oldV.value(i), newV.value(i));
+        } else if (!use && f->IsBlob() && mode != upWhereKeyOnly && (f->ProviderFlags() & pfInUpdate)) {
+            // A memo or a picture is compared only where this write changes it: a text typed
+            // over one another connection changed meanwhile is reported, never written over,
+            // and a row is not held back by a long value nobody here touched.
+            use = !sameValue(oldV.value(i), newV.value(i));
         }
         if (!use)
             continue;

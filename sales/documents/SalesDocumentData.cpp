@@ -17,6 +17,7 @@
 #include "core/services/Service.h"
 #include "documents/KitLots.h"
 #include "sales/documents/SalesPricing.h"
+#include "sales/till/TillRules.h"
 #include "core/dialogs/qoMessages.h"
 #include "platform/Exceptions.h"
 #include "platform/data/DataSource.h"
@@ -993,6 +994,28 @@ void TSalesDocumentData::SpreadDiscount(double Rate)
                     : Rate;
             F(Lines, "REMISE")->setAsFloat(remise);
         });
+    RefreshHeader();
+}
+
+void TSalesDocumentData::SpreadDiscountAmount(double Amount)
+{
+    // The discount is the amount typed, to the cent: each line's share is worked out as the
+    // database rounds it, not as a rate that its rounding line by line would drift from.
+    const auto taken = [](int product) { return product != 0 && product != TSalesDocumentData::Placeholder; };
+    QList<ShownLine> shown;
+    {
+        const TControlsHeld held(Lines);
+        for (Lines->First(); !Lines->Eof(); Lines->Next()) {
+            if (!taken(F(Lines, "PRODUIT")->AsInteger()))
+                continue;
+            shown << ShownLineOf(Lines);
+        }
+    }
+    const QList<double> remise = ::SpreadDiscount(shown, Amount, PriceFactor());
+    if (remise.isEmpty())
+        return;
+    int i = 0;
+    ForEachLine(Lines, taken, [this, &remise, &i] { F(Lines, "REMISE")->setAsFloat(remise.value(i++)); });
     RefreshHeader();
 }
 

@@ -222,6 +222,9 @@ public:
     // ---- Operations over every line --------------------------------------------------------
     // Spreads a discount rate over the product lines (per unit when TREMISE is 1).
     void SpreadDiscount(double Rate);
+    // Spreads a discount amount (excluding tax) over the product lines so that the document's
+    // discount is that amount to the cent.
+    void SpreadDiscountAmount(double Amount);
     // The discount typed (an amount, or a percentage when negative) as a rate; -1: nothing.
     double DiscountRate(double Answer) const;
     // Raises or lowers every price by Rate percent, line by line up to the placeholders.

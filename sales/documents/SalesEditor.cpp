@@ -1381,7 +1381,10 @@ void TSalesEditor::AffecterRemise()
     const double rate = m_data->DiscountRate(answer);
     if (rate < 0)
         return;
-    m_data->SpreadDiscount(rate);
+    if (answer >= 0)
+        m_data->SpreadDiscountAmount(answer);
+    else
+        m_data->SpreadDiscount(rate);
     showTotals();
 }
 

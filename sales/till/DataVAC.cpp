@@ -674,13 +674,7 @@ bool TVACData::SpreadTicketDiscount(double Value)
     for (Lines->First(); !Lines->Eof(); Lines->Next()) {
         if (!IsRealProduct(F(Lines, "PRODUIT")->AsInteger()))
             continue;
-        ShownLine l;
-        l.Qte = F(Lines, "QTE")->AsFloat();
-        l.Puht = F(Lines, "PUHT")->AsFloat();
-        l.TRemise = F(Lines, "TREMISE")->AsInteger();
-        l.MPrix = F(Lines, "MPRIX")->Value();
-        l.MQx = F(Lines, "MQX")->Value();
-        shown << l;
+        shown << ShownLineOf(Lines);
     }
     const QList<double> remise = SpreadDiscount(shown, Value, PriceFactor());
     if (remise.isEmpty())

@@ -54,12 +54,17 @@ std::optional<double> TicketDiscountRate(double Value, double Mht)
     return Value * 100 / Mht;
 }
 
-double LineDiscountAtRate(double Rate, double Puht, const QVariant &MPrix, int TRemise)
+ShownLine ShownLineOf(const TDataSet *Lines)
 {
-    if (TRemise != 1)
-        return Rate;
-    const double mprix = MPrix.isNull() ? 1 : MPrix.toDouble();
-    return Puht * mprix * Rate / 100;
+    const auto field = [Lines](const char *Name) { return Lines->FieldByName(QLatin1String(Name)); };
+    ShownLine l;
+    l.Qte = field("QTE")->AsFloat();
+    l.Puht = field("PUHT")->AsFloat();
+    l.Remise = field("REMISE")->AsFloat();
+    l.TRemise = field("TREMISE")->AsInteger();
+    l.MPrix = field("MPRIX")->Value();
+    l.MQx = field("MQX")->Value();
+    return l;
 }
 
 LinesSums SumLines(const QList<ShownLine> &Lines, int PriceFactor)

@@ -9,6 +9,8 @@
 
 #include <optional>
 
+class TDataSet;
+
 // The till's rules that need neither a window nor a database: the edit lock of a ticket,
 // the keys typed in the order entry, the prices of the product list, what remains to be
 // paid, the pole display's scroll and the layout grid of rooms and menus.
@@ -75,9 +77,6 @@ double PriceWithoutTax(double Typed, double TvaPercent);
 // The ticket's discount Value spread over its lines: the rate of the ticket's MHT (percent), or
 // nothing when Value is below 0 or above the MHT.
 std::optional<double> TicketDiscountRate(double Value, double Mht);
-// A line's REMISE for that rate: the rate itself, or an amount per unit of the price (times the
-// price multiplier, 1 when empty) when the line's discount is an amount (TRemise 1).
-double LineDiscountAtRate(double Rate, double Puht, const QVariant &MPrix, int TRemise);
 
 // ---- The ticket as stored ---------------------------------------------------------------------
 // A line as the till shows it, with what the database counts in the ticket's totals.
@@ -86,6 +85,8 @@ struct ShownLine {
     QVariant MPrix, MQx; // null counts 1
     int TRemise = 0;
 };
+// The current line of Lines (a ticket's or a document's lines) as the database counts it.
+ShownLine ShownLineOf(const TDataSet *Lines);
 // The ticket's MHT and REMISE as the database sums them from these lines (each line rounded to
 // the price decimals, PriceFactor 10 to their power).
 struct LinesSums {

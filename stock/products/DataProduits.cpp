@@ -299,6 +299,10 @@ TDataProduitsF::TDataProduitsF(QObject *owner) : TDataFrame(owner)
 
     iProduits->BeforePost = [this](TDataSet *D) { iProduitsBeforePost(D); };
     iProduits->AfterPost = [this](TDataSet *D) { iProduitsAfterPost(D); };
+    // The card's long texts are the product's record too: one changed on another workstation
+    // since it was shown is told as the card's other values are, never in the engine's words.
+    iProduits->OnReconcileError = [](TClientDataSet *D, EReconcileError &E, TUpdateKind K,
+                                     TReconcileAction &A) { DM->ReconcileError(D, E, K, A); };
 
     for (const char *f : {"HT", "TTC", "HT_TIC", "Marge(PMP)", "Marge(DPA)"})
         Prix->AddField(QString::fromLatin1(f), ftFloat, 0, fkCalculated);

@@ -292,47 +292,77 @@ private slots:
     // A value changed on another workstation since the record was read, then changed here too: the
     // save is refused in French, the record read again shows the other workstation's value, and
     // the folder keeps it, whatever the dataset's profile. Changed here to what the other
-    // workstation wrote, nothing is lost: it is saved without a word.
+    // workstation wrote, nothing is lost: it is saved without a word. A memo (a note, a
+    // description) is held to the same rule, though the other workstation changed nothing else.
     void sameValueChangedMeanwhileIsNotWrittenOver_data()
     {
         QTest::addColumn<int>("profile");
+        QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("refused");
-        QTest::newRow("master data") << int(TDM::ppMasterData) << "Jardin" << true;
-        QTest::newRow("random keys") << int(TDM::ppRandomKeys) << "Jardin" << true;
-        QTest::newRow("incremented keys") << int(TDM::ppIncrementedKeys) << "Jardin" << true;
-        QTest::newRow("plain tables") << int(TDM::ppPlainTables) << "Jardin" << true;
-        QTest::newRow("the same value typed") << int(TDM::ppRandomKeys) << "Patio" << false;
+        QTest::newRow("master data") << int(TDM::ppMasterData) << "SALLES"
+                                     << "Jardin" << true;
+        QTest::newRow("random keys") << int(TDM::ppRandomKeys) << "SALLES"
+                                     << "Jardin" << true;
+        QTest::newRow("incremented keys") << int(TDM::ppIncrementedKeys) << "SALLES"
+                                          << "Jardin" << true;
+        QTest::newRow("plain tables") << int(TDM::ppPlainTables) << "SALLES"
+                                      << "Jardin" << true;
+        QTest::newRow("the same value typed") << int(TDM::ppRandomKeys) << "SALLES"
+                                              << "Patio" << false;
+        QTest::newRow("a memo") << int(TDM::ppMasterData) << "GROUPES"
+                                << "Jardin" << true;
+        QTest::newRow("a memo, the same text typed") << int(TDM::ppMasterData) << "GROUPES"
+                                                     << "Patio" << false;
     }
     void sameValueChangedMeanwhileIsNotWrittenOver()
     {
         QFETCH(int, profile);
+        QFETCH(QString, table);
         QFETCH(QString, typed);
         QFETCH(bool, refused);
+        struct Shape {
+            const char *insert, *meanwhile, *text, *mine, *theirs;
+        };
+        // The value both change (text), one changed here only (mine), one changed there only
+        // (theirs, none where the memo alone was changed).
+        const Shape shape =
+            table == QLatin1String("SALLES")
+                ? Shape{"INSERT INTO SALLES (CODE, LIBELLE, COLOR, TEXTCOLOR, LINE) VALUES (5, 'Terrasse', "
+                        "1, 1, 1)",
+                        "UPDATE SALLES SET LIBELLE='Patio', COLOR=99 WHERE CODE=5", "LIBELLE", "TEXTCOLOR",
+                        "COLOR"}
+                : Shape{"INSERT INTO GROUPES (CODE, PRINCIPAL, INFOS, DECOUPAGE) VALUES (5, 'G5', "
+                        "'Terrasse', 1)",
+                        "UPDATE GROUPES SET INFOS='Patio' WHERE CODE=5", "INFOS", "DECOUPAGE", nullptr};
         PostingFixture f;
-        QVERIFY(f.otherExec(QStringLiteral("INSERT INTO SALLES (CODE, LIBELLE, COLOR, TEXTCOLOR, LINE) "
-                                           "VALUES (5, 'Terrasse', 1, 1, 1)")));
-        TqoDataSet *rooms = f.dataset(QStringLiteral("SELECT * FROM SALLES"), TDM::TPostingProfile(profile));
-        QVERIFY(rooms->Locate(QStringLiteral("CODE"), 5));
-        QVERIFY(f.otherExec(QStringLiteral("UPDATE SALLES SET LIBELLE='Patio', COLOR=99 WHERE CODE=5")));
-        rooms->Edit();
-        rooms->FieldByName(QStringLiteral("LIBELLE"))->setValue(typed);
-        rooms->FieldByName(QStringLiteral("TEXTCOLOR"))->setValue(7);
-        const QString text = raisedText([&] { rooms->Post(); });
+        const auto stored = [&](const char *Column) {
+            return f.value(
+                QStringLiteral("SELECT %1 FROM %2 WHERE CODE=5").arg(QLatin1String(Column), table));
+        };
+        QVERIFY(f.otherExec(QLatin1String(shape.insert)));
+        TqoDataSet *rows =
+            f.dataset(QStringLiteral("SELECT * FROM %1").arg(table), TDM::TPostingProfile(profile));
+        QVERIFY(rows->Locate(QStringLiteral("CODE"), 5));
+        QVERIFY(f.otherExec(QLatin1String(shape.meanwhile)));
+        rows->Edit();
+        rows->FieldByName(QLatin1String(shape.text))->setValue(typed);
+        rows->FieldByName(QLatin1String(shape.mine))->setValue(7);
+        const QString text = raisedText([&] { rows->Post(); });
         if (refused) {
             QVERIFY2(text.contains(QStringLiteral("modifié sur un autre poste")), qPrintable(text));
-            QCOMPARE(rooms->State(), dsBrowse);
-            QCOMPARE(rooms->ChangeCount(), 0);
-            QCOMPARE(f.value(QStringLiteral("SELECT TEXTCOLOR FROM SALLES WHERE CODE=5")).toInt(), 1);
-            QCOMPARE(rooms->FieldByName(QStringLiteral("TEXTCOLOR"))->AsInteger(), 1);
+            QCOMPARE(rows->State(), dsBrowse);
+            QCOMPARE(rows->ChangeCount(), 0);
+            QCOMPARE(stored(shape.mine).toInt(), 1);
+            QCOMPARE(rows->FieldByName(QLatin1String(shape.mine))->AsInteger(), 1);
         } else {
             QCOMPARE(text, QStringLiteral("<none>"));
-            QCOMPARE(f.value(QStringLiteral("SELECT TEXTCOLOR FROM SALLES WHERE CODE=5")).toInt(), 7);
+            QCOMPARE(stored(shape.mine).toInt(), 7);
         }
-        QCOMPARE(f.value(QStringLiteral("SELECT LIBELLE FROM SALLES WHERE CODE=5")).toString(),
-                 QStringLiteral("Patio"));
-        QCOMPARE(rooms->FieldByName(QStringLiteral("LIBELLE"))->AsString(), QStringLiteral("Patio"));
-        QCOMPARE(rooms->FieldByName(QStringLiteral("COLOR"))->AsInteger(), 99);
+        QCOMPARE(stored(shape.text).toString(), QStringLiteral("Patio"));
+        QCOMPARE(rows->FieldByName(QLatin1String(shape.text))->AsString(), QStringLiteral("Patio"));
+        if (shape.theirs)
+            QCOMPARE(rows->FieldByName(QLatin1String(shape.theirs))->AsInteger(), 99);
         QCOMPARE(StopApplyLoop, 0);
     }
 

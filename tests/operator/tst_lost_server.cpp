@@ -113,7 +113,8 @@ class TestLostServer : public QObject
     }
 
     // After the message: the home screen on the front, its button "Rouvrir le dossier" shown, and
-    // the message not said again by the windows asked for.
+    // the message not said again by the windows asked for by their tabs; a window asked for from
+    // the ribbon is not opened, and the first one says so once.
     static QString homeOffersReopen(const QStringList &Told)
     {
         Operator::Settle(200);
@@ -135,6 +136,28 @@ class TestLostServer : public QObject
             return QStringLiteral("shown meanwhile: %1").arg(Operator::ActiveClass());
         if (Operator::Messages() != Told)
             return joined(Operator::Messages());
+        // Windows asked for from the ribbon: the first says why it does not open and where the
+        // road back is, the next ones leave that to the home screen's message line.
+        QStringList expected = Told;
+        for (const auto &[page, button] :
+             {std::pair{"Documents de vente", "Clients"}, {"Fichiers", "Produits"}}) {
+            Operator::Ribbon(QString::fromUtf8(page), QString::fromUtf8(button));
+            Operator::Settle(300);
+            if (Operator::ActiveClass() != QLatin1String("TMenuFrame"))
+                return QStringLiteral("opened: %1").arg(Operator::ActiveClass());
+            const QStringList now = Operator::Messages();
+            if (expected.size() == Told.size()) {
+                if (now.size() != Told.size() + 1 ||
+                    !now.last().contains(QStringLiteral("ne peut pas s'ouvrir")) ||
+                    !now.last().contains(QStringLiteral("« Rouvrir le dossier »")) || !allFrench(now))
+                    return QStringLiteral("window asked for: %1").arg(joined(now));
+                expected = now;
+            } else if (now != expected) {
+                return QStringLiteral("another window asked for: %1").arg(joined(now));
+            }
+        }
+        if (!Operator::Button(QStringLiteral("Rouvrir le dossier"))->isVisible())
+            return QStringLiteral("no button Rouvrir le dossier after the windows asked for");
         return QString();
     }
 

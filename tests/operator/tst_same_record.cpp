@@ -1,6 +1,7 @@
 // Two workstations on one record through the Firebird server: two programs, each started as its
 // operator starts it, show the same record; A saves a change, then B saves its own change of the
-// same value, typed over what its screen still showed. B is told in French that the record
+// same value, typed over what its screen still showed (a price and a customer card, a delivery
+// note's header and its line). B is told in French that the record
 // changed meanwhile and shows the folder's value again: A's change is not written over. A
 // delivery note deleted on B while A has it open: A's next line is refused, A is told that the
 // note was deleted and no longer shows it. The folder is read back after each road.
@@ -10,7 +11,10 @@
 #include "SalesSteps.h"
 
 #include "components/ProGrid.h"
+#include "components/qoButton.h"
+#include "components/qoRich.h"
 #include "core/datamodule/SimpleDataSet.h"
+#include "sales/documents/DocumentHeaderWidgets.h"
 #include "sales/documents/TBLF.h"
 #include "sales/thirdparties/Tiers.h"
 #include "sales/thirdparties/Tiers_Data.h"
@@ -20,6 +24,7 @@
 #include <QLineEdit>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTextDocument>
 
 namespace
 {
@@ -86,6 +91,34 @@ QString priceShown()
     return QString::number(prices->FieldByName(QStringLiteral("VALEUR"))->AsFloat());
 }
 
+// The card's "Désignation" (a memo) typed over, saved by its toolbar's button.
+void showDesignation()
+{
+    showPrice();
+    QVERIFY(Operator::ShowTab(Operator::Child<QTabWidget>(QStringLiteral("PageProduit")),
+                              QStringLiteral("Informations générales")));
+    QVERIFY(Operator::ShowTab(Products()->PageInfos, QStringLiteral("Désignation")));
+}
+
+void typeDesignation(const QString &Value)
+{
+    Operator::Click(Products()->eRich);
+    Operator::Settle(100);
+    Operator::Key(Qt::Key_A, Qt::ControlModifier);
+    Operator::Type(Value);
+    QVERIFY(RichControl && RichControl->Enregistrer->isVisible());
+    Operator::Click(RichControl->Enregistrer);
+    Operator::Settle(300);
+}
+
+// What the card's editor shows.
+QString designationShown()
+{
+    QTextDocument text;
+    text.setHtml(Products()->Data->iProduits->FieldByName(QStringLiteral("DESIGNATION"))->AsString());
+    return text.toPlainText().trimmed();
+}
+
 // ---- A customer's card --------------------------------------------------------------------------
 
 TTiersF *Card()
@@ -133,6 +166,70 @@ TBLF *Note()
     return Operator::Active<TBLF>();
 }
 
+// A note of one line made on A, shown on B from the list; A's note on A.
+void showNote()
+{
+    if (isA()) {
+        SalesSteps::OpenSalesWindow(QStringLiteral("Bon de livraison"), QStringLiteral("TBLF"));
+        SalesSteps::BeginDocument(QString::fromLatin1(Customer));
+        SalesSteps::TypeLine(QStringLiteral("BIERE25"), QStringLiteral("2"), QStringLiteral("4"));
+        QVERIFY(Workstations::Tell(Note()->Data->BL->FieldByName(QStringLiteral("CODE"))->AsString()));
+        QVERIFY(Workstations::Meet(QStringLiteral("note made")));
+        return;
+    }
+    QVERIFY(Workstations::Meet(QStringLiteral("note made")));
+    SalesSteps::OpenSalesWindow(QStringLiteral("Bon de livraison"), QStringLiteral("TBLF"));
+    const int note = Workstations::Heard(QStringLiteral("A")).toInt();
+    QVERIFY(note != 0);
+    if (!Note()->eCODE->isVisible())
+        QVERIFY(Operator::ClickRow(Note()->Grille, QStringLiteral("CODE"), note, 0, true));
+    Operator::Settle(100);
+    QCOMPARE(Note()->Data->BL->FieldByName(QStringLiteral("CODE"))->AsInteger(), note);
+}
+
+// "Enlevées par" typed over, Ctrl+E: the header saved.
+void typeCollector(const QString &Value)
+{
+    auto *header = Note()->findChild<TDocumentHeaderWidgets *>();
+    QVERIFY(header);
+    SalesSteps::TypeOver(header->Chauffeur, Value);
+    Operator::Key(Qt::Key_E, Qt::ControlModifier);
+    Operator::Settle(300);
+}
+
+QString collectorShown()
+{
+    return Note()->Data->BL->FieldByName(QStringLiteral("CHAUFFEUR"))->AsString();
+}
+
+// The line's quantity typed over after a click on its cell (which gives the keys to the edit laid
+// over it, its text selected), Enter, and Enter on the price: the line saved.
+void typeQuantity(const QString &Value)
+{
+    TProGrid *grid = Note()->LineGrid;
+    TDataSet *lines = Note()->Data->DetailsBL;
+    const TField *product = lines->FieldByName(QStringLiteral("PRODUIT"));
+    int row = -1;
+    for (int r = 0; r < lines->RecordCount() && row < 0; ++r)
+        if (lines->valueAt(r, product).toInt() != 2147483647)
+            row = r;
+    QVERIFY(row >= 0);
+    Operator::Click(grid->viewport(),
+                    Operator::CellPoint(grid, row, grid->ColumnIndex(QStringLiteral("QTE"))));
+    Operator::Settle(50);
+    Operator::Enter(Value);
+    Operator::Key(Qt::Key_Return); // the price kept as shown
+    Operator::Settle(300);
+}
+
+QString quantityShown()
+{
+    TDataSet *lines = Note()->Data->DetailsBL;
+    if (!lines->Locate(QStringLiteral("PRODUIT"), 6, 0))
+        return QStringLiteral("(no line)");
+    return QString::number(lines->FieldByName(QStringLiteral("QTE"))->AsFloat());
+}
+
 } // namespace
 
 // One workstation: the road named by the test, A first, B after it.
@@ -172,6 +269,14 @@ private slots:
         else if (road() == QLatin1String("customer"))
             savedOnBoth(showCustomer, typeRegister, registerShown, QStringLiteral("RC-A"),
                         QStringLiteral("RC-B"));
+        else if (road() == QLatin1String("designation"))
+            savedOnBoth(showDesignation, typeDesignation, designationShown, QStringLiteral("Thé vert A"),
+                        QStringLiteral("Thé vert B"));
+        else if (road() == QLatin1String("note header"))
+            savedOnBoth(showNote, typeCollector, collectorShown, QStringLiteral("Samir"),
+                        QStringLiteral("Karim"));
+        else if (road() == QLatin1String("note line"))
+            savedOnBoth(showNote, typeQuantity, quantityShown, QStringLiteral("5"), QStringLiteral("7"));
         else if (road() == QLatin1String("deleted note")) {
             if (isA()) {
                 SalesSteps::OpenSalesWindow(QStringLiteral("Bon de livraison"), QStringLiteral("TBLF"));
@@ -268,6 +373,23 @@ private slots:
             << "customer"
             << QStringLiteral("SELECT NRC FROM CLIENTS WHERE PRINCIPAL='%1'").arg(QLatin1String(Customer))
             << "RC-A";
+        // A memo: the product's designation, its text read out of what the folder holds.
+        QTest::newRow("one product's designation on both")
+            << "designation"
+            << QStringLiteral("SELECT IIF(DESIGNATION CONTAINING 'Thé vert A', 'Thé vert A', 'autre') FROM "
+                              "PRODUITS WHERE CODE=%1")
+                   .arg(Product)
+            << QStringLiteral("Thé vert A");
+        // The note A made, shown on both.
+        QTest::newRow("one note's header on both")
+            << "note header" << QStringLiteral("SELECT FIRST 1 CHAUFFEUR FROM BL ORDER BY DT DESC")
+            << "Samir";
+        QTest::newRow("one note's line on both")
+            << "note line"
+            << QStringLiteral(
+                   "SELECT FIRST 1 D.QTE FROM DETAILBL D JOIN BL B ON B.CODE=D.BL WHERE D.PRODUIT=6 "
+                   "ORDER BY B.DT DESC")
+            << "5";
     }
     void savedOnBoth()
     {

@@ -93,6 +93,8 @@ private slots:
     void refusalsNameTheirEdit();
     void operationsOverLines_data();
     void operationsOverLines();
+    void discountAmountToTheCent_data();
+    void discountAmountToTheCent();
     void deletingANoteIsAllOrNothing();
     void tariffTable_data();
     void tariffTable();
@@ -419,6 +421,69 @@ void TestBLData::refusalsNameTheirEdit()
 
 // ---- Operations over every line ----------------------------------------------------------
 
+namespace
+{
+
+// The frame of a delivery note (Family 0) or of an invoice of that family, a new document begun.
+std::unique_ptr<TSalesDocumentData> NewDocumentOf(int Family)
+{
+    std::unique_ptr<TSalesDocumentData> frame;
+    if (Family == 0)
+        frame = std::make_unique<TBLDM>();
+    else
+        frame = std::make_unique<TFactureDM>(Family);
+    frame->Produits->Open();
+    NewDocument(*frame);
+    return frame;
+}
+
+} // namespace
+
+// A document's discount typed as an amount (excluding tax) is that amount to the cent, whatever
+// the rounding of each line's share, and the document's totals add up with it.
+void TestBLData::discountAmountToTheCent_data()
+{
+    QTest::addColumn<int>("family");    // 0 delivery note, 10 product invoice
+    QTest::addColumn<int>("perUnit");   // the lines whose discount is an amount per unit (a bit each)
+    QTest::addColumn<double>("amount"); // typed
+    // Lines of 100, 100 and 600: a rate gives each line a share that rounds up half a cent.
+    QTest::newRow("one, delivery note") << 0 << 0 << 1.0;
+    QTest::newRow("one, invoice") << 10 << 0 << 1.0;
+    QTest::newRow("one, a line per unit") << 0 << 2 << 1.0;
+    QTest::newRow("seven, every line per unit") << 10 << 7 << 7.0;
+    QTest::newRow("a cent") << 0 << 0 << 0.01;
+}
+
+void TestBLData::discountAmountToTheCent()
+{
+    QFETCH(int, family);
+    QFETCH(int, perUnit);
+    QFETCH(double, amount);
+    DocumentFixture f;
+    QVERIFY(f.ok);
+    const std::unique_ptr<TSalesDocumentData> frame = NewDocumentOf(family);
+    TSalesDocumentData &bl = *frame;
+    const int products[] = {21, 22, 23};
+    for (int p : products) {
+        ToNewProductRow(bl);
+        QCOMPARE(bl.ConfirmLine(Typed(p, 1, 100)).What, TLineOutcome::Written);
+    }
+    for (int i = 0; i < 3; ++i)
+        if (perUnit & (1 << i)) {
+            QVERIFY(bl.Lines->Locate(QStringLiteral("PRODUIT"), products[i]));
+            bl.Lines->Edit();
+            F(bl.Lines, "TREMISE")->setAsInteger(1);
+            bl.PostLine();
+        }
+    QCOMPARE(F(bl.Header, "MHT")->AsFloat(), 800.0);
+    QVERIFY(bl.DiscountRate(amount) >= 0);
+    bl.SpreadDiscountAmount(amount);
+    const QString key = QString::number(F(bl.Header, "CODE")->AsInteger());
+    const QVariant stored = f.value(QStringLiteral("SELECT REMISE FROM BL WHERE CODE=%1").arg(key));
+    QCOMPARE(qRound64(stored.toDouble() * 100), qRound64(amount * 100));
+    QCOMPARE(qRound64(F(bl.Header, "REMISE")->AsFloat() * 100), qRound64(amount * 100));
+}
+
 void TestBLData::operationsOverLines_data()
 {
     QTest::addColumn<int>("family"); // 0 delivery note, 10 product invoice
@@ -432,14 +497,8 @@ void TestBLData::operationsOverLines()
     QFETCH(int, family);
     DocumentFixture f;
     QVERIFY(f.ok);
-    std::unique_ptr<TSalesDocumentData> frame;
-    if (family == 0)
-        frame = std::make_unique<TBLDM>();
-    else
-        frame = std::make_unique<TFactureDM>(family);
+    const std::unique_ptr<TSalesDocumentData> frame = NewDocumentOf(family);
     TSalesDocumentData &bl = *frame;
-    bl.Produits->Open();
-    NewDocument(bl);
     ToNewProductRow(bl);
     bl.ConfirmLine(Typed(21, 1, 100));
     ToNewProductRow(bl);

@@ -334,39 +334,29 @@ private slots:
         QCOMPARE(text, shown);
     }
 
-    // The price typed including tax, stored without; the ticket discount spread as a rate of the
-    // ticket's total without tax, or its amount per unit on the lines whose discount is an amount.
-    void lineDiscountsAndPrices_data()
+    // The price typed including tax, stored without; the ticket discount taken as a rate of the
+    // ticket's total without tax, refused below 0 or above that total.
+    void ticketDiscountAndPrices_data()
     {
         QTest::addColumn<double>("value"); // the ticket's discount
         QTest::addColumn<double>("mht");
-        QTest::addColumn<double>("puht");
-        QTest::addColumn<QVariant>("mprix");
-        QTest::addColumn<int>("tremise");
-        QTest::addColumn<QVariant>("remise"); // the line's; null: the ticket's discount is refused
-        QTest::newRow("rate on a percent line")
-            << 20.0 << 200.0 << 100.0 << QVariant() << 0 << QVariant(10.0);
-        QTest::newRow("amount per unit") << 20.0 << 200.0 << 100.0 << QVariant() << 1 << QVariant(10.0);
-        QTest::newRow("amount per unit, price multiplier")
-            << 20.0 << 200.0 << 100.0 << QVariant(0.5) << 1 << QVariant(5.0);
-        QTest::newRow("nothing clears") << 0.0 << 200.0 << 100.0 << QVariant() << 1 << QVariant(0.0);
-        QTest::newRow("the whole total") << 200.0 << 200.0 << 100.0 << QVariant() << 0 << QVariant(100.0);
-        QTest::newRow("above the total") << 200.01 << 200.0 << 100.0 << QVariant() << 0 << QVariant();
-        QTest::newRow("below 0") << -1.0 << 200.0 << 100.0 << QVariant() << 0 << QVariant();
-        QTest::newRow("ticket without total") << 0.0 << 0.0 << 100.0 << QVariant() << 0 << QVariant();
+        QTest::addColumn<QVariant>("rate"); // null: the ticket's discount is refused
+        QTest::newRow("a tenth") << 20.0 << 200.0 << QVariant(10.0);
+        QTest::newRow("nothing clears") << 0.0 << 200.0 << QVariant(0.0);
+        QTest::newRow("the whole total") << 200.0 << 200.0 << QVariant(100.0);
+        QTest::newRow("above the total") << 200.01 << 200.0 << QVariant();
+        QTest::newRow("below 0") << -1.0 << 200.0 << QVariant();
+        QTest::newRow("ticket without total") << 0.0 << 0.0 << QVariant();
     }
-    void lineDiscountsAndPrices()
+    void ticketDiscountAndPrices()
     {
         QFETCH(double, value);
         QFETCH(double, mht);
-        QFETCH(double, puht);
-        QFETCH(QVariant, mprix);
-        QFETCH(int, tremise);
-        QFETCH(QVariant, remise);
-        const std::optional<double> rate = TicketDiscountRate(value, mht);
-        QCOMPARE(rate.has_value(), !remise.isNull());
-        if (rate)
-            QCOMPARE(LineDiscountAtRate(*rate, puht, mprix, tremise), remise.toDouble());
+        QFETCH(QVariant, rate);
+        const std::optional<double> taken = TicketDiscountRate(value, mht);
+        QCOMPARE(taken.has_value(), !rate.isNull());
+        if (taken)
+            QCOMPARE(*taken, rate.toDouble());
         QCOMPARE(PriceWithoutTax(119, 19), 100.0);
         QCOMPARE(PriceWithoutTax(7.5, 0), 7.5);
     }
