@@ -23,23 +23,20 @@ namespace
 {
 const CodeListKind &chargesKind()
 {
-    static const CodeListKind k{
-        "Charges et prestations",
-        "Charges et prestations",
-        "PRODUITS",
-        "SELECT CODE, REF, D, ABREVUM, TVA, TTIC, TIC, UTIC, NATURE, LOT\nFROM PRODUITS\nWHERE (NATURE=10)",
-        "REF",
-        TDM::ppMasterData,
-        {{"REF", "Réf.", 120}, {"D", "Désignation", 320}},
-        {{"REF", "Référence :", false},
-         {"D", "Désignation :", true},
-         {"ABREVUM", "Unité de mesure :", false},
-         {"TVA", "TVA :", false},
-         {"TIC", "Taxe/Unité :", false},
-         {"UTIC", "Contenance :", false}},
-        {{"CODE", 1}, {"NATURE", 10}, {"LOT", 0}, {"UTIC", 1}, {"TTIC", 0}},
-        false,
-        {{"rxRef", "REF"}, {"rxD", "D"}}};
+    static const CodeListKind k{"Charges et prestations",
+                                "Charges et prestations",
+                                "PRODUITS",
+                                "REF",
+                                {{"REF", "Réf.", 120}, {"D", "Désignation", 320}},
+                                {{"REF", "Référence :", false},
+                                 {"D", "Désignation :", true},
+                                 {"ABREVUM", "Unité de mesure :", false},
+                                 {"TVA", "TVA :", false},
+                                 {"TIC", "Taxe/Unité :", false},
+                                 {"UTIC", "Contenance :", false}},
+                                {{"CODE", 1}, {"NATURE", 10}, {"LOT", 0}, {"UTIC", 1}, {"TTIC", 0}},
+                                false,
+                                {{"rxRef", "REF"}, {"rxD", "D"}}};
     return k;
 }
 
@@ -48,9 +45,7 @@ const CodeListKind &formesKind()
     static const CodeListKind k{"Formes juridiques",
                                 "Formes juridiques",
                                 "FJ",
-                                "SELECT *\nFROM FJ",
                                 "REF",
-                                TDM::ppMasterData,
                                 {{"REF", "Réf.", 120}, {"LIBELLE", "Forme juridique", 320}},
                                 {{"REF", "Réf. :", true}, {"LIBELLE", "Forme juridique :", false}},
                                 {{"CODE", 1}},
