@@ -1,28 +1,17 @@
 #include "purchasing/documents/CumulLotsData.h"
 #include "core/session/OptionNames.h"
-#include "purchasing/documents/RowSearches.h"
 
-#include "core/mainwindow/WindowPlacement.h"
-
-#include "components/ProGrid.h"
-#include "components/qoDataLink.h"
 #include "components/qoDataSet.h"
-#include "components/qoExDBEdit.h"
-#include "core/datamodule/FocusRoutines.h"
-#include "documents/lineentry/GridRowEditor.h"
 #include "documents/lineentry/DocumentLineGrids.h"
 #include "core/session/Rights.h"
 #include "core/datamodule/SimpleDataSet.h"
 #include "core/datamodule/TDM.h"
 #include "core/datamodule/TDataG.h"
 #include "core/datamodule/UDataServices.h"
-#include "core/dialogs/qoMessages.h"
 #include "platform/Exceptions.h"
-#include "platform/Guard.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
-#include "documents/lineentry/EntryEdits.h"
 
 #include <tuple>
 #include <utility>

@@ -1,21 +1,12 @@
 #include "purchasing/documents/KitBEData.h"
 
-#include "components/ProGrid.h"
-#include "components/Recherche.h"
 #include "components/qoDataSet.h"
-#include "documents/lineentry/DocumentLineEntry.h"
-#include "documents/lineentry/DocumentLineGrids.h"
-#include "core/datamodule/FocusRoutines.h"
 #include "core/datamodule/SimpleDataSet.h"
 #include "core/datamodule/TDM.h"
 #include "core/datamodule/TDataG.h"
-#include "documents/editor/LineOperations.h"
 #include "documents/editor/LineQuestions.h"
-#include "platform/Guard.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
-#include "documents/lineentry/EntryEdits.h"
-#include "documents/lineentry/LineEntryRow.h"
 #include "purchasing/documents/Amounts.h"
 
 namespace

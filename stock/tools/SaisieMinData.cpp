@@ -1,26 +1,15 @@
 #include "stock/production/FrameSets.h"
 #include "stock/tools/SaisieMinData.h"
 
-#include "components/ProGrid.h"
-#include "components/RxToolEdit.h"
-#include "components/qoDataLink.h"
 #include "components/qoDataSet.h"
-#include "components/qoExDBEdit.h"
 #include "components/qoTypes.h"
-#include "core/datamodule/FocusRoutines.h"
-#include "documents/lineentry/GridRowEditor.h"
-#include "documents/lineentry/RowDropDown.h"
 #include "core/datamodule/SimpleDataSet.h"
 #include "core/datamodule/TDM.h"
 #include "core/datamodule/TDM_Keys.h"
 #include "core/datamodule/TDataG.h"
 #include "platform/Exceptions.h"
-#include "platform/Guard.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
-#include "documents/lineentry/EntryEdits.h"
-#include "documents/lineentry/LineEntryOverlay.h"
-#include "stock/production/ProductionWidgets.h"
 
 #include <utility>
 

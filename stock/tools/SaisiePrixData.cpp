@@ -2,27 +2,18 @@
 #include "stock/documents/HiddenCosts.h"
 #include "stock/tools/SaisiePrixData.h"
 
-#include "components/ProGrid.h"
-#include "components/qoDataLink.h"
 #include "components/qoDataSet.h"
 #include "components/qoTypes.h"
-#include "documents/lineentry/DocumentLineEntry.h"
-#include "core/datamodule/FocusRoutines.h"
-#include "documents/lineentry/LineEntryOverlay.h"
 #include "core/datamodule/Routines.h"
 #include "core/datamodule/SimpleDataSet.h"
 #include "core/datamodule/TDM.h"
 #include "core/datamodule/TDM_Keys.h"
 #include "core/datamodule/TDM_Posting.h"
-#include "core/mainwindow/WindowPlacement.h"
-#include "core/dialogs/qoMessages.h"
 #include "platform/Exceptions.h"
 #include "core/services/ProductCard.h"
 #include "core/services/Service.h"
-#include "platform/Guard.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
-#include "stock/production/ProductionWidgets.h"
 
 namespace
 {
