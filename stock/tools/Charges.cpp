@@ -1,4 +1,5 @@
 #include "stock/tools/Charges.h"
+#include "stock/tools/CodeListData.h"
 
 #include "components/qoDBEdit.h"
 #include "components/qoDataLink.h"
@@ -17,7 +18,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QSqlQuery>
 
 namespace
 {
@@ -116,10 +116,8 @@ void TChargesF::FormShow()
 {
     eTTIC->clear();
     eTTIC->addItem(QStringLiteral("TIC"), 0);
-    QSqlQuery q(QSqlDatabase::database(TDM::SQLConName));
-    if (q.exec(QStringLiteral("SELECT CODE, LIBELLE FROM TIC WHERE CODE<>0 ORDER BY CODE")))
-        while (q.next())
-            eTTIC->addItem(q.value(1).toString(), q.value(0).toInt());
+    for (const auto &[code, label] : TCodeListData::OtherTaxes())
+        eTTIC->addItem(label, code);
     TCodeListF::FormShow();
     X->FieldByName(QStringLiteral("D"))->setRequired(true);
     const QVariant tva = CompanyValue(QStringLiteral("TVA"));

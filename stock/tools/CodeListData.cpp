@@ -1,6 +1,9 @@
 #include "stock/tools/CodeListData.h"
 
+#include "core/datamodule/TDM.h"
+
 #include <QHash>
+#include <QSqlQuery>
 
 namespace
 {
@@ -46,4 +49,14 @@ TCodeListData::TCodeListData(const QString &Table, QObject *parent) : TDataFrame
     Q = t.Query;
     X = t.Data;
     dsX = t.Source;
+}
+
+QList<std::pair<int, QString>> TCodeListData::OtherTaxes()
+{
+    QList<std::pair<int, QString>> taxes;
+    QSqlQuery q(QSqlDatabase::database(TDM::SQLConName));
+    if (q.exec(QStringLiteral("SELECT CODE, LIBELLE FROM TIC WHERE CODE<>0 ORDER BY CODE")))
+        while (q.next())
+            taxes.append({q.value(0).toInt(), q.value(1).toString()});
+    return taxes;
 }

@@ -2,6 +2,11 @@
 
 #include "core/datamodule/DataFrame.h"
 
+#include <QList>
+#include <QString>
+
+#include <utility>
+
 // The rows of one small reference list (activities, regions, brands, kitchens, accounts,
 // charges ...): the table's query and how its rows are posted, read by the table's name.
 class TCodeListData : public TDataFrame
@@ -14,4 +19,7 @@ public:
     TSQLQuery *Q = nullptr;
     TqoDataSet *X = nullptr;
     TDataSource *dsX = nullptr;
+
+    // The other taxes a charge may bear (TIC, the empty one left out), by code.
+    static QList<std::pair<int, QString>> OtherTaxes();
 };
