@@ -16,15 +16,32 @@
 #include <QHBoxLayout>
 #include <QTimer>
 
+namespace
+{
+TDataFrame *tableFrame(const QString &Table, const QString &Sql, TDM::TPostingProfile Profile)
+{
+    auto *frame = new TDataFrame;
+    frame->setObjectName(QStringLiteral("Data"));
+    frame->AddDataSet(Table, Sql, Profile, false);
+    return frame;
+}
+} // namespace
+
 TRefTableF::TRefTableF(const QString &Caption, const QString &Table, const QString &Sql,
                        TDM::TPostingProfile Profile, bool WiredAtCreation, QWidget *parent)
+    : TRefTableF(Caption, tableFrame(Table, Sql, Profile), Table, WiredAtCreation, parent)
+{
+}
+
+TRefTableF::TRefTableF(const QString &Caption, TDataFrame *Frame, const QString &Table, bool WiredAtCreation,
+                       QWidget *parent)
     : QWidget(parent)
 {
     setWindowTitle(Caption);
 
-    Data = new TDataFrame(this);
-    Data->setObjectName(QStringLiteral("Data"));
-    const TDataFrame::Triplet t = Data->AddDataSet(Table, Sql, Profile, false);
+    Data = Frame;
+    Data->setParent(this);
+    const TDataFrame::Triplet t = Data->Find(Table);
     Q = t.Query;
     X = t.Data;
     dsX = t.Source;

@@ -49,6 +49,9 @@ public:
 protected:
     TRefTableF(const QString &Caption, const QString &Table, const QString &Sql, TDM::TPostingProfile Profile,
                bool WiredAtCreation, QWidget *parent);
+    // Over a frame of the editor's own, which holds the table's triplet under Table and its rules.
+    TRefTableF(const QString &Caption, TDataFrame *Frame, const QString &Table, bool WiredAtCreation,
+               QWidget *parent);
 
     // What an editor shows, declared as tables (texts in UTF-8).
     struct ColumnSpec {

@@ -4,8 +4,7 @@
 
 class TqoDBLookupEdit;
 
-// "Catégories de prix": the tariffs (TPRIX). A new category takes the largest code plus
-// one; category 1, the default tariff, cannot be deleted.
+// "Catégories de prix": the tariffs (TPRIX), over their frame TTarifsData.
 class TTarifsF : public TRefTableF
 {
     Q_OBJECT
@@ -14,10 +13,4 @@ public:
 
     TqoDBLookupEdit *eNATURE = nullptr;
     TDataSource *dsNaturesP = nullptr;
-
-    void TPRIXBeforePost(TDataSet *DataSet);
-    void TPRIXBeforeDelete(TDataSet *DataSet);
-    void TPRIXCalcFields(TDataSet *DataSet);
-    // The label of a pricing mode as the list shows it; empty for an unknown mode.
-    static QString PricingModeText(const QVariant &Nature);
 };

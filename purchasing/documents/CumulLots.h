@@ -1,10 +1,9 @@
 #pragma once
 
+#include "purchasing/documents/CumulLotsData.h"
 #include "core/contracts/BusinessForm.h"
-#include "core/datamodule/DataFrame.h"
 
 #include <QWidget>
-
 #include <functional>
 
 class QCheckBox;
@@ -12,47 +11,10 @@ class QComboBox;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
-class TClientDataSet;
-class TDataSet;
-class TDataSource;
 class TExDBEdit;
 class TGridRowEditor;
 class TProGrid;
-class TSQLQuery;
 class TqoDataLink;
-class TqoDataSet;
-
-// The lots of one product a purchase line is spread over, with a quantity each; lots typed
-// here are written to LOTS at once.
-class TCumulLotsData : public TDataFrame
-{
-    Q_OBJECT
-public:
-    explicit TCumulLotsData(QObject *parent = nullptr);
-
-    TClientDataSet *Cumul = nullptr;
-    TDataSource *dsCumul = nullptr;
-    TSQLQuery *QLots = nullptr;
-    TqoDataSet *Lots = nullptr;
-    TClientDataSet *TLot = nullptr;
-    int _Produit = 0;
-    int _Lot = 0;
-
-    // Lists the product's lots of the natures lot kind Kind allows (0: 0; 1: 0 and 1; 2: 2;
-    // -2: 0 and 2; -1: all) with a quantity of 0 each.
-    void OpenLots(int Produit, int Kind);
-    // Validates and writes the current row; false, the row kept as typed, when it was refused.
-    bool AcceptLots();
-    // The natures a new lot may take under the current kind.
-    QList<int> OfferedNatures() const;
-    bool ShowsNature() const { return _Lot != 0 && _Lot != 2; }
-
-private:
-    void CumulBeforePost(TDataSet *D);
-    void CumulBeforeDelete(TDataSet *D);
-    void CumulCalcFields(TDataSet *D);
-    bool m_filling = false;
-};
 
 // "Assistant "Sélection d'un lot"": the wizard a purchase editor opens in a tab of its own.
 class TFCumulLots : public QWidget, public IBusinessForm

@@ -1,4 +1,5 @@
 #include "stock/tools/Charges.h"
+#include "stock/tools/CodeListData.h"
 
 #include "components/qoDBEdit.h"
 #include "components/qoDataLink.h"
@@ -17,29 +18,25 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QSqlQuery>
 
 namespace
 {
 const CodeListKind &chargesKind()
 {
-    static const CodeListKind k{
-        "Charges et prestations",
-        "Charges et prestations",
-        "PRODUITS",
-        "SELECT CODE, REF, D, ABREVUM, TVA, TTIC, TIC, UTIC, NATURE, LOT\nFROM PRODUITS\nWHERE (NATURE=10)",
-        "REF",
-        TDM::ppMasterData,
-        {{"REF", "Réf.", 120}, {"D", "Désignation", 320}},
-        {{"REF", "Référence :", false},
-         {"D", "Désignation :", true},
-         {"ABREVUM", "Unité de mesure :", false},
-         {"TVA", "TVA :", false},
-         {"TIC", "Taxe/Unité :", false},
-         {"UTIC", "Contenance :", false}},
-        {{"CODE", 1}, {"NATURE", 10}, {"LOT", 0}, {"UTIC", 1}, {"TTIC", 0}},
-        false,
-        {{"rxRef", "REF"}, {"rxD", "D"}}};
+    static const CodeListKind k{"Charges et prestations",
+                                "Charges et prestations",
+                                "PRODUITS",
+                                "REF",
+                                {{"REF", "Réf.", 120}, {"D", "Désignation", 320}},
+                                {{"REF", "Référence :", false},
+                                 {"D", "Désignation :", true},
+                                 {"ABREVUM", "Unité de mesure :", false},
+                                 {"TVA", "TVA :", false},
+                                 {"TIC", "Taxe/Unité :", false},
+                                 {"UTIC", "Contenance :", false}},
+                                {{"CODE", 1}, {"NATURE", 10}, {"LOT", 0}, {"UTIC", 1}, {"TTIC", 0}},
+                                false,
+                                {{"rxRef", "REF"}, {"rxD", "D"}}};
     return k;
 }
 
@@ -48,9 +45,7 @@ const CodeListKind &formesKind()
     static const CodeListKind k{"Formes juridiques",
                                 "Formes juridiques",
                                 "FJ",
-                                "SELECT *\nFROM FJ",
                                 "REF",
-                                TDM::ppMasterData,
                                 {{"REF", "Réf.", 120}, {"LIBELLE", "Forme juridique", 320}},
                                 {{"REF", "Réf. :", true}, {"LIBELLE", "Forme juridique :", false}},
                                 {{"CODE", 1}},
@@ -121,10 +116,8 @@ void TChargesF::FormShow()
 {
     eTTIC->clear();
     eTTIC->addItem(QStringLiteral("TIC"), 0);
-    QSqlQuery q(QSqlDatabase::database(TDM::SQLConName));
-    if (q.exec(QStringLiteral("SELECT CODE, LIBELLE FROM TIC WHERE CODE<>0 ORDER BY CODE")))
-        while (q.next())
-            eTTIC->addItem(q.value(1).toString(), q.value(0).toInt());
+    for (const auto &[code, label] : TCodeListData::OtherTaxes())
+        eTTIC->addItem(label, code);
     TCodeListF::FormShow();
     X->FieldByName(QStringLiteral("D"))->setRequired(true);
     const QVariant tva = CompanyValue(QStringLiteral("TVA"));

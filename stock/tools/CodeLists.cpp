@@ -1,5 +1,6 @@
 #include "stock/production/FrameSets.h"
 #include "stock/tools/CodeLists.h"
+#include "stock/tools/CodeListData.h"
 
 #include "components/ProGrid.h"
 #include "components/qoDBEdit.h"
@@ -41,9 +42,7 @@ const QHash<QString, CodeListKind> &kinds()
         {QStringLiteral("TFActivities"), K{"Activités",
                                            "Activités et secteurs d'activités",
                                            "SECTEURS",
-                                           "SELECT *\nFROM SECTEURS",
                                            "",
-                                           TDM::ppMasterData,
                                            {{"SECTEUR", "Activité ou secteur d'activité", 320}},
                                            {{"SECTEUR", "Activité :", true}},
                                            {{"CODE", 1}},
@@ -51,45 +50,35 @@ const QHash<QString, CodeListKind> &kinds()
         {QStringLiteral("TFamillesTiersF"), K{"Familles de tiers",
                                               "Familles",
                                               "FT",
-                                              "SELECT *\nFROM FT\nWHERE (CODE<>2147483647)\nAND (CODE<>0)",
                                               "LIBELLE",
-                                              TDM::ppMasterData,
                                               {{"LIBELLE", "Famille", 320}},
                                               {{"LIBELLE", "Famille :", true}},
                                               {{"CODE", 1}}}},
         {QStringLiteral("TFRegions"), K{"Régions",
                                         "Régions",
                                         "REGIONS",
-                                        "SELECT *\nFROM REGIONS\nWHERE (CODE<>2147483647)",
                                         "REGION",
-                                        TDM::ppMasterData,
                                         {{"REGION", "Région", 320}},
                                         {{"REGION", "Région :", true}},
                                         {{"CODE", 1}}}},
         {QStringLiteral("TFMarques"), K{"Marques et modèles",
                                         "Marques",
                                         "MARQUES",
-                                        "select *\nfrom MARQUES\nWHERE (CODE<>0)\nAND   (CODE<>2147483647)",
                                         "MARQUE",
-                                        TDM::ppMasterData,
                                         {{"MARQUE", "Marque", 320}},
                                         {{"MARQUE", "Marque :", true}},
                                         {{"CODE", 1}}}},
         {QStringLiteral("TDestinationsF"), K{"Affectations",
                                              "Affectations",
                                              "DESTINATION",
-                                             "select *\nfrom DESTINATION\nWHERE (NATURE=0)",
                                              "LIBELLE",
-                                             TDM::ppMasterData,
                                              {{"LIBELLE", "Affection", 320}},
                                              {{"LIBELLE", "Affection :", true}},
                                              {{"CODE", 1}, {"NATURE", 0}, {"STRUCTURE", 2147483647}}}},
         {QStringLiteral("TKitchenF"), K{"Cuisines",
                                         "Cuisines",
                                         "GC",
-                                        "SELECT *\nFROM GC\nWHERE (NATURE=:NATURE)",
                                         "LIBELLE",
-                                        TDM::ppPlainTables,
                                         {{"LIBELLE", "Libellé", 320}},
                                         {{"LIBELLE", "Libellé :", true}},
                                         {{"NATURE", TKitchenF::Nature}},
@@ -99,9 +88,7 @@ const QHash<QString, CodeListKind> &kinds()
          K{"Comptes comptables",
            "Comptes comptable",
            "COMPTES",
-           "SELECT * FROM COMPTES",
            "COMPTE",
-           TDM::ppMasterData,
            {{"COMPTE", "N° de compte", 140}, {"LIBELLE", "Libellé du compte", 320}},
            {{"COMPTE", "N° de compte :", false}, {"LIBELLE", "Libellé du compte :", true}},
            {{"CODE", 1}},
@@ -111,9 +98,7 @@ const QHash<QString, CodeListKind> &kinds()
          K{"Ressources ...",
            "Ressources",
            "RESSOURCES",
-           "SELECT *\nFROM RESSOURCES\nWHERE (CODE<>2147483647)",
            "REF",
-           TDM::ppMasterData,
            {{"REF", "Réf.", 100}, {"LIBELLE", "Libellé", 260}, {"UNITE", "Valeur (U)", 90}},
            {{"REF", "Réf. :", false}, {"LIBELLE", "Libellé :", true}, {"UNITE", "Valeur (U) :", false}},
            {{"CODE", 1}, {"KIND", 0}},
@@ -122,9 +107,7 @@ const QHash<QString, CodeListKind> &kinds()
         {QStringLiteral("TPrefixesF"), K{"Préfixes",
                                          "Préfixes",
                                          "PFX",
-                                         "SELECT *\nFROM PFX",
                                          "LIBELLE",
-                                         TDM::ppMasterData,
                                          {{"LIBELLE", "Libellé", 320}},
                                          {{"LIBELLE", "Libellé :", true}},
                                          {{"CX", 1}}}},
@@ -147,8 +130,8 @@ const CodeListKind &TCodeListF::Kind(const char *ClassName)
 }
 
 TCodeListF::TCodeListF(const CodeListKind &Kind, QWidget *parent)
-    : TRefTableF(QString::fromUtf8(Kind.Caption), QString::fromLatin1(Kind.Table),
-                 QString::fromUtf8(Kind.Sql), Kind.Profile, false, parent)
+    : TRefTableF(QString::fromUtf8(Kind.Caption), new TCodeListData(QString::fromLatin1(Kind.Table)),
+                 QString::fromLatin1(Kind.Table), false, parent)
 {
     Navigator->setCaption(QString::fromUtf8(Kind.NavigatorCaption));
     for (const CodeListKind::Column &c : Kind.Columns)

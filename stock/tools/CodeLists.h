@@ -10,7 +10,7 @@ class QPushButton;
 class TDataSet;
 class TGridSearches;
 
-// What tells one small reference list from another: its table and query, its captions, the
+// What tells one small reference list from another: its table, its captions, the
 // columns of its grid, the edits of its entry band and the values of a new row.
 struct CodeListKind {
     struct Column {
@@ -25,10 +25,8 @@ struct CodeListKind {
     };
     const char *Caption;
     const char *NavigatorCaption;
-    const char *Table;
-    const char *Sql;
+    const char *Table; // its rows: TCodeListData
     const char *Index; // the grid's order ("" none)
-    TDM::TPostingProfile Profile;
     QList<Column> Columns;
     QList<Edit> Edits;
     QList<std::pair<const char *, int>> Defaults;

@@ -1,5 +1,5 @@
-#include "stock/production/FrameSets.h"
 #include "stock/tools/FamillesProduits.h"
+#include "stock/tools/TreeCodeListData.h"
 
 #include "components/ProGrid.h"
 #include "components/qoDataLink.h"
@@ -18,7 +18,6 @@
 #include "platform/Guard.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
-#include "platform/data/Statements.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -31,8 +30,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -53,41 +50,29 @@ double numberOf(const QString &Text, bool *Ok)
     return t.toDouble(Ok);
 }
 
-// Runs a procedure with bound values; a refusal goes up with its French text.
-void runProcedure(const QString &Sql, const QVariantList &Values)
-{
-    if (QSqlError error; !Statements::Run(QSqlDatabase::database(TDM::SQLConName), Sql, Values, &error)) {
-        const QString server = error.text();
-        const QString known = KnownErrorText(server);
-        throw Exception(known.isEmpty() ? PostRefusedText(server) : known);
-    }
-}
-
-void fillCombo(QComboBox *c, const QString &Sql, const QString &AllText)
+void fillCombo(QComboBox *c, const QList<TTreeCodeListData::Choice> &Choices, const QString &AllText)
 {
     c->clear();
     if (!AllText.isNull())
         c->addItem(AllText, 0);
-    QSqlQuery q(QSqlDatabase::database(TDM::SQLConName));
-    if (q.exec(Sql))
-        while (q.next())
-            c->addItem(q.value(1).toString(), q.value(0).toInt());
+    for (const TTreeCodeListData::Choice &choice : Choices)
+        c->addItem(choice.Label, choice.Code);
 }
-
-const char *const MarginBases[] = {"PMP", "Dernier prix d'achat (DPA)", "Max(PMP, DPA)", "Prix de référence"};
 } // namespace
 
 // ---- The tree ------------------------------------------------------------------------------
 
-TTreeCodeListF::TTreeCodeListF(const QString &Caption, const QString &NavigatorCaption, const QString &Table,
-                               const QString &Sql, const QString &ParentField, const QString &TextField,
+TTreeCodeListF::TTreeCodeListF(const QString &Caption, const QString &NavigatorCaption,
+                               TTreeCodeListData *Frame, const QString &ParentField, const QString &TextField,
                                QWidget *parent)
     : QWidget(parent), m_parentField(ParentField), m_textField(TextField)
 {
     setWindowTitle(Caption);
-    Data = new TDataFrame(this);
-    Data->setObjectName(QStringLiteral("Data"));
-    StockFrames::addSet(Data, Table, Sql, TDM::ppRandomKeys, Q, X, dsX);
+    Data = Frame;
+    Data->setParent(this);
+    Q = Frame->Q;
+    X = Frame->X;
+    dsX = Frame->dsX;
 
     auto *lay = new QHBoxLayout(this);
     auto *left = new QVBoxLayout;
@@ -344,9 +329,7 @@ bool TTreeCodeListF::eventFilter(QObject *Watched, QEvent *Event)
 
 TFamillesProduitsF::TFamillesProduitsF(QWidget *parent)
     : TTreeCodeListF(QStringLiteral("Familles de produits"), QStringLiteral("Familles de produits"),
-                     QStringLiteral("FAMILLE"),
-                     QStringLiteral("SELECT *\nFROM FAMILLE\nWHERE (CODE<>2147483647)"),
-                     QStringLiteral("MASTER"), QStringLiteral("LIBELLE"), parent)
+                     new TFamillesProduitsData, QStringLiteral("MASTER"), QStringLiteral("LIBELLE"), parent)
 {
     setObjectName(QStringLiteral("FamillesProduitsF"));
     X->AddIndex(QStringLiteral("LIBELLE"), QStringLiteral("LIBELLE"), ixCaseInsensitive);
@@ -400,22 +383,16 @@ QWidget *TFamillesProduitsF::buildRatesPanel()
     return RatesPanel;
 }
 
+TFamillesProduitsData *TFamillesProduitsF::families() const
+{
+    return static_cast<TFamillesProduitsData *>(Data);
+}
+
 void TFamillesProduitsF::createRates()
 {
-    StockFrames::addSet(Data, QStringLiteral("Taux"),
-                        QStringLiteral("SELECT * FROM TAUXFAMILLE WHERE FAMILLE=:FAMILLE"),
-                        TDM::ppPlainTables, QTaux, Taux, dsTaux);
-    StockFrames::addTextLookups(Taux, {"eTarif", "eNATURE"});
-    Taux->OnCalcFields = [](TDataSet *D) {
-        QSqlQuery q(QSqlDatabase::database(TDM::SQLConName));
-        q.prepare(QStringLiteral("SELECT LIBELLE\nFROM TPRIX\nWHERE CODE=?"));
-        q.addBindValue(D->FieldByName(QStringLiteral("TARIF"))->AsInteger());
-        D->FieldByName(QStringLiteral("eTarif"))
-            ->setAsString(q.exec() && q.next() ? q.value(0).toString() : QString());
-        const int n = D->FieldByName(QStringLiteral("NATURE"))->AsInteger();
-        D->FieldByName(QStringLiteral("eNATURE"))
-            ->setAsString(n >= 2 && n <= 5 ? QString::fromUtf8(MarginBases[n - 2]) : QString());
-    };
+    QTaux = families()->QTaux;
+    Taux = families()->Taux;
+    dsTaux = families()->dsTaux;
 }
 
 TProGrid *TFamillesProduitsF::buildRatesGrid()
@@ -444,8 +421,8 @@ void TFamillesProduitsF::buildRateEditors()
     eTarif->setObjectName(QStringLiteral("eTarif"));
     eNature = new QComboBox(vp);
     eNature->setObjectName(QStringLiteral("eNature"));
-    for (int i = 0; i < 4; ++i)
-        eNature->addItem(QString::fromUtf8(MarginBases[i]), i + 2);
+    for (int nature = 2; nature <= 5; ++nature)
+        eNature->addItem(TFamillesProduitsData::MarginBaseText(nature), nature);
     eTaux = new QLineEdit(vp);
     eTaux->setObjectName(QStringLiteral("eTaux"));
     eTaux->setFrame(false);
@@ -508,7 +485,7 @@ void TFamillesProduitsF::FormShow()
 {
     m_defaultKey = RandomKey();
     RatesPanel->setVisible(!IsTG2());
-    fillCombo(eTarif, QStringLiteral("SELECT CODE, LIBELLE FROM TPRIX ORDER BY CODE"), QString());
+    fillCombo(eTarif, TSelectionCriteriaData::Tariffs(), QString());
     TTreeCodeListF::FormShow();
     OpenRates();
 }
@@ -533,9 +510,7 @@ void TFamillesProduitsF::OpenRates()
 {
     if (!Taux)
         return;
-    Taux->Close();
-    QTaux->ParamByName(QStringLiteral("FAMILLE"))->setAsInteger(qMax(CurrentCode(), 0));
-    Taux->Open();
+    families()->OpenRates(CurrentCode());
 }
 
 void TFamillesProduitsF::showRate()
@@ -568,32 +543,14 @@ void TFamillesProduitsF::SetRate(int Tarif, int Nature, double Taux_)
     const int famille = CurrentCode();
     if (famille < 0)
         return;
-    if (Taux->Locate(QStringLiteral("TARIF"), Tarif)) {
-        Taux->Edit();
-    } else {
-        Taux->Append();
-        Taux->FieldByName(QStringLiteral("FAMILLE"))->setAsInteger(famille);
-        Taux->FieldByName(QStringLiteral("TARIF"))->setAsInteger(Tarif);
-    }
-    Taux->FieldByName(QStringLiteral("NATURE"))->setAsInteger(Nature);
-    Taux->FieldByName(QStringLiteral("TAUX"))->setAsFloat(Taux_);
-    try {
-        Taux->Post();
-    } catch (...) {
-        // The refused rate is undone and the stored ones shown again, with the reason.
-        if (Taux->State() != dsBrowse)
-            Taux->Cancel();
-        OpenRates();
-        throw;
-    }
+    families()->SetRate(famille, Tarif, Nature, Taux_);
 }
 
 bool TFamillesProduitsF::ApplyDiscount(double Remise)
 {
     if (Remise < 0 || CurrentCode() < 0)
         return false;
-    runProcedure(QStringLiteral("EXECUTE PROCEDURE APPLIQUER_MIN(NULL, NULL, NULL, NULL, ?, ?)"),
-                 {CurrentCode(), Remise});
+    TFamillesProduitsData::ApplyDiscount(CurrentCode(), Remise);
     return true;
 }
 
@@ -635,9 +592,8 @@ void TFamillesProduitsF::closeEvent(QCloseEvent *Event)
 
 TFDecoupage::TFDecoupage(QWidget *parent)
     : TTreeCodeListF(QStringLiteral("Découpage sectoriel ou administratif"),
-                     QStringLiteral("Découpage administratif"), QStringLiteral("DECOUPAGE"),
-                     QStringLiteral("SELECT *\nFROM DECOUPAGE\nWHERE (CODE<>2147483647)"),
-                     QStringLiteral("PARENT"), QStringLiteral("DECOUPAGE"), parent)
+                     QStringLiteral("Découpage administratif"), new TDecoupageData, QStringLiteral("PARENT"),
+                     QStringLiteral("DECOUPAGE"), parent)
 {
     setObjectName(QStringLiteral("FDecoupage"));
     X->OnNewRecord = [this](TDataSet *D) {
@@ -675,10 +631,7 @@ TFDecoupage::TFDecoupage(QWidget *parent)
 void TFDecoupage::FormShow()
 {
     m_defaultKey = RandomKey();
-    fillCombo(
-        eDelegue,
-        QStringLiteral("SELECT CODE, RSOUNOM, PRINCIPAL\r\nFROM CLIENTS\r\nWHERE (FRCLT=6)OR(DELEGUE=1)"),
-        QString());
+    fillCombo(eDelegue, TDecoupageData::Delegates(), QString());
     eDelegue->insertItem(0, QString(), 0);
     TTreeCodeListF::FormShow();
 }
@@ -760,13 +713,9 @@ TFChangeTaux::TFChangeTaux(QWidget *parent) : QDialog(parent)
 
     // Families as a tree: each shown under its parent, indented; a parent may be chosen.
     eFamille->addItem(QStringLiteral("Toutes les familles"), 0);
-    QSqlQuery q(QSqlDatabase::database(TDM::SQLConName));
     QHash<int, QList<QPair<int, QString>>> children;
-    if (q.exec(QStringLiteral(
-            "SELECT CODE, LIBELLE, MASTER FROM FAMILLE WHERE CODE NOT IN (0, 2147483647) ORDER BY LIBELLE")))
-        while (q.next())
-            children[q.value(2).isNull() ? 0 : q.value(2).toInt()].append(
-                {q.value(0).toInt(), q.value(1).toString()});
+    for (const TTreeCodeListData::Choice &family : TSelectionCriteriaData::Families())
+        children[family.Parent].append({family.Code, family.Label});
     QSet<int> seen;
     std::function<void(int, int)> add = [&](int Parent, int depth) {
         for (const auto &[code, label] : children.value(Parent)) {
@@ -778,13 +727,8 @@ TFChangeTaux::TFChangeTaux(QWidget *parent) : QDialog(parent)
         }
     };
     add(0, 0);
-    fillCombo(
-        eFournisseur,
-        QStringLiteral("SELECT CODE, RSOUNOM\r\nFROM CLIENTS\r\nWHERE FRCLT IN (-1, 0)\r\nORDER BY RSOUNOM"),
-        QStringLiteral("Tous les fournisseurs"));
-    fillCombo(eMarque,
-              QStringLiteral("SELECT CODE, MARQUE\r\nFROM MARQUES\r\nWHERE CODE<>0 AND CODE<>2147483647"),
-              QStringLiteral("Toutes les marques"));
+    fillCombo(eFournisseur, TSelectionCriteriaData::Suppliers(), QStringLiteral("Tous les fournisseurs"));
+    fillCombo(eMarque, TSelectionCriteriaData::Brands(), QStringLiteral("Toutes les marques"));
     TDM::ApplyFormLook(this);
 }
 
@@ -809,8 +753,8 @@ void TFChangeTaux::StockMin()
 {
     if (!DataSet || DataSet->IsEmpty())
         return;
-    runProcedure(QStringLiteral("EXECUTE PROCEDURE APPLIQUER_MIN(?, ?, ?, ?)"),
-                 {Famille(), Fournisseur(), DataSet->Fields()[0]->AsInteger(), Marque()});
+    TSelectionCriteriaData::ApplyMinimums(Famille(), Fournisseur(), DataSet->Fields()[0]->AsInteger(),
+                                          Marque());
     ShowMsg(QStringLiteral("Opération réussie"));
 }
 
@@ -818,8 +762,8 @@ void TFChangeTaux::TauxFamilles()
 {
     if (!DataSet || DataSet->IsEmpty())
         return;
-    runProcedure(QStringLiteral("EXECUTE PROCEDURE APPLIQUER_MARGE(?, ?, ?, ?, ?)"),
-                 {Famille(), Fournisseur(), DataSet->FieldByName(QStringLiteral("CODE"))->AsInteger(),
-                  Marque(), Nature()});
+    TSelectionCriteriaData::ApplyMargins(Famille(), Fournisseur(),
+                                         DataSet->FieldByName(QStringLiteral("CODE"))->AsInteger(), Marque(),
+                                         Nature());
     ShowMsg(QStringLiteral("Opération réussie"));
 }

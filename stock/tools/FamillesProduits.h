@@ -15,6 +15,8 @@ class QTreeWidget;
 class QVBoxLayout;
 class QTreeWidgetItem;
 class TDataFrame;
+class TFamillesProduitsData;
+class TTreeCodeListData;
 class TDataSet;
 class TDataSource;
 class TLineEntry;
@@ -62,8 +64,9 @@ protected:
     // "   Rechercher :" above the tree: the first row whose text starts with what is typed
     // (any case) becomes the current one.
     void AddSearch();
-    TTreeCodeListF(const QString &Caption, const QString &NavigatorCaption, const QString &Table,
-                   const QString &Sql, const QString &ParentField, const QString &TextField, QWidget *parent);
+    // Frame: the tree's rows (the window takes it over as Data).
+    TTreeCodeListF(const QString &Caption, const QString &NavigatorCaption, TTreeCodeListData *Frame,
+                   const QString &ParentField, const QString &TextField, QWidget *parent);
     bool eventFilter(QObject *Watched, QEvent *Event) override;
     void showEvent(QShowEvent *Event) override;
     virtual void FormShow();
@@ -120,6 +123,7 @@ private:
     void buildAccountRows(QFormLayout *form);
     QWidget *buildRatesPanel();
     void createRates();
+    TFamillesProduitsData *families() const;
     TProGrid *buildRatesGrid();
     void buildRateEditors();
     QHBoxLayout *buildRateTools();

@@ -8,6 +8,7 @@
 #include "documents/references/Register.h"
 #include "documents/references/TMP_F.h"
 #include "documents/references/TTarifsF.h"
+#include "documents/references/TarifsData.h"
 
 #include <QtTest>
 
@@ -70,9 +71,9 @@ private slots:
 
         // A category typed and the default one kept, by keys: operator.tst_core_windows.
 
-        QCOMPARE(TTarifsF::PricingModeText(6), QStringLiteral("Marge - Prix de revient théorique"));
-        QCOMPARE(TTarifsF::PricingModeText(7), QString());
-        QCOMPARE(TTarifsF::PricingModeText(QVariant()), QString());
+        QCOMPARE(TTarifsData::PricingModeText(6), QStringLiteral("Marge - Prix de revient théorique"));
+        QCOMPARE(TTarifsData::PricingModeText(7), QString());
+        QCOMPARE(TTarifsData::PricingModeText(QVariant()), QString());
     }
 
     void paymentModesThroughTheForm()
