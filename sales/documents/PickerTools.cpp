@@ -27,40 +27,68 @@ QString Quoted(const QString &Typed)
     return Typed.size() > 60 ? Typed.left(60) + QStringLiteral("…") : Typed;
 }
 
-int FindProduct(const QString &Typed)
+int FindProduct(const QString &Typed, bool ByDesignation)
 {
     const QString text = Typed.trimmed();
     if (text.isEmpty())
         return 0;
-    QVariant code =
-        SelectValue(TDM::SQLConName,
-                    QStringLiteral("SELECT FIRST 1 CODE FROM PRODUITS WHERE (UPPER(REF)=UPPER(?)) AND "
-                                   "(CODE<>2147483647)"),
-                    {text});
-    if (code.isNull())
-        code = SelectValue(
+    const auto byReference = [&text] {
+        return SelectValue(TDM::SQLConName,
+                           QStringLiteral("SELECT FIRST 1 CODE FROM PRODUITS WHERE (UPPER(REF)=UPPER(?)) AND "
+                                          "(CODE<>2147483647)"),
+                           {text});
+    };
+    const auto byDesignation = [&text] {
+        return SelectValue(
             TDM::SQLConName,
             QStringLiteral("SELECT FIRST 1 CODE FROM PRODUITS WHERE (UPPER(D) STARTING WITH UPPER(?)) "
                            "AND (CODE<>2147483647) ORDER BY D"),
             {text});
+    };
+    QVariant code = ByDesignation ? byDesignation() : byReference();
+    if (code.isNull())
+        code = ByDesignation ? byReference() : byDesignation();
     if (code.isNull())
         throw Exception(QStringLiteral("Produit introuvable : « %1 ».").arg(Quoted(text)));
     return code.toInt();
 }
 
-QLineEdit *ProductCriterion(QWidget *Parent, QBoxLayout *Row, std::function<void(int)> Chosen)
+QLineEdit *ProductCriterion(QWidget *Parent, QBoxLayout *Row, std::function<void(int)> Chosen,
+                            QLineEdit **Designation)
 {
-    auto *edit = new QLineEdit(Parent);
-    edit->setObjectName(QStringLiteral("eProduit"));
-    edit->setPlaceholderText(QStringLiteral("Tous les produits"));
-    edit->setMinimumWidth(200);
+    const auto edit = [Parent](const char *Name, int Width) {
+        auto *e = new QLineEdit(Parent);
+        e->setObjectName(QString::fromLatin1(Name));
+        e->setPlaceholderText(QStringLiteral("Tous les produits"));
+        e->setMinimumWidth(Width);
+        return e;
+    };
+    QLineEdit *ref = edit("eProduit", 100);
+    QLineEdit *name = edit("eProduitD", 200);
     Row->addWidget(new QLabel(QStringLiteral("Produit :"), Parent));
-    Row->addWidget(edit);
-    QObject::connect(edit, &QLineEdit::returnPressed, edit, GuardSlot([edit, Chosen] {
-                         const int code = FindProduct(edit->text());
-                         Chosen(code);
-                     }));
-    return edit;
+    Row->addWidget(ref);
+    Row->addWidget(name);
+    // Both edits name the product chosen in either: what was typed is replaced by the
+    // product's own reference and designation.
+    const auto choose = [ref, name, Chosen](QLineEdit *Typed) {
+        const int code = FindProduct(Typed->text(), Typed == name);
+        const auto field = [code](const char *Field) {
+            return code ? SelectValue(TDM::SQLConName,
+                                      QStringLiteral("SELECT %1 FROM PRODUITS WHERE CODE=?")
+                                          .arg(QString::fromLatin1(Field)),
+                                      {code})
+                              .toString()
+                        : QString();
+        };
+        ref->setText(field("REF"));
+        name->setText(field("D"));
+        Chosen(code);
+    };
+    for (QLineEdit *e : {ref, name})
+        QObject::connect(e, &QLineEdit::returnPressed, e, GuardSlot([e, choose] { choose(e); }));
+    if (Designation)
+        *Designation = name;
+    return ref;
 }
 
 QList<TRecherche *> LineSearches(QWidget *Parent, QBoxLayout *Row, TDataSet *Lines,

@@ -28,11 +28,15 @@ namespace SalesLists
 QString Quoted(const QString &Typed);
 
 // The product a criterion names by its reference, else the first whose designation starts
-// with the text; 0 for an empty text; a text naming none is refused in French.
-int FindProduct(const QString &Typed);
-// A product typed by reference or designation (Enter), empty for "Tous les produits"; Chosen
-// gets the product's CODE (0: all).
-QLineEdit *ProductCriterion(QWidget *Parent, QBoxLayout *Row, std::function<void(int)> Chosen);
+// with the text (the designation first when ByDesignation); 0 for an empty text; a text naming
+// none is refused in French.
+int FindProduct(const QString &Typed, bool ByDesignation = false);
+// A product chosen by its reference (the edit returned, "eProduit") or by its designation (the
+// second edit, "eProduitD", handed back in Designation when asked), with Enter; both empty for
+// "Tous les produits", each showing the product the other chose. Chosen gets the product's
+// CODE (0: all).
+QLineEdit *ProductCriterion(QWidget *Parent, QBoxLayout *Row, std::function<void(int)> Chosen,
+                            QLineEdit **Designation = nullptr);
 // Search boxes on Fields of Lines; Enter in one hands the focus to Next.
 QList<TRecherche *> LineSearches(QWidget *Parent, QBoxLayout *Row, TDataSet *Lines,
                                  std::initializer_list<const char *> Fields, QWidget *Next);

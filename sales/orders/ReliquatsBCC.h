@@ -50,7 +50,9 @@ public:
     QLineEdit *eNUMERO = nullptr;
     QDateEdit *DEBUT = nullptr;
     QDateEdit *FIN = nullptr;
-    QLineEdit *eProduit = nullptr; // "Produit": the orders having it ("Tous les produits")
+    // "Produit" by reference and by designation: the orders having it ("Tous les produits").
+    QLineEdit *eProduit = nullptr;
+    QLineEdit *eProduitD = nullptr;
     QLineEdit *eLIV = nullptr;     // "Quantité" of the current line
     QLineEdit *eREMISE = nullptr;  // "Remise" of the current line
     QComboBox *eLOT = nullptr;     // "N° du lot" of a line managed by lot

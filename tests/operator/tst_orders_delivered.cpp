@@ -370,9 +370,9 @@ void TestOrdersDelivered::aRefusedNoteKeepsItsTab()
     }
 }
 
-// The pending orders narrowed to those of one product ("Produit", by its reference); the
-// discount typed over the order line's goes to the invoice's line, a discount above 100 % is
-// refused.
+// The pending orders narrowed to those of one product ("Produit", by its designation or by its
+// reference, each box naming the product the other chose); the discount typed over the order
+// line's goes to the invoice's line, a discount above 100 % is refused.
 void TestOrdersDelivered::pendingLinesByProductWithTypedDiscount()
 {
     QVERIFY(AddOrder(940, {{4, 2, 3}}));
@@ -386,12 +386,36 @@ void TestOrdersDelivered::pendingLinesByProductWithTypedDiscount()
     Operator::Settle(100);
     TReliquatsBCC *pending = page->Reliquats;
     QVERIFY(pending->BCC->Locate(QStringLiteral("CODE"), 940));
-    QVERIFY(Operator::FocusOn(pending->eProduit));
-    Operator::Enter(QStringLiteral("biere25"));
-    Operator::Settle(100);
-    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    const auto product = [](int Code, const char *Field) {
+        return Operator::Value(QStringLiteral("SELECT %1 FROM PRODUITS WHERE CODE=%2")
+                                   .arg(QString::fromLatin1(Field))
+                                   .arg(Code))
+            .toString();
+    };
+    const auto choose = [](QLineEdit *Box, const QString &Text) {
+        QVERIFY(Operator::FocusOn(Box));
+        Operator::Key(Qt::Key_A, Qt::ControlModifier);
+        Operator::Key(Qt::Key_Delete);
+        Operator::Enter(Text);
+        Operator::Settle(100);
+        QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    };
+    // By its designation (the start of it): the reference box names the product too.
+    choose(pending->eProduitD, product(4, "D").left(4).toLower());
+    QVERIFY(pending->BCC->Locate(QStringLiteral("CODE"), 940));
+    QVERIFY(!pending->BCC->Locate(QStringLiteral("CODE"), 941));
+    QCOMPARE(pending->eProduit->text(), product(4, "REF"));
+    QCOMPARE(pending->eProduitD->text(), product(4, "D"));
+    // Emptied: every product again, both boxes empty.
+    choose(pending->eProduitD, QString());
+    QVERIFY(pending->BCC->Locate(QStringLiteral("CODE"), 940));
+    QVERIFY(pending->BCC->Locate(QStringLiteral("CODE"), 941));
+    QVERIFY(pending->eProduit->text().isEmpty());
+    // By its reference: the designation box names it.
+    choose(pending->eProduit, QStringLiteral("biere25"));
     QVERIFY(pending->BCC->Locate(QStringLiteral("CODE"), 941));
     QVERIFY(!pending->BCC->Locate(QStringLiteral("CODE"), 940));
+    QCOMPARE(pending->eProduitD->text(), product(6, "D"));
 
     pending = SalesSteps::PendingLine(941, 6);
     QVERIFY(pending);
