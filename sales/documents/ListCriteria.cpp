@@ -17,7 +17,7 @@
 #include <QLineEdit>
 
 TDocumentListCriteria::TDocumentListCriteria(TSalesEditor *Editor, const TSalesEditorRows &Rows,
-                                             TqoDataSet *Criteria)
+                                             TqoDataSet *Criteria, TOptions Options)
     : QObject(Editor), m_editor(Editor), m_criteria(Criteria)
 {
     setObjectName(QStringLiteral("ListCriteria"));
@@ -25,47 +25,53 @@ TDocumentListCriteria::TDocumentListCriteria(TSalesEditor *Editor, const TSalesE
     QBoxLayout *row = Rows.SelectionRow;
     const int stretch = row->count() - 1; // the criteria go before the closing stretch
     auto *customers = new QHBoxLayout;
-    customers->addWidget(new QLabel(QStringLiteral("Client :"), panel));
-    ePrincipal = new QLineEdit(panel);
-    ePrincipal->setObjectName(QStringLiteral("ePrincipal"));
-    ePrincipal->setPlaceholderText(QStringLiteral("Tous (Toutes)"));
-    customers->addWidget(ePrincipal);
-    eProduit =
-        SalesLists::ProductCriterion(panel, customers, [this](int Product) { set("PRODUIT", Product); });
+    customers->addWidget(new QLabel(QString::fromUtf8(Options.CustomerCaption), panel));
+    const char *kinds = Editor->Frame()->Kind.CustomerKinds;
+    ePrincipal = SalesLists::CriterionEdits(
+        panel, customers,
+        {"CLIENTS", "PRINCIPAL", "RSOUNOM", "ePrincipal", "eDenomination", "Tous (Toutes)",
+         [kinds](const QString &Typed, bool ByName) { return FindCustomer(Typed, kinds, ByName); }},
+        [this](int Customer) { set("CLIENT", Customer); }, &eDenomination);
+    eProduit = SalesLists::ProductCriterion(
+        panel, customers, [this](int Product) { set("PRODUIT", Product); }, &eProduitD);
+    row->insertLayout(stretch, customers);
+    if (!Options.RemovalVoucher)
+        return;
     customers->addWidget(new QLabel(QStringLiteral("Bon d'enlèvement :"), panel));
     ePiece = new QLineEdit(panel);
     ePiece->setObjectName(QStringLiteral("ePiece"));
     customers->addWidget(ePiece);
-    row->insertLayout(stretch, customers);
-
-    const char *kinds = Editor->Frame()->Kind.CustomerKinds;
-    connect(ePrincipal, &QLineEdit::returnPressed, this,
-            GuardSlot([this, kinds] { set("CLIENT", FindCustomer(ePrincipal->text(), kinds)); }));
     connect(ePiece, &QLineEdit::textChanged, this, GuardSlot([this](const QString &Text) {
                 ApplyWordsFilter(m_editor->Frame()->Header, QStringLiteral("BE"), Text);
                 m_editor->ScrollDocument();
             }));
 }
 
-int TDocumentListCriteria::FindCustomer(const QString &Typed, const char *Kinds)
+int TDocumentListCriteria::FindCustomer(const QString &Typed, const char *Kinds, bool ByName)
 {
     const QString text = Typed.trimmed();
     if (text.isEmpty())
         return 0;
     const QString kinds = QString::fromLatin1(Kinds);
-    QVariant code = SelectValue(
-        TDM::SQLConName,
-        QStringLiteral(
-            "SELECT FIRST 1 CODE FROM CLIENTS WHERE (UPPER(PRINCIPAL)=UPPER(?)) AND (FRCLT IN (%1))")
-            .arg(kinds),
-        {text});
+    const auto byCode = [&] {
+        return SelectValue(
+            TDM::SQLConName,
+            QStringLiteral("SELECT FIRST 1 CODE FROM CLIENTS WHERE (UPPER(PRINCIPAL)=UPPER(?)) AND "
+                           "(FRCLT IN (%1))")
+                .arg(kinds),
+            {text});
+    };
+    const auto byName = [&] {
+        return SelectValue(
+            TDM::SQLConName,
+            QStringLiteral("SELECT FIRST 1 CODE FROM CLIENTS WHERE (UPPER(RSOUNOM) STARTING WITH "
+                           "UPPER(?)) AND (FRCLT IN (%1)) ORDER BY RSOUNOM")
+                .arg(kinds),
+            {text});
+    };
+    QVariant code = ByName ? byName() : byCode();
     if (code.isNull())
-        code =
-            SelectValue(TDM::SQLConName,
-                        QStringLiteral("SELECT FIRST 1 CODE FROM CLIENTS WHERE (UPPER(RSOUNOM) STARTING WITH "
-                                       "UPPER(?)) AND (FRCLT IN (%1)) ORDER BY RSOUNOM")
-                            .arg(kinds),
-                        {text});
+        code = ByName ? byCode() : byName();
     if (code.isNull())
         throw Exception(QStringLiteral("Client introuvable : « %1 ».").arg(SalesLists::Quoted(text)));
     return code.toInt();
@@ -79,7 +85,7 @@ void TDocumentListCriteria::set(const char *Field, int Value)
     m_criteria->FieldByName(QString::fromLatin1(Field))->setValue(Value ? QVariant(Value) : QVariant());
     m_criteria->Post();
     m_editor->FindCriteria();
-    if (!ePiece->text().isEmpty())
+    if (ePiece && !ePiece->text().isEmpty())
         ApplyWordsFilter(m_editor->Frame()->Header, QStringLiteral("BE"), ePiece->text());
     m_editor->ForgetLines();
     m_editor->ScrollDocument();

@@ -53,42 +53,49 @@ int FindProduct(const QString &Typed, bool ByDesignation)
     return code.toInt();
 }
 
-QLineEdit *ProductCriterion(QWidget *Parent, QBoxLayout *Row, std::function<void(int)> Chosen,
-                            QLineEdit **Designation)
+QLineEdit *CriterionEdits(QWidget *Parent, QBoxLayout *Row, const TCriterionPair &Pair,
+                          std::function<void(int)> Chosen, QLineEdit **Name)
 {
-    const auto edit = [Parent](const char *Name, int Width) {
+    const auto edit = [Parent, &Pair](const char *Object, int Width) {
         auto *e = new QLineEdit(Parent);
-        e->setObjectName(QString::fromLatin1(Name));
-        e->setPlaceholderText(QStringLiteral("Tous les produits"));
+        e->setObjectName(QString::fromLatin1(Object));
+        e->setPlaceholderText(QString::fromUtf8(Pair.Empty));
         e->setMinimumWidth(Width);
         return e;
     };
-    QLineEdit *ref = edit("eProduit", 100);
-    QLineEdit *name = edit("eProduitD", 200);
-    Row->addWidget(new QLabel(QStringLiteral("Produit :"), Parent));
-    Row->addWidget(ref);
+    QLineEdit *code = edit(Pair.CodeEdit, 100);
+    QLineEdit *name = edit(Pair.NameEdit, 200);
+    Row->addWidget(code);
     Row->addWidget(name);
-    // Both edits name the product chosen in either: what was typed is replaced by the
-    // product's own reference and designation.
-    const auto choose = [ref, name, Chosen](QLineEdit *Typed) {
-        const int code = FindProduct(Typed->text(), Typed == name);
-        const auto field = [code](const char *Field) {
-            return code ? SelectValue(TDM::SQLConName,
-                                      QStringLiteral("SELECT %1 FROM PRODUITS WHERE CODE=?")
-                                          .arg(QString::fromLatin1(Field)),
-                                      {code})
-                              .toString()
-                        : QString();
+    // What was typed is replaced by the record's own code and name.
+    const auto choose = [code, name, Pair, Chosen](QLineEdit *Typed) {
+        const int found = Pair.Find(Typed->text(), Typed == name);
+        const auto field = [found, &Pair](const char *Field) {
+            return found ? SelectValue(TDM::SQLConName,
+                                       QStringLiteral("SELECT %1 FROM %2 WHERE CODE=?")
+                                           .arg(QString::fromLatin1(Field), QString::fromLatin1(Pair.Table)),
+                                       {found})
+                               .toString()
+                         : QString();
         };
-        ref->setText(field("REF"));
-        name->setText(field("D"));
-        Chosen(code);
+        code->setText(field(Pair.CodeField));
+        name->setText(field(Pair.NameField));
+        Chosen(found);
     };
-    for (QLineEdit *e : {ref, name})
+    for (QLineEdit *e : {code, name})
         QObject::connect(e, &QLineEdit::returnPressed, e, GuardSlot([e, choose] { choose(e); }));
-    if (Designation)
-        *Designation = name;
-    return ref;
+    if (Name)
+        *Name = name;
+    return code;
+}
+
+QLineEdit *ProductCriterion(QWidget *Parent, QBoxLayout *Row, std::function<void(int)> Chosen,
+                            QLineEdit **Designation)
+{
+    Row->addWidget(new QLabel(QStringLiteral("Produit :"), Parent));
+    return CriterionEdits(Parent, Row,
+                          {"PRODUITS", "REF", "D", "eProduit", "eProduitD", "Tous les produits", FindProduct},
+                          std::move(Chosen), Designation);
 }
 
 QList<TRecherche *> LineSearches(QWidget *Parent, QBoxLayout *Row, TDataSet *Lines,

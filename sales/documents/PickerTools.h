@@ -31,10 +31,24 @@ QString Quoted(const QString &Typed);
 // with the text (the designation first when ByDesignation); 0 for an empty text; a text naming
 // none is refused in French.
 int FindProduct(const QString &Typed, bool ByDesignation = false);
-// A product chosen by its reference (the edit returned, "eProduit") or by its designation (the
-// second edit, "eProduitD", handed back in Designation when asked), with Enter; both empty for
-// "Tous les produits", each showing the product the other chose. Chosen gets the product's
-// CODE (0: all).
+
+// A criterion chosen in either of two edits, by a record's code and by its name, with Enter;
+// both empty for any record (Empty shown), each showing the record the other chose, read from
+// Table's CodeField and NameField. Find turns a typed text into the record's CODE (0: any; the
+// second argument tells the name edit) and refuses what names none; Chosen gets the CODE.
+struct TCriterionPair {
+    const char *Table;
+    const char *CodeField, *NameField;
+    const char *CodeEdit, *NameEdit; // the edits' object names
+    const char *Empty;
+    std::function<int(const QString &, bool)> Find;
+};
+// Adds the two edits to Row; returns the code edit, the name edit in Name when asked.
+QLineEdit *CriterionEdits(QWidget *Parent, QBoxLayout *Row, const TCriterionPair &Pair,
+                          std::function<void(int)> Chosen, QLineEdit **Name = nullptr);
+
+// "Produit :" by reference ("eProduit", returned) or by designation ("eProduitD", in
+// Designation when asked), "Tous les produits" for none.
 QLineEdit *ProductCriterion(QWidget *Parent, QBoxLayout *Row, std::function<void(int)> Chosen,
                             QLineEdit **Designation = nullptr);
 // Search boxes on Fields of Lines; Enter in one hands the focus to Next.

@@ -186,7 +186,7 @@ void TSalesEditor::buildListPage()
     auto *selection = new QWidget(page);
     selection->setObjectName(QStringLiteral("SelectionPanel"));
     auto *h = new QHBoxLayout(selection);
-    h->addWidget(new QLabel(QStringLiteral("N° du document :")));
+    h->addWidget(new QLabel(U8(E.NumberCriterion)));
     eNUMERO = new QLineEdit(selection);
     eNUMERO->setObjectName(QStringLiteral("eNUMERO"));
     h->addWidget(eNUMERO);
@@ -442,7 +442,7 @@ void TSalesEditor::AddDateCriteria()
 {
     QBoxLayout *h = m_rows.SelectionRow;
     int at = 2;
-    for (const char *caption : {"entre le :", "et le :"}) {
+    for (const char *caption : E.PeriodCaptions) {
         const bool start = at == 2;
         auto *d = new QDateEdit(SelectionPanel());
         d->setObjectName(start ? QStringLiteral("DEBUT") : QStringLiteral("FIN"));

@@ -74,6 +74,9 @@ struct TSalesEditorElements {
     // customer is chosen, changed tariff or not; otherwise only a new document takes the
     // tariff's VAT flag, and only when the tariff stayed.
     bool TariffExemptions = false;
+    // The list's criteria captions: the number, then the period's first and last day.
+    const char *NumberCriterion = "N° du document :";
+    const char *PeriodCaptions[2] = {"entre le :", "et le :"};
 };
 
 // The sales layer of the document editor base (delivery notes, invoices, orders, quotes ...):

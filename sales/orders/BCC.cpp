@@ -19,6 +19,7 @@
 #include "core/services/ThirdPartyInfo.h"
 #include "components/ProGrid.h"
 #include "sales/documents/DocumentTerms.h"
+#include "sales/documents/ListCriteria.h"
 #include "sales/documents/SalesLists.h"
 #include "sales/documents/TariffList.h"
 #include "documents/editor/LineOperations.h"
@@ -72,6 +73,8 @@ const TSalesEditorElements TBCCF::Elements = {
     .LineDesignation = true,
     .LastPriceHint = true,
     .TariffExemptions = true,
+    .NumberCriterion = "Numéro :",
+    .PeriodCaptions = {"Date de début :", "Date de fin :"},
 };
 
 TBCCF::TBCCF(QWidget *parent) : TSalesEditor(Elements, new TDataBC, parent)
@@ -80,6 +83,8 @@ TBCCF::TBCCF(QWidget *parent) : TSalesEditor(Elements, new TDataBC, parent)
     SortByNumberOrDate(Grille, Data->BC);
     AttachDocumentPayments(this, QStringLiteral("Avances"));
     AddDateCriteria();
+    ListCriteria = new TDocumentListCriteria(this, Rows(), Criteria(),
+                                             {.CustomerCaption = "Client :", .RemovalVoucher = false});
     buildListChoices();
     buildReservation();
     buildOrderReferences();

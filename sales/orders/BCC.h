@@ -38,6 +38,7 @@ public:
     class TTariffPage *Prices = nullptr;   // "Liste des prix (F3)"
     class TDefaultTariff *Tarif = nullptr; // "Tarif par défaut :"
     QPushButton *InformationsTiers = nullptr;
+    class TDocumentListCriteria *ListCriteria = nullptr; // the customer and the product
     class QAction *ModifierLeLot = nullptr;
 
 protected:

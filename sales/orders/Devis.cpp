@@ -16,6 +16,7 @@
 #include "platform/data/SqlDataSet.h"
 #include "components/Recherche.h"
 #include "sales/documents/DocumentTerms.h"
+#include "sales/documents/ListCriteria.h"
 #include "sales/documents/SalesLists.h"
 #include "sales/documents/TariffList.h"
 #include "documents/editor/LineOperations.h"
@@ -71,6 +72,7 @@ const TSalesEditorElements TFDevis::Elements = {
     .LineDesignation = true,
     .LastPriceHint = true,
     .TariffExemptions = true,
+    .NumberCriterion = "N° du devis :",
 };
 
 TFDevis::TFDevis(QWidget *parent, int Tag) : TSalesEditor(Elements, new TDM_DEVIS(nullptr, Tag), parent)
@@ -78,6 +80,8 @@ TFDevis::TFDevis(QWidget *parent, int Tag) : TSalesEditor(Elements, new TDM_DEVI
     Data = static_cast<TDM_DEVIS *>(Frame());
     SortByNumberOrDate(Grille, Data->Devis);
     AddDateCriteria();
+    ListCriteria = new TDocumentListCriteria(
+        this, Rows(), Criteria(), {.CustomerCaption = "Client / Prospect", .RemovalVoucher = false});
     Multiplicateurs->setText(QStringLiteral("Utiliser les multiplicateurs"));
     cbSaisieLibre = new QCheckBox(QStringLiteral("Saisie libre"), this);
     cbSaisieLibre->setObjectName(QStringLiteral("cbSaisieLibre"));

@@ -34,6 +34,8 @@ public:
     class TDocumentTerms *Terms = nullptr; // header, footer, terms and the other totals
     class TTariffPage *Prices = nullptr;   // "Liste des prix (F3)"
     class TDefaultTariff *Tarif = nullptr; // "Tarif par défaut"
+    // The customer or prospect and the product the listed quotes hold.
+    class TDocumentListCriteria *ListCriteria = nullptr;
 
 protected:
     bool FormKey(QKeyEvent *Event) override;

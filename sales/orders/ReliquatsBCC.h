@@ -53,10 +53,10 @@ public:
     // "Produit" by reference and by designation: the orders having it ("Tous les produits").
     QLineEdit *eProduit = nullptr;
     QLineEdit *eProduitD = nullptr;
-    QLineEdit *eLIV = nullptr;     // "Quantité" of the current line
-    QLineEdit *eREMISE = nullptr;  // "Remise" of the current line
-    QComboBox *eLOT = nullptr;     // "N° du lot" of a line managed by lot
-    QComboBox *eDepot = nullptr;   // "Lieu de déstockage"
+    QLineEdit *eLIV = nullptr;    // "Quantité" of the current line
+    QLineEdit *eREMISE = nullptr; // "Remise" of the current line
+    QComboBox *eLOT = nullptr;    // "N° du lot" of a line managed by lot
+    QComboBox *eDepot = nullptr;  // "Lieu de déstockage"
     QCheckBox *qoAvailableLots = nullptr;
     QCheckBox *UseMult = nullptr;
 
