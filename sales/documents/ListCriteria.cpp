@@ -29,11 +29,11 @@ TDocumentListCriteria::TDocumentListCriteria(TSalesEditor *Editor, const TSalesE
     const char *kinds = Editor->Frame()->Kind.CustomerKinds;
     ePrincipal = SalesLists::CriterionEdits(
         panel, customers,
-        {"CLIENTS", "PRINCIPAL", "RSOUNOM", "ePrincipal", "eDenomination", "Tous (Toutes)",
+        {"CLIENTS", "PRINCIPAL", "RSOUNOM", "ePrincipal", "eDenomination", Options.AnyCustomer,
          [kinds](const QString &Typed, bool ByName) { return FindCustomer(Typed, kinds, ByName); }},
         [this](int Customer) { set("CLIENT", Customer); }, &eDenomination);
     eProduit = SalesLists::ProductCriterion(
-        panel, customers, [this](int Product) { set("PRODUIT", Product); }, &eProduitD);
+        panel, customers, [this](int Product) { set("PRODUIT", Product); }, &eProduitD, Options.AnyProduct);
     row->insertLayout(stretch, customers);
     if (!Options.RemovalVoucher)
         return;

@@ -18,6 +18,9 @@ public:
     struct TOptions {
         const char *CustomerCaption = "Client :";
         bool RemovalVoucher = true;
+        // What the empty boxes show: any customer, any product.
+        const char *AnyCustomer = "Tous (Toutes)";
+        const char *AnyProduct = "Tous les produits";
     };
     TDocumentListCriteria(TSalesEditor *Editor, const TSalesEditorRows &Rows, TqoDataSet *Criteria,
                           TOptions Options);

@@ -90,11 +90,10 @@ QLineEdit *CriterionEdits(QWidget *Parent, QBoxLayout *Row, const TCriterionPair
 }
 
 QLineEdit *ProductCriterion(QWidget *Parent, QBoxLayout *Row, std::function<void(int)> Chosen,
-                            QLineEdit **Designation)
+                            QLineEdit **Designation, const char *Empty)
 {
     Row->addWidget(new QLabel(QStringLiteral("Produit :"), Parent));
-    return CriterionEdits(Parent, Row,
-                          {"PRODUITS", "REF", "D", "eProduit", "eProduitD", "Tous les produits", FindProduct},
+    return CriterionEdits(Parent, Row, {"PRODUITS", "REF", "D", "eProduit", "eProduitD", Empty, FindProduct},
                           std::move(Chosen), Designation);
 }
 

@@ -48,9 +48,9 @@ QLineEdit *CriterionEdits(QWidget *Parent, QBoxLayout *Row, const TCriterionPair
                           std::function<void(int)> Chosen, QLineEdit **Name = nullptr);
 
 // "Produit :" by reference ("eProduit", returned) or by designation ("eProduitD", in
-// Designation when asked), "Tous les produits" for none.
+// Designation when asked), Empty ("Tous les produits") for none.
 QLineEdit *ProductCriterion(QWidget *Parent, QBoxLayout *Row, std::function<void(int)> Chosen,
-                            QLineEdit **Designation = nullptr);
+                            QLineEdit **Designation = nullptr, const char *Empty = "Tous les produits");
 // Search boxes on Fields of Lines; Enter in one hands the focus to Next.
 QList<TRecherche *> LineSearches(QWidget *Parent, QBoxLayout *Row, TDataSet *Lines,
                                  std::initializer_list<const char *> Fields, QWidget *Next);

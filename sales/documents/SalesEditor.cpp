@@ -1295,20 +1295,26 @@ bool TSalesEditor::referenceOrBarcodeEntered()
     return false;
 }
 
+void TSalesEditor::AskComment()
+{
+    if (!IsReady())
+        return;
+    Corps->setCurrentIndex(0);
+    QString text;
+    if (AskNote(QStringLiteral("Introduisez votre commentaire"), text, false))
+        InsertComment(text);
+}
+
 bool TSalesEditor::FormKey(QKeyEvent *Event)
 {
     if (Event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
         return false;
     switch (Event->key()) {
-    case Qt::Key_F5: {
+    case Qt::Key_F5:
         if (!IsReady())
             return false;
-        Corps->setCurrentIndex(0);
-        QString text;
-        if (AskNote(QStringLiteral("Introduisez votre commentaire"), text, false))
-            InsertComment(text);
+        AskComment();
         return true;
-    }
     case Qt::Key_F8:
         if (CompanyTG != 1)
             AffecterRemise();

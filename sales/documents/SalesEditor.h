@@ -148,6 +148,8 @@ public:
     void ShowPrice(double Value, bool Whole = true);
     void AffecterRemise();
     void InsertComment(const QString &Text);
+    // F5: the comment asked ("Introduisez votre commentaire") and inserted.
+    void AskComment();
     void TTCHTClick();
     void ValiderNumero();
     void ReturnToBL();

@@ -83,8 +83,12 @@ TBCCF::TBCCF(QWidget *parent) : TSalesEditor(Elements, new TDataBC, parent)
     SortByNumberOrDate(Grille, Data->BC);
     AttachDocumentPayments(this, QStringLiteral("Avances"));
     AddDateCriteria();
+    // Here the empty criteria read "Tous".
     ListCriteria = new TDocumentListCriteria(this, Rows(), Criteria(),
-                                             {.CustomerCaption = "Client :", .RemovalVoucher = false});
+                                             {.CustomerCaption = "Client :",
+                                              .RemovalVoucher = false,
+                                              .AnyCustomer = "Tous",
+                                              .AnyProduct = "Tous"});
     buildListChoices();
     buildReservation();
     buildOrderReferences();
@@ -97,6 +101,26 @@ TBCCF::TBCCF(QWidget *parent) : TSalesEditor(Elements, new TDataBC, parent)
     if (IsTG2())
         HidePrices();
     buildLotAction();
+    buildInsertButtons();
+}
+
+// "Insérer un produit (F4)" and "Insérer un commentaire (F5)" on the line tool bar do what
+// their keys do.
+void TBCCF::buildInsertButtons()
+{
+    // After the line up and down, before the price change.
+    int at = Operations->Augmenter ? LineTools()->indexOf(Operations->Augmenter) : LineTools()->count() - 1;
+    const auto button = [this, &at](const char *Name, const char *Caption, std::function<void()> Click) {
+        auto *b = new QPushButton(QString::fromUtf8(Caption), this);
+        b->setObjectName(QString::fromLatin1(Name));
+        b->setFocusPolicy(Qt::NoFocus);
+        LineTools()->insertWidget(at++, b);
+        connect(b, &QPushButton::clicked, this, GuardSlot(std::move(Click)));
+        return b;
+    };
+    InsererProduit = button("InsererProduit", "Insérer un produit (F4)", [this] { NewLineKey(); });
+    InsererCommentaire =
+        button("InsererCommentaire", "Insérer un commentaire (F5)", [this] { AskComment(); });
 }
 
 // Over the list: which orders it shows, and cancelling, duplicating or cancelling them all.

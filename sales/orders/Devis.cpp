@@ -83,6 +83,8 @@ TFDevis::TFDevis(QWidget *parent, int Tag) : TSalesEditor(Elements, new TDM_DEVI
     ListCriteria = new TDocumentListCriteria(
         this, Rows(), Criteria(), {.CustomerCaption = "Client / Prospect", .RemovalVoucher = false});
     Multiplicateurs->setText(QStringLiteral("Utiliser les multiplicateurs"));
+    // The quantity multiplier each line counts.
+    AddGridColumns(LineGrid, {{"MQX", "Mult. Qté", 70}});
     cbSaisieLibre = new QCheckBox(QStringLiteral("Saisie libre"), this);
     cbSaisieLibre->setObjectName(QStringLiteral("cbSaisieLibre"));
     DupliquerDevis = new QPushButton(QStringLiteral("Dupliquer ce devis"), this);

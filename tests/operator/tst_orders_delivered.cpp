@@ -152,6 +152,10 @@ void TestOrdersDelivered::freeLineInAQuote()
     QCOMPARE(Num(QStringLiteral("SELECT MHT FROM DEVIS WHERE ID=%1").arg(id)), 80.0);
     // The editors are back on the new-line row for the next free line.
     QCOMPARE(Operator::Focus(), static_cast<QWidget *>(quote->eLIBRE));
+    // The lines show the quantity multiplier each one counts.
+    const int multiplier = quote->LineGrid->ColumnIndex(QStringLiteral("MQX"));
+    QVERIFY(multiplier >= 0);
+    QCOMPARE(quote->LineGrid->Columns()[multiplier]->Title()->Caption(), QStringLiteral("Mult. Qté"));
 
     const QString text = SalesSteps::PrintedWith(Qt::Key_F11);
     QVERIFY2(text.contains(QStringLiteral("Devis N°")) && text.contains(QStringLiteral("Pose et montage")) &&
