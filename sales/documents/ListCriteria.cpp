@@ -21,10 +21,15 @@ TDocumentListCriteria::TDocumentListCriteria(TSalesEditor *Editor, const TSalesE
     : QObject(Editor), m_editor(Editor), m_criteria(Criteria)
 {
     setObjectName(QStringLiteral("ListCriteria"));
-    QWidget *panel = Rows.Selection;
-    QBoxLayout *row = Rows.SelectionRow;
-    const int stretch = row->count() - 1; // the criteria go before the closing stretch
-    auto *customers = new QHBoxLayout;
+    // A row of their own under the number and the period: beside them, the window would be
+    // wider than the screen.
+    QWidget *selection = Rows.Selection;
+    auto *panel = new QWidget(selection->parentWidget());
+    panel->setObjectName(QStringLiteral("CriteriaPanel"));
+    auto *customers = new QHBoxLayout(panel);
+    customers->setContentsMargins(selection->layout()->contentsMargins());
+    if (auto *page = qobject_cast<QBoxLayout *>(selection->parentWidget()->layout()))
+        page->insertWidget(page->indexOf(selection) + 1, panel);
     customers->addWidget(new QLabel(QString::fromUtf8(Options.CustomerCaption), panel));
     const char *kinds = Editor->Frame()->Kind.CustomerKinds;
     ePrincipal = SalesLists::CriterionEdits(
@@ -34,17 +39,17 @@ TDocumentListCriteria::TDocumentListCriteria(TSalesEditor *Editor, const TSalesE
         [this](int Customer) { set("CLIENT", Customer); }, &eDenomination);
     eProduit = SalesLists::ProductCriterion(
         panel, customers, [this](int Product) { set("PRODUIT", Product); }, &eProduitD, Options.AnyProduct);
-    row->insertLayout(stretch, customers);
-    if (!Options.RemovalVoucher)
-        return;
-    customers->addWidget(new QLabel(QStringLiteral("Bon d'enlèvement :"), panel));
-    ePiece = new QLineEdit(panel);
-    ePiece->setObjectName(QStringLiteral("ePiece"));
-    customers->addWidget(ePiece);
-    connect(ePiece, &QLineEdit::textChanged, this, GuardSlot([this](const QString &Text) {
-                ApplyWordsFilter(m_editor->Frame()->Header, QStringLiteral("BE"), Text);
-                m_editor->ScrollDocument();
-            }));
+    if (Options.RemovalVoucher) {
+        customers->addWidget(new QLabel(QStringLiteral("Bon d'enlèvement :"), panel));
+        ePiece = new QLineEdit(panel);
+        ePiece->setObjectName(QStringLiteral("ePiece"));
+        customers->addWidget(ePiece);
+        connect(ePiece, &QLineEdit::textChanged, this, GuardSlot([this](const QString &Text) {
+                    ApplyWordsFilter(m_editor->Frame()->Header, QStringLiteral("BE"), Text);
+                    m_editor->ScrollDocument();
+                }));
+    }
+    customers->addStretch();
 }
 
 int TDocumentListCriteria::FindCustomer(const QString &Typed, const char *Kinds, bool ByName)
