@@ -54,32 +54,17 @@ TDocumentListCriteria::TDocumentListCriteria(TSalesEditor *Editor, const TSalesE
 
 int TDocumentListCriteria::FindCustomer(const QString &Typed, const char *Kinds, bool ByName)
 {
-    const QString text = Typed.trimmed();
-    if (text.isEmpty())
-        return 0;
+    // Kinds is the program's own list of FRCLT values, never typed.
     const QString kinds = QString::fromLatin1(Kinds);
-    const auto byCode = [&] {
-        return SelectValue(
-            TDM::SQLConName,
-            QStringLiteral("SELECT FIRST 1 CODE FROM CLIENTS WHERE (UPPER(PRINCIPAL)=UPPER(?)) AND "
-                           "(FRCLT IN (%1))")
-                .arg(kinds),
-            {text});
-    };
-    const auto byName = [&] {
-        return SelectValue(
-            TDM::SQLConName,
-            QStringLiteral("SELECT FIRST 1 CODE FROM CLIENTS WHERE (UPPER(RSOUNOM) STARTING WITH "
-                           "UPPER(?)) AND (FRCLT IN (%1)) ORDER BY RSOUNOM")
-                .arg(kinds),
-            {text});
-    };
-    QVariant code = ByName ? byName() : byCode();
-    if (code.isNull())
-        code = ByName ? byCode() : byName();
-    if (code.isNull())
-        throw Exception(QStringLiteral("Client introuvable : « %1 ».").arg(SalesLists::Quoted(text)));
-    return code.toInt();
+    return SalesLists::FindByCodeOrName(
+        Typed, ByName,
+        QStringLiteral(
+            "SELECT FIRST 1 CODE FROM CLIENTS WHERE (UPPER(PRINCIPAL)=UPPER(?)) AND (FRCLT IN (%1))")
+            .arg(kinds),
+        QStringLiteral("SELECT FIRST 1 CODE FROM CLIENTS WHERE (UPPER(RSOUNOM) STARTING WITH UPPER(?)) AND "
+                       "(FRCLT IN (%1)) ORDER BY RSOUNOM")
+            .arg(kinds),
+        QStringLiteral("Client introuvable : « %1 »."));
 }
 
 void TDocumentListCriteria::set(const char *Field, int Value)

@@ -27,30 +27,30 @@ QString Quoted(const QString &Typed)
     return Typed.size() > 60 ? Typed.left(60) + QStringLiteral("…") : Typed;
 }
 
-int FindProduct(const QString &Typed, bool ByDesignation)
+int FindByCodeOrName(const QString &Typed, bool ByName, const QString &ByCodeSql, const QString &ByNameSql,
+                     const QString &Refusal)
 {
     const QString text = Typed.trimmed();
     if (text.isEmpty())
         return 0;
-    const auto byReference = [&text] {
-        return SelectValue(TDM::SQLConName,
-                           QStringLiteral("SELECT FIRST 1 CODE FROM PRODUITS WHERE (UPPER(REF)=UPPER(?)) AND "
-                                          "(CODE<>2147483647)"),
-                           {text});
-    };
-    const auto byDesignation = [&text] {
-        return SelectValue(
-            TDM::SQLConName,
-            QStringLiteral("SELECT FIRST 1 CODE FROM PRODUITS WHERE (UPPER(D) STARTING WITH UPPER(?)) "
-                           "AND (CODE<>2147483647) ORDER BY D"),
-            {text});
-    };
-    QVariant code = ByDesignation ? byDesignation() : byReference();
+    const auto first = [&text](const QString &Sql) { return SelectValue(TDM::SQLConName, Sql, {text}); };
+    QVariant code = first(ByName ? ByNameSql : ByCodeSql);
     if (code.isNull())
-        code = ByDesignation ? byReference() : byDesignation();
+        code = first(ByName ? ByCodeSql : ByNameSql);
     if (code.isNull())
-        throw Exception(QStringLiteral("Produit introuvable : « %1 ».").arg(Quoted(text)));
+        throw Exception(Refusal.arg(Quoted(text)));
     return code.toInt();
+}
+
+int FindProduct(const QString &Typed, bool ByDesignation)
+{
+    return FindByCodeOrName(
+        Typed, ByDesignation,
+        QStringLiteral(
+            "SELECT FIRST 1 CODE FROM PRODUITS WHERE (UPPER(REF)=UPPER(?)) AND (CODE<>2147483647)"),
+        QStringLiteral("SELECT FIRST 1 CODE FROM PRODUITS WHERE (UPPER(D) STARTING WITH UPPER(?)) AND "
+                       "(CODE<>2147483647) ORDER BY D"),
+        QStringLiteral("Produit introuvable : « %1 »."));
 }
 
 QLineEdit *CriterionEdits(QWidget *Parent, QBoxLayout *Row, const TCriterionPair &Pair,

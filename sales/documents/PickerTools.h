@@ -27,6 +27,11 @@ namespace SalesLists
 // length, the message stays on one screen.
 QString Quoted(const QString &Typed);
 
+// The record a criterion names: the first row of ByCodeSql (ByNameSql first when ByName), else
+// of the other, each given the trimmed text; 0 for an empty text; a text naming none is refused
+// with Refusal, its %1 the text quoted.
+int FindByCodeOrName(const QString &Typed, bool ByName, const QString &ByCodeSql, const QString &ByNameSql,
+                     const QString &Refusal);
 // The product a criterion names by its reference, else the first whose designation starts
 // with the text (the designation first when ByDesignation); 0 for an empty text; a text naming
 // none is refused in French.
