@@ -90,6 +90,10 @@ TFDevis::TFDevis(QWidget *parent, int Tag) : TSalesEditor(Elements, new TDM_DEVI
     DupliquerDevis = new QPushButton(QStringLiteral("Dupliquer ce devis"), this);
     DupliquerDevis->setObjectName(QStringLiteral("DupliquerDevis"));
     LineTools()->insertWidget(1, cbSaisieLibre);
+    DupliquerLignes = new QPushButton(QStringLiteral("Dupliquer ce devis"), this);
+    DupliquerLignes->setObjectName(QStringLiteral("DupliquerLignes"));
+    DupliquerLignes->setFocusPolicy(Qt::NoFocus);
+    LineTools()->insertWidget(2, DupliquerLignes);
     auto *panel = qobject_cast<QBoxLayout *>(SelectionPanel()->layout());
     panel->addWidget(DupliquerDevis);
     Deplacer = new QPushButton(QStringLiteral("Déplacer vers l'année en cours"), this);
@@ -119,7 +123,8 @@ TFDevis::TFDevis(QWidget *parent, int Tag) : TSalesEditor(Elements, new TDM_DEVI
                 else
                     rxRef->setFocus();
             }));
-    connect(DupliquerDevis, &QPushButton::clicked, this, GuardSlot([this] { DupliquerClick(); }));
+    for (QPushButton *b : {DupliquerDevis, DupliquerLignes})
+        connect(b, &QPushButton::clicked, this, GuardSlot([this] { DupliquerClick(); }));
     connect(Deplacer, &QPushButton::clicked, this, GuardSlot([this] { DeplacerClick(); }));
 }
 

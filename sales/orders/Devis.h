@@ -20,7 +20,8 @@ public:
     QCheckBox *cbSaisieLibre = nullptr;
     QLineEdit *eLIBRE = nullptr;
     QLineEdit *eTVA = nullptr;
-    QPushButton *DupliquerDevis = nullptr;
+    QPushButton *DupliquerDevis = nullptr;  // on the list
+    QPushButton *DupliquerLignes = nullptr; // the same, on the lines page
     QPushButton *Deplacer = nullptr;
 
     void PostDevis() { PostHeader(); }

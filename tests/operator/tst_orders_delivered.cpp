@@ -162,6 +162,19 @@ void TestOrdersDelivered::freeLineInAQuote()
                  text.contains(QStringLiteral("Cabinet Dr Lefèvre")),
              qPrintable(text));
     QCOMPARE(Operator::Value(QStringLiteral("SELECT PRINTED FROM DEVIS WHERE ID=%1").arg(id)).toInt(), 1);
+
+    // "Dupliquer ce devis" of the lines page: a new quote to the same customer, with the line.
+    QVERIFY(quote->DupliquerLignes->isVisible());
+    Operator::Click(quote->DupliquerLignes);
+    Operator::Settle(100);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    const qint64 copy = quote->Frame()->DocumentKey().toLongLong();
+    QVERIFY(copy != id);
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT CLIENT FROM DEVIS WHERE ID=%1").arg(copy)).toInt(), 1002);
+    QCOMPARE(
+        Operator::Value(QStringLiteral("SELECT INFOS FROM DETAILSDEVIS WHERE ID=%1 AND PRODUIT=0").arg(copy))
+            .toString(),
+        QStringLiteral("Pose et montage"));
     Operator::Click(Operator::MainWindow()->ShortCuts->CloseBtn);
     Operator::Settle(100);
 }
