@@ -86,14 +86,14 @@ int PutRowValue(QBoxLayout *Row, int At, std::initializer_list<QWidget *> Widget
     return At;
 }
 
-TCustomerFields AddCustomerFields(QWidget *Parent, QBoxLayout *Row)
+TCustomerFields AddCustomerFields(QWidget *Parent, QBoxLayout *Row, const char *Caption)
 {
     TCustomerFields s;
-    auto *customerLabel = new QLabel(QStringLiteral("&Client :"), Parent);
+    auto *customerLabel = new QLabel(QString::fromUtf8(Caption), Parent);
     Row->addWidget(customerLabel);
     s.Customer = new QLineEdit(Parent);
     s.Customer->setObjectName(QStringLiteral("rxClient"));
-    // Alt+C reaches the customer's code.
+    // Alt and the caption's marked letter reach the customer's code.
     customerLabel->setBuddy(s.Customer);
     s.Customer->setMaximumWidth(110);
     Row->addWidget(s.Customer);
@@ -214,7 +214,7 @@ void TSalesEditor::buildDocumentPage()
     AddCaptioned(h, QStringLiteral("N° :"), NumberEdit(entete));
     AddCaptioned(h, QStringLiteral("Date :"), DateEdit(entete));
     eDate->setObjectName(QStringLiteral("DateBL"));
-    const TCustomerFields customer = AddCustomerFields(entete, h);
+    const TCustomerFields customer = AddCustomerFields(entete, h, E.CustomerCaption);
     rxClient = customer.Customer;
     CustomerName = customer.CustomerName;
     SortieDetail = new QCheckBox(QStringLiteral("Vente en détail"), entete);

@@ -30,7 +30,8 @@ struct TCustomerFields {
     QLineEdit *Customer = nullptr;
     QLabel *CustomerName = nullptr;
 };
-TCustomerFields AddCustomerFields(QWidget *Parent, class QBoxLayout *Row);
+// Caption: the label, its & marking the letter Alt reaches the customer's code with.
+TCustomerFields AddCustomerFields(QWidget *Parent, class QBoxLayout *Row, const char *Caption = "&Client :");
 
 // The names of one editor's elements and what differs between the sales document editors
 // that share this core (captions, messages, the template of the list).
@@ -77,6 +78,8 @@ struct TSalesEditorElements {
     // The list's criteria captions: the number, then the period's first and last day.
     const char *NumberCriterion = "N° du document :";
     const char *PeriodCaptions[2] = {"entre le :", "et le :"};
+    // The header's customer caption.
+    const char *CustomerCaption = "&Client :";
 };
 
 // The sales layer of the document editor base (delivery notes, invoices, orders, quotes ...):

@@ -73,6 +73,8 @@ const TSalesEditorElements TFDevis::Elements = {
     .LastPriceHint = true,
     .TariffExemptions = true,
     .NumberCriterion = "N° du devis :",
+    // A quote goes to a customer or a prospect.
+    .CustomerCaption = "&Tiers :",
 };
 
 TFDevis::TFDevis(QWidget *parent, int Tag) : TSalesEditor(Elements, new TDM_DEVIS(nullptr, Tag), parent)

@@ -19,6 +19,7 @@
 #include "sales/orders/ReliquatsBCC.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextEdit>
@@ -126,6 +127,12 @@ void TestOrdersDelivered::freeLineInAQuote()
     SalesSteps::OpenSalesWindow(QStringLiteral("Devis et Proformas"), QStringLiteral("TFDevis"));
     auto *quote = Operator::Active<TFDevis>();
     QVERIFY(quote);
+    // The quote's party is a customer or a prospect: "Tiers :".
+    QStringList captions;
+    for (const QLabel *l : quote->findChildren<QLabel *>())
+        if (l->buddy() == quote->rxClient)
+            captions << l->text();
+    QCOMPARE(captions, QStringList{QStringLiteral("&Tiers :")});
     SalesSteps::BeginDocument(QStringLiteral("CL0002"));
     if (QTest::currentTestFailed())
         return;
