@@ -24,12 +24,15 @@ TDocumentListCriteria::TDocumentListCriteria(TSalesEditor *Editor, const TSalesE
     // A row of their own under the number and the period: beside them, the window would be
     // wider than the screen.
     QWidget *selection = Rows.Selection;
-    auto *panel = new QWidget(selection->parentWidget());
+    QWidget *host = selection->parentWidget();
+    auto *panel = new QWidget(host ? host : selection);
     panel->setObjectName(QStringLiteral("CriteriaPanel"));
     auto *customers = new QHBoxLayout(panel);
     customers->setContentsMargins(selection->layout()->contentsMargins());
-    if (auto *page = qobject_cast<QBoxLayout *>(selection->parentWidget()->layout()))
+    if (auto *page = host ? qobject_cast<QBoxLayout *>(host->layout()) : nullptr)
         page->insertWidget(page->indexOf(selection) + 1, panel);
+    else
+        Rows.SelectionRow->addWidget(panel);
     customers->addWidget(new QLabel(QString::fromUtf8(Options.CustomerCaption), panel));
     const char *kinds = Editor->Frame()->Kind.CustomerKinds;
     ePrincipal = SalesLists::CriterionEdits(
