@@ -27,40 +27,74 @@ QString Quoted(const QString &Typed)
     return Typed.size() > 60 ? Typed.left(60) + QStringLiteral("…") : Typed;
 }
 
-int FindProduct(const QString &Typed)
+int FindByCodeOrName(const QString &Typed, bool ByName, const QString &ByCodeSql, const QString &ByNameSql,
+                     const QString &Refusal)
 {
     const QString text = Typed.trimmed();
     if (text.isEmpty())
         return 0;
-    QVariant code =
-        SelectValue(TDM::SQLConName,
-                    QStringLiteral("SELECT FIRST 1 CODE FROM PRODUITS WHERE (UPPER(REF)=UPPER(?)) AND "
-                                   "(CODE<>2147483647)"),
-                    {text});
+    const auto first = [&text](const QString &Sql) { return SelectValue(TDM::SQLConName, Sql, {text}); };
+    QVariant code = first(ByName ? ByNameSql : ByCodeSql);
     if (code.isNull())
-        code = SelectValue(
-            TDM::SQLConName,
-            QStringLiteral("SELECT FIRST 1 CODE FROM PRODUITS WHERE (UPPER(D) STARTING WITH UPPER(?)) "
-                           "AND (CODE<>2147483647) ORDER BY D"),
-            {text});
+        code = first(ByName ? ByCodeSql : ByNameSql);
     if (code.isNull())
-        throw Exception(QStringLiteral("Produit introuvable : « %1 ».").arg(Quoted(text)));
+        throw Exception(Refusal.arg(Quoted(text)));
     return code.toInt();
 }
 
-QLineEdit *ProductCriterion(QWidget *Parent, QBoxLayout *Row, std::function<void(int)> Chosen)
+int FindProduct(const QString &Typed, bool ByDesignation)
 {
-    auto *edit = new QLineEdit(Parent);
-    edit->setObjectName(QStringLiteral("eProduit"));
-    edit->setPlaceholderText(QStringLiteral("Tous les produits"));
-    edit->setMinimumWidth(200);
+    return FindByCodeOrName(
+        Typed, ByDesignation,
+        QStringLiteral(
+            "SELECT FIRST 1 CODE FROM PRODUITS WHERE (UPPER(REF)=UPPER(?)) AND (CODE<>2147483647)"),
+        QStringLiteral("SELECT FIRST 1 CODE FROM PRODUITS WHERE (UPPER(D) STARTING WITH UPPER(?)) AND "
+                       "(CODE<>2147483647) ORDER BY D"),
+        QStringLiteral("Produit introuvable : « %1 »."));
+}
+
+QLineEdit *CriterionEdits(QWidget *Parent, QBoxLayout *Row, const TCriterionPair &Pair,
+                          std::function<void(int)> Chosen, QLineEdit **Name)
+{
+    const auto edit = [Parent, &Pair](const char *Object, int Width) {
+        auto *e = new QLineEdit(Parent);
+        e->setObjectName(QString::fromLatin1(Object));
+        e->setPlaceholderText(QString::fromUtf8(Pair.Empty));
+        e->setMinimumWidth(Width);
+        return e;
+    };
+    QLineEdit *code = edit(Pair.CodeEdit, 100);
+    QLineEdit *name = edit(Pair.NameEdit, 200);
+    Row->addWidget(code);
+    Row->addWidget(name);
+    // What was typed is replaced by the record's own code and name.
+    const auto choose = [code, name, Pair, Chosen](QLineEdit *Typed) {
+        const int found = Pair.Find(Typed->text(), Typed == name);
+        const auto field = [found, &Pair](const char *Field) {
+            return found ? SelectValue(TDM::SQLConName,
+                                       QStringLiteral("SELECT %1 FROM %2 WHERE CODE=?")
+                                           .arg(QString::fromLatin1(Field), QString::fromLatin1(Pair.Table)),
+                                       {found})
+                               .toString()
+                         : QString();
+        };
+        code->setText(field(Pair.CodeField));
+        name->setText(field(Pair.NameField));
+        Chosen(found);
+    };
+    for (QLineEdit *e : {code, name})
+        QObject::connect(e, &QLineEdit::returnPressed, e, GuardSlot([e, choose] { choose(e); }));
+    if (Name)
+        *Name = name;
+    return code;
+}
+
+QLineEdit *ProductCriterion(QWidget *Parent, QBoxLayout *Row, std::function<void(int)> Chosen,
+                            QLineEdit **Designation, const char *Empty)
+{
     Row->addWidget(new QLabel(QStringLiteral("Produit :"), Parent));
-    Row->addWidget(edit);
-    QObject::connect(edit, &QLineEdit::returnPressed, edit, GuardSlot([edit, Chosen] {
-                         const int code = FindProduct(edit->text());
-                         Chosen(code);
-                     }));
-    return edit;
+    return CriterionEdits(Parent, Row, {"PRODUITS", "REF", "D", "eProduit", "eProduitD", Empty, FindProduct},
+                          std::move(Chosen), Designation);
 }
 
 QList<TRecherche *> LineSearches(QWidget *Parent, QBoxLayout *Row, TDataSet *Lines,

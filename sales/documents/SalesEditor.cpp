@@ -86,14 +86,14 @@ int PutRowValue(QBoxLayout *Row, int At, std::initializer_list<QWidget *> Widget
     return At;
 }
 
-TCustomerFields AddCustomerFields(QWidget *Parent, QBoxLayout *Row)
+TCustomerFields AddCustomerFields(QWidget *Parent, QBoxLayout *Row, const char *Caption)
 {
     TCustomerFields s;
-    auto *customerLabel = new QLabel(QStringLiteral("&Client :"), Parent);
+    auto *customerLabel = new QLabel(QString::fromUtf8(Caption), Parent);
     Row->addWidget(customerLabel);
     s.Customer = new QLineEdit(Parent);
     s.Customer->setObjectName(QStringLiteral("rxClient"));
-    // Alt+C reaches the customer's code.
+    // Alt and the caption's marked letter reach the customer's code.
     customerLabel->setBuddy(s.Customer);
     s.Customer->setMaximumWidth(110);
     Row->addWidget(s.Customer);
@@ -186,7 +186,7 @@ void TSalesEditor::buildListPage()
     auto *selection = new QWidget(page);
     selection->setObjectName(QStringLiteral("SelectionPanel"));
     auto *h = new QHBoxLayout(selection);
-    h->addWidget(new QLabel(QStringLiteral("N° du document :")));
+    h->addWidget(new QLabel(U8(E.NumberCriterion)));
     eNUMERO = new QLineEdit(selection);
     eNUMERO->setObjectName(QStringLiteral("eNUMERO"));
     h->addWidget(eNUMERO);
@@ -214,7 +214,7 @@ void TSalesEditor::buildDocumentPage()
     AddCaptioned(h, QStringLiteral("N° :"), NumberEdit(entete));
     AddCaptioned(h, QStringLiteral("Date :"), DateEdit(entete));
     eDate->setObjectName(QStringLiteral("DateBL"));
-    const TCustomerFields customer = AddCustomerFields(entete, h);
+    const TCustomerFields customer = AddCustomerFields(entete, h, E.CustomerCaption);
     rxClient = customer.Customer;
     CustomerName = customer.CustomerName;
     SortieDetail = new QCheckBox(QStringLiteral("Vente en détail"), entete);
@@ -442,7 +442,7 @@ void TSalesEditor::AddDateCriteria()
 {
     QBoxLayout *h = m_rows.SelectionRow;
     int at = 2;
-    for (const char *caption : {"entre le :", "et le :"}) {
+    for (const char *caption : E.PeriodCaptions) {
         const bool start = at == 2;
         auto *d = new QDateEdit(SelectionPanel());
         d->setObjectName(start ? QStringLiteral("DEBUT") : QStringLiteral("FIN"));
@@ -1295,20 +1295,26 @@ bool TSalesEditor::referenceOrBarcodeEntered()
     return false;
 }
 
+void TSalesEditor::AskComment()
+{
+    if (!IsReady())
+        return;
+    Corps->setCurrentIndex(0);
+    QString text;
+    if (AskNote(QStringLiteral("Introduisez votre commentaire"), text, false))
+        InsertComment(text);
+}
+
 bool TSalesEditor::FormKey(QKeyEvent *Event)
 {
     if (Event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
         return false;
     switch (Event->key()) {
-    case Qt::Key_F5: {
+    case Qt::Key_F5:
         if (!IsReady())
             return false;
-        Corps->setCurrentIndex(0);
-        QString text;
-        if (AskNote(QStringLiteral("Introduisez votre commentaire"), text, false))
-            InsertComment(text);
+        AskComment();
         return true;
-    }
     case Qt::Key_F8:
         if (CompanyTG != 1)
             AffecterRemise();

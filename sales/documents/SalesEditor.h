@@ -30,7 +30,8 @@ struct TCustomerFields {
     QLineEdit *Customer = nullptr;
     QLabel *CustomerName = nullptr;
 };
-TCustomerFields AddCustomerFields(QWidget *Parent, class QBoxLayout *Row);
+// Caption: the label, its & marking the letter Alt reaches the customer's code with.
+TCustomerFields AddCustomerFields(QWidget *Parent, class QBoxLayout *Row, const char *Caption = "&Client :");
 
 // The names of one editor's elements and what differs between the sales document editors
 // that share this core (captions, messages, the template of the list).
@@ -74,6 +75,11 @@ struct TSalesEditorElements {
     // customer is chosen, changed tariff or not; otherwise only a new document takes the
     // tariff's VAT flag, and only when the tariff stayed.
     bool TariffExemptions = false;
+    // The list's criteria captions: the number, then the period's first and last day.
+    const char *NumberCriterion = "N° du document :";
+    const char *PeriodCaptions[2] = {"entre le :", "et le :"};
+    // The header's customer caption.
+    const char *CustomerCaption = "&Client :";
 };
 
 // The sales layer of the document editor base (delivery notes, invoices, orders, quotes ...):
@@ -145,6 +151,8 @@ public:
     void ShowPrice(double Value, bool Whole = true);
     void AffecterRemise();
     void InsertComment(const QString &Text);
+    // F5: the comment asked ("Introduisez votre commentaire") and inserted.
+    void AskComment();
     void TTCHTClick();
     void ValiderNumero();
     void ReturnToBL();

@@ -19,6 +19,7 @@
 #include "core/services/ThirdPartyInfo.h"
 #include "components/ProGrid.h"
 #include "sales/documents/DocumentTerms.h"
+#include "sales/documents/ListCriteria.h"
 #include "sales/documents/SalesLists.h"
 #include "sales/documents/TariffList.h"
 #include "documents/editor/LineOperations.h"
@@ -72,6 +73,8 @@ const TSalesEditorElements TBCCF::Elements = {
     .LineDesignation = true,
     .LastPriceHint = true,
     .TariffExemptions = true,
+    .NumberCriterion = "Numéro :",
+    .PeriodCaptions = {"Date de début :", "Date de fin :"},
 };
 
 TBCCF::TBCCF(QWidget *parent) : TSalesEditor(Elements, new TDataBC, parent)
@@ -80,6 +83,12 @@ TBCCF::TBCCF(QWidget *parent) : TSalesEditor(Elements, new TDataBC, parent)
     SortByNumberOrDate(Grille, Data->BC);
     AttachDocumentPayments(this, QStringLiteral("Avances"));
     AddDateCriteria();
+    // Here the empty criteria read "Tous".
+    ListCriteria = new TDocumentListCriteria(this, Rows(), Criteria(),
+                                             {.CustomerCaption = "Client :",
+                                              .RemovalVoucher = false,
+                                              .AnyCustomer = "Tous",
+                                              .AnyProduct = "Tous"});
     buildListChoices();
     buildReservation();
     buildOrderReferences();
@@ -92,6 +101,26 @@ TBCCF::TBCCF(QWidget *parent) : TSalesEditor(Elements, new TDataBC, parent)
     if (IsTG2())
         HidePrices();
     buildLotAction();
+    buildInsertButtons();
+}
+
+// "Insérer un produit (F4)" and "Insérer un commentaire (F5)" on the line tool bar do what
+// their keys do.
+void TBCCF::buildInsertButtons()
+{
+    // After the line up and down, before the price change.
+    int at = Operations->Augmenter ? LineTools()->indexOf(Operations->Augmenter) : LineTools()->count() - 1;
+    const auto button = [this, &at](const char *Name, const char *Caption, std::function<void()> Click) {
+        auto *b = new QPushButton(QString::fromUtf8(Caption), this);
+        b->setObjectName(QString::fromLatin1(Name));
+        b->setFocusPolicy(Qt::NoFocus);
+        LineTools()->insertWidget(at++, b);
+        connect(b, &QPushButton::clicked, this, GuardSlot(std::move(Click)));
+        return b;
+    };
+    InsererProduit = button("InsererProduit", "Insérer un produit (F4)", [this] { NewLineKey(); });
+    InsererCommentaire =
+        button("InsererCommentaire", "Insérer un commentaire (F5)", [this] { AskComment(); });
 }
 
 // Over the list: which orders it shows, and cancelling, duplicating or cancelling them all.

@@ -38,7 +38,10 @@ public:
     class TTariffPage *Prices = nullptr;   // "Liste des prix (F3)"
     class TDefaultTariff *Tarif = nullptr; // "Tarif par défaut :"
     QPushButton *InformationsTiers = nullptr;
+    class TDocumentListCriteria *ListCriteria = nullptr; // the customer and the product
     class QAction *ModifierLeLot = nullptr;
+    QPushButton *InsererProduit = nullptr;     // "Insérer un produit (F4)"
+    QPushButton *InsererCommentaire = nullptr; // "Insérer un commentaire (F5)"
 
 protected:
     bool FormKey(QKeyEvent *Event) override;
@@ -56,6 +59,7 @@ private:
     void buildOrderReferences();
     void buildCustomerTools();
     void buildLotAction();
+    void buildInsertButtons();
     void setHeaderValue(const char *Field, const QVariant &Value);
     bool m_showing = false;
     QList<QPair<QLineEdit *, const char *>> m_texts;

@@ -16,6 +16,7 @@
 #include "platform/data/SqlDataSet.h"
 #include "components/Recherche.h"
 #include "sales/documents/DocumentTerms.h"
+#include "sales/documents/ListCriteria.h"
 #include "sales/documents/SalesLists.h"
 #include "sales/documents/TariffList.h"
 #include "documents/editor/LineOperations.h"
@@ -71,6 +72,9 @@ const TSalesEditorElements TFDevis::Elements = {
     .LineDesignation = true,
     .LastPriceHint = true,
     .TariffExemptions = true,
+    .NumberCriterion = "N° du devis :",
+    // A quote goes to a customer or a prospect.
+    .CustomerCaption = "&Tiers :",
 };
 
 TFDevis::TFDevis(QWidget *parent, int Tag) : TSalesEditor(Elements, new TDM_DEVIS(nullptr, Tag), parent)
@@ -78,12 +82,20 @@ TFDevis::TFDevis(QWidget *parent, int Tag) : TSalesEditor(Elements, new TDM_DEVI
     Data = static_cast<TDM_DEVIS *>(Frame());
     SortByNumberOrDate(Grille, Data->Devis);
     AddDateCriteria();
+    ListCriteria = new TDocumentListCriteria(
+        this, Rows(), Criteria(), {.CustomerCaption = "Client / Prospect", .RemovalVoucher = false});
     Multiplicateurs->setText(QStringLiteral("Utiliser les multiplicateurs"));
+    // The quantity multiplier each line counts.
+    AddGridColumns(LineGrid, {{"MQX", "Mult. Qté", 70}});
     cbSaisieLibre = new QCheckBox(QStringLiteral("Saisie libre"), this);
     cbSaisieLibre->setObjectName(QStringLiteral("cbSaisieLibre"));
     DupliquerDevis = new QPushButton(QStringLiteral("Dupliquer ce devis"), this);
     DupliquerDevis->setObjectName(QStringLiteral("DupliquerDevis"));
     LineTools()->insertWidget(1, cbSaisieLibre);
+    DupliquerLignes = new QPushButton(QStringLiteral("Dupliquer ce devis"), this);
+    DupliquerLignes->setObjectName(QStringLiteral("DupliquerLignes"));
+    DupliquerLignes->setFocusPolicy(Qt::NoFocus);
+    LineTools()->insertWidget(2, DupliquerLignes);
     auto *panel = qobject_cast<QBoxLayout *>(SelectionPanel()->layout());
     panel->addWidget(DupliquerDevis);
     Deplacer = new QPushButton(QStringLiteral("Déplacer vers l'année en cours"), this);
@@ -113,7 +125,8 @@ TFDevis::TFDevis(QWidget *parent, int Tag) : TSalesEditor(Elements, new TDM_DEVI
                 else
                     rxRef->setFocus();
             }));
-    connect(DupliquerDevis, &QPushButton::clicked, this, GuardSlot([this] { DupliquerClick(); }));
+    for (QPushButton *b : {DupliquerDevis, DupliquerLignes})
+        connect(b, &QPushButton::clicked, this, GuardSlot([this] { DupliquerClick(); }));
     connect(Deplacer, &QPushButton::clicked, this, GuardSlot([this] { DeplacerClick(); }));
 }
 

@@ -20,7 +20,8 @@ public:
     QCheckBox *cbSaisieLibre = nullptr;
     QLineEdit *eLIBRE = nullptr;
     QLineEdit *eTVA = nullptr;
-    QPushButton *DupliquerDevis = nullptr;
+    QPushButton *DupliquerDevis = nullptr;  // on the list
+    QPushButton *DupliquerLignes = nullptr; // the same, on the lines page
     QPushButton *Deplacer = nullptr;
 
     void PostDevis() { PostHeader(); }
@@ -34,6 +35,8 @@ public:
     class TDocumentTerms *Terms = nullptr; // header, footer, terms and the other totals
     class TTariffPage *Prices = nullptr;   // "Liste des prix (F3)"
     class TDefaultTariff *Tarif = nullptr; // "Tarif par défaut"
+    // The customer or prospect and the product the listed quotes hold.
+    class TDocumentListCriteria *ListCriteria = nullptr;
 
 protected:
     bool FormKey(QKeyEvent *Event) override;

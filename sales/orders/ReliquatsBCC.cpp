@@ -108,14 +108,17 @@ QHBoxLayout *TReliquatsBCC::buildCriteria()
     FIN = labelled("et le :", new QDateEdit(this), "FIN");
     for (QDateEdit *d : {DEBUT, FIN})
         d->setCalendarPopup(true);
-    eProduit = SalesLists::ProductCriterion(this, criteria, [this](int Product) {
-        if (!Codes->Active() || Codes->IsEmpty())
-            return;
-        Codes->Edit();
-        F(Codes, "PRODUIT")->setValue(Product ? QVariant(Product) : QVariant());
-        Codes->Post();
-        Rechercher();
-    });
+    eProduit = SalesLists::ProductCriterion(
+        this, criteria,
+        [this](int Product) {
+            if (!Codes->Active() || Codes->IsEmpty())
+                return;
+            Codes->Edit();
+            F(Codes, "PRODUIT")->setValue(Product ? QVariant(Product) : QVariant());
+            Codes->Post();
+            Rechercher();
+        },
+        &eProduitD);
     qoAvailableLots = new QCheckBox(QStringLiteral("Afficher uniquement les lots disponibles"), this);
     qoAvailableLots->setObjectName(QStringLiteral("qoAvailableLots"));
     qoAvailableLots->setChecked(true);

@@ -50,11 +50,13 @@ public:
     QLineEdit *eNUMERO = nullptr;
     QDateEdit *DEBUT = nullptr;
     QDateEdit *FIN = nullptr;
-    QLineEdit *eProduit = nullptr; // "Produit": the orders having it ("Tous les produits")
-    QLineEdit *eLIV = nullptr;     // "Quantité" of the current line
-    QLineEdit *eREMISE = nullptr;  // "Remise" of the current line
-    QComboBox *eLOT = nullptr;     // "N° du lot" of a line managed by lot
-    QComboBox *eDepot = nullptr;   // "Lieu de déstockage"
+    // "Produit" by reference and by designation: the orders having it ("Tous les produits").
+    QLineEdit *eProduit = nullptr;
+    QLineEdit *eProduitD = nullptr;
+    QLineEdit *eLIV = nullptr;    // "Quantité" of the current line
+    QLineEdit *eREMISE = nullptr; // "Remise" of the current line
+    QComboBox *eLOT = nullptr;    // "N° du lot" of a line managed by lot
+    QComboBox *eDepot = nullptr;  // "Lieu de déstockage"
     QCheckBox *qoAvailableLots = nullptr;
     QCheckBox *UseMult = nullptr;
 

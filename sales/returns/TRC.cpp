@@ -1,4 +1,6 @@
 #include "sales/returns/TRC.h"
+#include "sales/documents/PickerTools.h"
+#include "sales/documents/ListCriteria.h"
 #include "core/session/OptionNames.h"
 
 #include "documents/editor/DocumentWidgets.h"
@@ -148,6 +150,16 @@ TRC::~TRC()
     Data->DetailsRL->AfterScroll = nullptr;
 }
 
+void TRC::criterionChanged(const char *Field, const QVariant &Value)
+{
+    if (!m_criteria->Active() || m_criteria->IsEmpty())
+        return;
+    m_criteria->Edit();
+    F(m_criteria, Field)->setValue(Value);
+    m_criteria->Post();
+    FindCriteria();
+}
+
 QWidget *TRC::buildList()
 {
     auto *page = new QWidget;
@@ -167,22 +179,20 @@ QWidget *TRC::buildList()
     eFin->setObjectName(QStringLiteral("eFin"));
     panel->addWidget(eFin);
     panel->addWidget(new QLabel(QStringLiteral("Client ")));
-    ePrincipal = new QLineEdit(page);
-    ePrincipal->setObjectName(QStringLiteral("ePrincipal"));
-    ePrincipal->setPlaceholderText(QStringLiteral("Tous (Toutes)"));
-    ePrincipal->setMaximumWidth(110);
-    panel->addWidget(ePrincipal);
-    eDenomination = new QLineEdit(page);
-    eDenomination->setObjectName(QStringLiteral("eDenomination"));
-    eDenomination->setPlaceholderText(QStringLiteral("Tous (Toutes)"));
-    eDenomination->setMaximumWidth(200);
-    panel->addWidget(eDenomination);
-    panel->addWidget(new QLabel(QStringLiteral("Produit")));
-    eProduit = new QLineEdit(page);
-    eProduit->setObjectName(QStringLiteral("eProduit"));
-    eProduit->setPlaceholderText(QStringLiteral("Tous les produits"));
-    eProduit->setMaximumWidth(130);
-    panel->addWidget(eProduit);
+    // Both criteria rerun the search; the boxes of each name the customer or the product the
+    // other chose.
+    ePrincipal = SalesLists::CriterionEdits(
+        page, panel,
+        {"CLIENTS", "PRINCIPAL", "RSOUNOM", "ePrincipal", "eDenomination", "Tous (Toutes)",
+         [](const QString &Typed, bool ByName) {
+             return TDocumentListCriteria::FindCustomer(Typed, "0, 1", ByName);
+         }},
+        [this](int Client) { criterionChanged("CLIENT", Client ? QVariant(Client) : QVariant()); },
+        &eDenomination);
+    eProduit = SalesLists::ProductCriterion(
+        page, panel,
+        [this](int Product) { criterionChanged("PRODUIT", Product ? QVariant(Product) : QVariant()); },
+        &eProduitD);
     panel->addStretch();
     v->addLayout(panel);
     auto *split = new QSplitter(Qt::Vertical, page);
@@ -204,62 +214,10 @@ QWidget *TRC::buildList()
                 if (Data->RL->Active())
                     Data->RL->Locate(QStringLiteral("NUMERO"), eNUMERO->text().trimmed().toInt());
             }));
-    auto criteriaChanged = [this](const char *Field, const QVariant &Value) {
-        if (!m_criteria->Active() || m_criteria->IsEmpty())
-            return;
-        m_criteria->Edit();
-        F(m_criteria, Field)->setValue(Value);
-        m_criteria->Post();
-        FindCriteria();
-    };
     connect(eDebut, &QDateEdit::dateChanged, this,
-            GuardSlot([criteriaChanged](const QDate &d) { criteriaChanged("DEBUT", d); }));
+            GuardSlot([this](const QDate &d) { criterionChanged("DEBUT", d); }));
     connect(eFin, &QDateEdit::dateChanged, this,
-            GuardSlot([criteriaChanged](const QDate &d) { criteriaChanged("FIN", d); }));
-    connect(ePrincipal, &QLineEdit::returnPressed, this, GuardSlot([this, criteriaChanged] {
-                const QString code = ePrincipal->text().trimmed();
-                QVariant client;
-                if (!code.isEmpty()) {
-                    client =
-                        SelectValue(TDM::SQLConName,
-                                    QStringLiteral("SELECT CODE FROM CLIENTS WHERE PRINCIPAL=?"), {code});
-                    if (client.isNull())
-                        throw Exception(QStringLiteral("Client introuvable."));
-                }
-                criteriaChanged("CLIENT", client);
-            }));
-    // A customer found by the start of its name (letter case ignored), first in name order.
-    connect(eDenomination, &QLineEdit::returnPressed, this, GuardSlot([this, criteriaChanged] {
-                const QString name = eDenomination->text().trimmed();
-                QVariant client;
-                QString code;
-                if (!name.isEmpty()) {
-                    QSqlQuery q(ConnectionByName(TDM::SQLConName));
-                    q.prepare(
-                        QStringLiteral("SELECT FIRST 1 CODE, PRINCIPAL, RSOUNOM FROM CLIENTS\n"
-                                       "WHERE (FRCLT IN (0, 1)) AND (UPPER(RSOUNOM) STARTING WITH UPPER(?))\n"
-                                       "ORDER BY RSOUNOM"));
-                    q.addBindValue(name);
-                    if (!q.exec() || !q.next())
-                        throw Exception(QStringLiteral("Client introuvable."));
-                    client = q.value(0);
-                    code = q.value(1).toString();
-                    eDenomination->setText(q.value(2).toString());
-                }
-                ePrincipal->setText(code);
-                criteriaChanged("CLIENT", client);
-            }));
-    connect(eProduit, &QLineEdit::returnPressed, this, GuardSlot([this, criteriaChanged] {
-                const QString ref = eProduit->text().trimmed();
-                QVariant product;
-                if (!ref.isEmpty()) {
-                    product = SelectValue(TDM::SQLConName,
-                                          QStringLiteral("SELECT CODE FROM PRODUITS WHERE REF=?"), {ref});
-                    if (product.isNull())
-                        throw Exception(QStringLiteral("Produit introuvable."));
-                }
-                criteriaChanged("PRODUIT", product);
-            }));
+            GuardSlot([this](const QDate &d) { criterionChanged("FIN", d); }));
     return page;
 }
 

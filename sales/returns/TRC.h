@@ -54,6 +54,7 @@ public:
     QLineEdit *ePrincipal = nullptr;
     QLineEdit *eDenomination = nullptr; // the customer by the start of its name
     QLineEdit *eProduit = nullptr;      // by reference, empty: every product
+    QLineEdit *eProduitD = nullptr;     // by the start of its designation
     TProGrid *UDetails = nullptr;
     QLineEdit *rxClient = nullptr;
     QLabel *CustomerName = nullptr;
@@ -110,6 +111,8 @@ protected:
 private:
     TRC(const TRCVariant &Variant, TFDataRL *Frame, QWidget *parent);
     QWidget *buildList();
+    // A criterion of the list set (an empty Value: any), the list searched again.
+    void criterionChanged(const char *Field, const QVariant &Value);
     QWidget *buildDocument();
     void buildProductList();
     void placeLineEditors();

@@ -228,6 +228,16 @@ void TTiersF::buildTabs()
             PrixTPMLines = tariffEditor();
             auto *inner = new QTabWidget(page);
             inner->setObjectName(QStringLiteral("TarifPages"));
+            // The tariff, margin, mark-up and "Activer les tarifs spéciaux" of the third party
+            // have their own inner tab, before the lists.
+            auto *options = new QWidget(inner);
+            options->setObjectName(QStringLiteral("OptionsTarification"));
+            auto *ov = new QVBoxLayout(options);
+            pv->removeItem(form);
+            form->setParent(nullptr);
+            ov->addLayout(form);
+            ov->addStretch();
+            inner->addTab(options, QStringLiteral("Options de tarification"));
             auto *buttons = new QHBoxLayout;
             auto *copy = new QToolButton(page);
             copy->setObjectName(QStringLiteral("LivrerBon"));

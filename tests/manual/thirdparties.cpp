@@ -106,7 +106,7 @@ int main(int argc, char **argv)
             shootScreen(dir, QStringLiteral("customer-") + QString::fromUtf8(tab).left(6).toLower());
         }
         clients->LaPage->setCurrentWidget(clients->Tab(QStringLiteral("Tarification tiers")));
-        clients->findChild<QTabWidget *>(QStringLiteral("TarifPages"))->setCurrentIndex(1);
+        clients->findChild<QTabWidget *>(QStringLiteral("TarifPages"))->setCurrentIndex(2);
         shootScreen(dir, QStringLiteral("customer-tariffs"));
         clients->LaPage->setCurrentWidget(clients->Tab(QStringLiteral("Informations Tiers")));
         if (auto *place = clients->findChild<TLocationTree *>(QStringLiteral("eDecoupage"))) {

@@ -193,8 +193,15 @@ void TestCustomerReturns::listFollowsItsCriteria()
     QCOMPARE(numbers(), QStringLiteral("1 2"));
     criterion(w->eProduit, QStringLiteral("THE"));
     QCOMPARE(numbers(), QStringLiteral("1"));
+    QCOMPARE(w->eProduitD->text(), QStringLiteral("Thé à la menthe"));
     criterion(w->ePrincipal, QString());
     criterion(w->eProduit, QString());
+    QCOMPARE(numbers(), QStringLiteral("1 2 3"));
+    // The product by the start of its designation.
+    criterion(w->eProduitD, QStringLiteral("thé"));
+    QCOMPARE(numbers(), QStringLiteral("1"));
+    QCOMPARE(w->eProduit->text(), QStringLiteral("THE"));
+    criterion(w->eProduitD, QString());
     QCOMPARE(numbers(), QStringLiteral("1 2 3"));
     // A number typed goes to its return.
     criterion(w->eNUMERO, QStringLiteral("2"));
@@ -222,7 +229,7 @@ void TestCustomerReturns::listFollowsItsCriteria()
     QCOMPARE(numbers(), QStringLiteral("1 2 3"));
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
     criterion(w->eDenomination, QStringLiteral("Zebre"));
-    QCOMPARE(Operator::Messages(), QStringList{QStringLiteral("Client introuvable.")});
+    QCOMPARE(Operator::Messages(), QStringList{QStringLiteral("Client introuvable : « Zebre ».")});
     QCOMPARE(numbers(), QStringLiteral("1 2 3"));
     criterion(w->eDenomination, QString());
 

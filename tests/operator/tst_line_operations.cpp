@@ -537,6 +537,8 @@ void TestLineOperations::operation_data()
             operations << QStringLiteral("margin 20 %");
         if (e.Name == QLatin1String("note"))
             operations << QStringLiteral("quantity tiers");
+        if (e.Name == QLatin1String("order"))
+            operations << QStringLiteral("inserted by buttons");
         for (const QString &op : operations)
             QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(e.Name), op)))
                 << QString::fromLatin1(e.Name) << op;
@@ -662,6 +664,33 @@ void TestLineOperations::operation()
         TypeLine(QStringLiteral("ORANGINA"), QStringLiteral("3"), QStringLiteral("10"));
         TypeLine(QStringLiteral("ORANGINA"), QStringLiteral("12"), QStringLiteral("10"));
         QCOMPARE(doc.StoredLines(), (QStringList{"6;2;100;0", "4;1;50;0", "5;3;10;0", "5;12;10;5"}));
+    } else if (operation == QLatin1String("inserted by buttons")) {
+        // "Insérer un commentaire (F5)" asks the comment, stored as a line of its own.
+        Operator::OnDialog([](QWidget *d) {
+            auto *edit = d->findChild<QLineEdit *>(QStringLiteral("eEdit"));
+            if (!edit || !Operator::FocusOn(edit))
+                return false;
+            Operator::Type(QStringLiteral("Livrer le matin"));
+            return Operator::ClickButton(QStringLiteral("OK"), d);
+        });
+        QVERIFY(Operator::ClickButton(QStringLiteral("Insérer un commentaire (F5)")));
+        Operator::Settle(100);
+        Reactivate();
+        QCOMPARE(
+            Operator::Value(QStringLiteral("SELECT COUNT(*) FROM DETAILSBCC WHERE BC=%1 AND PRODUIT=0 AND "
+                                           "INFOS='Livrer le matin'")
+                                .arg(w->Frame()->DocumentKey().toString()))
+                .toInt(),
+            1);
+        // "Insérer un produit (F4)" from a line: the new-product row, its search focused, and a
+        // line typed there.
+        QVERIFY(PickLine(doc, 6));
+        QVERIFY(Operator::ClickButton(QStringLiteral("Insérer un produit (F4)")));
+        Operator::Settle(50);
+        QVERIFY(w->Frame()->IsNewProductRow());
+        QVERIFY(Operator::Focus() == w->rxRef || Operator::Focus() == w->rxD);
+        TypeLine(QStringLiteral("ORANGINA"), QStringLiteral("3"), QStringLiteral("10"));
+        QCOMPARE(doc.StoredLines(), (QStringList{"6;2;100;0", "4;1;50;0", "5;3;10;0"}));
     } else {
         QFAIL(qPrintable(operation));
     }

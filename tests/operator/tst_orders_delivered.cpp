@@ -19,6 +19,7 @@
 #include "sales/orders/ReliquatsBCC.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextEdit>
@@ -126,6 +127,12 @@ void TestOrdersDelivered::freeLineInAQuote()
     SalesSteps::OpenSalesWindow(QStringLiteral("Devis et Proformas"), QStringLiteral("TFDevis"));
     auto *quote = Operator::Active<TFDevis>();
     QVERIFY(quote);
+    // The quote's party is a customer or a prospect: "Tiers :".
+    QStringList captions;
+    for (const QLabel *l : quote->findChildren<QLabel *>())
+        if (l->buddy() == quote->rxClient)
+            captions << l->text();
+    QCOMPARE(captions, QStringList{QStringLiteral("&Tiers :")});
     SalesSteps::BeginDocument(QStringLiteral("CL0002"));
     if (QTest::currentTestFailed())
         return;
@@ -152,12 +159,29 @@ void TestOrdersDelivered::freeLineInAQuote()
     QCOMPARE(Num(QStringLiteral("SELECT MHT FROM DEVIS WHERE ID=%1").arg(id)), 80.0);
     // The editors are back on the new-line row for the next free line.
     QCOMPARE(Operator::Focus(), static_cast<QWidget *>(quote->eLIBRE));
+    // The lines show the quantity multiplier each one counts.
+    const int multiplier = quote->LineGrid->ColumnIndex(QStringLiteral("MQX"));
+    QVERIFY(multiplier >= 0);
+    QCOMPARE(quote->LineGrid->Columns()[multiplier]->Title()->Caption(), QStringLiteral("Mult. Qté"));
 
     const QString text = SalesSteps::PrintedWith(Qt::Key_F11);
     QVERIFY2(text.contains(QStringLiteral("Devis N°")) && text.contains(QStringLiteral("Pose et montage")) &&
                  text.contains(QStringLiteral("Cabinet Dr Lefèvre")),
              qPrintable(text));
     QCOMPARE(Operator::Value(QStringLiteral("SELECT PRINTED FROM DEVIS WHERE ID=%1").arg(id)).toInt(), 1);
+
+    // "Dupliquer ce devis" of the lines page: a new quote to the same customer, with the line.
+    QVERIFY(quote->DupliquerLignes->isVisible());
+    Operator::Click(quote->DupliquerLignes);
+    Operator::Settle(100);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    const qint64 copy = quote->Frame()->DocumentKey().toLongLong();
+    QVERIFY(copy != id);
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT CLIENT FROM DEVIS WHERE ID=%1").arg(copy)).toInt(), 1002);
+    QCOMPARE(
+        Operator::Value(QStringLiteral("SELECT INFOS FROM DETAILSDEVIS WHERE ID=%1 AND PRODUIT=0").arg(copy))
+            .toString(),
+        QStringLiteral("Pose et montage"));
     Operator::Click(Operator::MainWindow()->ShortCuts->CloseBtn);
     Operator::Settle(100);
 }
@@ -370,9 +394,9 @@ void TestOrdersDelivered::aRefusedNoteKeepsItsTab()
     }
 }
 
-// The pending orders narrowed to those of one product ("Produit", by its reference); the
-// discount typed over the order line's goes to the invoice's line, a discount above 100 % is
-// refused.
+// The pending orders narrowed to those of one product ("Produit", by its designation or by its
+// reference, each box naming the product the other chose); the discount typed over the order
+// line's goes to the invoice's line, a discount above 100 % is refused.
 void TestOrdersDelivered::pendingLinesByProductWithTypedDiscount()
 {
     QVERIFY(AddOrder(940, {{4, 2, 3}}));
@@ -386,12 +410,36 @@ void TestOrdersDelivered::pendingLinesByProductWithTypedDiscount()
     Operator::Settle(100);
     TReliquatsBCC *pending = page->Reliquats;
     QVERIFY(pending->BCC->Locate(QStringLiteral("CODE"), 940));
-    QVERIFY(Operator::FocusOn(pending->eProduit));
-    Operator::Enter(QStringLiteral("biere25"));
-    Operator::Settle(100);
-    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    const auto product = [](int Code, const char *Field) {
+        return Operator::Value(QStringLiteral("SELECT %1 FROM PRODUITS WHERE CODE=%2")
+                                   .arg(QString::fromLatin1(Field))
+                                   .arg(Code))
+            .toString();
+    };
+    const auto choose = [](QLineEdit *Box, const QString &Text) {
+        QVERIFY(Operator::FocusOn(Box));
+        Operator::Key(Qt::Key_A, Qt::ControlModifier);
+        Operator::Key(Qt::Key_Delete);
+        Operator::Enter(Text);
+        Operator::Settle(100);
+        QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    };
+    // By its designation (the start of it): the reference box names the product too.
+    choose(pending->eProduitD, product(4, "D").left(4).toLower());
+    QVERIFY(pending->BCC->Locate(QStringLiteral("CODE"), 940));
+    QVERIFY(!pending->BCC->Locate(QStringLiteral("CODE"), 941));
+    QCOMPARE(pending->eProduit->text(), product(4, "REF"));
+    QCOMPARE(pending->eProduitD->text(), product(4, "D"));
+    // Emptied: every product again, both boxes empty.
+    choose(pending->eProduitD, QString());
+    QVERIFY(pending->BCC->Locate(QStringLiteral("CODE"), 940));
+    QVERIFY(pending->BCC->Locate(QStringLiteral("CODE"), 941));
+    QVERIFY(pending->eProduit->text().isEmpty());
+    // By its reference: the designation box names it.
+    choose(pending->eProduit, QStringLiteral("biere25"));
     QVERIFY(pending->BCC->Locate(QStringLiteral("CODE"), 941));
     QVERIFY(!pending->BCC->Locate(QStringLiteral("CODE"), 940));
+    QCOMPARE(pending->eProduitD->text(), product(6, "D"));
 
     pending = SalesSteps::PendingLine(941, 6);
     QVERIFY(pending);

@@ -73,6 +73,11 @@ void TestSpecialPrices::specialPriceTypedOnTheCard()
     QVERIFY2(pages && pages->isVisible(), "the card did not open");
 
     SetTick(m_card, QStringLiteral("Tarification tiers"), QStringLiteral("eGRILLE"), true);
+    // The box on "Options de tarification", the prices on "Tarifs spéciaux".
+    auto *tariffs = Operator::Child<QTabWidget>(QStringLiteral("TarifPages"), m_card);
+    QVERIFY(tariffs);
+    QCOMPARE(tariffs->tabText(0), QStringLiteral("Options de tarification"));
+    QVERIFY(Operator::ShowTab(tariffs, QStringLiteral("Tarifs spéciaux")));
     auto *prices = Operator::Child<TProGrid>(QStringLiteral("PrixGrid"), m_card);
     QVERIFY(prices);
     QVERIFY(Operator::FocusOn(prices));
