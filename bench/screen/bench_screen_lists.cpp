@@ -15,6 +15,9 @@
 // payments: one per ticket of the year and a year of supplier payments, added through the
 // database's triggers before the first is timed (as the payment benches add them).
 //
+// The lists open in a random order, drawn again at each round: which list carries the process's
+// very first opening is drawn too (the seed is printed; BENCH_SEED replays an order).
+//
 // Usage: bench_screen_lists [rounds, default 3] [part of a button's caption, default "Bon de
 // livraison"; "*" for every list above]; BENCH_DETAIL=1 lists what the first round sent.
 
@@ -24,6 +27,11 @@
 #include "core/datamodule/Globals.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"
+
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <random>
 
 namespace
 {
@@ -79,13 +87,23 @@ int main(int argc, char **argv)
                 return 1;
         }
         std::map<const List *, Figures> figures;
+        const quint32 seed = qEnvironmentVariableIsSet("BENCH_SEED")
+                                 ? quint32(qEnvironmentVariableIntValue("BENCH_SEED"))
+                                 : QRandomGenerator::global()->generate();
+        std::mt19937 shuffler(seed);
+        std::printf("the lists' order drawn with the seed %u (BENCH_SEED)\n", seed);
+        const List *veryFirst = nullptr;
         for (int r = 0; r < rounds; ++r) {
+            QList<const List *> order = lists;
+            std::shuffle(order.begin(), order.end(), shuffler);
+            if (!veryFirst)
+                veryFirst = order.first();
             if (r > 0 && !Operator::ChangeUser(QStringLiteral("Administrateur"))) {
                 std::fprintf(stderr, "the sign-in again was refused: %s\n",
                              qPrintable(Operator::Messages().join(u'|')));
                 return 1;
             }
-            for (const List *l : lists) {
+            for (const List *l : order) {
                 Figures &f = figures[l];
                 for (int o = 0; o < 3; ++o) {
                     QWidget *button =
@@ -158,10 +176,14 @@ int main(int argc, char **argv)
             }
         }
         std::printf("the machine's load: %s\n", qPrintable(ScreenBench::Load()));
+        if (veryFirst)
+            std::printf("the process's first opening: %s / %s, %.1f ms; within 100 ms: %s\n", veryFirst->page,
+                        veryFirst->button, figures[veryFirst].veryFirst,
+                        figures[veryFirst].veryFirst <= 100 ? "MET" : "MISSED");
         for (const List *l : lists) {
             const Figures &f = figures[l];
-            std::printf("\n%s / %s: the program's very first opening %.1f ms\n", l->page, l->button,
-                        f.veryFirst);
+            std::printf("\n%s / %s: its first opening %.1f ms%s\n", l->page, l->button, f.veryFirst,
+                        l == veryFirst ? " (the program's very first)" : "");
             ScreenBench::Report("  the first opening after a sign-in (click to the last drawing)", f.first,
                                 f.firstBare, 100, ScreenBench::On::Max);
             ScreenBench::Report("  a later opening", f.later, f.laterBare, 100, ScreenBench::On::Max);

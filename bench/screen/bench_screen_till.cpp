@@ -11,10 +11,19 @@
 //    values are swapped for the bare ticket's, whose header is the program's copied).
 // Budget: p90 within 16 ms and the median within 2x the bare.
 //
+// Then the shipped program (ShippedProgram.h: the build's `vorna` in a process of its own, on a
+// fresh copy of the same folder, signed in through its dialog by the keys sent through XTest, the
+// till opened by a click on "Salle" where the harness's home screen has it): as many lines scanned
+// the same way, each line's processor time of its main thread and the statements it sent (its
+// statement log) beside the harness's. Budget: the harness's median processor time per line within
+// 10 % of the shipped program's, and the same statements per line: the harness then measures the
+// program the operator runs.
+//
 // Usage: bench_screen_till [lines, default 200] [lines per ticket, default 20];
 // BENCH_DETAIL=1 lists what the first two Enters sent.
 
 #include "bench/screen/ScreenProgram.h"
+#include "bench/screen/ShippedProgram.h"
 #include "components/ProGrid.h"
 #include "components/qoDataSet.h"
 #include "platform/data/DataSet.h"
@@ -207,6 +216,88 @@ EngineWork ProgramEngineWork()
     return w;
 }
 
+// The shipped program's lines beside the harness's (see the top), with the verdict; false when
+// the shipped program could not be driven.
+bool ShippedBeside(ScreenProgram::Session &S, QPoint Salle, int Rounds, int Products,
+                   const std::vector<double> &HarnessCpu, const std::vector<double> &HarnessStatements)
+{
+    // The harness's window out of the way, as the shipped program's is laid over the same screen.
+    Operator::MainWindow()->hide();
+    ScreenBench::Settle(S.X, 200);
+    ShippedProgram::Program shipped;
+    if (Salle.isNull() || !shipped.Start(S.X)) {
+        std::fprintf(stderr, "the shipped program could not be driven\n");
+        return false;
+    }
+    BenchStatementLog &log = shipped.Log();
+    log.Skip();
+    S.X.Move(Salle);
+    S.X.Click();
+    ScreenBench::Settle(S.X, 500, 30000);
+    const bool tillOpened = !log.Take().isEmpty();
+    S.X.Focus(shipped.Window());
+    ScreenBench::Settle(S.X, 200);
+    auto *rng = QRandomGenerator::global();
+    std::vector<double> cpu, drawn, sent;
+    int undrawn = 0;
+    for (int i = 0; i < Rounds + 10; ++i) {
+        S.X.Type(TillBench::BarcodeOf(1 + int(rng->bounded(Products))));
+        ScreenBench::Settle(S.X, 40);
+        log.Skip();
+        QList<BenchStatement> one;
+        const auto line = [&] {
+            one << log.Take();
+            for (const BenchStatement &s : one)
+                if (s.sql.startsWith(QLatin1String("INSERT INTO DETAILBL"), Qt::CaseInsensitive))
+                    return true;
+            return false;
+        };
+        ScreenBench::Wait how;
+        how.quietMs = 80;
+        how.timeoutMs = 10000;
+        how.id = shipped.Window();
+        const double cpu0 = shipped.MainThreadCpuMs();
+        const ScreenBench::Shown shown = ScreenBench::Measure(
+            S.X, [&] { S.X.Key(XK_Return); }, line, how);
+        const double used = shipped.MainThreadCpuMs() - cpu0;
+        one << log.Take();
+        if (!shown.ready || shown.endMs < 0) {
+            ++undrawn;
+            continue;
+        }
+        // The first ten lines warm the program (and the first makes the ticket's header).
+        if (i < 10)
+            continue;
+        cpu.push_back(used);
+        drawn.push_back(shown.endMs);
+        sent.push_back(double(one.size()));
+    }
+    std::printf(
+        "The shipped program (vorna, signed in through its dialog%s), %zu lines; the machine's load: %s\n",
+        tillOpened ? "" : ", the till's opening unseen", cpu.size(), qPrintable(ScreenBench::Load()));
+    if (undrawn)
+        std::printf("  %d lines never drawn\n", undrawn);
+    if (cpu.empty())
+        return false;
+    const ScreenBench::Figures shippedCpu = ScreenBench::Of(cpu), harnessCpu = ScreenBench::Of(HarnessCpu);
+    const ScreenBench::Figures shippedSent = ScreenBench::Of(sent),
+                               harnessSent = ScreenBench::Of(HarnessStatements);
+    std::printf("  Enter to the line drawn: %s\n", qPrintable(ScreenBench::Text(ScreenBench::Of(drawn))));
+    std::printf("  the main thread's processor time per line: shipped %s\n",
+                qPrintable(ScreenBench::Text(shippedCpu)));
+    std::printf("                                             harness %s\n",
+                qPrintable(ScreenBench::Text(harnessCpu)));
+    std::printf("  statements per line: shipped %s; harness %s\n",
+                qPrintable(ScreenBench::Counted(shippedSent)), qPrintable(ScreenBench::Counted(harnessSent)));
+    const double ratio = shippedCpu.median > 0 ? harnessCpu.median / shippedCpu.median : 0;
+    const bool met = ratio >= 0.9 && ratio <= 1.1 && shippedSent.median == harnessSent.median;
+    std::printf(
+        "  budget  the harness's processor time per line within 10 %% of the shipped program's (%.2f), "
+        "the same statements: %s\n",
+        ratio, met ? "MET" : "MISSED");
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -217,6 +308,11 @@ int main(int argc, char **argv)
     const int perTicket = argc > 2 ? qMax(2, atoi(argv[2])) : 20;
     return ScreenProgram::Run(argc > 1 ? 1 : argc, argv, [rounds, perTicket](ScreenProgram::Session &S) {
         const int products = BenchFolder::sizes().products;
+        // Where the home screen shows "Salle": the shipped program, laid out alike on the same
+        // display, is clicked there.
+        QPoint salle;
+        if (const QWidget *b = Operator::MainWindow()->findChild<QWidget *>(QStringLiteral("qoCart")))
+            salle = ScreenProgram::Center(const_cast<QWidget *>(b));
         if (!Operator::Home(QStringLiteral("Salle")) || !Operator::WaitForWindow(QStringLiteral("TVAC"))) {
             std::fprintf(stderr, "the till does not open: %s\n", qPrintable(Operator::Messages().join(u'|')));
             return 1;
@@ -238,7 +334,7 @@ int main(int argc, char **argv)
             std::vector<double> toDrawing, processor, drawing, pageWrites, pageReads, transactions;
         } shares[2];
         qint64 enterAt = 0;
-        std::vector<double> lines, firsts, bareLines, bareFirsts, echo, repaints;
+        std::vector<double> lines, firsts, bareLines, bareFirsts, echo, repaints, statements;
         int failedBare = 0;
 
         // One line: the digits, their echo drawn, then Enter timed to the drawing of the line.
@@ -303,6 +399,8 @@ int main(int argc, char **argv)
             }
             echo.push_back(digitsMs);
             repaints.push_back(shown.repaints);
+            if (!First)
+                statements.push_back(double(one.size()));
             // The bare road, right after, on the twin of the program's ticket.
             const int ticket = data->VC->FieldByName(QStringLiteral("CODE"))->AsInteger();
             const int number = data->VC->FieldByName(QStringLiteral("NUMERO"))->AsInteger();
@@ -367,6 +465,6 @@ int main(int argc, char **argv)
             std::printf("  %d bare statements refused\n", failedBare);
         if (!Operator::Messages().isEmpty())
             std::printf("messages shown: %s\n", qPrintable(Operator::Messages().join(u'|')));
-        return 0;
+        return ShippedBeside(S, salle, rounds, products, shares[0].processor, statements) ? 0 : 1;
     });
 }

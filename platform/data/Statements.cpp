@@ -3,12 +3,23 @@
 #include "platform/data/CommittedReads.h"
 #include "platform/data/StallWatch.h"
 
+#include <QCoreApplication>
+#include <QDate>
+#include <QDateTime>
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMutex>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
+#include <QTime>
+
+#include <cstdio>
+#include <ctime>
 
 namespace Statements
 {
@@ -32,6 +43,82 @@ ValuesWatcher valuesWatcher()
 {
     QMutexLocker lock(&valuesLock);
     return valuesWatcherSlot();
+}
+
+// The statement log: when VORNA_STATEMENT_LOG names a file, every statement sent is appended to
+// it as it goes, one JSON object a line, so that what the running program asks of the server
+// can be read from outside it (a benchmark replays an operator action's statements bare; a
+// support person sees what a slow window sends):
+//   {"ns": monotonic clock, "cpu": the sending thread's processor time (ns), "main": sent from
+//    the main thread, "sql": the text, "values": [[kind, value], ...]}
+// Each value's kind keeps what JSON would lose: "i" an integer (its digits as text beyond what a
+// double holds exactly), "f" a float, "s" a text, "d" a date, "t" a time, "dt" a date and time,
+// "b" bytes in base 64, "n" null. The file is opened once, appended to and flushed at each line.
+QMutex logLock;
+std::FILE *statementLog()
+{
+    static std::FILE *const log = [] {
+        const QByteArray name = qgetenv("VORNA_STATEMENT_LOG");
+        return name.isEmpty() ? nullptr : std::fopen(name.constData(), "a");
+    }();
+    return log;
+}
+
+qint64 clockNs(clockid_t Clock)
+{
+    timespec t{};
+    clock_gettime(Clock, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+QJsonArray loggedValue(const QVariant &V)
+{
+    if (V.isNull())
+        return {QStringLiteral("n"), QJsonValue()};
+    switch (V.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::UInt:
+    case QMetaType::Bool:
+        return {QStringLiteral("i"), V.toInt()};
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return {QStringLiteral("i"), QString::number(V.toLongLong())};
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return {QStringLiteral("f"), V.toDouble()};
+    case QMetaType::QDate:
+        return {QStringLiteral("d"), V.toDate().toString(Qt::ISODate)};
+    case QMetaType::QTime:
+        return {QStringLiteral("t"), V.toTime().toString(Qt::ISODateWithMs)};
+    case QMetaType::QDateTime:
+        return {QStringLiteral("dt"), V.toDateTime().toString(Qt::ISODateWithMs)};
+    case QMetaType::QByteArray:
+        return {QStringLiteral("b"), QString::fromLatin1(V.toByteArray().toBase64())};
+    default:
+        return {QStringLiteral("s"), V.toString()};
+    }
+}
+
+void logStatement(const QString &Sql, const QVariantList &Values)
+{
+    std::FILE *log = statementLog();
+    if (!log)
+        return;
+    QJsonArray values;
+    for (const QVariant &v : Values)
+        values.append(loggedValue(v));
+    const QCoreApplication *app = QCoreApplication::instance();
+    const QJsonObject line{{QStringLiteral("ns"), QString::number(clockNs(CLOCK_MONOTONIC))},
+                           {QStringLiteral("cpu"), QString::number(clockNs(CLOCK_THREAD_CPUTIME_ID))},
+                           {QStringLiteral("main"), app && app->thread() == QThread::currentThread()},
+                           {QStringLiteral("sql"), Sql},
+                           {QStringLiteral("values"), values}};
+    const QByteArray text = QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
+    QMutexLocker lock(&logLock);
+    std::fwrite(text.constData(), 1, size_t(text.size()), log);
+    std::fflush(log);
 }
 
 QMutex writesLock;
@@ -105,6 +192,7 @@ bool Prepare(QSqlQuery &Query, const QString &Sql)
 
 void Announce(const QString &Sql, const QVariantList &Values)
 {
+    logStatement(Sql, Values);
     if (watcher())
         watcher()(Sql);
     if (const ValuesWatcher w = valuesWatcher())
@@ -113,6 +201,7 @@ void Announce(const QString &Sql, const QVariantList &Values)
 
 bool Exec(QSqlQuery &Query)
 {
+    logStatement(Query.lastQuery(), Query.boundValues());
     if (watcher())
         watcher()(Query.lastQuery());
     if (const ValuesWatcher w = valuesWatcher())
@@ -129,6 +218,7 @@ bool Exec(QSqlQuery &Query)
 bool Exec(QSqlQuery &Query, const QString &Sql)
 {
     CommittedReads::OtherRoad(Query.driver());
+    logStatement(Sql, {});
     if (watcher())
         watcher()(Sql);
     if (const ValuesWatcher w = valuesWatcher())

@@ -11,6 +11,9 @@
 #include "tests/support/TestFolder.h"
 
 #include <QAbstractItemModelTester>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSqlQuery>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -155,12 +158,15 @@ private:
     std::unique_ptr<TClientDataSet> openItems(TSQLQuery **query = nullptr);
     int count(const QString &where);
     TestFolder m_folder;
+    QTemporaryDir m_log;
     std::vector<std::unique_ptr<QObject>> m_keep;
 };
 
 void TestDataClient::initTestCase()
 {
     QVERIFY2(m_folder.isValid(), qPrintable(m_folder.errorString()));
+    // The statement log is opened at the first statement sent: named before any.
+    qputenv("VORNA_STATEMENT_LOG", QFile::encodeName(m_log.filePath(QStringLiteral("statements.jsonl"))));
     QSqlDatabase db = m_folder.open(Conn);
     QVERIFY2(db.isOpen(), qPrintable(m_folder.errorString()));
     for (const char *sql : Fixture)
@@ -463,6 +469,27 @@ void TestDataClient::valuesRoundTrip()
     QCOMPARE(fresh->FieldByName(QStringLiteral("USER"))->AsString(), QStringLiteral("gérant"));
     QVERIFY(fresh->FieldByName(QStringLiteral("DOUBLE_PRIX"))->ReadOnly());
     QCOMPARE(fresh->FieldByName(QStringLiteral("DOUBLE_PRIX"))->AsFloat(), 0.58);
+
+    // The statement log (VORNA_STATEMENT_LOG) holds the row's INSERT with each value and its
+    // kind, so that a reader outside the program can bind them again as they were.
+    QFile log(m_log.filePath(QStringLiteral("statements.jsonl")));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QJsonArray logged;
+    for (const QByteArray &line : log.readAll().split('\n')) {
+        const QJsonObject o = QJsonDocument::fromJson(line).object();
+        if (o.value(QStringLiteral("sql")).toString().startsWith(QLatin1String("INSERT INTO T_ITEMS")) &&
+            o.value(QStringLiteral("values"))
+                .toArray()
+                .contains(QJsonArray{QStringLiteral("s"), QStringLiteral("Crème brûlée « maison »")})) {
+            QVERIFY(o.value(QStringLiteral("main")).toBool());
+            logged = o.value(QStringLiteral("values")).toArray();
+        }
+    }
+    for (const QJsonArray &value : {QJsonArray{QStringLiteral("i"), 7}, QJsonArray{QStringLiteral("f"), 0.29},
+                                    QJsonArray{QStringLiteral("i"), QStringLiteral("9000000000")},
+                                    QJsonArray{QStringLiteral("b"), QString::fromLatin1(img.toBase64())},
+                                    QJsonArray{QStringLiteral("dt"), when.toString(Qt::ISODateWithMs)}})
+        QVERIFY2(logged.contains(value), QJsonDocument(logged).toJson(QJsonDocument::Compact).constData());
 }
 
 void TestDataClient::reconcileCorrectsKey()
