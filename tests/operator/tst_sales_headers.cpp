@@ -59,6 +59,8 @@ private slots:
     void instalmentsTypedByEnter();
     void newDocumentTurnedToAPage_data();
     void newDocumentTurnedToAPage();
+    void retailSaleKeepsItsCustomer_data();
+    void retailSaleKeepsItsCustomer();
     void tariffFollowsRights_data();
     void tariffFollowsRights();
     void retentionRefusedOnALockedInvoice();
@@ -732,6 +734,37 @@ void TestSalesHeaders::instalmentsTypedByEnter()
     QCOMPARE(
         Operator::Value(QStringLiteral("SELECT COUNT(*) FROM ECHEANCES WHERE DOCUMENT=%1").arg(code)).toInt(),
         2);
+}
+
+void TestSalesHeaders::retailSaleKeepsItsCustomer_data()
+{
+    QTest::addColumn<bool>("retail");
+    QTest::newRow("ordinary note") << false;
+    QTest::newRow("retail sale") << true;
+}
+
+// A retail sale counts in its customer's account from its first line on: its customer can no
+// longer be changed; an ordinary note's customer can until an invoice takes its lines.
+void TestSalesHeaders::retailSaleKeepsItsCustomer()
+{
+    QFETCH(bool, retail);
+    OpenEditor(false);
+    SalesSteps::BeginDocument(QStringLiteral("CL0002"));
+    if (QTest::currentTestFailed())
+        return;
+    TSalesEditor *w = Editor();
+    if (retail)
+        ClickBox(w->SortieDetail);
+    QVERIFY(w->rxClient->isEnabled());
+    TypeLine(QStringLiteral("COCA33"), QStringLiteral("2"), QStringLiteral("40"));
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QCOMPARE(Stored("DETAIL").toInt(), retail ? 1 : 0);
+    QCOMPARE(Stored("CLIENT").toInt(), 1002);
+    QCOMPARE(w->rxClient->isEnabled(), !retail);
+    // Shown again from the list, the note keeps the rule.
+    OtherDocumentAndBack();
+    QCOMPARE(w->rxClient->isEnabled(), !retail);
+    QCOMPARE(Stored("CLIENT").toInt(), 1002);
 }
 
 void TestSalesHeaders::tariffFollowsRights_data()
