@@ -36,6 +36,7 @@ public:
 
 protected:
     TFF(const TSalesEditorElements &Elements, int Family, QWidget *parent);
+    void PrepareData() override;
     void DocumentShown(bool Ready) override;
     void LineEditorsShown(bool NewRow, bool Cleared) override;
     void CompleteTypedLine(TSalesDocumentData::TTypedLine &Line) override;

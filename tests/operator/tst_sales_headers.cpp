@@ -64,6 +64,7 @@ private slots:
     void tariffFollowsRights_data();
     void tariffFollowsRights();
     void retentionRefusedOnALockedInvoice();
+    void invoiceLockedWhenItsWindowOpensAgain();
 };
 
 using SalesSteps::Choose;
@@ -840,6 +841,57 @@ void TestSalesHeaders::retentionRefusedOnALockedInvoice()
     QCOMPARE(
         Operator::Value(QStringLiteral("SELECT COUNT(*) FROM RETENUEGARANTIE WHERE BL=%1").arg(code)).toInt(),
         0);
+}
+
+// With a delay of 0 the invoice saved last may still be changed, but only until the invoice
+// window is opened again: a line typed then is refused and not stored.
+void TestSalesHeaders::invoiceLockedWhenItsWindowOpensAgain()
+{
+    QVERIFY(Operator::Exec(QStringLiteral(
+        "UPDATE COMMERCIAUX SET BLOCAGE_BL=0, V5=BIN_OR(COALESCE(V5, 0), 8192) WHERE CODE=2")));
+    QVERIFY(Operator::ChangeUser(QStringLiteral("Lucas (serveur)"), QStringLiteral("LUCAS")));
+    const QString other =
+        Operator::Value(
+            QStringLiteral("SELECT FIRST 1 REF FROM PRODUITS WHERE NATURE=1 AND COALESCE(LOT, 0)=0 "
+                           "AND REF NOT IN ('COCA33', 'ORANGINA') ORDER BY CODE"))
+            .toString();
+    QVERIFY(!other.isEmpty());
+    auto reopen = [] {
+        if (Operator::ActiveClass() == QLatin1String("TFactureF")) {
+            // Ctrl+F6 closes the window.
+            Operator::Key(Qt::Key_F6, Qt::ControlModifier);
+            Operator::Settle(100);
+        }
+        QVERIFY(Operator::ActiveClass() != QLatin1String("TFactureF"));
+        OpenEditor(true);
+    };
+    reopen();
+    DocumentWithLine(true);
+    if (QTest::currentTestFailed())
+        return;
+    const int code = DocumentCode();
+    const int number = Stored("NUMERO").toInt();
+    const QString lines = QStringLiteral("SELECT COUNT(*) FROM DETAILBL WHERE BL=%1").arg(code);
+    // Saved last in this window: still open to changes.
+    TypeLine(QStringLiteral("ORANGINA"), QStringLiteral("1"), QStringLiteral("10"));
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QCOMPARE(Operator::Value(lines).toInt(), 2);
+
+    reopen();
+    auto *w = qobject_cast<TFactureF *>(Editor());
+    QVERIFY(w);
+    if (!w->eCODE->isVisible()) {
+        QVERIFY(Operator::ClickRow(w->Grille, QStringLiteral("CODE"), code, 0, true));
+        Operator::Settle(100);
+    } else {
+        SalesSteps::TypeNumber(w->eCODE, number);
+    }
+    QCOMPARE(DocumentCode(), code);
+    Operator::ClearMessages();
+    TypeLine(other, QStringLiteral("1"), QStringLiteral("10"));
+    QVERIFY2(Shown().contains(QStringLiteral("Le délai qui vous est alloué est expiré.")),
+             qPrintable(Shown()));
+    QCOMPARE(Operator::Value(lines).toInt(), 2);
 }
 
 // A date no calendar has (31 February) typed into a document's date and Enter: refused in French,
