@@ -47,6 +47,8 @@ private slots:
     void tariffAddedWhileTheDocumentIsOpen();
     void vatExemptionChangesTheTotal_data();
     void vatExemptionChangesTheTotal();
+    void tariffBringsItsVatExemption_data();
+    void tariffBringsItsVatExemption();
     void delegateFollowsTheCustomer_data();
     void delegateFollowsTheCustomer();
     void invoiceOriginServesTypedLines();
@@ -336,6 +338,47 @@ void TestSalesHeaders::vatExemptionChangesTheTotal()
     QCOMPARE(Stored("TTC").toDouble(), withVat);
     QCOMPARE(Editor()->TotalTTC->text(), shownWithVat);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+}
+
+void TestSalesHeaders::tariffBringsItsVatExemption_data()
+{
+    typedFieldsAreStored_data();
+}
+
+// A document being made takes the VAT exemption of the tariff chosen for it, and is totalled
+// without VAT; a tariff chosen for a saved document leaves its exemption as it is.
+void TestSalesHeaders::tariffBringsItsVatExemption()
+{
+    QFETCH(bool, invoice);
+    const int exempt = 9801;
+    if (Operator::Value(QStringLiteral("SELECT COUNT(*) FROM TPRIX WHERE CODE=%1").arg(exempt)).toInt() ==
+        0) {
+        QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO TPRIX (CODE, LIBELLE, NATURE, TVA) VALUES "
+                                              "(%1, 'Export exonéré', 1, 1)")
+                                   .arg(exempt)));
+        // Signed in again, the program knows the new tariff.
+        QVERIFY(Operator::ChangeUser(QStringLiteral("Administrateur")));
+    }
+    BeginDocument(invoice, QStringLiteral("CL0002"));
+    if (QTest::currentTestFailed())
+        return;
+    TDocumentHeaderWidgets *h = Header();
+    QVERIFY(h);
+    QVERIFY(!h->NoTVA->isChecked());
+    Choose(h->eTarif, exempt);
+    QVERIFY(h->NoTVA->isChecked());
+    TypeLine(QStringLiteral("COCA33"), QStringLiteral("2"), QStringLiteral("40"));
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QCOMPARE(Stored("PRIX").toInt(), exempt);
+    QCOMPARE(Stored("NOTVA").toInt(), 1);
+    QCOMPARE(Stored("TTC").toDouble(), 80.0);
+    // The saved document given the ordinary tariff stays exempt.
+    Choose(h->eTarif, 1);
+    Operator::Key(Qt::Key_E, Qt::ControlModifier);
+    Operator::Settle(100);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QCOMPARE(Stored("PRIX").toInt(), 1);
+    QCOMPARE(Stored("NOTVA").toInt(), 1);
 }
 
 void TestSalesHeaders::delegateFollowsTheCustomer_data()
