@@ -637,11 +637,16 @@ void TSalesEditor::enableCustomer(std::optional<bool> Free)
     const bool inserting = h->State() == dsInsert;
     if (!Free)
         Free = !(ready && !inserting && m_data->IsTied());
-    // A retail sale counts in the customer's account from its first line on: the account it
-    // went to stays the one it was typed for.
-    const bool retailSold =
-        ready && !inserting && E.RetailBox && F(h, "DETAIL")->AsInteger() == 1 && m_data->HasOwnLines();
-    rxClient->setEnabled(ready && *Free && !retailSold);
+    // A document counted in the customer's account from its first line on keeps the customer
+    // it was typed for.
+    const bool kept = ready && !inserting && CustomerKeptByLines() && m_data->HasOwnLines();
+    rxClient->setEnabled(ready && *Free && !kept);
+}
+
+bool TSalesEditor::CustomerKeptByLines() const
+{
+    // A retail sale counts without an invoice.
+    return E.RetailBox && F(m_data->Header, "DETAIL")->AsInteger() == 1;
 }
 
 void TSalesEditor::showTotals()

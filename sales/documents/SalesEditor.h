@@ -229,6 +229,8 @@ protected:
     virtual void DocumentShown(bool) {}
     // Called when the operator gave the document another customer, the header being edited.
     virtual void CustomerChosen(int) {}
+    // True when the saved document's lines fix its customer.
+    virtual bool CustomerKeptByLines() const;
     // Called when the document page shows the customer that the list left unshown: what an
     // editor shows of him beside his name (his balances).
     virtual void CustomerBalancesShown() {}

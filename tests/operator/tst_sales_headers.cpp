@@ -782,17 +782,23 @@ void TestSalesHeaders::instalmentsTypedByEnter()
 
 void TestSalesHeaders::retailSaleKeepsItsCustomer_data()
 {
+    QTest::addColumn<bool>("invoice");
     QTest::addColumn<bool>("retail");
-    QTest::newRow("ordinary note") << false;
-    QTest::newRow("retail sale") << true;
+    QTest::addColumn<bool>("kept"); // the customer fixed once the document has a line
+    QTest::newRow("ordinary note") << false << false << false;
+    QTest::newRow("retail sale") << false << true << true;
+    QTest::newRow("invoice") << true << false << true;
 }
 
-// A retail sale counts in its customer's account from its first line on: its customer can no
-// longer be changed; an ordinary note's customer can until an invoice takes its lines.
+// A retail sale and an invoice count in their customer's account from their first line on:
+// their customer can no longer be typed over (an invoice's only through "Modifier le client");
+// an ordinary note's customer can until an invoice takes its lines.
 void TestSalesHeaders::retailSaleKeepsItsCustomer()
 {
+    QFETCH(bool, invoice);
     QFETCH(bool, retail);
-    OpenEditor(false);
+    QFETCH(bool, kept);
+    OpenEditor(invoice);
     SalesSteps::BeginDocument(QStringLiteral("CL0002"));
     if (QTest::currentTestFailed())
         return;
@@ -802,12 +808,13 @@ void TestSalesHeaders::retailSaleKeepsItsCustomer()
     QVERIFY(w->rxClient->isEnabled());
     TypeLine(QStringLiteral("COCA33"), QStringLiteral("2"), QStringLiteral("40"));
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
-    QCOMPARE(Stored("DETAIL").toInt(), retail ? 1 : 0);
+    if (!invoice)
+        QCOMPARE(Stored("DETAIL").toInt(), retail ? 1 : 0);
     QCOMPARE(Stored("CLIENT").toInt(), 1002);
-    QCOMPARE(w->rxClient->isEnabled(), !retail);
-    // Shown again from the list, the note keeps the rule.
+    QCOMPARE(w->rxClient->isEnabled(), !kept);
+    // Shown again from the list, the document keeps the rule.
     OtherDocumentAndBack();
-    QCOMPARE(w->rxClient->isEnabled(), !retail);
+    QCOMPARE(w->rxClient->isEnabled(), !kept);
     QCOMPARE(Stored("CLIENT").toInt(), 1002);
 }
 
