@@ -168,6 +168,21 @@ void OtherDocumentAndBack()
     QCOMPARE(DocumentCode(), code);
 }
 
+// The invoice Code (number Number) shown in the invoice window on screen: double-clicked in the
+// list the window opens on, or its number typed.
+void ShowInvoice(int Code, int Number)
+{
+    auto *w = qobject_cast<TFactureF *>(Editor());
+    QVERIFY(w);
+    if (!w->eCODE->isVisible()) {
+        QVERIFY(Operator::ClickRow(w->Grille, QStringLiteral("CODE"), Code, 0, true));
+        Operator::Settle(100);
+    } else {
+        SalesSteps::TypeNumber(w->eCODE, Number);
+    }
+    QCOMPARE(DocumentCode(), Code);
+}
+
 void ClickBox(QCheckBox *Box)
 {
     QVERIFY(Reach(Box));
@@ -863,16 +878,9 @@ void TestSalesHeaders::retentionRefusedOnALockedInvoice()
                            .arg(code)));
     QVERIFY(Operator::ChangeUser(QStringLiteral("Lucas (serveur)"), QStringLiteral("LUCAS")));
     OpenEditor(true);
-    auto *w = qobject_cast<TFactureF *>(Editor());
-    QVERIFY(w);
-    if (!w->eCODE->isVisible()) {
-        // The window opens on its list of documents: a double click shows the invoice.
-        QVERIFY(Operator::ClickRow(w->Grille, QStringLiteral("CODE"), code, 0, true));
-        Operator::Settle(100);
-    } else {
-        SalesSteps::TypeNumber(w->eCODE, code);
-    }
-    QCOMPARE(DocumentCode(), code);
+    ShowInvoice(code, code);
+    if (QTest::currentTestFailed())
+        return;
     auto asked = std::make_shared<bool>(false);
     Operator::OnDialog([asked](QWidget *d) {
         auto *q = qobject_cast<TxiQuery *>(d);
@@ -928,15 +936,9 @@ void TestSalesHeaders::invoiceLockedWhenItsWindowOpensAgain()
     QCOMPARE(Operator::Value(lines).toInt(), 2);
 
     reopen();
-    auto *w = qobject_cast<TFactureF *>(Editor());
-    QVERIFY(w);
-    if (!w->eCODE->isVisible()) {
-        QVERIFY(Operator::ClickRow(w->Grille, QStringLiteral("CODE"), code, 0, true));
-        Operator::Settle(100);
-    } else {
-        SalesSteps::TypeNumber(w->eCODE, number);
-    }
-    QCOMPARE(DocumentCode(), code);
+    ShowInvoice(code, number);
+    if (QTest::currentTestFailed())
+        return;
     Operator::ClearMessages();
     TypeLine(other, QStringLiteral("1"), QStringLiteral("10"));
     QVERIFY2(Shown().contains(QStringLiteral("Le délai qui vous est alloué est expiré.")),
