@@ -13,6 +13,7 @@
 #include "sales/documents/SalesPricing.h"
 #include "sales/documents/TariffList.h"
 #include "core/datamodule/TDataG.h"
+#include "core/datamodule/SimpleDataSet.h"
 #include "platform/Exceptions.h"
 
 #include <QApplication>
@@ -185,8 +186,17 @@ TDocumentHeaderWidgets::TDocumentHeaderWidgets(TSalesEditor *Editor, const TSale
     text(Chauffeur, "CHAUFFEUR");
     text(Matricule, "MATRICULE");
     text(BonEnlevement, "BE");
-    connect(eTarif, &QComboBox::activated, this,
-            GuardSlot([this](int) { write("PRIX", eTarif->currentData().toInt()); }));
+    connect(eTarif, &QComboBox::activated, this, GuardSlot([this](int) {
+                const int tariff = eTarif->currentData().toInt();
+                write("PRIX", tariff);
+                // A document being made takes the VAT exemption of the tariff chosen for it.
+                if (header()->State() == dsInsert && DM && DM->TPrix && DM->TPrix->Active() &&
+                    DM->TPrix->Locate(QStringLiteral("CODE"), tariff))
+                    if (const TField *vat = DM->TPrix->FindField(QStringLiteral("TVA"))) {
+                        write("NOTVA", vat->AsInteger());
+                        NoTVA->setChecked(vat->AsInteger() == 1);
+                    }
+            }));
     connect(ModePaiement, &QComboBox::activated, this,
             GuardSlot([this](int) { write("MP", ModePaiement->currentData().toInt()); }));
     connect(Bdot, &QComboBox::activated, this, GuardSlot([this](int) {

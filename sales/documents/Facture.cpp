@@ -127,6 +127,14 @@ TFF::TFF(const TSalesEditorElements &Elements, int Family, QWidget *parent)
             }));
 }
 
+void TFF::PrepareData()
+{
+    // With a delay of 0 the invoice saved last stays open to changes only while the window it
+    // was saved in lasts: the window opened again starts with none.
+    LastInvoiceCode = 0;
+    TSalesEditor::PrepareData();
+}
+
 void TFF::DocumentShown(bool Ready)
 {
     // Lines come from delivery notes into the invoices that invoice deliveries (and service

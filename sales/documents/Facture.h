@@ -36,7 +36,10 @@ public:
 
 protected:
     TFF(const TSalesEditorElements &Elements, int Family, QWidget *parent);
+    void PrepareData() override;
     void DocumentShown(bool Ready) override;
+    // An invoice counts in its customer's account: only "Modifier le client" changes it.
+    bool CustomerKeptByLines() const override { return true; }
     void LineEditorsShown(bool NewRow, bool Cleared) override;
     void CompleteTypedLine(TSalesDocumentData::TTypedLine &Line) override;
     bool FormKey(QKeyEvent *Event) override;

@@ -242,6 +242,18 @@ bool TSalesDocumentData::IsTied() const
     return SelectValue(TDM::SQLConName, L1(Kind.TiedLines), {key}).toInt() != 0;
 }
 
+bool TSalesDocumentData::HasOwnLines() const
+{
+    const QVariant key = DocumentKey();
+    if (key.isNull())
+        return false;
+    return SelectValue(TDM::SQLConName,
+                       QStringLiteral("SELECT COUNT(*)\nFROM %1\nWHERE %2 AND (%3<>2147483647)")
+                           .arg(L1(Kind.LinesTable), LinesWhere(), L1(Kind.LineNumber)),
+                       {key})
+               .toInt() != 0;
+}
+
 int TSalesDocumentData::PaymentDocumentKind() const
 {
     return ValueOr0(Header, "DETAIL") != 0 ? 3 : 2;

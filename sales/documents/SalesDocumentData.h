@@ -159,6 +159,8 @@ public:
     QVariant DocumentKey() const;
     // True when lines tie the document to others (its customer is then fixed).
     bool IsTied() const;
+    // True when the saved document holds lines of its own (entry rows aside).
+    bool HasOwnLines() const;
     // The payment document kind of the current document (customer payments).
     virtual int PaymentDocumentKind() const;
     // The product, current line helpers.

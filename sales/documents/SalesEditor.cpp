@@ -343,6 +343,7 @@ void TSalesEditor::buildDocumentPage()
     OfferLineOperations(m_data, E.LineOperations, m_lineTools, Corps, U8(E.RateCaption));
     Operations->Changed = [this] {
         showTotals();
+        enableCustomer();
         scrollLines();
     };
     if (E.QuantityTiers)
@@ -621,12 +622,31 @@ void TSalesEditor::ScrollDocument()
     // Disbursements go on retail notes and on invoices.
     if (DD)
         Corps->setTabVisible(Corps->indexOf(DD), ready && (!E.RetailBox || F(h, "DETAIL")->AsInteger() == 1));
-    rxClient->setEnabled(ready && free);
+    enableCustomer(free);
     DocumentShown(ready);
     m_scrolling = false;
     ChangeCustomer(nullptr);
     showTotals();
     scrollLines();
+}
+
+void TSalesEditor::enableCustomer(std::optional<bool> Free)
+{
+    const TDataSet *h = m_data->Header;
+    const bool ready = IsReady();
+    const bool inserting = h->State() == dsInsert;
+    if (!Free)
+        Free = !(ready && !inserting && m_data->IsTied());
+    // A document counted in the customer's account from its first line on keeps the customer
+    // it was typed for.
+    const bool kept = ready && !inserting && CustomerKeptByLines() && m_data->HasOwnLines();
+    rxClient->setEnabled(ready && *Free && !kept);
+}
+
+bool TSalesEditor::CustomerKeptByLines() const
+{
+    // A retail sale counts without an invoice.
+    return E.RetailBox && F(m_data->Header, "DETAIL")->AsInteger() == 1;
 }
 
 void TSalesEditor::showTotals()
@@ -1176,8 +1196,10 @@ bool TSalesEditor::ConfirmLine(int Pas, int LotNumber, int Depot, int LineBC, in
     }
     m_product = 0;
     showLastPrice();
-    if (r.What == TLineOutcome::Written)
+    if (r.What == TLineOutcome::Written) {
         showTotals();
+        enableCustomer();
+    }
     if (Pas == -1 || Pas == 1)
         m_data->Lines->MoveBy(Pas);
     scrollLines();

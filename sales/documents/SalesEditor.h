@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "core/services/PaymentDocument.h"
 #include "documents/editor/DocumentEditor.h"
 #include "documents/lineentry/EntryEdits.h"
@@ -235,6 +237,8 @@ protected:
     virtual void DocumentShown(bool) {}
     // Called when the operator gave the document another customer, the header being edited.
     virtual void CustomerChosen(int) {}
+    // True when the saved document's lines fix its customer.
+    virtual bool CustomerKeptByLines() const;
     // Called when the document page shows the customer that the list left unshown: what an
     // editor shows of him beside his name (his balances).
     virtual void CustomerBalancesShown() {}
@@ -272,6 +276,9 @@ private:
     QString m_refKeys;
     void proposePrice();
     void showTotals();
+    // The customer edit, enabled as the document's lines allow (Free: not tied to other
+    // documents, read when not given).
+    void enableCustomer(std::optional<bool> Free = std::nullopt);
     void setEditValue(QLineEdit *Edit, double Value) const;
     void showDiscount(double Value, TNumberKind Kind = nkPercent);
     // The price typed, or the whole price shown when its text was left as it is (Whole).

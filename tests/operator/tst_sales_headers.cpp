@@ -47,6 +47,8 @@ private slots:
     void tariffAddedWhileTheDocumentIsOpen();
     void vatExemptionChangesTheTotal_data();
     void vatExemptionChangesTheTotal();
+    void tariffBringsItsVatExemption_data();
+    void tariffBringsItsVatExemption();
     void delegateFollowsTheCustomer_data();
     void delegateFollowsTheCustomer();
     void invoiceOriginServesTypedLines();
@@ -59,9 +61,12 @@ private slots:
     void instalmentsTypedByEnter();
     void newDocumentTurnedToAPage_data();
     void newDocumentTurnedToAPage();
+    void retailSaleKeepsItsCustomer_data();
+    void retailSaleKeepsItsCustomer();
     void tariffFollowsRights_data();
     void tariffFollowsRights();
     void retentionRefusedOnALockedInvoice();
+    void invoiceLockedWhenItsWindowOpensAgain();
 };
 
 using SalesSteps::Choose;
@@ -161,6 +166,21 @@ void OtherDocumentAndBack()
     QVERIFY(DocumentCode() != code);
     SalesSteps::TypeNumber(Editor()->eCODE, number);
     QCOMPARE(DocumentCode(), code);
+}
+
+// The invoice Code (number Number) shown in the invoice window on screen: double-clicked in the
+// list the window opens on, or its number typed.
+void ShowInvoice(int Code, int Number)
+{
+    auto *w = qobject_cast<TFactureF *>(Editor());
+    QVERIFY(w);
+    if (!w->eCODE->isVisible()) {
+        QVERIFY(Operator::ClickRow(w->Grille, QStringLiteral("CODE"), Code, 0, true));
+        Operator::Settle(100);
+    } else {
+        SalesSteps::TypeNumber(w->eCODE, Number);
+    }
+    QCOMPARE(DocumentCode(), Code);
 }
 
 void ClickBox(QCheckBox *Box)
@@ -333,6 +353,47 @@ void TestSalesHeaders::vatExemptionChangesTheTotal()
     QCOMPARE(Stored("TTC").toDouble(), withVat);
     QCOMPARE(Editor()->TotalTTC->text(), shownWithVat);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+}
+
+void TestSalesHeaders::tariffBringsItsVatExemption_data()
+{
+    typedFieldsAreStored_data();
+}
+
+// A document being made takes the VAT exemption of the tariff chosen for it, and is totalled
+// without VAT; a tariff chosen for a saved document leaves its exemption as it is.
+void TestSalesHeaders::tariffBringsItsVatExemption()
+{
+    QFETCH(bool, invoice);
+    const int exempt = 9801;
+    if (Operator::Value(QStringLiteral("SELECT COUNT(*) FROM TPRIX WHERE CODE=%1").arg(exempt)).toInt() ==
+        0) {
+        QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO TPRIX (CODE, LIBELLE, NATURE, TVA) VALUES "
+                                              "(%1, 'Export exonéré', 1, 1)")
+                                   .arg(exempt)));
+        // Signed in again, the program knows the new tariff.
+        QVERIFY(Operator::ChangeUser(QStringLiteral("Administrateur")));
+    }
+    BeginDocument(invoice, QStringLiteral("CL0002"));
+    if (QTest::currentTestFailed())
+        return;
+    TDocumentHeaderWidgets *h = Header();
+    QVERIFY(h);
+    QVERIFY(!h->NoTVA->isChecked());
+    Choose(h->eTarif, exempt);
+    QVERIFY(h->NoTVA->isChecked());
+    TypeLine(QStringLiteral("COCA33"), QStringLiteral("2"), QStringLiteral("40"));
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QCOMPARE(Stored("PRIX").toInt(), exempt);
+    QCOMPARE(Stored("NOTVA").toInt(), 1);
+    QCOMPARE(Stored("TTC").toDouble(), 80.0);
+    // The saved document given the ordinary tariff stays exempt.
+    Choose(h->eTarif, 1);
+    Operator::Key(Qt::Key_E, Qt::ControlModifier);
+    Operator::Settle(100);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QCOMPARE(Stored("PRIX").toInt(), 1);
+    QCOMPARE(Stored("NOTVA").toInt(), 1);
 }
 
 void TestSalesHeaders::delegateFollowsTheCustomer_data()
@@ -734,6 +795,44 @@ void TestSalesHeaders::instalmentsTypedByEnter()
         2);
 }
 
+void TestSalesHeaders::retailSaleKeepsItsCustomer_data()
+{
+    QTest::addColumn<bool>("invoice");
+    QTest::addColumn<bool>("retail");
+    QTest::addColumn<bool>("kept"); // the customer fixed once the document has a line
+    QTest::newRow("ordinary note") << false << false << false;
+    QTest::newRow("retail sale") << false << true << true;
+    QTest::newRow("invoice") << true << false << true;
+}
+
+// A retail sale and an invoice count in their customer's account from their first line on:
+// their customer can no longer be typed over (an invoice's only through "Modifier le client");
+// an ordinary note's customer can until an invoice takes its lines.
+void TestSalesHeaders::retailSaleKeepsItsCustomer()
+{
+    QFETCH(bool, invoice);
+    QFETCH(bool, retail);
+    QFETCH(bool, kept);
+    OpenEditor(invoice);
+    SalesSteps::BeginDocument(QStringLiteral("CL0002"));
+    if (QTest::currentTestFailed())
+        return;
+    TSalesEditor *w = Editor();
+    if (retail)
+        ClickBox(w->SortieDetail);
+    QVERIFY(w->rxClient->isEnabled());
+    TypeLine(QStringLiteral("COCA33"), QStringLiteral("2"), QStringLiteral("40"));
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    if (!invoice)
+        QCOMPARE(Stored("DETAIL").toInt(), retail ? 1 : 0);
+    QCOMPARE(Stored("CLIENT").toInt(), 1002);
+    QCOMPARE(w->rxClient->isEnabled(), !kept);
+    // Shown again from the list, the document keeps the rule.
+    OtherDocumentAndBack();
+    QCOMPARE(w->rxClient->isEnabled(), !kept);
+    QCOMPARE(Stored("CLIENT").toInt(), 1002);
+}
+
 void TestSalesHeaders::tariffFollowsRights_data()
 {
     QTest::addColumn<QString>("user");
@@ -779,16 +878,9 @@ void TestSalesHeaders::retentionRefusedOnALockedInvoice()
                            .arg(code)));
     QVERIFY(Operator::ChangeUser(QStringLiteral("Lucas (serveur)"), QStringLiteral("LUCAS")));
     OpenEditor(true);
-    auto *w = qobject_cast<TFactureF *>(Editor());
-    QVERIFY(w);
-    if (!w->eCODE->isVisible()) {
-        // The window opens on its list of documents: a double click shows the invoice.
-        QVERIFY(Operator::ClickRow(w->Grille, QStringLiteral("CODE"), code, 0, true));
-        Operator::Settle(100);
-    } else {
-        SalesSteps::TypeNumber(w->eCODE, code);
-    }
-    QCOMPARE(DocumentCode(), code);
+    ShowInvoice(code, code);
+    if (QTest::currentTestFailed())
+        return;
     auto asked = std::make_shared<bool>(false);
     Operator::OnDialog([asked](QWidget *d) {
         auto *q = qobject_cast<TxiQuery *>(d);
@@ -807,6 +899,51 @@ void TestSalesHeaders::retentionRefusedOnALockedInvoice()
     QCOMPARE(
         Operator::Value(QStringLiteral("SELECT COUNT(*) FROM RETENUEGARANTIE WHERE BL=%1").arg(code)).toInt(),
         0);
+}
+
+// With a delay of 0 the invoice saved last may still be changed, but only until the invoice
+// window is opened again: a line typed then is refused and not stored.
+void TestSalesHeaders::invoiceLockedWhenItsWindowOpensAgain()
+{
+    QVERIFY(Operator::Exec(QStringLiteral(
+        "UPDATE COMMERCIAUX SET BLOCAGE_BL=0, V5=BIN_OR(COALESCE(V5, 0), 8192) WHERE CODE=2")));
+    QVERIFY(Operator::ChangeUser(QStringLiteral("Lucas (serveur)"), QStringLiteral("LUCAS")));
+    const QString other =
+        Operator::Value(
+            QStringLiteral("SELECT FIRST 1 REF FROM PRODUITS WHERE NATURE=1 AND COALESCE(LOT, 0)=0 "
+                           "AND REF NOT IN ('COCA33', 'ORANGINA') ORDER BY CODE"))
+            .toString();
+    QVERIFY(!other.isEmpty());
+    auto reopen = [] {
+        if (Operator::ActiveClass() == QLatin1String("TFactureF")) {
+            // Ctrl+F6 closes the window.
+            Operator::Key(Qt::Key_F6, Qt::ControlModifier);
+            Operator::Settle(100);
+        }
+        QVERIFY(Operator::ActiveClass() != QLatin1String("TFactureF"));
+        OpenEditor(true);
+    };
+    reopen();
+    DocumentWithLine(true);
+    if (QTest::currentTestFailed())
+        return;
+    const int code = DocumentCode();
+    const int number = Stored("NUMERO").toInt();
+    const QString lines = QStringLiteral("SELECT COUNT(*) FROM DETAILBL WHERE BL=%1").arg(code);
+    // Saved last in this window: still open to changes.
+    TypeLine(QStringLiteral("ORANGINA"), QStringLiteral("1"), QStringLiteral("10"));
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QCOMPARE(Operator::Value(lines).toInt(), 2);
+
+    reopen();
+    ShowInvoice(code, number);
+    if (QTest::currentTestFailed())
+        return;
+    Operator::ClearMessages();
+    TypeLine(other, QStringLiteral("1"), QStringLiteral("10"));
+    QVERIFY2(Shown().contains(QStringLiteral("Le délai qui vous est alloué est expiré.")),
+             qPrintable(Shown()));
+    QCOMPARE(Operator::Value(lines).toInt(), 2);
 }
 
 // A date no calendar has (31 February) typed into a document's date and Enter: refused in French,
