@@ -575,12 +575,11 @@ bool TDM_BE::ApplyHeaderDiscount(double Value, int Number, int Nature)
         const int product = L->FieldByName(QStringLiteral("PRODUIT"))->AsInteger();
         if (product == 0 || product == Placeholder)
             continue;
+        // A discount per unit is counted by the folder over the priced units, the price
+        // multiplier among them, as the line's price is: it is not taken in twice here.
         const bool amount = L->FieldByName(QStringLiteral("TREMISE"))->AsInteger() == 1;
-        const double mprix =
-            L->FieldByName(QStringLiteral("MPRIX"))->IsNull() ? 1.0 : FieldNumber(L, "MPRIX");
         L->Edit();
-        L->FieldByName(QStringLiteral("REMISE"))
-            ->setAsFloat(amount ? mprix * FieldNumber(L, "PUHT") * p / 100 : p);
+        L->FieldByName(QStringLiteral("REMISE"))->setAsFloat(amount ? FieldNumber(L, "PUHT") * p / 100 : p);
         L->Post();
     }
     L->Last();
