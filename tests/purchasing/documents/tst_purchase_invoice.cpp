@@ -425,6 +425,9 @@ void TestPurchaseInvoice::headerDiscount_data()
     QTest::newRow("negative") << -5.0 << false << 0.0 << 0.0 << 1;
     // 1 x 25 priced by 2: the discount per priced unit, the multiplier counted once by the folder
     QTest::newRow("20 of 200, a price multiplier of 2") << 20.0 << true << 10.0 << 2.5 << 2;
+    // 2 cents as a rate would be half a cent more on each line, 3 cents once rounded: the
+    // cents are shared, the largest line taking what the rounding leaves
+    QTest::newRow("2 cents of 200") << 0.02 << true << 1.0 / 150 << 0.005 << 1;
 }
 
 void TestPurchaseInvoice::headerDiscount()
