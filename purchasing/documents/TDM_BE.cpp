@@ -16,6 +16,7 @@
 #include "core/datamodule/TDataG.h"
 #include "core/datamodule/UDataServices.h"
 #include "core/dialogs/qoMessages.h"
+#include "documents/LineDiscounts.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
@@ -583,20 +584,24 @@ bool TDM_BE::ApplyHeaderDiscount(double Value, int Number, int Nature)
     PostBE(Number, Nature);
     if (Value < 0 || Value >= total)
         return false;
-    const double p = Value * 100 / total;
+    // The discount is the amount typed, to the cent: each line's share is worked out as the
+    // folder rounds it, not as a rate its rounding line by line would drift from.
+    const auto taken = [](int product) { return product != 0 && product != Placeholder; };
     TDataSet *L = DetailsBE;
     QSet<int> products;
+    QList<ShownLine> shown;
+    for (L->First(); !L->Eof(); L->Next())
+        if (taken(L->FieldByName(QStringLiteral("PRODUIT"))->AsInteger()))
+            shown << ShownLineOf(L);
+    const QList<double> remise = SpreadDiscount(shown, Value, PriceFactor());
+    int i = 0;
     for (L->First(); !L->Eof(); L->Next()) {
         const int product = L->FieldByName(QStringLiteral("PRODUIT"))->AsInteger();
-        if (product == 0 || product == Placeholder)
+        if (!taken(product))
             continue;
         products.insert(product);
-        const bool amount = L->FieldByName(QStringLiteral("TREMISE"))->AsInteger() == 1;
-        const double mprix =
-            L->FieldByName(QStringLiteral("MPRIX"))->IsNull() ? 1.0 : FieldNumber(L, "MPRIX");
         L->Edit();
-        L->FieldByName(QStringLiteral("REMISE"))
-            ->setAsFloat(amount ? mprix * FieldNumber(L, "PUHT") * p / 100 : p);
+        L->FieldByName(QStringLiteral("REMISE"))->setAsFloat(remise.value(i++));
         L->Post();
     }
     L->Last();

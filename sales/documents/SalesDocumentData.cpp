@@ -1000,10 +1000,11 @@ void TSalesDocumentData::SpreadDiscount(double Rate)
     ForEachLine(
         Lines, [](int product) { return product != 0; },
         [this, Rate] {
+            // A discount per unit is counted by the folder over the priced units (quantity x
+            // price multiplier x quantity multiplier), as the line's price is: the multiplier is
+            // already there, taking it in here too would count it twice.
             const double remise =
-                F(Lines, "TREMISE")->AsInteger() == 1
-                    ? F(Lines, "MPRIX")->AsFloat() * F(Lines, "PUHT")->AsFloat() * Rate / 100
-                    : Rate;
+                F(Lines, "TREMISE")->AsInteger() == 1 ? F(Lines, "PUHT")->AsFloat() * Rate / 100 : Rate;
             F(Lines, "REMISE")->setAsFloat(remise);
         });
     RefreshHeader();

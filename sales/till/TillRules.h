@@ -7,9 +7,9 @@
 #include <QList>
 #include <QVariant>
 
-#include <optional>
+#include "documents/LineDiscounts.h"
 
-class TDataSet;
+#include <optional>
 
 // The till's rules that need neither a window nor a database: the edit lock of a ticket,
 // the keys typed in the order entry, the prices of the product list, what remains to be
@@ -79,28 +79,9 @@ double PriceWithoutTax(double Typed, double TvaPercent);
 std::optional<double> TicketDiscountRate(double Value, double Mht);
 
 // ---- The ticket as stored ---------------------------------------------------------------------
-// A line as the till shows it, with what the database counts in the ticket's totals.
-struct ShownLine {
-    double Qte = 0, Puht = 0, Remise = 0;
-    QVariant MPrix, MQx; // null counts 1
-    int TRemise = 0;
-};
-// The current line of Lines (a ticket's or a document's lines) as the database counts it.
-ShownLine ShownLineOf(const TDataSet *Lines);
-// The ticket's MHT and REMISE as the database sums them from these lines (each line rounded to
-// the price decimals, PriceFactor 10 to their power).
-struct LinesSums {
-    double Mht = 0, Remise = 0;
-};
-LinesSums SumLines(const QList<ShownLine> &Lines, int PriceFactor);
 // Whether the lines shown make the totals the ticket holds (read back from the folder): when
 // they do not, another workstation changed its lines.
 bool LinesMakeTicket(const LinesSums &Shown, double StoredMht, double StoredRemise);
-// The ticket's discount Value (excluding tax) spread over Lines in proportion to their amounts:
-// each line's REMISE (a rate, or an amount per unit where TRemise is 1) such that the
-// discounts the database rounds line by line add up to Value to the cent. Empty when Value is
-// below 0 or above the lines' MHT.
-QList<double> SpreadDiscount(const QList<ShownLine> &Lines, double Value, int PriceFactor);
 
 // ---- Kitchen slips ------------------------------------------------------------------------------
 struct SlipLine {

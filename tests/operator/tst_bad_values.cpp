@@ -393,14 +393,16 @@ void TestBadValues::noteDiscount_data()
     // the note's total), and the message shown.
     QTest::addColumn<double>("lineDiscount");
     QTest::addColumn<QString>("said");
-    QTest::newRow("amount") << "0.5" << false << 25.0 << QString();
-    QTest::newRow("percent") << "10" << true << 10.0 << QString();
-    QTest::newRow("whole percent") << "100" << true << 100.0 << QString();
+    // The note's discount excluding tax as the folder sums it and the window shows it.
+    QTest::addColumn<double>("noteDiscount");
+    QTest::newRow("amount") << "0.5" << false << 25.0 << QString() << 0.5;
+    QTest::newRow("percent") << "10" << true << 10.0 << QString() << 0.2;
+    QTest::newRow("whole percent") << "100" << true << 100.0 << QString() << 2.0;
     // Above the whole, every line's amount would fall below nothing.
     QTest::newRow("percent above the whole")
-        << "150" << true << 0.0 << QStringLiteral("Remise invalide : 150 %");
+        << "150" << true << 0.0 << QStringLiteral("Remise invalide : 150 %") << 0.0;
     // An amount not below the note's total is ignored, as the till ignores it.
-    QTest::newRow("amount of the whole") << "1e9" << false << 0.0 << QString();
+    QTest::newRow("amount of the whole") << "1e9" << false << 0.0 << QString() << 0.0;
 }
 
 // The discount of a whole delivery note (F8, "Valeur de la remise") typed over its line of
@@ -412,6 +414,7 @@ void TestBadValues::noteDiscount()
     QFETCH(bool, percent);
     QFETCH(double, lineDiscount);
     QFETCH(QString, said);
+    QFETCH(double, noteDiscount);
     typeNoteLine(QStringLiteral("1"), QStringLiteral("2"));
     TSalesEditor *w = SalesSteps::Editor();
     QVERIFY(w);
@@ -442,6 +445,10 @@ void TestBadValues::noteDiscount()
     const QStringList next = Operator::Messages();
     const QVariant stored = Operator::Value(
         QStringLiteral("SELECT REMISE FROM DETAILBL WHERE BL=%1 AND PRODUIT=4").arg(note.toString()));
+    const QVariantList totals =
+        Operator::Rows(QStringLiteral("SELECT MHT, REMISE FROM BL WHERE CODE=%1").arg(note.toString()))
+            .value(0);
+    const double shownDiscount = w->Frame()->Header->FieldByName(QStringLiteral("REMISE"))->AsFloat();
     leave();
     if (said.isEmpty())
         QCOMPARE(shown, QStringList());
@@ -450,6 +457,8 @@ void TestBadValues::noteDiscount()
     QCOMPARE(next, QStringList());
     QVERIFY2(!stored.isNull(), "the note's line");
     QCOMPARE(stored.toDouble(), lineDiscount);
+    QCOMPARE(totals, (QVariantList{2.0, noteDiscount}));
+    QCOMPARE(shownDiscount, noteDiscount);
 }
 
 // The document windows of the ribbon whose header proposes the new document's number, and the

@@ -418,10 +418,16 @@ void TestPurchaseInvoice::headerDiscount_data()
     QTest::addColumn<bool>("applied");
     QTest::addColumn<double>("percent"); // the line whose discount is a percentage
     QTest::addColumn<double>("amount");  // the line whose discount is an amount per unit
+    QTest::addColumn<int>("mprix");      // that line's price multiplier
     // lines of 150 (percentage) and 50 (2 x 25, amount): total 200
-    QTest::newRow("20 of 200: 10 %") << 20.0 << true << 10.0 << 2.5;
-    QTest::newRow("the whole total") << 200.0 << false << 0.0 << 0.0;
-    QTest::newRow("negative") << -5.0 << false << 0.0 << 0.0;
+    QTest::newRow("20 of 200: 10 %") << 20.0 << true << 10.0 << 2.5 << 1;
+    QTest::newRow("the whole total") << 200.0 << false << 0.0 << 0.0 << 1;
+    QTest::newRow("negative") << -5.0 << false << 0.0 << 0.0 << 1;
+    // 1 x 25 priced by 2: the discount per priced unit, the multiplier counted once by the folder
+    QTest::newRow("20 of 200, a price multiplier of 2") << 20.0 << true << 10.0 << 2.5 << 2;
+    // 2 cents as a rate would be half a cent more on each line, 3 cents once rounded: the
+    // cents are shared, the largest line taking what the rounding leaves
+    QTest::newRow("2 cents of 200") << 0.02 << true << 1.0 / 150 << 0.005 << 1;
 }
 
 void TestPurchaseInvoice::headerDiscount()
@@ -430,6 +436,7 @@ void TestPurchaseInvoice::headerDiscount()
     QFETCH(bool, applied);
     QFETCH(double, percent);
     QFETCH(double, amount);
+    QFETCH(int, mprix);
     BEFixture fx;
     QVERIFY(fx.folder.isValid());
     fx.signInDirectly(1);
@@ -443,8 +450,10 @@ void TestPurchaseInvoice::headerDiscount()
             .arg(doc));
     fx.folder.exec(
         QStringLiteral("INSERT INTO DETAILSBR (NBON, NAUTO, PRODUIT, QTE, MQX, MPRIX, PUHT, REMISE, TREMISE) "
-                       "VALUES (%1, 2, 13, 2, 1, 1, 25, 0, 1)")
-            .arg(doc));
+                       "VALUES (%1, 2, 13, %2, 1, %3, 25, 0, 1)")
+            .arg(doc)
+            .arg(2 / mprix)
+            .arg(mprix));
     Data.BE->RefreshRecord();
     Data.OpenDetailsBE();
     QCOMPARE(Data.BE->FieldByName(QStringLiteral("MHT"))->AsFloat(), 200.0);

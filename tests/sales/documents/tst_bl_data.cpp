@@ -95,6 +95,8 @@ private slots:
     void operationsOverLines();
     void discountAmountToTheCent_data();
     void discountAmountToTheCent();
+    void discountRateCountsTheMultiplierOnce_data();
+    void discountRateCountsTheMultiplierOnce();
     void deletingANoteIsAllOrNothing();
     void tariffTable_data();
     void tariffTable();
@@ -484,6 +486,51 @@ void TestBLData::discountAmountToTheCent()
     QCOMPARE(qRound64(F(bl.Header, "REMISE")->AsFloat() * 100), qRound64(amount * 100));
 }
 
+// A document's discount typed as a percentage is that share of every line, a line's price
+// multiplier counted once: the folder already counts it in the units it multiplies a discount
+// per unit by.
+void TestBLData::discountRateCountsTheMultiplierOnce_data()
+{
+    QTest::addColumn<int>("family");   // 0 delivery note, 10 product invoice
+    QTest::addColumn<bool>("perUnit"); // the line's discount is an amount per unit
+    QTest::addColumn<double>("mprix"); // the line's price multiplier
+    QTest::addColumn<double>("quantity");
+    QTest::newRow("a percentage, multiplier 2.5") << 0 << false << 2.5 << 2.0;
+    QTest::newRow("per unit, multiplier 1") << 0 << true << 1.0 << 2.0;
+    QTest::newRow("per unit, multiplier 2.5") << 0 << true << 2.5 << 2.0;
+    QTest::newRow("per unit, multiplier 0.5, invoice") << 10 << true << 0.5 << 3.0;
+    QTest::newRow("per unit, multiplier 12, invoice") << 10 << true << 12.0 << 1.0;
+}
+
+void TestBLData::discountRateCountsTheMultiplierOnce()
+{
+    QFETCH(int, family);
+    QFETCH(bool, perUnit);
+    QFETCH(double, mprix);
+    QFETCH(double, quantity);
+    DocumentFixture f;
+    QVERIFY(f.ok);
+    const std::unique_ptr<TSalesDocumentData> frame = NewDocumentOf(family);
+    TSalesDocumentData &bl = *frame;
+    ToNewProductRow(bl);
+    QCOMPARE(bl.ConfirmLine(Typed(21, quantity, 100)).What, TLineOutcome::Written);
+    QVERIFY(bl.Lines->Locate(QStringLiteral("PRODUIT"), 21));
+    bl.Lines->Edit();
+    F(bl.Lines, "MPRIX")->setAsFloat(mprix);
+    F(bl.Lines, "TREMISE")->setAsInteger(perUnit ? 1 : 0);
+    bl.PostLine();
+    const double line = 100 * quantity * mprix;
+    QCOMPARE(F(bl.Header, "MHT")->AsFloat(), line);
+    bl.SpreadDiscount(bl.DiscountRate(-10)); // 10 % typed
+    const QString key = QString::number(F(bl.Header, "CODE")->AsInteger());
+    const QVariant stored = f.value(QStringLiteral("SELECT REMISE FROM BL WHERE CODE=%1").arg(key));
+    QCOMPARE(qRound64(stored.toDouble() * 100), qRound64(line * 10));
+    QCOMPARE(qRound64(F(bl.Header, "REMISE")->AsFloat() * 100), qRound64(line * 10));
+    // The totals read back add up: what remains excluding tax is 90 % of the line.
+    QCOMPARE(qRound64((F(bl.Header, "MHT")->AsFloat() - F(bl.Header, "REMISE")->AsFloat()) * 100),
+             qRound64(line * 90));
+}
+
 void TestBLData::operationsOverLines_data()
 {
     QTest::addColumn<int>("family"); // 0 delivery note, 10 product invoice
@@ -522,7 +569,7 @@ void TestBLData::operationsOverLines()
     QCOMPARE(f.value(QStringLiteral("SELECT REMISE FROM DETAILBL WHERE BL=? AND PRODUIT=22"),
                      {F(bl.Header, "CODE")->Value()})
                  .toDouble(),
-             5.0); // 5 % of MPRIX 1 x PUHT 100, as an amount
+             5.0); // 5 % of PUHT 100, as an amount per unit
     // A percentage above the whole is refused before a line changes.
     QVERIFY_THROWS_EXCEPTION(Exception, bl.SpreadDiscount(bl.DiscountRate(-150)));
     QCOMPARE(f.value(QStringLiteral("SELECT SUM(REMISE) FROM DETAILBL WHERE BL=? AND PRODUIT IN (21, 22)"),
