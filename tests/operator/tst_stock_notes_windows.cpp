@@ -1,5 +1,6 @@
 #include "tests/support/Operator.h"
 #include "tests/operator/EntrySteps.h"
+#include "tests/operator/PurchaseSteps.h"
 #include "tests/operator/YearSteps.h"
 
 #include "components/ProGrid.h"
@@ -511,6 +512,8 @@ void TestStockNotesWindows::anotherYearOpened_data()
     QTest::addColumn<QString>("document"); // last year's document, %1 the year
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("series"); // the column holding the year of the numbering
+    QTest::addColumn<QString>("party");  // the combo of the party the document asks for, if any
+    QTest::addColumn<QString>("typed");  // the start of the party's name typed into it
     const QString day = QStringLiteral("'%1-06-15'");
     QTest::newRow("issue note") << "Stock"
                                 << "Bons de sortie"
@@ -518,7 +521,7 @@ void TestStockNotesWindows::anotherYearOpened_data()
                                 << "INSERT INTO BS (CODE, NUMERO, PREFIXE, OPDATE) VALUES (5501, 7, %1, " +
                                        day + ")"
                                 << "BS"
-                                << "PREFIXE";
+                                << "PREFIXE" << QString("") << QString("");
     QTest::newRow("packaging return") << "Documents de vente"
                                       << "Bon d'entrée"
                                       << "TRetourEmballage"
@@ -526,7 +529,7 @@ void TestStockNotesWindows::anotherYearOpened_data()
                                          "(5501, 0, 7, " +
                                              day + ", 0)"
                                       << "BONEMBALLAGE"
-                                      << "EXERCICE";
+                                      << "EXERCICE" << QString("") << QString("");
     QTest::newRow("production order") << "Stock"
                                       << "Production"
                                       << "TFabF"
@@ -534,7 +537,30 @@ void TestStockNotesWindows::anotherYearOpened_data()
                                          "(5501, 7, " +
                                              day + ", 0)"
                                       << "FABRICATION"
-                                      << "EXERCICE";
+                                      << "EXERCICE" << QString("") << QString("");
+    QTest::newRow("supplier receipt")
+        << "Documents d'achat"
+        << "Bon d'entrée"
+        << "TBE"
+        << "INSERT INTO BE (CODE, NUMERO, CMP, EXE, OPDATE) VALUES (5501, 7, 0, %1, " + day + ")"
+        << "BE"
+        << "EXE" << QString("TiersCode") << QString("Bra");
+    QTest::newRow("supplier order")
+        << "Documents d'achat"
+        << "Bon de commande"
+        << "TBCFF"
+        << "INSERT INTO BCF (CODE, NUMERO, EXERCICE, OPDATE) VALUES (5501, 7, %1, " + day + ")"
+        << "BCF"
+        << "EXERCICE" << QString("Fournisseur") << QString("Bra");
+    QTest::newRow("internal transfer")
+        << "Documents d'achat"
+        << "Bon de dotation"
+        << "TDotation"
+        << "INSERT INTO DOTATIONS (CODE, NUMERO, NATURE, EXERCICE, OPDATE) VALUES "
+           "(5501, 7, 0, %1, " +
+               day + ")"
+        << "DOTATIONS"
+        << "EXERCICE" << QString("eDestination") << QString("ATE");
 }
 
 // The window stays open while the owner opens last year: it lists last year's documents, its
@@ -548,6 +574,8 @@ void TestStockNotesWindows::anotherYearOpened()
     QFETCH(QString, document);
     QFETCH(QString, table);
     QFETCH(QString, series);
+    QFETCH(QString, party);
+    QFETCH(QString, typed);
     const int year = CurrentYear;
     QVERIFY(Operator::Exec(document.arg(year - 1)));
     Operator::ClearMessages();
@@ -569,27 +597,30 @@ void TestStockNotesWindows::anotherYearOpened()
     QVERIFY(header->Locate(QStringLiteral("CODE"), 5501));
     QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
     Operator::Settle(100);
-    QCOMPARE(Operator::Shown<QLineEdit>(window == QLatin1String("TFabF") ? QStringLiteral("NumFab")
-                                                                         : QStringLiteral("eCODE"),
-                                        editor)
-                 ->text(),
-             QStringLiteral("8"));
+    const QString numberEdit = window == QLatin1String("TFabF")   ? QStringLiteral("NumFab")
+                               : window == QLatin1String("TBCFF") ? QStringLiteral("FP")
+                                                                  : QStringLiteral("eCODE");
+    auto *number = Operator::Shown<QLineEdit>(numberEdit, editor);
+    QVERIFY(number);
+    QCOMPARE(number->text(), QStringLiteral("8"));
     QCOMPARE(header->FieldByName(QStringLiteral("OPDATE"))->AsDateTime().date().year(), year - 1);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    if (!party.isEmpty())
+        QVERIFY(PurchaseSteps::ChooseSupplier(Operator::Shown<QComboBox>(party, editor), typed));
     // Stored in last year's series, after last year's 7.
     QVERIFY(Operator::ClickButton(QStringLiteral("Valider")));
     Operator::Settle(100);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
-    const int stored = header->FieldByName(QStringLiteral("CODE"))->AsInteger();
+    const int code = header->FieldByName(QStringLiteral("CODE"))->AsInteger();
     QCOMPARE(Operator::Rows(
-                 QStringLiteral("SELECT NUMERO, %1 FROM %2 WHERE CODE=%3").arg(series, table).arg(stored)),
+                 QStringLiteral("SELECT NUMERO, %1 FROM %2 WHERE CODE=%3").arg(series, table).arg(code)),
              (QList<QVariantList>{{8, year - 1}}));
 
     QVERIFY(YearSteps::OpenYear(year));
     QCOMPARE(editor->eDate->minimumDate().year(), year);
     QVERIFY(!header->Locate(QStringLiteral("CODE"), 5501));
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
-    Operator::Exec(QStringLiteral("DELETE FROM %1 WHERE CODE IN (5501, %2)").arg(table).arg(stored));
+    Operator::Exec(QStringLiteral("DELETE FROM %1 WHERE CODE IN (5501, %2)").arg(table).arg(code));
 }
 
 OPERATOR_TEST_MAIN(TestStockNotesWindows)
