@@ -561,6 +561,37 @@ void TestStockNotesWindows::anotherYearOpened_data()
                day + ")"
         << "DOTATIONS"
         << "EXERCICE" << QString("eDestination") << QString("ATE");
+    QTest::newRow("invoice") << "Documents de vente"
+                             << "Factures"
+                             << "TFactureF"
+                             << "INSERT INTO BL (CODE, NUMERO, EXERCICE, DETAIL, COMPLEMENT, OPDATE) VALUES "
+                                "(5501, 7, %1, 7, 10, " +
+                                    day + ")"
+                             << "BL"
+                             << "EXERCICE" << QString("rxClient") << QString("CL0001");
+    QTest::newRow("quote")
+        << "Documents de vente"
+        << "Devis et Proformas"
+        << "TFDevis"
+        << "INSERT INTO DEVIS (ID, NUMERO, NATURE, CREATION, PFX, OPDATE) VALUES (5501, 7, 0, %1, 0, " + day +
+               ")"
+        << "DEVIS"
+        << "CREATION" << QString("rxClient") << QString("CL0001");
+    QTest::newRow("received transfer")
+        << "Stock"
+        << "Cessions reçues"
+        << "TCRF"
+        << "INSERT INTO CR (CODE, NUMERO, EXERCICE, FOURNISSEUR, OPDATE) VALUES (5501, 7, %1, 700, " + day +
+               ")"
+        << "CR"
+        << "EXERCICE" << QString("eUnit") << QString("Unité N");
+    QTest::newRow("reintegration")
+        << "Stock"
+        << "Bons de réintégration"
+        << "TFReintegration"
+        << "INSERT INTO REINTEGRATION (CODE, NUMERO, EXERCICE, OPDATE) VALUES (5501, 7, %1, " + day + ")"
+        << "REINTEGRATION"
+        << "EXERCICE" << QString("eStructure") << QString("Chan");
 }
 
 // The window stays open while the owner opens last year: it lists last year's documents, its
@@ -576,6 +607,7 @@ void TestStockNotesWindows::anotherYearOpened()
     QFETCH(QString, series);
     QFETCH(QString, party);
     QFETCH(QString, typed);
+    const QString key = table == QLatin1String("DEVIS") ? QStringLiteral("ID") : QStringLiteral("CODE");
     const int year = CurrentYear;
     QVERIFY(Operator::Exec(document.arg(year - 1)));
     Operator::ClearMessages();
@@ -594,7 +626,7 @@ void TestStockNotesWindows::anotherYearOpened()
     QCOMPARE(editor->eDate->minimumDate(), QDate(year - 1, 1, 1));
     QCOMPARE(editor->eDate->maximumDate(), QDate(year - 1, 12, 31));
     TDataSet *header = editor->HeaderDataSet();
-    QVERIFY(header->Locate(QStringLiteral("CODE"), 5501));
+    QVERIFY(header->Locate(key, 5501));
     QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
     Operator::Settle(100);
     const QString numberEdit = window == QLatin1String("TFabF")   ? QStringLiteral("NumFab")
@@ -605,22 +637,27 @@ void TestStockNotesWindows::anotherYearOpened()
     QCOMPARE(number->text(), QStringLiteral("8"));
     QCOMPARE(header->FieldByName(QStringLiteral("OPDATE"))->AsDateTime().date().year(), year - 1);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
-    if (!party.isEmpty())
-        QVERIFY(PurchaseSteps::ChooseSupplier(Operator::Shown<QComboBox>(party, editor), typed));
+    // The party it asks for before it is stored: picked in its list, or its code typed.
+    if (!party.isEmpty()) {
+        auto *box = Operator::Shown<QComboBox>(party, editor);
+        auto *code = Operator::Shown<QLineEdit>(party, editor);
+        QVERIFY(box || code);
+        QVERIFY(box ? PurchaseSteps::ChooseSupplier(box, typed) : PurchaseSteps::Retype(code, typed));
+    }
     // Stored in last year's series, after last year's 7.
     QVERIFY(Operator::ClickButton(QStringLiteral("Valider")));
     Operator::Settle(100);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
-    const int code = header->FieldByName(QStringLiteral("CODE"))->AsInteger();
+    const int code = header->FieldByName(key)->AsInteger();
     QCOMPARE(Operator::Rows(
-                 QStringLiteral("SELECT NUMERO, %1 FROM %2 WHERE CODE=%3").arg(series, table).arg(code)),
+                 QStringLiteral("SELECT NUMERO, %1 FROM %2 WHERE %3=%4").arg(series, table, key).arg(code)),
              (QList<QVariantList>{{8, year - 1}}));
 
     QVERIFY(YearSteps::OpenYear(year));
     QCOMPARE(editor->eDate->minimumDate().year(), year);
-    QVERIFY(!header->Locate(QStringLiteral("CODE"), 5501));
+    QVERIFY(!header->Locate(key, 5501));
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
-    Operator::Exec(QStringLiteral("DELETE FROM %1 WHERE CODE IN (5501, %2)").arg(table).arg(code));
+    Operator::Exec(QStringLiteral("DELETE FROM %1 WHERE %2 IN (5501, %3)").arg(table, key).arg(code));
 }
 
 OPERATOR_TEST_MAIN(TestStockNotesWindows)
