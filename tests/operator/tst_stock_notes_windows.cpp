@@ -577,6 +577,13 @@ void TestStockNotesWindows::anotherYearOpened_data()
                ")"
         << "DEVIS"
         << "CREATION" << QString("rxClient") << QString("CL0001");
+    QTest::newRow("supplier return")
+        << "Documents d'achat"
+        << "Retours fournisseurs"
+        << "TretoursF"
+        << "INSERT INTO RF (CODE, NUMERO, NATURE, EXERCICE, OPDATE) VALUES (5501, 7, 0, %1, " + day + ")"
+        << "RF"
+        << "EXERCICE" << QString("eDENOMINATION") << QString("Bra");
     QTest::newRow("received transfer")
         << "Stock"
         << "Cessions reçues"
@@ -629,9 +636,10 @@ void TestStockNotesWindows::anotherYearOpened()
     QVERIFY(header->Locate(key, 5501));
     QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
     Operator::Settle(100);
-    const QString numberEdit = window == QLatin1String("TFabF")   ? QStringLiteral("NumFab")
-                               : window == QLatin1String("TBCFF") ? QStringLiteral("FP")
-                                                                  : QStringLiteral("eCODE");
+    const QString numberEdit = window == QLatin1String("TFabF")       ? QStringLiteral("NumFab")
+                               : window == QLatin1String("TBCFF")     ? QStringLiteral("FP")
+                               : window == QLatin1String("TretoursF") ? QStringLiteral("eRF")
+                                                                      : QStringLiteral("eCODE");
     auto *number = Operator::Shown<QLineEdit>(numberEdit, editor);
     QVERIFY(number);
     QCOMPARE(number->text(), QStringLiteral("8"));
