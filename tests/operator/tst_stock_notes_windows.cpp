@@ -601,9 +601,7 @@ void TestStockNotesWindows::anotherYearOpened_data()
         << "EXERCICE" << QString("eStructure") << QString("Chan");
 }
 
-// The window stays open while the owner opens last year: it lists last year's documents, its
-// dates run over last year, and its new documents take last year's numbers; back in this year,
-// this year's again.
+// The window keeps up with last year opened and back (see YearSteps).
 void TestStockNotesWindows::anotherYearOpened()
 {
     QFETCH(QString, page);
@@ -614,58 +612,22 @@ void TestStockNotesWindows::anotherYearOpened()
     QFETCH(QString, series);
     QFETCH(QString, party);
     QFETCH(QString, typed);
-    const QString key = table == QLatin1String("DEVIS") ? QStringLiteral("ID") : QStringLiteral("CODE");
-    const int year = CurrentYear;
-    QVERIFY(Operator::Exec(document.arg(year - 1)));
-    Operator::ClearMessages();
-    QVERIFY(Operator::Ribbon(page, button));
-    QVERIFY(Operator::WaitForWindow(window));
-    Operator::Settle(100);
-    auto *editor = qobject_cast<TDocumentEditor *>(Operator::ActiveWindow());
-    QVERIFY(editor && editor->eDate);
-    QCOMPARE(editor->eDate->minimumDate().year(), year);
-
-    QVERIFY(YearSteps::OpenYear(year - 1));
-    QVERIFY(Operator::Ribbon(page, button));
-    QVERIFY(Operator::WaitForWindow(window));
-    Operator::Settle(100);
-    QCOMPARE(Operator::ActiveWindow(), static_cast<QWidget *>(editor));
-    QCOMPARE(editor->eDate->minimumDate(), QDate(year - 1, 1, 1));
-    QCOMPARE(editor->eDate->maximumDate(), QDate(year - 1, 12, 31));
-    TDataSet *header = editor->HeaderDataSet();
-    QVERIFY(header->Locate(key, 5501));
-    QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
-    Operator::Settle(100);
-    const QString numberEdit = window == QLatin1String("TFabF")       ? QStringLiteral("NumFab")
-                               : window == QLatin1String("TBCFF")     ? QStringLiteral("FP")
-                               : window == QLatin1String("TretoursF") ? QStringLiteral("eRF")
-                                                                      : QStringLiteral("eCODE");
-    auto *number = Operator::Shown<QLineEdit>(numberEdit, editor);
-    QVERIFY(number);
-    QCOMPARE(number->text(), QStringLiteral("8"));
-    QCOMPARE(header->FieldByName(QStringLiteral("OPDATE"))->AsDateTime().date().year(), year - 1);
-    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    YearSteps::YearDocument d{page, button, window, document, table, series};
+    d.NumberEdit = window == QLatin1String("TFabF")       ? QStringLiteral("NumFab")
+                   : window == QLatin1String("TBCFF")     ? QStringLiteral("FP")
+                   : window == QLatin1String("TretoursF") ? QStringLiteral("eRF")
+                                                          : QStringLiteral("eCODE");
+    if (table == QLatin1String("DEVIS"))
+        d.Key = QStringLiteral("ID");
     // The party it asks for before it is stored: picked in its list, or its code typed.
-    if (!party.isEmpty()) {
-        auto *box = Operator::Shown<QComboBox>(party, editor);
-        auto *code = Operator::Shown<QLineEdit>(party, editor);
-        QVERIFY(box || code);
-        QVERIFY(box ? PurchaseSteps::ChooseSupplier(box, typed) : PurchaseSteps::Retype(code, typed));
-    }
-    // Stored in last year's series, after last year's 7.
-    QVERIFY(Operator::ClickButton(QStringLiteral("Valider")));
-    Operator::Settle(100);
-    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
-    const int code = header->FieldByName(key)->AsInteger();
-    QCOMPARE(Operator::Rows(
-                 QStringLiteral("SELECT NUMERO, %1 FROM %2 WHERE %3=%4").arg(series, table, key).arg(code)),
-             (QList<QVariantList>{{8, year - 1}}));
-
-    QVERIFY(YearSteps::OpenYear(year));
-    QCOMPARE(editor->eDate->minimumDate().year(), year);
-    QVERIFY(!header->Locate(key, 5501));
-    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
-    Operator::Exec(QStringLiteral("DELETE FROM %1 WHERE %2 IN (5501, %3)").arg(table, key).arg(code));
+    if (!party.isEmpty())
+        d.Fill = [party, typed](TDocumentEditor *Editor) {
+            auto *box = Operator::Shown<QComboBox>(party, Editor);
+            auto *code = Operator::Shown<QLineEdit>(party, Editor);
+            QVERIFY(box || code);
+            QVERIFY(box ? PurchaseSteps::ChooseSupplier(box, typed) : PurchaseSteps::Retype(code, typed));
+        };
+    YearSteps::DocumentFollowsYear(d);
 }
 
 OPERATOR_TEST_MAIN(TestStockNotesWindows)
