@@ -1,5 +1,6 @@
 #include "tests/operator/LinePageSteps.h"
 #include "tests/operator/PurchaseSteps.h"
+#include "tests/operator/YearSteps.h"
 
 #include "components/ProGrid.h"
 #include "components/qoDataSet.h"
@@ -63,6 +64,8 @@ private slots:
     void disbursementNoteTyped();
     void disbursementNotesSearched_data();
     void disbursementNotesSearched();
+    void anotherYearOpened_data();
+    void anotherYearOpened();
 
 private:
     TBEI *m_window = nullptr;
@@ -756,6 +759,57 @@ void TestImportWindows::disbursementNotesSearched()
     QVERIFY(PurchaseSteps::Retype(e, QString()));
     QTRY_COMPARE(numbers(), all);
     Operator::ClearMessages();
+}
+
+void TestImportWindows::anotherYearOpened_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::newRow("import file") << "TBEI";
+    QTest::newRow("disbursement note") << "TBED";
+}
+
+// The import file and the disbursement note keep up with last year opened and back (see
+// YearSteps): each stored with what it asks for, in last year's numbering.
+void TestImportWindows::anotherYearOpened()
+{
+    QFETCH(QString, window);
+    YearSteps::YearDocument d;
+    d.Window = window;
+    d.Series = QStringLiteral("EXERCICE");
+    if (window == QLatin1String("TBEI")) {
+        d.Page = QStringLiteral("Documents d'achat");
+        d.Button = QStringLiteral("Dossiers d'importation");
+        d.Table = QStringLiteral("BEI");
+        d.Fill = [](TDocumentEditor *Editor) {
+            auto *w = qobject_cast<TBEI *>(Editor);
+            QVERIFY(w);
+            QVERIFY(PurchaseSteps::Retype(w->eCodeFournisseur, QStringLiteral("fr0002")));
+            QVERIFY(PurchaseSteps::Retype(w->eDenominationDouane, QStringLiteral("Douane")));
+        };
+    } else {
+        d.Page = QStringLiteral("Trésorerie");
+        d.Button = QStringLiteral("Bons de débours");
+        d.Table = QStringLiteral("BED");
+        d.NumberEdit = QStringLiteral("eNUMERO");
+        d.Fill = [](TDocumentEditor *Editor) {
+            auto *w = qobject_cast<TBED *>(Editor);
+            QVERIFY(w);
+            QVERIFY(PurchaseSteps::Retype(w->Fournisseur->NameEdit, QStringLiteral("Brasserie")));
+            QVERIFY(PurchaseSteps::Retype(w->Client->CodeEdit, QStringLiteral("CL0001")));
+            for (const auto &[box, name] : {std::pair{w->eCharge, QStringLiteral("Transport")},
+                                            std::pair{w->eMP, QStringLiteral("Espèces")}}) {
+                QVERIFY(Operator::FocusOn(box));
+                Operator::Type(name);
+                Operator::Key(Qt::Key_Return);
+                QCOMPARE(box->currentText(), name);
+            }
+            QVERIFY(PurchaseSteps::Retype(w->ePU, QStringLiteral("12,5")));
+        };
+    }
+    d.Insert =
+        QStringLiteral("INSERT INTO %1 (CODE, NUMERO, EXERCICE, OPDATE) VALUES (5501, 7, %2, '%2-06-15')")
+            .arg(d.Table, QStringLiteral("%1"));
+    YearSteps::DocumentFollowsYear(d);
 }
 
 OPERATOR_TEST_MAIN(TestImportWindows)
