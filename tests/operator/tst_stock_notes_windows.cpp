@@ -37,6 +37,9 @@ class TestStockNotesWindows : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    // First, while the windows it opens have no note of an earlier case under way.
+    void anotherYearOpened_data();
+    void anotherYearOpened();
     void receivedLinesByKeys();
     void receivedByBarcode_data();
     void receivedByBarcode();
@@ -47,8 +50,6 @@ private slots:
     void reintegrationBadEntryTold_data();
     void reintegrationBadEntryTold();
     void packagingReturnKeepsItsParty();
-    void anotherYearOpened_data();
-    void anotherYearOpened();
 
 private:
     static TCRF *Received() { return Operator::Active<TCRF>(); }
