@@ -629,6 +629,25 @@ void TestImportWindows::headerFieldsTyped()
     QCOMPARE(w->eDOMICILIATION->text(), QStringLiteral("Banque du Port"));
 }
 
+namespace
+{
+// The supplier by the start of his name, the customer by his code, the transport and the payment
+// mode picked by their names, the price typed.
+void typeDisbursement(TBED *w)
+{
+    QVERIFY(PurchaseSteps::Retype(w->Fournisseur->NameEdit, QStringLiteral("Brasserie")));
+    QVERIFY(PurchaseSteps::Retype(w->Client->CodeEdit, QStringLiteral("CL0001")));
+    for (const auto &[box, name] :
+         {std::pair{w->eCharge, QStringLiteral("Transport")}, std::pair{w->eMP, QStringLiteral("Espèces")}}) {
+        QVERIFY(Operator::FocusOn(box)); // the click drops the list down
+        Operator::Type(name);
+        Operator::Key(Qt::Key_Return);
+        QCOMPARE(box->currentText(), name);
+    }
+    QVERIFY(PurchaseSteps::Retype(w->ePU, QStringLiteral("12,5")));
+}
+} // namespace
+
 void TestImportWindows::disbursementNoteTyped_data()
 {
     QTest::addColumn<QString>("number"); // typed over the one proposed; empty: as proposed
@@ -662,16 +681,9 @@ void TestImportWindows::disbursementNoteTyped()
     QVERIFY(proposed > 0);
     if (!number.isEmpty())
         QVERIFY(PurchaseSteps::Retype(w->eCODE, number));
-    QVERIFY(PurchaseSteps::Retype(w->Fournisseur->NameEdit, QStringLiteral("Brasserie")));
-    QVERIFY(PurchaseSteps::Retype(w->Client->CodeEdit, QStringLiteral("CL0001")));
-    for (const auto &[box, name] :
-         {std::pair{w->eCharge, QStringLiteral("Transport")}, std::pair{w->eMP, QStringLiteral("Espèces")}}) {
-        QVERIFY(Operator::FocusOn(box)); // the click drops the list down
-        Operator::Type(name);
-        Operator::Key(Qt::Key_Return);
-        QCOMPARE(box->currentText(), name);
-    }
-    QVERIFY(PurchaseSteps::Retype(w->ePU, QStringLiteral("12,5")));
+    typeDisbursement(w);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(Operator::ClickButton(QStringLiteral("Valider")));
     Operator::Settle(100);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
@@ -794,16 +806,7 @@ void TestImportWindows::anotherYearOpened()
         d.Fill = [](TDocumentEditor *Editor) {
             auto *w = qobject_cast<TBED *>(Editor);
             QVERIFY(w);
-            QVERIFY(PurchaseSteps::Retype(w->Fournisseur->NameEdit, QStringLiteral("Brasserie")));
-            QVERIFY(PurchaseSteps::Retype(w->Client->CodeEdit, QStringLiteral("CL0001")));
-            for (const auto &[box, name] : {std::pair{w->eCharge, QStringLiteral("Transport")},
-                                            std::pair{w->eMP, QStringLiteral("Espèces")}}) {
-                QVERIFY(Operator::FocusOn(box));
-                Operator::Type(name);
-                Operator::Key(Qt::Key_Return);
-                QCOMPARE(box->currentText(), name);
-            }
-            QVERIFY(PurchaseSteps::Retype(w->ePU, QStringLiteral("12,5")));
+            typeDisbursement(w);
         };
     }
     d.Insert =
