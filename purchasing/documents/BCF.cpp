@@ -10,6 +10,7 @@
 #include "components/qoRich.h"
 #include "documents/lineentry/DocumentLineEntry.h"
 #include "documents/lineentry/DocumentLineGrids.h"
+#include "core/mainwindow/FirstShow.h"
 #include "core/datamodule/FocusRoutines.h"
 #include "core/datamodule/Globals.h"
 #include "core/session/Rights.h"
@@ -85,6 +86,8 @@ TBCFF::TBCFF(TDM_BCF *Frame, QWidget *parent)
     // lists serve the document page, read when it is first shown.
     SharedListsWithDocumentPage();
     PrepareData();
+    // Another year opened: its orders, its dates and its numbers.
+    FollowFiscalYear(this, [this] { PrepareData(); });
     NavigatorLoaded();
 }
 

@@ -1,4 +1,5 @@
 #include "purchasing/documents/BE.h"
+#include "core/mainwindow/FirstShow.h"
 #include "core/session/OptionNames.h"
 
 #include "components/ProGrid.h"
@@ -138,6 +139,8 @@ TBE::TBE(TDM_BE *Frame, QWidget *parent, int DocumentNature)
     // products serve the document page, read when it is first shown.
     SharedListsWithDocumentPage();
     PrepareData();
+    // Another year opened: its receipts, its dates and its numbers.
+    FollowFiscalYear(this, [this] { PrepareData(); });
     NavigatorLoaded();
 }
 

@@ -10,6 +10,7 @@
 #include "components/qoDataSet.h"
 #include "documents/DocumentActions.h"
 #include "documents/lineentry/DocumentLineGrids.h"
+#include "core/mainwindow/FirstShow.h"
 #include "core/datamodule/FocusRoutines.h"
 #include "core/datamodule/Globals.h"
 #include "core/datamodule/TDM.h"
@@ -86,6 +87,8 @@ TBED::TBED(TBEDData *Frame, QWidget *parent)
     Navigator->setConfirmDelete(false);
     Data->BED->AfterScroll = [this](TDataSet *) { ScrollBR(); };
     PrepareData();
+    // Another year opened: its notes, its dates and its numbers.
+    FollowFiscalYear(this, [this] { PrepareData(); });
     NavigatorLoaded();
 }
 

@@ -1,4 +1,5 @@
 #include "purchasing/returns/RF.h"
+#include "core/mainwindow/FirstShow.h"
 #include "core/session/OptionNames.h"
 #include "documents/editor/LineOperations.h"
 #include "documents/lineentry/EntryEdits.h"
@@ -80,6 +81,8 @@ TRFF::TRFF(TRFData *Frame, QWidget *parent)
                     ScrollRF();
             }));
     PrepareData();
+    // Another year opened: its returns, its dates and its numbers.
+    FollowFiscalYear(this, [this] { PrepareData(); });
     NavigatorLoaded();
 }
 

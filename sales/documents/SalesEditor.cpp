@@ -20,6 +20,7 @@
 #include "core/datamodule/TDataG.h"
 #include "core/datamodule/FocusRoutines.h"
 #include "core/mainwindow/TMF.h"
+#include "core/mainwindow/FirstShow.h"
 #include "core/dialogs/qoMessages.h"
 #include "platform/Exceptions.h"
 #include "platform/Guard.h"
@@ -430,6 +431,8 @@ void TSalesEditor::showEvent(QShowEvent *e)
         }
         m_data->WirePostingHandlers();
         PrepareData();
+        // Another year opened: its documents, its dates and its numbers.
+        FollowFiscalYear(this, [this] { PrepareData(); });
         NavigatorLoaded();
     });
 }

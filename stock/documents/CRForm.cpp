@@ -8,6 +8,7 @@
 #include "components/qoDataLink.h"
 #include "components/qoDataSet.h"
 #include "components/qoTypes.h"
+#include "core/mainwindow/FirstShow.h"
 #include "core/datamodule/Globals.h"
 #include "core/datamodule/SimpleDataSet.h"
 #include "core/datamodule/TDM.h"
@@ -64,6 +65,8 @@ TCRF::TCRF(TCRData *Frame, QWidget *parent)
     Data->ListOpensProducts = false;
     SharedListsWithDocumentPage();
     PrepareData();
+    // Another year opened: its notes, its dates and its numbers.
+    FollowFiscalYear(this, [this] { PrepareData(); });
     Pages->setCurrentIndex(0);
     // The prices the ceding unit gave stay: they are what the goods come in at.
     HideCosts(this, {QStringLiteral("CMUP")});

@@ -6,6 +6,7 @@
 #include "components/qoDataLink.h"
 #include "components/qoDataSet.h"
 #include "components/qoTypes.h"
+#include "core/mainwindow/FirstShow.h"
 #include "core/datamodule/Globals.h"
 #include "core/datamodule/SimpleDataSet.h"
 #include "core/datamodule/TDM.h"
@@ -59,6 +60,8 @@ TDotation::TDotation(TDOTDM *Frame, QWidget *parent)
     Pages->addWidget(buildList());
     Pages->addWidget(buildDocument());
     PrepareData();
+    // Another year opened: its notes, its dates and its numbers.
+    FollowFiscalYear(this, [this] { PrepareData(); });
     Pages->setCurrentIndex(0);
     HideCosts(this, {QStringLiteral("CMUP"), QStringLiteral("PMP")});
 }

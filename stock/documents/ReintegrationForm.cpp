@@ -7,6 +7,7 @@
 #include "components/qoDataLink.h"
 #include "components/qoDataSet.h"
 #include "components/qoTypes.h"
+#include "core/mainwindow/FirstShow.h"
 #include "core/datamodule/Globals.h"
 #include "core/datamodule/SimpleDataSet.h"
 #include "core/datamodule/TDM.h"
@@ -253,6 +254,8 @@ TFReintegration::TFReintegration(TDataReintegration *Frame, QWidget *parent)
     Data->ListOpensProducts = false;
     SharedListsWithDocumentPage();
     PrepareData();
+    // Another year opened: its notes, its dates and its numbers.
+    FollowFiscalYear(this, [this] { PrepareData(); });
     Pages->setCurrentIndex(0);
     // The goods come back at a cost: the one typed, or the issue's.
     HideCosts(this,

@@ -1,5 +1,6 @@
 #include "tests/operator/LinePageSteps.h"
 #include "tests/operator/PurchaseSteps.h"
+#include "tests/operator/YearSteps.h"
 
 #include "components/ProGrid.h"
 #include "components/qoDataSet.h"
@@ -63,6 +64,8 @@ private slots:
     void disbursementNoteTyped();
     void disbursementNotesSearched_data();
     void disbursementNotesSearched();
+    void anotherYearOpened_data();
+    void anotherYearOpened();
 
 private:
     TBEI *m_window = nullptr;
@@ -626,6 +629,25 @@ void TestImportWindows::headerFieldsTyped()
     QCOMPARE(w->eDOMICILIATION->text(), QStringLiteral("Banque du Port"));
 }
 
+namespace
+{
+// The supplier by the start of his name, the customer by his code, the transport and the payment
+// mode picked by their names, the price typed.
+void typeDisbursement(TBED *w)
+{
+    QVERIFY(PurchaseSteps::Retype(w->Fournisseur->NameEdit, QStringLiteral("Brasserie")));
+    QVERIFY(PurchaseSteps::Retype(w->Client->CodeEdit, QStringLiteral("CL0001")));
+    for (const auto &[box, name] :
+         {std::pair{w->eCharge, QStringLiteral("Transport")}, std::pair{w->eMP, QStringLiteral("Espèces")}}) {
+        QVERIFY(Operator::FocusOn(box)); // the click drops the list down
+        Operator::Type(name);
+        Operator::Key(Qt::Key_Return);
+        QCOMPARE(box->currentText(), name);
+    }
+    QVERIFY(PurchaseSteps::Retype(w->ePU, QStringLiteral("12,5")));
+}
+} // namespace
+
 void TestImportWindows::disbursementNoteTyped_data()
 {
     QTest::addColumn<QString>("number"); // typed over the one proposed; empty: as proposed
@@ -659,16 +681,9 @@ void TestImportWindows::disbursementNoteTyped()
     QVERIFY(proposed > 0);
     if (!number.isEmpty())
         QVERIFY(PurchaseSteps::Retype(w->eCODE, number));
-    QVERIFY(PurchaseSteps::Retype(w->Fournisseur->NameEdit, QStringLiteral("Brasserie")));
-    QVERIFY(PurchaseSteps::Retype(w->Client->CodeEdit, QStringLiteral("CL0001")));
-    for (const auto &[box, name] :
-         {std::pair{w->eCharge, QStringLiteral("Transport")}, std::pair{w->eMP, QStringLiteral("Espèces")}}) {
-        QVERIFY(Operator::FocusOn(box)); // the click drops the list down
-        Operator::Type(name);
-        Operator::Key(Qt::Key_Return);
-        QCOMPARE(box->currentText(), name);
-    }
-    QVERIFY(PurchaseSteps::Retype(w->ePU, QStringLiteral("12,5")));
+    typeDisbursement(w);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(Operator::ClickButton(QStringLiteral("Valider")));
     Operator::Settle(100);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
@@ -763,6 +778,48 @@ void TestImportWindows::disbursementNotesSearched()
         QCOMPARE(shown->placeholderText(), QString::fromUtf8(emptyText));
     }
     Operator::ClearMessages();
+}
+
+void TestImportWindows::anotherYearOpened_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::newRow("import file") << "TBEI";
+    QTest::newRow("disbursement note") << "TBED";
+}
+
+// The import file and the disbursement note keep up with last year opened and back (see
+// YearSteps): each stored with what it asks for, in last year's numbering.
+void TestImportWindows::anotherYearOpened()
+{
+    QFETCH(QString, window);
+    YearSteps::YearDocument d;
+    d.Window = window;
+    d.Series = QStringLiteral("EXERCICE");
+    if (window == QLatin1String("TBEI")) {
+        d.Page = QStringLiteral("Documents d'achat");
+        d.Button = QStringLiteral("Dossiers d'importation");
+        d.Table = QStringLiteral("BEI");
+        d.Fill = [](TDocumentEditor *Editor) {
+            auto *w = qobject_cast<TBEI *>(Editor);
+            QVERIFY(w);
+            QVERIFY(PurchaseSteps::Retype(w->eCodeFournisseur, QStringLiteral("fr0002")));
+            QVERIFY(PurchaseSteps::Retype(w->eDenominationDouane, QStringLiteral("Douane")));
+        };
+    } else {
+        d.Page = QStringLiteral("Trésorerie");
+        d.Button = QStringLiteral("Bons de débours");
+        d.Table = QStringLiteral("BED");
+        d.NumberEdit = QStringLiteral("eNUMERO");
+        d.Fill = [](TDocumentEditor *Editor) {
+            auto *w = qobject_cast<TBED *>(Editor);
+            QVERIFY(w);
+            typeDisbursement(w);
+        };
+    }
+    d.Insert =
+        QStringLiteral("INSERT INTO %1 (CODE, NUMERO, EXERCICE, OPDATE) VALUES (5501, 7, %2, '%2-06-15')")
+            .arg(d.Table, QStringLiteral("%1"));
+    YearSteps::DocumentFollowsYear(d);
 }
 
 OPERATOR_TEST_MAIN(TestImportWindows)

@@ -1,5 +1,6 @@
 #include "tests/support/Operator.h"
 #include "tests/operator/EntrySteps.h"
+#include "tests/operator/PurchaseSteps.h"
 #include "tests/operator/YearSteps.h"
 
 #include "components/ProGrid.h"
@@ -36,6 +37,9 @@ class TestStockNotesWindows : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    // First, while the windows it opens have no note of an earlier case under way.
+    void anotherYearOpened_data();
+    void anotherYearOpened();
     void receivedLinesByKeys();
     void receivedByBarcode_data();
     void receivedByBarcode();
@@ -46,8 +50,6 @@ private slots:
     void reintegrationBadEntryTold_data();
     void reintegrationBadEntryTold();
     void packagingReturnKeepsItsParty();
-    void anotherYearOpened_data();
-    void anotherYearOpened();
 
 private:
     static TCRF *Received() { return Operator::Active<TCRF>(); }
@@ -511,6 +513,8 @@ void TestStockNotesWindows::anotherYearOpened_data()
     QTest::addColumn<QString>("document"); // last year's document, %1 the year
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("series"); // the column holding the year of the numbering
+    QTest::addColumn<QString>("party");  // the combo of the party the document asks for, if any
+    QTest::addColumn<QString>("typed");  // the start of the party's name typed into it
     const QString day = QStringLiteral("'%1-06-15'");
     QTest::newRow("issue note") << "Stock"
                                 << "Bons de sortie"
@@ -518,7 +522,7 @@ void TestStockNotesWindows::anotherYearOpened_data()
                                 << "INSERT INTO BS (CODE, NUMERO, PREFIXE, OPDATE) VALUES (5501, 7, %1, " +
                                        day + ")"
                                 << "BS"
-                                << "PREFIXE";
+                                << "PREFIXE" << QString("") << QString("");
     QTest::newRow("packaging return") << "Documents de vente"
                                       << "Bon d'entrée"
                                       << "TRetourEmballage"
@@ -526,7 +530,7 @@ void TestStockNotesWindows::anotherYearOpened_data()
                                          "(5501, 0, 7, " +
                                              day + ", 0)"
                                       << "BONEMBALLAGE"
-                                      << "EXERCICE";
+                                      << "EXERCICE" << QString("") << QString("");
     QTest::newRow("production order") << "Stock"
                                       << "Production"
                                       << "TFabF"
@@ -534,12 +538,71 @@ void TestStockNotesWindows::anotherYearOpened_data()
                                          "(5501, 7, " +
                                              day + ", 0)"
                                       << "FABRICATION"
-                                      << "EXERCICE";
+                                      << "EXERCICE" << QString("") << QString("");
+    QTest::newRow("supplier receipt")
+        << "Documents d'achat"
+        << "Bon d'entrée"
+        << "TBE"
+        << "INSERT INTO BE (CODE, NUMERO, CMP, EXE, OPDATE) VALUES (5501, 7, 0, %1, " + day + ")"
+        << "BE"
+        << "EXE" << QString("TiersCode") << QString("Bra");
+    QTest::newRow("supplier order")
+        << "Documents d'achat"
+        << "Bon de commande"
+        << "TBCFF"
+        << "INSERT INTO BCF (CODE, NUMERO, EXERCICE, OPDATE) VALUES (5501, 7, %1, " + day + ")"
+        << "BCF"
+        << "EXERCICE" << QString("Fournisseur") << QString("Bra");
+    QTest::newRow("internal transfer")
+        << "Documents d'achat"
+        << "Bon de dotation"
+        << "TDotation"
+        << "INSERT INTO DOTATIONS (CODE, NUMERO, NATURE, EXERCICE, OPDATE) VALUES "
+           "(5501, 7, 0, %1, " +
+               day + ")"
+        << "DOTATIONS"
+        << "EXERCICE" << QString("eDestination") << QString("ATE");
+    QTest::newRow("invoice") << "Documents de vente"
+                             << "Factures"
+                             << "TFactureF"
+                             << "INSERT INTO BL (CODE, NUMERO, EXERCICE, DETAIL, COMPLEMENT, OPDATE) VALUES "
+                                "(5501, 7, %1, 7, 10, " +
+                                    day + ")"
+                             << "BL"
+                             << "EXERCICE" << QString("rxClient") << QString("CL0001");
+    QTest::newRow("quote")
+        << "Documents de vente"
+        << "Devis et Proformas"
+        << "TFDevis"
+        << "INSERT INTO DEVIS (ID, NUMERO, NATURE, CREATION, PFX, OPDATE) VALUES (5501, 7, 0, %1, 0, " + day +
+               ")"
+        << "DEVIS"
+        << "CREATION" << QString("rxClient") << QString("CL0001");
+    QTest::newRow("supplier return")
+        << "Documents d'achat"
+        << "Retours fournisseurs"
+        << "TretoursF"
+        << "INSERT INTO RF (CODE, NUMERO, NATURE, EXERCICE, OPDATE) VALUES (5501, 7, 0, %1, " + day + ")"
+        << "RF"
+        << "EXERCICE" << QString("eDENOMINATION") << QString("Bra");
+    QTest::newRow("received transfer")
+        << "Stock"
+        << "Cessions reçues"
+        << "TCRF"
+        << "INSERT INTO CR (CODE, NUMERO, EXERCICE, FOURNISSEUR, OPDATE) VALUES (5501, 7, %1, 700, " + day +
+               ")"
+        << "CR"
+        << "EXERCICE" << QString("eUnit") << QString("Unité N");
+    QTest::newRow("reintegration")
+        << "Stock"
+        << "Bons de réintégration"
+        << "TFReintegration"
+        << "INSERT INTO REINTEGRATION (CODE, NUMERO, EXERCICE, OPDATE) VALUES (5501, 7, %1, " + day + ")"
+        << "REINTEGRATION"
+        << "EXERCICE" << QString("eStructure") << QString("Chan");
 }
 
-// The window stays open while the owner opens last year: it lists last year's documents, its
-// dates run over last year, and its new documents take last year's numbers; back in this year,
-// this year's again.
+// The window keeps up with last year opened and back (see YearSteps).
 void TestStockNotesWindows::anotherYearOpened()
 {
     QFETCH(QString, page);
@@ -548,48 +611,24 @@ void TestStockNotesWindows::anotherYearOpened()
     QFETCH(QString, document);
     QFETCH(QString, table);
     QFETCH(QString, series);
-    const int year = CurrentYear;
-    QVERIFY(Operator::Exec(document.arg(year - 1)));
-    Operator::ClearMessages();
-    QVERIFY(Operator::Ribbon(page, button));
-    QVERIFY(Operator::WaitForWindow(window));
-    Operator::Settle(100);
-    auto *editor = qobject_cast<TDocumentEditor *>(Operator::ActiveWindow());
-    QVERIFY(editor && editor->eDate);
-    QCOMPARE(editor->eDate->minimumDate().year(), year);
-
-    QVERIFY(YearSteps::OpenYear(year - 1));
-    QVERIFY(Operator::Ribbon(page, button));
-    QVERIFY(Operator::WaitForWindow(window));
-    Operator::Settle(100);
-    QCOMPARE(Operator::ActiveWindow(), static_cast<QWidget *>(editor));
-    QCOMPARE(editor->eDate->minimumDate(), QDate(year - 1, 1, 1));
-    QCOMPARE(editor->eDate->maximumDate(), QDate(year - 1, 12, 31));
-    TDataSet *header = editor->HeaderDataSet();
-    QVERIFY(header->Locate(QStringLiteral("CODE"), 5501));
-    QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
-    Operator::Settle(100);
-    QCOMPARE(Operator::Shown<QLineEdit>(window == QLatin1String("TFabF") ? QStringLiteral("NumFab")
-                                                                         : QStringLiteral("eCODE"),
-                                        editor)
-                 ->text(),
-             QStringLiteral("8"));
-    QCOMPARE(header->FieldByName(QStringLiteral("OPDATE"))->AsDateTime().date().year(), year - 1);
-    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
-    // Stored in last year's series, after last year's 7.
-    QVERIFY(Operator::ClickButton(QStringLiteral("Valider")));
-    Operator::Settle(100);
-    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
-    const int stored = header->FieldByName(QStringLiteral("CODE"))->AsInteger();
-    QCOMPARE(Operator::Rows(
-                 QStringLiteral("SELECT NUMERO, %1 FROM %2 WHERE CODE=%3").arg(series, table).arg(stored)),
-             (QList<QVariantList>{{8, year - 1}}));
-
-    QVERIFY(YearSteps::OpenYear(year));
-    QCOMPARE(editor->eDate->minimumDate().year(), year);
-    QVERIFY(!header->Locate(QStringLiteral("CODE"), 5501));
-    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
-    Operator::Exec(QStringLiteral("DELETE FROM %1 WHERE CODE IN (5501, %2)").arg(table).arg(stored));
+    QFETCH(QString, party);
+    QFETCH(QString, typed);
+    YearSteps::YearDocument d{page, button, window, document, table, series};
+    d.NumberEdit = window == QLatin1String("TFabF")       ? QStringLiteral("NumFab")
+                   : window == QLatin1String("TBCFF")     ? QStringLiteral("FP")
+                   : window == QLatin1String("TretoursF") ? QStringLiteral("eRF")
+                                                          : QStringLiteral("eCODE");
+    if (table == QLatin1String("DEVIS"))
+        d.Key = QStringLiteral("ID");
+    // The party it asks for before it is stored: picked in its list, or its code typed.
+    if (!party.isEmpty())
+        d.Fill = [party, typed](TDocumentEditor *Editor) {
+            auto *box = Operator::Shown<QComboBox>(party, Editor);
+            auto *code = Operator::Shown<QLineEdit>(party, Editor);
+            QVERIFY(box || code);
+            QVERIFY(box ? PurchaseSteps::ChooseSupplier(box, typed) : PurchaseSteps::Retype(code, typed));
+        };
+    YearSteps::DocumentFollowsYear(d);
 }
 
 OPERATOR_TEST_MAIN(TestStockNotesWindows)
