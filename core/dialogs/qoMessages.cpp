@@ -267,8 +267,9 @@ int MsgDlg(const QString &Text, int Kind, int Buttons)
             total += widths[bit] + 10;
         }
 
-    // Text size; a text taller than the screen scrolls in its box.
-    const QRect measured = fm.boundingRect(QRect(0, 0, screen.width(), 0), Qt::TextWordWrap, text);
+    // Text size: long lines wrap at five eighths of the screen, so the box and its buttons stay
+    // on the screen; a text taller than the screen scrolls in its box.
+    const QRect measured = fm.boundingRect(QRect(0, 0, screen.width() * 5 / 8, 0), Qt::TextWordWrap, text);
     int textWidth = std::max(measured.width(), 167);
     const int textHeight = std::max(measured.height(), 81);
     int visibleHeight = textHeight;

@@ -76,6 +76,7 @@ private slots:
     void closingTheWindowGives2();
     void sizes();
     void longTextScrolls();
+    void longLineStaysOnTheScreen();
     void clickCopiesTheText();
     void controlsAskThroughTheMessageBox();
     void answererAnswersAsTold();
@@ -251,6 +252,25 @@ void TestDialogs::longTextScrolls()
     QVERIFY(labelHeight > box.height());
     const int textWidth = QFontMetrics(QApplication::font("QMessageBox")).horizontalAdvance(lines.last());
     QVERIFY(box.width() >= std::max(textWidth, 167) + 20);
+}
+
+void TestDialogs::longLineStaysOnTheScreen()
+{
+    // One sentence far wider than the screen: it wraps, and the box with its buttons fits.
+    const QString sentence =
+        QStringLiteral("La connexion au serveur de la base de données a été perdue ; ").repeated(12);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    QSize form;
+    int lines = 0;
+    whenShown([&](QDialog *dlg) {
+        form = dlg->size();
+        auto *label = dlg->findChild<QLabel *>(QStringLiteral("Message"));
+        lines = label->height() / QFontMetrics(label->font()).lineSpacing();
+        dlg->done(1);
+    });
+    MsgDlg(sentence, mtError, mbOK);
+    QVERIFY2(form.width() <= screen.width(), qPrintable(QString::number(form.width())));
+    QVERIFY(lines > 1);
 }
 
 void TestDialogs::clickCopiesTheText()
